@@ -1,0 +1,33 @@
+#include "Utilities/Currency.h"
+
+#include "Utilities/DecimalText.h"
+
+#include <charconv>
+#include <cmath>
+
+QString Currency::format(double amount, const QString& symbol, const QString&)
+{
+    std::string digits = "0.00";
+    if (std::isfinite(amount)) {
+        // Digits are built here rather than by printf or QLocale: both follow the process locale
+        // or round the binary value instead of the decimal one.
+        const auto d = DecimalText::rounded(DecimalText::shortest(std::fabs(amount)), 2, DecimalText::Half::toEven);
+        digits = DecimalText::positional(d, 2, true);
+    }
+    return (amount < 0 ? QStringLiteral("-") : QString()) + symbol + QString::fromStdString(digits);
+}
+
+QString Currency::percentText(double rate)
+{
+    // "%.2f" of the exact value, without the process locale's decimal separator.
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, rate * 100, std::chars_format::fixed, 2);
+    QString t = QString::fromLatin1(buf, int(res.ptr - buf));
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    return t + QLatin1Char('%');
+}

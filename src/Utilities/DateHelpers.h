@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+
+// Day arithmetic in local time. Periods are half-open: from the start of the first day up to, not
+// including, the start of the day after the last, so nothing in a day's last second is lost.
+namespace DateHelpers {
+
+struct DayRange {
+    QDateTime start; // included
+    QDateTime end;   // excluded
+    bool contains(const QDateTime& instant) const { return start <= instant && instant < end; }
+};
+
+QDateTime startOfDay(const QDate& day);
+QDateTime startOfDay(const QDateTime& instant);
+QDateTime startOfNextDay(const QDate& day);
+QDateTime startOfNextDay(const QDateTime& instant);
+// The days from `from` through `to`; empty when `to` is before `from`.
+DayRange dayRange(const QDate& from, const QDate& to);
+bool contains(const DayRange& range, const QDateTime& instant);
+// 23:59:59 of the instant's local day (an inclusive end for exports); an invalid instant comes
+// back unchanged.
+QDateTime endOfDay(const QDateTime& instant);
+
+} // namespace DateHelpers

@@ -1,0 +1,25 @@
+#include "Utilities/Quantity.h"
+
+#include "Utilities/DecimalText.h"
+#include "Utilities/Rounding.h"
+
+#include <cmath>
+
+QString Quantity::format(double quantity)
+{
+    if (std::isnan(quantity))
+        return QStringLiteral("nan");
+    if (std::isinf(quantity))
+        return quantity < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    const double r = Rounding::quantity(quantity);
+    // The shortest form of the rounded value has no trailing zeros and at most three decimals.
+    const auto d = DecimalText::shortest(r);
+    const bool negative = d.negative && !d.digits.empty();
+    return (negative ? QStringLiteral("-") : QString()) + QString::fromStdString(DecimalText::positional(d));
+}
+
+QString Quantity::format(double quantity, SellingUnit unit)
+{
+    const QString s = SellingUnits::shortName(unit);
+    return s.isEmpty() ? format(quantity) : format(quantity) + QLatin1Char(' ') + s;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Models/Enums.h"
+
+#include <QString>
+
+// Quantity texts: rounded to three decimals (halves away from zero), no trailing zeros, no
+// grouping, the same in every locale. Whole values of any size are written in full; a value that
+// is not finite reads "inf", "-inf" or "nan".
+namespace Quantity {
+
+QString format(double quantity);
+// With a blank and the unit's short name, except for pieces: "1.5 kg", "3".
+QString format(double quantity, SellingUnit unit);
+
+} // namespace Quantity

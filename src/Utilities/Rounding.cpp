@@ -1,0 +1,16 @@
+#include "Utilities/Rounding.h"
+
+#include "Utilities/DecimalText.h"
+
+#include <cmath>
+
+double Rounding::round(double value, int places)
+{
+    // Beyond 1e15 a double holds no cents worth rounding.
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
+        return value;
+    if (value == 0.0)
+        return 0.0;
+    const double r = DecimalText::toDouble(DecimalText::rounded(DecimalText::shortest(value), places, DecimalText::Half::awayFromZero));
+    return r == 0.0 ? 0.0 : r;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// The one rounding rule for amounts the system works out: half away from zero, judged on the
+// decimal value a person sees (2.675 -> 2.68), not on the binary double beneath it.
+namespace Rounding {
+
+// Values that are not finite or of 1e15 or more in size come back unchanged; a zero result is
+// always positive zero.
+double round(double value, int places);
+inline double money(double value) { return round(value, 2); }
+inline double quantity(double value) { return round(value, 3); }
+inline double cost(double value) { return round(value, 4); }
+
+} // namespace Rounding

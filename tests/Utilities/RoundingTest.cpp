@@ -1,0 +1,77 @@
+#include "Utilities/Rounding.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct RoundCase {
+    double value;
+    int places;
+    double expected;
+};
+
+TEST(Rounding, RoundsHalvesAwayFromZeroOnTheVisibleDecimal)
+{
+    const RoundCase cases[] = {
+        {2.675, 2, 2.68},     {0.125, 2, 0.13},      {-10.125, 2, -10.13},  {1.005, 2, 1.01},     {-0.125, 2, -0.13},
+        {0.1 + 0.2, 2, 0.3},  {1.23456, 4, 1.2346},  {2.0004, 3, 2.0},      {2.0005, 3, 2.001},   {1.23449, 4, 1.2345},
+        {0.994, 2, 0.99},     {0.995, 2, 1.0},       {99.995, 2, 100.0},    {-99.995, 2, -100.0}, {1234567.125, 2, 1234567.13},
+        {12.5, 0, 13.0},      {-12.5, 0, -13.0},     {0.005, 2, 0.01},      {0.0049, 2, 0.0},     {3.0, 2, 3.0},
+        {1.1, 2, 1.1},        {999999999999.995, 2, 1000000000000.0},       {1234.5, -1, 1230.0}, {1235.0, -1, 1240.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Rounding::round(c.value, c.places), c.expected) << c.value << " at " << c.places;
+}
+
+TEST(Rounding, EveryHalfCentGoesAwayFromZero)
+{
+    // x.xx5 as typed, whichever side of the half its double lies on.
+    for (long thousandths = -2000005; thousandths <= 2000005; thousandths += 70) {
+        const double v = thousandths / 1000.0;
+        const long cents = thousandths < 0 ? (thousandths - 5) / 10 : (thousandths + 5) / 10;
+        EXPECT_EQ(Rounding::money(v), cents / 100.0) << v;
+    }
+}
+
+TEST(Rounding, NamedHelpersUseTheirPlaces)
+{
+    EXPECT_EQ(Rounding::money(2.675), 2.68);
+    EXPECT_EQ(Rounding::quantity(2.0004), 2.0);
+    EXPECT_EQ(Rounding::quantity(1234.56789), 1234.568);
+    EXPECT_EQ(Rounding::cost(1.23456), 1.2346);
+}
+
+TEST(Rounding, ZeroResultsArePositiveZero)
+{
+    for (double v : {-0.0, -0.001, 0.001, -1e-300, 1e-300, std::numeric_limits<double>::denorm_min()}) {
+        const double r = Rounding::money(v);
+        EXPECT_EQ(r, 0.0) << v;
+        EXPECT_FALSE(std::signbit(r)) << v;
+    }
+}
+
+TEST(Rounding, HugeAndNonFiniteValuesComeBackUnchanged)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(Rounding::money(1e15 + 0.5), 1e15 + 0.5);
+    EXPECT_EQ(Rounding::money(-1e300), -1e300);
+    EXPECT_EQ(Rounding::money(inf), inf);
+    EXPECT_EQ(Rounding::money(-inf), -inf);
+    EXPECT_TRUE(std::isnan(Rounding::money(std::nan(""))));
+    EXPECT_EQ(Rounding::money(999999999999999.0), 999999999999999.0);
+}
+
+TEST(Rounding, RoundedValuesAreStableAndExactNeighbours)
+{
+    // Rounding twice changes nothing, and the result is the double nearest the decimal.
+    for (int cents = -100000; cents <= 100000; cents += 7) {
+        const double v = cents / 100.0;
+        EXPECT_EQ(Rounding::money(v), v) << v;
+        EXPECT_EQ(Rounding::money(v + 0.004), v) << v;
+    }
+}
+
+} // namespace
