@@ -1,0 +1,50 @@
+#include "Models/AuditEntry.h"
+
+#include "Utilities/Clock.h"
+
+#include <array>
+
+namespace {
+constexpr std::array<const char*, 6> kActions{"discount", "priceChange", "refund", "void", "redeemPoints", "noSale"};
+}
+
+QString AuditActions::rawValue(AuditAction a) { return QString::fromLatin1(kActions[std::size_t(a)]); }
+
+std::optional<AuditAction> AuditActions::fromRaw(const QString& raw)
+{
+    for (std::size_t i = 0; i < kActions.size(); ++i)
+        if (raw == QLatin1String(kActions[i]))
+            return AuditAction(int(i));
+    return std::nullopt;
+}
+
+const std::vector<AuditAction>& AuditActions::allCases()
+{
+    static const std::vector<AuditAction> v{AuditAction::discount, AuditAction::priceChange, AuditAction::refund,
+                                            AuditAction::void_,    AuditAction::redeemPoints, AuditAction::noSale};
+    return v;
+}
+
+AuditEntry::AuditEntry(AuditAction action, QString cashierName, QString approverName, std::optional<double> amount, QString reference,
+                       QString reason, QString details)
+    : m_id(newId()), m_timestamp(Clock::now()), m_actionRaw(AuditActions::rawValue(action)), m_cashierName(std::move(cashierName)),
+      m_approverName(std::move(approverName)), m_amount(amount), m_reference(std::move(reference)), m_reason(std::move(reason)),
+      m_details(std::move(details))
+{
+}
+
+const EntityDescriptor& AuditEntry::entityDescriptor()
+{
+    static const EntityDescriptor e = EntityBuilder<AuditEntry>("AuditEntry")
+        .attr("id", &AuditEntry::m_id)
+        .attr("timestamp", &AuditEntry::m_timestamp, Value(), true)
+        .attr("actionRaw", &AuditEntry::m_actionRaw, QStringLiteral("discount"))
+        .attr("cashierName", &AuditEntry::m_cashierName)
+        .attr("approverName", &AuditEntry::m_approverName)
+        .attr("amount", &AuditEntry::m_amount)
+        .attr("reference", &AuditEntry::m_reference)
+        .attr("reason", &AuditEntry::m_reason)
+        .attr("details", &AuditEntry::m_details)
+        .build();
+    return e;
+}

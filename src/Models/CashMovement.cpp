@@ -1,0 +1,26 @@
+#include "Models/CashMovement.h"
+
+#include "Models/TillShift.h"
+#include "Models/User.h"
+#include "Utilities/Clock.h"
+
+CashMovement::CashMovement(TillShift* tillShift, CashMovementType type, double amount, QString reason, User* performedBy)
+    : m_id(newId()), m_typeRaw(Enums::rawValue(type)), m_amount(amount), m_reason(std::move(reason)), m_timestamp(Clock::now())
+{
+    m_tillShift = tillShift;
+    m_performedBy = performedBy;
+}
+
+const EntityDescriptor& CashMovement::entityDescriptor()
+{
+    static const EntityDescriptor e = EntityBuilder<CashMovement>("CashMovement")
+        .attr("id", &CashMovement::m_id)
+        .attr("typeRaw", &CashMovement::m_typeRaw, QStringLiteral("payIn"))
+        .attr("amount", &CashMovement::m_amount, 0.0)
+        .attr("reason", &CashMovement::m_reason)
+        .attr("timestamp", &CashMovement::m_timestamp, Value(), true)
+        .toOne<TillShift>("tillShift", &CashMovement::m_tillShift, "cashMovements")
+        .toOne<User>("performedBy", &CashMovement::m_performedBy)
+        .build();
+    return e;
+}

@@ -1,0 +1,20 @@
+#include "Models/Category.h"
+
+#include "Models/Product.h"
+
+Category::Category(QString name, QString colorHex, qint64 sortOrder)
+    : m_id(newId()), m_name(std::move(name)), m_colorHex(std::move(colorHex)), m_sortOrder(sortOrder)
+{
+}
+
+const EntityDescriptor& Category::entityDescriptor()
+{
+    static const EntityDescriptor e = EntityBuilder<Category>("Category")
+        .attr("id", &Category::m_id)
+        .attr("name", &Category::m_name)
+        .attr("colorHex", &Category::m_colorHex, QStringLiteral("#8E8E93"))
+        .attr("sortOrder", &Category::m_sortOrder, qint64(0))
+        .toMany<Product>("products", &Category::m_products, "category", DeleteRule::Nullify)
+        .build();
+    return e;
+}

@@ -1,0 +1,41 @@
+#include "Models/HeldSale.h"
+
+#include "Models/Customer.h"
+#include "Models/HeldSaleItem.h"
+#include "Models/User.h"
+#include "Utilities/Clock.h"
+
+HeldSale::HeldSale(User* cashier, Customer* customer, QString note, QString label)
+    : m_id(newId()), m_heldAt(Clock::now()), m_note(std::move(note)), m_label(std::move(label))
+{
+    m_cashier = cashier;
+    m_customer = customer;
+}
+
+const EntityDescriptor& HeldSale::entityDescriptor()
+{
+    static const EntityDescriptor e = EntityBuilder<HeldSale>("HeldSale")
+        .attr("id", &HeldSale::m_id)
+        .attr("heldAt", &HeldSale::m_heldAt, Value(), true)
+        .attr("note", &HeldSale::m_note)
+        .attr("statusRaw", &HeldSale::m_statusRaw, QStringLiteral("active"))
+        .attr("label", &HeldSale::m_label)
+        .attr("saleDiscount", &HeldSale::m_saleDiscount, 0.0)
+        .attr("discountApprovedUpTo", &HeldSale::m_discountApprovedUpTo, 0.0)
+        .attr("discountApprovedBy", &HeldSale::m_discountApprovedBy)
+        .attr("discountReason", &HeldSale::m_discountReason)
+        .attr("appointmentID", &HeldSale::m_appointmentID)
+        .toOne<User>("cashier", &HeldSale::m_cashier)
+        .toOne<Customer>("customer", &HeldSale::m_customer)
+        .toMany<HeldSaleItem>("items", &HeldSale::m_items, "heldSale", DeleteRule::Cascade)
+        .build();
+    return e;
+}
+
+double HeldSale::subtotal() const
+{
+    double sum = 0;
+    for (HeldSaleItem* item : items())
+        sum += item->unitPriceSnapshot() * item->quantity() - item->lineDiscount();
+    return sum;
+}

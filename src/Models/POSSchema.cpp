@@ -1,0 +1,55 @@
+#include "Models/POSSchema.h"
+
+#include "Models/AppSettings.h"
+#include "Models/AuditEntry.h"
+#include "Models/CashMovement.h"
+#include "Models/Category.h"
+#include "Models/Customer.h"
+#include "Models/CustomerPayment.h"
+#include "Models/HeldSale.h"
+#include "Models/HeldSaleItem.h"
+#include "Models/InventoryMovement.h"
+#include "Models/LoyaltyEntry.h"
+#include "Models/Payment.h"
+#include "Models/Product.h"
+#include "Models/PurchaseOrder.h"
+#include "Models/Sale.h"
+#include "Models/SaleItem.h"
+#include "Models/Staff.h"
+#include "Models/Supplier.h"
+#include "Models/Tax.h"
+#include "Models/TillShift.h"
+#include "Models/User.h"
+
+const Schema& POSSchema::all()
+{
+    static const Schema schema{{
+                                   &User::entityDescriptor(),
+                                   &Category::entityDescriptor(),
+                                   &Product::entityDescriptor(),
+                                   &Customer::entityDescriptor(),
+                                   &Sale::entityDescriptor(),
+                                   &SaleItem::entityDescriptor(),
+                                   &Payment::entityDescriptor(),
+                                   &InventoryMovement::entityDescriptor(),
+                                   &TillShift::entityDescriptor(),
+                                   &CashMovement::entityDescriptor(),
+                                   &HeldSale::entityDescriptor(),
+                                   &HeldSaleItem::entityDescriptor(),
+                                   &AppSettings::entityDescriptor(),
+                                   &Supplier::entityDescriptor(),
+                                   &CustomerPayment::entityDescriptor(),
+                                   &LoyaltyEntry::entityDescriptor(),
+                                   &Tax::entityDescriptor(),
+                                   &TaxGroup::entityDescriptor(),
+                                   &PurchaseOrder::entityDescriptor(),
+                                   &PurchaseOrderLine::entityDescriptor(),
+                                   &AuditEntry::entityDescriptor(),
+                                   &StaffMember::entityDescriptor(),
+                                   &Appointment::entityDescriptor(),
+                               },
+                               1,
+                               0,
+                               0};
+    return schema;
+}

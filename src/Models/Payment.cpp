@@ -1,0 +1,25 @@
+#include "Models/Payment.h"
+
+#include "Models/Sale.h"
+#include "Utilities/Clock.h"
+
+Payment::Payment(PaymentMethodType method, double amount, double tenderedAmount, double changeGiven, QString reference)
+    : m_id(newId()), m_methodRaw(Enums::rawValue(method)), m_amount(amount), m_tenderedAmount(tenderedAmount),
+      m_changeGiven(changeGiven), m_reference(std::move(reference)), m_timestamp(Clock::now())
+{
+}
+
+const EntityDescriptor& Payment::entityDescriptor()
+{
+    static const EntityDescriptor e = EntityBuilder<Payment>("Payment")
+        .attr("id", &Payment::m_id)
+        .attr("methodRaw", &Payment::m_methodRaw, QStringLiteral("cash"))
+        .attr("amount", &Payment::m_amount, 0.0)
+        .attr("tenderedAmount", &Payment::m_tenderedAmount, 0.0)
+        .attr("changeGiven", &Payment::m_changeGiven, 0.0)
+        .attr("reference", &Payment::m_reference)
+        .attr("timestamp", &Payment::m_timestamp, Value(), true)
+        .toOne<Sale>("sale", &Payment::m_sale, "payments")
+        .build();
+    return e;
+}

@@ -1,0 +1,84 @@
+#include "Models/Staff.h"
+
+#include "Utilities/Clock.h"
+
+#include <QLocale>
+#include <array>
+
+StaffMember::StaffMember(QString name, QString phone, double commissionRate, bool isActive)
+    : m_id(newId()), m_name(std::move(name)), m_phone(std::move(phone)), m_commissionRate(commissionRate), m_isActive(isActive),
+      m_createdAt(Clock::now())
+{
+}
+
+const EntityDescriptor& StaffMember::entityDescriptor()
+{
+    static const EntityDescriptor e = EntityBuilder<StaffMember>("StaffMember")
+        .attr("id", &StaffMember::m_id)
+        .attr("name", &StaffMember::m_name)
+        .attr("phone", &StaffMember::m_phone)
+        .attr("commissionRate", &StaffMember::m_commissionRate, 0.0)
+        .attr("isActive", &StaffMember::m_isActive, true)
+        .attr("notes", &StaffMember::m_notes)
+        .attr("createdAt", &StaffMember::m_createdAt, Value(), true)
+        .build();
+    return e;
+}
+
+namespace {
+constexpr std::array<const char*, 4> kStatuses{"booked", "completed", "cancelled", "noShow"};
+}
+
+QString AppointmentStatuses::rawValue(AppointmentStatus s) { return QString::fromLatin1(kStatuses[std::size_t(s)]); }
+
+std::optional<AppointmentStatus> AppointmentStatuses::fromRaw(const QString& raw)
+{
+    for (std::size_t i = 0; i < kStatuses.size(); ++i)
+        if (raw == QLatin1String(kStatuses[i]))
+            return AppointmentStatus(int(i));
+    return std::nullopt;
+}
+
+QString AppointmentStatuses::displayText(AppointmentStatus s)
+{
+    switch (s) {
+    case AppointmentStatus::booked: return QStringLiteral("Booked");
+    case AppointmentStatus::completed: return QStringLiteral("Completed");
+    case AppointmentStatus::cancelled: return QStringLiteral("Cancelled");
+    case AppointmentStatus::noShow: return QStringLiteral("No-Show");
+    }
+    return QString();
+}
+
+Appointment::Appointment(QDateTime start, qint64 durationMinutes)
+    : m_id(newId()), m_start(std::move(start)), m_durationMinutes(durationMinutes), m_createdAt(Clock::now())
+{
+}
+
+const EntityDescriptor& Appointment::entityDescriptor()
+{
+    static const EntityDescriptor e = EntityBuilder<Appointment>("Appointment")
+        .attr("id", &Appointment::m_id)
+        .attr("start", &Appointment::m_start, Value(), true)
+        .attr("durationMinutes", &Appointment::m_durationMinutes, qint64(30))
+        .attr("customerID", &Appointment::m_customerID)
+        .attr("customerName", &Appointment::m_customerName)
+        .attr("customerPhone", &Appointment::m_customerPhone)
+        .attr("serviceID", &Appointment::m_serviceID)
+        .attr("serviceName", &Appointment::m_serviceName)
+        .attr("staffID", &Appointment::m_staffID)
+        .attr("staffName", &Appointment::m_staffName)
+        .attr("notes", &Appointment::m_notes)
+        .attr("statusRaw", &Appointment::m_statusRaw, QStringLiteral("booked"))
+        .attr("saleInvoiceNumber", &Appointment::m_saleInvoiceNumber)
+        .attr("createdAt", &Appointment::m_createdAt, Value(), true)
+        .build();
+    return e;
+}
+
+QString Appointment::timeRange() const
+{
+    const QLocale locale;
+    return locale.toString(m_start.toLocalTime().time(), QLocale::ShortFormat) + QChar(0x2013)
+        + locale.toString(end().toLocalTime().time(), QLocale::ShortFormat);
+}

@@ -1,0 +1,862 @@
+#include "Persistence/ModelContext.h"
+
+#include <QCollator>
+#include <QTimer>
+#include <algorithm>
+#include <sqlite3.h>
+
+struct ModelContext::TypeStore {
+    const EntityDescriptor* entity = nullptr;
+    std::vector<Record*> records;  // ordered by key; deleted ones stay until the next save
+    std::vector<std::unique_ptr<Record>> owned;
+    bool loaded = false;
+    bool loading = false;
+    qint64 nextKey = 1;
+};
+
+namespace {
+
+QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+// Code-point order for UTF-16 text: surrogate pairs sort above the rest of the BMP.
+int compareCodePoints(const QString& a, const QString& b)
+{
+    const int n = int(std::min(a.size(), b.size()));
+    for (int i = 0; i < n; ++i) {
+        ushort x = a.at(i).unicode();
+        ushort y = b.at(i).unicode();
+        if (x == y)
+            continue;
+        auto fix = [](ushort u) -> int { return u >= 0xE000 ? u - 0x800 : (u >= 0xD800 ? u + 0x2000 : u); };
+        return fix(x) < fix(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int compareValues(const Value& a, const Value& b, const QCollator* collator)
+{
+    if (a.index() != b.index())
+        return a.index() < b.index() ? -1 : 1;  // none first
+    switch (a.index()) {
+    case 0:
+        return 0;
+    case 1: {
+        bool x = std::get<bool>(a), y = std::get<bool>(b);
+        return x == y ? 0 : (x ? 1 : -1);
+    }
+    case 2: {
+        qint64 x = std::get<qint64>(a), y = std::get<qint64>(b);
+        return x == y ? 0 : (x < y ? -1 : 1);
+    }
+    case 3: {
+        double x = std::get<double>(a), y = std::get<double>(b);
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    case 4: {
+        const auto& x = std::get<QString>(a);
+        const auto& y = std::get<QString>(b);
+        if (collator)
+            return collator->compare(x, y);
+        return compareCodePoints(x, y);
+    }
+    case 5: {
+        int c = std::get<QByteArray>(a).compare(std::get<QByteArray>(b));
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    case 6: {
+        const auto& x = std::get<QUuid>(a);
+        const auto& y = std::get<QUuid>(b);
+        return x == y ? 0 : (x < y ? -1 : 1);
+    }
+    case 7: {
+        qint64 x = std::get<QDateTime>(a).toMSecsSinceEpoch(), y = std::get<QDateTime>(b).toMSecsSinceEpoch();
+        return x == y ? 0 : (x < y ? -1 : 1);
+    }
+    case 8: {
+        Record* x = std::get<Record*>(a);
+        Record* y = std::get<Record*>(b);
+        qint64 kx = x ? x->storageKey() : 0, ky = y ? y->storageKey() : 0;
+        return kx == ky ? 0 : (kx < ky ? -1 : 1);
+    }
+    }
+    return 0;
+}
+
+} // namespace
+
+ModelContext::ModelContext(sqlite3* db, Schema schema, QObject* parent)
+    : QObject(parent), m_db(db), m_schema(std::move(schema))
+{
+    for (std::size_t i = 0; i < m_schema.entities.size(); ++i) {
+        const EntityDescriptor* e = m_schema.entities[i];
+        e->schemaIndex = int(i);
+        auto ts = std::make_unique<TypeStore>();
+        ts->entity = e;
+        // Keys are never reused: continue after the highest key ever handed out.
+        qint64 next = 1;
+        if (sqlite3_stmt* s = prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"))) {
+            detail::bindText(s, 1, e->name);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                next = std::max(next, sqlite3_column_int64(s, 0) + 1);
+            sqlite3_reset(s);
+        }
+        if (sqlite3_stmt* s = prepare(QStringLiteral("SELECT max(pk) FROM ") + quoted(e->name))) {
+            if (sqlite3_step(s) == SQLITE_ROW)
+                next = std::max(next, sqlite3_column_int64(s, 0) + 1);
+            sqlite3_reset(s);
+        }
+        ts->nextKey = next;
+        m_stores.push_back(std::move(ts));
+    }
+}
+
+ModelContext::~ModelContext()
+{
+    for (auto& [sql, stmt] : m_statements)
+        sqlite3_finalize(stmt);
+    // Records are destroyed with their stores; nothing may touch links afterwards.
+}
+
+ModelContext::TypeStore& ModelContext::store(const EntityDescriptor& e)
+{
+    Q_ASSERT(e.schemaIndex >= 0 && std::size_t(e.schemaIndex) < m_stores.size());
+    return *m_stores[std::size_t(e.schemaIndex)];
+}
+
+bool ModelContext::isLoaded(const EntityDescriptor& e) const { return m_stores[std::size_t(e.schemaIndex)]->loaded; }
+
+sqlite3_stmt* ModelContext::prepare(const QString& sql)
+{
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        throw StoreError(QStringLiteral("The store could not prepare a query: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    }
+    m_statements.emplace(sql, stmt);
+    return stmt;
+}
+
+void ModelContext::stepStatement(sqlite3_stmt* stmt, int& counter)
+{
+    ++counter;
+    if (m_failAtStatement > 0 && counter == m_failAtStatement) {
+        sqlite3_reset(stmt);
+        throw StoreError(QStringLiteral("The store could not be saved: simulated write failure."));
+    }
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw StoreError(QStringLiteral("The store could not be saved: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+}
+
+// --- change log -------------------------------------------------------------------------
+
+void ModelContext::logUndo(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
+
+void ModelContext::markChanged(Record* r, quint8 flag)
+{
+    if (!(r->m_flags & Record::New) || flag != Record::Changed)
+        r->m_flags |= flag;
+    if (!(r->m_flags & Record::Pending)) {
+        r->m_flags |= Record::Pending;
+        m_pending.push_back(r);
+    }
+    notifyType(r->entity());
+}
+
+void ModelContext::notifyType(const EntityDescriptor& e)
+{
+    m_changedTypes.insert(e.name);
+    if (!m_notifyScheduled) {
+        m_notifyScheduled = true;
+        QTimer::singleShot(0, this, &ModelContext::flushChangeNotifications);
+    }
+}
+
+void ModelContext::flushChangeNotifications()
+{
+    m_notifyScheduled = false;
+    if (m_changedTypes.isEmpty())
+        return;
+    QStringList types(m_changedTypes.begin(), m_changedTypes.end());
+    types.sort();
+    m_changedTypes.clear();
+    emit didChange(types);
+}
+
+void ModelContext::rollbackTo(std::size_t mark)
+{
+    if (mark >= m_undo.size())
+        return;
+    while (m_undo.size() > mark) {
+        auto undo = std::move(m_undo.back());
+        m_undo.pop_back();
+        undo();
+    }
+}
+
+void ModelContext::rollback() { rollbackTo(0); }
+
+// --- insert and delete -----------------------------------------------------------------
+
+void ModelContext::pushToCollection(std::vector<Record*>& coll, Record* r)
+{
+    coll.push_back(r);
+    logUndo([&coll, r] {
+        for (auto it = coll.end(); it != coll.begin();) {
+            --it;
+            if (*it == r) {
+                coll.erase(it);
+                return;
+            }
+        }
+    });
+}
+
+void ModelContext::eraseFromCollection(std::vector<Record*>& coll, Record* r)
+{
+    auto it = std::find(coll.begin(), coll.end(), r);
+    if (it == coll.end())
+        return;
+    const auto index = std::size_t(it - coll.begin());
+    coll.erase(it);
+    logUndo([&coll, r, index] { coll.insert(coll.begin() + std::ptrdiff_t(std::min(index, coll.size())), r); });
+}
+
+void ModelContext::insertRecord(std::unique_ptr<Record> owned)
+{
+    Record* r = owned.get();
+    if (!r || r->m_context)
+        return;
+    const EntityDescriptor& e = r->entity();
+    TypeStore& ts = store(e);
+    for (const LinkDescriptor& l : e.links)
+        if (l.isManyToMany()) {
+            ensureLoaded(e);
+            ensureLoaded(l.target());
+        }
+
+    r->m_context = this;
+    r->m_key = ts.nextKey++;
+    r->m_flags = Record::New;
+    ts.records.push_back(r);
+    ts.owned.push_back(std::move(owned));
+    logUndo([this, r, &ts] {
+        // The record leaves the context; its object stays owned here so pointers stay valid.
+        for (auto it = ts.records.end(); it != ts.records.begin();) {
+            --it;
+            if (*it == r) {
+                ts.records.erase(it);
+                break;
+            }
+        }
+        r->m_context = nullptr;
+        r->m_flags &= Record::Pending;
+        notifyType(r->entity());
+    });
+    markChanged(r, Record::New);
+
+    // Wire the inverse side of relationships set before the record was inserted.
+    for (std::size_t i = 0; i < e.links.size(); ++i) {
+        const LinkDescriptor& l = e.links[i];
+        if (l.kind == LinkDescriptor::ToOne) {
+            Record* target = l.one(*r);
+            if (!target)
+                continue;
+            if (target->m_context != this) {
+                l.one(*r) = nullptr;  // a record outside the store cannot be referred to
+                continue;
+            }
+            if (l.inverse) {
+                auto& coll = l.inverse->many(*target);
+                if (std::find(coll.begin(), coll.end(), r) == coll.end())
+                    pushToCollection(coll, r);
+            }
+        } else if (l.isManyToMany()) {
+            auto& mine = l.many(*r);
+            std::vector<Record*> kept;
+            for (Record* other : mine)
+                if (other && other->m_context == this)
+                    kept.push_back(other);
+            mine = kept;
+            for (Record* other : kept) {
+                auto& theirs = l.inverse->many(*other);
+                if (std::find(theirs.begin(), theirs.end(), r) == theirs.end())
+                    pushToCollection(theirs, r);
+                markChanged(l.ownsJoinTable ? r : other, Record::LinksChanged);
+            }
+        } else if (l.inverse) {
+            // One-to-many filled before insertion: children must be inserted on their own.
+            auto& mine = l.many(*r);
+            std::vector<Record*> kept;
+            for (Record* child : mine)
+                if (child && child->m_context == this && l.inverse->one(*child) == r)
+                    kept.push_back(child);
+            mine = kept;
+        }
+    }
+}
+
+void ModelContext::remove(Record* r)
+{
+    if (!r || r->m_context != this || r->isDeleted())
+        return;
+    const EntityDescriptor& e = r->entity();
+    for (std::size_t i = 0; i < e.links.size(); ++i) {
+        const LinkDescriptor& l = e.links[i];
+        if (l.kind != LinkDescriptor::ToMany)
+            continue;
+        ensureLoaded(l.target());
+        const std::vector<Record*> members = l.many(*r);
+        if (l.isManyToMany()) {
+            for (Record* other : members)
+                removeFromMany(r, int(i), other);
+        } else if (l.inverse) {
+            for (Record* child : members) {
+                if (l.rule == DeleteRule::Cascade)
+                    remove(child);
+                else
+                    setLink(child, l.inverseIndex, nullptr);
+            }
+        }
+    }
+    for (const LinkDescriptor& l : e.links) {
+        if (l.kind == LinkDescriptor::ToOne && l.inverse) {
+            if (Record* target = l.one(*r))
+                eraseFromCollection(l.inverse->many(*target), r);
+        }
+    }
+    r->m_flags |= Record::Deleted;
+    logUndo([r] { r->m_flags &= quint8(~Record::Deleted); });
+    markChanged(r, Record::Deleted);
+}
+
+// --- relationships ---------------------------------------------------------------------
+
+void ModelContext::setLink(Record* owner, int linkIndex, Record* target)
+{
+    const LinkDescriptor& l = owner->entity().links[std::size_t(linkIndex)];
+    Record*& slot = l.one(*owner);
+    Record* old = slot;
+    if (old == target)
+        return;
+    if (target && target->m_context != this)
+        target = nullptr;
+    if (old == target)
+        return;
+    if (l.inverse && old)
+        eraseFromCollection(l.inverse->many(*old), owner);
+    slot = target;
+    logUndo([&slot, old] { slot = old; });
+    if (l.inverse && target)
+        pushToCollection(l.inverse->many(*target), owner);
+    markChanged(owner, Record::Changed);
+}
+
+void ModelContext::addToMany(Record* owner, int linkIndex, Record* other)
+{
+    const LinkDescriptor& l = owner->entity().links[std::size_t(linkIndex)];
+    if (!other || other->m_context != this)
+        return;
+    if (l.isManyToMany()) {
+        auto& mine = l.many(*owner);
+        if (std::find(mine.begin(), mine.end(), other) != mine.end())
+            return;
+        pushToCollection(mine, other);
+        pushToCollection(l.inverse->many(*other), owner);
+        markChanged(l.ownsJoinTable ? owner : other, Record::LinksChanged);
+        notifyType(owner->entity());
+        notifyType(other->entity());
+    } else if (l.inverse) {
+        setLink(other, l.inverseIndex, owner);
+    }
+}
+
+void ModelContext::removeFromMany(Record* owner, int linkIndex, Record* other)
+{
+    const LinkDescriptor& l = owner->entity().links[std::size_t(linkIndex)];
+    if (!other)
+        return;
+    if (l.isManyToMany()) {
+        auto& mine = l.many(*owner);
+        if (std::find(mine.begin(), mine.end(), other) == mine.end())
+            return;
+        eraseFromCollection(mine, other);
+        eraseFromCollection(l.inverse->many(*other), owner);
+        markChanged(l.ownsJoinTable ? owner : other, Record::LinksChanged);
+        notifyType(owner->entity());
+        notifyType(other->entity());
+    } else if (l.inverse && l.inverse->one(*other) == owner) {
+        setLink(other, l.inverseIndex, nullptr);
+    }
+}
+
+// --- loading -------------------------------------------------------------------------
+
+Record* ModelContext::findByKey(TypeStore& ts, qint64 key) const
+{
+    auto it = std::lower_bound(ts.records.begin(), ts.records.end(), key,
+                               [](const Record* r, qint64 k) { return r->m_key < k; });
+    if (it != ts.records.end() && (*it)->m_key == key)
+        return *it;
+    return nullptr;
+}
+
+void ModelContext::ensureLoaded(const EntityDescriptor& e)
+{
+    TypeStore& ts = store(e);
+    if (ts.loaded || ts.loading)
+        return;
+    ts.loading = true;
+    try {
+        for (const LinkDescriptor& l : e.links)
+            if (l.kind == LinkDescriptor::ToOne)
+                ensureLoaded(l.target());
+        loadType(ts);
+    } catch (...) {
+        ts.loading = false;
+        throw;
+    }
+    ts.loading = false;
+    ts.loaded = true;
+    for (const LinkDescriptor& l : e.links) {
+        if (!l.isManyToMany())
+            continue;
+        ensureLoaded(l.target());
+        if (l.ownsJoinTable)
+            loadJoinTable(e, l);
+        else
+            loadJoinTable(l.target(), *l.inverse);
+    }
+}
+
+void ModelContext::loadType(TypeStore& ts)
+{
+    const EntityDescriptor& e = *ts.entity;
+    QStringList cols{QStringLiteral("pk")};
+    for (const auto& a : e.attributes)
+        cols << quoted(a.name);
+    std::vector<const LinkDescriptor*> toOnes;
+    for (const auto& l : e.links)
+        if (l.kind == LinkDescriptor::ToOne) {
+            cols << quoted(l.columnName());
+            toOnes.push_back(&l);
+        }
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY pk").arg(cols.join(QLatin1Char(',')), quoted(e.name));
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+        throw StoreError(QStringLiteral("The store could not read %1 records: %2").arg(e.name, QString::fromUtf8(sqlite3_errmsg(m_db))));
+
+    std::vector<Record*> unsaved = std::move(ts.records);
+    std::vector<Record*> loaded;
+    std::vector<TypeStore*> targetStores;
+    for (const LinkDescriptor* l : toOnes)
+        targetStores.push_back(&store(l->target()));
+
+    int rc;
+    const int attrCount = int(e.attributes.size());
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::unique_ptr<Record> owned = e.make();
+        Record* r = owned.get();
+        r->m_context = this;
+        r->m_key = sqlite3_column_int64(stmt, 0);
+        for (int i = 0; i < attrCount; ++i)
+            e.attributes[std::size_t(i)].load(*r, stmt, i + 1);
+        for (std::size_t j = 0; j < toOnes.size(); ++j) {
+            const int col = attrCount + 1 + int(j);
+            if (sqlite3_column_type(stmt, col) == SQLITE_NULL)
+                continue;
+            Record* target = findByKey(*targetStores[j], sqlite3_column_int64(stmt, col));
+            if (!target)
+                continue;  // the record it referred to is gone
+            toOnes[j]->one(*r) = target;
+            if (toOnes[j]->inverse)
+                toOnes[j]->inverse->many(*target).push_back(r);
+        }
+        loaded.push_back(r);
+        ts.owned.push_back(std::move(owned));
+        ts.nextKey = std::max(ts.nextKey, r->m_key + 1);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) {
+        ts.records = std::move(unsaved);
+        throw StoreError(QStringLiteral("The store could not read %1 records: %2").arg(e.name, QString::fromUtf8(sqlite3_errmsg(m_db))));
+    }
+
+    // Records inserted before the type was loaded are newer than every stored one.
+    ts.records = std::move(loaded);
+    ts.records.insert(ts.records.end(), unsaved.begin(), unsaved.end());
+    for (Record* r : unsaved) {
+        for (const LinkDescriptor* l : toOnes) {
+            Record* target = l->one(*r);
+            if (!target || !l->inverse)
+                continue;
+            auto& coll = l->inverse->many(*target);
+            auto it = std::find(coll.begin(), coll.end(), r);
+            if (it != coll.end()) {
+                coll.erase(it);
+                coll.push_back(r);
+            }
+        }
+    }
+}
+
+void ModelContext::loadJoinTable(const EntityDescriptor& owner, const LinkDescriptor& link)
+{
+    const QString table = owner.joinTableName(link);
+    if (m_loadedJoins.contains(table))
+        return;
+    m_loadedJoins.insert(table);
+    TypeStore& ownerStore = store(owner);
+    TypeStore& targetStore = store(link.target());
+    const QString sql = QStringLiteral("SELECT owner_key, target_key FROM %1 ORDER BY rowid").arg(quoted(table));
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
+        throw StoreError(QStringLiteral("The store could not read %1: %2").arg(table, QString::fromUtf8(sqlite3_errmsg(m_db))));
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        Record* a = findByKey(ownerStore, sqlite3_column_int64(stmt, 0));
+        Record* b = findByKey(targetStore, sqlite3_column_int64(stmt, 1));
+        if (!a || !b)
+            continue;
+        auto& mine = link.many(*a);
+        if (std::find(mine.begin(), mine.end(), b) != mine.end())
+            continue;
+        mine.push_back(b);
+        link.inverse->many(*b).push_back(a);
+    }
+    sqlite3_finalize(stmt);
+}
+
+// --- fetch ---------------------------------------------------------------------------
+
+std::vector<Record*> ModelContext::fetchRecords(const EntityDescriptor& e, const std::vector<FieldFilter>& filters,
+                                                const std::function<bool(const Record&)>& predicate,
+                                                const std::vector<SortField>& sortBy, int limit)
+{
+    ensureLoaded(e);
+    TypeStore& ts = store(e);
+
+    struct Check {
+        const AttributeDescriptor* attr;
+        const LinkDescriptor* link;
+        const Value* value;
+    };
+    std::vector<Check> checks;
+    for (const FieldFilter& f : filters) {
+        const AttributeDescriptor* a = e.attribute(f.field);
+        const LinkDescriptor* l = a ? nullptr : e.link(f.field);
+        if (!a && (!l || l->kind != LinkDescriptor::ToOne))
+            throw StoreError(QStringLiteral("%1 has no field named %2.").arg(e.name, f.field));
+        checks.push_back({a, l, &f.value});
+    }
+
+    std::vector<Record*> out;
+    const bool earlyStop = sortBy.empty() && limit >= 0;
+    for (Record* r : ts.records) {
+        if (r->isDeleted())
+            continue;
+        bool ok = true;
+        for (const Check& c : checks) {
+            if (c.attr) {
+                if (!ValueOps::same(c.attr->get(*r), *c.value)) { ok = false; break; }
+            } else {
+                Record* target = c.link->one(*r);
+                if (target && target->isDeleted())
+                    target = nullptr;
+                const Record* const* want = std::get_if<Record*>(c.value);
+                if (want ? target != *want : (target != nullptr || !std::holds_alternative<std::monostate>(*c.value))) {
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        if (ok && predicate && !predicate(*r))
+            ok = false;
+        if (ok) {
+            out.push_back(r);
+            if (earlyStop && int(out.size()) >= limit)
+                break;
+        }
+    }
+
+    if (!sortBy.empty()) {
+        struct Key {
+            const AttributeDescriptor* attr = nullptr;
+            const LinkDescriptor* link = nullptr;
+            bool ascending = true;
+            std::unique_ptr<QCollator> collator;
+        };
+        std::vector<Key> keys;
+        for (const SortField& s : sortBy) {
+            Key k;
+            k.attr = e.attribute(s.field);
+            k.link = k.attr ? nullptr : e.link(s.field);
+            if (!k.attr && (!k.link || k.link->kind != LinkDescriptor::ToOne))
+                throw StoreError(QStringLiteral("%1 has no field named %2.").arg(e.name, s.field));
+            k.ascending = s.ascending;
+            if (s.textOrder == TextOrder::Localized) {
+                k.collator = std::make_unique<QCollator>();
+                k.collator->setNumericMode(false);
+            }
+            keys.push_back(std::move(k));
+        }
+        const std::size_t n = out.size();
+        const std::size_t kc = keys.size();
+        std::vector<Value> values(n * kc);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < kc; ++j)
+                values[i * kc + j] = keys[j].attr ? keys[j].attr->get(*out[i]) : Value(keys[j].link->one(*out[i]));
+        std::vector<std::size_t> order(n);
+        for (std::size_t i = 0; i < n; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+            for (std::size_t j = 0; j < kc; ++j) {
+                int c = compareValues(values[x * kc + j], values[y * kc + j], keys[j].collator.get());
+                if (c != 0)
+                    return keys[j].ascending ? c < 0 : c > 0;
+            }
+            return false;
+        });
+        std::vector<Record*> sorted;
+        sorted.reserve(n);
+        for (std::size_t i : order)
+            sorted.push_back(out[i]);
+        out = std::move(sorted);
+        if (limit >= 0 && int(out.size()) > limit)
+            out.resize(std::size_t(limit));
+    }
+    return out;
+}
+
+int ModelContext::countRecords(const EntityDescriptor& e, const std::vector<FieldFilter>& filters,
+                               const std::function<bool(const Record&)>& predicate)
+{
+    if (filters.empty() && !predicate) {
+        ensureLoaded(e);
+        int n = 0;
+        for (Record* r : store(e).records)
+            if (!r->isDeleted())
+                ++n;
+        return n;
+    }
+    return int(fetchRecords(e, filters, predicate, {}).size());
+}
+
+// --- save ----------------------------------------------------------------------------
+
+void ModelContext::save()
+{
+    if (m_pending.empty()) {
+        m_undo.clear();
+        return;
+    }
+    int counter = 0;
+    auto exec = [&](const char* sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            QString msg = QString::fromUtf8(err ? err : "unknown error");
+            sqlite3_free(err);
+            throw StoreError(QStringLiteral("The store could not be saved: %1").arg(msg));
+        }
+    };
+    exec("BEGIN IMMEDIATE");
+    try {
+        for (Record* r : m_pending) {
+            const quint8 f = r->m_flags;
+            if (r->m_context != this)
+                continue;  // its insertion was rolled back
+            const EntityDescriptor& e = r->entity();
+            const bool isNew = f & Record::New;
+            const bool isDeleted = f & Record::Deleted;
+            if (isNew && isDeleted)
+                continue;
+            std::vector<const LinkDescriptor*> toOnes;
+            for (const auto& l : e.links)
+                if (l.kind == LinkDescriptor::ToOne)
+                    toOnes.push_back(&l);
+            auto bindRow = [&](sqlite3_stmt* s, int first) {
+                int i = first;
+                for (const auto& a : e.attributes)
+                    a.bind(*r, s, i++);
+                for (const LinkDescriptor* l : toOnes) {
+                    Record* t = l->one(*r);
+                    if (t && t->m_context == this)
+                        sqlite3_bind_int64(s, i++, t->m_key);
+                    else
+                        sqlite3_bind_null(s, i++);
+                }
+                return i;
+            };
+            if (isDeleted) {
+                sqlite3_stmt* s = prepare(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quoted(e.name)));
+                sqlite3_bind_int64(s, 1, r->m_key);
+                stepStatement(s, counter);
+                for (const auto& l : e.links)
+                    if (l.isManyToMany()) {
+                        const bool owns = l.ownsJoinTable;
+                        const QString table = owns ? e.joinTableName(l) : l.target().joinTableName(*l.inverse);
+                        sqlite3_stmt* j = prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                                      .arg(quoted(table), owns ? QStringLiteral("owner_key") : QStringLiteral("target_key")));
+                        sqlite3_bind_int64(j, 1, r->m_key);
+                        stepStatement(j, counter);
+                    }
+                continue;
+            }
+            if (isNew) {
+                QStringList cols{QStringLiteral("pk")};
+                QStringList marks{QStringLiteral("?")};
+                for (const auto& a : e.attributes) {
+                    cols << quoted(a.name);
+                    marks << QStringLiteral("?");
+                }
+                for (const LinkDescriptor* l : toOnes) {
+                    cols << quoted(l->columnName());
+                    marks << QStringLiteral("?");
+                }
+                sqlite3_stmt* s = prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                              .arg(quoted(e.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+                sqlite3_bind_int64(s, 1, r->m_key);
+                bindRow(s, 2);
+                stepStatement(s, counter);
+            } else if (f & Record::Changed) {
+                QStringList sets;
+                for (const auto& a : e.attributes)
+                    sets << quoted(a.name) + QStringLiteral(" = ?");
+                for (const LinkDescriptor* l : toOnes)
+                    sets << quoted(l->columnName()) + QStringLiteral(" = ?");
+                sqlite3_stmt* s = prepare(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?").arg(quoted(e.name), sets.join(QLatin1Char(','))));
+                const int next = bindRow(s, 1);
+                sqlite3_bind_int64(s, next, r->m_key);
+                stepStatement(s, counter);
+            }
+            if ((f & Record::LinksChanged) || isNew) {
+                for (const auto& l : e.links) {
+                    if (!l.isManyToMany() || !l.ownsJoinTable)
+                        continue;
+                    const QString table = e.joinTableName(l);
+                    if (!isNew) {
+                        sqlite3_stmt* d = prepare(QStringLiteral("DELETE FROM %1 WHERE owner_key = ?").arg(quoted(table)));
+                        sqlite3_bind_int64(d, 1, r->m_key);
+                        stepStatement(d, counter);
+                    }
+                    for (Record* other : l.many(*r)) {
+                        if (other->m_context != this || other->isDeleted())
+                            continue;
+                        sqlite3_stmt* ins = prepare(QStringLiteral("INSERT INTO %1 (owner_key, target_key) VALUES (?, ?)").arg(quoted(table)));
+                        sqlite3_bind_int64(ins, 1, r->m_key);
+                        sqlite3_bind_int64(ins, 2, other->m_key);
+                        stepStatement(ins, counter);
+                    }
+                }
+            }
+        }
+        ++counter;
+        if (m_failAtStatement > 0 && counter == m_failAtStatement)
+            throw StoreError(QStringLiteral("The store could not be saved: simulated write failure."));
+        exec("COMMIT");
+    } catch (const StoreError&) {
+        m_failAtStatement = 0;
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    m_failAtStatement = 0;
+
+    for (Record* r : m_pending)
+        r->m_flags &= Record::Deleted;
+    m_pending.clear();
+    m_undo.clear();
+    ++m_saveGeneration;
+    compactAfterSave();
+}
+
+void ModelContext::compactAfterSave()
+{
+    for (auto& ts : m_stores) {
+        auto& v = ts->records;
+        v.erase(std::remove_if(v.begin(), v.end(), [](Record* r) { return r->isDeleted(); }), v.end());
+    }
+}
+
+// --- Record ------------------------------------------------------------------------------
+
+void Record::recordUndo(std::function<void()> undo) { m_context->logUndo(std::move(undo)); }
+
+void Record::markChanged() { m_context->markChanged(this, Changed); }
+
+Value Record::valueOf(const QString& field) const
+{
+    const EntityDescriptor& e = entity();
+    if (const AttributeDescriptor* a = e.attribute(field))
+        return a->get(*this);
+    if (const LinkDescriptor* l = e.link(field); l && l->kind == LinkDescriptor::ToOne)
+        return Value(linkedRecord(e.linkIndex(field)));
+    return Value();
+}
+
+int Record::checkedLinkIndex(const EntityDescriptor& e, const char* name, int declared)
+{
+    const int i = e.linkIndex(QString::fromLatin1(name));
+    if (i != declared)
+        qFatal("%s.%s is declared as relationship %d but registered as %d", qPrintable(e.name), name, declared, i);
+    return i;
+}
+
+Record* Record::linkedRecord(int link) const
+{
+    const LinkDescriptor& l = entity().links[std::size_t(link)];
+    Record* t = l.one(const_cast<Record&>(*this));
+    if (t && t->isDeleted())
+        return nullptr;  // a one-way reference to a deleted record reads as none
+    return t;
+}
+
+void Record::setLinkedRecord(int link, Record* target)
+{
+    if (m_context) {
+        m_context->setLink(this, link, target);
+        return;
+    }
+    entity().links[std::size_t(link)].one(*this) = target;
+}
+
+const std::vector<Record*>& Record::linkedRecords(int link) const
+{
+    const LinkDescriptor& l = entity().links[std::size_t(link)];
+    if (m_context)
+        m_context->ensureLoaded(l.target());
+    return l.many(const_cast<Record&>(*this));
+}
+
+void Record::addLinkedRecord(int link, Record* other)
+{
+    if (!other)
+        return;
+    if (m_context) {
+        m_context->addToMany(this, link, other);
+        return;
+    }
+    const LinkDescriptor& l = entity().links[std::size_t(link)];
+    auto& mine = l.many(*this);
+    if (std::find(mine.begin(), mine.end(), other) == mine.end())
+        mine.push_back(other);
+    if (l.inverse && l.inverse->kind == LinkDescriptor::ToOne && !other->m_context)
+        l.inverse->one(*other) = this;
+}
+
+void Record::removeLinkedRecord(int link, Record* other)
+{
+    if (m_context) {
+        m_context->removeFromMany(this, link, other);
+        return;
+    }
+    auto& mine = entity().links[std::size_t(link)].many(*this);
+    mine.erase(std::remove(mine.begin(), mine.end(), other), mine.end());
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "Persistence/FetchDescriptor.h"
+#include "Persistence/Record.h"
+#include "Persistence/Schema.h"
+#include "Persistence/StoreError.h"
+
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <memory>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The one in-memory context of an open store. Records are loaded per type on first use and
+// kept in memory; every fetch runs over the in-memory records, so it sees pending inserts and
+// hides pending deletes. save() writes all pending changes in one transaction.
+class ModelContext : public QObject {
+    Q_OBJECT
+public:
+    ModelContext(sqlite3* db, Schema schema, QObject* parent = nullptr);
+    ~ModelContext() override;
+
+    const Schema& schema() const { return m_schema; }
+
+    // Takes ownership of a new record and inserts it. Records it points to must already be inserted.
+    template <class T> T* insert(std::unique_ptr<T> record)
+    {
+        T* raw = record.get();
+        insertRecord(std::unique_ptr<Record>(record.release()));
+        return raw;
+    }
+    template <class T, class... Args> T* create(Args&&... args)
+    {
+        return insert(std::make_unique<T>(std::forward<Args>(args)...));
+    }
+
+    // Deletes a record, applying the delete rules of its relationships.
+    void remove(Record* record);
+
+    template <class T> std::vector<T*> fetch(const FetchDescriptor<T>& d = {})
+    {
+        std::function<bool(const Record&)> pred;
+        if (d.predicate)
+            pred = [&d](const Record& r) { return d.predicate(static_cast<const T&>(r)); };
+        auto found = fetchRecords(T::entityDescriptor(), d.filters, pred, d.sortBy, d.limit);
+        std::vector<T*> out;
+        out.reserve(found.size());
+        for (Record* r : found)
+            out.push_back(static_cast<T*>(r));
+        return out;
+    }
+    template <class T> T* first(const FetchDescriptor<T>& d = {})
+    {
+        FetchDescriptor<T> one = d;
+        one.limit = 1;
+        auto found = fetch(one);
+        return found.empty() ? nullptr : found.front();
+    }
+    template <class T> int count(const FetchDescriptor<T>& d = {})
+    {
+        std::function<bool(const Record&)> pred;
+        if (d.predicate)
+            pred = [&d](const Record& r) { return d.predicate(static_cast<const T&>(r)); };
+        return countRecords(T::entityDescriptor(), d.filters, pred);
+    }
+
+    std::vector<Record*> fetchRecords(const EntityDescriptor& entity, const std::vector<FieldFilter>& filters,
+                                      const std::function<bool(const Record&)>& predicate,
+                                      const std::vector<SortField>& sortBy, int limit = -1);
+    int countRecords(const EntityDescriptor& entity, const std::vector<FieldFilter>& filters,
+                     const std::function<bool(const Record&)>& predicate);
+
+    // Writes every pending change in one transaction. On failure nothing changes, on disk or in memory.
+    void save();
+    // Discards every pending change.
+    void rollback();
+    bool hasChanges() const { return !m_undo.empty(); }
+
+    // Loads a record type from the file if it has not been loaded yet.
+    void ensureLoaded(const EntityDescriptor& entity);
+    bool isLoaded(const EntityDescriptor& entity) const;
+
+    // Position in the change log, for scoped rollback (UnitOfWork).
+    std::size_t changeMark() const { return m_undo.size(); }
+    quint64 saveGeneration() const { return m_saveGeneration; }
+    void rollbackTo(std::size_t mark);
+
+    // Sends the pending change announcement now instead of on the next event-loop turn.
+    void flushChangeNotifications();
+
+    // Test hook: the n-th statement (1-based) of the next save fails.
+    void failNextSaveAtStatement(int n) { m_failAtStatement = n; }
+
+signals:
+    // Record types that changed; sent at most once per event-loop turn.
+    void didChange(const QStringList& typeNames);
+
+private:
+    friend class Record;
+    struct TypeStore;
+
+    TypeStore& store(const EntityDescriptor& e);
+    void insertRecord(std::unique_ptr<Record> record);
+    void logUndo(std::function<void()> undo);
+    void markChanged(Record* r, quint8 flag);
+    void notifyType(const EntityDescriptor& e);
+    Record* findByKey(TypeStore& ts, qint64 key) const;
+
+    void setLink(Record* owner, int linkIndex, Record* target);
+    void addToMany(Record* owner, int linkIndex, Record* other);
+    void removeFromMany(Record* owner, int linkIndex, Record* other);
+    void pushToCollection(std::vector<Record*>& coll, Record* r);
+    void eraseFromCollection(std::vector<Record*>& coll, Record* r);
+
+    void loadType(TypeStore& ts);
+    void loadJoinTable(const EntityDescriptor& owner, const LinkDescriptor& link);
+    void compactAfterSave();
+
+    sqlite3_stmt* prepare(const QString& sql);
+    void stepStatement(sqlite3_stmt* stmt, int& counter);
+
+    sqlite3* m_db;
+    Schema m_schema;
+    std::vector<std::unique_ptr<TypeStore>> m_stores;
+    std::vector<std::function<void()>> m_undo;
+    std::vector<Record*> m_pending;
+    std::unordered_map<QString, sqlite3_stmt*> m_statements;
+    QSet<QString> m_changedTypes;
+    bool m_notifyScheduled = false;
+    quint64 m_saveGeneration = 0;
+    int m_failAtStatement = 0;
+    QSet<QString> m_loadedJoins;
+};
+
+// A unit of work: rolls back exactly the changes made since it began, leaving earlier
+// pending edits alone. commit() saves and, when the save fails, rolls back its own changes.
+class UnitOfWork {
+public:
+    explicit UnitOfWork(ModelContext& context)
+        : m_context(context), m_mark(context.changeMark()), m_generation(context.saveGeneration()) {}
+
+    void rollback()
+    {
+        m_context.rollbackTo(m_context.saveGeneration() == m_generation ? m_mark : 0);
+        m_mark = m_context.changeMark();
+        m_generation = m_context.saveGeneration();
+    }
+    void commit()
+    {
+        try {
+            m_context.save();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        m_mark = m_context.changeMark();
+        m_generation = m_context.saveGeneration();
+    }
+
+private:
+    ModelContext& m_context;
+    std::size_t m_mark;
+    quint64 m_generation;
+};

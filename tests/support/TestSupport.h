@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// A private temporary folder per test, holding the test's store file.
+class TempStoreDir {
+public:
+    TempStoreDir();
+    QString path(const QString& fileName = QStringLiteral("test.store")) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Pins Clock::now() for the life of the object.
+class FixedClock {
+public:
+    explicit FixedClock(const QDateTime& t);
+    ~FixedClock();
+    void set(const QDateTime& t);
+    void advanceSeconds(qint64 s);
+
+private:
+    std::shared_ptr<QDateTime> m_time;
+};
