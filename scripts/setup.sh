@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   libsqlite3-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core adwaita-icon-theme cups-client xdg-utils
