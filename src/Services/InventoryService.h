@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Services/InventoryServicing.h"
+
+#include "Models/Enums.h"
+
+class ModelContext;
+
+// The stock service over the store's one context.
+class InventoryService final : public InventoryServicing {
+public:
+    explicit InventoryService(ModelContext& modelContext);
+
+    InventoryMovement* recordDelivery(Product& product, double quantity, const QString& supplier, const QString& reason,
+                                      std::optional<double> unitCost, User* by) override;
+    void stockOut(Product& product, double quantity, const QString& reason, User* by) override;
+    void adjust(Product& product, double newQuantity, const QString& reason, User* by) override;
+    void deductForSale(Product& product, double quantity, Sale& sale, bool allowNegativeStock, User* by) override;
+    void restockForRefund(Product& product, double quantity, Sale& sale, User* by) override;
+    void restockForVoid(Product& product, double quantity, Sale& sale, User* by) override;
+
+private:
+    // Sets the new stock and stamps the product, then inserts the movement.
+    InventoryMovement* record(Product& product, InventoryMovementType type, double quantityChange, const QString& reason,
+                              const QString& supplier, Sale* relatedSale, User* by);
+
+    ModelContext& m_modelContext;
+};
