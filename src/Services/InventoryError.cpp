@@ -1,0 +1,40 @@
+#include "Services/InventoryError.h"
+
+#include "Utilities/Quantity.h"
+
+InventoryError::InventoryError(Kind kind, QString message, QString productName, double available, double requested)
+    : DravikError(std::move(message)), m_kind(kind), m_productName(std::move(productName)), m_available(available), m_requested(requested)
+{
+}
+
+InventoryError InventoryError::insufficientStock(const QString& productName, double available, double requested)
+{
+    return InventoryError(Kind::insufficientStock,
+                          QStringLiteral("Only ") + Quantity::format(available) + QStringLiteral(" of ") + productName
+                              + QStringLiteral(" in stock (requested ") + Quantity::format(requested) + QStringLiteral(")."),
+                          productName, available, requested);
+}
+
+InventoryError InventoryError::notStockTracked(const QString& productName)
+{
+    return InventoryError(Kind::notStockTracked,
+                          productName
+                              + QStringLiteral(" isn't an Inventory Item, so its stock isn't counted. Change its type in Products to track stock."),
+                          productName);
+}
+
+InventoryError InventoryError::invalidQuantity()
+{
+    return InventoryError(Kind::invalidQuantity, QStringLiteral("Quantity must be greater than zero."));
+}
+
+InventoryError InventoryError::invalidCost()
+{
+    return InventoryError(Kind::invalidCost, QStringLiteral("Enter what each unit of the delivery cost (0 or more)."));
+}
+
+bool InventoryError::operator==(const InventoryError& other) const
+{
+    return m_kind == other.m_kind && m_productName == other.m_productName && m_available == other.m_available
+        && m_requested == other.m_requested;
+}

@@ -1,0 +1,283 @@
+#include "Services/TaxSetup.h"
+
+#include "Models/AppSettings.h"
+#include "Models/Product.h"
+#include "Models/SaleItem.h"
+#include "Models/Tax.h"
+#include "Persistence/ModelContext.h"
+#include "Utilities/Currency.h"
+#include "Utilities/Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+
+namespace {
+
+// Code-point order after canonical composition: case-sensitive, independent of the locale.
+int compareCodePoints(const QString& a, const QString& b)
+{
+    const QList<uint> x = a.normalized(QString::NormalizationForm_C).toUcs4();
+    const QList<uint> y = b.normalized(QString::NormalizationForm_C).toUcs4();
+    const auto n = std::min(x.size(), y.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (x[i] != y[i])
+            return x[i] < y[i] ? -1 : 1;
+    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}
+
+// Reads that fail count as empty: maintenance and the tax editor must never stop on them.
+std::vector<Product*> allProducts(ModelContext& context)
+{
+    try {
+        return context.fetch<Product>();
+    } catch (const StoreError&) {
+        return {};
+    }
+}
+
+void saveIgnoringFailure(ModelContext& context)
+{
+    try {
+        context.save();
+    } catch (const StoreError&) {
+        // Left pending; the next successful save writes it.
+    }
+}
+
+// The groups made for flat rates during one run of ensure.
+class RateGroups {
+public:
+    RateGroups(ModelContext& context, TaxGroup* standard) : m_context(context), m_standard(standard), m_standardRate(TaxSetup::totalRate(*standard)) {}
+
+    TaxGroup* groupFor(double rate)
+    {
+        // Rates equal to six decimals of the fraction share a group.
+        const double r = Rounding::round(rate, 6);
+        if (std::fabs(r - m_standardRate) < 1e-9)
+            return m_standard;
+        if (auto it = m_cache.find(r); it != m_cache.end())
+            return it->second;
+        const qint64 sortOrder = 10 + qint64(m_cache.size());
+        Tax* tax = m_context.create<Tax>(QStringLiteral("Tax"), r, false, sortOrder);
+        TaxGroup* group = m_context.create<TaxGroup>(QStringLiteral("Tax ") + Currency::percentText(r), std::vector<Tax*>{tax}, sortOrder);
+        m_cache.emplace(r, group);
+        return group;
+    }
+
+private:
+    ModelContext& m_context;
+    TaxGroup* m_standard;
+    double m_standardRate;
+    std::map<double, TaxGroup*> m_cache;
+};
+
+// Beyond this a cent count no longer fits comfortably in an integer.
+constexpr double kMaxCents = 9e15;
+
+std::int64_t wholeCents(double cents)
+{
+    if (!std::isfinite(cents) || cents < 0)
+        return 0;
+    return cents >= kMaxCents ? std::int64_t(kMaxCents) : std::int64_t(cents);
+}
+
+} // namespace
+
+const std::vector<TaxSetup::DefaultTax>& TaxSetup::defaultTaxes()
+{
+    static const std::vector<DefaultTax> taxes{
+        {QStringLiteral("NHIL"), 0.025, 0},
+        {QStringLiteral("GETFund Levy"), 0.025, 1},
+        {QStringLiteral("VAT"), 0.15, 2},
+    };
+    return taxes;
+}
+
+QString TaxSetup::standardGroupName() { return QStringLiteral("Standard (VAT + NHIL + GETFund)"); }
+
+double TaxSetup::totalRate(const TaxGroup& group)
+{
+    double total = 0;
+    for (const TaxComponent& c : group.components())
+        total += c.share;
+    return total;
+}
+
+void TaxSetup::ensure(ModelContext& context, AppSettings* settings)
+{
+    int taxCount = 0;
+    try {
+        taxCount = context.count<Tax>();
+    } catch (const StoreError&) {
+        taxCount = 0;
+    }
+    if (taxCount > 0)
+        return;
+
+    std::vector<Tax*> taxes;
+    for (const DefaultTax& d : defaultTaxes())
+        taxes.push_back(context.create<Tax>(d.name, d.rate, false, d.sortOrder));
+    TaxGroup* standard = context.create<TaxGroup>(standardGroupName(), taxes, 0);
+
+    RateGroups rateGroups(context, standard);
+    const std::vector<Product*> products = allProducts(context);
+    for (Product* p : products) {
+        if (p->taxGroup())
+            continue;
+        if (p->taxRate() <= 0) {
+            p->setIsTaxable(false);
+            p->setTaxRate(0);
+        } else {
+            p->setTaxGroup(rateGroups.groupFor(p->taxRate()));
+        }
+    }
+
+    if (settings) {
+        TaxGroup* defaultGroup = standard;
+        if (!products.empty() && settings->defaultTaxRate() > 0)
+            defaultGroup = rateGroups.groupFor(settings->defaultTaxRate());
+        settings->setDefaultTaxGroupID(defaultGroup->id());
+    }
+    saveIgnoringFailure(context);
+}
+
+std::vector<TaxGroup*> TaxSetup::groups(ModelContext& context)
+{
+    std::vector<TaxGroup*> list;
+    try {
+        list = context.fetch<TaxGroup>();
+    } catch (const StoreError&) {
+        return {};
+    }
+    std::stable_sort(list.begin(), list.end(), [](const TaxGroup* a, const TaxGroup* b) {
+        if (a->sortOrder() != b->sortOrder())
+            return a->sortOrder() < b->sortOrder();
+        return compareCodePoints(a->name(), b->name()) < 0;
+    });
+    return list;
+}
+
+void TaxSetup::sync(Product& product)
+{
+    if (!product.isTaxable())
+        product.setTaxRate(0);
+    else if (const TaxGroup* group = product.taxGroup())
+        product.setTaxRate(totalRate(*group));
+}
+
+void TaxSetup::syncAll(ModelContext& context)
+{
+    for (Product* p : allProducts(context))
+        sync(*p);
+    saveIgnoringFailure(context);
+}
+
+TaxGroup* TaxSetup::defaultGroup(ModelContext& context, const AppSettings* settings)
+{
+    const std::vector<TaxGroup*> list = groups(context);
+    if (list.empty())
+        return nullptr;
+    if (settings && settings->defaultTaxGroupID()) {
+        const QUuid wanted = *settings->defaultTaxGroupID();
+        for (TaxGroup* g : list)
+            if (g->id() == wanted)
+                return g;
+    }
+    return list.front();
+}
+
+void TaxSetup::applyDefault(Product& product, ModelContext& context, AppSettings* settings)
+{
+    ensure(context, settings);
+    product.setIsTaxable(true);
+    product.setTaxGroup(defaultGroup(context, settings));
+    sync(product);
+}
+
+int TaxSetup::moveProducts(TaxGroup& from, TaxGroup& to, ModelContext& context)
+{
+    const std::vector<Product*> moving = from.products().toVector();
+    for (Product* p : moving) {
+        p->setTaxGroup(&to);
+        sync(*p);
+    }
+    saveIgnoringFailure(context);
+    return int(moving.size());
+}
+
+void TaxSetup::deleteTax(Tax& tax, ModelContext& context)
+{
+    const QUuid id = tax.id();
+    for (TaxGroup* group : tax.groups().toVector())
+        for (Tax* t : group->taxes().toVector())
+            if (t->id() == id)
+                group->removeTax(t);
+    context.remove(&tax);
+    syncAll(context);
+}
+
+std::vector<TaxSetup::TaxAmount> TaxSetup::breakdown(const std::vector<SaleItem*>& lines, double total)
+{
+    std::vector<std::vector<std::pair<QString, double>>> amounts;
+    amounts.reserve(lines.size());
+    for (const SaleItem* line : lines)
+        amounts.push_back(line->taxBreakdown());
+    return breakdownOfLineAmounts(amounts, total);
+}
+
+std::vector<TaxSetup::TaxAmount> TaxSetup::breakdownOfLineAmounts(const std::vector<std::vector<std::pair<QString, double>>>& lineAmounts,
+                                                                   double total)
+{
+    std::vector<QString> labels;
+    std::vector<double> sums;
+    for (const auto& line : lineAmounts) {
+        for (const auto& [label, amount] : line) {
+            auto it = std::find(labels.begin(), labels.end(), label);
+            if (it == labels.end()) {
+                labels.push_back(label);
+                sums.push_back(amount);
+            } else {
+                sums[std::size_t(it - labels.begin())] += amount;
+            }
+        }
+    }
+    const std::size_t n = labels.size();
+    if (n == 0)
+        return {};
+
+    std::vector<std::int64_t> cents(n);
+    std::vector<double> remainders(n);
+    std::int64_t assigned = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double raw = std::fabs(sums[i]) * 100;
+        // A hair below a whole cent counts as that cent.
+        cents[i] = wholeCents(std::floor(raw + 0.0000001));
+        remainders[i] = raw - double(cents[i]);
+        assigned += cents[i];
+    }
+
+    // The total is rounded to cents first; std::round only drops the binary noise of × 100.
+    const std::int64_t target = wholeCents(std::round(Rounding::money(std::fabs(total)) * 100));
+    const std::int64_t remaining = target - assigned;
+    if (remaining > 0) {
+        std::vector<std::size_t> rank(n);
+        for (std::size_t i = 0; i < n; ++i)
+            rank[i] = i;
+        std::stable_sort(rank.begin(), rank.end(), [&](std::size_t a, std::size_t b) { return remainders[a] > remainders[b]; });
+        // One cent per label down the ranking, round and round until none remains.
+        const std::int64_t everyone = remaining / std::int64_t(n);
+        const std::int64_t extra = remaining % std::int64_t(n);
+        for (std::size_t j = 0; j < n; ++j)
+            cents[rank[j]] += everyone + (std::int64_t(j) < extra ? 1 : 0);
+    }
+
+    std::vector<TaxAmount> out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double amount = double(cents[i]) / 100;
+        out.push_back({labels[i], total < 0 && cents[i] != 0 ? -amount : amount});
+    }
+    return out;
+}
