@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Services/MarketInfo.h"
+#include "Utilities/DravikError.h"
+
+#include <functional>
+#include <memory>
+
+class AppEnvironment;
+class MarketRegistry;
+class ModelContainer;
+class ModelContext;
+class SessionStore;
+class TillShift;
+
+// The store could not be opened at start-up; the application ends with this message.
+class StartupError : public DravikError {
+public:
+    using DravikError::DravikError;
+};
+
+// Start-up without widgets: which store opens, opening it, maintenance, the environment, and
+// what happens when a window's root view comes on screen.
+namespace AppStartup {
+
+// Name of the persistence layer in the fatal message.
+inline constexpr const char* kPersistenceLayerName = "SQLite";
+
+// "Could not create SQLite ModelContainer: " followed by the error's description.
+QString fatalMessage(const QString& errorDescription);
+
+struct OpenedStore {
+    MarketInfo market;
+    QString path;
+    std::unique_ptr<ModelContainer> container;
+};
+
+// Asks the registry for the store to open (registering "Default Market" on the first launch),
+// opens its file with the full schema and, when the store has a settings record, runs the
+// maintenance. Throws StartupError with fatalMessage(...) when the store cannot be opened; what
+// the registry wrote stays.
+OpenedStore openActiveStore(MarketRegistry& registry, const std::function<void(ModelContext&)>& maintenance = {});
+
+// The environment over the opened store's context, with the standard services.
+std::unique_ptr<AppEnvironment> buildEnvironment(ModelContext& context);
+
+// The store's open till shift: the first whose status is "open"; none when the fetch fails.
+TillShift* currentOpenShift(ModelContext& context);
+
+// Each time a window's root view comes on screen: the settings record (created when missing)
+// and the open till shift go into the session; the signed-in user is left alone.
+void rootAppeared(AppEnvironment& environment, SessionStore& session);
+
+} // namespace AppStartup

@@ -1,0 +1,3 @@
+#include "ViewModels/FirstRunViewModel.h"
+
+FirstRunViewModel::FirstRunViewModel(QObject* parent) : QObject(parent) {}

@@ -1,0 +1,3 @@
+#include "ViewModels/LoginViewModel.h"
+
+LoginViewModel::LoginViewModel(QObject* parent) : QObject(parent) {}

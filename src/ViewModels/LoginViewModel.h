@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class AppEnvironment;
+class AppSettings;
+class SessionStore;
+
+// The sign-in screen's state: password or PIN mode, the typed texts and the last error.
+class LoginViewModel : public QObject {
+    Q_OBJECT
+public:
+    explicit LoginViewModel(QObject* parent = nullptr);
+
+    const QString& username() const { return m_username; }
+    const QString& password() const { return m_password; }
+    const QString& pin() const { return m_pin; }
+    bool isUsingPin() const { return m_isUsingPin; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+
+    void setUsername(const QString& v);
+    void setPassword(const QString& v);
+    void setPin(const QString& v);
+    // Changing the mode keeps the typed texts and the error.
+    void setIsUsingPin(bool v);
+    void setErrorMessage(const std::optional<QString>& v);
+
+    // One attempt each; success signs the account in and empties the password (or PIN),
+    // failure shows the error's message and keeps the texts.
+    void loginWithPassword(AppEnvironment& environment, SessionStore& session);
+    void loginWithPin(AppEnvironment& environment, SessionStore& session);
+    // The screen's submit: nothing without an environment; otherwise by the current mode.
+    void submit(AppEnvironment* environment, SessionStore& session);
+
+    // An on-screen PIN pad key: digits are appended, "⌫" erases the last character, other
+    // keys are ignored (a PIN may begin with 0).
+    void tapPinKey(const QString& key);
+
+    // The card's title: the business name, or "Merovant" without a settings record.
+    static QString title(const AppSettings* settings);
+
+signals:
+    void usernameChanged();
+    void passwordChanged();
+    void pinChanged();
+    void isUsingPinChanged();
+    void errorMessageChanged();
+
+private:
+    QString m_username;
+    QString m_password;
+    QString m_pin;
+    bool m_isUsingPin = false;
+    std::optional<QString> m_errorMessage;
+};
