@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Utilities/DravikError.h"
+
+// Why the product import skipped a row; the message names the row as the file counts it.
+class ProductCSVError : public DravikError {
+public:
+    enum class Kind { missingName, unknownType, unknownUnit, unknownTaxGroup };
+
+    static ProductCSVError missingName(int row);
+    static ProductCSVError unknownType(int row, const QString& cell);
+    static ProductCSVError unknownUnit(int row, const QString& cell);
+    static ProductCSVError unknownTaxGroup(int row, const QString& cell);
+
+    Kind kind() const { return m_kind; }
+    int row() const { return m_row; }
+
+private:
+    ProductCSVError(Kind kind, int row, QString message) : DravikError(std::move(message)), m_kind(kind), m_row(row) {}
+    Kind m_kind;
+    int m_row;
+};

@@ -1,0 +1,477 @@
+#include "Services/ProductCSVService.h"
+
+#include "Models/Category.h"
+#include "Models/InventoryMovement.h"
+#include "Models/Product.h"
+#include "Models/Tax.h"
+#include "Persistence/ModelContext.h"
+#include "Services/ProductCSVError.h"
+#include "Services/TaxSetup.h"
+#include "Utilities/Clock.h"
+#include "Utilities/DecimalText.h"
+#include "Utilities/Quantity.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+enum Column { cSku, cBarcode, cName, cCategory, cCost, cPrice, cTaxRate, cStock, cReorder, cSupplier, cActive, cType, cUnit, cTaxGroup };
+
+const QString importReason = QStringLiteral("Imported from CSV");
+constexpr double numberLimit = 1e12;
+
+bool isHorizontalBlank(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+// Two decimals, halves away from zero on the decimal value a person sees; no grouping, "." always.
+QString fixed2(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const auto d = DecimalText::rounded(DecimalText::shortest(value), 2, DecimalText::Half::awayFromZero);
+    const bool negative = d.negative && !d.digits.empty();
+    return (negative ? QStringLiteral("-") : QString()) + QString::fromStdString(DecimalText::positional(d, 2));
+}
+
+QString typeText(const QString& raw)
+{
+    if (raw == QStringLiteral("nonInventory"))
+        return QStringLiteral("Non-Inventory");
+    if (raw == QStringLiteral("service"))
+        return QStringLiteral("Service");
+    return QStringLiteral("Inventory");
+}
+
+QString unitText(const QString& raw)
+{
+    switch (Enums::fromRaw(raw, SellingUnit::each)) {
+    case SellingUnit::kg: return QStringLiteral("kg");
+    case SellingUnit::g: return QStringLiteral("g");
+    case SellingUnit::litre: return QStringLiteral("L");
+    case SellingUnit::ml: return QStringLiteral("ml");
+    case SellingUnit::metre: return QStringLiteral("m");
+    case SellingUnit::hour: return QStringLiteral("hr");
+    case SellingUnit::each: break;
+    }
+    return QStringLiteral("each");
+}
+
+// Products by lower-cased code. Several products may share a key; the first one is found.
+class CodeTable {
+public:
+    void add(const QString& code, Product* p)
+    {
+        if (!code.isEmpty())
+            m_map[code.toLower()].append(p);
+    }
+    // The product now holding the code is found first.
+    void putFirst(const QString& code, Product* p)
+    {
+        if (code.isEmpty())
+            return;
+        auto& list = m_map[code.toLower()];
+        list.removeAll(p);
+        list.prepend(p);
+    }
+    void drop(const QString& code, Product* p)
+    {
+        if (code.isEmpty())
+            return;
+        auto it = m_map.find(code.toLower());
+        if (it == m_map.end())
+            return;
+        it->removeAll(p);
+        if (it->isEmpty())
+            m_map.erase(it);
+    }
+    Product* find(const QString& code) const
+    {
+        auto it = m_map.constFind(code.toLower());
+        return it == m_map.constEnd() || it->isEmpty() ? nullptr : it->first();
+    }
+
+private:
+    QHash<QString, QList<Product*>> m_map;
+};
+
+struct Row {
+    QString sku, barcode, name, category, supplier, typeCell, unitCell, taxCell;
+    double cost = 0, price = 0, stock = 0, reorder = 5;
+    std::optional<double> taxRatePercent;
+    bool active = true;
+    std::optional<ProductType> type;
+    std::optional<SellingUnit> unit;
+    bool noTaxWord = false;
+    TaxGroup* namedGroup = nullptr;
+};
+
+bool isNoTaxWord(const QString& trimmed)
+{
+    static const QStringList words{QStringLiteral("none"), QStringLiteral("no"), QStringLiteral("exempt"),
+                                   QStringLiteral("not taxable"), QStringLiteral("no tax")};
+    return words.contains(trimmed.toLower());
+}
+
+bool isInactiveWord(const QString& trimmed)
+{
+    static const QStringList words{QStringLiteral("no"), QStringLiteral("false"), QStringLiteral("0"), QStringLiteral("inactive")};
+    return words.contains(trimmed.toLower());
+}
+
+// Reads one row; returns the reason it must be skipped, if any.
+std::optional<ProductCSVError> readRow(const QStringList& cells, int rowNumber, const std::vector<TaxGroup*>& groups, Row& r)
+{
+    using ProductCSVService::parseNumber;
+    using ProductCSVService::trimmedCell;
+    auto cell = [&](int i) { return i < cells.size() ? cells.at(i) : QString(); };
+
+    r.sku = trimmedCell(cell(cSku));
+    r.barcode = trimmedCell(cell(cBarcode));
+    r.name = trimmedCell(cell(cName));
+    r.category = trimmedCell(cell(cCategory));
+    r.cost = parseNumber(cell(cCost)).value_or(0);
+    r.price = parseNumber(cell(cPrice)).value_or(0);
+    r.taxRatePercent = parseNumber(cell(cTaxRate));
+    r.stock = parseNumber(trimmedCell(cell(cStock))).value_or(0);
+    r.reorder = parseNumber(trimmedCell(cell(cReorder))).value_or(5);
+    r.supplier = trimmedCell(cell(cSupplier));
+    r.active = !isInactiveWord(trimmedCell(cell(cActive)));
+    r.typeCell = trimmedCell(cell(cType));
+    r.unitCell = trimmedCell(cell(cUnit));
+    r.taxCell = trimmedCell(cell(cTaxGroup));
+
+    if (r.name.isEmpty())
+        return ProductCSVError::missingName(rowNumber);
+    if (!r.typeCell.isEmpty()) {
+        r.type = ProductTypes::parse(r.typeCell);
+        if (!r.type)
+            return ProductCSVError::unknownType(rowNumber, r.typeCell);
+    }
+    if (!r.unitCell.isEmpty()) {
+        r.unit = SellingUnits::parse(r.unitCell);
+        if (!r.unit)
+            return ProductCSVError::unknownUnit(rowNumber, r.unitCell);
+    }
+    r.noTaxWord = isNoTaxWord(r.taxCell);
+    const QString wanted = r.taxCell.toLower();
+    for (TaxGroup* g : groups)
+        if (g->name().toLower() == wanted) {
+            r.namedGroup = g;
+            break;
+        }
+    if (!r.taxCell.isEmpty() && !r.noTaxWord && !r.namedGroup)
+        return ProductCSVError::unknownTaxGroup(rowNumber, r.taxCell);
+    return std::nullopt;
+}
+
+void applyTax(Product& p, const Row& r, const std::vector<TaxGroup*>& groups)
+{
+    const double rate = r.taxRatePercent.value_or(0);
+    if (r.noTaxWord || (r.taxCell.isEmpty() && !(rate > 0))) {
+        p.setIsTaxable(false);
+    } else if (r.namedGroup) {
+        p.setIsTaxable(true);
+        p.setTaxGroup(r.namedGroup);
+    } else {
+        // A blank group with a rate: the first group charging that rate, else a flat rate.
+        TaxGroup* match = nullptr;
+        for (TaxGroup* g : groups)
+            if (std::abs(TaxSetup::totalRate(*g) * 100 - rate) < 0.0001) {
+                match = g;
+                break;
+            }
+        p.setIsTaxable(true);
+        p.setTaxGroup(match);
+        if (!match)
+            p.setTaxRate(rate / 100);
+    }
+    TaxSetup::sync(p);
+}
+
+void recordStockChange(ModelContext& ctx, Product* p, double before, double after)
+{
+    if (after == before)
+        return;
+    ctx.create<InventoryMovement>(p, InventoryMovementType::adjustment, after - before, after, importReason, QString(), nullptr,
+                                  nullptr);
+}
+
+} // namespace
+
+namespace ProductCSVService {
+
+const QStringList& headers()
+{
+    static const QStringList list{
+        QStringLiteral("SKU"),           QStringLiteral("Barcode"),       QStringLiteral("Name"),
+        QStringLiteral("Category"),      QStringLiteral("Cost Price"),    QStringLiteral("Selling Price"),
+        QStringLiteral("Tax Rate %"),    QStringLiteral("Stock Quantity"), QStringLiteral("Reorder Level"),
+        QStringLiteral("Supplier"),      QStringLiteral("Active"),        QStringLiteral("Type"),
+        QStringLiteral("Unit"),          QStringLiteral("Tax Group")};
+    return list;
+}
+
+std::vector<QStringList> exportRows(const std::vector<Product*>& products)
+{
+    std::vector<Product*> sorted = products;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const Product* a, const Product* b) { return collator.compare(a->name(), b->name()) < 0; });
+
+    std::vector<QStringList> rows;
+    rows.reserve(sorted.size());
+    for (const Product* p : sorted) {
+        const bool tracks = p->tracksStock();
+        QString taxGroup;
+        if (!p->isTaxable())
+            taxGroup = QStringLiteral("None");
+        else if (const TaxGroup* g = p->taxGroup())
+            taxGroup = g->name();
+        rows.push_back({p->sku(),
+                        p->barcode(),
+                        p->name(),
+                        p->category() ? p->category()->name() : QString(),
+                        fixed2(p->costPrice()),
+                        fixed2(p->sellingPrice()),
+                        fixed2(p->taxRate() * 100),
+                        tracks ? Quantity::format(p->stockQuantity()) : QString(),
+                        tracks ? Quantity::format(p->reorderLevel()) : QString(),
+                        p->supplier(),
+                        p->isActive() ? QStringLiteral("Yes") : QStringLiteral("No"),
+                        typeText(p->productTypeRaw()),
+                        unitText(p->sellingUnitRaw()),
+                        taxGroup});
+    }
+    return rows;
+}
+
+std::vector<QStringList> parseCSV(const QString& input)
+{
+    QStringView text(input);
+    // Spreadsheets often save UTF-8 with a byte-order mark.
+    if (text.startsWith(QChar(0xFEFF)))
+        text = text.mid(1);
+
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool inQuotes = false;
+    bool rowStarted = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (inQuotes) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+                    cell.append(c);
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                cell.append(c);
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            inQuotes = true;
+            rowStarted = true;
+        } else if (c == QLatin1Char(',')) {
+            row.append(cell);
+            cell.clear();
+            rowStarted = true;
+        } else if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))) {
+            if (c == QLatin1Char('\r'))
+                ++i;
+            row.append(cell);
+            rows.push_back(row);
+            cell.clear();
+            row.clear();
+            rowStarted = false;
+        } else if (c == QLatin1Char('\r')) {
+            // A lone carriage return is dropped.
+        } else {
+            cell.append(c);
+            rowStarted = true;
+        }
+    }
+    if (rowStarted || !cell.isEmpty() || !row.isEmpty()) {
+        row.append(cell);
+        rows.push_back(row);
+    }
+    std::erase_if(rows, [](const QStringList& r) { return r.size() == 1 && trimmedCell(r.first()).isEmpty(); });
+    return rows;
+}
+
+ImportSummary importProducts(const QString& csvText, ModelContext& context, const std::vector<Product*>& existingProducts,
+                             const std::vector<Category*>& existingCategories)
+{
+    ImportSummary summary;
+    std::vector<QStringList> rows = parseCSV(csvText);
+    if (rows.empty())
+        return summary;
+    if (!rows.front().isEmpty() && trimmedCell(rows.front().first()).compare(QStringLiteral("SKU"), Qt::CaseInsensitive) == 0)
+        rows.erase(rows.begin());
+
+    UnitOfWork unit(context);
+
+    CodeTable bySku, byBarcode;
+    for (Product* p : existingProducts) {
+        bySku.add(p->sku(), p);
+        byBarcode.add(p->barcode(), p);
+    }
+    QHash<QString, Category*> categories;
+    for (Category* c : existingCategories) {
+        // The first of two categories sharing a name is the one found.
+        const QString key = c->name().toLower();
+        if (!categories.contains(key))
+            categories.insert(key, c);
+    }
+
+    const std::vector<TaxGroup*> groups = TaxSetup::groups(context);
+
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int rowNumber = int(i) + 2;
+        Row r;
+        if (auto problem = readRow(rows[i], rowNumber, groups, r)) {
+            summary.issues << problem->message();
+            continue;
+        }
+
+        Category* category = nullptr;
+        if (!r.category.isEmpty()) {
+            const QString key = r.category.toLower();
+            category = categories.value(key);
+            if (!category) {
+                category = context.create<Category>(r.category, QStringLiteral("#8E8E93"), 0);
+                categories.insert(key, category);
+            }
+        }
+
+        Product* product = nullptr;
+        if (!r.sku.isEmpty())
+            product = bySku.find(r.sku);
+        if (!product && !r.barcode.isEmpty())
+            product = byBarcode.find(r.barcode);
+
+        const QDateTime now = Clock::now();
+        if (product) {
+            // Later rows must find the product under the codes it has now.
+            bySku.drop(product->sku(), product);
+            byBarcode.drop(product->barcode(), product);
+            product->setSku(r.sku);
+            product->setBarcode(r.barcode);
+            bySku.putFirst(r.sku, product);
+            byBarcode.putFirst(r.barcode, product);
+            product->setName(r.name);
+            product->setCategory(category);
+
+            const double oldCost = product->costPrice();
+            product->setCostPrice(r.cost);
+            if (std::abs(r.cost - oldCost) > 0.00005) {
+                auto* m = context.create<InventoryMovement>(product, InventoryMovementType::costChange, 0.0, product->stockQuantity(),
+                                                            importReason, QString(), nullptr, nullptr);
+                m->setCostBefore(oldCost);
+                m->setCostAfter(r.cost);
+            }
+            product->setSellingPrice(r.price);
+            applyTax(*product, r, groups);
+            if (r.type)
+                product->setProductType(*r.type);
+            if (r.unit)
+                product->setSellingUnit(*r.unit);
+            if (product->tracksStock()) {
+                const double before = product->stockQuantity();
+                product->setStockQuantity(r.stock);
+                product->setReorderLevel(r.reorder);
+                recordStockChange(context, product, before, r.stock);
+            }
+            product->setSupplier(r.supplier);
+            product->setIsActive(r.active);
+            product->setUpdatedAt(now);
+            ++summary.updated;
+        } else {
+            const ProductType type = r.type.value_or(ProductType::inventory);
+            const bool tracks = type == ProductType::inventory;
+            product = context.create<Product>(r.sku, r.barcode, r.name, category, r.cost, r.price, r.taxRatePercent.value_or(0) / 100,
+                                              tracks ? r.stock : 0.0, tracks ? r.reorder : 0.0, r.supplier, r.active, type,
+                                              r.unit.value_or(SellingUnit::each));
+            applyTax(*product, r, groups);
+            bySku.putFirst(r.sku, product);
+            byBarcode.putFirst(r.barcode, product);
+            // Opening stock is a stock change too, so the ledger explains every quantity.
+            if (tracks)
+                recordStockChange(context, product, 0.0, r.stock);
+            ++summary.created;
+        }
+    }
+
+    unit.commit();
+    return summary;
+}
+
+QString summaryMessage(const ImportSummary& summary)
+{
+    if (summary.created == 0 && summary.updated == 0 && summary.issues.isEmpty())
+        return QStringLiteral("No rows found in that file.");
+    QStringList lines;
+    lines << QString::number(summary.created) + QStringLiteral(" product(s) created, ") + QString::number(summary.updated)
+            + QStringLiteral(" updated.");
+    if (!summary.issues.isEmpty()) {
+        lines << QStringLiteral("Skipped ") + QString::number(summary.issues.size()) + QStringLiteral(" row(s):");
+        lines << summary.issues.mid(0, 10);
+        if (summary.issues.size() > 10)
+            lines << QStringLiteral("…and ") + QString::number(summary.issues.size() - 10) + QStringLiteral(" more.");
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<double> parseNumber(const QString& text)
+{
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+    static const QRegularExpression hex(
+        QStringLiteral("^([+-]?)0[xX]((?:[0-9a-fA-F]+(?:\\.[0-9a-fA-F]*)?|\\.[0-9a-fA-F]+)(?:[pP][+-]?[0-9]+)?)$"));
+    double value = 0;
+    if (decimal.match(text).hasMatch()) {
+        const QByteArray bytes = text.toLatin1();
+        // from_chars takes no leading "+".
+        const char* begin = bytes.constData() + (bytes.startsWith('+') ? 1 : 0);
+        const char* end = bytes.constData() + bytes.size();
+        const auto res = std::from_chars(begin, end, value, std::chars_format::general);
+        if (res.ec != std::errc() || res.ptr != end)
+            return std::nullopt;
+    } else if (const auto m = hex.match(text); m.hasMatch()) {
+        const QByteArray body = m.captured(2).toLatin1();
+        const auto res = std::from_chars(body.constData(), body.constData() + body.size(), value, std::chars_format::hex);
+        if (res.ec != std::errc() || res.ptr != body.constData() + body.size())
+            return std::nullopt;
+        if (m.captured(1) == QStringLiteral("-"))
+            value = -value;
+    } else {
+        return std::nullopt;
+    }
+    if (!std::isfinite(value) || std::abs(value) >= numberLimit)
+        return std::nullopt;
+    return value;
+}
+
+QString trimmedCell(const QString& text)
+{
+    qsizetype start = 0, end = text.size();
+    while (start < end && isHorizontalBlank(text.at(start)))
+        ++start;
+    while (end > start && isHorizontalBlank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace ProductCSVService

@@ -1,0 +1,120 @@
+#include "ViewModels/ProductsViewModel.h"
+
+#include "Models/AppSettings.h"
+#include "Models/Category.h"
+#include "Models/Product.h"
+#include "Persistence/ModelContext.h"
+#include "Services/TaxSetup.h"
+
+namespace {
+
+// Matching compares canonically equivalent texts alike, whatever their encoding.
+bool containsText(const QString& text, const QString& query)
+{
+    return text.normalized(QString::NormalizationForm_C).contains(query, Qt::CaseSensitive);
+}
+
+ProductType typeFromRaw(const QString& raw)
+{
+    if (raw == QStringLiteral("nonInventory"))
+        return ProductType::nonInventory;
+    if (raw == QStringLiteral("service"))
+        return ProductType::service;
+    return ProductType::inventory;
+}
+
+} // namespace
+
+ProductsViewModel::ProductsViewModel(QObject* parent) : QObject(parent) {}
+
+void ProductsViewModel::setSearchText(const QString& text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit searchTextChanged();
+    emit filtersChanged();
+}
+
+void ProductsViewModel::setSelectedCategoryID(const std::optional<QUuid>& id)
+{
+    if (id == m_selectedCategoryID)
+        return;
+    m_selectedCategoryID = id;
+    emit selectedCategoryIDChanged();
+    emit filtersChanged();
+}
+
+void ProductsViewModel::setShowOnlyLowStock(bool on)
+{
+    if (on == m_showOnlyLowStock)
+        return;
+    m_showOnlyLowStock = on;
+    emit showOnlyLowStockChanged();
+    emit filtersChanged();
+}
+
+void ProductsViewModel::setShowOnlyInactive(bool on)
+{
+    if (on == m_showOnlyInactive)
+        return;
+    m_showOnlyInactive = on;
+    emit showOnlyInactiveChanged();
+    emit filtersChanged();
+}
+
+void ProductsViewModel::setTypeFilter(const std::optional<ProductType>& type)
+{
+    if (type == m_typeFilter)
+        return;
+    m_typeFilter = type;
+    emit typeFilterChanged();
+    emit filtersChanged();
+}
+
+bool ProductsViewModel::passes(const Product& p) const
+{
+    if (m_showOnlyLowStock && !p.isLowStock())
+        return false;
+    if (m_showOnlyInactive && p.isActive())
+        return false;
+    if (m_typeFilter && typeFromRaw(p.productTypeRaw()) != *m_typeFilter)
+        return false;
+    if (m_selectedCategoryID && (!p.category() || p.category()->id() != *m_selectedCategoryID))
+        return false;
+    if (m_searchText.isEmpty())
+        return true;
+    // Not trimmed: a query of one blank looks for a blank. The barcode is matched as stored.
+    const QString query = m_searchText.toLower().normalized(QString::NormalizationForm_C);
+    return containsText(p.name().toLower(), query) || containsText(p.sku().toLower(), query) || containsText(p.barcode(), query);
+}
+
+std::vector<Product*> ProductsViewModel::filtered(const std::vector<Product*>& products) const
+{
+    std::vector<Product*> out;
+    out.reserve(products.size());
+    for (Product* p : products)
+        if (p && passes(*p))
+            out.push_back(p);
+    return out;
+}
+
+Product* ProductsViewModel::createDraft(ModelContext& context, Category* category, AppSettings* settings,
+                                        std::optional<ProductType> type)
+{
+    const ProductType t = type ? *type : settings ? typeFromRaw(settings->defaultProductTypeRaw()) : ProductType::inventory;
+    QString name;
+    switch (t) {
+    case ProductType::inventory: name = QStringLiteral("New Product"); break;
+    case ProductType::nonInventory: name = QStringLiteral("New Non-Inventory Item"); break;
+    case ProductType::service: name = QStringLiteral("New Service"); break;
+    }
+    const double taxRate = settings ? settings->defaultTaxRate() : 0.15;
+    const double reorder = t == ProductType::inventory ? (settings ? settings->lowStockDefaultThreshold() : 5.0) : 0.0;
+    auto product = std::make_unique<Product>(QString(), QString(), name, category, 0.0, 0.0, taxRate, 0.0, reorder, QString(), true,
+                                             t, SellingUnit::each);
+    product->setAskForStaff(t == ProductType::service);
+    Product* p = context.insert(std::move(product));
+    TaxSetup::applyDefault(*p, context, settings);
+    return p;
+}
