@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/AuthServicing.h"
+#include "Services/InventoryServicing.h"
 
 #include <memory>
 
@@ -20,13 +21,15 @@ class UrlOpener;
 class AppEnvironment {
 public:
     // An absent substitute means the standard implementation.
-    explicit AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthServicing> authService = nullptr);
+    explicit AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthServicing> authService = nullptr,
+                            std::unique_ptr<InventoryServicing> inventoryService = nullptr);
     ~AppEnvironment();
     AppEnvironment(const AppEnvironment&) = delete;
     AppEnvironment& operator=(const AppEnvironment&) = delete;
 
     ModelContext& modelContext() const { return m_modelContext; }
     AuthServicing& authService() const { return *m_authService; }
+    InventoryServicing& inventoryService() const { return *m_inventoryService; }
 
     // The settings record: the first one, or a new one with the defaults (a failed save of the
     // new record is ignored; it stays in the context).
@@ -52,6 +55,7 @@ public:
 
 private:
     ModelContext& m_modelContext;
+    std::unique_ptr<InventoryServicing> m_inventoryService;
     std::unique_ptr<AuthServicing> m_authService;
     std::shared_ptr<MarketRegistry> m_marketRegistry;
 

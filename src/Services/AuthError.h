@@ -14,7 +14,6 @@ public:
         pinInUse,
         pinLocked,
         usernameTaken,
-        missingAccountDetails,
     };
 
     // secondsLeft is used by pinLocked only.

@@ -28,7 +28,8 @@ public:
 
     // The user's own settings and the application's data folder.
     MarketRegistry();
-    // For tests and tools: any settings object (e.g. an INI file) and any data folder.
+    // For tests and tools: any settings object (e.g. an INI file) and any data folder; the
+    // first store's file is then "default.store" in that folder.
     MarketRegistry(std::shared_ptr<QSettings> settings, QString supportDirectory);
 
     QSettings& settings() const { return *m_settings; }
@@ -55,12 +56,13 @@ public:
     static bool isAllowedStoreFileName(const QString& fileName);
     // The database file of a store; throws StoreFileNameError for a refused file name.
     QString storeFilePath(const MarketInfo& market) const;
-    // Where the "__default__" store lives.
-    static QString defaultStoreLocation();
+    // Where the "__default__" store lives (outside Markets).
+    QString defaultStoreLocation() const { return m_defaultStoreLocation; }
 
 private:
     void writeMarkets(const std::vector<MarketInfo>& markets);
 
     std::shared_ptr<QSettings> m_settings;
     QString m_supportDirectory;
+    QString m_defaultStoreLocation;
 };

@@ -1,3 +1,102 @@
 #include "ViewModels/LoginViewModel.h"
 
+#include "Models/AppSettings.h"
+#include "Services/AppEnvironment.h"
+#include "Services/SessionStore.h"
+#include "Utilities/DravikError.h"
+
 LoginViewModel::LoginViewModel(QObject* parent) : QObject(parent) {}
+
+void LoginViewModel::setUsername(const QString& v)
+{
+    if (m_username == v)
+        return;
+    m_username = v;
+    emit usernameChanged();
+}
+
+void LoginViewModel::setPassword(const QString& v)
+{
+    if (m_password == v)
+        return;
+    m_password = v;
+    emit passwordChanged();
+}
+
+void LoginViewModel::setPin(const QString& v)
+{
+    if (m_pin == v)
+        return;
+    m_pin = v;
+    emit pinChanged();
+}
+
+void LoginViewModel::setIsUsingPin(bool v)
+{
+    if (m_isUsingPin == v)
+        return;
+    m_isUsingPin = v;
+    emit isUsingPinChanged();
+}
+
+void LoginViewModel::setErrorMessage(const std::optional<QString>& v)
+{
+    if (m_errorMessage == v)
+        return;
+    m_errorMessage = v;
+    emit errorMessageChanged();
+}
+
+void LoginViewModel::loginWithPassword(AppEnvironment& environment, SessionStore& session)
+{
+    setErrorMessage(std::nullopt);
+    try {
+        User* user = environment.authService().login(m_username, m_password);
+        session.setCurrentUser(user);
+        setPassword(QString());
+    } catch (const DravikError& e) {
+        setErrorMessage(e.message());
+    }
+}
+
+void LoginViewModel::loginWithPin(AppEnvironment& environment, SessionStore& session)
+{
+    setErrorMessage(std::nullopt);
+    try {
+        User* user = environment.authService().login(m_pin);
+        session.setCurrentUser(user);
+        setPin(QString());
+    } catch (const DravikError& e) {
+        setErrorMessage(e.message());
+    }
+}
+
+void LoginViewModel::submit(AppEnvironment* environment, SessionStore& session)
+{
+    if (!environment)
+        return;
+    if (m_isUsingPin)
+        loginWithPin(*environment, session);
+    else
+        loginWithPassword(*environment, session);
+}
+
+void LoginViewModel::tapPinKey(const QString& key)
+{
+    if (key == QStringLiteral("\u232B")) {
+        if (m_pin.isEmpty())
+            return;
+        int cut = 1;
+        if (m_pin.size() >= 2 && m_pin.back().isLowSurrogate() && m_pin.at(m_pin.size() - 2).isHighSurrogate())
+            cut = 2;
+        setPin(m_pin.left(m_pin.size() - cut));
+        return;
+    }
+    if (key.size() == 1 && key.at(0).isDigit())
+        setPin(m_pin + key);
+}
+
+QString LoginViewModel::title(const AppSettings* settings)
+{
+    return settings ? settings->businessName() : QStringLiteral("Merovant");
+}
