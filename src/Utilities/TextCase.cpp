@@ -1,0 +1,84 @@
+#include "Utilities/TextCase.h"
+
+#include <QChar>
+
+namespace {
+
+constexpr char32_t capitalSigma = 0x03A3;
+
+bool isCased(char32_t c)
+{
+    return QChar::isLower(c) || QChar::isUpper(c) || QChar::isTitleCase(c);
+}
+
+// Marks, format characters, modifiers and the apostrophes and points that may sit inside a word.
+bool isCaseIgnorable(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+    case QChar::Letter_Modifier:
+    case QChar::Symbol_Modifier:
+        return true;
+    default:
+        break;
+    }
+    switch (c) {
+    case 0x0027: case 0x002E: case 0x003A: case 0x00B7: case 0x0387: case 0x055F: case 0x05F4:
+    case 0x2018: case 0x2019: case 0x2024: case 0x2027: case 0xFE13: case 0xFE52: case 0xFE55:
+    case 0xFF07: case 0xFF0E: case 0xFF1A:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The final-sigma rule: a cased letter before it and none after it, skipping case-ignorables.
+bool isFinalSigma(const QList<uint>& cps, qsizetype at)
+{
+    bool before = false;
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        if (isCaseIgnorable(cps[i]))
+            continue;
+        before = isCased(cps[i]);
+        break;
+    }
+    if (!before)
+        return false;
+    for (qsizetype i = at + 1; i < cps.size(); ++i) {
+        if (isCaseIgnorable(cps[i]))
+            continue;
+        return !isCased(cps[i]);
+    }
+    return true;
+}
+
+} // namespace
+
+QString TextCase::lowercased(const QString& text)
+{
+    // Qt's lower-casing is the full, locale-free mapping except for the context of a final sigma.
+    if (!text.contains(QChar(char16_t(capitalSigma))))
+        return text.toLower();
+    const QList<uint> cps = text.toUcs4();
+    QString out;
+    out.reserve(text.size());
+    QList<uint> run;
+    for (qsizetype i = 0; i < cps.size(); ++i) {
+        if (cps[i] != capitalSigma) {
+            run.append(cps[i]);
+            continue;
+        }
+        out += QString::fromUcs4(reinterpret_cast<const char32_t*>(run.constData()), run.size()).toLower();
+        run.clear();
+        out += QChar(char16_t(isFinalSigma(cps, i) ? 0x03C2 : 0x03C3));
+    }
+    out += QString::fromUcs4(reinterpret_cast<const char32_t*>(run.constData()), run.size()).toLower();
+    return out;
+}
+
+bool TextCase::containsIgnoringCase(const QString& text, const QString& fragment)
+{
+    return lowercased(text).contains(lowercased(fragment));
+}

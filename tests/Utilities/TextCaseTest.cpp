@@ -1,0 +1,32 @@
+#include "Utilities/TextCase.h"
+
+#include <gtest/gtest.h>
+
+TEST(TextCase, LowerCasesFullyWithoutLocale)
+{
+    struct Case {
+        const char* text;
+        const char* lowered;
+    };
+    const Case cases[] = {
+        {"Oat MILK", "oat milk"},
+        {"ÉCLAIR", "éclair"},
+        {"İSTANBUL", "i\u0307stanbul"}, // one capital becomes two characters, as in no locale
+        {"ΟΔΟΣ", "οδος"},               // a sigma ending a word takes its final form
+        {"ΣΑΣ ΟΔΟΣ.", "σας οδος."},
+        {"Σ", "σ"},                     // alone it is no word ending
+        {"ΣΟΦΙΑ", "σοφια"},
+        {"  Milk  ", "  milk  "},       // nothing trimmed
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextCase::lowercased(QString::fromUtf8(c.text)), QString::fromUtf8(c.lowered)) << c.text;
+}
+
+TEST(TextCase, ContainsIgnoringCase)
+{
+    EXPECT_TRUE(TextCase::containsIgnoringCase(QStringLiteral("Oat milk"), QStringLiteral(" MILK")));
+    EXPECT_FALSE(TextCase::containsIgnoringCase(QStringLiteral("Milk bread"), QStringLiteral(" milk")));
+    EXPECT_TRUE(TextCase::containsIgnoringCase(QStringLiteral("ΟΔΟΣ"), QStringLiteral("οδος")));
+    EXPECT_TRUE(TextCase::containsIgnoringCase(QStringLiteral("anything"), QString()));
+}

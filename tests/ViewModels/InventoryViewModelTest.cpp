@@ -1,0 +1,169 @@
+#include "ViewModels/InventoryViewModel.h"
+
+#include "Models/AppSettings.h"
+#include "Models/InventoryMovement.h"
+#include "Models/POSSchema.h"
+#include "Models/Product.h"
+#include "Persistence/ModelContainer.h"
+#include "Services/SessionStore.h"
+#include "support/TestSupport.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct InventoryStore {
+    TempStoreDir dir;
+    std::unique_ptr<ModelContainer> container = ModelContainer::open(dir.path(), POSSchema::all());
+    ModelContext& ctx = container->mainContext();
+
+    Product* product(const QString& name, const QString& sku, double stock = 10, double cost = 1, double reorder = 5,
+                     bool active = true, ProductType type = ProductType::inventory, SellingUnit unit = SellingUnit::each)
+    {
+        return ctx.create<Product>(sku, QString(), name, nullptr, cost, cost * 2, 0.0, stock, reorder, QStringLiteral("Acme"), active, type,
+                                   unit);
+    }
+    std::vector<Product*> products()
+    {
+        return ctx.fetch<Product>(FetchDescriptor<Product>{}.sortedBy(SortField::asc("name", TextOrder::Localized)));
+    }
+};
+
+QStringList names(const std::vector<Product*>& products)
+{
+    QStringList out;
+    for (auto* p : products)
+        out << p->name();
+    return out;
+}
+
+} // namespace
+
+TEST(InventoryViewModelTest, ListsInventoryItemsAndUnknownTypesOnly)
+{
+    InventoryStore s;
+    s.product("Bread", "B1");
+    s.product("Bag", "N1", 0, 0, 0, true, ProductType::nonInventory);
+    s.product("Cut", "S1", 0, 0, 0, true, ProductType::service);
+    s.product("Gadget", "G1")->setProductTypeRaw(QStringLiteral("gizmo"));
+    s.product("Apple", "A1", 10, 1, 5, false); // inactive still listed
+    InventoryViewModel vm;
+    EXPECT_EQ(names(vm.filteredProducts(s.products())), (QStringList{"Apple", "Bread", "Gadget"}));
+    EXPECT_TRUE(InventoryViewModel::hasStockTrackedProducts(s.products()));
+}
+
+TEST(InventoryViewModelTest, SearchMatchesNameOrSkuIgnoringCase)
+{
+    InventoryStore s;
+    s.product("Milk bread", "BR-001");
+    s.product("Oat milk", "DR-220");
+    s.product("ΟΔΟΣ map", "MAP-9");
+    s.product("Éclair", "PA-3");
+    InventoryViewModel vm;
+    QSignalSpy spy(&vm, &InventoryViewModel::searchTextChanged);
+    struct Case {
+        const char* search;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"", {"Éclair", "Milk bread", "Oat milk", "ΟΔΟΣ map"}},
+        {"milk", {"Milk bread", "Oat milk"}},
+        {"MILK", {"Milk bread", "Oat milk"}},
+        {" milk", {"Oat milk"}}, // the leading space is part of the search
+        {"dr-2", {"Oat milk"}},
+        {"br-", {"Milk bread"}},
+        {"ÉCLAIR", {"Éclair"}},
+        {"οδος", {"ΟΔΟΣ map"}},
+        {"zzz", {}},
+    };
+    for (const auto& c : cases) {
+        vm.setSearchText(QString::fromUtf8(c.search));
+        EXPECT_EQ(names(vm.filteredProducts(s.products())), c.found) << c.search;
+    }
+    EXPECT_EQ(spy.count(), 8); // the first case set what was already there
+}
+
+TEST(InventoryViewModelTest, MovementsOfOneProductKeepTheirOrder)
+{
+    InventoryStore s;
+    auto* a = s.product("A", "A");
+    auto* b = s.product("B", "B");
+    auto* m1 = s.ctx.create<InventoryMovement>(a, InventoryMovementType::stockIn, 1.0, 11.0, QString(), QString(), nullptr, nullptr);
+    auto* m2 = s.ctx.create<InventoryMovement>(b, InventoryMovementType::stockIn, 1.0, 11.0, QString(), QString(), nullptr, nullptr);
+    auto* m3 = s.ctx.create<InventoryMovement>(a, InventoryMovementType::stockOut, -1.0, 10.0, QString(), QString(), nullptr, nullptr);
+    auto* orphan = s.ctx.create<InventoryMovement>(nullptr, InventoryMovementType::stockOut, -1.0, 10.0, QString(), QString(), nullptr, nullptr);
+    InventoryViewModel vm;
+    const std::vector<InventoryMovement*> all{m3, orphan, m2, m1};
+    EXPECT_EQ(vm.movements(a, all), (std::vector<InventoryMovement*>{m3, m1}));
+    EXPECT_EQ(vm.movements(b, all), (std::vector<InventoryMovement*>{m2}));
+    EXPECT_EQ(vm.movements(nullptr, all), all);
+}
+
+TEST(InventoryViewModelTest, SummaryFigures)
+{
+    InventoryStore s;
+    SessionStore session;
+    s.product("Rice", "R", 10, 2.5, 5);                                      // 25.00
+    s.product("Old stock", "O", 4, 3, 5, false);                             // 12.00, inactive and low: valued, not counted
+    s.product("Overdrawn", "V", -2, 4, 5);                                   // -8.00, low
+    s.product("Low", "L", 5, 1000, 5);                                       // 5,000.00, low (at the level)
+    s.product("Service", "S", 100, 9, 500, true, ProductType::service);      // neither
+    const auto products = s.products();
+    EXPECT_DOUBLE_EQ(InventoryViewModel::totalValuation(products), 5029);
+    EXPECT_EQ(InventoryViewModel::lowStockCount(products), 2);
+    EXPECT_EQ(InventoryViewModel::stockValueText(products, &session), QStringLiteral("₵5,029.00"));
+    EXPECT_EQ(InventoryViewModel::lowStockText(products), QStringLiteral("2"));
+
+    auto* settings = s.ctx.create<AppSettings>();
+    settings->setCurrencySymbol(QStringLiteral("GH₵ "));
+    session.setSettings(settings);
+    EXPECT_EQ(InventoryViewModel::stockValueText(products, &session), QStringLiteral("GH₵ 5,029.00"));
+    EXPECT_EQ(InventoryViewModel::stockValueText({}, nullptr), QStringLiteral("₵0.00"));
+    EXPECT_EQ(InventoryViewModel::lowStockText({}), QStringLiteral("0"));
+}
+
+TEST(InventoryViewModelTest, OnlyServicesMeansNothingToList)
+{
+    InventoryStore s;
+    s.product("Cut", "S1", 3, 2, 5, true, ProductType::service);
+    s.product("Bag", "N1", 3, 2, 5, true, ProductType::nonInventory);
+    EXPECT_FALSE(InventoryViewModel::hasStockTrackedProducts(s.products()));
+    EXPECT_EQ(InventoryViewModel::stockValueText(s.products(), nullptr), QStringLiteral("₵0.00"));
+    EXPECT_EQ(InventoryViewModel::lowStockText(s.products()), QStringLiteral("0"));
+}
+
+TEST(InventoryViewModelTest, DetailTexts)
+{
+    InventoryStore s;
+    auto* rice = s.product("Rice", "RC-1", 12.5, 2, 3, true, ProductType::inventory, SellingUnit::kg);
+    rice->setSupplier(QString());
+    EXPECT_EQ(InventoryViewModel::detailSubtitle(*rice), QStringLiteral("RC-1 · "));
+    EXPECT_EQ(InventoryViewModel::onHandText(*rice), QStringLiteral("12.5 kg"));
+    EXPECT_EQ(InventoryViewModel::reorderLevelText(*rice), QStringLiteral("3 kg"));
+    EXPECT_EQ(InventoryViewModel::productStockValueText(*rice), QStringLiteral("₵25.00"));
+    rice->setSellingUnitRaw(QStringLiteral("sack"));
+    EXPECT_EQ(InventoryViewModel::stockText(*rice), QStringLiteral("12.5"));
+}
+
+TEST(InventoryViewModelTest, HistoryRowTexts)
+{
+    const std::pair<const char*, const char*> labels[] = {
+        {"stockIn", "Stock In"},           {"stockOut", "Stock Out"},     {"adjustment", "Adjustment"},
+        {"saleDeduction", "Sale"},         {"returnRestock", "Return Restock"}, {"supplierDelivery", "Supplier Delivery"},
+        {"voidRestock", "Void"},           {"costChange", "Cost Change"}, {"StockIn", "Adjustment"},
+        {"", "Adjustment"},
+    };
+    for (const auto& [raw, label] : labels)
+        EXPECT_EQ(InventoryViewModel::movementTypeLabel(QString::fromLatin1(raw)), QString::fromLatin1(label)) << raw;
+
+    const std::tuple<double, const char*, bool> changes[] = {
+        {5, "+5", true}, {2.5, "+2.5", true}, {0, "0", true}, {-12, "-12", false}, {-0.25, "-0.25", false},
+    };
+    for (const auto& [change, text, up] : changes) {
+        EXPECT_EQ(InventoryViewModel::changeText(change), QString::fromLatin1(text));
+        EXPECT_EQ(InventoryViewModel::isIncrease(change), up);
+    }
+    EXPECT_EQ(InventoryViewModel::stockAfterText(-2), QStringLiteral("→ -2"));
+    EXPECT_EQ(InventoryViewModel::stockAfterText(7.125), QStringLiteral("→ 7.125"));
+}
