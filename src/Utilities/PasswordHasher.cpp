@@ -84,15 +84,16 @@ struct Sha256 {
     std::array<unsigned char, 32> finish()
     {
         const uint64_t bits = totalLength * 8;
-        const unsigned char pad = 0x80;
-        update(&pad, 1);
-        const unsigned char zero = 0;
-        while (bufferLength != 56)
-            update(&zero, 1);
-        unsigned char len[8];
+        buffer[bufferLength++] = 0x80;
+        if (bufferLength > 56) {
+            std::memset(buffer + bufferLength, 0, 64 - bufferLength);
+            compress(buffer);
+            bufferLength = 0;
+        }
+        std::memset(buffer + bufferLength, 0, 56 - bufferLength);
         for (int i = 0; i < 8; ++i)
-            len[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
-        update(len, 8);
+            buffer[56 + i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+        compress(buffer);
         std::array<unsigned char, 32> out;
         for (int i = 0; i < 8; ++i) {
             out[4 * i] = static_cast<unsigned char>(h[i] >> 24);

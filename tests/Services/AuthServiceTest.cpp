@@ -1,0 +1,246 @@
+#include "Services/AuthService.h"
+
+#include "Services/AuthError.h"
+#include "Services/PinRules.h"
+#include "Services/ShellTestStore.h"
+#include "Utilities/PasswordHasher.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AuthServiceTest : public ::testing::Test {
+protected:
+    ShellTestStore store;
+    AuthService auth{store.context};
+
+    // Expects the call to throw an AuthError with the given message.
+    template <class F> void expectMessage(F&& f, const QString& message)
+    {
+        try {
+            f();
+            ADD_FAILURE() << "no error; expected " << message.toStdString();
+        } catch (const AuthError& e) {
+            EXPECT_EQ(e.message(), message);
+        }
+    }
+};
+
+const QString kBadCredentials = QStringLiteral("Incorrect username or password.");
+const QString kInactive = QStringLiteral("This account has been disabled. See an admin.");
+const QString kBadPin = QStringLiteral("Incorrect PIN.");
+const QString kPinFormat = QStringLiteral("A PIN is 4 to 6 digits.");
+const QString kPinInUse = QStringLiteral("Someone else already has that PIN. Choose another.");
+
+} // namespace
+
+TEST_F(AuthServiceTest, CreateUserStoresTrimmedLowerCasedNameAndSaltedHash)
+{
+    User* u = auth.createUser(QStringLiteral("Ama Mensah"), QStringLiteral("  Ama.M \n"), QStringLiteral("secret1"), UserRole::admin);
+    EXPECT_EQ(u->name(), QStringLiteral("Ama Mensah"));
+    EXPECT_EQ(u->username(), QStringLiteral("ama.m"));
+    EXPECT_EQ(u->roleRaw(), QStringLiteral("admin"));
+    EXPECT_TRUE(u->isActive());
+    EXPECT_FALSE(u->pin().has_value());
+    EXPECT_EQ(u->passwordSalt().size(), 24);
+    EXPECT_TRUE(u->passwordHash().startsWith(QStringLiteral("pbkdf2-sha256$")));
+    EXPECT_FALSE(store.context.hasChanges());
+}
+
+TEST_F(AuthServiceTest, PasswordSignInRules)
+{
+    User* active = auth.createUser(QStringLiteral("A"), QStringLiteral("ama"), QStringLiteral("secret1"), UserRole::cashier);
+    User* off = auth.createUser(QStringLiteral("K"), QStringLiteral("kofi"), QStringLiteral("secret2"), UserRole::cashier);
+    auth.setActive(*off, false, nullptr);
+
+    EXPECT_EQ(auth.login(QStringLiteral("  AMA \t"), QStringLiteral("secret1")), active);
+
+    struct Case {
+        const char* username;
+        const char* password;
+        QString message;
+    };
+    const Case cases[] = {
+        {"ama", " secret1", kBadCredentials},  // passwords are not trimmed
+        {"ama", "secret1 ", kBadCredentials},
+        {"nobody", "secret1", kBadCredentials},
+        {"", "", kBadCredentials},
+        {"kofi", "wrong!", kBadCredentials},  // password checked before the active flag
+        {"kofi", "secret2", kInactive},
+    };
+    for (const Case& c : cases)
+        expectMessage([&] { auth.login(QString::fromUtf8(c.username), QString::fromUtf8(c.password)); }, c.message);
+}
+
+TEST_F(AuthServiceTest, DuplicateUsernameIsRefusedWhateverItsCase)
+{
+    auth.createUser(QStringLiteral("A"), QStringLiteral("ama"), QStringLiteral("secret1"), UserRole::cashier);
+    const int before = store.context.count<User>();
+    expectMessage([&] { auth.createUser(QStringLiteral("B"), QStringLiteral(" AMA "), QStringLiteral("secret9"), UserRole::admin); },
+                  QStringLiteral("That username is already taken."));
+    EXPECT_EQ(store.context.count<User>(), before);
+    EXPECT_TRUE(auth.isUsernameTaken(QStringLiteral("Ama")));
+    EXPECT_FALSE(auth.isUsernameTaken(QStringLiteral("kofi")));
+}
+
+TEST(PinRules, FormatRule)
+{
+    struct Case {
+        QString pin;
+        bool valid;
+    };
+    const Case cases[] = {
+        {QStringLiteral("1234"), true},
+        {QStringLiteral("00000"), true},
+        {QStringLiteral("123456"), true},
+        {QStringLiteral("123"), false},
+        {QStringLiteral("1234567"), false},
+        {QString(), false},
+        {QStringLiteral("12a4"), false},
+        {QStringLiteral("12 34"), false},
+        {QStringLiteral(" 1234"), false},
+        {QStringLiteral("\u0661\u0662\u0663\u0664"), true},  // Arabic-Indic digits
+        {QStringLiteral("12\u00BD4"), true},                  // a vulgar fraction is numeric
+        {QStringLiteral("1\u03012345"), false},               // a digit with a combining mark
+        {QString::fromUcs4(U"\U0001D7D8\U0001D7D9\U0001D7DA\U0001D7DB"), true},  // four characters outside the BMP
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PinRules::isValid(c.pin), c.valid) << c.pin.toStdString();
+}
+
+TEST_F(AuthServiceTest, PinsAreStoredHashedAndSignIn)
+{
+    User* ama = auth.createUser(QStringLiteral("A"), QStringLiteral("ama"), QStringLiteral("secret1"), UserRole::cashier,
+                                QStringLiteral(" 4321\t"));
+    ASSERT_TRUE(ama->pin().has_value());
+    EXPECT_NE(*ama->pin(), QStringLiteral("4321"));
+    EXPECT_TRUE(PasswordHasher::verifyPin(QStringLiteral("4321"), *ama->pin()));
+    EXPECT_EQ(auth.login(QStringLiteral("4321")), ama);
+
+    // Stored PINs are trimmed, so a typed space never matches; no format message at sign-in.
+    for (const QString& typed : {QStringLiteral(" 4321"), QStringLiteral("43a1"), QStringLiteral("43210"), QString()})
+        expectMessage([&] { auth.login(typed); }, kBadPin);
+}
+
+TEST_F(AuthServiceTest, PinOfInactiveAccountReportsDisabled)
+{
+    User* u = store.addUser(QStringLiteral("kofi"));
+    auth.setPin(QStringLiteral("2468"), *u);
+    auth.setActive(*u, false, nullptr);
+    expectMessage([&] { auth.login(QStringLiteral("2468")); }, kInactive);
+}
+
+TEST_F(AuthServiceTest, SetPinRules)
+{
+    User* ama = store.addUser(QStringLiteral("ama"));
+    User* kofi = store.addUser(QStringLiteral("kofi"), UserRole::cashier, false);
+    auth.setPin(QStringLiteral("1111"), *kofi);
+    auth.setPin(QStringLiteral("2222"), *ama);
+    const QString amaPin = *ama->pin();
+
+    for (const QString& bad : {QStringLiteral("123"), QStringLiteral("1234567"), QStringLiteral("12a4"), QStringLiteral("12 34")}) {
+        expectMessage([&] { auth.setPin(bad, *ama); }, kPinFormat);
+        EXPECT_EQ(ama->pin(), amaPin);
+    }
+    // Another account's PIN, even an inactive one's, is taken.
+    expectMessage([&] { auth.setPin(QStringLiteral("1111"), *ama); }, kPinInUse);
+    EXPECT_EQ(ama->pin(), amaPin);
+    // The account's own PIN may be set again.
+    auth.setPin(QStringLiteral(" 2222 "), *ama);
+    EXPECT_TRUE(PasswordHasher::verifyPin(QStringLiteral("2222"), *ama->pin()));
+
+    // No text or only spaces clears it and saves.
+    auth.setPin(QStringLiteral("   "), *ama);
+    EXPECT_FALSE(ama->pin().has_value());
+    auth.setPin(QStringLiteral("2222"), *ama);
+    auth.setPin(std::nullopt, *ama);
+    EXPECT_FALSE(ama->pin().has_value());
+    EXPECT_FALSE(store.context.hasChanges());
+}
+
+TEST_F(AuthServiceTest, CheckPinWithoutAccountCountsEveryAccount)
+{
+    User* u = store.addUser(QStringLiteral("ama"));
+    auth.setPin(QStringLiteral("5555"), *u);
+    expectMessage([&] { auth.checkPin(QStringLiteral("5555"), nullptr); }, kPinInUse);
+    expectMessage([&] { auth.checkPin(QStringLiteral("55"), nullptr); }, kPinFormat);
+    EXPECT_NO_THROW(auth.checkPin(QStringLiteral("5555"), u));
+    EXPECT_NO_THROW(auth.checkPin(QStringLiteral("5556"), nullptr));
+    // A new account with a PIN in use is not created.
+    expectMessage([&] { auth.createUser(QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("secret1"), UserRole::cashier,
+                                        QStringLiteral("5555")); },
+                  kPinInUse);
+    EXPECT_EQ(store.context.count<User>(), 1);
+}
+
+TEST_F(AuthServiceTest, DeactivatingYourselfIsRefused)
+{
+    User* admin = store.addUser(QStringLiteral("admin"), UserRole::admin);
+    User* other = store.addUser(QStringLiteral("other"), UserRole::admin);
+    expectMessage([&] { auth.setActive(*admin, false, admin); },
+                  QStringLiteral("You can't deactivate the account you're signed in with — that would lock you out. Sign in as another "
+                                 "admin to do it."));
+    EXPECT_TRUE(admin->isActive());
+    auth.setActive(*admin, true, admin);
+    auth.setActive(*other, false, admin);
+    EXPECT_FALSE(other->isActive());
+    EXPECT_FALSE(store.context.hasChanges());
+}
+
+TEST_F(AuthServiceTest, FiveWrongPinsLockPinEntryForThirtySeconds)
+{
+    FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+    User* u = store.addUser(QStringLiteral("ama"));
+    auth.setPin(QStringLiteral("1357"), *u);
+
+    for (int i = 0; i < 4; ++i)
+        expectMessage([&] { auth.login(QStringLiteral("0000")); }, kBadPin);
+    expectMessage([&] { auth.login(QStringLiteral("0000")); }, QStringLiteral("Too many wrong PINs. Try again in 30 seconds."));
+    // While locked even the right PIN is refused, and approvals are locked too.
+    clock.advanceSeconds(12);
+    expectMessage([&] { auth.login(QStringLiteral("1357")); }, QStringLiteral("Too many wrong PINs. Try again in 18 seconds."));
+    EXPECT_THROW(auth.findActiveAdmin(QStringLiteral("1357")), AuthError);
+    clock.advanceSeconds(17);
+    EXPECT_EQ(auth.pinLockSecondsRemaining(), 1);
+    expectMessage([&] { auth.login(QStringLiteral("1357")); }, QStringLiteral("Too many wrong PINs. Try again in 1 second."));
+
+    clock.advanceSeconds(1);
+    EXPECT_EQ(auth.pinLockSecondsRemaining(), 0);
+    // After the lock a fresh count starts: one wrong PIN does not lock again.
+    expectMessage([&] { auth.login(QStringLiteral("0000")); }, kBadPin);
+    EXPECT_EQ(auth.login(QStringLiteral("1357")), u);
+}
+
+TEST_F(AuthServiceTest, SuccessResetsTheWrongPinCount)
+{
+    FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+    User* u = store.addUser(QStringLiteral("ama"));
+    auth.setPin(QStringLiteral("1357"), *u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_THROW(auth.login(QStringLiteral("0000")), AuthError);
+    EXPECT_EQ(auth.login(QStringLiteral("1357")), u);
+    for (int i = 0; i < 4; ++i)
+        expectMessage([&] { auth.login(QStringLiteral("0000")); }, kBadPin);
+    EXPECT_EQ(auth.pinLockSecondsRemaining(), 0);
+}
+
+TEST_F(AuthServiceTest, FindActiveAdminMatchesOnlyActiveAdministrators)
+{
+    FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+    User* cashier = store.addUser(QStringLiteral("c"));
+    User* admin = store.addUser(QStringLiteral("a"), UserRole::admin);
+    User* retired = store.addUser(QStringLiteral("r"), UserRole::admin);
+    auth.setPin(QStringLiteral("1111"), *cashier);
+    auth.setPin(QStringLiteral("2222"), *admin);
+    auth.setPin(QStringLiteral("3333"), *retired);
+    auth.setActive(*retired, false, nullptr);
+
+    EXPECT_EQ(auth.findActiveAdmin(QStringLiteral("2222")), admin);
+    EXPECT_EQ(auth.findActiveAdmin(QStringLiteral("1111")), nullptr);
+    EXPECT_EQ(auth.findActiveAdmin(QStringLiteral("3333")), nullptr);
+    EXPECT_EQ(auth.findActiveAdmin(QStringLiteral("9999")), nullptr);
+    EXPECT_EQ(auth.findActiveAdmin(QStringLiteral("9998")), nullptr);
+    // The fifth miss in a row locks PIN entry, for sign-in as well.
+    EXPECT_THROW(auth.findActiveAdmin(QStringLiteral("9997")), AuthError);
+    EXPECT_THROW(auth.login(QStringLiteral("1111")), AuthError);
+}

@@ -1,0 +1,81 @@
+#include "Utilities/PasswordHasher.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+TEST(PasswordHasher, Pbkdf2MatchesPublishedVectors)
+{
+    struct Case {
+        QByteArray password;
+        QByteArray salt;
+        int iterations;
+        int length;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {"passwd", "salt", 1, 64,
+         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
+        {"Password", "NaCl", 80000, 64,
+         "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"},
+        // A key longer than one SHA-256 block is hashed first.
+        {QByteArray(100, 'k'), "salt", 2, 32, "2c1357648009149f57e4d5544c3435bbca87a6b231300fa3abb2a89b50f56ec3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PasswordHasher::pbkdf2Sha256(c.password, c.salt, c.iterations, c.length).toHex(), QByteArray(c.hex)) << c.iterations;
+}
+
+TEST(PasswordHasher, HashTextCarriesSchemeAndIterationsAndUsesUtf8OfSaltText)
+{
+    const QString h = PasswordHasher::hash(QStringLiteral("pässword"), QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA=="));
+    EXPECT_EQ(h, QStringLiteral("pbkdf2-sha256$120000$971204654f4aaad3a98020eab0d63899ac936ed859ee8946c51273931c4cddb8"));
+    EXPECT_GE(PasswordHasher::kIterations, 100000);
+}
+
+TEST(PasswordHasher, SaltIsSixteenRandomBytesAsBase64)
+{
+    const QString a = PasswordHasher::makeSalt();
+    const QString b = PasswordHasher::makeSalt();
+    EXPECT_EQ(a.size(), 24);
+    EXPECT_TRUE(a.endsWith(QStringLiteral("==")));
+    EXPECT_EQ(QByteArray::fromBase64(a.toLatin1()).size(), 16);
+    EXPECT_NE(a, b);
+}
+
+TEST(PasswordHasher, VerifyAcceptsOnlyTheRightPasswordInOurFormat)
+{
+    const QString salt = PasswordHasher::makeSalt();
+    const QString stored = PasswordHasher::hash(QStringLiteral("secret1"), salt);
+    EXPECT_TRUE(PasswordHasher::verify(QStringLiteral("secret1"), salt, stored));
+    EXPECT_FALSE(PasswordHasher::verify(QStringLiteral("secret1 "), salt, stored));
+    EXPECT_FALSE(PasswordHasher::verify(QStringLiteral("secret1"), PasswordHasher::makeSalt(), stored));
+    // Same password, different salt: different hash.
+    EXPECT_NE(PasswordHasher::hash(QStringLiteral("secret1"), PasswordHasher::makeSalt()), stored);
+
+    // A bare SHA-256 hex text, a foreign scheme or a damaged count is never accepted.
+    const QString hex = stored.section(QLatin1Char('$'), 2);
+    for (const QString& bad : {hex, QStringLiteral("sha256$120000$") + hex, QStringLiteral("pbkdf2-sha256$0$") + hex,
+                               QStringLiteral("pbkdf2-sha256$abc$") + hex, QStringLiteral("pbkdf2-sha256$99999999$") + hex,
+                               QString()})
+        EXPECT_FALSE(PasswordHasher::verify(QStringLiteral("secret1"), salt, bad)) << bad.toStdString();
+}
+
+TEST(PasswordHasher, PinHashCarriesItsOwnSaltAndVerifies)
+{
+    const QString a = PasswordHasher::hashPin(QStringLiteral("1234"));
+    const QString b = PasswordHasher::hashPin(QStringLiteral("1234"));
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(a.contains(QStringLiteral("1234$")));
+    EXPECT_EQ(a.split(QLatin1Char('$')).size(), 4);
+    EXPECT_TRUE(PasswordHasher::verifyPin(QStringLiteral("1234"), a));
+    EXPECT_TRUE(PasswordHasher::verifyPin(QStringLiteral("1234"), b));
+    EXPECT_FALSE(PasswordHasher::verifyPin(QStringLiteral("1235"), a));
+    // A PIN kept in clear text is never matched.
+    EXPECT_FALSE(PasswordHasher::verifyPin(QStringLiteral("1234"), QStringLiteral("1234")));
+}
+
+TEST(PasswordHasher, ConstantTimeEqualsComparesWholeArrays)
+{
+    EXPECT_TRUE(PasswordHasher::constantTimeEquals("abc", "abc"));
+    EXPECT_FALSE(PasswordHasher::constantTimeEquals("abc", "abd"));
+    EXPECT_FALSE(PasswordHasher::constantTimeEquals("abc", "abcd"));
+}
