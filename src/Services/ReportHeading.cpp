@@ -10,12 +10,6 @@ namespace {
 
 const QString separator = QStringLiteral(" · ");
 
-ReportHeading::ActiveStoreNameProvider& storeNameProvider()
-{
-    static ReportHeading::ActiveStoreNameProvider provider;
-    return provider;
-}
-
 // Qt has no abbreviated date style; derive one from the locale's long date by dropping the
 // weekday and shortening the month name ("dddd, MMMM d, yyyy" -> "MMM d, yyyy").
 QString abbreviatedDatePattern(const QLocale& locale)
@@ -31,7 +25,8 @@ QString abbreviatedDatePattern(const QLocale& locale)
 
 } // namespace
 
-ReportHeading ReportHeading::current(const AppSettings* settings, const std::optional<QString>& period)
+ReportHeading ReportHeading::current(const AppSettings* settings, const std::optional<QString>& period,
+                                     const std::optional<MarketInfo>& activeMarket)
 {
     ReportHeading h;
     if (settings) {
@@ -41,16 +36,11 @@ ReportHeading ReportHeading::current(const AppSettings* settings, const std::opt
     } else {
         h.businessName = QStringLiteral("Merovant");
     }
-    if (const auto& provider = storeNameProvider())
-        h.storeName = provider();
+    if (activeMarket)
+        h.storeName = activeMarket->name;
     h.period = period;
     h.generatedAt = Clock::now();
     return h;
-}
-
-void ReportHeading::setActiveStoreNameProvider(ActiveStoreNameProvider provider)
-{
-    storeNameProvider() = std::move(provider);
 }
 
 QString ReportHeading::formatGeneratedAt(const QDateTime& instant)

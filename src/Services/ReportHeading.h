@@ -1,8 +1,9 @@
 #pragma once
 
+#include "Services/MarketInfo.h"
+
 #include <QDateTime>
 #include <QString>
-#include <functional>
 #include <optional>
 
 class AppSettings;
@@ -17,12 +18,9 @@ struct ReportHeading {
     QDateTime generatedAt;
 
     // Business details from the settings ("Merovant" and empty texts without a record), the
-    // active store's name, the given period and now.
-    static ReportHeading current(const AppSettings* settings, const std::optional<QString>& period = std::nullopt);
-
-    // The store registry installs this so headings can name the active store; none by default.
-    using ActiveStoreNameProvider = std::function<std::optional<QString>()>;
-    static void setActiveStoreNameProvider(ActiveStoreNameProvider provider);
+    // active store's name (pass the registry's activeMarket()), the given period and now.
+    static ReportHeading current(const AppSettings* settings, const std::optional<QString>& period,
+                                 const std::optional<MarketInfo>& activeMarket);
 
     // "Store: <name> · Generated <date, time>", or only the generated part.
     QString generatedLine() const;

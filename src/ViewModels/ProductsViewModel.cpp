@@ -114,6 +114,9 @@ Product* ProductsViewModel::createDraft(ModelContext& context, Category* categor
     auto product = std::make_unique<Product>(QString(), QString(), name, category, 0.0, 0.0, taxRate, 0.0, reorder, QString(), true,
                                              t, SellingUnit::each);
     product->setAskForStaff(t == ProductType::service);
+    // Seed the default taxes before the draft exists, so its provisional rate is not taken for
+    // an older product's flat rate that needs a group of its own.
+    TaxSetup::ensure(context, settings);
     Product* p = context.insert(std::move(product));
     TaxSetup::applyDefault(*p, context, settings);
     return p;

@@ -1,0 +1,503 @@
+#include "Models/Category.h"
+#include "Models/InventoryMovement.h"
+#include "Models/POSSchema.h"
+#include "Models/Product.h"
+#include "Models/Sale.h"
+#include "Models/Tax.h"
+#include "Models/User.h"
+#include "Persistence/ModelContainer.h"
+#include "Services/ProductCSVService.h"
+#include "Utilities/Clock.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString header = QStringLiteral("SKU,Barcode,Name,Category,Cost Price,Selling Price,Tax Rate %,Stock Quantity,Reorder Level,"
+                                      "Supplier,Active,Type,Unit,Tax Group\n");
+
+class ProductImport : public ::testing::Test {
+protected:
+    ProductImport()
+        : clock(QDateTime(QDate(2025, 3, 10), QTime(9, 30), Qt::UTC)),
+          container(ModelContainer::open(dir.path(), POSSchema::all()))
+    {
+    }
+
+    ModelContext& ctx() { return container->mainContext(); }
+
+    Product* product(const QString& sku, const QString& barcode, const QString& name, double cost = 1, double stock = 10,
+                     ProductType type = ProductType::inventory)
+    {
+        auto* p = ctx().create<Product>(sku, barcode, name, nullptr, cost, 2.0, 0.0, stock, 5.0, QString(), true, type,
+                                        SellingUnit::each);
+        p->setIsTaxable(false);
+        return p;
+    }
+
+    // VAT 15 % and a levy of 5 %: a group of 20 % and one of 15 %.
+    void addTaxGroups()
+    {
+        auto* vat = ctx().create<Tax>("VAT", 0.15, false, 0);
+        auto* levy = ctx().create<Tax>("Levy", 0.05, false, 1);
+        standard = ctx().create<TaxGroup>("Standard", std::vector<Tax*>{vat, levy}, 0);
+        vatOnly = ctx().create<TaxGroup>("VAT Only", std::vector<Tax*>{vat}, 1);
+    }
+
+    ProductCSVService::ImportSummary import(const QString& text)
+    {
+        return ProductCSVService::importProducts(text, ctx(), ctx().fetch<Product>(), ctx().fetch<Category>());
+    }
+
+    Product* bySku(const QString& sku)
+    {
+        return ctx().first<Product>(FetchDescriptor<Product>{}.where("sku", Value(sku)));
+    }
+    Product* byName(const QString& name)
+    {
+        return ctx().first<Product>(FetchDescriptor<Product>{}.where("name", Value(name)));
+    }
+    std::vector<InventoryMovement*> movementsOf(const Product* p)
+    {
+        return ctx().fetch<InventoryMovement>(FetchDescriptor<InventoryMovement>{}.matching(
+            [p](const InventoryMovement& m) { return m.product() == p; }));
+    }
+
+    FixedClock clock;
+    TempStoreDir dir;
+    std::unique_ptr<ModelContainer> container;
+    TaxGroup* standard = nullptr;
+    TaxGroup* vatOnly = nullptr;
+};
+
+} // namespace
+
+TEST_F(ProductImport, ExportedFileEditedAndImportedUpdatesProductsFoundBySkuOrBarcode)
+{
+    addTaxGroups();
+    auto* drinks = ctx().create<Category>("Drinks", "#FF0000", 0);
+    auto* cola = product("COLA-1", "", "Cola", 1.23456, 24);
+    cola->setCategory(drinks);
+    cola->setIsTaxable(true);
+    cola->setTaxGroup(standard);
+    cola->setTaxRate(0.2);
+    auto* water = product("", "600100", "Water, still", 0.5, 12.5);
+    water->setIsActive(false);
+    auto* loose = product("", "", "Loose \"bulk\" rice", 3, 2);
+    auto* service = product("SRV", "", "Haircut", 0, 0, ProductType::service);
+    ctx().save();
+    clock.advanceSeconds(3600);
+
+    std::vector<Product*> all = ctx().fetch<Product>();
+    std::vector<QStringList> rows = ProductCSVService::exportRows(all);
+    ASSERT_EQ(rows.size(), 4u);
+    // The spreadsheet user raises the price of Cola.
+    for (QStringList& row : rows)
+        if (row[2] == QStringLiteral("Cola"))
+            row[5] = QStringLiteral("9.99");
+    QString text = ProductCSVService::headers().join(',') + '\n';
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        for (const QString& c : row)
+            cells << (c.contains(',') || c.contains('"') ? '"' + QString(c).replace("\"", "\"\"") + '"' : c);
+        text += cells.join(',') + '\n';
+    }
+
+    const auto summary = import(text);
+    EXPECT_EQ(summary.created, 1); // the rice has neither code
+    EXPECT_EQ(summary.updated, 3);
+    EXPECT_TRUE(summary.issues.isEmpty());
+
+    EXPECT_EQ(cola->sellingPrice(), 9.99);
+    EXPECT_EQ(cola->costPrice(), 1.23); // two decimals in the file
+    EXPECT_EQ(cola->stockQuantity(), 24);
+    EXPECT_EQ(cola->category(), drinks);
+    EXPECT_EQ(cola->taxGroup(), standard);
+    EXPECT_DOUBLE_EQ(cola->taxRate(), 0.2);
+    EXPECT_EQ(cola->updatedAt(), Clock::now());
+    auto colaMoves = movementsOf(cola);
+    ASSERT_EQ(colaMoves.size(), 1u);
+    EXPECT_EQ(colaMoves[0]->type(), InventoryMovementType::costChange);
+
+    EXPECT_FALSE(water->isActive());
+    EXPECT_EQ(water->stockQuantity(), 12.5);
+    EXPECT_TRUE(movementsOf(water).empty());
+    EXPECT_EQ(service->productType(), ProductType::service);
+    EXPECT_EQ(loose->updatedAt(), QDateTime(QDate(2025, 3, 10), QTime(9, 30), Qt::UTC));
+    EXPECT_EQ(ctx().count<Product>(FetchDescriptor<Product>{}.where("name", Value(QStringLiteral("Loose \"bulk\" rice")))), 2);
+    EXPECT_EQ(ctx().count<Category>(), 1);
+    EXPECT_FALSE(ctx().hasChanges());
+}
+
+TEST_F(ProductImport, HeaderRowIsRecognisedOnlyByItsFirstCell)
+{
+    struct Case {
+        QString firstLine;
+        int created;
+        QStringList issues;
+    };
+    const std::vector<Case> cases{
+        {"SKU,Barcode,Name\n", 1, {}},
+        {"  sku ,x,y\n", 1, {}},
+        {"SKU code,,\n", 1, {"Row 2: missing product name."}},
+        {"A-1,,First\n", 2, {}},
+    };
+    for (const Case& c : cases) {
+        TempStoreDir d;
+        auto cont = ModelContainer::open(d.path(), POSSchema::all());
+        auto s = ProductCSVService::importProducts(c.firstLine + "B-1,,Second\n", cont->mainContext(), {}, {});
+        EXPECT_EQ(s.created, c.created) << c.firstLine.toStdString();
+        EXPECT_EQ(s.issues, c.issues) << c.firstLine.toStdString();
+    }
+}
+
+TEST_F(ProductImport, RowsAreNumberedFromTwoWithOrWithoutHeader)
+{
+    const QString rows = QStringLiteral("A,,Good\n,,\n\nB,,Fine,,,,,,,,,Gadget\n");
+    auto withHeader = import(header + rows);
+    EXPECT_EQ(withHeader.issues,
+              QStringList({"Row 3: missing product name.",
+                           "Row 4: unknown Type \"Gadget\" — use Inventory, Non-Inventory or Service."}));
+    TempStoreDir d;
+    auto cont = ModelContainer::open(d.path(), POSSchema::all());
+    auto without = ProductCSVService::importProducts(rows, cont->mainContext(), {}, {});
+    EXPECT_EQ(without.issues, withHeader.issues);
+}
+
+TEST_F(ProductImport, SkippedRowsGiveTheirMessagesAndChangeNothing)
+{
+    addTaxGroups();
+    struct Case {
+        QString line;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"X1,,   ,Snacks", "Row 2: missing product name."},
+        {"X1,,Chips,Snacks,,,,,,,,  Gizmo ,,", "Row 2: unknown Type \"Gizmo\" — use Inventory, Non-Inventory or Service."},
+        {"X1,,Chips,Snacks,,,,,,,,,crate,", "Row 2: unknown Unit \"crate\" — use each, kg, g, L, ml, m or hr."},
+        {"X1,,Chips,Snacks,,,,,,,,,,Luxury",
+         "Row 2: unknown Tax Group \"Luxury\" — use a group name from Settings → Taxes, or None."},
+    };
+    for (const Case& c : cases) {
+        const auto s = import(header + c.line + "\n");
+        EXPECT_EQ(s.created, 0);
+        EXPECT_EQ(s.issues, QStringList{c.message}) << c.line.toStdString();
+    }
+    EXPECT_EQ(ctx().count<Product>(), 0);
+    EXPECT_EQ(ctx().count<Category>(), 0);
+    EXPECT_EQ(ctx().count<InventoryMovement>(), 0);
+}
+
+TEST_F(ProductImport, MatchesByLowerCasedSkuThenBarcode)
+{
+    auto* skuMatch = product("ABC-1", "111", "Sku product");
+    auto* barcodeOwner = product("OTHER", "222X", "Barcode product");
+    auto* barcodeMatch = product("OLD-SKU", "333", "Barcode match");
+    auto* skuLoser = product("D-SKU", "444", "Barcode only");
+    ctx().save();
+
+    const auto s = import(header +
+                          "abc-1,222x,Renamed by sku\n"     // the SKU wins over another product's barcode
+                          "NEW-9,333,Renamed by barcode\n"  // unknown SKU, barcode found
+                          ",444,Lost its sku\n");           // blank SKU: found by barcode, SKU cleared
+    EXPECT_EQ(s.created, 0);
+    EXPECT_EQ(s.updated, 3);
+    EXPECT_EQ(skuMatch->name(), QStringLiteral("Renamed by sku"));
+    EXPECT_EQ(skuMatch->sku(), QStringLiteral("abc-1"));
+    EXPECT_EQ(skuMatch->barcode(), QStringLiteral("222x"));
+    EXPECT_EQ(barcodeOwner->name(), QStringLiteral("Barcode product"));
+    EXPECT_EQ(barcodeMatch->name(), QStringLiteral("Renamed by barcode"));
+    EXPECT_EQ(barcodeMatch->sku(), QStringLiteral("NEW-9"));
+    EXPECT_EQ(skuLoser->sku(), QString());
+    EXPECT_EQ(skuLoser->name(), QStringLiteral("Lost its sku"));
+}
+
+TEST_F(ProductImport, LookUpsFollowCodesChangedByEarlierRows)
+{
+    auto* p = product("OLD-1", "555", "Tea");
+    ctx().save();
+    const auto s = import(header +
+                          "NEW-1,555,Tea v2\n"  // found by barcode; its SKU becomes NEW-1
+                          "new-1,,Tea v3\n"     // finds it under the new SKU
+                          "OLD-1,,Other tea\n"  // the old SKU no longer names it
+                          "DUP,,Twin\n"
+                          "dup,,Twin again\n"); // a product created above is found again
+    EXPECT_EQ(s.created, 2);
+    EXPECT_EQ(s.updated, 3);
+    EXPECT_EQ(p->name(), QStringLiteral("Tea v3"));
+    EXPECT_EQ(p->sku(), QStringLiteral("new-1"));
+    EXPECT_EQ(p->barcode(), QString());
+    ASSERT_NE(byName("Other tea"), nullptr);
+    EXPECT_EQ(byName("Twin again")->sku(), QStringLiteral("dup"));
+    EXPECT_EQ(byName("Twin"), nullptr);
+}
+
+TEST_F(ProductImport, StoreWithDuplicateCodesStillImports)
+{
+    auto* first = product("SAME", "", "First");
+    product("same", "", "Second");
+    ctx().save();
+    const auto s = import(header + "Same,,Updated\n");
+    EXPECT_EQ(s.updated, 1);
+    EXPECT_EQ(first->name(), QStringLiteral("Updated"));
+}
+
+TEST_F(ProductImport, CategoriesAreFoundIgnoringCaseAndCreatedOnce)
+{
+    auto* drinks = ctx().create<Category>("Drinks", "#112233", 3);
+    ctx().save();
+    const auto s = import(header +
+                          "A,,Cola,drinks\n"
+                          "B,,Chips, Snacks \n"
+                          "C,,Nuts,snacks\n"
+                          "D,,Plain,\n");
+    EXPECT_EQ(s.created, 4);
+    EXPECT_EQ(byName("Cola")->category(), drinks);
+    Category* snacks = byName("Chips")->category();
+    ASSERT_NE(snacks, nullptr);
+    EXPECT_EQ(snacks->name(), QStringLiteral("Snacks"));
+    EXPECT_EQ(snacks->colorHex(), QStringLiteral("#8E8E93"));
+    EXPECT_EQ(snacks->sortOrder(), 0);
+    EXPECT_EQ(byName("Nuts")->category(), snacks);
+    EXPECT_EQ(byName("Plain")->category(), nullptr);
+    EXPECT_EQ(ctx().count<Category>(), 2);
+}
+
+TEST_F(ProductImport, TaxAssignmentFollowsTheGroupCellThenTheRate)
+{
+    addTaxGroups();
+    struct Expect {
+        QString rate, group;
+        bool taxable;
+        int groupIndex; // -1 none, 0 standard, 1 VAT only
+        double taxRate;
+    };
+    const std::vector<Expect> cases{
+        {"15", "none", false, -1, 0},
+        {"15", "Not Taxable", false, -1, 0},
+        {"15", " EXEMPT ", false, -1, 0},
+        {"0", "vat only", true, 1, 0.15},
+        {"3", "Standard", true, 0, 0.2},
+        {"20", "", true, 0, 0.2},
+        {"15.00", "", true, 1, 0.15},
+        {"17", "", true, -1, 0.17},
+        {"0", "", false, -1, 0},
+        {"-5", "", false, -1, 0},
+        {"abc", "", false, -1, 0},
+        {"inf", "", false, -1, 0},
+    };
+    for (const Expect& c : cases) {
+        const QString line = "T,,Taxed,,1,2," + c.rate + ",,,,,,," + c.group + "\n";
+        const auto s = import(header + line);
+        ASSERT_TRUE(s.issues.isEmpty()) << line.toStdString();
+        Product* p = bySku("T");
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->isTaxable(), c.taxable) << line.toStdString();
+        TaxGroup* expectedGroup = c.groupIndex == 0 ? standard : c.groupIndex == 1 ? vatOnly : nullptr;
+        if (c.taxable) {
+            EXPECT_EQ(p->taxGroup(), expectedGroup) << line.toStdString();
+        }
+        EXPECT_NEAR(p->taxRate(), c.taxRate, 1e-12) << line.toStdString();
+    }
+}
+
+TEST_F(ProductImport, NotTaxableKeepsItsGroup)
+{
+    addTaxGroups();
+    auto* p = product("K", "", "Kept");
+    p->setIsTaxable(true);
+    p->setTaxGroup(standard);
+    ctx().save();
+    import(header + "K,,Kept,,1,2,20,,,,,,,None\n");
+    EXPECT_FALSE(p->isTaxable());
+    EXPECT_EQ(p->taxGroup(), standard);
+    EXPECT_EQ(p->taxRate(), 0);
+}
+
+TEST_F(ProductImport, ActiveCellReadings)
+{
+    const std::vector<std::pair<QString, bool>> cases{
+        {"No", false}, {"FALSE", false}, {" 0 ", false}, {"Inactive", false}, {"", true},
+        {"Yes", true}, {"N", true},      {"off", true},  {"disabled", true},
+    };
+    for (const auto& [cell, active] : cases) {
+        import(header + "A,,Item,,,,,,,," + cell + "\n");
+        EXPECT_EQ(bySku("A")->isActive(), active) << cell.toStdString();
+    }
+}
+
+TEST_F(ProductImport, TypeChangesDecideWhetherStockIsApplied)
+{
+    auto* goods = product("G", "", "Goods", 1, 8);
+    goods->setReorderLevel(3);
+    auto* service = product("S", "", "Repair", 0, 4, ProductType::service);
+    service->setReorderLevel(0);
+    ctx().save();
+    import(header +
+           "G,,Goods,,1,2,,99,9,,,Service,hr\n"
+           "S,,Repair,,0,2,,,,,,inventory,\n"
+           "N,,New service,,0,2,,50,7,,,Service\n"
+           "M,,New misc,,0,2,,50,7,,,Non-Inventory\n");
+    EXPECT_EQ(goods->productType(), ProductType::service);
+    EXPECT_EQ(goods->sellingUnit(), SellingUnit::hour);
+    EXPECT_EQ(goods->stockQuantity(), 8);
+    EXPECT_EQ(goods->reorderLevel(), 3);
+    EXPECT_EQ(service->productType(), ProductType::inventory);
+    EXPECT_EQ(service->stockQuantity(), 0);
+    EXPECT_EQ(service->reorderLevel(), 5);
+    for (const char* name : {"New service", "New misc"}) {
+        EXPECT_EQ(byName(name)->stockQuantity(), 0) << name;
+        EXPECT_EQ(byName(name)->reorderLevel(), 0) << name;
+    }
+}
+
+TEST_F(ProductImport, EveryStockChangeWritesAnAdjustmentMovement)
+{
+    auto* p = product("A", "", "Apples", 1, 10);
+    auto* same = product("B", "", "Bananas", 1, 4);
+    ctx().save();
+    import(header +
+           "A,,Apples,,1,2,, 12 ,5\n"
+           "B,,Bananas,,1,2,,4,5\n"
+           "C,,Cherries,,1,2,,7,5\n"
+           "D,,Dates,,1,2,,0,5\n");
+    auto moves = movementsOf(p);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0]->type(), InventoryMovementType::adjustment);
+    EXPECT_EQ(moves[0]->quantityChange(), 2);
+    EXPECT_EQ(moves[0]->stockAfter(), 12);
+    EXPECT_EQ(moves[0]->reason(), QStringLiteral("Imported from CSV"));
+    EXPECT_EQ(moves[0]->performedBy(), nullptr);
+    EXPECT_EQ(moves[0]->timestamp(), Clock::now());
+    EXPECT_TRUE(movementsOf(same).empty());
+    auto opening = movementsOf(bySku("C"));
+    ASSERT_EQ(opening.size(), 1u);
+    EXPECT_EQ(opening[0]->quantityChange(), 7);
+    EXPECT_EQ(opening[0]->stockAfter(), 7);
+    EXPECT_TRUE(movementsOf(bySku("D")).empty());
+}
+
+TEST_F(ProductImport, CostChangesWriteCostMovements)
+{
+    auto* p = product("A", "", "Apples", 2.5, 10);
+    auto* unchanged = product("B", "", "Bananas", 1.00004, 3);
+    auto* spaced = product("C", "", "Cherries", 4, 3);
+    ctx().save();
+    import(header +
+           "A,,Apples,,3.10,5,,12\n"
+           "B,,Bananas,,1,5,,3\n"
+           "C,,Cherries,, 12.50,5,,3\n");
+    std::vector<InventoryMovement*> costMoves;
+    for (auto* m : movementsOf(p))
+        if (m->type() == InventoryMovementType::costChange)
+            costMoves.push_back(m);
+    ASSERT_EQ(costMoves.size(), 1u);
+    const InventoryMovement* m = costMoves[0];
+    EXPECT_EQ(m->quantityChange(), 0);
+    EXPECT_EQ(m->stockAfter(), 10); // before the row's stock is applied
+    EXPECT_EQ(m->reason(), QStringLiteral("Imported from CSV"));
+    EXPECT_EQ(m->supplier(), QString());
+    EXPECT_EQ(m->performedBy(), nullptr);
+    EXPECT_EQ(m->relatedSale(), nullptr);
+    EXPECT_EQ(m->costBefore(), 2.5);
+    EXPECT_EQ(m->costAfter(), 3.1);
+    EXPECT_FALSE(m->unitCost().has_value());
+    EXPECT_EQ(m->purchaseOrderNumber(), QString());
+    EXPECT_TRUE(movementsOf(unchanged).empty());
+    // A blank before the number makes the cost not a number: 0.
+    EXPECT_EQ(spaced->costPrice(), 0);
+    ASSERT_EQ(movementsOf(spaced).size(), 1u);
+    EXPECT_EQ(movementsOf(spaced)[0]->costAfter(), 0);
+}
+
+TEST_F(ProductImport, NonFiniteAndMalformedNumbersTakeTheirDefaults)
+{
+    import(header +
+           "A,,Nan row,,nan,NaN,,inf,nan\n"
+           "B,,Inf row,,inf,-inf,,-infinity,1e400\n"
+           "C,,Junk row,,12.5x,\"1,200\",,\"1,200\",₵5\n"
+           "D,,Good row,,2.3456,-4,,2.3456,-1\n");
+    for (const char* sku : {"A", "B", "C"}) {
+        Product* p = bySku(sku);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->costPrice(), 0) << sku;
+        EXPECT_EQ(p->sellingPrice(), 0) << sku;
+        EXPECT_EQ(p->stockQuantity(), 0) << sku;
+        EXPECT_EQ(p->reorderLevel(), 5) << sku;
+    }
+    // Stored as read, without rounding or range checks.
+    Product* d = bySku("D");
+    EXPECT_EQ(d->costPrice(), 2.3456);
+    EXPECT_EQ(d->sellingPrice(), -4);
+    EXPECT_EQ(d->stockQuantity(), 2.3456);
+    EXPECT_EQ(d->reorderLevel(), -1);
+}
+
+TEST_F(ProductImport, ByteOrderMarkAndCrLfLineEndsAreRead)
+{
+    const QString text = QChar(0xFEFF) + QString(header).replace("\n", "\r\n") + "A,,\"Two\r\nlines\",,1,2\r\n";
+    const auto s = import(text);
+    EXPECT_EQ(s.created, 1);
+    EXPECT_TRUE(s.issues.isEmpty());
+    EXPECT_EQ(ctx().count<Product>(), 1);
+    EXPECT_EQ(bySku("A")->name(), QStringLiteral("Two\r\nlines"));
+}
+
+TEST_F(ProductImport, EmptyFilesYieldNothing)
+{
+    for (const QString& text : {QString(), QStringLiteral("\n  \n\t\n"), header}) {
+        const auto s = import(text);
+        EXPECT_EQ(s, ProductCSVService::ImportSummary{});
+    }
+    // Nothing to save: a save that would fail is never attempted.
+    ctx().failNextSaveAtStatement(1);
+    EXPECT_NO_THROW(import(QStringLiteral("\n\n")));
+}
+
+TEST_F(ProductImport, FailedSaveRollsBackTheImportOnly)
+{
+    auto* p = product("A", "", "Apples", 1, 10);
+    auto* other = product("Z", "", "Zucchini", 1, 1);
+    ctx().save();
+    other->setName(QStringLiteral("Pending edit"));
+
+    ctx().failNextSaveAtStatement(1);
+    EXPECT_THROW(import(header + "A,,Red apples,Fruit,2,3,,20\nB,,Berries,Fruit,1,1,,5\n"), StoreError);
+
+    EXPECT_EQ(p->name(), QStringLiteral("Apples"));
+    EXPECT_EQ(p->costPrice(), 1);
+    EXPECT_EQ(p->stockQuantity(), 10);
+    EXPECT_EQ(p->category(), nullptr);
+    EXPECT_EQ(ctx().count<Product>(), 2);
+    EXPECT_EQ(ctx().count<Category>(), 0);
+    EXPECT_EQ(ctx().count<InventoryMovement>(), 0);
+    EXPECT_EQ(other->name(), QStringLiteral("Pending edit"));
+
+    // The same import succeeds once the store can be written.
+    const auto s = import(header + "A,,Red apples,Fruit,2,3,,20\nB,,Berries,Fruit,1,1,,5\n");
+    EXPECT_EQ(s.created, 1);
+    EXPECT_EQ(s.updated, 1);
+}
+
+TEST(ProductImportSummary, MessageText)
+{
+    using ProductCSVService::ImportSummary;
+    QStringList twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve << QStringLiteral("Row %1: missing product name.").arg(i + 2);
+    struct Case {
+        ImportSummary summary;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {{0, 0, {}}, "No rows found in that file."},
+        {{0, 0, {"Row 2: missing product name."}}, "0 product(s) created, 0 updated.\nSkipped 1 row(s):\nRow 2: missing product name."},
+        {{1200, 0, {}}, "1200 product(s) created, 0 updated."},
+        {{3, 2, twelve},
+         "3 product(s) created, 2 updated.\nSkipped 12 row(s):\n" + twelve.mid(0, 10).join('\n') + "\n…and 2 more."},
+        {{0, 1, twelve.mid(0, 10)}, "0 product(s) created, 1 updated.\nSkipped 10 row(s):\n" + twelve.mid(0, 10).join('\n')},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProductCSVService::summaryMessage(c.summary), c.message);
+}
