@@ -10,6 +10,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/DecimalText.h"
 #include "Utilities/Quantity.h"
+#include "Utilities/TextCase.h"
 
 #include <QCollator>
 #include <QHash>
@@ -70,14 +71,14 @@ public:
     void add(const QString& code, Product* p)
     {
         if (!code.isEmpty())
-            m_map[code.toLower()].append(p);
+            m_map[TextCase::lowercased(code)].append(p);
     }
     // The product now holding the code is found first.
     void putFirst(const QString& code, Product* p)
     {
         if (code.isEmpty())
             return;
-        auto& list = m_map[code.toLower()];
+        auto& list = m_map[TextCase::lowercased(code)];
         list.removeAll(p);
         list.prepend(p);
     }
@@ -85,7 +86,7 @@ public:
     {
         if (code.isEmpty())
             return;
-        auto it = m_map.find(code.toLower());
+        auto it = m_map.find(TextCase::lowercased(code));
         if (it == m_map.end())
             return;
         it->removeAll(p);
@@ -94,7 +95,7 @@ public:
     }
     Product* find(const QString& code) const
     {
-        auto it = m_map.constFind(code.toLower());
+        auto it = m_map.constFind(TextCase::lowercased(code));
         return it == m_map.constEnd() || it->isEmpty() ? nullptr : it->first();
     }
 
@@ -117,13 +118,13 @@ bool isNoTaxWord(const QString& trimmed)
 {
     static const QStringList words{QStringLiteral("none"), QStringLiteral("no"), QStringLiteral("exempt"),
                                    QStringLiteral("not taxable"), QStringLiteral("no tax")};
-    return words.contains(trimmed.toLower());
+    return words.contains(TextCase::lowercased(trimmed));
 }
 
 bool isInactiveWord(const QString& trimmed)
 {
     static const QStringList words{QStringLiteral("no"), QStringLiteral("false"), QStringLiteral("0"), QStringLiteral("inactive")};
-    return words.contains(trimmed.toLower());
+    return words.contains(TextCase::lowercased(trimmed));
 }
 
 // Reads one row; returns the reason it must be skipped, if any.
@@ -161,9 +162,9 @@ std::optional<ProductCSVError> readRow(const QStringList& cells, int rowNumber, 
             return ProductCSVError::unknownUnit(rowNumber, r.unitCell);
     }
     r.noTaxWord = isNoTaxWord(r.taxCell);
-    const QString wanted = r.taxCell.toLower();
+    const QString wanted = TextCase::lowercased(r.taxCell);
     for (TaxGroup* g : groups)
-        if (g->name().toLower() == wanted) {
+        if (TextCase::lowercased(g->name()) == wanted) {
             r.namedGroup = g;
             break;
         }
@@ -319,7 +320,7 @@ ImportSummary importProducts(const QString& csvText, ModelContext& context, cons
     std::vector<QStringList> rows = parseCSV(csvText);
     if (rows.empty())
         return summary;
-    if (!rows.front().isEmpty() && trimmedCell(rows.front().first()).compare(QStringLiteral("SKU"), Qt::CaseInsensitive) == 0)
+    if (!rows.front().isEmpty() && TextCase::lowercased(trimmedCell(rows.front().first())) == QStringLiteral("sku"))
         rows.erase(rows.begin());
 
     UnitOfWork unit(context);
@@ -332,7 +333,7 @@ ImportSummary importProducts(const QString& csvText, ModelContext& context, cons
     QHash<QString, Category*> categories;
     for (Category* c : existingCategories) {
         // The first of two categories sharing a name is the one found.
-        const QString key = c->name().toLower();
+        const QString key = TextCase::lowercased(c->name());
         if (!categories.contains(key))
             categories.insert(key, c);
     }
@@ -349,7 +350,7 @@ ImportSummary importProducts(const QString& csvText, ModelContext& context, cons
 
         Category* category = nullptr;
         if (!r.category.isEmpty()) {
-            const QString key = r.category.toLower();
+            const QString key = TextCase::lowercased(r.category);
             category = categories.value(key);
             if (!category) {
                 category = context.create<Category>(r.category, QStringLiteral("#8E8E93"), 0);

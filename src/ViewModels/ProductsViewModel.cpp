@@ -5,6 +5,7 @@
 #include "Models/Product.h"
 #include "Persistence/ModelContext.h"
 #include "Services/TaxSetup.h"
+#include "Utilities/TextCase.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ bool ProductsViewModel::passes(const Product& p) const
     if (m_searchText.isEmpty())
         return true;
     // Not trimmed: a query of one blank looks for a blank. The barcode is matched as stored.
-    const QString query = m_searchText.toLower().normalized(QString::NormalizationForm_C);
-    return containsText(p.name().toLower(), query) || containsText(p.sku().toLower(), query) || containsText(p.barcode(), query);
+    const QString query = TextCase::lowercased(m_searchText).normalized(QString::NormalizationForm_C);
+    return containsText(TextCase::lowercased(p.name()), query) || containsText(TextCase::lowercased(p.sku()), query) || containsText(p.barcode(), query);
 }
 
 std::vector<Product*> ProductsViewModel::filtered(const std::vector<Product*>& products) const

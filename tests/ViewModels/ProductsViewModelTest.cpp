@@ -134,6 +134,9 @@ TEST_F(ProductsFilters, SearchUsesFullUnicodeLowerCasing)
     EXPECT_EQ(names(vm.filtered(all)), QStringList{"Ärger"});
     vm.setSearchText(QStringLiteral("Strasse"));
     EXPECT_EQ(names(vm.filtered(all)), QStringList{"STRASSE"});
+    // A capital sigma ending a word lower-cases to the final form.
+    vm.setSearchText(QStringLiteral("οδος"));
+    EXPECT_EQ(names(vm.filtered(all)), QStringList{"ΟΔΟΣ"});
     // A decomposed "ä" finds the composed one.
     vm.setSearchText(QStringLiteral("a\u0308rg"));
     EXPECT_EQ(names(vm.filtered(all)), QStringList{"Ärger"});
