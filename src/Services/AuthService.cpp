@@ -7,7 +7,6 @@
 #include "Utilities/Clock.h"
 #include "Utilities/PasswordHasher.h"
 
-#include <cmath>
 
 namespace {
 
