@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// Draws a row of the inventory list: name over SKU on the left; the low-stock warning and the
+// stock on hand on the right.
+class InventoryRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // Item data read by the delegate; Qt::DisplayRole holds the name.
+    enum Role { SkuRole = Qt::UserRole + 1, StockTextRole, LowStockRole, ProductIdRole };
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};

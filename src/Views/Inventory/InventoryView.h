@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+#include <vector>
+
+class AppEnvironment;
+class EmptyStateView;
+class InventoryMovement;
+class InventoryViewModel;
+class Product;
+class ProductInventoryDetail;
+class QLineEdit;
+class QListWidget;
+class QStackedWidget;
+class SessionStore;
+class StockAdjustmentSheet;
+
+// The stock-keeping screen: the inventory items with the stock value and the low-stock count
+// above them, a search, and the selected product's stock detail and history. It only reads
+// records; every change goes through the adjustment sheet, and the screen follows the store.
+class InventoryView : public QWidget {
+    Q_OBJECT
+public:
+    // Without an environment there is no store to read and the screen stays empty.
+    InventoryView(AppEnvironment* environment, SessionStore& session, QWidget* parent = nullptr);
+
+    InventoryViewModel& viewModel() const { return *m_viewModel; }
+    const QUuid& selectedProductID() const { return m_selectedProductID; }
+    // Looked up among all products, not only the listed ones; none when it is gone.
+    Product* selectedProduct() const;
+    void selectProduct(const QUuid& id);
+    // The adjustment sheet while it is open.
+    StockAdjustmentSheet* adjustSheet() const { return m_sheet; }
+
+public slots:
+    // Reads the products and movements again and redraws everything.
+    void refresh();
+    // Opens the adjustment sheet for the selected product (window-modal, does not block).
+    void showAdjustSheet();
+
+private:
+    void rebuildSummary();
+    void rebuildList();
+    void rebuildDetail();
+
+    AppEnvironment* m_environment;
+    SessionStore& m_session;
+    InventoryViewModel* m_viewModel;
+    std::vector<Product*> m_products;
+    QUuid m_selectedProductID;
+    bool m_syncingSelection = false;
+
+    QWidget* m_summary;
+    QLineEdit* m_search;
+    QStackedWidget* m_listStack;
+    EmptyStateView* m_noItems;
+    QListWidget* m_list;
+    QStackedWidget* m_detailStack;
+    EmptyStateView* m_noSelection;
+    ProductInventoryDetail* m_detail;
+    QPointer<StockAdjustmentSheet> m_sheet;
+};

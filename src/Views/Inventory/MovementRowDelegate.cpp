@@ -1,0 +1,115 @@
+#include "Views/Inventory/MovementRowDelegate.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPainter>
+
+namespace {
+
+constexpr int padding = 8;
+constexpr int lineGap = 2;
+constexpr int timestampWidth = 140;
+
+QFont captionFont(const QFont& base)
+{
+    QFont f = base;
+    f.setPointSizeF(base.pointSizeF() * 0.85);
+    return f;
+}
+
+// Digits of equal width, so that figures line up from row to row.
+QFont monospacedDigits(const QFont& base)
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSizeF(base.pointSizeF());
+    return f;
+}
+
+int lineCount(const QModelIndex& index)
+{
+    int n = 1;
+    if (!index.data(MovementRowDelegate::ReasonRole).toString().isEmpty())
+        ++n;
+    if (!index.data(MovementRowDelegate::CostLineRole).toString().isEmpty())
+        ++n;
+    return n;
+}
+
+} // namespace
+
+void MovementRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    opt.state &= ~QStyle::State_Selected; // the history has no selection
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+    const QPalette& pal = option.palette;
+    const QColor primary = pal.color(QPalette::Text);
+    QColor secondary = primary;
+    secondary.setAlphaF(0.6f);
+    QColor tertiary = primary;
+    tertiary.setAlphaF(0.4f);
+    const QFont caption = captionFont(option.font);
+    const QFont digits = monospacedDigits(option.font);
+    const QFontMetrics fm(option.font);
+    const QFontMetrics cm(caption);
+
+    const QRect r = option.rect.adjusted(padding, padding / 2, -padding, -padding / 2);
+    painter->save();
+
+    // Right side, from the edge inwards: time, stock after, change.
+    int right = r.right();
+    painter->setFont(caption);
+    painter->setPen(tertiary);
+    painter->drawText(QRect(right - timestampWidth, r.top(), timestampWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight,
+                      index.data(TimestampTextRole).toString());
+    right -= timestampWidth + padding;
+
+    painter->setFont(digits);
+    const QString after = index.data(StockAfterTextRole).toString();
+    const int afterWidth = QFontMetrics(digits).horizontalAdvance(after);
+    painter->setPen(secondary);
+    painter->drawText(QRect(right - afterWidth, r.top(), afterWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight, after);
+    right -= afterWidth + padding;
+
+    const QString change = index.data(ChangeTextRole).toString();
+    const int changeWidth = QFontMetrics(digits).horizontalAdvance(change);
+    painter->setPen(index.data(IncreaseRole).toBool() ? QColor(0x1E, 0x8E, 0x3E) : QColor(0xD9, 0x30, 0x25));
+    painter->drawText(QRect(right - changeWidth, r.top(), changeWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight, change);
+    right -= changeWidth + padding;
+
+    // Left column: type, reason, cost line.
+    const int width = std::max(0, right - r.left());
+    int y = r.top() + (r.height() - (fm.height() + (lineCount(index) - 1) * (cm.height() + lineGap))) / 2;
+    painter->setFont(option.font);
+    painter->setPen(primary);
+    painter->drawText(QRect(r.left(), y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+    y += fm.height() + lineGap;
+    painter->setFont(caption);
+    const QString reason = index.data(ReasonRole).toString();
+    if (!reason.isEmpty()) {
+        painter->setPen(secondary);
+        painter->drawText(QRect(r.left(), y, width, cm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          cm.elidedText(reason, Qt::ElideRight, width));
+        y += cm.height() + lineGap;
+    }
+    const QString costLine = index.data(CostLineRole).toString();
+    if (!costLine.isEmpty()) {
+        painter->setPen(QColor(0x00, 0x7A, 0xFF));
+        painter->drawText(QRect(r.left(), y, width, cm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                          cm.elidedText(costLine, Qt::ElideRight, width));
+    }
+    painter->restore();
+}
+
+QSize MovementRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int lines = lineCount(index);
+    const int h = QFontMetrics(option.font).height() + (lines - 1) * (QFontMetrics(captionFont(option.font)).height() + lineGap);
+    return QSize(300, h + 2 * padding);
+}

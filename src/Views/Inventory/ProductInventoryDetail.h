@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+class EmptyStateView;
+class InventoryMovement;
+class Product;
+class QGridLayout;
+class QLabel;
+class QListWidget;
+class QStackedWidget;
+class StatCard;
+
+// The right-hand pane of the inventory screen for one product: its name, SKU and supplier, three
+// figures and its stock history, newest first. It only reads records; it keeps texts, not them.
+class ProductInventoryDetail : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProductInventoryDetail(QWidget* parent = nullptr);
+
+    // Shows the product with its movements in the order given.
+    void setContent(const Product& product, const std::vector<InventoryMovement*>& movements);
+
+signals:
+    // The adjust button was pressed.
+    void adjustRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layOutCards();
+
+    QLabel* m_name;
+    QLabel* m_subtitle;
+    QWidget* m_cardsArea;
+    QGridLayout* m_cardsGrid;
+    std::vector<StatCard*> m_cards;
+    int m_cardColumns = 0;
+    QStackedWidget* m_history;
+    EmptyStateView* m_noMovements;
+    QListWidget* m_movementList;
+};

@@ -1,0 +1,192 @@
+#include "Views/Inventory/StockAdjustmentSheet.h"
+
+#include "Components/SymbolIcons.h"
+#include "ViewModels/StockAdjustmentViewModel.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit* numberField(const QString& objectName, const QString& placeholder, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(placeholder);
+    field->setFixedWidth(100);
+    field->setAlignment(Qt::AlignRight);
+    return field;
+}
+
+QLabel* secondaryLabel(const QString& objectName, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+} // namespace
+
+StockAdjustmentSheet::StockAdjustmentSheet(Product& product, AppEnvironment* environment, SessionStore* session, QWidget* parent)
+    : QDialog(parent), m_viewModel(new StockAdjustmentViewModel(product, environment, session, this))
+{
+    setObjectName(QStringLiteral("stockAdjustmentSheet"));
+    setModal(true);
+    setFixedWidth(460);
+    setWindowTitle(m_viewModel->title());
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+
+    auto* title = new QLabel(m_viewModel->title(), this);
+    title->setObjectName(QStringLiteral("sheetTitle"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    title->setFont(titleFont);
+    column->addWidget(title);
+
+    // Segmented picker: one checkable button per mode.
+    auto* picker = new QWidget(this);
+    picker->setObjectName(QStringLiteral("modePicker"));
+    auto* pickerRow = new QHBoxLayout(picker);
+    pickerRow->setContentsMargins(0, 0, 0, 0);
+    pickerRow->setSpacing(0);
+    m_modes = new QButtonGroup(this);
+    m_modes->setExclusive(true);
+    const char* modeNames[] = {"modeStockIn", "modeStockOut", "modeAdjust"};
+    int i = 0;
+    for (auto mode : StockAdjustmentViewModel::allModes()) {
+        auto* b = new QPushButton(StockAdjustmentViewModel::label(mode), picker);
+        b->setObjectName(QString::fromLatin1(modeNames[i]));
+        b->setCheckable(true);
+        b->setAutoDefault(false);
+        b->setMinimumHeight(30);
+        m_modes->addButton(b, int(mode));
+        pickerRow->addWidget(b, 1);
+        ++i;
+    }
+    column->addWidget(picker);
+
+    auto* quantityRow = new QHBoxLayout;
+    m_quantityLabel = new QLabel(this);
+    m_quantityLabel->setObjectName(QStringLiteral("quantityLabel"));
+    quantityRow->addWidget(m_quantityLabel);
+    quantityRow->addStretch(1);
+    if (!m_viewModel->unitText().isEmpty()) {
+        auto* unit = secondaryLabel(QStringLiteral("quantityUnit"), this);
+        unit->setText(m_viewModel->unitText());
+        quantityRow->addWidget(unit);
+    }
+    m_quantityField = numberField(QStringLiteral("quantityField"), QStringLiteral("0"), this);
+    quantityRow->addWidget(m_quantityField);
+    column->addLayout(quantityRow);
+
+    m_deliveryFields = new QWidget(this);
+    m_deliveryFields->setObjectName(QStringLiteral("deliveryFields"));
+    auto* delivery = new QVBoxLayout(m_deliveryFields);
+    delivery->setContentsMargins(0, 0, 0, 0);
+    delivery->setSpacing(16);
+    auto* costRow = new QHBoxLayout;
+    auto* costLabel = new QLabel(m_viewModel->unitCostLabel(), m_deliveryFields);
+    costLabel->setObjectName(QStringLiteral("unitCostLabel"));
+    costRow->addWidget(costLabel);
+    costRow->addStretch(1);
+    auto* symbol = secondaryLabel(QStringLiteral("currencySymbolLabel"), m_deliveryFields);
+    symbol->setText(m_viewModel->currencySymbol());
+    costRow->addWidget(symbol);
+    m_unitCostField = numberField(QStringLiteral("unitCostField"), QStringLiteral("0.00"), m_deliveryFields);
+    m_unitCostField->setText(m_viewModel->unitCostText());
+    costRow->addWidget(m_unitCostField);
+    delivery->addLayout(costRow);
+    m_costPreview = secondaryLabel(QStringLiteral("costPreview"), m_deliveryFields);
+    m_costPreview->setWordWrap(true);
+    QFont caption = m_costPreview->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    m_costPreview->setFont(caption);
+    delivery->addWidget(m_costPreview);
+    m_supplierField = new QLineEdit(m_viewModel->supplier(), m_deliveryFields);
+    m_supplierField->setObjectName(QStringLiteral("supplierField"));
+    m_supplierField->setPlaceholderText(QStringLiteral("Supplier (optional)"));
+    delivery->addWidget(m_supplierField);
+    column->addWidget(m_deliveryFields);
+
+    m_reasonField = new QLineEdit(this);
+    m_reasonField->setObjectName(QStringLiteral("reasonField"));
+    m_reasonField->setPlaceholderText(QStringLiteral("Reason / note"));
+    column->addWidget(m_reasonField);
+
+    m_errorLabel = new QLabel(this);
+    m_errorLabel->setObjectName(QStringLiteral("errorMessage"));
+    m_errorLabel->setWordWrap(true);
+    QPalette red = m_errorLabel->palette();
+    red.setColor(QPalette::WindowText, QColor(0xD9, 0x30, 0x25));
+    m_errorLabel->setPalette(red);
+    column->addWidget(m_errorLabel);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setAutoDefault(false);
+    m_applyButton = new QPushButton(SymbolIcons::icon(QStringLiteral("checkmark")), QStringLiteral("Apply"), this);
+    m_applyButton->setObjectName(QStringLiteral("applyButton"));
+    m_applyButton->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_applyButton);
+    column->addLayout(buttons);
+
+    setTabOrder(m_quantityField, m_unitCostField);
+    setTabOrder(m_unitCostField, m_supplierField);
+    setTabOrder(m_supplierField, m_reasonField);
+    setTabOrder(m_reasonField, cancel);
+    setTabOrder(cancel, m_applyButton);
+
+    connect(m_modes, &QButtonGroup::idClicked, this,
+            [this](int id) { m_viewModel->setMode(static_cast<StockAdjustmentViewModel::Mode>(id)); });
+    connect(m_quantityField, &QLineEdit::textEdited, m_viewModel, &StockAdjustmentViewModel::setQuantityText);
+    connect(m_unitCostField, &QLineEdit::textEdited, m_viewModel, &StockAdjustmentViewModel::setUnitCostText);
+    connect(m_supplierField, &QLineEdit::textEdited, m_viewModel, &StockAdjustmentViewModel::setSupplier);
+    connect(m_reasonField, &QLineEdit::textEdited, m_viewModel, &StockAdjustmentViewModel::setReason);
+    connect(m_viewModel, &StockAdjustmentViewModel::changed, this, &StockAdjustmentSheet::syncFromViewModel);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_applyButton, &QPushButton::clicked, this, &StockAdjustmentSheet::apply);
+
+    syncFromViewModel();
+    m_quantityField->setFocus();
+}
+
+void StockAdjustmentSheet::apply()
+{
+    if (m_viewModel->apply())
+        accept();
+}
+
+void StockAdjustmentSheet::syncFromViewModel()
+{
+    const auto mode = m_viewModel->mode();
+    if (auto* b = m_modes->button(int(mode)); b && !b->isChecked())
+        b->setChecked(true);
+    m_quantityLabel->setText(m_viewModel->quantityLabel());
+    m_deliveryFields->setVisible(m_viewModel->showsDeliveryFields());
+    // Fields keep their own text while typed; set them only when the view model differs.
+    auto sync = [](QLineEdit* field, const QString& text) {
+        if (field->text() != text)
+            field->setText(text);
+    };
+    sync(m_quantityField, m_viewModel->quantityText());
+    sync(m_unitCostField, m_viewModel->unitCostText());
+    sync(m_supplierField, m_viewModel->supplier());
+    sync(m_reasonField, m_viewModel->reason());
+    const auto preview = m_viewModel->costPreview();
+    m_costPreview->setText(preview.value_or(QString()));
+    m_costPreview->setVisible(preview.has_value());
+    m_errorLabel->setText(m_viewModel->errorMessage());
+    m_errorLabel->setVisible(!m_viewModel->errorMessage().isEmpty());
+}

@@ -1,0 +1,256 @@
+#include "Views/Inventory/InventoryView.h"
+
+#include "Components/EmptyStateView.h"
+#include "Components/StatCard.h"
+#include "ViewModels/InventoryViewModel.h"
+#include "Views/Inventory/InventoryRowDelegate.h"
+#include "Views/Inventory/MovementRowDelegate.h"
+#include "Views/Inventory/StockAdjustmentSheet.h"
+#include "Views/Inventory/InventoryScreenFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace {
+
+using F = InventoryScreenFixture;
+
+QStringList listedNames(const InventoryView& view)
+{
+    QStringList out;
+    auto* list = F::find<QListWidget>(&view, "inventoryList");
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QListWidgetItem* row(const InventoryView& view, const QString& name)
+{
+    auto* list = F::find<QListWidget>(&view, "inventoryList");
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->text() == name)
+            return list->item(i);
+    }
+    return nullptr;
+}
+
+QString cardValue(const QWidget& root, const char* name)
+{
+    auto* card = F::find<StatCard>(&root, name);
+    return card ? card->value() : QStringLiteral("<no card>");
+}
+
+QWidget* currentPage(const QWidget& root, const char* stack)
+{
+    return F::find<QStackedWidget>(&root, stack)->currentWidget();
+}
+
+void select(InventoryView& view, const QString& name)
+{
+    auto* list = F::find<QListWidget>(&view, "inventoryList");
+    list->setCurrentItem(row(view, name));
+}
+
+} // namespace
+
+TEST(InventoryViewTest, StoreWithoutStockTrackedItemsShowsTheEmptyState)
+{
+    InventoryScreenFixture f;
+    f.product("Haircut", "SV-1", 0, 0, 5, SellingUnit::hour, ProductType::service);
+    f.product("Gift bag", "NI-1", 3, 2, 5, SellingUnit::each, ProductType::nonInventory);
+    auto* settings = f.ctx.create<AppSettings>();
+    settings->setCurrencySymbol(QStringLiteral("$"));
+    f.session.setSettings(settings);
+    InventoryView view(&f.env, f.session);
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Inventory"));
+    auto* empty = qobject_cast<EmptyStateView*>(currentPage(view, "inventoryListStack"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->title(), QStringLiteral("No stock-tracked items"));
+    EXPECT_EQ(cardValue(view, "stockValueCard"), QStringLiteral("$0.00"));
+    EXPECT_EQ(cardValue(view, "lowStockCard"), QStringLiteral("0"));
+    auto* detail = qobject_cast<EmptyStateView*>(currentPage(view, "inventoryDetailStack"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->title(), QStringLiteral("Select a product"));
+}
+
+TEST(InventoryViewTest, ListsInventoryItemsWithSummaryAndFollowsTheSearch)
+{
+    InventoryScreenFixture f;
+    f.product("Oat milk", "DR-220", 12, 3);     // 36.00
+    f.product("Milk bread", "BR-001", 2, 1.5);  // 3.00, low
+    f.product("Rice", "GR-7", 2.5, 10, 1, SellingUnit::kg);
+    f.product("Delivery", "SV-9", 0, 0, 5, SellingUnit::each, ProductType::service);
+    InventoryView view(&f.env, f.session);
+
+    EXPECT_EQ(listedNames(view), (QStringList{"Milk bread", "Oat milk", "Rice"}));
+    EXPECT_EQ(cardValue(view, "stockValueCard"), QStringLiteral("₵64.00"));
+    EXPECT_EQ(cardValue(view, "lowStockCard"), QStringLiteral("1"));
+    EXPECT_EQ(row(view, "Rice")->data(InventoryRowDelegate::StockTextRole).toString(), QStringLiteral("2.5 kg"));
+    EXPECT_EQ(row(view, "Rice")->data(InventoryRowDelegate::SkuRole).toString(), QStringLiteral("GR-7"));
+    EXPECT_TRUE(row(view, "Milk bread")->data(InventoryRowDelegate::LowStockRole).toBool());
+    EXPECT_FALSE(row(view, "Oat milk")->data(InventoryRowDelegate::LowStockRole).toBool());
+
+    auto* search = F::find<QLineEdit>(&view, "inventorySearchField");
+    EXPECT_EQ(search->placeholderText(), QStringLiteral("Search products"));
+    struct Case {
+        const char* typed;
+        QStringList listed;
+    };
+    const Case cases[] = {
+        {"MILK", {"Milk bread", "Oat milk"}},
+        {" milk", {"Oat milk"}},
+        {"gr-", {"Rice"}},
+        {"nothing like it", {}},
+        {"", {"Milk bread", "Oat milk", "Rice"}},
+    };
+    for (const auto& c : cases) {
+        search->clear();
+        QTest::keyClicks(search, QString::fromUtf8(c.typed));
+        EXPECT_EQ(listedNames(view), c.listed) << c.typed;
+        // A search that finds nothing leaves an empty list, not the empty state.
+        EXPECT_EQ(currentPage(view, "inventoryListStack")->objectName(), QStringLiteral("inventoryList"));
+    }
+}
+
+TEST(InventoryViewTest, SelectionSurvivesASearchThatHidesIt)
+{
+    InventoryScreenFixture f;
+    f.product("Sugar", "SG-1", 8, 2);
+    f.product("Salt", "ST-1", 9, 1);
+    InventoryView view(&f.env, f.session);
+    select(view, "Sugar");
+    ASSERT_NE(view.selectedProduct(), nullptr);
+    EXPECT_EQ(F::find<QLabel>(&view, "detailProductName")->text(), QStringLiteral("Sugar"));
+    EXPECT_EQ(F::find<QLabel>(&view, "detailProductSubtitle")->text(), QStringLiteral("SG-1 · Acme"));
+
+    QTest::keyClicks(F::find<QLineEdit>(&view, "inventorySearchField"), QStringLiteral("salt"));
+    EXPECT_EQ(listedNames(view), QStringList{"Salt"});
+    EXPECT_EQ(currentPage(view, "inventoryDetailStack")->objectName(), QStringLiteral("productInventoryDetail"));
+    EXPECT_EQ(F::find<QLabel>(&view, "detailProductName")->text(), QStringLiteral("Sugar"));
+
+    // Gone from the store, the detail falls back to the prompt.
+    f.ctx.remove(view.selectedProduct());
+    f.ctx.save();
+    f.settle();
+    EXPECT_EQ(view.selectedProduct(), nullptr);
+    EXPECT_EQ(currentPage(view, "inventoryDetailStack")->objectName(), QStringLiteral("noSelectionState"));
+}
+
+TEST(InventoryViewTest, AdjustingStockFromTheScreenShowsTheMovementInTheDetail)
+{
+    InventoryScreenFixture f;
+    FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 30), QTimeZone::utc()));
+    f.product("Flour", "FL-2", 10, 2, 5, SellingUnit::kg);
+    InventoryView view(&f.env, f.session);
+    select(view, "Flour");
+    EXPECT_EQ(cardValue(view, "onHandCard"), QStringLiteral("10 kg"));
+    EXPECT_EQ(cardValue(view, "reorderLevelCard"), QStringLiteral("5 kg"));
+    EXPECT_EQ(cardValue(view, "productStockValueCard"), QStringLiteral("₵20.00"));
+    EXPECT_EQ(currentPage(view, "movementHistory")->objectName(), QStringLiteral("noMovementsState"));
+
+    F::find<QPushButton>(&view, "adjustStockButton")->click();
+    StockAdjustmentSheet* sheet = view.adjustSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    F::find<QPushButton>(sheet, "modeStockOut")->click();
+    QTest::keyClicks(F::find<QLineEdit>(sheet, "quantityField"), QStringLiteral("6,5"));
+    QTest::keyClicks(F::find<QLineEdit>(sheet, "reasonField"), QStringLiteral("Spoilt"));
+    QTest::keyClick(F::find<QLineEdit>(sheet, "reasonField"), Qt::Key_Return);
+    EXPECT_FALSE(sheet->isVisible());
+    f.settle();
+
+    EXPECT_EQ(row(view, "Flour")->data(InventoryRowDelegate::StockTextRole).toString(), QStringLiteral("3.5 kg"));
+    EXPECT_TRUE(row(view, "Flour")->data(InventoryRowDelegate::LowStockRole).toBool());
+    EXPECT_EQ(cardValue(view, "stockValueCard"), QStringLiteral("₵7.00"));
+    EXPECT_EQ(cardValue(view, "lowStockCard"), QStringLiteral("1"));
+    EXPECT_EQ(cardValue(view, "onHandCard"), QStringLiteral("3.5 kg"));
+    auto* history = F::find<QListWidget>(&view, "movementList");
+    EXPECT_EQ(currentPage(view, "movementHistory"), history);
+    ASSERT_EQ(history->count(), 1);
+    QListWidgetItem* m = history->item(0);
+    EXPECT_EQ(m->text(), QStringLiteral("Stock Out"));
+    EXPECT_EQ(m->data(MovementRowDelegate::ReasonRole).toString(), QStringLiteral("Spoilt"));
+    EXPECT_EQ(m->data(MovementRowDelegate::ChangeTextRole).toString(), QStringLiteral("-6.5"));
+    EXPECT_FALSE(m->data(MovementRowDelegate::IncreaseRole).toBool());
+    EXPECT_EQ(m->data(MovementRowDelegate::StockAfterTextRole).toString(), QStringLiteral("→ 3.5"));
+    EXPECT_EQ(m->data(MovementRowDelegate::CostLineRole).toString(), QString());
+    EXPECT_FALSE(m->data(MovementRowDelegate::TimestampTextRole).toString().isEmpty());
+}
+
+TEST(InventoryViewTest, DeliveryAtACostShowsItsCostLineNewestFirst)
+{
+    InventoryScreenFixture f;
+    FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 30), QTimeZone::utc()));
+    f.product("Soap", "SP-1", 10, 2);
+    InventoryView view(&f.env, f.session);
+    select(view, "Soap");
+
+    struct Step {
+        const char* mode;
+        const char* quantity;
+        const char* unitCost;
+    };
+    const Step steps[] = {{"modeAdjust", "12", nullptr}, {"modeStockIn", "6", "4.00"}};
+    for (const auto& s : steps) {
+        clock.advanceSeconds(60);
+        F::find<QPushButton>(&view, "adjustStockButton")->click();
+        StockAdjustmentSheet* sheet = view.adjustSheet();
+        ASSERT_NE(sheet, nullptr);
+        F::find<QPushButton>(sheet, s.mode)->click();
+        QTest::keyClicks(F::find<QLineEdit>(sheet, "quantityField"), QString::fromLatin1(s.quantity));
+        if (s.unitCost) {
+            auto* cost = F::find<QLineEdit>(sheet, "unitCostField");
+            cost->selectAll();
+            QTest::keyClicks(cost, QString::fromLatin1(s.unitCost));
+        }
+        F::find<QPushButton>(sheet, "applyButton")->click();
+        ASSERT_FALSE(sheet->isVisible()) << F::find<QLabel>(sheet, "errorMessage")->text().toStdString();
+        f.settle();
+    }
+
+    auto* history = F::find<QListWidget>(&view, "movementList");
+    ASSERT_EQ(history->count(), 2);
+    EXPECT_EQ(history->item(0)->text(), QStringLiteral("Supplier Delivery"));
+    EXPECT_EQ(history->item(0)->data(MovementRowDelegate::ChangeTextRole).toString(), QStringLiteral("+6"));
+    EXPECT_TRUE(history->item(0)->data(MovementRowDelegate::IncreaseRole).toBool());
+    EXPECT_EQ(history->item(0)->data(MovementRowDelegate::CostLineRole).toString(),
+              QStringLiteral("Delivered at ₵4.00 · cost ₵2.00 → ₵2.67"));
+    EXPECT_EQ(history->item(1)->text(), QStringLiteral("Adjustment"));
+    EXPECT_EQ(history->item(1)->data(MovementRowDelegate::ChangeTextRole).toString(), QStringLiteral("+2"));
+    EXPECT_EQ(history->item(1)->data(MovementRowDelegate::ReasonRole).toString(), QString());
+    EXPECT_EQ(cardValue(view, "productStockValueCard"), QStringLiteral("₵48.00"));
+}
+
+TEST(InventoryViewTest, StoreCurrencySymbolFollowsTheSettings)
+{
+    InventoryScreenFixture f;
+    f.product("Tea", "TE-1", 4, 2.5);
+    auto* settings = f.ctx.create<AppSettings>();
+    f.ctx.save();
+    f.session.setSettings(settings);
+    InventoryView view(&f.env, f.session);
+    EXPECT_EQ(cardValue(view, "stockValueCard"), QStringLiteral("₵10.00"));
+    settings->setCurrencySymbol(QStringLiteral("GH¢"));
+    f.ctx.save();
+    f.settle();
+    EXPECT_EQ(cardValue(view, "stockValueCard"), QStringLiteral("GH¢10.00"));
+    select(view, "Tea");
+    // The product's own stock value always uses the cedi sign.
+    EXPECT_EQ(cardValue(view, "productStockValueCard"), QStringLiteral("₵10.00"));
+}
+
+TEST(InventoryViewTest, WithoutAnEnvironmentTheScreenIsEmpty)
+{
+    SessionStore session;
+    InventoryView view(nullptr, session);
+    EXPECT_EQ(currentPage(view, "inventoryListStack")->objectName(), QStringLiteral("noStockTrackedItemsState"));
+    EXPECT_EQ(cardValue(view, "stockValueCard"), QStringLiteral("₵0.00"));
+    view.showAdjustSheet();
+    EXPECT_EQ(view.adjustSheet(), nullptr);
+}

@@ -1,0 +1,191 @@
+#include "Views/Inventory/StockAdjustmentSheet.h"
+
+#include "ViewModels/StockAdjustmentViewModel.h"
+#include "Views/Inventory/InventoryScreenFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using F = InventoryScreenFixture;
+
+// The sheet on screen and active, so that keys reach it as they would a person's.
+void present(StockAdjustmentSheet& sheet)
+{
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    sheet.activateWindow();
+}
+
+QString shownText(const QWidget& sheet, const char* name)
+{
+    auto* label = F::find<QLabel>(&sheet, name);
+    return label && !label->isHidden() ? label->text() : QString();
+}
+
+bool deliveryFieldsShown(const QWidget& sheet) { return !F::find<QWidget>(&sheet, "deliveryFields")->isHidden(); }
+
+} // namespace
+
+TEST(StockAdjustmentSheetTest, LaysOutTheChosenModeAndKeepsWhatWasTyped)
+{
+    InventoryScreenFixture f;
+    auto* rice = f.product("Rice", "RC-1", 4, 2.5, 5, SellingUnit::kg);
+    auto* settings = f.ctx.create<AppSettings>();
+    settings->setCurrencySymbol(QStringLiteral("$"));
+    f.session.setSettings(settings);
+    StockAdjustmentSheet sheet(*rice, &f.env, &f.session);
+    present(sheet);
+
+    EXPECT_EQ(F::find<QLabel>(&sheet, "sheetTitle")->text(), QStringLiteral("Adjust Stock — Rice"));
+    EXPECT_TRUE(F::find<QPushButton>(&sheet, "modeStockIn")->isChecked());
+    EXPECT_EQ(F::find<QLabel>(&sheet, "quantityLabel")->text(), QStringLiteral("Quantity"));
+    EXPECT_EQ(F::find<QLabel>(&sheet, "quantityUnit")->text(), QStringLiteral("kg"));
+    EXPECT_EQ(F::find<QLineEdit>(&sheet, "quantityField")->placeholderText(), QStringLiteral("0"));
+    EXPECT_EQ(F::find<QLabel>(&sheet, "unitCostLabel")->text(), QStringLiteral("Unit Cost (per kg)"));
+    EXPECT_EQ(F::find<QLabel>(&sheet, "currencySymbolLabel")->text(), QStringLiteral("$"));
+    EXPECT_EQ(F::find<QLineEdit>(&sheet, "unitCostField")->text(), QStringLiteral("2.50"));
+    EXPECT_EQ(F::find<QLineEdit>(&sheet, "supplierField")->text(), QStringLiteral("Acme"));
+    EXPECT_EQ(F::find<QLineEdit>(&sheet, "supplierField")->placeholderText(), QStringLiteral("Supplier (optional)"));
+    EXPECT_EQ(F::find<QLineEdit>(&sheet, "reasonField")->placeholderText(), QStringLiteral("Reason / note"));
+    EXPECT_TRUE(deliveryFieldsShown(sheet));
+    EXPECT_EQ(shownText(sheet, "costPreview"), QString());
+    EXPECT_EQ(shownText(sheet, "errorMessage"), QString());
+
+    QTest::keyClicks(F::find<QLineEdit>(&sheet, "quantityField"), QStringLiteral("4"));
+    EXPECT_EQ(shownText(sheet, "costPreview"), QStringLiteral("New cost price ₵2.50 — 4 kg on hand at ₵2.50 + 4 kg delivered at ₵2.50."));
+    auto* cost = F::find<QLineEdit>(&sheet, "unitCostField");
+    cost->selectAll();
+    QTest::keyClicks(cost, QStringLiteral("3,50"));
+    EXPECT_EQ(shownText(sheet, "costPreview"), QString()) << "a comma is no decimal point in a cost";
+    F::find<QPushButton>(&sheet, "applyButton")->click();
+    EXPECT_EQ(shownText(sheet, "errorMessage"), QStringLiteral("Enter what each unit of the delivery cost (0 or more)."));
+    EXPECT_TRUE(sheet.isVisible());
+
+    F::find<QPushButton>(&sheet, "modeAdjust")->click();
+    EXPECT_EQ(F::find<QLabel>(&sheet, "quantityLabel")->text(), QStringLiteral("New Quantity"));
+    EXPECT_FALSE(deliveryFieldsShown(sheet));
+    EXPECT_EQ(F::find<QLineEdit>(&sheet, "quantityField")->text(), QStringLiteral("4"));
+    EXPECT_EQ(shownText(sheet, "errorMessage"), QStringLiteral("Enter what each unit of the delivery cost (0 or more)."));
+    F::find<QPushButton>(&sheet, "modeStockIn")->click();
+    EXPECT_TRUE(deliveryFieldsShown(sheet));
+    EXPECT_EQ(cost->text(), QStringLiteral("3,50"));
+    EXPECT_DOUBLE_EQ(rice->stockQuantity(), 4);
+}
+
+TEST(StockAdjustmentSheetTest, PiecesHaveNoUnitText)
+{
+    InventoryScreenFixture f;
+    auto* pens = f.product("Pens", "PN-1", 0, 0);
+    StockAdjustmentSheet sheet(*pens, &f.env, &f.session);
+    EXPECT_EQ(F::find<QLabel>(&sheet, "quantityUnit"), nullptr);
+    EXPECT_EQ(F::find<QLabel>(&sheet, "unitCostLabel")->text(), QStringLiteral("Unit Cost"));
+    EXPECT_EQ(F::find<QLabel>(&sheet, "currencySymbolLabel")->text(), QStringLiteral("₵"));
+    EXPECT_EQ(F::find<QLineEdit>(&sheet, "unitCostField")->text(), QStringLiteral("0.00"));
+    F::find<QLineEdit>(&sheet, "quantityField")->setText(QString());
+    QTest::keyClicks(F::find<QLineEdit>(&sheet, "quantityField"), QStringLiteral("3"));
+    EXPECT_EQ(shownText(sheet, "costPreview"), QStringLiteral("New cost price ₵0.00 — nothing on hand, so it's the delivery's cost."));
+}
+
+TEST(StockAdjustmentSheetTest, ReturnAppliesAndEscapeCancels)
+{
+    InventoryScreenFixture f;
+    auto* oil = f.product("Oil", "OL-1", 10, 2);
+    {
+        StockAdjustmentSheet sheet(*oil, &f.env, &f.session);
+        QSignalSpy rejected(&sheet, &QDialog::rejected);
+        present(sheet);
+        QTest::keyClicks(F::find<QLineEdit>(&sheet, "quantityField"), QStringLiteral("5"));
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        EXPECT_EQ(rejected.count(), 1);
+        EXPECT_FALSE(sheet.isVisible());
+        EXPECT_DOUBLE_EQ(oil->stockQuantity(), 10);
+    }
+    {
+        StockAdjustmentSheet sheet(*oil, &f.env, &f.session);
+        QSignalSpy accepted(&sheet, &QDialog::accepted);
+        present(sheet);
+        QTest::keyClicks(F::find<QLineEdit>(&sheet, "quantityField"), QStringLiteral("2.5"));
+        QTest::keyClick(F::find<QLineEdit>(&sheet, "quantityField"), Qt::Key_Return);
+        EXPECT_EQ(shownText(sheet, "errorMessage"), QStringLiteral("Enter a whole number."));
+        EXPECT_EQ(accepted.count(), 0);
+        EXPECT_TRUE(sheet.isVisible());
+
+        auto* quantity = F::find<QLineEdit>(&sheet, "quantityField");
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("5"));
+        QTest::keyClick(quantity, Qt::Key_Return);
+        EXPECT_EQ(accepted.count(), 1);
+        EXPECT_DOUBLE_EQ(oil->stockQuantity(), 15);
+    }
+}
+
+TEST(StockAdjustmentSheetTest, CancelChangesNothing)
+{
+    InventoryScreenFixture f;
+    auto* oil = f.product("Oil", "OL-1", 10, 2);
+    StockAdjustmentSheet sheet(*oil, &f.env, &f.session);
+    present(sheet);
+    QTest::keyClicks(F::find<QLineEdit>(&sheet, "quantityField"), QStringLiteral("5"));
+    F::find<QPushButton>(&sheet, "cancelButton")->click();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(sheet.result(), QDialog::Rejected);
+    EXPECT_DOUBLE_EQ(oil->stockQuantity(), 10);
+    EXPECT_TRUE(f.ctx.fetch<InventoryMovement>().empty());
+}
+
+TEST(StockAdjustmentSheetTest, TabMovesThroughTheFieldsInOrder)
+{
+    InventoryScreenFixture f;
+    auto* oil = f.product("Oil", "OL-1", 10, 2);
+    StockAdjustmentSheet sheet(*oil, &f.env, &f.session);
+    present(sheet);
+    auto* quantity = F::find<QLineEdit>(&sheet, "quantityField");
+    quantity->setFocus();
+    const char* order[] = {"unitCostField", "supplierField", "reasonField", "cancelButton", "applyButton"};
+    for (const char* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(next));
+    }
+}
+
+TEST(StockAdjustmentSheetTest, FailedSaveIsShownAndNothingIsKept)
+{
+    InventoryScreenFixture f;
+    auto* oil = f.product("Oil", "OL-1", 10, 2);
+    StockAdjustmentSheet sheet(*oil, &f.env, &f.session);
+    present(sheet);
+    QTest::keyClicks(F::find<QLineEdit>(&sheet, "quantityField"), QStringLiteral("5"));
+    f.ctx.failNextSaveAtStatement(1);
+    F::find<QPushButton>(&sheet, "applyButton")->click();
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_FALSE(shownText(sheet, "errorMessage").isEmpty());
+    EXPECT_DOUBLE_EQ(oil->stockQuantity(), 10);
+    EXPECT_TRUE(f.ctx.fetch<InventoryMovement>().empty());
+    EXPECT_FALSE(f.ctx.hasChanges());
+
+    F::find<QPushButton>(&sheet, "applyButton")->click();
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_DOUBLE_EQ(oil->stockQuantity(), 15);
+    EXPECT_EQ(f.ctx.fetch<InventoryMovement>().size(), 1u);
+}
+
+TEST(StockAdjustmentSheetTest, ServiceRefusalIsShown)
+{
+    InventoryScreenFixture f;
+    auto* cut = f.product("Haircut", "HC-1", 0, 0, 0, SellingUnit::each, ProductType::service);
+    StockAdjustmentSheet sheet(*cut, &f.env, &f.session);
+    present(sheet);
+    F::find<QPushButton>(&sheet, "modeStockOut")->click();
+    QTest::keyClicks(F::find<QLineEdit>(&sheet, "quantityField"), QStringLiteral("1"));
+    F::find<QPushButton>(&sheet, "applyButton")->click();
+    EXPECT_EQ(shownText(sheet, "errorMessage"),
+              QStringLiteral("Haircut isn't an Inventory Item, so its stock isn't counted. Change its type in Products to track stock."));
+    EXPECT_TRUE(sheet.isVisible());
+}
