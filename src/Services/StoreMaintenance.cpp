@@ -63,6 +63,6 @@ void StoreMaintenance::run(ModelContext& context)
     try {
         context.save();
     } catch (const StoreError&) {
-        // Start-up goes on; the fixes run again next time since their flags were not stored.
+        // Start-up goes on; the changes stay pending and the next successful save writes them.
     }
 }
