@@ -1,12 +1,24 @@
+#include "App/DravikApp.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QMessageBox>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Merovant"));
-    window.setMinimumSize(1100, 720);
-    window.show();
+    QCoreApplication::setOrganizationName(QStringLiteral("Dravik"));
+    QCoreApplication::setApplicationName(QStringLiteral("Dravik"));
+
+    std::unique_ptr<DravikApp> dravik;
+    try {
+        dravik = std::make_unique<DravikApp>();
+    } catch (const StartupError& e) {
+        // Without its store the application has nothing to show.
+        std::fprintf(stderr, "%s\n", e.what());
+        QMessageBox::critical(nullptr, QStringLiteral("Merovant"), e.message());
+        return EXIT_FAILURE;
+    }
+    dravik->show();
     return app.exec();
 }

@@ -1,0 +1,54 @@
+#include "App/DravikApp.h"
+
+#include "App/AppCommands.h"
+#include "Persistence/ModelContainer.h"
+#include "Services/AppEnvironment.h"
+#include "Services/MarketRegistry.h"
+#include "Services/StoreMaintenance.h"
+#include "Views/Navigation/BuiltSections.h"
+#include "Views/Navigation/RootView.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+
+DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
+    : QObject(parent), m_registry(registry ? std::move(registry) : std::make_shared<MarketRegistry>())
+{
+    m_store = AppStartup::openActiveStore(*m_registry, &StoreMaintenance::run);
+    m_environment = AppStartup::buildEnvironment(m_store.container->mainContext());
+    m_environment->setMarketRegistry(m_registry);
+    m_environment->setSession(&m_session);
+    m_environment->setActionBus(&m_actionBus);
+    m_environment->setFileDialogs(&m_platform);
+    m_environment->setMessagePresenter(&m_platform);
+    m_environment->setUrlOpener(&m_platform);
+    m_environment->setRelauncher(&m_platform);
+
+    registerBuiltSections();
+
+    m_window = std::make_unique<QMainWindow>();
+    m_window->setObjectName(QStringLiteral("mainWindow"));
+    m_window->setWindowTitle(QStringLiteral("Merovant"));
+    m_window->setMinimumSize(1100, 720);
+    m_window->resize(1280, 800);
+    m_platform.setParentWindow(m_window.get());
+
+    m_commands = new AppCommands(*m_window->menuBar(), *m_environment, m_session, m_actionBus, this);
+    m_rootView = new RootView(*m_environment, m_session, m_actionBus, m_window.get());
+    m_window->setCentralWidget(m_rootView);
+}
+
+DravikApp::~DravikApp()
+{
+    // The window and the menus refer to the environment and the session: they go first.
+    delete m_commands;
+    m_commands = nullptr;
+    m_window.reset();
+}
+
+void DravikApp::show()
+{
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "App/DesktopPlatformServices.h"
+#include "Services/AppStartup.h"
+#include "Services/SessionStore.h"
+#include "Utilities/POSActionBus.h"
+
+#include <QObject>
+#include <memory>
+
+class AppCommands;
+class AppEnvironment;
+class MarketRegistry;
+class QMainWindow;
+class RootView;
+
+// The running application: one store opened from the registry for the life of the process,
+// its environment, the session, the action bus and the one main window with the menus.
+class DravikApp : public QObject {
+    Q_OBJECT
+public:
+    // Opens the active store (registering "Default Market" on a first launch), runs its
+    // maintenance and builds the window. Throws StartupError when the store cannot be opened.
+    explicit DravikApp(std::shared_ptr<MarketRegistry> registry = nullptr, QObject* parent = nullptr);
+    ~DravikApp() override;
+
+    QMainWindow& window() const { return *m_window; }
+    RootView& rootView() const { return *m_rootView; }
+    AppCommands& commands() const { return *m_commands; }
+    AppEnvironment& environment() const { return *m_environment; }
+    SessionStore& session() { return m_session; }
+    POSActionBus& actionBus() { return m_actionBus; }
+    DesktopPlatformServices& platformServices() { return m_platform; }
+    const AppStartup::OpenedStore& store() const { return m_store; }
+
+    void show();
+
+private:
+    std::shared_ptr<MarketRegistry> m_registry;
+    AppStartup::OpenedStore m_store;
+    std::unique_ptr<AppEnvironment> m_environment;
+    SessionStore m_session;
+    POSActionBus m_actionBus;
+    DesktopPlatformServices m_platform;
+    std::unique_ptr<QMainWindow> m_window;
+    RootView* m_rootView = nullptr;
+    AppCommands* m_commands = nullptr;
+};

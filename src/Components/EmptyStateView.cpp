@@ -1,0 +1,51 @@
+#include "Components/EmptyStateView.h"
+
+#include "Components/SymbolIcons.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+EmptyStateView::EmptyStateView(const QString& icon, const QString& title, const QString& message, QWidget* parent)
+    : QWidget(parent), m_icon(icon)
+{
+    setObjectName(QStringLiteral("emptyStateView"));
+    auto* outer = new QVBoxLayout(this);
+    outer->addStretch(1);
+
+    auto* column = new QWidget(this);
+    column->setMaximumWidth(320);
+    auto* stack = new QVBoxLayout(column);
+    stack->setSpacing(8);
+
+    auto* iconLabel = new QLabel(column);
+    iconLabel->setObjectName(QStringLiteral("emptyStateIcon"));
+    iconLabel->setPixmap(SymbolIcons::icon(icon).pixmap(36, 36, QIcon::Disabled));
+    iconLabel->setAlignment(Qt::AlignCenter);
+
+    m_title = new QLabel(title, column);
+    m_title->setObjectName(QStringLiteral("emptyStateTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    QFont headline = m_title->font();
+    headline.setBold(true);
+    headline.setPointSizeF(headline.pointSizeF() * 1.15);
+    m_title->setFont(headline);
+    m_title->setWordWrap(true);
+
+    m_message = new QLabel(message, column);
+    m_message->setObjectName(QStringLiteral("emptyStateMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_message->setForegroundRole(QPalette::PlaceholderText);
+
+    stack->addWidget(iconLabel);
+    stack->addWidget(m_title);
+    stack->addWidget(m_message);
+
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+QString EmptyStateView::title() const { return m_title->text(); }
+
+QString EmptyStateView::message() const { return m_message->text(); }

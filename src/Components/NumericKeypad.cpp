@@ -1,0 +1,114 @@
+#include "Components/NumericKeypad.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+const QChar NumericKeypad::eraseKey = QChar(0x232B);
+
+std::vector<QStringList> NumericKeypad::standardRows()
+{
+    return {
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+        {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")},
+        {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")},
+        {QStringLiteral("."), QStringLiteral("0"), QString(eraseKey)},
+    };
+}
+
+QString NumericKeypad::tap(const QString& text, const QString& key)
+{
+    if (key == QString(eraseKey)) {
+        if (text.isEmpty())
+            return text;
+        // Remove one whole character, also when it is a surrogate pair.
+        int cut = 1;
+        if (text.size() >= 2 && text.at(text.size() - 1).isLowSurrogate() && text.at(text.size() - 2).isHighSurrogate())
+            cut = 2;
+        return text.left(text.size() - cut);
+    }
+    if (key == QLatin1String(".")) {
+        if (text.contains(QLatin1Char('.')))
+            return text;
+        if (text.isEmpty())
+            return QStringLiteral("0.");
+        return text + key;
+    }
+    if (text == QLatin1String("0"))
+        return key;
+    return text + key;
+}
+
+QString NumericKeypad::keyObjectName(const QString& key)
+{
+    if (key == QString(eraseKey))
+        return QStringLiteral("keypadKey_erase");
+    if (key == QLatin1String("."))
+        return QStringLiteral("keypadKey_point");
+    return QStringLiteral("keypadKey_") + key;
+}
+
+NumericKeypad::NumericKeypad(std::vector<QStringList> rows, QWidget* parent) : QWidget(parent), m_rows(std::move(rows))
+{
+    setObjectName(QStringLiteral("numericKeypad"));
+    auto* grid = new QGridLayout(this);
+    grid->setSpacing(8);
+    grid->setContentsMargins(0, 0, 0, 0);
+    QFont keyFont = font();
+    keyFont.setBold(true);
+    keyFont.setPointSizeF(keyFont.pointSizeF() * 1.4);
+    for (int r = 0; r < int(m_rows.size()); ++r) {
+        const QStringList& row = m_rows[std::size_t(r)];
+        for (int c = 0; c < row.size(); ++c) {
+            const QString key = row.at(c);
+            if (key.isEmpty())
+                continue;
+            auto* button = new QPushButton(key, this);
+            button->setObjectName(keyObjectName(key));
+            button->setFont(keyFont);
+            button->setMinimumHeight(50);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            button->setAutoDefault(false);
+            button->setFocusPolicy(Qt::NoFocus);
+            if (key == QString(eraseKey))
+                button->setAccessibleName(tr("Delete"));
+            connect(button, &QPushButton::clicked, this, [this, key] { press(key); });
+            grid->addWidget(button, r, c);
+        }
+    }
+}
+
+void NumericKeypad::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    if (m_bound && m_bound->text() != text)
+        m_bound->setText(text);
+    emit textChanged(m_text);
+}
+
+void NumericKeypad::bindTo(QLineEdit* edit)
+{
+    m_bound = edit;
+    if (!edit)
+        return;
+    m_text = edit->text();
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { setText(t); });
+    connect(edit, &QObject::destroyed, this, [this, edit] {
+        if (m_bound == edit)
+            m_bound = nullptr;
+    });
+}
+
+void NumericKeypad::press(const QString& key)
+{
+    emit keyPressed(key);
+    if (!m_editsText)
+        return;
+    if (m_bound)
+        m_text = m_bound->text();
+    setText(tap(m_text, key));
+}
+
+QPushButton* NumericKeypad::keyButton(const QString& key) const { return findChild<QPushButton*>(keyObjectName(key)); }

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+
+// The on-screen keypad for amounts and quantities at the till. The text it edits belongs to the
+// caller: either read text()/textChanged, or bind a line edit so the two stay in step. An empty
+// label in a row leaves a gap. The keys take no keyboard focus: typing goes into the field.
+class NumericKeypad : public QWidget {
+    Q_OBJECT
+public:
+    static const QChar eraseKey;
+    // The rows the checkout uses: 1 2 3 / 4 5 6 / 7 8 9 / . 0 ⌫.
+    static std::vector<QStringList> standardRows();
+
+    // The text after pressing a key: ⌫ erases one character, "." appears once (a leading one
+    // becomes "0."), and a lone "0" is replaced by the next key rather than followed by it.
+    static QString tap(const QString& text, const QString& key);
+
+    explicit NumericKeypad(std::vector<QStringList> rows = standardRows(), QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    // Keeps the keypad and the line edit on the same text.
+    void bindTo(QLineEdit* edit);
+
+    // Off: keys only announce themselves through keyPressed and the text is left alone (a
+    // screen with its own key rule, such as PIN entry).
+    void setEditsText(bool edits) { m_editsText = edits; }
+
+    // Presses a key as a click would.
+    void press(const QString& key);
+    QPushButton* keyButton(const QString& key) const;
+    // objectName of a key's button: "keypadKey_" + the key, with "erase" and "point" for ⌫ and ".".
+    static QString keyObjectName(const QString& key);
+
+signals:
+    void textChanged(const QString& text);
+    void keyPressed(const QString& key);
+
+private:
+    std::vector<QStringList> m_rows;
+    QString m_text;
+    QLineEdit* m_bound = nullptr;
+    bool m_editsText = true;
+};

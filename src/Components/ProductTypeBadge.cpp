@@ -1,0 +1,99 @@
+#include "Components/ProductTypeBadge.h"
+
+#include "Components/HexColor.h"
+#include "Components/SymbolIcons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int kIconSize = 12;
+constexpr int kPadX = 8;
+constexpr int kPadY = 3;
+constexpr int kGap = 4;
+} // namespace
+
+ProductTypeBadge::ProductTypeBadge(ProductType type, bool compact, QWidget* parent)
+    : QWidget(parent), m_type(type), m_compact(compact)
+{
+    setObjectName(QStringLiteral("productTypeBadge"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(text());
+    setToolTip(title(type, false));
+}
+
+QString ProductTypeBadge::title(ProductType type, bool compact)
+{
+    switch (type) {
+    case ProductType::inventory: return compact ? QStringLiteral("Inventory") : QStringLiteral("Inventory Item");
+    case ProductType::nonInventory: return compact ? QStringLiteral("Non-Inventory") : QStringLiteral("Non-Inventory Item");
+    case ProductType::service: return QStringLiteral("Service");
+    }
+    return {};
+}
+
+QString ProductTypeBadge::icon(ProductType type)
+{
+    switch (type) {
+    case ProductType::inventory: return QStringLiteral("shippingbox.fill");
+    case ProductType::nonInventory: return QStringLiteral("bag.fill");
+    case ProductType::service: return QStringLiteral("wrench.and.screwdriver.fill");
+    }
+    return {};
+}
+
+QColor ProductTypeBadge::color(ProductType type)
+{
+    switch (type) {
+    case ProductType::inventory: return HexColor::color(QStringLiteral("#1E6FD9"));
+    case ProductType::nonInventory: return HexColor::color(QStringLiteral("#0F8A7E"));
+    case ProductType::service: return HexColor::color(QStringLiteral("#8E44D6"));
+    }
+    return HexColor::systemGrey();
+}
+
+QFont ProductTypeBadge::badgeFont() const
+{
+    QFont f = font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    return f;
+}
+
+QSize ProductTypeBadge::sizeHint() const
+{
+    const QFontMetrics fm(badgeFont());
+    const int w = kPadX + kIconSize + kGap + fm.horizontalAdvance(text()) + kPadX;
+    const int h = qMax(kIconSize, fm.height()) + 2 * kPadY;
+    return {w, h};
+}
+
+void ProductTypeBadge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = color(m_type);
+    QColor fill = tint;
+    fill.setAlphaF(0.14f);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath capsule;
+    capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.fillPath(capsule, fill);
+
+    const QSize hint = sizeHint();
+    const int x0 = (width() - hint.width()) / 2 + kPadX;
+    const QRect iconRect(x0, (height() - kIconSize) / 2, kIconSize, kIconSize);
+    // Tint the icon with the type's colour.
+    QPixmap glyph = SymbolIcons::icon(icon(m_type)).pixmap(kIconSize, kIconSize);
+    {
+        QPainter gp(&glyph);
+        gp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        gp.fillRect(glyph.rect(), tint);
+    }
+    p.drawPixmap(iconRect, glyph);
+
+    p.setFont(badgeFont());
+    p.setPen(tint);
+    const QRect textRect(iconRect.right() + 1 + kGap, 0, width() - iconRect.right() - kGap, height());
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, text());
+}

@@ -1,0 +1,111 @@
+#include "Components/SymbolIcons.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+
+namespace {
+
+const QHash<QString, QString>& table()
+{
+    // Symbol name -> freedesktop icon name. Symbolic names first: Adwaita ships mostly those.
+    static const QHash<QString, QString> names{
+        {QStringLiteral("storefront.fill"), QStringLiteral("go-home-symbolic")},
+        {QStringLiteral("cart.fill"), QStringLiteral("emoji-objects-symbolic")},
+        {QStringLiteral("gauge.with.dots.needle.50percent"), QStringLiteral("applications-science-symbolic")},
+        {QStringLiteral("calendar"), QStringLiteral("x-office-calendar-symbolic")},
+        {QStringLiteral("shippingbox.fill"), QStringLiteral("package-x-generic-symbolic")},
+        {QStringLiteral("archivebox.fill"), QStringLiteral("drive-multidisk-symbolic")},
+        {QStringLiteral("doc.text.fill"), QStringLiteral("x-office-document-symbolic")},
+        {QStringLiteral("truck.box.fill"), QStringLiteral("mail-send-symbolic")},
+        {QStringLiteral("person.2.fill"), QStringLiteral("system-users-symbolic")},
+        {QStringLiteral("person.crop.rectangle.stack.fill"), QStringLiteral("avatar-default-symbolic")},
+        {QStringLiteral("receipt"), QStringLiteral("document-open-recent-symbolic")},
+        {QStringLiteral("arrow.uturn.backward.circle"), QStringLiteral("edit-undo-symbolic")},
+        {QStringLiteral("banknote"), QStringLiteral("auth-smartcard-symbolic")},
+        {QStringLiteral("chart.bar.doc.horizontal"), QStringLiteral("x-office-spreadsheet-symbolic")},
+        {QStringLiteral("list.bullet.clipboard"), QStringLiteral("view-list-bullet-symbolic")},
+        {QStringLiteral("gearshape.fill"), QStringLiteral("preferences-system-symbolic")},
+        {QStringLiteral("bag.fill"), QStringLiteral("emoji-objects-symbolic")},
+        {QStringLiteral("wrench.and.screwdriver.fill"), QStringLiteral("applications-engineering-symbolic")},
+        {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("document-revert-symbolic")},
+        {QStringLiteral("checkmark"), QStringLiteral("object-select-symbolic")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find-symbolic")},
+        {QStringLiteral("plus"), QStringLiteral("list-add-symbolic")},
+        {QStringLiteral("minus"), QStringLiteral("list-remove-symbolic")},
+        {QStringLiteral("trash"), QStringLiteral("user-trash-symbolic")},
+        {QStringLiteral("printer"), QStringLiteral("printer-symbolic")},
+        {QStringLiteral("printer.fill"), QStringLiteral("printer-symbolic")},
+        {QStringLiteral("square.and.arrow.up"), QStringLiteral("document-send-symbolic")},
+        {QStringLiteral("square.and.arrow.down"), QStringLiteral("document-save-symbolic")},
+        {QStringLiteral("envelope"), QStringLiteral("mail-unread-symbolic")},
+        {QStringLiteral("message"), QStringLiteral("chat-message-new-symbolic")},
+        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning-symbolic")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning-symbolic")},
+        {QStringLiteral("info.circle"), QStringLiteral("dialog-information-symbolic")},
+        {QStringLiteral("xmark"), QStringLiteral("window-close-symbolic")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("window-close-symbolic")},
+        {QStringLiteral("person.fill"), QStringLiteral("avatar-default-symbolic")},
+        {QStringLiteral("person.crop.circle"), QStringLiteral("avatar-default-symbolic")},
+        {QStringLiteral("lock.fill"), QStringLiteral("changes-prevent-symbolic")},
+        {QStringLiteral("folder"), QStringLiteral("folder-symbolic")},
+        {QStringLiteral("tray"), QStringLiteral("folder-symbolic")},
+        {QStringLiteral("tray.full"), QStringLiteral("folder-symbolic")},
+        {QStringLiteral("tag.fill"), QStringLiteral("bookmark-new-symbolic")},
+        {QStringLiteral("square.grid.2x2"), QStringLiteral("view-grid-symbolic")},
+        {QStringLiteral("barcode.viewfinder"), QStringLiteral("edit-find-symbolic")},
+        {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh-symbolic")},
+        {QStringLiteral("pause.circle"), QStringLiteral("media-playback-pause-symbolic")},
+        {QStringLiteral("star.fill"), QStringLiteral("starred-symbolic")},
+    };
+    return names;
+}
+
+QIcon standIn()
+{
+    // A plain dot keeps rows aligned when the theme has no matching icon.
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(128, 128, 128, 160));
+    p.drawEllipse(QRectF(10, 10, 12, 12));
+    p.end();
+    return QIcon(pm);
+}
+
+void ensureTheme()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Without a desktop platform theme (offscreen, bare X sessions) Qt knows no theme name.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
+
+} // namespace
+
+namespace SymbolIcons {
+
+QString themeName(const QString& symbol) { return table().value(symbol); }
+
+QIcon icon(const QString& symbol)
+{
+    ensureTheme();
+    const QString name = themeName(symbol);
+    if (!name.isEmpty()) {
+        QIcon themed = QIcon::fromTheme(name);
+        if (themed.isNull() && name.endsWith(QLatin1String("-symbolic")))
+            themed = QIcon::fromTheme(name.chopped(9));
+        if (!themed.isNull())
+            return themed;
+    }
+    return standIn();
+}
+
+} // namespace SymbolIcons

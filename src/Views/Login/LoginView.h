@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class AppEnvironment;
+class LoginViewModel;
+class NumericKeypad;
+class POSActionBus;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class SessionStore;
+
+// The sign-in screen: user name and password, or a PIN alone ("Quick PIN").
+// Keyboard: Return in Username moves to Password; Return in Password or PIN, Ctrl+Return and
+// the Sign In button sign in; Escape clears the typed password or PIN and the message.
+class LoginView : public QWidget {
+    Q_OBJECT
+public:
+    LoginView(AppEnvironment* environment, SessionStore& session, QWidget* parent = nullptr);
+
+    LoginViewModel& viewModel() const { return *m_viewModel; }
+    void submit();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void syncFromViewModel();
+    void focusCurrentForm();
+    void clearEntry();
+
+    AppEnvironment* m_environment;
+    SessionStore& m_session;
+    LoginViewModel* m_viewModel;
+
+    QLabel* m_title;
+    QPushButton* m_passwordMode;
+    QPushButton* m_pinMode;
+    QStackedWidget* m_forms;
+    QLineEdit* m_username;
+    QLineEdit* m_password;
+    QLineEdit* m_pin;
+    NumericKeypad* m_pinPad;
+    QLabel* m_error;
+    QPushButton* m_signIn;
+};

@@ -1,0 +1,10 @@
+#include "Views/Navigation/BuiltSections.h"
+
+#include "Views/Navigation/SectionScreens.h"
+
+// One line per built screen, e.g.
+//   SectionScreens::registerScreen(AppSection::products, [](AppEnvironment& e, SessionStore& s, POSActionBus& b) {
+//       return new ProductsView(e, s, b); });
+void registerBuiltSections()
+{
+}

@@ -1,0 +1,96 @@
+#include "Views/Navigation/RootView.h"
+
+#include "Models/User.h"
+#include "Persistence/ModelContext.h"
+#include "Services/AppEnvironment.h"
+#include "Services/AppStartup.h"
+#include "Services/SessionStore.h"
+#include "Utilities/POSActionBus.h"
+#include "Views/Login/LoginView.h"
+#include "Views/Navigation/FirstRunSetupView.h"
+#include "Views/Navigation/MainNavigationView.h"
+
+#include <QDialog>
+#include <QVBoxLayout>
+
+namespace {
+
+RootView::SheetFactory& sheetFactory()
+{
+    static RootView::SheetFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void RootView::setNewMarketSheetFactory(SheetFactory factory) { sheetFactory() = std::move(factory); }
+
+bool RootView::hasNewMarketSheet() { return bool(sheetFactory()); }
+
+RootView::RootView(AppEnvironment& environment, SessionStore& session, POSActionBus& actionBus, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_session(session), m_actionBus(actionBus)
+{
+    setObjectName(QStringLiteral("rootView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    connect(&m_session, &SessionStore::currentUserChanged, this, [this] { chooseScreen(); });
+    connect(&m_environment.modelContext(), &ModelContext::didChange, this, [this](const QStringList& types) {
+        if (types.contains(User::entityDescriptor().name))
+            chooseScreen();
+    });
+    connect(&m_actionBus, &POSActionBus::showNewMarketSheetChanged, this, &RootView::onShowNewMarketSheet);
+    chooseScreen(true);
+}
+
+void RootView::chooseScreen(bool force)
+{
+    const RootScreen next = chooseRootScreen(m_environment.modelContext(), m_session);
+    if (!force && next == m_screen && m_content)
+        return;
+    m_screen = next;
+
+    QWidget* old = m_content;
+    switch (next) {
+    case RootScreen::firstRun: m_content = new FirstRunSetupView(&m_environment, m_session, &m_actionBus, this); break;
+    case RootScreen::signIn: m_content = new LoginView(&m_environment, m_session, this); break;
+    case RootScreen::mainNavigation: m_content = new MainNavigationView(m_environment, m_session, m_actionBus, this); break;
+    }
+    layout()->addWidget(m_content);
+    if (old) {
+        layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_content->show();
+    m_content->setFocus(Qt::OtherFocusReason);
+    emit screenChanged(next);
+}
+
+void RootView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Each time the window comes on screen: the settings record and the open till shift.
+    AppStartup::rootAppeared(m_environment, m_session);
+}
+
+void RootView::onShowNewMarketSheet(bool show)
+{
+    if (!show || m_sheet)
+        return;
+    if (!sheetFactory()) {
+        m_actionBus.setShowNewMarketSheet(false);
+        return;
+    }
+    m_sheet = sheetFactory()(m_environment, this);
+    if (!m_sheet) {
+        m_actionBus.setShowNewMarketSheet(false);
+        return;
+    }
+    m_sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_sheet, &QDialog::finished, this, [this] {
+        m_sheet = nullptr;
+        m_actionBus.setShowNewMarketSheet(false);
+    });
+    m_sheet->open();
+}

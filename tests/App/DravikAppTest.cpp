@@ -1,0 +1,87 @@
+#include "App/DravikApp.h"
+#include "App/ShellHarness.h"
+#include "Models/TillShift.h"
+#include "Services/MarketRegistry.h"
+#include "Views/Navigation/RootView.h"
+
+#include <QDir>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<MarketRegistry> makeRegistry(const TempStoreDir& dir)
+{
+    return std::make_shared<MarketRegistry>(std::make_shared<QSettings>(dir.path(QStringLiteral("registry.ini")), QSettings::IniFormat),
+                                            dir.path(QStringLiteral("support")));
+}
+
+} // namespace
+
+TEST(DravikApp, FirstLaunchRegistersTheDefaultStoreAndShowsFirstRunSetup)
+{
+    TempStoreDir dir;
+    auto registry = makeRegistry(dir);
+    DravikApp app(registry);
+
+    ASSERT_EQ(registry->allMarkets().size(), 1u);
+    EXPECT_EQ(registry->allMarkets().front().name, QStringLiteral("Default Market"));
+    EXPECT_EQ(registry->allMarkets().front().storeFileName, QStringLiteral("__default__"));
+    EXPECT_EQ(app.window().windowTitle(), QStringLiteral("Merovant"));
+    EXPECT_GE(app.window().minimumWidth(), 1100);
+    EXPECT_GE(app.window().minimumHeight(), 720);
+    EXPECT_EQ(app.window().centralWidget(), &app.rootView());
+    EXPECT_EQ(app.rootView().screen(), RootScreen::firstRun);
+    EXPECT_EQ(app.environment().session(), &app.session());
+    EXPECT_EQ(app.environment().actionBus(), &app.actionBus());
+    EXPECT_NE(app.environment().relauncher(), nullptr);
+
+    // The menus are on the window.
+    QStringList menus;
+    for (QAction* a : app.window().menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Sale")}));
+
+    // Coming on screen loads the settings record (created with its defaults).
+    EXPECT_EQ(app.session().settings(), nullptr);
+    app.show();
+    ASSERT_NE(app.session().settings(), nullptr);
+    EXPECT_EQ(app.session().settings()->businessName(), QStringLiteral("My Retail Store"));
+}
+
+TEST(DravikApp, AnOpenTillShiftIsInTheSessionBeforeAnyoneSignsIn)
+{
+    TempStoreDir dir;
+    auto registry = makeRegistry(dir);
+    {
+        DravikApp first(registry);
+        ModelContext& ctx = first.environment().modelContext();
+        User* u = first.environment().authService().createUser(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("secret1"),
+                                                              UserRole::admin);
+        ctx.create<TillShift>(u, 50.0);
+        ctx.save();
+    }
+    DravikApp again(registry);
+    again.show();
+    EXPECT_EQ(again.rootView().screen(), RootScreen::signIn);
+    ASSERT_NE(again.session().currentTillShift(), nullptr);
+    EXPECT_EQ(again.session().currentUser(), nullptr);
+}
+
+TEST(DravikApp, AStoreThatCannotBeOpenedStopsStartUpWithTheFatalMessage)
+{
+    TempStoreDir dir;
+    auto registry = makeRegistry(dir);
+    const MarketInfo market = registry->createMarket(QStringLiteral("Broken"));
+    registry->setActive(market);
+    // A folder where the database file should be.
+    ASSERT_TRUE(QDir().mkpath(registry->storeFilePath(market)));
+    try {
+        DravikApp app(registry);
+        FAIL() << "start-up should have failed";
+    } catch (const StartupError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Could not create SQLite ModelContainer: "))) << e.what();
+    }
+    EXPECT_EQ(registry->allMarkets().size(), 1u);
+}

@@ -1,0 +1,79 @@
+#include "Components/EmptyStateView.h"
+#include "Components/HexColor.h"
+#include "Components/ProductTypeBadge.h"
+#include "Components/StatCard.h"
+#include "Components/SymbolIcons.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+TEST(EmptyStateView, ShowsTitleAndMessage)
+{
+    EmptyStateView view(QStringLiteral("cart.fill"), QStringLiteral("No products"), QStringLiteral("Add one to start."));
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("emptyStateTitle"))->text(), QStringLiteral("No products"));
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("emptyStateMessage"))->text(), QStringLiteral("Add one to start."));
+    EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("emptyStateIcon"))->pixmap().isNull());
+}
+
+TEST(ProductTypeBadge, TitlesPerTypeAndForm)
+{
+    struct Case {
+        ProductType type;
+        bool compact;
+        const char* title;
+    };
+    const Case cases[]{
+        {ProductType::inventory, false, "Inventory Item"},     {ProductType::inventory, true, "Inventory"},
+        {ProductType::nonInventory, false, "Non-Inventory Item"}, {ProductType::nonInventory, true, "Non-Inventory"},
+        {ProductType::service, false, "Service"},              {ProductType::service, true, "Service"},
+    };
+    for (const auto& c : cases) {
+        ProductTypeBadge badge(c.type, c.compact);
+        EXPECT_EQ(badge.text(), QString::fromLatin1(c.title));
+        EXPECT_GT(badge.sizeHint().width(), badge.fontMetrics().horizontalAdvance(badge.text()));
+    }
+    EXPECT_EQ(ProductTypeBadge::color(ProductType::service), QColor(0x8E, 0x44, 0xD6));
+}
+
+TEST(StatCard, SubtitleLineOnlyWhenGiven)
+{
+    StatCard plain(QStringLiteral("Sales"), QStringLiteral("₵10.00"), std::nullopt, QStringLiteral("banknote"), Qt::green);
+    EXPECT_EQ(plain.findChild<QLabel*>(QStringLiteral("statCardValue"))->text(), QStringLiteral("₵10.00"));
+    EXPECT_EQ(plain.findChild<QLabel*>(QStringLiteral("statCardTitle"))->text(), QStringLiteral("Sales"));
+    EXPECT_EQ(plain.findChild<QLabel*>(QStringLiteral("statCardSubtitle")), nullptr);
+    EXPECT_EQ(plain.findChildren<QLabel*>().size(), 3);
+
+    StatCard noted(QStringLiteral("Sales"), QStringLiteral("3"), QStringLiteral("today"), QStringLiteral("banknote"), Qt::green);
+    EXPECT_EQ(noted.findChildren<QLabel*>().size(), 4);
+    EXPECT_EQ(noted.subtitle().value_or(QString()), QStringLiteral("today"));
+}
+
+TEST(HexColor, ReadsLenientlyAndFallsBackToGrey)
+{
+    struct Case {
+        QString text;
+        QColor expected;
+    };
+    const QColor grey = HexColor::systemGrey();
+    const std::vector<Case> cases{
+        {QStringLiteral(" #8e8e93 "), QColor(0x8E, 0x8E, 0x93)},
+        {QStringLiteral("#FFF"), grey},
+        {QStringLiteral("zzzzzz"), grey},
+        {QString(), grey},
+        {QStringLiteral("##1E6FD9"), QColor(0x1E, 0x6F, 0xD9)},
+        {QStringLiteral("12345G"), QColor(0x01, 0x23, 0x45)},
+        {QStringLiteral("#1E6FD9"), QColor(0x1E, 0x6F, 0xD9)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HexColor::color(c.text), c.expected) << c.text.toStdString();
+}
+
+TEST(SymbolIcons, EverySectionSymbolHasAThemeNameAndAnIcon)
+{
+    for (const char* name : {"cart.fill", "storefront.fill", "gearshape.fill", "calendar", "banknote", "receipt"}) {
+        EXPECT_FALSE(SymbolIcons::themeName(QString::fromLatin1(name)).isEmpty()) << name;
+        EXPECT_FALSE(SymbolIcons::icon(QString::fromLatin1(name)).isNull()) << name;
+    }
+    // Unknown names still give something to draw.
+    EXPECT_FALSE(SymbolIcons::icon(QStringLiteral("no.such.symbol")).isNull());
+}
