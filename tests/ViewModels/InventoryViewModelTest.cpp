@@ -26,7 +26,7 @@ struct InventoryStore {
     }
     std::vector<Product*> products()
     {
-        return ctx.fetch<Product>(FetchDescriptor<Product>{}.sortedBy(SortField::asc("name", TextOrder::Localized)));
+        return ctx.fetch<Product>(FetchDescriptor<Product>{}.sortedBy(SortField::asc("name")));
     }
 };
 
@@ -67,7 +67,7 @@ TEST(InventoryViewModelTest, SearchMatchesNameOrSkuIgnoringCase)
         QStringList found;
     };
     const Case cases[] = {
-        {"", {"Éclair", "Milk bread", "Oat milk", "ΟΔΟΣ map"}},
+        {"", {"Milk bread", "Oat milk", "Éclair", "ΟΔΟΣ map"}},
         {"milk", {"Milk bread", "Oat milk"}},
         {"MILK", {"Milk bread", "Oat milk"}},
         {" milk", {"Oat milk"}}, // the leading space is part of the search

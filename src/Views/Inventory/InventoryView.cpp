@@ -93,11 +93,14 @@ InventoryView::InventoryView(AppEnvironment* environment, SessionStore& session,
 
     connect(m_search, &QLineEdit::textChanged, m_viewModel, &InventoryViewModel::setSearchText);
     connect(m_viewModel, &InventoryViewModel::searchTextChanged, this, [this] { rebuildList(); });
-    connect(m_list, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+    // Selection, not the current row: the list may move its current row by itself (on focus)
+    // without the person choosing anything.
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
         // A list rebuilt by a search leaves the selection alone.
-        if (m_syncingSelection || !item)
+        const auto chosen = m_list->selectedItems();
+        if (m_syncingSelection || chosen.isEmpty())
             return;
-        selectProduct(item->data(InventoryRowDelegate::ProductIdRole).toUuid());
+        selectProduct(chosen.front()->data(InventoryRowDelegate::ProductIdRole).toUuid());
     });
     connect(m_detail, &ProductInventoryDetail::adjustRequested, this, &InventoryView::showAdjustSheet);
     connect(&m_session, &SessionStore::settingsChanged, this, [this] { rebuildSummary(); });
@@ -132,8 +135,25 @@ void InventoryView::selectProduct(const QUuid& id)
     if (m_selectedProductID == id)
         return;
     m_selectedProductID = id;
-    rebuildList();
+    syncListSelection();
     rebuildDetail();
+}
+
+void InventoryView::syncListSelection()
+{
+    m_syncingSelection = true;
+    QListWidgetItem* current = nullptr;
+    for (int i = 0; i < m_list->count() && !m_selectedProductID.isNull(); ++i) {
+        if (m_list->item(i)->data(InventoryRowDelegate::ProductIdRole).toUuid() == m_selectedProductID) {
+            current = m_list->item(i);
+            break;
+        }
+    }
+    if (current)
+        m_list->setCurrentItem(current);
+    else
+        m_list->clearSelection();
+    m_syncingSelection = false;
 }
 
 void InventoryView::refresh()
@@ -175,10 +195,9 @@ void InventoryView::rebuildList()
         item->setData(InventoryRowDelegate::StockTextRole, InventoryViewModel::stockText(*p));
         item->setData(InventoryRowDelegate::LowStockRole, p->isLowStock());
         item->setData(InventoryRowDelegate::ProductIdRole, p->id());
-        if (!m_selectedProductID.isNull() && p->id() == m_selectedProductID)
-            m_list->setCurrentItem(item);
     }
     m_syncingSelection = false;
+    syncListSelection();
 }
 
 void InventoryView::rebuildDetail()

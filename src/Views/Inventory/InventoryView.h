@@ -43,6 +43,8 @@ public slots:
 private:
     void rebuildSummary();
     void rebuildList();
+    // Puts the list's current row on the selected product, when it is listed.
+    void syncListSelection();
     void rebuildDetail();
 
     AppEnvironment* m_environment;

@@ -1,5 +1,6 @@
 #include "Views/Navigation/BuiltSections.h"
 
+#include "Views/Inventory/InventoryView.h"
 #include "Views/Navigation/SectionScreens.h"
 
 // One line per built screen, e.g.
@@ -7,4 +8,5 @@
 //       return new ProductsView(e, s, b); });
 void registerBuiltSections()
 {
+    SectionScreens::registerScreen(AppSection::inventory, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new InventoryView(&e, s); });
 }

@@ -51,10 +51,18 @@ QWidget* currentPage(const QWidget& root, const char* stack)
     return F::find<QStackedWidget>(&root, stack)->currentWidget();
 }
 
+// Clicks the product's row, as a person would.
 void select(InventoryView& view, const QString& name)
 {
+    if (!view.isVisible()) {
+        view.resize(1100, 720);
+        view.show();
+    }
     auto* list = F::find<QListWidget>(&view, "inventoryList");
-    list->setCurrentItem(row(view, name));
+    QListWidgetItem* item = row(view, name);
+    ASSERT_NE(item, nullptr) << name.toStdString();
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
 } // namespace
