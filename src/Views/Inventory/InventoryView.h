@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/Inventory/StockAdjustmentSheet.h"
+
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -15,7 +17,6 @@ class QLineEdit;
 class QListWidget;
 class QStackedWidget;
 class SessionStore;
-class StockAdjustmentSheet;
 
 // The stock-keeping screen: the inventory items with the stock value and the low-stock count
 // above them, a search, and the selected product's stock detail and history. It only reads
