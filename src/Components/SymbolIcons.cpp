@@ -1,10 +1,11 @@
 #include "Components/SymbolIcons.h"
 
-#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyle>
+#include <QStandardPaths>
 
 namespace {
 
@@ -77,6 +78,39 @@ QIcon standIn()
     return QIcon(pm);
 }
 
+// Themes such as Adwaita ship their symbolic icons as "<name>.symbolic.png" besides SVG, which
+// Qt's theme lookup does not find without an SVG engine; pick those files up directly.
+QIcon symbolicPngs(const QString& name)
+{
+    static QHash<QString, QIcon> cache;
+    auto cached = cache.constFind(name);
+    if (cached != cache.constEnd())
+        return *cached;
+    QIcon icon;
+    const QString file = name + QStringLiteral(".symbolic.png");
+    QStringList themes{QIcon::themeName(), QStringLiteral("Adwaita")};
+    themes.removeDuplicates();
+    for (const QString& base : QIcon::themeSearchPaths()) {
+        for (const QString& theme : themes) {
+            const QDir themeDir(base + QLatin1Char('/') + theme);
+            if (!themeDir.exists())
+                continue;
+            for (const QString& size : themeDir.entryList({QStringLiteral("*x*")}, QDir::Dirs)) {
+                const QDir sizeDir(themeDir.filePath(size));
+                for (const QString& context : sizeDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                    const QString path = sizeDir.filePath(context + QLatin1Char('/') + file);
+                    if (QFileInfo::exists(path))
+                        icon.addFile(path);
+                }
+            }
+        }
+        if (!icon.isNull())
+            break;
+    }
+    cache.insert(name, icon);
+    return icon;
+}
+
 void ensureTheme()
 {
     static bool done = false;
@@ -86,6 +120,13 @@ void ensureTheme()
     // Without a desktop platform theme (offscreen, bare X sessions) Qt knows no theme name.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
+    // ...nor the XDG icon folders.
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                        QStandardPaths::LocateDirectory))
+        if (!paths.contains(dir))
+            paths.append(dir);
+    QIcon::setThemeSearchPaths(paths);
 }
 
 } // namespace
@@ -100,6 +141,8 @@ QIcon icon(const QString& symbol)
     const QString name = themeName(symbol);
     if (!name.isEmpty()) {
         QIcon themed = QIcon::fromTheme(name);
+        if (themed.isNull() && name.endsWith(QLatin1String("-symbolic")))
+            themed = symbolicPngs(name);
         if (themed.isNull() && name.endsWith(QLatin1String("-symbolic")))
             themed = QIcon::fromTheme(name.chopped(9));
         if (!themed.isNull())

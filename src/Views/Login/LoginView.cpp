@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,8 +77,11 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     stack->addWidget(modeRow, 0, Qt::AlignHCenter);
 
     // Forms
-    m_forms = new QStackedWidget(card);
+    // Only the current mode's form is shown, so the card keeps the size of that form.
+    m_forms = new QWidget(card);
     m_forms->setFixedWidth(kFormWidth);
+    auto* formsLayout = new QVBoxLayout(m_forms);
+    formsLayout->setContentsMargins(0, 0, 0, 0);
 
     auto* passwordForm = new QWidget(m_forms);
     auto* pf = new QVBoxLayout(passwordForm);
@@ -98,8 +100,8 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
         e->setMinimumHeight(34);
     pf->addWidget(m_username);
     pf->addWidget(m_password);
-    pf->addStretch(1);
-    m_forms->addWidget(passwordForm);
+    formsLayout->addWidget(passwordForm);
+    m_passwordForm = passwordForm;
 
     auto* pinForm = new QWidget(m_forms);
     auto* nf = new QVBoxLayout(pinForm);
@@ -124,7 +126,8 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     m_pinPad->setEditsText(false);
     nf->addWidget(m_pin);
     nf->addWidget(m_pinPad);
-    m_forms->addWidget(pinForm);
+    formsLayout->addWidget(pinForm);
+    m_pinForm = pinForm;
     stack->addWidget(m_forms, 0, Qt::AlignHCenter);
 
     // Error line
@@ -195,7 +198,8 @@ void LoginView::syncFromViewModel()
     const bool pinMode = m_viewModel->isUsingPin();
     m_passwordMode->setChecked(!pinMode);
     m_pinMode->setChecked(pinMode);
-    m_forms->setCurrentIndex(pinMode ? 1 : 0);
+    m_passwordForm->setVisible(!pinMode);
+    m_pinForm->setVisible(pinMode);
     const auto& error = m_viewModel->errorMessage();
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());

@@ -9,7 +9,6 @@ class POSActionBus;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class SessionStore;
 
 // The sign-in screen: user name and password, or a PIN alone ("Quick PIN").
@@ -38,7 +37,9 @@ private:
     QLabel* m_title;
     QPushButton* m_passwordMode;
     QPushButton* m_pinMode;
-    QStackedWidget* m_forms;
+    QWidget* m_forms;
+    QWidget* m_passwordForm;
+    QWidget* m_pinForm;
     QLineEdit* m_username;
     QLineEdit* m_password;
     QLineEdit* m_pin;
