@@ -1,0 +1,147 @@
+#pragma once
+
+#include "Models/Enums.h"
+
+#include <QLocale>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class AppSettings;
+class Category;
+class InventoryMovement;
+class ModelContext;
+class Product;
+class Supplier;
+class TaxGroup;
+
+// The product editor's rules: what each control shows, what a change writes into the product,
+// and when the product is saved. Every write goes straight into the record; the screen hands in
+// the save, close and delete actions.
+class ProductEditorViewModel : public QObject {
+    Q_OBJECT
+public:
+    // Runs the change, stamps the product and saves; on a failed save the change is undone, the
+    // screen reports it and the result is false.
+    using SaveAction = std::function<bool(const std::function<void()>& change)>;
+    struct Actions {
+        SaveAction onSave;
+        std::function<void()> onDone;
+        std::function<void()> onDelete;
+    };
+
+    struct CostHistoryRow {
+        QString title;  // "Delivery 10 at ₵4.50", the reason, or "Cost edited"
+        QString detail; // date and time, then " · " and the user's name
+        QString change; // "₵2.50 → ₵2.75"
+    };
+
+    ProductEditorViewModel(Product& product, ModelContext& context, Actions actions, QObject* parent = nullptr);
+
+    Product& product() const { return m_product; }
+
+    // What the screen lists for the pickers and the history.
+    void setCategories(std::vector<Category*> categories) { m_categories = std::move(categories); }
+    void setSuppliers(std::vector<Supplier*> suppliers) { m_suppliers = std::move(suppliers); }
+    void setTaxGroups(std::vector<TaxGroup*> groups) { m_taxGroups = std::move(groups); }
+    void setCostHistory(std::vector<InventoryMovement*> history) { m_costHistory = std::move(history); }
+    void setSettings(AppSettings* settings) { m_settings = settings; }
+    void setLocale(const QLocale& locale) { m_locale = locale; }
+    const QLocale& locale() const { return m_locale; }
+
+    // Identity.
+    static const std::vector<ProductType>& typeChoices();
+    static QString typeTitle(ProductType type);
+    ProductType productType() const;
+    void setProductType(ProductType type);
+    void setName(const QString& name);
+    void setSku(const QString& sku);
+    void setBarcode(const QString& barcode);
+    // "None", then each category's name.
+    QStringList categoryChoices() const;
+    int selectedCategoryIndex() const;
+    void chooseCategory(int index);
+    // "None", then each supplier's name; -1 when the text names no listed supplier.
+    QStringList supplierChoices() const;
+    int selectedSupplierIndex() const;
+    void chooseSupplier(int index);
+    void setActive(bool active);
+
+    // Pricing.
+    static const std::vector<SellingUnit>& unitChoices();
+    static QString unitTitle(SellingUnit unit);
+    static QString soldByTooltip();
+    SellingUnit sellingUnit() const;
+    void setSellingUnit(SellingUnit unit);
+    QString costPriceTitle() const;
+    QString sellingPriceTitle() const;
+    // The amount as a price field shows it: two decimals in the locale.
+    QString amountText(double amount) const;
+    // Commits typed text; text that is no number leaves the price as it was. True when it read.
+    bool commitCostPrice(const QString& text);
+    bool commitSellingPrice(const QString& text);
+    void setCostPrice(double value);
+    void setSellingPrice(double value);
+    void setTaxable(bool taxable);
+    QStringList taxChoices() const;
+    int selectedTaxChoice() const;
+    void chooseTaxChoice(int index);
+    // Empty when the product has no group or its group has fewer than two taxes.
+    QString taxBreakdown() const;
+    static QString noTaxCaption();
+    QString marginText() const;
+
+    // Inventory.
+    bool tracksStock() const;
+    QString stockOnHandText() const;
+    QString reorderLevelText() const;
+    bool commitReorderLevel(const QString& text);
+    static QString stockCaption();
+    QString noStockText() const;
+    QString noStockSymbol() const;
+    // Empty when the product holds no stock.
+    QString earlierStockCaption() const;
+
+    // Staff & Commission, for services only.
+    bool showsStaffSection() const;
+    void setAskForStaff(bool ask);
+    // The rate as a percentage with up to two decimals; empty for no rate of its own.
+    QString commissionText() const;
+    // Empty text clears the rate; a number is clamped to 0–100 %; other text changes nothing.
+    bool commitCommission(const QString& text);
+    static QString staffCaption();
+
+    // Cost history.
+    std::vector<CostHistoryRow> costHistoryRows() const;
+    // "Latest 5 of N. …" when there are more than five entries; empty otherwise.
+    QString costHistoryFooter() const;
+    QString emptyCostHistoryCaption() const;
+
+    // Actions.
+    void save();
+    void confirmDelete();
+    void categoryCreated(Category* category);
+    void supplierCreated(Supplier* supplier);
+
+signals:
+    // The product was changed by the editor (or a failed change was undone): controls refresh.
+    void changed();
+
+private:
+    // Writes and, when the write changed something, saves.
+    void saveChange(bool changedSomething, const std::function<void()>& write);
+    bool runSave(const std::function<void()>& change);
+    QString priceTitle(const QString& base) const;
+
+    Product& m_product;
+    ModelContext& m_context;
+    Actions m_actions;
+    AppSettings* m_settings = nullptr;
+    std::vector<Category*> m_categories;
+    std::vector<Supplier*> m_suppliers;
+    std::vector<TaxGroup*> m_taxGroups;
+    std::vector<InventoryMovement*> m_costHistory;
+    QLocale m_locale;
+};

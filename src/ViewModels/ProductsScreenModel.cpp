@@ -1,0 +1,321 @@
+#include "ViewModels/ProductsScreenModel.h"
+
+#include "Models/AppSettings.h"
+#include "Models/Category.h"
+#include "Models/InventoryMovement.h"
+#include "Models/Product.h"
+#include "Models/Supplier.h"
+#include "Models/Tax.h"
+#include "Models/User.h"
+#include "Persistence/ModelContext.h"
+#include "Services/CSVDocument.h"
+#include "Services/ProductCSVService.h"
+#include "Utilities/Clock.h"
+#include "ViewModels/ProductsViewModel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <cmath>
+
+ProductsScreenModel::ProductsScreenModel(ModelContext& context, std::function<User*()> currentUser, QObject* parent)
+    : QObject(parent), m_context(context), m_currentUser(std::move(currentUser)), m_filters(std::make_unique<ProductsViewModel>())
+{
+}
+
+ProductsScreenModel::~ProductsScreenModel() = default;
+
+std::vector<Product*> ProductsScreenModel::products() const
+{
+    return m_context.fetch(FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
+}
+
+std::vector<Product*> ProductsScreenModel::listedProducts() const
+{
+    return m_filters->filtered(products());
+}
+
+std::vector<Category*> ProductsScreenModel::categories() const
+{
+    return m_context.fetch(FetchDescriptor<Category>{}.sortedBy(SortField::asc(QStringLiteral("sortOrder"))));
+}
+
+std::vector<Supplier*> ProductsScreenModel::suppliers() const
+{
+    return m_context.fetch(FetchDescriptor<Supplier>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
+}
+
+std::vector<TaxGroup*> ProductsScreenModel::taxGroups() const
+{
+    return m_context.fetch(FetchDescriptor<TaxGroup>{}.sortedBy(SortField::asc(QStringLiteral("sortOrder"))));
+}
+
+AppSettings* ProductsScreenModel::settings() const
+{
+    return m_context.first<AppSettings>();
+}
+
+QString ProductsScreenModel::singularLabel(ProductType type)
+{
+    switch (type) {
+    case ProductType::inventory: return QStringLiteral("Inventory Item");
+    case ProductType::nonInventory: return QStringLiteral("Non-Inventory Item");
+    case ProductType::service: return QStringLiteral("Service");
+    }
+    return QString();
+}
+
+QString ProductsScreenModel::pluralLabel(ProductType type)
+{
+    switch (type) {
+    case ProductType::inventory: return QStringLiteral("Inventory Items");
+    case ProductType::nonInventory: return QStringLiteral("Non-Inventory Items");
+    case ProductType::service: return QStringLiteral("Services");
+    }
+    return QString();
+}
+
+QString ProductsScreenModel::symbol(ProductType type)
+{
+    switch (type) {
+    case ProductType::inventory: return QStringLiteral("shippingbox.fill");
+    case ProductType::nonInventory: return QStringLiteral("bag.fill");
+    case ProductType::service: return QStringLiteral("wrench.and.screwdriver.fill");
+    }
+    return QString();
+}
+
+QString ProductsScreenModel::tint(ProductType type)
+{
+    switch (type) {
+    case ProductType::inventory: return QStringLiteral("#1E6FD9");
+    case ProductType::nonInventory: return QStringLiteral("#0F8A7E");
+    case ProductType::service: return QStringLiteral("#8E44D6");
+    }
+    return QString();
+}
+
+ProductType ProductsScreenModel::defaultType() const
+{
+    const AppSettings* s = settings();
+    return s ? Enums::fromRaw(s->defaultProductTypeRaw(), ProductType::inventory) : ProductType::inventory;
+}
+
+QString ProductsScreenModel::newProductTooltip() const
+{
+    return QStringLiteral("New ") + singularLabel(defaultType()) + QStringLiteral(" — change the default in Settings > Products & Inventory");
+}
+
+Product* ProductsScreenModel::productWithId(const QUuid& id) const
+{
+    return m_context.first(FetchDescriptor<Product>{}.where(QStringLiteral("id"), Value(id)));
+}
+
+void ProductsScreenModel::setSelectedProductID(const std::optional<QUuid>& id)
+{
+    if (m_selectedProductID == id)
+        return;
+    m_selectedProductID = id;
+    trackCostEdits(id);
+    emit selectionChanged();
+}
+
+Product* ProductsScreenModel::selectedProduct() const
+{
+    return m_selectedProductID ? productWithId(*m_selectedProductID) : nullptr;
+}
+
+std::vector<InventoryMovement*> ProductsScreenModel::costHistory(const Product& product) const
+{
+    const QUuid id = product.id();
+    return m_context.fetch(FetchDescriptor<InventoryMovement>{}
+                               .matching([id](const InventoryMovement& m) {
+                                   const Product* p = m.product();
+                                   return p && p->id() == id && m.costAfter().has_value();
+                               })
+                               .sortedBy(SortField::desc(QStringLiteral("timestamp"))));
+}
+
+void ProductsScreenModel::appear()
+{
+    trackCostEdits(m_selectedProductID);
+}
+
+void ProductsScreenModel::commitPendingCostChange()
+{
+    // The product stays open: its cost is noted afresh, so a later close records only what
+    // changes after this point.
+    trackCostEdits(m_selectedProductID);
+}
+
+void ProductsScreenModel::trackCostEdits(const std::optional<QUuid>& opening)
+{
+    std::vector<CostSnapshot> due = std::move(m_unrecorded);
+    m_unrecorded.clear();
+    if (m_costWhenOpened)
+        due.push_back(*m_costWhenOpened);
+    m_costWhenOpened.reset();
+    if (!due.empty())
+        recordCostChanges(due);
+
+    if (!opening)
+        return;
+    // A change whose record failed goes on from the cost it started with, so it is not split.
+    for (auto it = m_unrecorded.begin(); it != m_unrecorded.end(); ++it) {
+        if (it->id == *opening) {
+            m_costWhenOpened = *it;
+            m_unrecorded.erase(it);
+            return;
+        }
+    }
+    if (const Product* p = productWithId(*opening))
+        m_costWhenOpened = CostSnapshot{p->id(), p->costPrice(), m_currentUser && m_currentUser() ? m_currentUser()->id() : QUuid()};
+}
+
+User* ProductsScreenModel::performer(const CostSnapshot& snapshot) const
+{
+    if (User* user = m_currentUser ? m_currentUser() : nullptr)
+        return user;
+    // Signing out closes the screen after the session is emptied: name who made the edit.
+    if (snapshot.openedBy.isNull())
+        return nullptr;
+    return m_context.first(FetchDescriptor<User>{}.where(QStringLiteral("id"), Value(snapshot.openedBy)));
+}
+
+void ProductsScreenModel::recordCostChanges(const std::vector<CostSnapshot>& due)
+{
+    UnitOfWork unit(m_context);
+    std::vector<CostSnapshot> written;
+    for (const CostSnapshot& s : due) {
+        Product* p = productWithId(s.id);
+        if (!p)
+            continue; // deleted meanwhile
+        // A hair's breadth of tolerance so that a typed change of 0.00005 counts as none.
+        if (std::fabs(p->costPrice() - s.cost) <= 0.00005 + 1e-12)
+            continue;
+        auto* m = m_context.create<InventoryMovement>(p, InventoryMovementType::costChange, 0.0, p->stockQuantity(),
+                                                      QStringLiteral("Edited in Products"), QStringLiteral(""), nullptr,
+                                                      performer(s));
+        m->setCostBefore(s.cost);
+        m->setCostAfter(p->costPrice());
+        written.push_back(s);
+    }
+    if (written.empty())
+        return;
+    try {
+        unit.commit();
+    } catch (const StoreError& e) {
+        setErrorMessage(e.message());
+        m_unrecorded = written;
+    }
+}
+
+bool ProductsScreenModel::saveProduct(Product& product, const std::function<void()>& change)
+{
+    UnitOfWork unit(m_context);
+    if (change)
+        change();
+    product.setUpdatedAt(Clock::now());
+    try {
+        unit.commit();
+    } catch (const StoreError& e) {
+        setErrorMessage(e.message());
+        return false;
+    }
+    clearError();
+    return true;
+}
+
+void ProductsScreenModel::done()
+{
+    setSelectedProductID(std::nullopt);
+}
+
+bool ProductsScreenModel::deleteProduct(Product& product)
+{
+    UnitOfWork unit(m_context);
+    m_context.remove(&product);
+    try {
+        unit.commit();
+    } catch (const StoreError& e) {
+        setErrorMessage(e.message());
+        return false;
+    }
+    clearError();
+    setSelectedProductID(std::nullopt);
+    return true;
+}
+
+Product* ProductsScreenModel::newProduct(std::optional<ProductType> type)
+{
+    const auto cats = categories();
+    Product* product = m_filters->createDraft(m_context, cats.empty() ? nullptr : cats.front(), settings(), type);
+    if (product)
+        setSelectedProductID(product->id());
+    return product;
+}
+
+void ProductsScreenModel::importFile(const QString& path)
+{
+    const QString prefix = QStringLiteral("Couldn't read that file: ");
+    const QString fileName = QFileInfo(path).fileName();
+    QString message;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        message = prefix + QStringLiteral("The file “") + fileName + QStringLiteral("” couldn’t be opened. ") + file.errorString();
+    } else {
+        const QByteArray bytes = file.readAll();
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder(bytes);
+        if (decoder.hasError()) {
+            message = prefix + QStringLiteral("The file “") + fileName
+                + QStringLiteral("” couldn’t be opened because the text encoding of its contents can’t be determined.");
+        } else {
+            try {
+                const auto summary = ProductCSVService::importProducts(text, m_context, products(), categories());
+                message = ProductCSVService::summaryMessage(summary);
+            } catch (const DravikError& e) {
+                message = prefix + e.message();
+            }
+        }
+    }
+    m_importAlertMessage = message;
+    emit importAlertMessageChanged(m_importAlertMessage);
+}
+
+void ProductsScreenModel::clearImportAlert()
+{
+    if (m_importAlertMessage.isNull())
+        return;
+    m_importAlertMessage = QString();
+    emit importAlertMessageChanged(m_importAlertMessage);
+}
+
+CSVDocument ProductsScreenModel::exportDocument() const
+{
+    return CSVDocument{ProductCSVService::headers(), ProductCSVService::exportRows(products()), QStringLiteral("Report"), std::nullopt};
+}
+
+QString ProductsScreenModel::exportFileName()
+{
+    return QStringLiteral("Products.csv");
+}
+
+bool ProductsScreenModel::exportTo(const QString& path)
+{
+    try {
+        exportDocument().writeTo(path);
+    } catch (const DravikError& e) {
+        setErrorMessage(e.message());
+        return false;
+    }
+    return true;
+}
+
+void ProductsScreenModel::setErrorMessage(const QString& message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    emit errorMessageChanged(m_errorMessage);
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "Models/Enums.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppSettings;
+class Category;
+class InventoryMovement;
+class ModelContext;
+class Product;
+class ProductsViewModel;
+class Supplier;
+class TaxGroup;
+class User;
+struct CSVDocument;
+
+// The products screen's own state and actions beyond its filters: the open product, the save,
+// close and delete actions it hands the editor, new products, import and export, and the record
+// of cost-price edits made while a product was open.
+class ProductsScreenModel : public QObject {
+    Q_OBJECT
+public:
+    // currentUser gives the signed-in user, who is named on cost-change records.
+    ProductsScreenModel(ModelContext& context, std::function<User*()> currentUser, QObject* parent = nullptr);
+    ~ProductsScreenModel() override;
+
+    ModelContext& context() const { return m_context; }
+    ProductsViewModel& filters() const { return *m_filters; }
+
+    // The store's records as the screen lists them.
+    std::vector<Product*> products() const;       // every product, by name
+    std::vector<Product*> listedProducts() const; // those the filters let through, in that order
+    std::vector<Category*> categories() const;    // by sort order
+    std::vector<Supplier*> suppliers() const;     // by name
+    std::vector<TaxGroup*> taxGroups() const;     // by sort order
+    AppSettings* settings() const;                // the first settings record, if any
+
+    // How the screen names and draws the product types.
+    static QString singularLabel(ProductType type);
+    static QString pluralLabel(ProductType type);
+    static QString symbol(ProductType type);
+    static QString tint(ProductType type);
+
+    ProductType defaultType() const;
+    QString newProductTooltip() const;
+
+    // The product open in the editor.
+    std::optional<QUuid> selectedProductID() const { return m_selectedProductID; }
+    // Opening another product (or none) closes the one open before.
+    void setSelectedProductID(const std::optional<QUuid>& id);
+    // Looked up among all products, also those the filters hide.
+    Product* selectedProduct() const;
+
+    // Movements of the product that carry a cost after the change, newest first.
+    std::vector<InventoryMovement*> costHistory(const Product& product) const;
+
+    // The screen came into view: the open product's cost is noted again.
+    void appear();
+    // The screen leaves view, the section changes or the application quits: a cost edited on
+    // the open product is recorded now. Safe to call more than once; records nothing twice.
+    void commitPendingCostChange();
+
+    // The editor's actions. saveProduct runs the change, stamps updatedAt and saves; a failed
+    // save undoes the change and sets errorMessage.
+    bool saveProduct(Product& product, const std::function<void()>& change = {});
+    void done();
+    bool deleteProduct(Product& product);
+    // A new product of the type (the store's default type when none), opened at once. Not saved.
+    Product* newProduct(std::optional<ProductType> type);
+
+    // Imports the file and sets importAlertMessage to what the import did.
+    void importFile(const QString& path);
+    const QString& importAlertMessage() const { return m_importAlertMessage; }
+    void clearImportAlert();
+    // The whole catalogue as the export writes it.
+    CSVDocument exportDocument() const;
+    static QString exportFileName();
+    // False with errorMessage set when the file could not be written.
+    bool exportTo(const QString& path);
+
+    const QString& errorMessage() const { return m_errorMessage; }
+    void clearError() { setErrorMessage(QString()); }
+
+signals:
+    void selectionChanged();
+    void errorMessageChanged(const QString& message);
+    void importAlertMessageChanged(const QString& message);
+
+private:
+    struct CostSnapshot {
+        QUuid id;
+        double cost = 0;
+        QUuid openedBy; // who was signed in when the product was opened
+    };
+
+    Product* productWithId(const QUuid& id) const;
+    User* performer(const CostSnapshot& snapshot) const;
+    void trackCostEdits(const std::optional<QUuid>& opening);
+    void recordCostChanges(const std::vector<CostSnapshot>& due);
+    void setErrorMessage(const QString& message);
+
+    ModelContext& m_context;
+    std::function<User*()> m_currentUser;
+    std::unique_ptr<ProductsViewModel> m_filters;
+    std::optional<QUuid> m_selectedProductID;
+    std::optional<CostSnapshot> m_costWhenOpened;
+    // Cost changes whose record failed to save; tried again at the next close.
+    std::vector<CostSnapshot> m_unrecorded;
+    QString m_importAlertMessage;
+    QString m_errorMessage;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLocale>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+// A labelled money entry row: the title at the left and a right-aligned number field without
+// a currency symbol. Shows two decimals in the locale and reads typed text in the same locale
+// when the entry is committed (Return or leaving the field); text that is no number puts the
+// shown value back.
+class CurrencyField : public QWidget {
+    Q_OBJECT
+public:
+    explicit CurrencyField(const QString& title = QString(), QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    QString title() const;
+    void setValue(double value);
+    double value() const { return m_value; }
+    void setLocale(const QLocale& locale);
+    QLineEdit* lineEdit() const { return m_edit; }
+    // Commits typed text that has not been committed yet.
+    void commit();
+
+signals:
+    // The user committed a number; the field shows it as given until setValue says otherwise.
+    void valueCommitted(double value);
+
+private:
+    void showValue();
+
+    QLabel* m_title;
+    QLineEdit* m_edit;
+    double m_value = 0;
+    QLocale m_locale;
+};

@@ -1,0 +1,522 @@
+#include "Views/Products/ProductEditorView.h"
+
+#include "Components/NewCategorySheet.h"
+#include "Components/NewSupplierSheet.h"
+#include "Components/SymbolIcons.h"
+#include "Models/Product.h"
+#include "Services/PlatformServices.h"
+#include "ViewModels/ProductEditorViewModel.h"
+#include "Views/Products/CurrencyField.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* caption(const QString& text, QWidget* parent, const QString& objectName)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    label->setFont(f);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QWidget* row(QWidget* parent, const QString& title, QWidget* trailing, QWidget* extra = nullptr)
+{
+    auto* w = new QWidget(parent);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(title, w);
+    label->setBuddy(trailing);
+    h->addWidget(label);
+    h->addStretch(1);
+    h->addWidget(trailing);
+    if (extra)
+        h->addWidget(extra);
+    return w;
+}
+
+QToolButton* addButton(QWidget* parent, const QString& tooltip, const QString& objectName)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setIcon(SymbolIcons::icon(QStringLiteral("plus.circle.fill")));
+    b->setToolTip(tooltip);
+    b->setAccessibleName(tooltip);
+    b->setAutoRaise(true);
+    return b;
+}
+
+// Number fields keep what is being typed until it is committed.
+void setTextIfDifferent(QLineEdit* edit, const QString& text, bool keepTyping = false)
+{
+    if (keepTyping && edit->isModified())
+        return;
+    if (edit->text() != text)
+        edit->setText(text);
+    edit->setModified(false);
+}
+
+void fillCombo(QComboBox* combo, const QStringList& items, int selected)
+{
+    const QSignalBlocker block(combo);
+    bool same = combo->count() == items.size();
+    for (int i = 0; same && i < items.size(); ++i)
+        same = combo->itemText(i) == items[i];
+    if (!same) {
+        combo->clear();
+        combo->addItems(items);
+    }
+    combo->setCurrentIndex(selected);
+}
+
+} // namespace
+
+ProductEditorView::ProductEditorView(ProductEditorViewModel* viewModel, ModelContext& context, MessagePresenter* presenter, QWidget* parent)
+    : QWidget(parent), m_viewModel(viewModel), m_context(context), m_presenter(presenter)
+{
+    setObjectName(QStringLiteral("productEditor"));
+    m_viewModel->setParent(this);
+    build();
+    connect(m_viewModel, &ProductEditorViewModel::changed, this, &ProductEditorView::refresh);
+    refresh();
+}
+
+QGroupBox* ProductEditorView::section(const QString& title, const QString& objectName)
+{
+    auto* box = new QGroupBox(title);
+    box->setObjectName(objectName);
+    new QVBoxLayout(box);
+    m_form->addWidget(box);
+    return box;
+}
+
+void ProductEditorView::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    scroll->setWidget(content);
+    m_form = new QVBoxLayout(content);
+    m_form->setContentsMargins(16, 16, 16, 16);
+    m_form->setSpacing(12);
+
+    ProductEditorViewModel& vm = *m_viewModel;
+
+    // Identity
+    QGroupBox* identity = section(QStringLiteral("Identity"), QStringLiteral("identitySection"));
+    auto* idLayout = static_cast<QVBoxLayout*>(identity->layout());
+    {
+        auto* segments = new QWidget(identity);
+        segments->setObjectName(QStringLiteral("productTypeControl"));
+        auto* h = new QHBoxLayout(segments);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(0);
+        m_typeGroup = new QButtonGroup(this);
+        m_typeGroup->setExclusive(true);
+        const auto& types = ProductEditorViewModel::typeChoices();
+        for (std::size_t i = 0; i < types.size(); ++i) {
+            auto* b = new QPushButton(ProductEditorViewModel::typeTitle(types[i]), segments);
+            b->setObjectName(QStringLiteral("productType_") + Enums::rawValue(types[i]));
+            b->setCheckable(true);
+            b->setAutoDefault(false);
+            m_typeGroup->addButton(b, int(i));
+            h->addWidget(b);
+        }
+        idLayout->addWidget(row(identity, QStringLiteral("Type"), segments));
+        connect(m_typeGroup, &QButtonGroup::idClicked, this, [this](int id) {
+            if (active())
+                m_viewModel->setProductType(ProductEditorViewModel::typeChoices()[std::size_t(id)]);
+        });
+    }
+    auto textField = [&](const QString& title, const QString& objectName) {
+        auto* edit = new QLineEdit(identity);
+        edit->setObjectName(objectName);
+        edit->setMinimumWidth(200);
+        idLayout->addWidget(row(identity, title, edit));
+        return edit;
+    };
+    m_name = textField(QStringLiteral("Name"), QStringLiteral("productNameField"));
+    m_sku = textField(QStringLiteral("SKU"), QStringLiteral("productSkuField"));
+    m_barcode = textField(QStringLiteral("Barcode"), QStringLiteral("productBarcodeField"));
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (active())
+            m_viewModel->setName(t);
+    });
+    connect(m_sku, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (active())
+            m_viewModel->setSku(t);
+    });
+    connect(m_barcode, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (active())
+            m_viewModel->setBarcode(t);
+    });
+
+    m_category = new QComboBox(identity);
+    m_category->setObjectName(QStringLiteral("productCategoryPicker"));
+    auto* newCategory = addButton(identity, QStringLiteral("New Category…"), QStringLiteral("newCategoryButton"));
+    idLayout->addWidget(row(identity, QStringLiteral("Category"), m_category, newCategory));
+    connect(m_category, &QComboBox::activated, this, [this](int i) {
+        if (active())
+            m_viewModel->chooseCategory(i);
+    });
+    connect(newCategory, &QToolButton::clicked, this, &ProductEditorView::showNewCategorySheet);
+
+    m_supplier = new QComboBox(identity);
+    m_supplier->setObjectName(QStringLiteral("productSupplierPicker"));
+    auto* newSupplier = addButton(identity, QStringLiteral("New Supplier…"), QStringLiteral("newSupplierButton"));
+    idLayout->addWidget(row(identity, QStringLiteral("Supplier"), m_supplier, newSupplier));
+    connect(m_supplier, &QComboBox::activated, this, [this](int i) {
+        if (active())
+            m_viewModel->chooseSupplier(i);
+    });
+    connect(newSupplier, &QToolButton::clicked, this, &ProductEditorView::showNewSupplierSheet);
+
+    m_active = new QCheckBox(QStringLiteral("Active"), identity);
+    m_active->setObjectName(QStringLiteral("productActiveToggle"));
+    idLayout->addWidget(m_active);
+    connect(m_active, &QCheckBox::clicked, this, [this](bool on) {
+        if (active())
+            m_viewModel->setActive(on);
+    });
+
+    // Pricing
+    QGroupBox* pricing = section(QStringLiteral("Pricing"), QStringLiteral("pricingSection"));
+    auto* priceLayout = static_cast<QVBoxLayout*>(pricing->layout());
+    m_soldBy = new QComboBox(pricing);
+    m_soldBy->setObjectName(QStringLiteral("productSoldByPicker"));
+    m_soldBy->setToolTip(ProductEditorViewModel::soldByTooltip());
+    for (SellingUnit u : ProductEditorViewModel::unitChoices())
+        m_soldBy->addItem(ProductEditorViewModel::unitTitle(u));
+    priceLayout->addWidget(row(pricing, QStringLiteral("Sold By"), m_soldBy));
+    connect(m_soldBy, &QComboBox::activated, this, [this](int i) {
+        if (active())
+            m_viewModel->setSellingUnit(ProductEditorViewModel::unitChoices()[std::size_t(i)]);
+    });
+
+    m_cost = new CurrencyField(QString(), pricing);
+    m_cost->setObjectName(QStringLiteral("costPriceField"));
+    m_cost->lineEdit()->setObjectName(QStringLiteral("costPriceEdit"));
+    m_cost->setLocale(vm.locale());
+    priceLayout->addWidget(m_cost);
+    connect(m_cost, &CurrencyField::valueCommitted, this, [this](double v) {
+        if (active())
+            m_viewModel->setCostPrice(v);
+    });
+    m_selling = new CurrencyField(QString(), pricing);
+    m_selling->setObjectName(QStringLiteral("sellingPriceField"));
+    m_selling->lineEdit()->setObjectName(QStringLiteral("sellingPriceEdit"));
+    m_selling->setLocale(vm.locale());
+    priceLayout->addWidget(m_selling);
+    connect(m_selling, &CurrencyField::valueCommitted, this, [this](double v) {
+        if (active())
+            m_viewModel->setSellingPrice(v);
+    });
+
+    m_taxable = new QCheckBox(QStringLiteral("Taxable"), pricing);
+    m_taxable->setObjectName(QStringLiteral("productTaxableToggle"));
+    m_taxable->setToolTip(QStringLiteral("Turn off for items with no VAT or levies at all."));
+    priceLayout->addWidget(m_taxable);
+    connect(m_taxable, &QCheckBox::clicked, this, [this](bool on) {
+        if (active())
+            m_viewModel->setTaxable(on);
+    });
+    m_noTax = caption(ProductEditorViewModel::noTaxCaption(), pricing, QStringLiteral("noTaxCaption"));
+    priceLayout->addWidget(m_noTax);
+    m_taxes = new QComboBox(pricing);
+    m_taxes->setObjectName(QStringLiteral("productTaxesPicker"));
+    m_taxesRow = row(pricing, QStringLiteral("Taxes"), m_taxes);
+    priceLayout->addWidget(m_taxesRow);
+    connect(m_taxes, &QComboBox::activated, this, [this](int i) {
+        if (active())
+            m_viewModel->chooseTaxChoice(i);
+    });
+    m_breakdown = caption(QString(), pricing, QStringLiteral("taxBreakdownCaption"));
+    priceLayout->addWidget(m_breakdown);
+    m_margin = new QLabel(pricing);
+    m_margin->setObjectName(QStringLiteral("marginValue"));
+    m_margin->setForegroundRole(QPalette::PlaceholderText);
+    priceLayout->addWidget(row(pricing, QStringLiteral("Margin"), m_margin));
+
+    // Inventory
+    m_inventory = section(QStringLiteral("Inventory"), QStringLiteral("inventorySection"));
+    auto* invLayout = static_cast<QVBoxLayout*>(m_inventory->layout());
+    m_stockRows = new QWidget(m_inventory);
+    {
+        auto* v = new QVBoxLayout(m_stockRows);
+        v->setContentsMargins(0, 0, 0, 0);
+        m_stockOnHand = new QLabel(m_stockRows);
+        m_stockOnHand->setObjectName(QStringLiteral("stockOnHandValue"));
+        m_stockOnHand->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        v->addWidget(row(m_stockRows, QStringLiteral("Stock on Hand"), m_stockOnHand));
+        m_reorder = new QLineEdit(m_stockRows);
+        m_reorder->setObjectName(QStringLiteral("reorderLevelField"));
+        m_reorder->setFixedWidth(80);
+        m_reorder->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        v->addWidget(row(m_stockRows, QStringLiteral("Reorder Level"), m_reorder));
+        v->addWidget(caption(ProductEditorViewModel::stockCaption(), m_stockRows, QStringLiteral("stockCaption")));
+        connect(m_reorder, &QLineEdit::editingFinished, this, [this] {
+            if (active() && m_reorder->isModified()) {
+                m_reorder->setModified(false);
+                m_viewModel->commitReorderLevel(m_reorder->text());
+            }
+        });
+    }
+    invLayout->addWidget(m_stockRows);
+    m_noStockRow = new QWidget(m_inventory);
+    {
+        auto* v = new QVBoxLayout(m_noStockRow);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto* line = new QHBoxLayout;
+        m_noStockIcon = new QLabel(m_noStockRow);
+        m_noStock = new QLabel(m_noStockRow);
+        m_noStock->setObjectName(QStringLiteral("noStockLine"));
+        m_noStock->setWordWrap(true);
+        m_noStock->setForegroundRole(QPalette::PlaceholderText);
+        line->addWidget(m_noStockIcon);
+        line->addWidget(m_noStock, 1);
+        v->addLayout(line);
+        m_earlierStock = caption(QString(), m_noStockRow, QStringLiteral("earlierStockCaption"));
+        v->addWidget(m_earlierStock);
+    }
+    invLayout->addWidget(m_noStockRow);
+
+    // Staff & Commission
+    m_staff = section(QStringLiteral("Staff & Commission"), QStringLiteral("staffSection"));
+    auto* staffLayout = static_cast<QVBoxLayout*>(m_staff->layout());
+    m_askForStaff = new QCheckBox(QStringLiteral("Ask Who Did It"), m_staff);
+    m_askForStaff->setObjectName(QStringLiteral("askForStaffToggle"));
+    staffLayout->addWidget(m_askForStaff);
+    connect(m_askForStaff, &QCheckBox::clicked, this, [this](bool on) {
+        if (active())
+            m_viewModel->setAskForStaff(on);
+    });
+    m_commission = new QLineEdit(m_staff);
+    m_commission->setObjectName(QStringLiteral("commissionField"));
+    m_commission->setPlaceholderText(QStringLiteral("Staff's rate"));
+    m_commission->setFixedWidth(90);
+    m_commission->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    staffLayout->addWidget(row(m_staff, QStringLiteral("Commission for This Service"), m_commission, new QLabel(QStringLiteral("%"), m_staff)));
+    staffLayout->addWidget(caption(ProductEditorViewModel::staffCaption(), m_staff, QStringLiteral("staffCaption")));
+    connect(m_commission, &QLineEdit::editingFinished, this, [this] {
+        if (active() && m_commission->isModified()) {
+            m_commission->setModified(false);
+            m_viewModel->commitCommission(m_commission->text());
+        }
+    });
+
+    // Cost History
+    m_history = section(QStringLiteral("Cost History"), QStringLiteral("costHistorySection"));
+    m_historyRows = static_cast<QVBoxLayout*>(m_history->layout());
+
+    // Buttons
+    auto* buttons = new QWidget(content);
+    auto* bl = new QVBoxLayout(buttons);
+    bl->setContentsMargins(0, 0, 0, 0);
+    m_save = new QPushButton(QStringLiteral("Save"), buttons);
+    m_save->setObjectName(QStringLiteral("saveProductButton"));
+    m_save->setMinimumHeight(32);
+    m_delete = new QPushButton(QStringLiteral("Delete Product"), buttons);
+    m_delete->setObjectName(QStringLiteral("deleteProductButton"));
+    m_delete->setStyleSheet(QStringLiteral("color: #D93025;"));
+    bl->addWidget(m_save);
+    bl->addWidget(m_delete);
+    m_form->addWidget(buttons);
+    m_form->addStretch(1);
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (!active())
+            return;
+        commitPendingEdits();
+        m_viewModel->save();
+    });
+    connect(m_delete, &QPushButton::clicked, this, &ProductEditorView::askToDelete);
+}
+
+void ProductEditorView::refresh()
+{
+    if (m_retired || m_refreshing)
+        return;
+    m_refreshing = true;
+    ProductEditorViewModel& vm = *m_viewModel;
+    const Product& p = vm.product();
+
+    {
+        const QSignalBlocker block(m_typeGroup);
+        const auto& types = ProductEditorViewModel::typeChoices();
+        for (std::size_t i = 0; i < types.size(); ++i)
+            if (types[i] == vm.productType())
+                m_typeGroup->button(int(i))->setChecked(true);
+    }
+    setTextIfDifferent(m_name, p.name());
+    setTextIfDifferent(m_sku, p.sku());
+    setTextIfDifferent(m_barcode, p.barcode());
+    fillCombo(m_category, vm.categoryChoices(), vm.selectedCategoryIndex());
+    fillCombo(m_supplier, vm.supplierChoices(), vm.selectedSupplierIndex());
+    {
+        const QSignalBlocker block(m_active);
+        m_active->setChecked(p.isActive());
+    }
+
+    {
+        const QSignalBlocker block(m_soldBy);
+        const auto& units = ProductEditorViewModel::unitChoices();
+        for (std::size_t i = 0; i < units.size(); ++i)
+            if (units[i] == vm.sellingUnit())
+                m_soldBy->setCurrentIndex(int(i));
+    }
+    m_cost->setTitle(vm.costPriceTitle());
+    m_cost->setValue(p.costPrice());
+    m_selling->setTitle(vm.sellingPriceTitle());
+    m_selling->setValue(p.sellingPrice());
+    {
+        const QSignalBlocker block(m_taxable);
+        m_taxable->setChecked(p.isTaxable());
+    }
+    m_noTax->setVisible(!p.isTaxable());
+    m_taxesRow->setVisible(p.isTaxable());
+    fillCombo(m_taxes, vm.taxChoices(), vm.selectedTaxChoice());
+    const QString breakdown = vm.taxBreakdown();
+    m_breakdown->setText(breakdown);
+    m_breakdown->setVisible(p.isTaxable() && !breakdown.isEmpty());
+    m_margin->setText(vm.marginText());
+
+    m_stockRows->setVisible(vm.tracksStock());
+    m_noStockRow->setVisible(!vm.tracksStock());
+    m_stockOnHand->setText(vm.stockOnHandText());
+    setTextIfDifferent(m_reorder, vm.reorderLevelText(), true);
+    m_noStock->setText(vm.noStockText());
+    m_noStockIcon->setPixmap(SymbolIcons::icon(vm.noStockSymbol()).pixmap(16, 16));
+    m_earlierStock->setText(vm.earlierStockCaption());
+    m_earlierStock->setVisible(!vm.earlierStockCaption().isEmpty());
+
+    m_staff->setVisible(vm.showsStaffSection());
+    {
+        const QSignalBlocker block(m_askForStaff);
+        m_askForStaff->setChecked(p.askForStaff());
+    }
+    setTextIfDifferent(m_commission, vm.commissionText(), true);
+
+    refreshCostHistory();
+    m_refreshing = false;
+}
+
+void ProductEditorView::refreshCostHistory()
+{
+    while (QLayoutItem* item = m_historyRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto rows = m_viewModel->costHistoryRows();
+    if (rows.empty()) {
+        m_historyRows->addWidget(caption(m_viewModel->emptyCostHistoryCaption(), m_history, QStringLiteral("costHistoryEmptyCaption")));
+        return;
+    }
+    for (const auto& r : rows) {
+        auto* w = new QWidget(m_history);
+        w->setObjectName(QStringLiteral("costHistoryRow"));
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 2, 0, 2);
+        auto* left = new QVBoxLayout;
+        auto* title = new QLabel(r.title, w);
+        title->setObjectName(QStringLiteral("costHistoryTitle"));
+        left->addWidget(title);
+        left->addWidget(caption(r.detail, w, QStringLiteral("costHistoryDetail")));
+        h->addLayout(left, 1);
+        auto* change = new QLabel(r.change, w);
+        change->setObjectName(QStringLiteral("costHistoryChange"));
+        change->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        h->addWidget(change);
+        m_historyRows->addWidget(w);
+    }
+    const QString footer = m_viewModel->costHistoryFooter();
+    if (!footer.isEmpty())
+        m_historyRows->addWidget(caption(footer, m_history, QStringLiteral("costHistoryFooter")));
+}
+
+void ProductEditorView::commitPendingEdits()
+{
+    if (m_retired)
+        return;
+    m_cost->commit();
+    m_selling->commit();
+    if (m_reorder->isModified()) {
+        m_reorder->setModified(false);
+        m_viewModel->commitReorderLevel(m_reorder->text());
+    }
+    if (m_commission->isModified()) {
+        m_commission->setModified(false);
+        m_viewModel->commitCommission(m_commission->text());
+    }
+}
+
+void ProductEditorView::retire()
+{
+    m_retired = true;
+    if (m_categorySheet)
+        m_categorySheet->done(QDialog::Rejected);
+    if (m_supplierSheet)
+        m_supplierSheet->done(QDialog::Rejected);
+}
+
+void ProductEditorView::showNewCategorySheet()
+{
+    if (m_retired || m_categorySheet)
+        return;
+    auto* sheet = new NewCategorySheet(m_context, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_categorySheet = sheet;
+    connect(sheet, &NewCategorySheet::created, this, [this, sheet](Category* category) {
+        if (active())
+            m_viewModel->categoryCreated(category);
+        sheet->done(QDialog::Accepted);
+    });
+    connect(sheet, &NewCategorySheet::cancelled, sheet, [sheet] { sheet->done(QDialog::Rejected); });
+    sheet->open();
+}
+
+void ProductEditorView::showNewSupplierSheet()
+{
+    if (m_retired || m_supplierSheet)
+        return;
+    auto* sheet = new NewSupplierSheet(m_context, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_supplierSheet = sheet;
+    connect(sheet, &NewSupplierSheet::created, this, [this, sheet](Supplier* supplier) {
+        if (active())
+            m_viewModel->supplierCreated(supplier);
+        sheet->done(QDialog::Accepted);
+    });
+    connect(sheet, &NewSupplierSheet::cancelled, sheet, [sheet] { sheet->done(QDialog::Rejected); });
+    sheet->open();
+}
+
+void ProductEditorView::askToDelete()
+{
+    if (m_retired || !m_presenter)
+        return;
+    const bool confirmed = m_presenter->confirm(
+        QStringLiteral("Delete this product?"),
+        QStringLiteral("This cannot be undone. Past sales keep their own snapshot of this product's name and price."), QStringLiteral("Delete"),
+        true);
+    if (confirmed && active())
+        m_viewModel->confirmDelete();
+}

@@ -1,0 +1,409 @@
+#include "Views/Products/ProductsView.h"
+
+#include "Components/EmptyStateView.h"
+#include "Components/HexColor.h"
+#include "Components/SymbolIcons.h"
+#include "Models/Product.h"
+#include "Persistence/ModelContext.h"
+#include "Services/AppEnvironment.h"
+#include "Services/PlatformServices.h"
+#include "Services/SessionStore.h"
+#include "ViewModels/ProductEditorViewModel.h"
+#include "ViewModels/ProductsScreenModel.h"
+#include "ViewModels/ProductsViewModel.h"
+#include "Views/Products/ProductEditorView.h"
+#include "Views/Products/ProductListModel.h"
+#include "Views/Products/ProductListRowDelegate.h"
+
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Record types whose changes the screen shows.
+const QStringList kWatchedTypes{QStringLiteral("Product"),  QStringLiteral("Category"),          QStringLiteral("Supplier"),
+                                QStringLiteral("TaxGroup"), QStringLiteral("Tax"),               QStringLiteral("AppSettings"),
+                                QStringLiteral("User"),     QStringLiteral("InventoryMovement")};
+
+} // namespace
+
+ProductsView::ProductsView(AppEnvironment& environment, SessionStore* session, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_session(session ? session : environment.session()),
+      m_context(&environment.modelContext()), m_listModel(new ProductListModel(this))
+{
+    setObjectName(QStringLiteral("productsView"));
+    setWindowTitle(QStringLiteral("Products"));
+    SessionStore* s = m_session;
+    QPointer<SessionStore> sessionGuard(s);
+    m_screen = new ProductsScreenModel(environment.modelContext(), [sessionGuard] { return sessionGuard ? sessionGuard->currentUser() : nullptr; },
+                                       this);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("productsErrorLabel"));
+    m_error->setStyleSheet(QStringLiteral("color: #D93025; padding: 6px 12px;"));
+    m_error->setWordWrap(true);
+    m_error->hide();
+    outer->addWidget(m_error);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("productsSplit"));
+    split->setChildrenCollapsible(false);
+    outer->addWidget(split, 1);
+
+    QWidget* listPane = buildListPane();
+    listPane->setMinimumWidth(420);
+    split->addWidget(listPane);
+
+    m_detail = new QStackedWidget(split);
+    m_detail->setObjectName(QStringLiteral("productDetail"));
+    m_detail->setMinimumWidth(360);
+    m_emptyDetail = new EmptyStateView(QStringLiteral("square.and.pencil"), QStringLiteral("Select a product"),
+                                       QStringLiteral("Choose a product from the list, or add a new one."), m_detail);
+    m_emptyDetail->setObjectName(QStringLiteral("productDetailEmptyState"));
+    m_detail->addWidget(m_emptyDetail);
+    split->addWidget(m_detail);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+
+    connect(m_screen, &ProductsScreenModel::errorMessageChanged, this, &ProductsView::showError);
+    connect(m_screen, &ProductsScreenModel::selectionChanged, this, [this] {
+        selectRowOfSelection();
+        showSelection();
+    });
+    connect(&m_screen->filters(), &ProductsViewModel::filtersChanged, this, &ProductsView::reloadList);
+    connect(&environment.modelContext(), &ModelContext::didChange, this, &ProductsView::storeChanged);
+    // Quitting with a product open still records its cost edit.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &ProductsView::commitPendingCostChange);
+
+    reloadList();
+    showSelection();
+}
+
+ProductsView::~ProductsView()
+{
+    commitPendingCostChange();
+    if (m_editor)
+        m_editor->retire();
+}
+
+QWidget* ProductsView::buildListPane()
+{
+    auto* pane = new QWidget(this);
+    pane->setObjectName(QStringLiteral("productsListPane"));
+    auto* v = new QVBoxLayout(pane);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    auto* bar = new QWidget(pane);
+    bar->setObjectName(QStringLiteral("productsFilterBar"));
+    auto* rows = new QVBoxLayout(bar);
+    rows->setContentsMargins(12, 10, 12, 10);
+    rows->setSpacing(8);
+    auto* row1 = new QHBoxLayout;
+    auto* row2 = new QHBoxLayout;
+    rows->addLayout(row1);
+    rows->addLayout(row2);
+    ProductsViewModel& filters = m_screen->filters();
+
+    m_search = new QLineEdit(bar);
+    m_search->setObjectName(QStringLiteral("productSearchField"));
+    m_search->setPlaceholderText(QStringLiteral("Search products"));
+    m_search->setClearButtonEnabled(true);
+    row1->addWidget(m_search, 1);
+    connect(m_search, &QLineEdit::textChanged, &filters, &ProductsViewModel::setSearchText);
+
+    m_typeFilter = new QComboBox(bar);
+    m_typeFilter->setObjectName(QStringLiteral("productTypeFilter"));
+    m_typeFilter->setAccessibleName(QStringLiteral("Type"));
+    m_typeFilter->setToolTip(QStringLiteral("Show one type of product"));
+    m_typeFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_typeFilter->addItem(QStringLiteral("All Types"), -1);
+    m_typeFilter->insertSeparator(1);
+    for (ProductType t : Enums::allCases<ProductType>())
+        m_typeFilter->addItem(SymbolIcons::icon(ProductsScreenModel::symbol(t)), ProductsScreenModel::pluralLabel(t), int(t));
+    row1->addWidget(m_typeFilter);
+    connect(m_typeFilter, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const int value = m_typeFilter->itemData(index).toInt();
+        m_screen->filters().setTypeFilter(value < 0 ? std::nullopt : std::optional<ProductType>(ProductType(value)));
+    });
+
+    auto toggle = [&](const QString& title, const QString& objectName) {
+        auto* b = new QPushButton(title, bar);
+        b->setObjectName(objectName);
+        b->setCheckable(true);
+        row1->addWidget(b);
+        return b;
+    };
+    m_lowStock = toggle(QStringLiteral("Low Stock"), QStringLiteral("lowStockToggle"));
+    m_inactive = toggle(QStringLiteral("Inactive"), QStringLiteral("inactiveToggle"));
+    connect(m_lowStock, &QPushButton::toggled, &filters, &ProductsViewModel::setShowOnlyLowStock);
+    connect(m_inactive, &QPushButton::toggled, &filters, &ProductsViewModel::setShowOnlyInactive);
+
+    auto* import = new QPushButton(SymbolIcons::icon(QStringLiteral("square.and.arrow.down")), QStringLiteral("Import"), bar);
+    import->setObjectName(QStringLiteral("importButton"));
+    import->setToolTip(QStringLiteral("Import products from a CSV file — the format Excel opens and saves natively."));
+    auto* exportButton = new QPushButton(SymbolIcons::icon(QStringLiteral("square.and.arrow.up")), QStringLiteral("Export"), bar);
+    exportButton->setObjectName(QStringLiteral("exportButton"));
+    exportButton->setToolTip(QStringLiteral("Export all products to a CSV file you can open and edit in Excel."));
+    row2->addWidget(import);
+    row2->addWidget(exportButton);
+    row2->addStretch(1);
+    connect(import, &QPushButton::clicked, this, &ProductsView::importProducts);
+    connect(exportButton, &QPushButton::clicked, this, &ProductsView::exportProducts);
+
+    auto* newButtons = new QHBoxLayout;
+    newButtons->setSpacing(1);
+    m_newProduct = new QPushButton(SymbolIcons::icon(QStringLiteral("plus")), QStringLiteral("New Product"), bar);
+    m_newProduct->setObjectName(QStringLiteral("newProductButton"));
+    m_newTypeButton = new QPushButton(SymbolIcons::icon(QStringLiteral("chevron.down")), QString(), bar);
+    m_newTypeButton->setObjectName(QStringLiteral("newProductTypeButton"));
+    m_newTypeButton->setToolTip(QStringLiteral("New Inventory Item, Non-Inventory Item, or Service"));
+    m_newTypeButton->setAccessibleName(QStringLiteral("New Inventory Item, Non-Inventory Item, or Service"));
+    const QString filled = QStringLiteral("QPushButton { background-color: palette(highlight); color: palette(highlighted-text); "
+                                          "border-radius: 5px; padding: 4px 10px; }");
+    m_newProduct->setStyleSheet(filled);
+    m_newTypeButton->setStyleSheet(filled);
+    newButtons->addWidget(m_newProduct);
+    newButtons->addWidget(m_newTypeButton);
+    row2->addLayout(newButtons);
+    connect(m_newProduct, &QPushButton::clicked, this, [this] { newProduct(std::nullopt); });
+    connect(m_newTypeButton, &QPushButton::clicked, this, &ProductsView::showNewTypeChooser);
+
+    v->addWidget(bar);
+    auto* divider = new QFrame(pane);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    v->addWidget(divider);
+
+    m_listStack = new QStackedWidget(pane);
+    m_emptyList = new EmptyStateView(QStringLiteral("shippingbox"), QStringLiteral("No products"),
+                                     QStringLiteral("Add a product or clear your filters."), m_listStack);
+    m_emptyList->setObjectName(QStringLiteral("productsEmptyState"));
+    m_list = new QListView(m_listStack);
+    m_list->setObjectName(QStringLiteral("productsList"));
+    m_list->setModel(m_listModel);
+    m_list->setItemDelegate(new ProductListRowDelegate(m_list));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setUniformItemSizes(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_listStack->addWidget(m_emptyList);
+    m_listStack->addWidget(m_list);
+    v->addWidget(m_listStack, 1);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (m_syncingSelection || !current.isValid())
+            return;
+        m_screen->setSelectedProductID(m_listModel->idAt(current.row()));
+    });
+    return pane;
+}
+
+void ProductsView::reloadList()
+{
+    if (!m_context)
+        return;
+    m_syncingSelection = true;
+    m_listModel->setProducts(m_screen->listedProducts());
+    m_syncingSelection = false;
+    m_listStack->setCurrentWidget(m_listModel->rowCount() == 0 ? static_cast<QWidget*>(m_emptyList) : m_list);
+    m_newProduct->setToolTip(m_screen->newProductTooltip());
+    selectRowOfSelection();
+}
+
+void ProductsView::selectRowOfSelection()
+{
+    m_syncingSelection = true;
+    const auto id = m_screen->selectedProductID();
+    const int row = id ? m_listModel->rowOf(*id) : -1;
+    if (row >= 0) {
+        const QModelIndex index = m_listModel->index(row);
+        m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        m_list->scrollTo(index);
+    } else {
+        m_list->selectionModel()->clear();
+    }
+    m_syncingSelection = false;
+}
+
+void ProductsView::showSelection()
+{
+    Product* product = m_context ? m_screen->selectedProduct() : nullptr;
+    if (m_editor && product && &m_editor->viewModel().product() == product) {
+        updateEditorInputs();
+        return;
+    }
+    if (m_editor) {
+        m_editor->retire();
+        m_detail->removeWidget(m_editor);
+        m_editor->deleteLater();
+        m_editor = nullptr;
+    }
+    if (!product) {
+        m_detail->setCurrentWidget(m_emptyDetail);
+        return;
+    }
+    ProductEditorViewModel::Actions actions;
+    actions.onSave = [this, product](const std::function<void()>& change) { return m_screen->saveProduct(*product, change); };
+    actions.onDone = [this] { m_screen->done(); };
+    actions.onDelete = [this, product] { m_screen->deleteProduct(*product); };
+    auto* vm = new ProductEditorViewModel(*product, *m_context, std::move(actions));
+    // Fill the lists before the form first shows the product.
+    vm->setCategories(m_screen->categories());
+    vm->setSuppliers(m_screen->suppliers());
+    vm->setTaxGroups(m_screen->taxGroups());
+    vm->setCostHistory(m_screen->costHistory(*product));
+    vm->setSettings(m_screen->settings());
+    m_editor = new ProductEditorView(vm, *m_context, m_environment.messagePresenter(), m_detail);
+    m_detail->addWidget(m_editor);
+    m_detail->setCurrentWidget(m_editor);
+}
+
+void ProductsView::updateEditorInputs()
+{
+    if (!m_editor)
+        return;
+    ProductEditorViewModel& vm = m_editor->viewModel();
+    vm.setCategories(m_screen->categories());
+    vm.setSuppliers(m_screen->suppliers());
+    vm.setTaxGroups(m_screen->taxGroups());
+    vm.setCostHistory(m_screen->costHistory(vm.product()));
+    vm.setSettings(m_screen->settings());
+    m_editor->refresh();
+}
+
+void ProductsView::storeChanged(const QStringList& typeNames)
+{
+    bool relevant = false;
+    for (const QString& t : typeNames)
+        relevant = relevant || kWatchedTypes.contains(t);
+    if (!relevant || !m_context)
+        return;
+    reloadList();
+    showSelection();
+}
+
+void ProductsView::showError(const QString& message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+}
+
+void ProductsView::newProduct(std::optional<ProductType> type)
+{
+    if (!m_context)
+        return;
+    if (m_editor)
+        m_editor->commitPendingEdits();
+    if (!m_screen->newProduct(type))
+        return;
+    reloadList();
+    if (m_editor) {
+        if (auto* name = m_editor->findChild<QLineEdit*>(QStringLiteral("productNameField"))) {
+            name->setFocus();
+            name->selectAll();
+        }
+    }
+}
+
+void ProductsView::showNewTypeChooser()
+{
+    if (!m_chooser) {
+        m_chooser = new QFrame(this, Qt::Popup);
+        m_chooser->setObjectName(QStringLiteral("newProductTypeChooser"));
+        m_chooser->setFrameShape(QFrame::StyledPanel);
+        m_chooser->setFixedWidth(240);
+        auto* v = new QVBoxLayout(m_chooser);
+        v->setContentsMargins(12, 12, 12, 12);
+        auto* headline = new QLabel(QStringLiteral("New…"), m_chooser);
+        QFont f = headline->font();
+        f.setBold(true);
+        headline->setFont(f);
+        v->addWidget(headline);
+        for (ProductType t : Enums::allCases<ProductType>()) {
+            auto* b = new QPushButton(SymbolIcons::icon(ProductsScreenModel::symbol(t)), ProductsScreenModel::singularLabel(t), m_chooser);
+            b->setObjectName(QStringLiteral("newProductType_") + Enums::rawValue(t));
+            b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; text-align: left; border-radius: 5px; "
+                                            "padding: 6px 10px; }")
+                                 .arg(HexColor::color(ProductsScreenModel::tint(t)).name()));
+            v->addWidget(b);
+            connect(b, &QPushButton::clicked, this, [this, t] {
+                m_chooser->hide();
+                newProduct(t);
+            });
+        }
+    }
+    m_chooser->adjustSize();
+    m_chooser->move(m_newTypeButton->mapToGlobal(QPoint(m_newTypeButton->width() - m_chooser->width(), m_newTypeButton->height())));
+    m_chooser->show();
+    if (auto* first = m_chooser->findChild<QPushButton*>())
+        first->setFocus();
+}
+
+void ProductsView::importProducts()
+{
+    FileDialogs* dialogs = m_environment.fileDialogs();
+    if (!dialogs || !m_context)
+        return;
+    const auto path = dialogs->chooseFileToOpen(QStringLiteral("Import Products"),
+                                                {QStringLiteral("CSV files (*.csv)"), QStringLiteral("Text files (*.txt)")});
+    if (!path)
+        return;
+    m_screen->importFile(*path);
+    reloadList();
+    if (MessagePresenter* presenter = m_environment.messagePresenter()) {
+        presenter->showMessage(QStringLiteral("Import Products"), m_screen->importAlertMessage());
+        m_screen->clearImportAlert();
+    }
+}
+
+void ProductsView::exportProducts()
+{
+    FileDialogs* dialogs = m_environment.fileDialogs();
+    if (!dialogs || !m_context)
+        return;
+    const auto path = dialogs->chooseFileToSave(QStringLiteral("Export Products"), ProductsScreenModel::exportFileName(),
+                                                {QStringLiteral("CSV files (*.csv)")});
+    if (!path)
+        return;
+    m_screen->exportTo(*path);
+}
+
+void ProductsView::commitPendingCostChange()
+{
+    if (!m_context)
+        return;
+    if (m_editor)
+        m_editor->commitPendingEdits();
+    m_screen->commitPendingCostChange();
+}
+
+void ProductsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && m_context)
+        m_screen->appear();
+}
+
+void ProductsView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window is not a closed product; leaving the section is.
+    if (!event->spontaneous())
+        commitPendingCostChange();
+}

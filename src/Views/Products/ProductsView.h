@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Models/Enums.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class AppEnvironment;
+class EmptyStateView;
+class ModelContext;
+class ProductEditorView;
+class ProductListModel;
+class ProductsScreenModel;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class SessionStore;
+
+// The catalogue screen of the Products section: the filtered product list with its filter bar
+// and toolbar, and the product editor beside it for the selected product.
+class ProductsView : public QWidget {
+    Q_OBJECT
+public:
+    // The session names the user on cost-change records; the environment's when none is given.
+    explicit ProductsView(AppEnvironment& environment, SessionStore* session = nullptr, QWidget* parent = nullptr);
+    ~ProductsView() override;
+
+    ProductsScreenModel& screenModel() const { return *m_screen; }
+    ProductListModel& listModel() const { return *m_listModel; }
+    QListView* list() const { return m_list; }
+    // The open editor, or none.
+    ProductEditorView* editor() const { return m_editor; }
+    // The new-type chooser popup (created on first use).
+    QFrame* typeChooser() const { return m_chooser; }
+
+    // Records a cost edited on the open product. Runs when the screen is hidden or destroyed
+    // and when the application quits; records nothing twice.
+    void commitPendingCostChange();
+
+    void newProduct(std::optional<ProductType> type);
+    void showNewTypeChooser();
+    void importProducts();
+    void exportProducts();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* buildListPane();
+    void reloadList();
+    void selectRowOfSelection();
+    void showSelection();
+    void updateEditorInputs();
+    void storeChanged(const QStringList& typeNames);
+    void showError(const QString& message);
+
+    AppEnvironment& m_environment;
+    SessionStore* m_session;
+    QPointer<ModelContext> m_context;
+    ProductsScreenModel* m_screen;
+    ProductListModel* m_listModel;
+
+    QLabel* m_error = nullptr;
+    QLineEdit* m_search = nullptr;
+    QComboBox* m_typeFilter = nullptr;
+    QPushButton* m_lowStock = nullptr;
+    QPushButton* m_inactive = nullptr;
+    QPushButton* m_newProduct = nullptr;
+    QPushButton* m_newTypeButton = nullptr;
+    QStackedWidget* m_listStack = nullptr;
+    EmptyStateView* m_emptyList = nullptr;
+    QListView* m_list = nullptr;
+    QStackedWidget* m_detail = nullptr;
+    EmptyStateView* m_emptyDetail = nullptr;
+    QPointer<ProductEditorView> m_editor;
+    QFrame* m_chooser = nullptr;
+    bool m_syncingSelection = false;
+};

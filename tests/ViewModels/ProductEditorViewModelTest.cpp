@@ -1,0 +1,323 @@
+#include "Models/AppSettings.h"
+#include "Models/Category.h"
+#include "Models/InventoryMovement.h"
+#include "Models/Supplier.h"
+#include "Models/Tax.h"
+#include "Services/TaxSetup.h"
+#include "ViewModels/CatalogueTestStore.h"
+#include "ViewModels/ProductEditorViewModel.h"
+#include "ViewModels/ProductsScreenModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An editor over one product whose save, close and delete are the products screen's.
+struct EditorFixture {
+    CatalogueTestStore store;
+    ProductsScreenModel screen{store.ctx, [this] { return store.admin; }};
+    Product* product = store.product(QStringLiteral("Rice"), 2.5);
+    int saves = 0;
+    int closes = 0;
+    std::unique_ptr<ProductEditorViewModel> editor = makeEditor();
+
+    std::unique_ptr<ProductEditorViewModel> makeEditor()
+    {
+        ProductEditorViewModel::Actions actions;
+        actions.onSave = [this](const std::function<void()>& change) {
+            ++saves;
+            return screen.saveProduct(*product, change);
+        };
+        actions.onDone = [this] {
+            ++closes;
+            screen.done();
+        };
+        actions.onDelete = [this] { screen.deleteProduct(*product); };
+        auto vm = std::make_unique<ProductEditorViewModel>(*product, store.ctx, actions);
+        vm->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        return vm;
+    }
+
+    void advance() { store.clock.advanceSeconds(60); }
+};
+
+TaxGroup* makeGroup(ModelContext& ctx, const QString& name, const std::vector<std::pair<QString, double>>& taxes, qint64 order)
+{
+    std::vector<Tax*> made;
+    qint64 i = 0;
+    for (const auto& [taxName, rate] : taxes)
+        made.push_back(ctx.create<Tax>(taxName, rate, false, i++));
+    return ctx.create<TaxGroup>(name, made, order);
+}
+
+} // namespace
+
+TEST(ProductEditorViewModel, WatchedFieldsSaveOnChangeAndOthersWaitForTheNextSave)
+{
+    EditorFixture f;
+    auto& vm = *f.editor;
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+        bool saves;
+    };
+    const std::vector<Edit> edits{
+        {"name", [&] { vm.setName(QStringLiteral("Rice 5kg")); }, true},
+        {"same name", [&] { vm.setName(QStringLiteral("Rice 5kg")); }, false},
+        {"type", [&] { vm.setProductType(ProductType::service); }, true},
+        {"unit", [&] { vm.setSellingUnit(SellingUnit::kg); }, true},
+        {"active", [&] { vm.setActive(false); }, true},
+        {"selling price", [&] { vm.commitSellingPrice(QStringLiteral("4.5")); }, true},
+        {"cost price", [&] { vm.setCostPrice(2.75); }, true},
+        {"ask for staff", [&] { vm.setAskForStaff(true); }, true},
+        {"sku", [&] { vm.setSku(QStringLiteral("R-1")); }, false},
+        {"barcode", [&] { vm.setBarcode(QStringLiteral("600")); }, false},
+        {"reorder level", [&] { vm.commitReorderLevel(QStringLiteral("3")); }, false},
+        {"junk price", [&] { vm.commitSellingPrice(QStringLiteral("4.5x")); }, false},
+    };
+    for (const auto& e : edits) {
+        f.advance();
+        const int before = f.saves;
+        e.apply();
+        EXPECT_EQ(f.saves - before, e.saves ? 1 : 0) << e.what;
+        if (e.saves) {
+            EXPECT_EQ(f.product->updatedAt(), Clock::now()) << e.what;
+            EXPECT_FALSE(f.store.ctx.hasChanges()) << e.what;
+        }
+    }
+    EXPECT_TRUE(f.store.ctx.hasChanges()) << "SKU, barcode and reorder level stay pending";
+    EXPECT_EQ(f.product->sellingPrice(), 4.5);
+    EXPECT_EQ(f.product->reorderLevel(), 3.0);
+
+    f.advance();
+    vm.save();
+    EXPECT_EQ(f.closes, 1);
+    EXPECT_FALSE(f.store.ctx.hasChanges());
+    EXPECT_EQ(f.product->updatedAt(), Clock::now());
+}
+
+TEST(ProductEditorViewModel, PricesReadInTheLocaleAndShowTwoDecimals)
+{
+    EditorFixture f;
+    auto& vm = *f.editor;
+    EXPECT_TRUE(vm.commitCostPrice(QStringLiteral("12.3456")));
+    EXPECT_EQ(f.product->costPrice(), 12.3456);
+    EXPECT_EQ(vm.amountText(f.product->costPrice()), QStringLiteral("12.35"));
+    EXPECT_FALSE(vm.commitCostPrice(QStringLiteral("twelve")));
+    EXPECT_EQ(f.product->costPrice(), 12.3456);
+    EXPECT_TRUE(vm.commitCostPrice(QStringLiteral("-1")));
+    EXPECT_EQ(f.product->costPrice(), -1.0) << "no range is enforced";
+
+    vm.setLocale(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_TRUE(vm.commitSellingPrice(QStringLiteral("1.234,5")));
+    EXPECT_EQ(f.product->sellingPrice(), 1234.5);
+    EXPECT_EQ(vm.amountText(1234.5), QStringLiteral("1.234,50"));
+}
+
+TEST(ProductEditorViewModel, PriceTitlesFollowTheSellingUnit)
+{
+    EditorFixture f;
+    const std::vector<std::tuple<QString, QString, QString>> cases{
+        {"each", "Cost Price", "Selling Price"},
+        {"bogus", "Cost Price", "Selling Price"},
+        {"kg", "Cost Price (per kg)", "Selling Price (per kg)"},
+        {"litre", "Cost Price (per L)", "Selling Price (per L)"},
+        {"hour", "Cost Price (per hr)", "Selling Price (per hr)"},
+    };
+    for (const auto& [raw, cost, selling] : cases) {
+        f.product->setSellingUnitRaw(raw);
+        EXPECT_EQ(f.editor->costPriceTitle(), cost) << raw.toStdString();
+        EXPECT_EQ(f.editor->sellingPriceTitle(), selling) << raw.toStdString();
+    }
+}
+
+TEST(ProductEditorViewModel, SectionsAndCaptionsFollowTheType)
+{
+    EditorFixture f;
+    auto& vm = *f.editor;
+    f.product->setStockQuantity(5);
+
+    f.product->setProductTypeRaw(QStringLiteral("gadget"));
+    EXPECT_EQ(vm.productType(), ProductType::inventory);
+    EXPECT_TRUE(vm.tracksStock());
+    EXPECT_FALSE(vm.showsStaffSection());
+    EXPECT_EQ(vm.emptyCostHistoryCaption(),
+              QStringLiteral("No cost changes yet. Stock In with the delivery's unit cost updates the cost price to the weighted average."));
+
+    vm.setProductType(ProductType::service);
+    EXPECT_FALSE(vm.tracksStock());
+    EXPECT_TRUE(vm.showsStaffSection());
+    EXPECT_EQ(vm.noStockSymbol(), QStringLiteral("wrench.and.screwdriver.fill"));
+    EXPECT_EQ(vm.earlierStockCaption(),
+              QStringLiteral("5 recorded while this was an Inventory Item aren't counted now. Switch back to Inventory Item to track them again."));
+    EXPECT_EQ(vm.emptyCostHistoryCaption(), QStringLiteral("No cost changes yet. Edits to Cost Price are recorded here."));
+
+    vm.setProductType(ProductType::nonInventory);
+    EXPECT_FALSE(vm.showsStaffSection());
+    EXPECT_EQ(vm.noStockSymbol(), QStringLiteral("bag.fill"));
+
+    vm.setProductType(ProductType::inventory);
+    EXPECT_EQ(vm.stockOnHandText(), QStringLiteral("5"));
+    f.product->setStockQuantity(0);
+    vm.setProductType(ProductType::service);
+    EXPECT_TRUE(vm.earlierStockCaption().isEmpty());
+}
+
+TEST(ProductEditorViewModel, CommissionIsAPercentClampedAndClearable)
+{
+    EditorFixture f;
+    auto& vm = *f.editor;
+    const std::vector<std::tuple<QString, std::optional<double>, QString>> cases{
+        {"150", 1.0, "100"}, {"-5", 0.0, "0"}, {"12.5", 0.125, "12.5"}, {"", std::nullopt, ""}, {"  ", std::nullopt, ""},
+    };
+    for (const auto& [typed, stored, shown] : cases) {
+        const int before = f.saves;
+        EXPECT_TRUE(vm.commitCommission(typed));
+        EXPECT_EQ(f.product->commissionRate(), stored) << typed.toStdString();
+        EXPECT_EQ(vm.commissionText(), shown) << typed.toStdString();
+        EXPECT_EQ(f.saves, before + 1);
+    }
+    f.product->setCommissionRate(0.2);
+    EXPECT_FALSE(vm.commitCommission(QStringLiteral("abc")));
+    EXPECT_EQ(f.product->commissionRate(), 0.2);
+}
+
+TEST(ProductEditorViewModel, TaxableToggleKeepsTheGroupAndRestoresItsRate)
+{
+    EditorFixture f;
+    auto& vm = *f.editor;
+    auto* standard = makeGroup(f.store.ctx, "Standard", {{"VAT", 0.15}, {"NHIL", 0.025}, {"GETFund Levy", 0.025}}, 0);
+    auto* zero = makeGroup(f.store.ctx, "Flat", {{"Levy", 0.05}}, 1);
+    f.store.ctx.save();
+    vm.setTaxGroups({standard, zero});
+
+    f.product->setIsTaxable(true);
+    f.product->setTaxRate(0.125);
+    EXPECT_EQ(vm.taxChoices(), (QStringList{"Tax 12.5%", "Standard — 20%", "Flat — 5%"}));
+    EXPECT_EQ(vm.selectedTaxChoice(), 0);
+
+    vm.chooseTaxChoice(1);
+    EXPECT_EQ(f.product->taxGroup(), standard);
+    EXPECT_DOUBLE_EQ(f.product->taxRate(), 0.2);
+    EXPECT_EQ(vm.taxChoices(), (QStringList{"Standard — 20%", "Flat — 5%"})) << "no way back to an ungrouped rate";
+    EXPECT_EQ(vm.selectedTaxChoice(), 0);
+    EXPECT_EQ(vm.taxBreakdown(), QStringLiteral("VAT (15%) + NHIL (2.5%) + GETFund Levy (2.5%) = 20%"));
+
+    vm.setTaxable(false);
+    EXPECT_FALSE(f.product->isTaxable());
+    EXPECT_EQ(f.product->taxRate(), 0.0);
+    EXPECT_EQ(f.product->taxGroup(), standard);
+    vm.setTaxable(true);
+    EXPECT_DOUBLE_EQ(f.product->taxRate(), 0.2);
+
+    vm.chooseTaxChoice(1);
+    EXPECT_EQ(f.product->taxGroup(), zero);
+    EXPECT_TRUE(vm.taxBreakdown().isEmpty()) << "a single tax has no breakdown";
+    EXPECT_FALSE(f.store.ctx.hasChanges());
+}
+
+TEST(ProductEditorViewModel, SwitchingTaxableOnWithoutAGroupSetsUpTheDefaultTaxes)
+{
+    EditorFixture f;
+    f.product->setIsTaxable(false);
+    f.store.ctx.save();
+    ASSERT_EQ(f.store.ctx.count<Tax>(), 0);
+    f.editor->setTaxable(true);
+    EXPECT_TRUE(f.product->isTaxable());
+    ASSERT_NE(f.product->taxGroup(), nullptr);
+    EXPECT_DOUBLE_EQ(f.product->taxRate(), TaxSetup::totalRate(*f.product->taxGroup()));
+    EXPECT_EQ(f.store.ctx.count<Tax>(), 3);
+    EXPECT_FALSE(f.store.ctx.hasChanges());
+}
+
+TEST(ProductEditorViewModel, PickersSelectByIdAndByName)
+{
+    EditorFixture f;
+    auto& vm = *f.editor;
+    auto* food = f.store.ctx.create<Category>(QStringLiteral("Food"), QStringLiteral("#111111"), qint64(0));
+    auto* drink = f.store.ctx.create<Category>(QStringLiteral("Drink"), QStringLiteral("#222222"), qint64(1));
+    auto* acme = f.store.ctx.create<Supplier>(QStringLiteral("Acme"), "", "", "", "", true);
+    auto* bolt = f.store.ctx.create<Supplier>(QStringLiteral("Bolt"), "", "", "", "", true);
+    vm.setCategories({food, drink});
+    vm.setSuppliers({acme, bolt});
+
+    EXPECT_EQ(vm.categoryChoices(), (QStringList{"None", "Food", "Drink"}));
+    EXPECT_EQ(vm.selectedCategoryIndex(), 0);
+    vm.chooseCategory(2);
+    EXPECT_EQ(f.product->category(), drink);
+    EXPECT_EQ(vm.selectedCategoryIndex(), 2);
+    vm.chooseCategory(0);
+    EXPECT_EQ(f.product->category(), nullptr);
+
+    EXPECT_EQ(vm.supplierChoices(), (QStringList{"None", "Acme", "Bolt"}));
+    f.product->setSupplier(QStringLiteral("Old Supplier Ltd"));
+    EXPECT_EQ(vm.selectedSupplierIndex(), -1) << "a text naming no supplier selects nothing";
+    EXPECT_EQ(f.product->supplier(), QStringLiteral("Old Supplier Ltd"));
+    vm.chooseSupplier(1);
+    EXPECT_EQ(f.product->supplier(), QStringLiteral("Acme"));
+    vm.chooseSupplier(0);
+    EXPECT_TRUE(f.product->supplier().isEmpty());
+    EXPECT_EQ(f.saves, 0) << "the pickers do not save";
+
+    vm.supplierCreated(bolt);
+    EXPECT_EQ(f.product->supplier(), QStringLiteral("Bolt"));
+    vm.categoryCreated(food);
+    EXPECT_EQ(f.product->category(), food);
+    EXPECT_EQ(f.saves, 2);
+    EXPECT_FALSE(f.store.ctx.hasChanges());
+}
+
+TEST(ProductEditorViewModel, CostHistoryShowsFiveRowsAndAFooterBeyondThat)
+{
+    EditorFixture f;
+    auto& vm = *f.editor;
+    f.product->setSellingUnitRaw(QStringLiteral("kg"));
+    std::vector<InventoryMovement*> history;
+    auto* delivery = f.store.ctx.create<InventoryMovement>(f.product, InventoryMovementType::stockIn, 2.5, 2.5, QString(), QString(),
+                                                           nullptr, f.store.admin);
+    delivery->setUnitCost(12.0);
+    delivery->setCostBefore(10.0);
+    delivery->setCostAfter(12.0);
+    history.push_back(delivery);
+    auto* edited = f.store.ctx.create<InventoryMovement>(f.product, InventoryMovementType::costChange, 0.0, 2.5, QString(), QString(),
+                                                         nullptr, nullptr);
+    edited->setCostAfter(3.0);
+    history.push_back(edited);
+    vm.setCostHistory(history);
+
+    auto rows = vm.costHistoryRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].title, QStringLiteral("Delivery 2.5 kg at ₵12.00"));
+    EXPECT_TRUE(rows[0].detail.endsWith(QStringLiteral(" · Ama Mensah")));
+    EXPECT_EQ(rows[0].change, QStringLiteral("₵10.00 → ₵12.00"));
+    EXPECT_EQ(rows[1].title, QStringLiteral("Cost edited"));
+    EXPECT_FALSE(rows[1].detail.contains(QStringLiteral(" · ")));
+    EXPECT_EQ(rows[1].change, QStringLiteral("₵0.00 → ₵3.00"));
+    EXPECT_TRUE(vm.costHistoryFooter().isEmpty());
+
+    for (int n : {5, 6, 12}) {
+        std::vector<InventoryMovement*> many(std::size_t(n), edited);
+        vm.setCostHistory(many);
+        EXPECT_EQ(vm.costHistoryRows().size(), 5u);
+        EXPECT_EQ(vm.costHistoryFooter(),
+                  n > 5 ? QStringLiteral("Latest 5 of %1. Reports → Cost Changes shows them all.").arg(n) : QString());
+    }
+}
+
+TEST(ProductEditorViewModel, FailedSaveUndoesTheChangeAndIsReported)
+{
+    EditorFixture f;
+    f.store.ctx.failNextSaveAtStatement(1);
+    f.editor->setName(QStringLiteral("Broken"));
+    EXPECT_EQ(f.product->name(), QStringLiteral("Rice"));
+    EXPECT_FALSE(f.screen.errorMessage().isEmpty());
+    EXPECT_FALSE(f.store.ctx.hasChanges());
+
+    f.store.ctx.failNextSaveAtStatement(1);
+    f.editor->save();
+    EXPECT_EQ(f.closes, 0) << "the editor stays open when Save fails";
+
+    f.editor->setName(QStringLiteral("Rice 1kg"));
+    EXPECT_EQ(f.product->name(), QStringLiteral("Rice 1kg"));
+    EXPECT_TRUE(f.screen.errorMessage().isEmpty()) << "success clears the message";
+}

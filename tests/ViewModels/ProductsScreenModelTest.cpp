@@ -1,0 +1,245 @@
+#include "Models/AppSettings.h"
+#include "Models/Category.h"
+#include "Models/InventoryMovement.h"
+#include "Services/ProductCSVService.h"
+#include "ViewModels/CatalogueTestStore.h"
+#include "ViewModels/ProductsScreenModel.h"
+#include "ViewModels/ProductsViewModel.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ScreenFixture {
+    CatalogueTestStore store;
+    ProductsScreenModel screen{store.ctx, [this] { return store.admin; }};
+
+    std::vector<InventoryMovement*> costChanges()
+    {
+        return store.ctx.fetch(FetchDescriptor<InventoryMovement>{}.where("typeRaw", Value(QStringLiteral("costChange"))));
+    }
+
+    // What the editor does when a cost is typed: write it and save.
+    void typeCost(Product* p, double cost)
+    {
+        ASSERT_TRUE(screen.saveProduct(*p, [&] { p->setCostPrice(cost); }));
+    }
+};
+
+} // namespace
+
+TEST(ProductsScreenModel, ClosingAProductWithAnEditedCostRecordsOneCostChange)
+{
+    ScreenFixture f;
+    Product* rice = f.store.product("Rice", 2.5, ProductType::inventory, 7);
+    Product* beans = f.store.product("Beans", 1.0);
+    f.screen.setSelectedProductID(rice->id());
+    f.typeCost(rice, 2.6);
+    f.typeCost(rice, 2.75);
+    f.store.clock.advanceSeconds(30);
+    f.screen.setSelectedProductID(beans->id());
+
+    auto changes = f.costChanges();
+    ASSERT_EQ(changes.size(), 1u);
+    const InventoryMovement& m = *changes.front();
+    EXPECT_EQ(m.product(), rice);
+    EXPECT_EQ(m.costBefore(), 2.5);
+    EXPECT_EQ(m.costAfter(), 2.75);
+    EXPECT_EQ(m.quantityChange(), 0.0);
+    EXPECT_EQ(m.stockAfter(), 7.0);
+    EXPECT_EQ(m.reason(), QStringLiteral("Edited in Products"));
+    EXPECT_EQ(m.performedBy(), f.store.admin);
+    EXPECT_EQ(m.timestamp(), Clock::now());
+    EXPECT_FALSE(m.unitCost().has_value());
+    EXPECT_FALSE(f.store.ctx.hasChanges());
+    EXPECT_EQ(f.screen.costHistory(*rice).size(), 1u);
+}
+
+TEST(ProductsScreenModel, CostChangesWithinTheToleranceAreNotRecorded)
+{
+    const std::vector<std::pair<double, bool>> cases{{2.5, false}, {2.50005, false}, {2.49995, false}, {2.5001, true}, {0, true}};
+    for (const auto& [finalCost, recorded] : cases) {
+        ScreenFixture f;
+        Product* rice = f.store.product("Rice", 2.5);
+        f.screen.setSelectedProductID(rice->id());
+        f.typeCost(rice, 9.0);
+        f.typeCost(rice, finalCost);
+        f.screen.done();
+        EXPECT_EQ(f.costChanges().size(), recorded ? 1u : 0u) << finalCost;
+    }
+}
+
+TEST(ProductsScreenModel, LeavingTheScreenRecordsThePendingChangeExactlyOnce)
+{
+    ScreenFixture f;
+    Product* rice = f.store.product("Rice", 2.5);
+    f.screen.setSelectedProductID(rice->id());
+    f.typeCost(rice, 3.0);
+    f.screen.commitPendingCostChange();
+    f.screen.commitPendingCostChange();
+    ASSERT_EQ(f.costChanges().size(), 1u);
+
+    // Still open: a later edit is recorded from where the last record ended.
+    f.screen.appear();
+    f.typeCost(rice, 3.5);
+    f.screen.done();
+    auto changes = f.costChanges();
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[1]->costBefore(), 3.0);
+    EXPECT_EQ(changes[1]->costAfter(), 3.5);
+    f.screen.commitPendingCostChange();
+    EXPECT_EQ(f.costChanges().size(), 2u);
+}
+
+TEST(ProductsScreenModel, DeletingTheOpenProductRecordsNoCostChange)
+{
+    ScreenFixture f;
+    Product* rice = f.store.product("Rice", 2.5);
+    f.screen.setSelectedProductID(rice->id());
+    f.typeCost(rice, 3.0);
+    ASSERT_TRUE(f.screen.deleteProduct(*rice));
+    EXPECT_EQ(f.screen.selectedProductID(), std::nullopt);
+    EXPECT_EQ(f.store.ctx.count<Product>(), 0);
+    EXPECT_EQ(f.costChanges().size(), 0u);
+}
+
+TEST(ProductsScreenModel, FailedDeleteKeepsTheProductOpenAndSaysWhy)
+{
+    ScreenFixture f;
+    Product* rice = f.store.product("Rice", 2.5);
+    f.screen.setSelectedProductID(rice->id());
+    f.store.ctx.failNextSaveAtStatement(1);
+    EXPECT_FALSE(f.screen.deleteProduct(*rice));
+    EXPECT_FALSE(f.screen.errorMessage().isEmpty());
+    EXPECT_EQ(f.screen.selectedProduct(), rice);
+    EXPECT_EQ(f.store.ctx.count<Product>(), 1);
+    EXPECT_FALSE(f.store.ctx.hasChanges());
+}
+
+TEST(ProductsScreenModel, FailedCostRecordIsReportedAndWrittenAtTheNextCloseOnce)
+{
+    ScreenFixture f;
+    Product* rice = f.store.product("Rice", 2.5);
+    Product* beans = f.store.product("Beans", 1.0);
+    f.screen.setSelectedProductID(rice->id());
+    f.typeCost(rice, 3.0);
+    f.store.ctx.failNextSaveAtStatement(1);
+    f.screen.setSelectedProductID(beans->id());
+    EXPECT_FALSE(f.screen.errorMessage().isEmpty());
+    EXPECT_EQ(f.costChanges().size(), 0u);
+    EXPECT_FALSE(f.store.ctx.hasChanges()) << "the failed record is not left half-done";
+
+    // The next close tries again; a second failure keeps it, and reopening the product goes on
+    // from the cost it started with instead of splitting the change.
+    f.store.ctx.failNextSaveAtStatement(1);
+    f.screen.setSelectedProductID(rice->id());
+    EXPECT_EQ(f.costChanges().size(), 0u);
+    f.typeCost(rice, 3.25);
+    f.screen.done();
+    auto changes = f.costChanges();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0]->costBefore(), 2.5);
+    EXPECT_EQ(changes[0]->costAfter(), 3.25);
+    f.screen.commitPendingCostChange();
+    EXPECT_EQ(f.costChanges().size(), 1u);
+}
+
+TEST(ProductsScreenModel, NewProductTakesTheDefaultTypeAndOpensUnsaved)
+{
+    ScreenFixture f;
+    EXPECT_EQ(f.screen.newProductTooltip(), QStringLiteral("New Inventory Item — change the default in Settings > Products & Inventory"));
+    auto* settings = f.store.ctx.create<AppSettings>();
+    auto* second = f.store.ctx.create<Category>(QStringLiteral("Second"), QStringLiteral("#000000"), qint64(2));
+    auto* first = f.store.ctx.create<Category>(QStringLiteral("First"), QStringLiteral("#000000"), qint64(1));
+    Q_UNUSED(second);
+    f.store.ctx.save();
+    const std::vector<std::pair<QString, QString>> cases{
+        {"service", "New Service"}, {"nonInventory", "New Non-Inventory Item"}, {"Service", "New Inventory Item"}};
+    for (const auto& [raw, name] : cases) {
+        settings->setDefaultProductTypeRaw(raw);
+        EXPECT_TRUE(f.screen.newProductTooltip().startsWith(name)) << raw.toStdString();
+        Product* p = f.screen.newProduct(std::nullopt);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->name(), raw == "nonInventory" ? QStringLiteral("New Non-Inventory Item") : raw == "service" ? QStringLiteral("New Service")
+                                                                                                             : QStringLiteral("New Product"));
+        EXPECT_EQ(p->category(), first) << "the first category by sort order";
+        EXPECT_EQ(f.screen.selectedProduct(), p);
+    }
+    Product* chosen = f.screen.newProduct(ProductType::nonInventory);
+    EXPECT_EQ(chosen->productType(), ProductType::nonInventory);
+}
+
+TEST(ProductsScreenModel, ImportReportsWhatItDidOrWhyItCouldNot)
+{
+    ScreenFixture f;
+    QTemporaryDir dir;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QByteArray csv = ProductCSVService::headers().join(',').toUtf8() + "\n";
+    csv += "A-1,,Apples,Fruit,1,2,0,10,2,,true,inventory,each,\n";
+    csv += "A-2,,Pears,Fruit,1,2,0,10,2,,true,inventory,each,\n";
+
+    f.screen.importFile(write("good.csv", csv));
+    EXPECT_EQ(f.screen.importAlertMessage(), QStringLiteral("2 product(s) created, 0 updated."));
+    EXPECT_EQ(f.store.ctx.count<Product>(), 2);
+
+    f.screen.importFile(write("empty.csv", ProductCSVService::headers().join(',').toUtf8() + "\n"));
+    EXPECT_EQ(f.screen.importAlertMessage(), QStringLiteral("No rows found in that file."));
+
+    f.screen.importFile(write("latin1.csv", QByteArray("SKU\nCaf\xe9\n")));
+    EXPECT_TRUE(f.screen.importAlertMessage().startsWith(QStringLiteral("Couldn't read that file: ")));
+
+    f.screen.importFile(dir.filePath("missing.csv"));
+    EXPECT_TRUE(f.screen.importAlertMessage().startsWith(QStringLiteral("Couldn't read that file: ")));
+    f.screen.clearImportAlert();
+    EXPECT_TRUE(f.screen.importAlertMessage().isEmpty());
+}
+
+TEST(ProductsScreenModel, ExportWritesEveryProductWhateverTheFilters)
+{
+    ScreenFixture f;
+    f.store.product("Apples");
+    Product* hidden = f.store.product("Pears");
+    hidden->setIsActive(false);
+    f.store.ctx.save();
+    f.screen.filters().setSearchText(QStringLiteral("apple"));
+    ASSERT_EQ(f.screen.listedProducts().size(), 1u);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(ProductsScreenModel::exportFileName());
+    ASSERT_TRUE(f.screen.exportTo(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith(ProductCSVService::headers().join(',') + "\n"));
+    EXPECT_TRUE(text.contains("Apples"));
+    EXPECT_TRUE(text.contains("Pears"));
+
+    EXPECT_FALSE(f.screen.exportTo(dir.filePath("no/such/folder/x.csv")));
+    EXPECT_FALSE(f.screen.errorMessage().isEmpty());
+}
+
+TEST(ProductsScreenModel, CostHistoryHoldsOnlyThisProductsCostMovementsNewestFirst)
+{
+    ScreenFixture f;
+    Product* rice = f.store.product("Rice", 2.5);
+    Product* beans = f.store.product("Beans", 1.0);
+    auto move = [&](Product* p, std::optional<double> after, int secs) {
+        f.store.clock.advanceSeconds(secs);
+        auto* m = f.store.ctx.create<InventoryMovement>(p, InventoryMovementType::stockIn, 1.0, 1.0, QString(), QString(), nullptr, nullptr);
+        m->setCostAfter(after);
+        return m;
+    };
+    auto* older = move(rice, 3.0, 10);
+    move(rice, std::nullopt, 10);
+    move(beans, 2.0, 10);
+    auto* newer = move(rice, 4.0, 10);
+    f.store.ctx.save();
+    EXPECT_EQ(f.screen.costHistory(*rice), (std::vector<InventoryMovement*>{newer, older}));
+}
