@@ -2,6 +2,7 @@
 
 #include "Views/Inventory/InventoryView.h"
 #include "Views/Navigation/SectionScreens.h"
+#include "Views/Products/ProductsView.h"
 
 // One line per built screen, e.g.
 //   SectionScreens::registerScreen(AppSection::products, [](AppEnvironment& e, SessionStore& s, POSActionBus& b) {
@@ -9,4 +10,5 @@
 void registerBuiltSections()
 {
     SectionScreens::registerScreen(AppSection::inventory, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new InventoryView(&e, s); });
+    SectionScreens::registerScreen(AppSection::products, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new ProductsView(e, &s); });
 }

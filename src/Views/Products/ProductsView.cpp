@@ -103,6 +103,11 @@ ProductsView::~ProductsView()
         m_editor->retire();
 }
 
+ProductEditorView* ProductsView::editor() const
+{
+    return m_editor;
+}
+
 QWidget* ProductsView::buildListPane()
 {
     auto* pane = new QWidget(this);

@@ -34,7 +34,7 @@ public:
     ProductListModel& listModel() const { return *m_listModel; }
     QListView* list() const { return m_list; }
     // The open editor, or none.
-    ProductEditorView* editor() const { return m_editor; }
+    ProductEditorView* editor() const;
     // The new-type chooser popup (created on first use).
     QFrame* typeChooser() const { return m_chooser; }
 
