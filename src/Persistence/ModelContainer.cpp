@@ -1,5 +1,7 @@
 #include "Persistence/ModelContainer.h"
 
+#include "Utilities/Clock.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -48,7 +50,7 @@ QString defaultFor(const AttributeDescriptor& a)
     if (a.optional)
         return QStringLiteral("NULL");
     if (a.defaultNow || a.type == AttrType::Date)
-        return QString::number(QDateTime::currentMSecsSinceEpoch());
+        return QString::number(Clock::now().toMSecsSinceEpoch());
     if (!std::holds_alternative<std::monostate>(a.defaultValue))
         return sqlLiteral(a.defaultValue);
     switch (a.type) {
@@ -65,7 +67,8 @@ QString columnDefinition(const AttributeDescriptor& a)
     const QString type = columnType(a);
     if (!type.isEmpty())
         def += QLatin1Char(' ') + type;
-    if (!a.optional)
+    // A date that was never set is stored as NULL and reads back unset, so date columns allow it.
+    if (!a.optional && a.type != AttrType::Date)
         def += QStringLiteral(" NOT NULL");
     def += QStringLiteral(" DEFAULT ") + defaultFor(a);
     return def;

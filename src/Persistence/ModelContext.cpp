@@ -1,8 +1,10 @@
 #include "Persistence/ModelContext.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QTimer>
 #include <algorithm>
+#include <unordered_set>
 #include <sqlite3.h>
 
 struct ModelContext::TypeStore {
@@ -82,6 +84,20 @@ int compareValues(const Value& a, const Value& b, const QCollator* collator)
     return 0;
 }
 
+// The localized standard order: the user's language, letter case ignored, digits by number
+// ("Item 2" before "Item 10"). A bare "C" locale would compare code points, so it sorts
+// by the language-neutral order instead.
+std::unique_ptr<QCollator> localizedCollator()
+{
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    auto c = std::make_unique<QCollator>(locale);
+    c->setCaseSensitivity(Qt::CaseInsensitive);
+    c->setNumericMode(true);
+    return c;
+}
+
 } // namespace
 
 ModelContext::ModelContext(sqlite3* db, Schema schema, QObject* parent)
@@ -157,7 +173,10 @@ void ModelContext::stepStatement(sqlite3_stmt* stmt, int& counter)
 
 // --- change log -------------------------------------------------------------------------
 
-void ModelContext::logUndo(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
+void ModelContext::logUndo(std::function<void()> undo, const EntityDescriptor* type)
+{
+    m_undo.push_back({std::move(undo), type});
+}
 
 void ModelContext::markChanged(Record* r, quint8 flag)
 {
@@ -195,9 +214,12 @@ void ModelContext::rollbackTo(std::size_t mark)
     if (mark >= m_undo.size())
         return;
     while (m_undo.size() > mark) {
-        auto undo = std::move(m_undo.back());
+        UndoStep step = std::move(m_undo.back());
         m_undo.pop_back();
-        undo();
+        step.undo();
+        // Undoing is a change too: live queries must see it.
+        if (step.type)
+            notifyType(*step.type);
     }
 }
 
@@ -205,28 +227,32 @@ void ModelContext::rollback() { rollbackTo(0); }
 
 // --- insert and delete -----------------------------------------------------------------
 
-void ModelContext::pushToCollection(std::vector<Record*>& coll, Record* r)
+void ModelContext::pushToCollection(Record* owner, std::vector<Record*>& coll, Record* r)
 {
     coll.push_back(r);
-    logUndo([&coll, r] {
-        for (auto it = coll.end(); it != coll.begin();) {
-            --it;
-            if (*it == r) {
-                coll.erase(it);
-                return;
+    logUndo(
+        [&coll, r] {
+            for (auto it = coll.end(); it != coll.begin();) {
+                --it;
+                if (*it == r) {
+                    coll.erase(it);
+                    return;
+                }
             }
-        }
-    });
+        },
+        &owner->entity());
+    notifyType(owner->entity());
 }
 
-void ModelContext::eraseFromCollection(std::vector<Record*>& coll, Record* r)
+void ModelContext::eraseFromCollection(Record* owner, std::vector<Record*>& coll, Record* r)
 {
     auto it = std::find(coll.begin(), coll.end(), r);
     if (it == coll.end())
         return;
     const auto index = std::size_t(it - coll.begin());
     coll.erase(it);
-    logUndo([&coll, r, index] { coll.insert(coll.begin() + std::ptrdiff_t(std::min(index, coll.size())), r); });
+    logUndo([&coll, r, index] { coll.insert(coll.begin() + std::ptrdiff_t(std::min(index, coll.size())), r); }, &owner->entity());
+    notifyType(owner->entity());
 }
 
 void ModelContext::insertRecord(std::unique_ptr<Record> owned)
@@ -247,7 +273,7 @@ void ModelContext::insertRecord(std::unique_ptr<Record> owned)
     r->m_flags = Record::New;
     ts.records.push_back(r);
     ts.owned.push_back(std::move(owned));
-    logUndo([this, r, &ts] {
+    logUndo([r, &ts] {
         // The record leaves the context; its object stays owned here so pointers stay valid.
         for (auto it = ts.records.end(); it != ts.records.begin();) {
             --it;
@@ -258,8 +284,7 @@ void ModelContext::insertRecord(std::unique_ptr<Record> owned)
         }
         r->m_context = nullptr;
         r->m_flags &= Record::Pending;
-        notifyType(r->entity());
-    });
+    }, &e);
     markChanged(r, Record::New);
 
     // Wire the inverse side of relationships set before the record was inserted.
@@ -276,19 +301,19 @@ void ModelContext::insertRecord(std::unique_ptr<Record> owned)
             if (l.inverse) {
                 auto& coll = l.inverse->many(*target);
                 if (std::find(coll.begin(), coll.end(), r) == coll.end())
-                    pushToCollection(coll, r);
+                    pushToCollection(target, coll, r);
             }
         } else if (l.isManyToMany()) {
             auto& mine = l.many(*r);
             std::vector<Record*> kept;
             for (Record* other : mine)
-                if (other && other->m_context == this)
+                if (other && other->m_context == this && std::find(kept.begin(), kept.end(), other) == kept.end())
                     kept.push_back(other);
             mine = kept;
             for (Record* other : kept) {
                 auto& theirs = l.inverse->many(*other);
                 if (std::find(theirs.begin(), theirs.end(), r) == theirs.end())
-                    pushToCollection(theirs, r);
+                    pushToCollection(other, theirs, r);
                 markChanged(l.ownsJoinTable ? r : other, Record::LinksChanged);
             }
         } else if (l.inverse) {
@@ -296,7 +321,8 @@ void ModelContext::insertRecord(std::unique_ptr<Record> owned)
             auto& mine = l.many(*r);
             std::vector<Record*> kept;
             for (Record* child : mine)
-                if (child && child->m_context == this && l.inverse->one(*child) == r)
+                if (child && child->m_context == this && l.inverse->one(*child) == r
+                    && std::find(kept.begin(), kept.end(), child) == kept.end())
                     kept.push_back(child);
             mine = kept;
         }
@@ -329,11 +355,11 @@ void ModelContext::remove(Record* r)
     for (const LinkDescriptor& l : e.links) {
         if (l.kind == LinkDescriptor::ToOne && l.inverse) {
             if (Record* target = l.one(*r))
-                eraseFromCollection(l.inverse->many(*target), r);
+                eraseFromCollection(target, l.inverse->many(*target), r);
         }
     }
     r->m_flags |= Record::Deleted;
-    logUndo([r] { r->m_flags &= quint8(~Record::Deleted); });
+    logUndo([r] { r->m_flags &= quint8(~Record::Deleted); }, &e);
     markChanged(r, Record::Deleted);
 }
 
@@ -351,11 +377,11 @@ void ModelContext::setLink(Record* owner, int linkIndex, Record* target)
     if (old == target)
         return;
     if (l.inverse && old)
-        eraseFromCollection(l.inverse->many(*old), owner);
+        eraseFromCollection(old, l.inverse->many(*old), owner);
     slot = target;
-    logUndo([&slot, old] { slot = old; });
+    logUndo([&slot, old] { slot = old; }, &owner->entity());
     if (l.inverse && target)
-        pushToCollection(l.inverse->many(*target), owner);
+        pushToCollection(target, l.inverse->many(*target), owner);
     markChanged(owner, Record::Changed);
 }
 
@@ -368,8 +394,8 @@ void ModelContext::addToMany(Record* owner, int linkIndex, Record* other)
         auto& mine = l.many(*owner);
         if (std::find(mine.begin(), mine.end(), other) != mine.end())
             return;
-        pushToCollection(mine, other);
-        pushToCollection(l.inverse->many(*other), owner);
+        pushToCollection(owner, mine, other);
+        pushToCollection(other, l.inverse->many(*other), owner);
         markChanged(l.ownsJoinTable ? owner : other, Record::LinksChanged);
         notifyType(owner->entity());
         notifyType(other->entity());
@@ -387,8 +413,8 @@ void ModelContext::removeFromMany(Record* owner, int linkIndex, Record* other)
         auto& mine = l.many(*owner);
         if (std::find(mine.begin(), mine.end(), other) == mine.end())
             return;
-        eraseFromCollection(mine, other);
-        eraseFromCollection(l.inverse->many(*other), owner);
+        eraseFromCollection(owner, mine, other);
+        eraseFromCollection(other, l.inverse->many(*other), owner);
         markChanged(l.ownsJoinTable ? owner : other, Record::LinksChanged);
         notifyType(owner->entity());
         notifyType(other->entity());
@@ -454,15 +480,25 @@ void ModelContext::loadType(TypeStore& ts)
     if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
         throw StoreError(QStringLiteral("The store could not read %1 records: %2").arg(e.name, QString::fromUtf8(sqlite3_errmsg(m_db))));
 
+    // Records inserted before the type was loaded; some of them may have been saved since.
     std::vector<Record*> unsaved = std::move(ts.records);
+    std::unordered_set<qint64> inMemory;
+    for (Record* r : unsaved)
+        inMemory.insert(r->m_key);
     std::vector<Record*> loaded;
     std::vector<TypeStore*> targetStores;
     for (const LinkDescriptor* l : toOnes)
         targetStores.push_back(&store(l->target()));
 
+    // Stored members go before the members added in memory; only tracked when there are such.
+    std::unordered_set<Record*> fresh;
+    std::unordered_set<std::vector<Record*>*> reorder;
+
     int rc;
     const int attrCount = int(e.attributes.size());
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!inMemory.empty() && inMemory.count(sqlite3_column_int64(stmt, 0)))
+            continue;  // already here as the object that was saved
         std::unique_ptr<Record> owned = e.make();
         Record* r = owned.get();
         r->m_context = this;
@@ -477,15 +513,28 @@ void ModelContext::loadType(TypeStore& ts)
             if (!target)
                 continue;  // the record it referred to is gone
             toOnes[j]->one(*r) = target;
-            if (toOnes[j]->inverse)
-                toOnes[j]->inverse->many(*target).push_back(r);
+            if (toOnes[j]->inverse) {
+                auto& coll = toOnes[j]->inverse->many(*target);
+                if (!inMemory.empty() && !coll.empty() && !fresh.count(coll.back()))
+                    reorder.insert(&coll);
+                coll.push_back(r);
+            }
         }
+        if (!inMemory.empty())
+            fresh.insert(r);
         loaded.push_back(r);
         ts.owned.push_back(std::move(owned));
         ts.nextKey = std::max(ts.nextKey, r->m_key + 1);
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) {
+        // Leave no half-loaded record in any collection.
+        for (Record* r : loaded)
+            for (const LinkDescriptor* l : toOnes)
+                if (Record* target = l->one(*r); target && l->inverse) {
+                    auto& coll = l->inverse->many(*target);
+                    coll.erase(std::remove(coll.begin(), coll.end(), r), coll.end());
+                }
         ts.records = std::move(unsaved);
         throw StoreError(QStringLiteral("The store could not read %1 records: %2").arg(e.name, QString::fromUtf8(sqlite3_errmsg(m_db))));
     }
@@ -493,19 +542,8 @@ void ModelContext::loadType(TypeStore& ts)
     // Records inserted before the type was loaded are newer than every stored one.
     ts.records = std::move(loaded);
     ts.records.insert(ts.records.end(), unsaved.begin(), unsaved.end());
-    for (Record* r : unsaved) {
-        for (const LinkDescriptor* l : toOnes) {
-            Record* target = l->one(*r);
-            if (!target || !l->inverse)
-                continue;
-            auto& coll = l->inverse->many(*target);
-            auto it = std::find(coll.begin(), coll.end(), r);
-            if (it != coll.end()) {
-                coll.erase(it);
-                coll.push_back(r);
-            }
-        }
-    }
+    for (std::vector<Record*>* coll : reorder)
+        std::stable_partition(coll->begin(), coll->end(), [&fresh](Record* x) { return fresh.count(x) > 0; });
 }
 
 void ModelContext::loadJoinTable(const EntityDescriptor& owner, const LinkDescriptor& link)
@@ -568,9 +606,7 @@ std::vector<Record*> ModelContext::fetchRecords(const EntityDescriptor& e, const
             if (c.attr) {
                 if (!ValueOps::same(c.attr->get(*r), *c.value)) { ok = false; break; }
             } else {
-                Record* target = c.link->one(*r);
-                if (target && target->isDeleted())
-                    target = nullptr;
+                Record* target = r->linkedRecord(int(c.link - e.links.data()));
                 const Record* const* want = std::get_if<Record*>(c.value);
                 if (want ? target != *want : (target != nullptr || !std::holds_alternative<std::monostate>(*c.value))) {
                     ok = false;
@@ -603,8 +639,7 @@ std::vector<Record*> ModelContext::fetchRecords(const EntityDescriptor& e, const
                 throw StoreError(QStringLiteral("%1 has no field named %2.").arg(e.name, s.field));
             k.ascending = s.ascending;
             if (s.textOrder == TextOrder::Localized) {
-                k.collator = std::make_unique<QCollator>();
-                k.collator->setNumericMode(false);
+                k.collator = localizedCollator();
             }
             keys.push_back(std::move(k));
         }
@@ -613,7 +648,8 @@ std::vector<Record*> ModelContext::fetchRecords(const EntityDescriptor& e, const
         std::vector<Value> values(n * kc);
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t j = 0; j < kc; ++j)
-                values[i * kc + j] = keys[j].attr ? keys[j].attr->get(*out[i]) : Value(keys[j].link->one(*out[i]));
+                values[i * kc + j] = keys[j].attr ? keys[j].attr->get(*out[i])
+                                                  : Value(out[i]->linkedRecord(int(keys[j].link - e.links.data())));
         std::vector<std::size_t> order(n);
         for (std::size_t i = 0; i < n; ++i)
             order[i] = i;
@@ -688,7 +724,7 @@ void ModelContext::save()
                     a.bind(*r, s, i++);
                 for (const LinkDescriptor* l : toOnes) {
                     Record* t = l->one(*r);
-                    if (t && t->m_context == this)
+                    if (t && t->m_context == this && !t->isDeleted())
                         sqlite3_bind_int64(s, i++, t->m_key);
                     else
                         sqlite3_bind_null(s, i++);
@@ -787,7 +823,7 @@ void ModelContext::compactAfterSave()
 
 // --- Record ------------------------------------------------------------------------------
 
-void Record::recordUndo(std::function<void()> undo) { m_context->logUndo(std::move(undo)); }
+void Record::recordUndo(std::function<void()> undo) { m_context->logUndo(std::move(undo), &entity()); }
 
 void Record::markChanged() { m_context->markChanged(this, Changed); }
 
@@ -815,6 +851,8 @@ Record* Record::linkedRecord(int link) const
     Record* t = l.one(const_cast<Record&>(*this));
     if (t && t->isDeleted())
         return nullptr;  // a one-way reference to a deleted record reads as none
+    if (t && m_context && t->m_context != m_context)
+        return nullptr;  // its insertion was rolled back
     return t;
 }
 

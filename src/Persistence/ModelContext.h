@@ -104,7 +104,7 @@ private:
 
     TypeStore& store(const EntityDescriptor& e);
     void insertRecord(std::unique_ptr<Record> record);
-    void logUndo(std::function<void()> undo);
+    void logUndo(std::function<void()> undo, const EntityDescriptor* type);
     void markChanged(Record* r, quint8 flag);
     void notifyType(const EntityDescriptor& e);
     Record* findByKey(TypeStore& ts, qint64 key) const;
@@ -112,8 +112,8 @@ private:
     void setLink(Record* owner, int linkIndex, Record* target);
     void addToMany(Record* owner, int linkIndex, Record* other);
     void removeFromMany(Record* owner, int linkIndex, Record* other);
-    void pushToCollection(std::vector<Record*>& coll, Record* r);
-    void eraseFromCollection(std::vector<Record*>& coll, Record* r);
+    void pushToCollection(Record* owner, std::vector<Record*>& coll, Record* r);
+    void eraseFromCollection(Record* owner, std::vector<Record*>& coll, Record* r);
 
     void loadType(TypeStore& ts);
     void loadJoinTable(const EntityDescriptor& owner, const LinkDescriptor& link);
@@ -125,7 +125,11 @@ private:
     sqlite3* m_db;
     Schema m_schema;
     std::vector<std::unique_ptr<TypeStore>> m_stores;
-    std::vector<std::function<void()>> m_undo;
+    struct UndoStep {
+        std::function<void()> undo;
+        const EntityDescriptor* type;  // announced as changed when undone
+    };
+    std::vector<UndoStep> m_undo;
     std::vector<Record*> m_pending;
     std::unordered_map<QString, sqlite3_stmt*> m_statements;
     QSet<QString> m_changedTypes;
