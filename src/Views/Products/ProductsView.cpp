@@ -198,6 +198,7 @@ QWidget* ProductsView::buildListPane()
     v->addWidget(divider);
 
     m_listStack = new QStackedWidget(pane);
+    m_listStack->setObjectName(QStringLiteral("productsListStack"));
     m_emptyList = new EmptyStateView(QStringLiteral("shippingbox"), QStringLiteral("No products"),
                                      QStringLiteral("Add a product or clear your filters."), m_listStack);
     m_emptyList->setObjectName(QStringLiteral("productsEmptyState"));

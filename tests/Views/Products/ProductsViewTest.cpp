@@ -1,0 +1,352 @@
+#include "Components/EmptyStateView.h"
+#include "Components/NewCategorySheet.h"
+#include "Services/ProductCSVService.h"
+#include "ViewModels/ProductEditorViewModel.h"
+#include "ViewModels/ProductsScreenModel.h"
+#include "Views/Products/ProductEditorView.h"
+#include "Views/Products/ProductListModel.h"
+#include "Views/Products/ProductsView.h"
+#include "Views/Products/ProductsScreenFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList listedNames(const ProductsView& view)
+{
+    QStringList names;
+    const ProductListModel& model = view.listModel();
+    for (int i = 0; i < model.rowCount(); ++i)
+        names << model.index(i).data().toString();
+    return names;
+}
+
+void clickRow(ProductsView& view, const QString& name)
+{
+    const ProductListModel& model = view.listModel();
+    for (int i = 0; i < model.rowCount(); ++i) {
+        if (model.index(i).data().toString() == name) {
+            QListView* list = view.list();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model.index(i)).center());
+            return;
+        }
+    }
+    FAIL() << "no row " << name.toStdString();
+}
+
+void click(const QObject* root, const QString& name)
+{
+    auto* button = root->findChild<QAbstractButton*>(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    // A check box answers only over its box and label, at its left.
+    const QPoint at = qobject_cast<QCheckBox*>(button) ? QPoint(8, button->height() / 2) : button->rect().center();
+    QTest::mouseClick(button, Qt::LeftButton, {}, at);
+}
+
+// Replaces a field's text as a person would: select all, type, press Return.
+void retype(QLineEdit* edit, const QString& text)
+{
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QString visibleEmptyTitle(const QStackedWidget* stack)
+{
+    auto* empty = qobject_cast<EmptyStateView*>(stack->currentWidget());
+    return empty ? empty->title() : QString();
+}
+
+} // namespace
+
+TEST(ProductsView, ProductMadeInTheEditorIsFoundInTheList)
+{
+    ProductsScreenFixture f;
+    ProductsView view(f.env, &f.session);
+    view.resize(1100, 720);
+    showAsActiveWindow(view);
+    auto* listStack = f.find<QStackedWidget>(&view, "productsListStack");
+    ASSERT_NE(listStack, nullptr);
+    EXPECT_EQ(visibleEmptyTitle(listStack), QStringLiteral("No products"));
+    EXPECT_EQ(visibleEmptyTitle(f.find<QStackedWidget>(&view, "productDetail")), QStringLiteral("Select a product"));
+    EXPECT_EQ(f.find<QPushButton>(&view, "newProductButton")->toolTip(),
+              QStringLiteral("New Inventory Item — change the default in Settings > Products & Inventory"));
+
+    click(&view, "newProductButton");
+    ASSERT_NE(view.editor(), nullptr);
+    auto* name = f.find<QLineEdit>(view.editor(), "productNameField");
+    EXPECT_EQ(name->text(), QStringLiteral("New Product"));
+    EXPECT_TRUE(name->hasFocus()) << "the name is ready to be typed over";
+    QTest::keyClicks(name, QStringLiteral("Mango Juice"));
+    retype(f.find<QLineEdit>(view.editor(), "sellingPriceEdit"), QStringLiteral("4.5"));
+    retype(f.find<QLineEdit>(view.editor(), "productSkuField"), QStringLiteral("MJ-1"));
+    click(view.editor(), "saveProductButton");
+    f.settle();
+
+    EXPECT_EQ(view.editor(), nullptr) << "Save closes the editor";
+    EXPECT_FALSE(f.ctx.hasChanges());
+    EXPECT_EQ(listedNames(view), QStringList{QStringLiteral("Mango Juice")});
+    const QModelIndex row = view.listModel().index(0);
+    EXPECT_EQ(row.data(ProductListModel::DetailRole).toString(), QStringLiteral("MJ-1 · Uncategorized"));
+    EXPECT_EQ(row.data(ProductListModel::PriceRole).toString(), QStringLiteral("₵4.50"));
+    EXPECT_EQ(row.data(ProductListModel::StockRole).toString(), QStringLiteral("0 in stock"));
+    EXPECT_TRUE(row.data(ProductListModel::LowStockRole).toBool());
+
+    QTest::keyClicks(f.find<QLineEdit>(&view, "productSearchField"), QStringLiteral("mango"));
+    EXPECT_EQ(listedNames(view).size(), 1);
+    f.find<QLineEdit>(&view, "productSearchField")->clear();
+    QTest::keyClicks(f.find<QLineEdit>(&view, "productSearchField"), QStringLiteral("pear"));
+    EXPECT_EQ(visibleEmptyTitle(listStack), QStringLiteral("No products"));
+}
+
+TEST(ProductsView, FiltersNarrowTheList)
+{
+    ProductsScreenFixture f;
+    f.product(QStringLiteral("Apples"), 1, 50);
+    f.product(QStringLiteral("Bread"), 1, 2);
+    f.product(QStringLiteral("Haircut"), 0, 0, ProductType::service);
+    Product* old = f.product(QStringLiteral("Old Stock"), 1, 1);
+    old->setIsActive(false);
+    f.ctx.save();
+    ProductsView view(f.env, &f.session);
+    f.settle();
+    EXPECT_EQ(listedNames(view), (QStringList{"Apples", "Bread", "Haircut", "Old Stock"}));
+
+    auto* type = f.find<QComboBox>(&view, "productTypeFilter");
+    EXPECT_EQ(type->itemText(0), QStringLiteral("All Types"));
+    type->setCurrentIndex(type->findText(QStringLiteral("Services")));
+    EXPECT_EQ(listedNames(view), QStringList{"Haircut"});
+    type->setCurrentIndex(0);
+
+    click(&view, "lowStockToggle");
+    EXPECT_EQ(listedNames(view), (QStringList{"Bread", "Old Stock"}));
+    click(&view, "inactiveToggle");
+    EXPECT_EQ(listedNames(view), QStringList{"Old Stock"});
+    EXPECT_TRUE(view.listModel().index(0).data(ProductListModel::InactiveRole).toBool());
+}
+
+TEST(ProductsView, EditingTheCostAndClosingRecordsOneCostChange)
+{
+    ProductsScreenFixture f;
+    Product* rice = f.product(QStringLiteral("Rice"), 2.5, 7);
+    f.product(QStringLiteral("Sugar"), 1.0);
+    ProductsView view(f.env, &f.session);
+    view.resize(1100, 720);
+    showAsActiveWindow(view);
+    clickRow(view, QStringLiteral("Rice"));
+    ASSERT_NE(view.editor(), nullptr);
+
+    retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("2.6"));
+    retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("2.75"));
+    EXPECT_EQ(rice->costPrice(), 2.75);
+    EXPECT_TRUE(f.costChanges().empty()) << "nothing is recorded while the product stays open";
+
+    click(view.editor(), "saveProductButton");
+    f.settle();
+    auto changes = f.costChanges();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0]->product(), rice);
+    EXPECT_EQ(changes[0]->costBefore(), 2.5);
+    EXPECT_EQ(changes[0]->costAfter(), 2.75);
+    EXPECT_EQ(changes[0]->stockAfter(), 7.0);
+    EXPECT_EQ(changes[0]->reason(), QStringLiteral("Edited in Products"));
+    EXPECT_EQ(changes[0]->performedBy(), f.admin);
+
+    // Reopened, the change shows in its cost history.
+    clickRow(view, QStringLiteral("Rice"));
+    ASSERT_NE(view.editor(), nullptr);
+    auto* title = f.find<QLabel>(view.editor(), "costHistoryTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Edited in Products"));
+    EXPECT_EQ(f.find<QLabel>(view.editor(), "costHistoryChange")->text(), QStringLiteral("₵2.50 → ₵2.75"));
+}
+
+TEST(ProductsView, LeavingTheScreenOrQuittingWithAProductOpenRecordsItsCostOnce)
+{
+    for (const bool hideFirst : {true, false}) {
+        ProductsScreenFixture f;
+        Product* rice = f.product(QStringLiteral("Rice"), 2.5);
+        {
+            ProductsView view(f.env, &f.session);
+            view.resize(1100, 720);
+            showAsActiveWindow(view);
+            clickRow(view, QStringLiteral("Rice"));
+            auto* cost = f.find<QLineEdit>(view.editor(), "costPriceEdit");
+            cost->setFocus();
+            cost->selectAll();
+            QTest::keyClicks(cost, QStringLiteral("3")); // typed, not yet committed
+            if (hideFirst) {
+                view.hide(); // the section changes
+                EXPECT_EQ(f.costChanges().size(), 1u);
+            }
+        } // the screen is destroyed, as when the application quits
+        ASSERT_EQ(f.costChanges().size(), 1u) << hideFirst;
+        EXPECT_EQ(rice->costPrice(), 3.0);
+        EXPECT_EQ(f.costChanges()[0]->costAfter(), 3.0);
+        EXPECT_FALSE(f.ctx.hasChanges());
+    }
+}
+
+TEST(ProductsView, DeleteAsksFirstAndRemovesOnlyWhenConfirmed)
+{
+    ProductsScreenFixture f;
+    f.product(QStringLiteral("Rice"), 2.5);
+    ProductsView view(f.env, &f.session);
+    view.resize(1100, 720);
+    showAsActiveWindow(view);
+    clickRow(view, QStringLiteral("Rice"));
+
+    f.platform.confirmAnswer = false;
+    click(view.editor(), "deleteProductButton");
+    ASSERT_EQ(f.platform.confirmations.size(), 1);
+    EXPECT_EQ(f.platform.confirmations[0],
+              QStringLiteral("Delete this product? | This cannot be undone. Past sales keep their own snapshot of this product's name and "
+                             "price. | Delete | destructive"));
+    EXPECT_EQ(f.ctx.count<Product>(), 1);
+    ASSERT_NE(view.editor(), nullptr);
+
+    f.platform.confirmAnswer = true;
+    click(view.editor(), "deleteProductButton");
+    f.settle();
+    EXPECT_EQ(f.ctx.count<Product>(), 0);
+    EXPECT_FALSE(f.ctx.hasChanges());
+    EXPECT_EQ(view.editor(), nullptr);
+    EXPECT_TRUE(listedNames(view).isEmpty());
+    EXPECT_TRUE(f.costChanges().empty());
+}
+
+TEST(ProductsView, TypeChooserMakesAProductOfTheChosenType)
+{
+    ProductsScreenFixture f;
+    ProductsView view(f.env, &f.session);
+    view.resize(1100, 720);
+    showAsActiveWindow(view);
+    click(&view, "newProductTypeButton");
+    ASSERT_NE(view.typeChooser(), nullptr);
+    EXPECT_TRUE(view.typeChooser()->isVisible());
+    click(view.typeChooser(), "newProductType_service");
+    EXPECT_FALSE(view.typeChooser()->isVisible());
+    ASSERT_NE(view.editor(), nullptr);
+    EXPECT_EQ(f.find<QLineEdit>(view.editor(), "productNameField")->text(), QStringLiteral("New Service"));
+    EXPECT_TRUE(f.find<QGroupBox>(view.editor(), "staffSection")->isVisible());
+    EXPECT_FALSE(f.find<QWidget>(view.editor(), "stockOnHandValue")->isVisible());
+    EXPECT_EQ(f.find<QLabel>(view.editor(), "noStockLine")->text(), QStringLiteral("Services have no stock. They're always available to sell."));
+
+    // Switching the type in the editor switches the sections at once and saves.
+    click(view.editor(), "productType_inventory");
+    EXPECT_FALSE(f.find<QGroupBox>(view.editor(), "staffSection")->isVisible());
+    EXPECT_TRUE(f.find<QWidget>(view.editor(), "stockOnHandValue")->isVisible());
+    EXPECT_FALSE(f.ctx.hasChanges());
+}
+
+TEST(ProductsView, NewCategoryFromTheEditorIsGivenToTheProduct)
+{
+    ProductsScreenFixture f;
+    Product* rice = f.product(QStringLiteral("Rice"), 2.5);
+    ProductsView view(f.env, &f.session);
+    view.resize(1100, 720);
+    showAsActiveWindow(view);
+    clickRow(view, QStringLiteral("Rice"));
+    click(view.editor(), "newCategoryButton");
+    NewCategorySheet* sheet = view.editor()->newCategorySheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    auto* name = f.find<QLineEdit>(sheet, "categoryNameField");
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Grains"));
+    QTest::keyClick(name, Qt::Key_Return);
+    f.settle();
+
+    ASSERT_NE(rice->category(), nullptr);
+    EXPECT_EQ(rice->category()->name(), QStringLiteral("Grains"));
+    EXPECT_FALSE(f.ctx.hasChanges());
+    EXPECT_EQ(view.editor()->newCategorySheet(), nullptr) << "the editor closed the sheet";
+    EXPECT_EQ(f.find<QComboBox>(view.editor(), "productCategoryPicker")->currentText(), QStringLiteral("Grains"));
+    EXPECT_EQ(view.listModel().index(0).data(ProductListModel::DetailRole).toString(), QStringLiteral(" · Grains"));
+}
+
+TEST(ProductsView, ImportReadsTheChosenFileAndSaysWhatItDid)
+{
+    ProductsScreenFixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("products.csv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ProductCSVService::headers().join(',').toUtf8() + "\n");
+        file.write("A-1,,Apples,Fruit,1,2,0,10,2,,true,inventory,each,\n");
+        file.write("A-2,,Pears,Fruit,1,2,0,10,2,,true,inventory,each,\n");
+        file.write(",,,Fruit,1,2,0,10,2,,true,inventory,each,\n");
+    }
+    ProductsView view(f.env, &f.session);
+
+    f.platform.fileToOpen = std::nullopt;
+    click(&view, "importButton");
+    EXPECT_TRUE(f.platform.messages.isEmpty()) << "a cancelled panel does nothing";
+
+    f.platform.fileToOpen = path;
+    click(&view, "importButton");
+    f.settle();
+    ASSERT_EQ(f.platform.messages.size(), 1);
+    EXPECT_EQ(f.platform.titles[0], QStringLiteral("Import Products"));
+    EXPECT_TRUE(f.platform.messages[0].startsWith(QStringLiteral("2 product(s) created, 0 updated.\nSkipped 1 row(s):\n")))
+        << f.platform.messages[0].toStdString();
+    EXPECT_EQ(listedNames(view), (QStringList{"Apples", "Pears"}));
+}
+
+TEST(ProductsView, ExportWritesTheWholeCatalogueToTheChosenFile)
+{
+    ProductsScreenFixture f;
+    f.product(QStringLiteral("Apples"), 1);
+    f.product(QStringLiteral("Pears"), 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.csv"));
+    ProductsView view(f.env, &f.session);
+    QTest::keyClicks(f.find<QLineEdit>(&view, "productSearchField"), QStringLiteral("apple"));
+    f.platform.fileToSave = path;
+    click(&view, "exportButton");
+    EXPECT_EQ(f.platform.suggestedSaveName, QStringLiteral("Products.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], ProductCSVService::headers().join(','));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("Apples")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("Pears")));
+}
+
+TEST(ProductsView, FailedSaveIsShownAndTheEditIsUndone)
+{
+    ProductsScreenFixture f;
+    Product* rice = f.product(QStringLiteral("Rice"), 2.5);
+    ProductsView view(f.env, &f.session);
+    view.resize(1100, 720);
+    showAsActiveWindow(view);
+    clickRow(view, QStringLiteral("Rice"));
+    f.ctx.failNextSaveAtStatement(1);
+    click(view.editor(), "productActiveToggle");
+    EXPECT_TRUE(rice->isActive());
+    auto* error = f.find<QLabel>(&view, "productsErrorLabel");
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_FALSE(error->text().isEmpty());
+    auto* active = f.find<QAbstractButton>(view.editor(), "productActiveToggle");
+    EXPECT_TRUE(active->isChecked()) << "the toggle shows the record again";
+
+    click(view.editor(), "productActiveToggle");
+    EXPECT_FALSE(rice->isActive());
+    EXPECT_FALSE(error->isVisible());
+}
