@@ -13,6 +13,7 @@ struct ModelContext::TypeStore {
     std::vector<std::unique_ptr<Record>> owned;
     bool loaded = false;
     bool loading = false;
+    bool hasDeleted = false;  // deleted records wait in `records` until the next save
     qint64 nextKey = 1;
 };
 
@@ -82,6 +83,22 @@ int compareValues(const Value& a, const Value& b, const QCollator* collator)
     }
     }
     return 0;
+}
+
+// Rows mostly point at the same record as the row before or the next one (a sale's lines and
+// payments, a sale's stock movements), so look there before searching the whole type.
+Record* findByKeyNear(const std::vector<Record*>& records, qint64 key, std::size_t& hint)
+{
+    for (std::size_t i = hint; i < records.size() && i < hint + 2; ++i)
+        if (records[i]->storageKey() == key) {
+            hint = i;
+            return records[i];
+        }
+    auto it = std::lower_bound(records.begin(), records.end(), key, [](const Record* r, qint64 k) { return r->storageKey() < k; });
+    if (it == records.end() || (*it)->storageKey() != key)
+        return nullptr;
+    hint = std::size_t(it - records.begin());
+    return *it;
 }
 
 // The localized standard order: the user's language, letter case ignored, digits by number
@@ -359,6 +376,7 @@ void ModelContext::remove(Record* r)
         }
     }
     r->m_flags |= Record::Deleted;
+    store(e).hasDeleted = true;
     logUndo([r] { r->m_flags &= quint8(~Record::Deleted); }, &e);
     markChanged(r, Record::Deleted);
 }
@@ -494,6 +512,8 @@ void ModelContext::loadType(TypeStore& ts)
     std::unordered_set<Record*> fresh;
     std::unordered_set<std::vector<Record*>*> reorder;
 
+    std::vector<std::size_t> hints(toOnes.size(), 0);
+
     int rc;
     const int attrCount = int(e.attributes.size());
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -509,7 +529,7 @@ void ModelContext::loadType(TypeStore& ts)
             const int col = attrCount + 1 + int(j);
             if (sqlite3_column_type(stmt, col) == SQLITE_NULL)
                 continue;
-            Record* target = findByKey(*targetStores[j], sqlite3_column_int64(stmt, col));
+            Record* target = findByKeyNear(targetStores[j]->records, sqlite3_column_int64(stmt, col), hints[j]);
             if (!target)
                 continue;  // the record it referred to is gone
             toOnes[j]->one(*r) = target;
@@ -815,7 +835,12 @@ void ModelContext::save()
 
 void ModelContext::compactAfterSave()
 {
+    // Only types that saw a delete: a scan of a large history after every save would cost more
+    // than the save itself.
     for (auto& ts : m_stores) {
+        if (!ts->hasDeleted)
+            continue;
+        ts->hasDeleted = false;
         auto& v = ts->records;
         v.erase(std::remove_if(v.begin(), v.end(), [](Record* r) { return r->isDeleted(); }), v.end());
     }

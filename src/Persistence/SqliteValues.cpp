@@ -1,6 +1,9 @@
 #include "Persistence/EntityDescriptor.h"
 
+#include <array>
+#include <cstring>
 #include <sqlite3.h>
+#include <string>
 
 namespace detail {
 
@@ -41,7 +44,23 @@ QString columnText(sqlite3_stmt* s, int c)
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
     const int n = sqlite3_column_bytes(s, c);
-    return p ? QString::fromUtf8(p, n) : QString();
+    if (!p)
+        return QString();
+    // Loading a type reads the same short texts row after row (a line's type, unit and tax mix, a
+    // payment's method): handing out the previous row's string shares it instead of allocating.
+    struct Last {
+        std::string bytes;
+        QString text;
+    };
+    thread_local std::array<Last, 64> last;
+    if (c < 0 || c >= int(last.size()) || n > 512)
+        return QString::fromUtf8(p, n);
+    Last& l = last[std::size_t(c)];
+    if (!l.text.isNull() && l.bytes.size() == std::size_t(n) && std::memcmp(l.bytes.data(), p, std::size_t(n)) == 0)
+        return l.text;
+    l.bytes.assign(p, std::size_t(n));
+    l.text = QString::fromUtf8(p, n);
+    return l.text;
 }
 
 qint64 columnInt(sqlite3_stmt* s, int c) { return sqlite3_column_int64(s, c); }
