@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 
 ProductsScreenModel::ProductsScreenModel(ModelContext& context, std::function<User*()> currentUser, QObject* parent)
@@ -127,13 +128,15 @@ Product* ProductsScreenModel::selectedProduct() const
 
 std::vector<InventoryMovement*> ProductsScreenModel::costHistory(const Product& product) const
 {
-    const QUuid id = product.id();
-    return m_context.fetch(FetchDescriptor<InventoryMovement>{}
-                               .matching([id](const InventoryMovement& m) {
-                                   const Product* p = m.product();
-                                   return p && p->id() == id && m.costAfter().has_value();
-                               })
-                               .sortedBy(SortField::desc(QStringLiteral("timestamp"))));
+    // The product's own movements, rather than a scan of the store's whole stock history.
+    m_context.ensureLoaded(InventoryMovement::entityDescriptor());
+    std::vector<InventoryMovement*> out;
+    for (InventoryMovement* m : product.movements())
+        if (!m->isDeleted() && m->costAfter().has_value())
+            out.push_back(m);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const InventoryMovement* a, const InventoryMovement* b) { return a->timestamp() > b->timestamp(); });
+    return out;
 }
 
 void ProductsScreenModel::appear()

@@ -92,6 +92,8 @@ TEST(ProductsView, ProductMadeInTheEditorIsFoundInTheList)
     EXPECT_EQ(name->text(), QStringLiteral("New Product"));
     EXPECT_TRUE(name->hasFocus()) << "the name is ready to be typed over";
     QTest::keyClicks(name, QStringLiteral("Mango Juice"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.find<QLineEdit>(view.editor(), "productSkuField")) << "Tab moves on to the SKU";
     retype(f.find<QLineEdit>(view.editor(), "sellingPriceEdit"), QStringLiteral("4.5"));
     retype(f.find<QLineEdit>(view.editor(), "productSkuField"), QStringLiteral("MJ-1"));
     click(view.editor(), "saveProductButton");
@@ -128,8 +130,11 @@ TEST(ProductsView, FiltersNarrowTheList)
 
     auto* type = f.find<QComboBox>(&view, "productTypeFilter");
     EXPECT_EQ(type->itemText(0), QStringLiteral("All Types"));
+    view.screenModel().setSelectedProductID(view.listModel().idAt(1));
     type->setCurrentIndex(type->findText(QStringLiteral("Services")));
     EXPECT_EQ(listedNames(view), QStringList{"Haircut"});
+    ASSERT_NE(view.editor(), nullptr) << "a product the filters hide stays open";
+    EXPECT_EQ(view.editor()->viewModel().product().name(), QStringLiteral("Bread"));
     type->setCurrentIndex(0);
 
     click(&view, "lowStockToggle");
