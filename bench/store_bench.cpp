@@ -308,6 +308,27 @@ int main(int argc, char** argv)
 
         // (e) Memory.
         std::printf("(e) peak memory: %.0f MiB\n", Bench::peakMemoryMiB());
+
+        // The till usually completes a sale before anyone opens the history: loading then has to
+        // fit the stored records around the ones already in memory.
+        container.reset();
+        container = ModelContainer::open(storePath, POSSchema::all());
+        ModelContext& later = container->mainContext();
+        Bench::CompletedSaleInput in;
+        in.invoiceNumber = Bench::invoiceNumber(QDateTime::currentDateTime(), ++sequence);
+        in.cashier = later.first<User>(FetchDescriptor<User>{}.where(QStringLiteral("roleRaw"), QStringLiteral("cashier")));
+        in.shift = later.fetch<TillShift>().back();
+        const auto products = later.fetch<Product>();
+        for (int l = 0; l < 3; ++l)
+            in.lines.push_back({products[std::size_t(l) * 7], 1, 0});
+        in.payments = {{int(PaymentMethodType::cash), 1}};
+        Bench::writeCompletedSale(later, in);
+        later.save();
+        watch.restart();
+        later.ensureLoaded(Sale::entityDescriptor());
+        later.ensureLoaded(SaleItem::entityDescriptor());
+        std::printf("(f) load %d sales with %d lines after a sale was completed first: %.0f ms\n", later.count<Sale>(),
+                    later.count<SaleItem>(), watch.milliseconds());
     } catch (const DravikError& e) {
         fail(e.message());
     }

@@ -509,7 +509,8 @@ void ModelContext::loadType(TypeStore& ts)
         targetStores.push_back(&store(l->target()));
 
     // Stored members go before the members added in memory; only tracked when there are such.
-    std::unordered_set<Record*> fresh;
+    // A member of such a collection is one of this type's records, so it was added in memory
+    // exactly when its key is among the in-memory keys.
     std::unordered_set<std::vector<Record*>*> reorder;
 
     std::vector<std::size_t> hints(toOnes.size(), 0);
@@ -535,13 +536,11 @@ void ModelContext::loadType(TypeStore& ts)
             toOnes[j]->one(*r) = target;
             if (toOnes[j]->inverse) {
                 auto& coll = toOnes[j]->inverse->many(*target);
-                if (!inMemory.empty() && !coll.empty() && !fresh.count(coll.back()))
+                if (!inMemory.empty() && !coll.empty() && inMemory.count(coll.back()->m_key))
                     reorder.insert(&coll);
                 coll.push_back(r);
             }
         }
-        if (!inMemory.empty())
-            fresh.insert(r);
         loaded.push_back(r);
         ts.owned.push_back(std::move(owned));
         ts.nextKey = std::max(ts.nextKey, r->m_key + 1);
@@ -563,7 +562,7 @@ void ModelContext::loadType(TypeStore& ts)
     ts.records = std::move(loaded);
     ts.records.insert(ts.records.end(), unsaved.begin(), unsaved.end());
     for (std::vector<Record*>* coll : reorder)
-        std::stable_partition(coll->begin(), coll->end(), [&fresh](Record* x) { return fresh.count(x) > 0; });
+        std::stable_partition(coll->begin(), coll->end(), [&inMemory](Record* x) { return !inMemory.count(x->m_key); });
 }
 
 void ModelContext::loadJoinTable(const EntityDescriptor& owner, const LinkDescriptor& link)
