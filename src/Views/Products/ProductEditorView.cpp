@@ -99,7 +99,8 @@ ProductEditorView::ProductEditorView(ProductEditorViewModel* viewModel, ModelCon
 
 QGroupBox* ProductEditorView::section(const QString& title, const QString& objectName)
 {
-    auto* box = new QGroupBox(title);
+    // "&" would mark a mnemonic; the title shows it as typed.
+    auto* box = new QGroupBox(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     box->setObjectName(objectName);
     new QVBoxLayout(box);
     m_form->addWidget(box);

@@ -115,14 +115,16 @@ void ProductListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     }
 
     // Left column: name, badge and "Inactive" over SKU · category.
-    const QFontMetrics nm(option.font);
+    painter->setFont(option.font);
+    const QFontMetrics nm = painter->fontMetrics();
     const QFont caption = scaled(option.font, 0.85);
     const QFontMetrics cm(caption);
     const int width = std::max(0, rightEdge - r.left());
     const auto type = ProductType(index.data(ProductListModel::TypeRole).toInt());
     const QString badge = ProductTypeBadge::title(type, true);
     const QFont badgeFont = scaled(option.font, 0.75, true);
-    const int nameWidth = std::min(nm.horizontalAdvance(index.data().toString()), std::max(0, width - 160));
+    // A little slack so a name that fits is never elided by rounding.
+    const int nameWidth = std::min(nm.horizontalAdvance(index.data().toString()) + 4, std::max(0, width - 160));
     painter->setFont(option.font);
     painter->setPen(primary);
     const QRect nameRect(r.left(), r.top(), nameWidth, nm.height());
@@ -131,7 +133,10 @@ void ProductListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const int lineCenter = nameRect.center().y();
     QColor badgeFill = ProductTypeBadge::color(type);
     badgeFill.setAlphaF(0.14f);
-    x += drawCapsule(painter, x, lineCenter, badge, badgeFont, ProductTypeBadge::color(type), badgeFill, ProductTypeBadge::icon(type)) + 6;
+    const QColor badgeText = selected ? primary : ProductTypeBadge::color(type);
+    if (selected)
+        badgeFill = QColor(255, 255, 255, 50);
+    x += drawCapsule(painter, x, lineCenter, badge, badgeFont, badgeText, badgeFill, ProductTypeBadge::icon(type)) + 6;
     if (index.data(ProductListModel::InactiveRole).toBool()) {
         QColor grey(0x8E, 0x8E, 0x93);
         grey.setAlphaF(0.2f);
