@@ -1,15 +1,16 @@
 #pragma once
 
+#include "Utilities/ColorText.h"
+
 #include <QColor>
 #include <QString>
 
-// Turns a colour text such as "#1E6FD9" into a colour for display. Lenient where stored texts
-// may be untidy (spaces, doubled "#", lower case); anything that is not six hex digits gives the
-// neutral system grey, never an error.
+// Colour texts for display; the rule itself lives in ColorText so that view models and
+// services read colour texts the same way.
 namespace HexColor {
 
-QColor color(const QString& text);
-// The grey used for unreadable colour texts.
-QColor systemGrey();
+// ColorText::fromHex: never fails, grey for an unreadable text.
+inline QColor color(const QString& text) { return ColorText::fromHex(text); }
+inline QColor systemGrey() { return ColorText::systemGrey(); }
 
 } // namespace HexColor

@@ -1,6 +1,6 @@
 #include "Components/ProductTypeBadge.h"
 
-#include "Components/HexColor.h"
+#include "Utilities/ColorText.h"
 #include "Components/SymbolIcons.h"
 
 #include <QPainter>
@@ -45,11 +45,11 @@ QString ProductTypeBadge::icon(ProductType type)
 QColor ProductTypeBadge::color(ProductType type)
 {
     switch (type) {
-    case ProductType::inventory: return HexColor::color(QStringLiteral("#1E6FD9"));
-    case ProductType::nonInventory: return HexColor::color(QStringLiteral("#0F8A7E"));
-    case ProductType::service: return HexColor::color(QStringLiteral("#8E44D6"));
+    case ProductType::inventory: return ColorText::fromHex(QStringLiteral("#1E6FD9"));
+    case ProductType::nonInventory: return ColorText::fromHex(QStringLiteral("#0F8A7E"));
+    case ProductType::service: return ColorText::fromHex(QStringLiteral("#8E44D6"));
     }
-    return HexColor::systemGrey();
+    return ColorText::systemGrey();
 }
 
 QFont ProductTypeBadge::badgeFont() const

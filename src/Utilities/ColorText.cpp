@@ -1,7 +1,61 @@
 #include "Utilities/ColorText.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+int hexDigit(QChar c)
+{
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        return c.unicode() - '0';
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        return c.unicode() - 'a' + 10;
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('F'))
+        return c.unicode() - 'A' + 10;
+    return -1;
+}
+
+// Reads a hex number from the start of the text the way a text scanner does: white space
+// before it is skipped, "0x" may lead, and a "0" followed by "0x" without digits still reads
+// as the number 0. False when there is no digit at all.
+bool scanHex(const QString& text, quint64& value)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    value = 0;
+    if (i < text.size() && text.at(i) == QLatin1Char('0')) {
+        // The leading zero is a digit in its own right.
+        ++i;
+        if (i + 1 < text.size() && (text.at(i) == QLatin1Char('x') || text.at(i) == QLatin1Char('X')) && hexDigit(text.at(i + 1)) >= 0)
+            ++i;
+    } else if (i >= text.size() || hexDigit(text.at(i)) < 0) {
+        return false;
+    }
+    for (; i < text.size(); ++i) {
+        const int d = hexDigit(text.at(i));
+        if (d < 0)
+            break;
+        // Only the low 24 bits are used; keep shifting without overflowing.
+        value = ((value << 4) | quint64(d)) & 0xFFFFFFFFFFFFull;
+    }
+    return true;
+}
+
+// Characters as a person counts them, not UTF-16 units.
+qsizetype characterCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+} // namespace
 
 namespace ColorText {
 
@@ -22,23 +76,16 @@ QString toHex(const QColor& color)
         .toUpper();
 }
 
-std::optional<QColor> fromHex(const QString& text)
+QColor systemGrey() { return QColor(142, 142, 147); }
+
+QColor fromHex(const QString& text)
 {
-    if (text.size() != 7 || text.at(0) != QLatin1Char('#'))
-        return std::nullopt;
-    int parts[3];
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        const QStringView two = QStringView(text).mid(1 + 2 * i, 2);
-        for (QChar c : two)
-            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-                  || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
-                return std::nullopt;
-        parts[i] = two.toInt(&ok, 16);
-        if (!ok)
-            return std::nullopt;
-    }
-    return QColor(parts[0], parts[1], parts[2]);
+    QString rest = text.trimmed();
+    rest.remove(QLatin1Char('#'));
+    quint64 value = 0;
+    if (!scanHex(rest, value) || characterCount(rest) != 6)
+        return systemGrey();
+    return QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
 }
 
 } // namespace ColorText

@@ -1,5 +1,4 @@
 #include "Components/EmptyStateView.h"
-#include "Components/HexColor.h"
 #include "Components/ProductTypeBadge.h"
 #include "Components/StatCard.h"
 #include "Components/SymbolIcons.h"
@@ -46,26 +45,6 @@ TEST(StatCard, SubtitleLineOnlyWhenGiven)
     StatCard noted(QStringLiteral("Sales"), QStringLiteral("3"), QStringLiteral("today"), QStringLiteral("banknote"), Qt::green);
     EXPECT_EQ(noted.findChildren<QLabel*>().size(), 4);
     EXPECT_EQ(noted.subtitle().value_or(QString()), QStringLiteral("today"));
-}
-
-TEST(HexColor, ReadsLenientlyAndFallsBackToGrey)
-{
-    struct Case {
-        QString text;
-        QColor expected;
-    };
-    const QColor grey = HexColor::systemGrey();
-    const std::vector<Case> cases{
-        {QStringLiteral(" #8e8e93 "), QColor(0x8E, 0x8E, 0x93)},
-        {QStringLiteral("#FFF"), grey},
-        {QStringLiteral("zzzzzz"), grey},
-        {QString(), grey},
-        {QStringLiteral("##1E6FD9"), QColor(0x1E, 0x6F, 0xD9)},
-        {QStringLiteral("12345G"), QColor(0x01, 0x23, 0x45)},
-        {QStringLiteral("#1E6FD9"), QColor(0x1E, 0x6F, 0xD9)},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(HexColor::color(c.text), c.expected) << c.text.toStdString();
 }
 
 TEST(SymbolIcons, EverySectionSymbolHasAThemeNameAndAnIcon)

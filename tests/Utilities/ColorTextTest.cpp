@@ -29,29 +29,43 @@ TEST(ColorText, ClampsComponentsOutsideTheUnitRange)
     EXPECT_EQ(ColorText::toHex(extended), QStringLiteral("#FF0080"));
 }
 
-TEST(ColorText, ReadsHexBackAndRefusesAnythingElse)
+TEST(ColorText, ReadsColourTextsLenientlyAndFallsBackToGrey)
 {
-    const auto blue = ColorText::fromHex(QStringLiteral("#1E90FF"));
-    ASSERT_TRUE(blue.has_value());
-    EXPECT_EQ(*blue, QColor(30, 144, 255));
-    const auto lower = ColorText::fromHex(QStringLiteral("#1e90ff"));
-    ASSERT_TRUE(lower.has_value());
-    EXPECT_EQ(*lower, QColor(30, 144, 255));
-
-    for (const QString& bad : {QString(), QStringLiteral("#"), QStringLiteral("1E90FF"), QStringLiteral("#1E90F"),
-                              QStringLiteral("#1E90FF0"), QStringLiteral("#1E90FG"), QStringLiteral(" #1E90FF"),
-                              QStringLiteral("#1E90FF "), QStringLiteral("#+1E90F"), QStringLiteral("red"),
-                              QStringLiteral("#１E90FF")})
-        EXPECT_FALSE(ColorText::fromHex(bad).has_value()) << bad.toStdString();
+    const QColor grey = ColorText::systemGrey();
+    EXPECT_EQ(grey, QColor(142, 142, 147));
+    const struct {
+        QString text;
+        QColor expected;
+    } cases[] = {
+        {QStringLiteral("#1E6FD9"), QColor(0x1E, 0x6F, 0xD9)},
+        {QStringLiteral("#1e90ff"), QColor(30, 144, 255)},
+        {QStringLiteral(" #8e8e93 "), QColor(0x8E, 0x8E, 0x93)},      // surrounding space
+        {QStringLiteral("\n#8E8E93\t"), QColor(0x8E, 0x8E, 0x93)},    // and newlines
+        {QStringLiteral("##1E6FD9"), QColor(0x1E, 0x6F, 0xD9)},       // every "#" goes
+        {QStringLiteral("1E6FD9#"), QColor(0x1E, 0x6F, 0xD9)},
+        {QStringLiteral("1E6FD9"), QColor(0x1E, 0x6F, 0xD9)},         // no "#" at all
+        {QStringLiteral("12345G"), QColor(0x01, 0x23, 0x45)},         // reading stops at the G
+        {QStringLiteral("0x1234"), QColor(0x00, 0x12, 0x34)},         // a leading 0x is read over
+        {QStringLiteral("0xZZZZ"), QColor(0, 0, 0)},                  // "0" before the x is a digit
+        {QStringLiteral("# 12345"), QColor(0x01, 0x23, 0x45)},        // space before the number is skipped
+        {QStringLiteral("#FFF"), grey},                               // three digits
+        {QStringLiteral("#1E6FD9AA"), grey},                          // eight digits
+        {QStringLiteral("zzzzzz"), grey},                             // no digit
+        {QStringLiteral("G12345"), grey},
+        {QStringLiteral("+12345"), grey},                             // no sign
+        {QStringLiteral("#"), grey},
+        {QString(), grey},
+        {QStringLiteral("12345e\u0301"), QColor(0x12, 0x34, 0x5E)},   // six characters, seven code units
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ColorText::fromHex(c.text), c.expected) << c.text.toStdString();
 }
 
 TEST(ColorText, HexRoundTrips)
 {
     for (int v = 0; v < 256; v += 5) {
         const QColor c(v, 255 - v, (v * 7) % 256);
-        const auto back = ColorText::fromHex(ColorText::toHex(c));
-        ASSERT_TRUE(back.has_value());
-        EXPECT_EQ(*back, c);
+        EXPECT_EQ(ColorText::fromHex(ColorText::toHex(c)), c);
     }
 }
 
