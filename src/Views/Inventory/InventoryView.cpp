@@ -1,5 +1,7 @@
 #include "Views/Inventory/InventoryView.h"
 
+#include <algorithm>
+
 #include "Components/EmptyStateView.h"
 #include "Components/StatCard.h"
 #include "Models/AppSettings.h"
@@ -207,11 +209,10 @@ void InventoryView::rebuildDetail()
         m_detailStack->setCurrentWidget(m_noSelection);
         return;
     }
-    const QUuid id = product->id();
-    const auto history = m_environment->modelContext().fetch<InventoryMovement>(
-        FetchDescriptor<InventoryMovement>{}
-            .matching([id](const InventoryMovement& m) { return m.product() && m.product()->id() == id; })
-            .sortedBy(SortField::desc(QStringLiteral("timestamp"))));
+    // The product's own ledger, newest first; no scan of every movement in the store.
+    std::vector<InventoryMovement*> history = product->movements().toVector();
+    std::stable_sort(history.begin(), history.end(),
+                     [](const InventoryMovement* a, const InventoryMovement* b) { return a->timestamp() > b->timestamp(); });
     m_detail->setContent(*product, m_viewModel->movements(product, history));
     m_detailStack->setCurrentWidget(m_detail);
 }
