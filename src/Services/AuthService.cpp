@@ -184,7 +184,7 @@ User* AuthService::createUser(const QString& name, const QString& username, cons
     }
     const QString salt = PasswordHasher::makeSalt();
     UnitOfWork unit(m_modelContext);
-    User* user = m_modelContext.create<User>(name, storedName, PasswordHasher::hash(password, salt), salt, role, storedPin, true);
+    User* user = m_modelContext.create<User>(name.trimmed(), storedName, PasswordHasher::hash(password, salt), salt, role, storedPin, true);
     unit.commit();
     return user;
 }

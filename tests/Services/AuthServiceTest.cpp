@@ -36,7 +36,7 @@ const QString kPinInUse = QStringLiteral("Someone else already has that PIN. Cho
 
 TEST_F(AuthServiceTest, CreateUserStoresTrimmedLowerCasedNameAndSaltedHash)
 {
-    User* u = auth.createUser(QStringLiteral("Ama Mensah"), QStringLiteral("  Ama.M \n"), QStringLiteral("secret1"), UserRole::admin);
+    User* u = auth.createUser(QStringLiteral(" Ama Mensah\n"), QStringLiteral("  Ama.M \n"), QStringLiteral("secret1"), UserRole::admin);
     EXPECT_EQ(u->name(), QStringLiteral("Ama Mensah"));
     EXPECT_EQ(u->username(), QStringLiteral("ama.m"));
     EXPECT_EQ(u->roleRaw(), QStringLiteral("admin"));
