@@ -110,7 +110,8 @@ void AppCommands::rebuildSwitchMenu()
     m_switchMenuAction->setVisible(markets.size() >= 2);
     m_switchMenuAction->setEnabled(m_session.isAdmin() && m_environment.relauncher());
     for (const MarketInfo& market : markets) {
-        QAction* item = m_switchMenu->addAction(market.name);
+        // A store's name is shown as typed: "&" would otherwise mark a mnemonic.
+        QAction* item = m_switchMenu->addAction(QString(market.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setObjectName(QStringLiteral("switchStore_") + MarketInfo::idText(market.id));
         item->setCheckable(true);
         item->setChecked(activeID && *activeID == market.id);

@@ -145,3 +145,15 @@ TEST_F(CommandsFixture, SwitchStoreListsTheStoresAndRelaunchesIntoAnotherOne)
     commands.switchTo(first);
     EXPECT_EQ(h.platform.relaunches, 1);
 }
+
+TEST_F(CommandsFixture, StoreNamesAreShownAsTypedInSwitchStore)
+{
+    h.registry->bootstrapIfNeeded();
+    h.registry->createMarket(QStringLiteral("Joe & Sons"));
+    h.session.setCurrentUser(h.addUser(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("secret1"), UserRole::admin));
+    commands.refresh();
+    const auto items = commands.switchStoreMenu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    // "&" is not taken as a mnemonic marker: the menu shows the name itself.
+    EXPECT_EQ(items[1]->iconText(), QStringLiteral("Joe & Sons"));
+}

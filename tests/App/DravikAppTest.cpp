@@ -5,6 +5,7 @@
 #include "Views/Navigation/RootView.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <gtest/gtest.h>
@@ -84,4 +85,28 @@ TEST(DravikApp, AStoreThatCannotBeOpenedStopsStartUpWithTheFatalMessage)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Could not create SQLite ModelContainer: "))) << e.what();
     }
     EXPECT_EQ(registry->allMarkets().size(), 1u);
+}
+
+TEST(DravikApp, CtrlReturnSignsInOnTheSignInScreenAlthoughCompleteSaleSharesTheKey)
+{
+    TempStoreDir dir;
+    auto registry = makeRegistry(dir);
+    {
+        DravikApp first(registry);
+        first.environment().authService().createUser(QStringLiteral("Ama"), QStringLiteral("ama"), QStringLiteral("secret1"),
+                                                     UserRole::admin);
+    }
+    DravikApp app(registry);
+    showActive(app.window());
+    ASSERT_EQ(app.rootView().screen(), RootScreen::signIn);
+    typeIntoFocus(QStringLiteral("ama"));
+    pressOnFocus(Qt::Key_Tab);
+    typeIntoFocus(QStringLiteral("secret1"));
+    // Back in the user name field, where Return alone only moves on.
+    pressOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), app.window().findChild<QLineEdit*>(QStringLiteral("usernameField")));
+    pressOnFocus(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_NE(app.session().currentUser(), nullptr);
+    EXPECT_EQ(app.session().currentUser()->username(), QStringLiteral("ama"));
+    EXPECT_EQ(app.rootView().screen(), RootScreen::mainNavigation);
 }
