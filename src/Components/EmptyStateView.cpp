@@ -24,6 +24,8 @@ EmptyStateView::EmptyStateView(const QString& icon, const QString& title, const 
 
     m_title = new QLabel(title, column);
     m_title->setObjectName(QStringLiteral("emptyStateTitle"));
+    // Callers may pass names the user typed: never read them as markup.
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
     QFont headline = m_title->font();
     headline.setBold(true);
@@ -33,6 +35,7 @@ EmptyStateView::EmptyStateView(const QString& icon, const QString& title, const 
 
     m_message = new QLabel(message, column);
     m_message->setObjectName(QStringLiteral("emptyStateMessage"));
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     m_message->setForegroundRole(QPalette::PlaceholderText);

@@ -34,6 +34,8 @@ StatCard::StatCard(const QString& title, const QString& value, const std::option
 
     m_value = new QLabel(value, this);
     m_value->setObjectName(QStringLiteral("statCardValue"));
+    // Figures and notes may carry names the user typed: never read them as markup.
+    m_value->setTextFormat(Qt::PlainText);
     QFont big = m_value->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.6);
@@ -43,6 +45,7 @@ StatCard::StatCard(const QString& title, const QString& value, const std::option
 
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("statCardTitle"));
+    m_title->setTextFormat(Qt::PlainText);
     QFont small = m_title->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     m_title->setFont(small);
@@ -52,6 +55,7 @@ StatCard::StatCard(const QString& title, const QString& value, const std::option
     if (subtitle) {
         m_subtitle = new QLabel(*subtitle, this);
         m_subtitle->setObjectName(QStringLiteral("statCardSubtitle"));
+        m_subtitle->setTextFormat(Qt::PlainText);
         QFont smaller = m_subtitle->font();
         smaller.setPointSizeF(smaller.pointSizeF() * 0.8);
         m_subtitle->setFont(smaller);

@@ -40,6 +40,8 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     icon->setAlignment(Qt::AlignCenter);
     m_title = new QLabel(card);
     m_title->setObjectName(QStringLiteral("loginTitle"));
+    // Business names and messages are shown as typed, never read as markup.
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignCenter);
     QFont titleFont = m_title->font();
     titleFont.setBold(true);
@@ -133,6 +135,7 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     // Error line
     m_error = new QLabel(card);
     m_error->setObjectName(QStringLiteral("loginErrorLabel"));
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setFixedWidth(kFormWidth);
     m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("color: #D70015;"));

@@ -107,6 +107,7 @@ FirstRunSetupView::FirstRunSetupView(AppEnvironment* environment, SessionStore& 
 
     m_error = new QLabel(card);
     m_error->setObjectName(QStringLiteral("firstRunErrorLabel"));
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("color: #D70015;"));
     m_error->hide();

@@ -44,6 +44,8 @@ MainNavigationView::MainNavigationView(AppEnvironment& environment, SessionStore
     side->setSpacing(6);
     m_title = new QLabel(sidebar);
     m_title->setObjectName(QStringLiteral("sidebarTitle"));
+    // The business and user names are shown as typed, never read as markup.
+    m_title->setTextFormat(Qt::PlainText);
     QFont titleFont = m_title->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
@@ -70,6 +72,7 @@ MainNavigationView::MainNavigationView(AppEnvironment& environment, SessionStore
     who->setSpacing(0);
     m_userName = new QLabel(footer);
     m_userName->setObjectName(QStringLiteral("userNameLabel"));
+    m_userName->setTextFormat(Qt::PlainText);
     QFont nameFont = m_userName->font();
     nameFont.setBold(true);
     m_userName->setFont(nameFont);

@@ -89,6 +89,14 @@ TEST_F(NavigationFixture, TitleFollowsTheSettingsAndAppointmentsToggleUpdatesThe
     h.session.setSettings(settings);
     EXPECT_EQ(nav.findChild<QLabel*>(QStringLiteral("sidebarTitle"))->text(), QStringLiteral("Esi's Salon"));
 
+    // A name that looks like markup is shown as typed.
+    settings->setBusinessName(QStringLiteral("<b>Esi</b> & Co"));
+    h.context().save();
+    h.context().flushChangeNotifications();
+    auto* title = nav.findChild<QLabel*>(QStringLiteral("sidebarTitle"));
+    EXPECT_EQ(title->text(), QStringLiteral("<b>Esi</b> & Co"));
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+
     settings->setAppointmentsEnabled(false);
     h.context().save();
     h.context().flushChangeNotifications();
