@@ -78,7 +78,8 @@ void RootView::onShowNewMarketSheet(bool show)
 {
     if (!show || m_sheet)
         return;
-    if (!sheetFactory()) {
+    // Making a store is an administrator's command, whoever asks for the sheet.
+    if (!sheetFactory() || !m_session.isAdmin()) {
         m_actionBus.setShowNewMarketSheet(false);
         return;
     }
