@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextBoundaryFinder>
 
 const QChar NumericKeypad::eraseKey = QChar(0x232B);
 
@@ -21,11 +22,12 @@ QString NumericKeypad::tap(const QString& text, const QString& key)
     if (key == QString(eraseKey)) {
         if (text.isEmpty())
             return text;
-        // Remove one whole character, also when it is a surrogate pair.
-        int cut = 1;
-        if (text.size() >= 2 && text.at(text.size() - 1).isLowSurrogate() && text.at(text.size() - 2).isHighSurrogate())
-            cut = 2;
-        return text.left(text.size() - cut);
+        // Remove one whole character as a person sees it: a surrogate pair, or a letter with its
+        // combining marks, goes at once.
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        finder.toEnd();
+        const qsizetype start = finder.toPreviousBoundary();
+        return text.left(start < 0 ? 0 : start);
     }
     if (key == QLatin1String(".")) {
         if (text.contains(QLatin1Char('.')))

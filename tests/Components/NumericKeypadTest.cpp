@@ -38,6 +38,7 @@ TEST(NumericKeypadRule, KeySequencesGiveTheExpectedText)
         {"0", {"7"}, "7"},
         {"12.", {"3", "4", "5"}, "12.345"},
         {QString::fromUtf8("1\xF0\x9F\x98\x80"), {kErase}, "1"},
+        {QStringLiteral("1e\u0301"), {kErase}, "1"},  // a letter with its combining accent
     };
     for (const auto& c : cases)
         EXPECT_EQ(pressAll(c.start, c.keys), c.expected) << c.start.toStdString() << " + " << c.keys.join(' ').toStdString();
