@@ -6,6 +6,7 @@
 #include "Services/PinRules.h"
 #include "Utilities/Clock.h"
 #include "Utilities/PasswordHasher.h"
+#include "Utilities/TextCase.h"
 
 
 namespace {
@@ -28,7 +29,8 @@ AuthService::AuthService(ModelContext& modelContext) : m_modelContext(modelConte
 
 QString AuthService::normalizedUsername(const QString& username)
 {
-    return username.trimmed().toLower();
+    // Full Unicode lower-casing without a locale, as the catalogue's look-ups do.
+    return TextCase::lowercased(username.trimmed());
 }
 
 User* AuthService::login(const QString& username, const QString& password)

@@ -72,6 +72,15 @@ TEST_F(AuthServiceTest, PasswordSignInRules)
         expectMessage([&] { auth.login(QString::fromUtf8(c.username), QString::fromUtf8(c.password)); }, c.message);
 }
 
+TEST_F(AuthServiceTest, UserNamesAreLowerCasedInFullWithoutALocale)
+{
+    // A final capital sigma becomes the final form; a dotted capital I keeps its dot.
+    User* u = auth.createUser(QStringLiteral("O"), QStringLiteral(" ΟΔΥΣΣΕΥΣ "), QStringLiteral("secret1"), UserRole::cashier);
+    EXPECT_EQ(u->username(), QStringLiteral("οδυσσευς"));
+    EXPECT_EQ(auth.login(QStringLiteral("Οδυσσευς"), QStringLiteral("secret1")), u);
+    EXPECT_EQ(AuthService::normalizedUsername(QStringLiteral("\u0130PEK")), QStringLiteral("i\u0307pek"));
+}
+
 TEST_F(AuthServiceTest, DuplicateUsernameIsRefusedWhateverItsCase)
 {
     auth.createUser(QStringLiteral("A"), QStringLiteral("ama"), QStringLiteral("secret1"), UserRole::cashier);
