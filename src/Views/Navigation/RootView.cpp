@@ -63,7 +63,9 @@ void RootView::chooseScreen(bool force)
         old->deleteLater();
     }
     m_content->show();
-    m_content->setFocus(Qt::OtherFocusReason);
+    // A screen that put the focus into its first field when it came on screen keeps it there.
+    if (!m_content->focusWidget())
+        m_content->setFocus(Qt::OtherFocusReason);
     emit screenChanged(next);
 }
 

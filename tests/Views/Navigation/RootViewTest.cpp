@@ -5,6 +5,7 @@
 #include "Views/Navigation/RootView.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <gtest/gtest.h>
 
@@ -51,6 +52,8 @@ TEST_F(RootViewFixture, ContentFollowsTheAccountsAndTheSignedInUser)
 
     h.session.setCurrentUser(nullptr);
     EXPECT_EQ(root.screen(), RootScreen::signIn);
+    // The new sign-in screen is ready for typing.
+    EXPECT_EQ(QApplication::focusWidget(), root.content()->findChild<QLineEdit*>(QStringLiteral("usernameField")));
 }
 
 TEST_F(RootViewFixture, ComingOnScreenLoadsTheSettingsRecordIntoTheSession)
