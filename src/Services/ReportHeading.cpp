@@ -2,26 +2,11 @@
 
 #include "Models/AppSettings.h"
 #include "Utilities/Clock.h"
-
-#include <QLocale>
-#include <QRegularExpression>
+#include "Utilities/DateHelpers.h"
 
 namespace {
 
 const QString separator = QStringLiteral(" · ");
-
-// Qt has no abbreviated date style; derive one from the locale's long date by dropping the
-// weekday and shortening the month name ("dddd, MMMM d, yyyy" -> "MMM d, yyyy").
-QString abbreviatedDatePattern(const QLocale& locale)
-{
-    QString pattern = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("[,.\\s]*d{4}[,.]?\\s*"));
-    pattern.remove(weekday);
-    static const QRegularExpression longMonth(QStringLiteral("M{4}"));
-    pattern.replace(longMonth, QStringLiteral("MMM"));
-    pattern = pattern.trimmed();
-    return pattern.isEmpty() ? locale.dateFormat(QLocale::ShortFormat) : pattern;
-}
 
 } // namespace
 
@@ -45,10 +30,7 @@ ReportHeading ReportHeading::current(const AppSettings* settings, const std::opt
 
 QString ReportHeading::formatGeneratedAt(const QDateTime& instant)
 {
-    const QLocale locale;
-    const QDateTime local = instant.toLocalTime();
-    return locale.toString(local.date(), abbreviatedDatePattern(locale)) + QStringLiteral(", ")
-        + locale.toString(local.time(), QLocale::ShortFormat);
+    return DateHelpers::abbreviatedDateTime(instant);
 }
 
 QString ReportHeading::generatedLine() const

@@ -1,5 +1,24 @@
 #include "Utilities/DateHelpers.h"
 
+#include <QRegularExpression>
+
+namespace {
+
+// Qt has no abbreviated date style; derive one from the locale's long date by dropping the
+// weekday and shortening the month name ("dddd, MMMM d, yyyy" -> "MMM d, yyyy").
+QString abbreviatedDatePattern(const QLocale& locale)
+{
+    QString pattern = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("[,.\\s]*d{4}[,.]?\\s*"));
+    pattern.remove(weekday);
+    static const QRegularExpression longMonth(QStringLiteral("M{4}"));
+    pattern.replace(longMonth, QStringLiteral("MMM"));
+    pattern = pattern.trimmed();
+    return pattern.isEmpty() ? locale.dateFormat(QLocale::ShortFormat) : pattern;
+}
+
+} // namespace
+
 namespace DateHelpers {
 
 QDateTime startOfDay(const QDate& day) { return day.startOfDay(Qt::LocalTime); }
@@ -27,6 +46,13 @@ QDateTime endOfDay(const QDateTime& instant)
         return instant;
     const QDateTime next = startOfNextDay(instant);
     return next.isValid() ? next.addSecs(-1) : instant;
+}
+
+QString abbreviatedDateTime(const QDateTime& instant, const QLocale& locale)
+{
+    const QDateTime local = instant.toLocalTime();
+    return locale.toString(local.date(), abbreviatedDatePattern(locale)) + QStringLiteral(", ")
+        + locale.toString(local.time(), QLocale::ShortFormat);
 }
 
 } // namespace DateHelpers

@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
+#include <QString>
 
 // Day arithmetic in local time. Periods are half-open: from the start of the first day up to, not
 // including, the start of the day after the last, so nothing in a day's last second is lost.
@@ -23,5 +25,9 @@ bool contains(const DayRange& range, const QDateTime& instant);
 // 23:59:59 of the instant's local day (an inclusive end for exports); an invalid instant comes
 // back unchanged.
 QDateTime endOfDay(const QDateTime& instant);
+
+// The instant in local time as the locale's abbreviated date and short time, e.g.
+// "Jan 5, 2025, 3:04 PM" or "5 Jan 2025, 15:04": how history rows and report headings date things.
+QString abbreviatedDateTime(const QDateTime& instant, const QLocale& locale = QLocale());
 
 } // namespace DateHelpers

@@ -6,10 +6,10 @@
 #include "Services/ReportCalculator.h"
 #include "Services/SessionStore.h"
 #include "Utilities/Currency.h"
+#include "Utilities/DateHelpers.h"
 #include "Utilities/Quantity.h"
 #include "Utilities/TextCase.h"
 
-#include <QLocale>
 #include <algorithm>
 
 namespace {
@@ -144,5 +144,5 @@ QString InventoryViewModel::stockAfterText(double stockAfter)
 
 QString InventoryViewModel::timestampText(const QDateTime& timestamp)
 {
-    return QLocale().toString(timestamp.toLocalTime(), QLocale::ShortFormat);
+    return DateHelpers::abbreviatedDateTime(timestamp);
 }

@@ -10,6 +10,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/TaxSetup.h"
 #include "Utilities/Currency.h"
+#include "Utilities/DateHelpers.h"
 #include "Utilities/LocaleNumber.h"
 #include "Utilities/Quantity.h"
 
@@ -421,9 +422,7 @@ std::vector<ProductEditorViewModel::CostHistoryRow> ProductEditorViewModel::cost
                 + Currency::format(*m.unitCost(), kSymbol);
         else
             row.title = m.reason().isEmpty() ? QStringLiteral("Cost edited") : m.reason();
-        const QDateTime local = m.timestamp().toLocalTime();
-        row.detail = m_locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(", ")
-            + m_locale.toString(local.time(), QLocale::ShortFormat);
+        row.detail = DateHelpers::abbreviatedDateTime(m.timestamp(), m_locale);
         if (const User* by = m.performedBy())
             row.detail += QStringLiteral(" · ") + by->name();
         row.change = Currency::format(m.costBefore().value_or(0), kSymbol) + QStringLiteral(" → ")

@@ -103,3 +103,15 @@ TEST(DateHelpers, DaysAcrossAClockChangeUseTheirOwnStarts)
 }
 
 } // namespace
+
+TEST(DateHelpers, AbbreviatedDateTimeReadsAsTheLocaleWritesIt)
+{
+    // A local wall-clock time, so the expectation holds in any time zone.
+    const QDateTime t = local(2025, 1, 5, 15, 4, 0);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(DateHelpers::abbreviatedDateTime(t, us), "Jan 5, 2025, " + us.toString(QTime(15, 4), QLocale::ShortFormat));
+    EXPECT_EQ(DateHelpers::abbreviatedDateTime(t, QLocale(QLocale::English, QLocale::UnitedKingdom)), QStringLiteral("5 Jan 2025, 15:04"));
+    // An instant given in UTC is shown in local time.
+    EXPECT_EQ(DateHelpers::abbreviatedDateTime(t.toUTC(), QLocale(QLocale::English, QLocale::UnitedKingdom)),
+              QStringLiteral("5 Jan 2025, 15:04"));
+}

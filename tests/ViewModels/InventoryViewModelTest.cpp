@@ -166,4 +166,10 @@ TEST(InventoryViewModelTest, HistoryRowTexts)
     }
     EXPECT_EQ(InventoryViewModel::stockAfterText(-2), QStringLiteral("→ -2"));
     EXPECT_EQ(InventoryViewModel::stockAfterText(7.125), QStringLiteral("→ 7.125"));
+
+    // The abbreviated date and the short time, as a person in that locale reads them.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(InventoryViewModel::timestampText(QDateTime(QDate(2025, 1, 5), QTime(15, 4))), QStringLiteral("5 Jan 2025, 15:04"));
+    QLocale::setDefault(saved);
 }

@@ -4,6 +4,7 @@
 #include "Models/Supplier.h"
 #include "Models/Tax.h"
 #include "Services/TaxSetup.h"
+#include "Utilities/DateHelpers.h"
 #include "ViewModels/CatalogueTestStore.h"
 #include "ViewModels/ProductEditorViewModel.h"
 #include "ViewModels/ProductsScreenModel.h"
@@ -288,7 +289,7 @@ TEST(ProductEditorViewModel, CostHistoryShowsFiveRowsAndAFooterBeyondThat)
     auto rows = vm.costHistoryRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].title, QStringLiteral("Delivery 2.5 kg at ₵12.00"));
-    EXPECT_TRUE(rows[0].detail.endsWith(QStringLiteral(" · Ama Mensah")));
+    EXPECT_EQ(rows[0].detail, DateHelpers::abbreviatedDateTime(delivery->timestamp(), vm.locale()) + QStringLiteral(" · Ama Mensah"));
     EXPECT_EQ(rows[0].change, QStringLiteral("₵10.00 → ₵12.00"));
     EXPECT_EQ(rows[1].title, QStringLiteral("Cost edited"));
     EXPECT_FALSE(rows[1].detail.contains(QStringLiteral(" · ")));
