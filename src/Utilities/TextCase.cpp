@@ -78,7 +78,12 @@ QString TextCase::lowercased(const QString& text)
     return out;
 }
 
+bool TextCase::contains(const QString& text, const QString& fragment)
+{
+    return text.normalized(QString::NormalizationForm_C).contains(fragment.normalized(QString::NormalizationForm_C), Qt::CaseSensitive);
+}
+
 bool TextCase::containsIgnoringCase(const QString& text, const QString& fragment)
 {
-    return lowercased(text).contains(lowercased(fragment));
+    return contains(lowercased(text), lowercased(fragment));
 }

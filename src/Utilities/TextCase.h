@@ -9,8 +9,11 @@ namespace TextCase {
 // "i̇"), and a capital sigma ending a word becomes "ς". Nothing is trimmed or normalised.
 QString lowercased(const QString& text);
 
-// True when the lower-cased text contains the lower-cased fragment; an empty fragment is
+// True when the fragment occurs in the text, letter case counting, with canonically equivalent
+// forms alike (an accent typed as one character or as letter plus mark). An empty fragment is
 // contained in every text.
+bool contains(const QString& text, const QString& fragment);
+// contains() on the lower-cased text and fragment.
 bool containsIgnoringCase(const QString& text, const QString& fragment);
 
 } // namespace TextCase

@@ -31,11 +31,11 @@ void InventoryViewModel::setSearchText(const QString& text)
 std::vector<Product*> InventoryViewModel::filteredProducts(const std::vector<Product*>& products) const
 {
     std::vector<Product*> out;
-    const QString needle = TextCase::lowercased(m_searchText);
     for (Product* p : products) {
         if (!p || !isInventoryItem(*p))
             continue;
-        if (!needle.isEmpty() && !TextCase::lowercased(p->name()).contains(needle) && !TextCase::lowercased(p->sku()).contains(needle))
+        if (!m_searchText.isEmpty() && !TextCase::containsIgnoringCase(p->name(), m_searchText)
+            && !TextCase::containsIgnoringCase(p->sku(), m_searchText))
             continue;
         out.push_back(p);
     }

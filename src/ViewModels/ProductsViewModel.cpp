@@ -9,12 +9,6 @@
 
 namespace {
 
-// Matching compares canonically equivalent texts alike, whatever their encoding.
-bool containsText(const QString& text, const QString& query)
-{
-    return text.normalized(QString::NormalizationForm_C).contains(query, Qt::CaseSensitive);
-}
-
 ProductType typeFromRaw(const QString& raw)
 {
     if (raw == QStringLiteral("nonInventory"))
@@ -86,8 +80,8 @@ bool ProductsViewModel::passes(const Product& p) const
     if (m_searchText.isEmpty())
         return true;
     // Not trimmed: a query of one blank looks for a blank. The barcode is matched as stored.
-    const QString query = TextCase::lowercased(m_searchText).normalized(QString::NormalizationForm_C);
-    return containsText(TextCase::lowercased(p.name()), query) || containsText(TextCase::lowercased(p.sku()), query) || containsText(p.barcode(), query);
+    return TextCase::containsIgnoringCase(p.name(), m_searchText) || TextCase::containsIgnoringCase(p.sku(), m_searchText)
+        || TextCase::contains(p.barcode(), TextCase::lowercased(m_searchText));
 }
 
 std::vector<Product*> ProductsViewModel::filtered(const std::vector<Product*>& products) const

@@ -29,4 +29,8 @@ TEST(TextCase, ContainsIgnoringCase)
     EXPECT_FALSE(TextCase::containsIgnoringCase(QStringLiteral("Milk bread"), QStringLiteral(" milk")));
     EXPECT_TRUE(TextCase::containsIgnoringCase(QStringLiteral("ΟΔΟΣ"), QStringLiteral("οδος")));
     EXPECT_TRUE(TextCase::containsIgnoringCase(QStringLiteral("anything"), QString()));
+    // Composed and decomposed accents match alike; plain contains() keeps letter case.
+    EXPECT_TRUE(TextCase::containsIgnoringCase(QStringLiteral("Caf\u00E9 Latte"), QStringLiteral("CAFE\u0301")));
+    EXPECT_TRUE(TextCase::contains(QStringLiteral("cafe\u0301"), QStringLiteral("caf\u00E9")));
+    EXPECT_FALSE(TextCase::contains(QStringLiteral("AB12"), QStringLiteral("ab")));
 }

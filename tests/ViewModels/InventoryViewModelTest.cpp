@@ -74,6 +74,7 @@ TEST(InventoryViewModelTest, SearchMatchesNameOrSkuIgnoringCase)
         {"dr-2", {"Oat milk"}},
         {"br-", {"Milk bread"}},
         {"ÉCLAIR", {"Éclair"}},
+        {"E\u0301clair", {"Éclair"}}, // the accent typed as a separate mark
         {"οδος", {"ΟΔΟΣ map"}},
         {"zzz", {}},
     };
@@ -81,7 +82,7 @@ TEST(InventoryViewModelTest, SearchMatchesNameOrSkuIgnoringCase)
         vm.setSearchText(QString::fromUtf8(c.search));
         EXPECT_EQ(names(vm.filteredProducts(s.products())), c.found) << c.search;
     }
-    EXPECT_EQ(spy.count(), 8); // the first case set what was already there
+    EXPECT_EQ(spy.count(), 9); // the first case set what was already there
 }
 
 TEST(InventoryViewModelTest, MovementsOfOneProductKeepTheirOrder)
