@@ -6,7 +6,6 @@
 #include "Services/SessionStore.h"
 #include "ViewModels/LoginViewModel.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +41,8 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     m_title->setObjectName(QStringLiteral("loginTitle"));
     // Business names and messages are shown as typed, never read as markup.
     m_title->setTextFormat(Qt::PlainText);
+    // A long business name wraps instead of widening the card.
+    m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignCenter);
     QFont titleFont = m_title->font();
     titleFont.setBold(true);
@@ -66,15 +67,14 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     m_passwordMode->setObjectName(QStringLiteral("passwordModeButton"));
     m_pinMode = new QPushButton(tr("Quick PIN"), modeRow);
     m_pinMode->setObjectName(QStringLiteral("pinModeButton"));
-    auto* modes = new QButtonGroup(this);
+    // The checked segment follows the view model alone. (An exclusive button group would take
+    // one of the two out of the Tab order.)
     for (QPushButton* b : {m_passwordMode, m_pinMode}) {
         b->setCheckable(true);
         b->setAutoDefault(false);
         b->setMinimumHeight(32);
-        modes->addButton(b);
         modeLayout->addWidget(b);
     }
-    modes->setExclusive(true);
     m_passwordMode->setChecked(true);
     stack->addWidget(modeRow, 0, Qt::AlignHCenter);
 
@@ -160,8 +160,15 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     connect(m_password, &QLineEdit::textEdited, m_viewModel, &LoginViewModel::setPassword);
     connect(m_pin, &QLineEdit::textEdited, m_viewModel, &LoginViewModel::setPin);
     connect(m_pinPad, &NumericKeypad::keyPressed, m_viewModel, &LoginViewModel::tapPinKey);
-    connect(m_passwordMode, &QPushButton::clicked, this, [this] { m_viewModel->setIsUsingPin(false); });
-    connect(m_pinMode, &QPushButton::clicked, this, [this] { m_viewModel->setIsUsingPin(true); });
+    // A click toggles the button itself; syncing puts its checked state back to the mode's.
+    connect(m_passwordMode, &QPushButton::clicked, this, [this] {
+        m_viewModel->setIsUsingPin(false);
+        syncFromViewModel();
+    });
+    connect(m_pinMode, &QPushButton::clicked, this, [this] {
+        m_viewModel->setIsUsingPin(true);
+        syncFromViewModel();
+    });
 
     // Keyboard paths
     connect(m_username, &QLineEdit::returnPressed, this, [this] { m_password->setFocus(Qt::TabFocusReason); });

@@ -73,6 +73,8 @@ MainNavigationView::MainNavigationView(AppEnvironment& environment, SessionStore
     m_userName = new QLabel(footer);
     m_userName->setObjectName(QStringLiteral("userNameLabel"));
     m_userName->setTextFormat(Qt::PlainText);
+    // A long name wraps rather than being cut under the Sign Out button.
+    m_userName->setWordWrap(true);
     QFont nameFont = m_userName->font();
     nameFont.setBold(true);
     m_userName->setFont(nameFont);

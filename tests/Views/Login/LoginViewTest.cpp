@@ -156,3 +156,40 @@ TEST_F(SignInFixture, SignOutReturnsToTheSignInScreenWithEmptyFields)
     EXPECT_TRUE(find<QLineEdit>(*login, "usernameField")->text().isEmpty());
     EXPECT_FALSE(login->viewModel().isUsingPin());
 }
+
+TEST_F(SignInFixture, TabReachesBothModesAndTheFieldsOfTheShownForm)
+{
+    LoginView view(h.environment.get(), h.session);
+    showActive(view);
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto tabRound = [&] {
+        QStringList order;
+        for (int i = 0; i < 5; ++i) {
+            pressOnFocus(Qt::Key_Tab);
+            order << focusName();
+        }
+        return order;
+    };
+    ASSERT_EQ(focusName(), QStringLiteral("usernameField"));
+    EXPECT_EQ(tabRound(), (QStringList{"passwordField", "signInButton", "passwordModeButton", "pinModeButton", "usernameField"}));
+
+    // Space on "Quick PIN" switches; from there Tab and Shift+Tab still reach "Password".
+    find<QPushButton>(view, "pinModeButton")->setFocus();
+    pressOnFocus(Qt::Key_Space);
+    ASSERT_TRUE(view.viewModel().isUsingPin());
+    EXPECT_TRUE(find<QPushButton>(view, "pinModeButton")->isChecked());
+    EXPECT_FALSE(find<QPushButton>(view, "passwordModeButton")->isChecked());
+    EXPECT_EQ(tabRound(), (QStringList{"pinField", "signInButton", "passwordModeButton", "pinModeButton", "pinField"}));
+    pressOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
+    pressOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(focusName(), QStringLiteral("passwordModeButton"));
+    pressOnFocus(Qt::Key_Space);
+    EXPECT_FALSE(view.viewModel().isUsingPin());
+    EXPECT_TRUE(find<QPushButton>(view, "passwordModeButton")->isChecked());
+
+    // Pressing the segment already chosen leaves it chosen.
+    pressOnFocus(Qt::Key_Space);
+    EXPECT_FALSE(view.viewModel().isUsingPin());
+    EXPECT_TRUE(find<QPushButton>(view, "passwordModeButton")->isChecked());
+    EXPECT_FALSE(find<QPushButton>(view, "pinModeButton")->isChecked());
+}
