@@ -8,6 +8,7 @@
 #include "Services/ProductCSVError.h"
 #include "Services/TaxSetup.h"
 #include "Utilities/Clock.h"
+#include "Utilities/DecimalInput.h"
 #include "Utilities/DecimalText.h"
 #include "Utilities/Quantity.h"
 #include "Utilities/TextCase.h"
@@ -32,14 +33,10 @@ bool isHorizontalBlank(QChar c)
     return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
 }
 
-// Two decimals, halves away from zero on the decimal value a person sees; no grouping, "." always.
+// "%.2f" as a person reads it: halves away from zero on the decimal value, "." always.
 QString fixed2(double value)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
-    const auto d = DecimalText::rounded(DecimalText::shortest(value), 2, DecimalText::Half::awayFromZero);
-    const bool negative = d.negative && !d.digits.empty();
-    return (negative ? QStringLiteral("-") : QString()) + QString::fromStdString(DecimalText::positional(d, 2));
+    return std::isfinite(value) ? QString::fromStdString(DecimalText::fixed(value, 2)) : QString::number(value);
 }
 
 QString typeText(const QString& raw)
@@ -438,29 +435,22 @@ QString summaryMessage(const ImportSummary& summary)
 
 std::optional<double> parseNumber(const QString& text)
 {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
-    static const QRegularExpression hex(
-        QStringLiteral("^([+-]?)0[xX]((?:[0-9a-fA-F]+(?:\\.[0-9a-fA-F]*)?|\\.[0-9a-fA-F]+)(?:[pP][+-]?[0-9]+)?)$"));
-    double value = 0;
-    if (decimal.match(text).hasMatch()) {
-        const QByteArray bytes = text.toLatin1();
-        // from_chars takes no leading "+".
-        const char* begin = bytes.constData() + (bytes.startsWith('+') ? 1 : 0);
-        const char* end = bytes.constData() + bytes.size();
-        const auto res = std::from_chars(begin, end, value, std::chars_format::general);
-        if (res.ec != std::errc() || res.ptr != end)
+    std::optional<double> value = DecimalInput::read(text);
+    if (!value) {
+        // Spreadsheets rarely write them, but a hexadecimal floating-point number reads too.
+        static const QRegularExpression hex(
+            QStringLiteral("^([+-]?)0[xX]((?:[0-9a-fA-F]+(?:\\.[0-9a-fA-F]*)?|\\.[0-9a-fA-F]+)(?:[pP][+-]?[0-9]+)?)$"));
+        const auto m = hex.match(text);
+        if (!m.hasMatch())
             return std::nullopt;
-    } else if (const auto m = hex.match(text); m.hasMatch()) {
         const QByteArray body = m.captured(2).toLatin1();
-        const auto res = std::from_chars(body.constData(), body.constData() + body.size(), value, std::chars_format::hex);
+        double magnitude = 0;
+        const auto res = std::from_chars(body.constData(), body.constData() + body.size(), magnitude, std::chars_format::hex);
         if (res.ec != std::errc() || res.ptr != body.constData() + body.size())
             return std::nullopt;
-        if (m.captured(1) == QStringLiteral("-"))
-            value = -value;
-    } else {
-        return std::nullopt;
+        value = m.captured(1) == QStringLiteral("-") ? -magnitude : magnitude;
     }
-    if (!std::isfinite(value) || std::abs(value) >= numberLimit)
+    if (!std::isfinite(*value) || std::abs(*value) >= numberLimit)
         return std::nullopt;
     return value;
 }

@@ -119,4 +119,11 @@ std::string positional(const Digits& d, int minDecimals, bool grouping)
     return fraction.empty() ? whole : whole + "." + fraction;
 }
 
+std::string fixed(double value, int places)
+{
+    const Digits d = rounded(shortest(value), places, Half::awayFromZero);
+    const bool negative = d.negative && !d.digits.empty();
+    return (negative ? "-" : "") + positional(d, places);
+}
+
 } // namespace DecimalText

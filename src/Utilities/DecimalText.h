@@ -24,5 +24,8 @@ double toDouble(const Digits& d);
 // The magnitude in positional notation, with at least `minDecimals` decimals and "," between
 // groups of three whole digits when asked. No sign.
 std::string positional(const Digits& d, int minDecimals = 0, bool grouping = false);
+// A finite value rounded half away from zero to exactly `places` decimals, "-" before it when it
+// does not round to zero, no grouping: 12.5 -> "12.50", -3 -> "-3.00", 2.675 -> "2.68".
+std::string fixed(double value, int places);
 
 } // namespace DecimalText

@@ -20,11 +20,7 @@ namespace {
 // The cost price as the unit-cost field first shows it: two decimals, "." as the point.
 QString twoDecimals(double value)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("0.00");
-    const auto d = DecimalText::rounded(DecimalText::shortest(value), 2, DecimalText::Half::awayFromZero);
-    const bool negative = d.negative && !d.digits.empty();
-    return (negative ? QStringLiteral("-") : QString()) + QString::fromStdString(DecimalText::positional(d, 2));
+    return QString::fromStdString(DecimalText::fixed(std::isfinite(value) ? value : 0, 2));
 }
 
 } // namespace
