@@ -64,16 +64,22 @@ int compareCodePoints(const QString& a, const QString& b)
     return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
 }
 
+template <class T> bool listedBefore(const T* a, const T* b)
+{
+    if (a->sortOrder() != b->sortOrder())
+        return a->sortOrder() < b->sortOrder();
+    return compareCodePoints(a->name(), b->name()) < 0;
+}
+
 } // namespace
+
+bool taxOrderBefore(const Tax* a, const Tax* b) { return listedBefore(a, b); }
+bool taxOrderBefore(const TaxGroup* a, const TaxGroup* b) { return listedBefore(a, b); }
 
 std::vector<Tax*> TaxGroup::sortedTaxes() const
 {
     std::vector<Tax*> list = taxes().toVector();
-    std::stable_sort(list.begin(), list.end(), [](const Tax* a, const Tax* b) {
-        if (a->sortOrder() != b->sortOrder())
-            return a->sortOrder() < b->sortOrder();
-        return compareCodePoints(a->name(), b->name()) < 0;
-    });
+    std::stable_sort(list.begin(), list.end(), [](const Tax* a, const Tax* b) { return taxOrderBefore(a, b); });
     return list;
 }
 

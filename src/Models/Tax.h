@@ -63,3 +63,8 @@ public:
     // The group's tax mix; a compound tax is charged on the price plus the non-compound taxes.
     std::vector<TaxComponent> components() const;
 };
+
+// Taxes and tax groups are listed by sort order, then by name compared by Unicode code point after
+// canonical composition (case-sensitive, independent of the locale); sorts using this are stable.
+bool taxOrderBefore(const Tax* a, const Tax* b);
+bool taxOrderBefore(const TaxGroup* a, const TaxGroup* b);

@@ -15,18 +15,6 @@
 
 namespace {
 
-// Code-point order after canonical composition: case-sensitive, independent of the locale.
-int compareCodePoints(const QString& a, const QString& b)
-{
-    const QList<uint> x = a.normalized(QString::NormalizationForm_C).toUcs4();
-    const QList<uint> y = b.normalized(QString::NormalizationForm_C).toUcs4();
-    const auto n = std::min(x.size(), y.size());
-    for (qsizetype i = 0; i < n; ++i)
-        if (x[i] != y[i])
-            return x[i] < y[i] ? -1 : 1;
-    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
-}
-
 // Reads that fail count as empty: maintenance and the tax editor must never stop on them.
 std::vector<Product*> allProducts(ModelContext& context)
 {
@@ -151,11 +139,7 @@ std::vector<TaxGroup*> TaxSetup::groups(ModelContext& context)
     } catch (const StoreError&) {
         return {};
     }
-    std::stable_sort(list.begin(), list.end(), [](const TaxGroup* a, const TaxGroup* b) {
-        if (a->sortOrder() != b->sortOrder())
-            return a->sortOrder() < b->sortOrder();
-        return compareCodePoints(a->name(), b->name()) < 0;
-    });
+    std::stable_sort(list.begin(), list.end(), [](const TaxGroup* a, const TaxGroup* b) { return taxOrderBefore(a, b); });
     return list;
 }
 
