@@ -1,43 +1,32 @@
 #pragma once
 
+#include "Components/NewNamedRecordSheet.h"
 #include "Models/Category.h"
-
-#include <QDialog>
 
 class ModelContext;
 class NewCategoryViewModel;
-class QLabel;
-class QLineEdit;
 class QPushButton;
 
 // A small modal sheet that creates a category from a name and a colour. It never closes
 // itself: the presenting screen closes it when it reports `created` or `cancelled`.
-class NewCategorySheet : public QDialog {
+class NewCategorySheet : public NewNamedRecordSheet {
     Q_OBJECT
 public:
     explicit NewCategorySheet(ModelContext& context, QWidget* parent = nullptr);
 
-    NewCategoryViewModel& viewModel() const { return *m_viewModel; }
+    NewCategoryViewModel& viewModel() const;
     QColor color() const;
     void setColor(const QColor& color);
 
-    // Creates the category (the Create Category button and Return in the name field).
-    void create();
-
-    // Escape and the window's close button report a cancel instead of closing.
-    void reject() override;
-
 signals:
     void created(Category* category);
-    void cancelled();
+
+protected:
+    void createRecord() override;
 
 private:
     void chooseColor();
     void showColor();
-    void showError(const QString& message);
 
-    NewCategoryViewModel* m_viewModel;
-    QLineEdit* m_name;
     QPushButton* m_colorButton;
-    QLabel* m_error;
 };

@@ -3,35 +3,14 @@
 #include "Models/Supplier.h"
 #include "Persistence/ModelContext.h"
 
-NewSupplierViewModel::NewSupplierViewModel(ModelContext& context, QObject* parent) : QObject(parent), m_context(context) {}
-
-void NewSupplierViewModel::setName(const QString& name)
+NewSupplierViewModel::NewSupplierViewModel(ModelContext& context, QObject* parent)
+    : NewNamedRecordViewModel(context, QStringLiteral("Enter a supplier name."), parent)
 {
-    m_name = name;
-}
-
-void NewSupplierViewModel::setErrorMessage(const QString& message)
-{
-    if (m_errorMessage == message)
-        return;
-    m_errorMessage = message;
-    emit errorMessageChanged(m_errorMessage);
 }
 
 Supplier* NewSupplierViewModel::create()
 {
-    const QString trimmed = m_name.trimmed();
-    if (trimmed.isEmpty()) {
-        setErrorMessage(QStringLiteral("Enter a supplier name."));
-        return nullptr;
-    }
-    UnitOfWork unit(m_context);
-    auto* supplier = m_context.create<Supplier>(trimmed, QString(), QString(), QString(), QString(), true);
-    try {
-        unit.commit();
-    } catch (const StoreError& e) {
-        setErrorMessage(e.message());
-        return nullptr;
-    }
-    return supplier;
+    return static_cast<Supplier*>(createNamed([](ModelContext& context, const QString& name) -> Record* {
+        return context.create<Supplier>(name, QString(), QString(), QString(), QString(), true);
+    }));
 }

@@ -72,6 +72,20 @@ void setTextIfDifferent(QLineEdit* edit, const QString& text, bool keepTyping = 
     edit->setModified(false);
 }
 
+// Opens a creation sheet, remembered in `slot` while it is shown; a creation goes to
+// `onCreated` and then closes the sheet, as a cancel does.
+template <class Sheet, class Handler> void presentCreationSheet(QPointer<Sheet>& slot, Sheet* sheet, QObject* receiver, Handler onCreated)
+{
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    slot = sheet;
+    QObject::connect(sheet, &Sheet::created, receiver, [sheet, onCreated](auto* record) {
+        onCreated(record);
+        sheet->done(QDialog::Accepted);
+    });
+    QObject::connect(sheet, &Sheet::cancelled, sheet, [sheet] { sheet->done(QDialog::Rejected); });
+    sheet->open();
+}
+
 void fillCombo(QComboBox* combo, const QStringList& items, int selected)
 {
     const QSignalBlocker block(combo);
@@ -482,32 +496,20 @@ void ProductEditorView::showNewCategorySheet()
 {
     if (m_retired || m_categorySheet)
         return;
-    auto* sheet = new NewCategorySheet(m_context, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_categorySheet = sheet;
-    connect(sheet, &NewCategorySheet::created, this, [this, sheet](Category* category) {
+    presentCreationSheet(m_categorySheet, new NewCategorySheet(m_context, this), this, [this](Category* category) {
         if (active())
             m_viewModel->categoryCreated(category);
-        sheet->done(QDialog::Accepted);
     });
-    connect(sheet, &NewCategorySheet::cancelled, sheet, [sheet] { sheet->done(QDialog::Rejected); });
-    sheet->open();
 }
 
 void ProductEditorView::showNewSupplierSheet()
 {
     if (m_retired || m_supplierSheet)
         return;
-    auto* sheet = new NewSupplierSheet(m_context, this);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_supplierSheet = sheet;
-    connect(sheet, &NewSupplierSheet::created, this, [this, sheet](Supplier* supplier) {
+    presentCreationSheet(m_supplierSheet, new NewSupplierSheet(m_context, this), this, [this](Supplier* supplier) {
         if (active())
             m_viewModel->supplierCreated(supplier);
-        sheet->done(QDialog::Accepted);
     });
-    connect(sheet, &NewSupplierSheet::cancelled, sheet, [sheet] { sheet->done(QDialog::Rejected); });
-    sheet->open();
 }
 
 void ProductEditorView::askToDelete()

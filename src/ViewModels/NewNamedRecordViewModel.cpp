@@ -1,0 +1,39 @@
+#include "ViewModels/NewNamedRecordViewModel.h"
+
+#include "Persistence/ModelContext.h"
+
+NewNamedRecordViewModel::NewNamedRecordViewModel(ModelContext& context, QString blankNameMessage, QObject* parent)
+    : QObject(parent), m_context(context), m_blankNameMessage(std::move(blankNameMessage))
+{
+}
+
+void NewNamedRecordViewModel::setName(const QString& name)
+{
+    m_name = name;
+}
+
+void NewNamedRecordViewModel::setErrorMessage(const QString& message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    emit errorMessageChanged(m_errorMessage);
+}
+
+Record* NewNamedRecordViewModel::createNamed(const std::function<Record*(ModelContext& context, const QString& trimmedName)>& make)
+{
+    const QString trimmed = m_name.trimmed();
+    if (trimmed.isEmpty()) {
+        setErrorMessage(m_blankNameMessage);
+        return nullptr;
+    }
+    UnitOfWork unit(m_context);
+    Record* record = make(m_context, trimmed);
+    try {
+        unit.commit();
+    } catch (const StoreError& e) {
+        setErrorMessage(e.message());
+        return nullptr;
+    }
+    return record;
+}
