@@ -1,9 +1,5 @@
 #include "Views/Inventory/InventoryRowDelegate.h"
 
-#include "Components/SymbolIcons.h"
-
-#include <QApplication>
-#include <QFontDatabase>
 #include <QPainter>
 
 namespace {
@@ -11,37 +7,14 @@ namespace {
 constexpr int padding = 8;
 constexpr int iconSize = 16;
 
-QFont captionFont(const QFont& base)
-{
-    QFont f = base;
-    f.setPointSizeF(base.pointSizeF() * 0.85);
-    return f;
-}
-
-// Digits of equal width, so that figures line up from row to row.
-QFont monospacedDigits(const QFont& base)
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSizeF(base.pointSizeF());
-    return f;
-}
-
 } // namespace
 
 void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    opt.text.clear();
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-
+    drawBackground(painter, option, index);
     const bool selected = option.state & QStyle::State_Selected;
-    const QPalette& pal = option.palette;
-    const QColor primary = pal.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    QColor secondary = primary;
-    secondary.setAlphaF(0.6f);
+    const QColor primary = primaryText(option, selected);
+    const QColor secondary = secondaryText(primary);
 
     const QRect r = option.rect.adjusted(padding, padding / 2, -padding, -padding / 2);
     painter->save();
@@ -55,12 +28,8 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->drawText(QRect(r.right() - stockWidth, r.top(), stockWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight, stock);
     int right = r.right() - stockWidth - padding;
     if (index.data(LowStockRole).toBool()) {
-        QPixmap glyph = SymbolIcons::icon(QStringLiteral("exclamationmark.triangle.fill")).pixmap(iconSize, iconSize);
-        QPainter gp(&glyph);
-        gp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        gp.fillRect(glyph.rect(), QColor(0xFF, 0x95, 0x00));
-        gp.end();
-        painter->drawPixmap(right - iconSize, r.center().y() - iconSize / 2, glyph);
+        painter->drawPixmap(right - iconSize, r.center().y() - iconSize / 2,
+                            tintedSymbol(QStringLiteral("exclamationmark.triangle.fill"), iconSize, warningOrange()));
         right -= iconSize + padding;
     }
 

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "Components/PaintedRowDelegate.h"
 
 // Draws a row of the inventory list: name over SKU on the left; the low-stock warning and the
 // stock on hand on the right.
-class InventoryRowDelegate : public QStyledItemDelegate {
+class InventoryRowDelegate : public PaintedRowDelegate {
     Q_OBJECT
 public:
     // Item data read by the delegate; Qt::DisplayRole holds the name.
     enum Role { SkuRole = Qt::UserRole + 1, StockTextRole, LowStockRole, ProductIdRole };
 
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using PaintedRowDelegate::PaintedRowDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -1,7 +1,5 @@
 #include "Views/Inventory/MovementRowDelegate.h"
 
-#include <QApplication>
-#include <QFontDatabase>
 #include <QPainter>
 
 namespace {
@@ -9,21 +7,6 @@ namespace {
 constexpr int padding = 8;
 constexpr int lineGap = 2;
 constexpr int timestampWidth = 140;
-
-QFont captionFont(const QFont& base)
-{
-    QFont f = base;
-    f.setPointSizeF(base.pointSizeF() * 0.85);
-    return f;
-}
-
-// Digits of equal width, so that figures line up from row to row.
-QFont monospacedDigits(const QFont& base)
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSizeF(base.pointSizeF());
-    return f;
-}
 
 int lineCount(const QModelIndex& index)
 {
@@ -39,20 +22,10 @@ int lineCount(const QModelIndex& index)
 
 void MovementRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    opt.text.clear();
-    opt.state &= ~QStyle::State_Selected; // the history has no selection
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-
-    const QPalette& pal = option.palette;
-    const QColor primary = pal.color(QPalette::Text);
-    QColor secondary = primary;
-    secondary.setAlphaF(0.6f);
-    QColor tertiary = primary;
-    tertiary.setAlphaF(0.4f);
+    drawBackground(painter, option, index, false); // the history has no selection
+    const QColor primary = primaryText(option, false);
+    const QColor secondary = secondaryText(primary);
+    const QColor tertiary = tertiaryText(primary);
     const QFont caption = captionFont(option.font);
     const QFont digits = monospacedDigits(option.font);
     const QFontMetrics fm(option.font);

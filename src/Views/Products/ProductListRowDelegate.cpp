@@ -1,11 +1,8 @@
 #include "Views/Products/ProductListRowDelegate.h"
 
 #include "Components/ProductTypeBadge.h"
-#include "Components/SymbolIcons.h"
 #include "Views/Products/ProductListModel.h"
 
-#include <QApplication>
-#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,33 +12,11 @@ constexpr int kPadding = 8;
 constexpr int kIconSize = 16;
 constexpr int kBadgeIcon = 12;
 
-QFont scaled(const QFont& base, double factor, bool bold = false)
-{
-    QFont f = base;
-    f.setPointSizeF(base.pointSizeF() * factor);
-    f.setBold(bold);
-    return f;
-}
-
-QFont monospacedDigits(const QFont& base, double factor)
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSizeF(base.pointSizeF() * factor);
-    return f;
-}
-
-QPixmap tinted(const QString& symbol, int size, const QColor& color)
-{
-    QPixmap glyph = SymbolIcons::icon(symbol).pixmap(size, size);
-    QPainter gp(&glyph);
-    gp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    gp.fillRect(glyph.rect(), color);
-    return glyph;
-}
+} // namespace
 
 // A capsule with an optional icon and a text; returns its width.
-int drawCapsule(QPainter* p, int x, int centerY, const QString& text, const QFont& font, const QColor& textColor, const QColor& fill,
-                const QString& symbol = QString())
+int ProductListRowDelegate::drawCapsule(QPainter* p, int x, int centerY, const QString& text, const QFont& font, const QColor& textColor,
+                                        const QColor& fill, const QString& symbol)
 {
     const QFontMetrics fm(font);
     const int padX = 6;
@@ -55,7 +30,7 @@ int drawCapsule(QPainter* p, int x, int centerY, const QString& text, const QFon
     p->fillPath(path, fill);
     int cx = x + padX;
     if (!symbol.isEmpty()) {
-        p->drawPixmap(cx, centerY - kBadgeIcon / 2, tinted(symbol, kBadgeIcon, textColor));
+        p->drawPixmap(cx, centerY - kBadgeIcon / 2, tintedSymbol(symbol, kBadgeIcon, textColor));
         cx += iconW + gap;
     }
     p->setFont(font);
@@ -64,28 +39,19 @@ int drawCapsule(QPainter* p, int x, int centerY, const QString& text, const QFon
     return w;
 }
 
-} // namespace
-
 QSize ProductListRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     const QFontMetrics name(option.font);
-    const QFontMetrics cap(scaled(option.font, 0.85));
+    const QFontMetrics cap(captionFont(option.font));
     return {300, name.height() + cap.height() + kPadding + 6};
 }
 
 void ProductListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
-    opt.text.clear();
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-
+    drawBackground(painter, option, index);
     const bool selected = option.state & QStyle::State_Selected;
-    const QColor primary = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    QColor secondary = primary;
-    secondary.setAlphaF(0.6f);
+    const QColor primary = primaryText(option, selected);
+    const QColor secondary = secondaryText(primary);
 
     const QRect r = option.rect.adjusted(kPadding, kPadding / 2, -kPadding, -kPadding / 2);
     painter->save();
@@ -93,7 +59,7 @@ void ProductListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
     // Right column: price over stock.
     const QFont priceFont = monospacedDigits(option.font, 1.0);
-    const QFont stockFont = scaled(option.font, 0.8);
+    const QFont stockFont = scaledFont(option.font, 0.8);
     const QString price = index.data(ProductListModel::PriceRole).toString();
     const QString stock = index.data(ProductListModel::StockRole).toString();
     const QFontMetrics pm(priceFont);
@@ -110,19 +76,19 @@ void ProductListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
     if (index.data(ProductListModel::LowStockRole).toBool()) {
         painter->drawPixmap(rightEdge - kIconSize, r.center().y() - kIconSize / 2,
-                            tinted(QStringLiteral("exclamationmark.triangle.fill"), kIconSize, QColor(0xFF, 0x95, 0x00)));
+                            tintedSymbol(QStringLiteral("exclamationmark.triangle.fill"), kIconSize, warningOrange()));
         rightEdge -= kIconSize + kPadding;
     }
 
     // Left column: name, badge and "Inactive" over SKU · category.
     painter->setFont(option.font);
     const QFontMetrics nm = painter->fontMetrics();
-    const QFont caption = scaled(option.font, 0.85);
+    const QFont caption = captionFont(option.font);
     const QFontMetrics cm(caption);
     const int width = std::max(0, rightEdge - r.left());
     const auto type = ProductType(index.data(ProductListModel::TypeRole).toInt());
     const QString badge = ProductTypeBadge::title(type, true);
-    const QFont badgeFont = scaled(option.font, 0.75, true);
+    const QFont badgeFont = scaledFont(option.font, 0.75, true);
     // A little slack so a name that fits is never elided by rounding.
     const int nameWidth = std::min(nm.horizontalAdvance(index.data().toString()) + 4, std::max(0, width - 160));
     painter->setFont(option.font);
@@ -140,7 +106,7 @@ void ProductListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     if (index.data(ProductListModel::InactiveRole).toBool()) {
         QColor grey(0x8E, 0x8E, 0x93);
         grey.setAlphaF(0.2f);
-        drawCapsule(painter, x, lineCenter, QStringLiteral("Inactive"), scaled(option.font, 0.75), primary, grey);
+        drawCapsule(painter, x, lineCenter, QStringLiteral("Inactive"), scaledFont(option.font, 0.75), primary, grey);
     }
     painter->setFont(caption);
     painter->setPen(secondary);

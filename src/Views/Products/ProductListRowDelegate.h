@@ -1,14 +1,18 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "Components/PaintedRowDelegate.h"
 
 // Draws one products-list row: name, type badge and "Inactive" over SKU and category at the
 // left; the low-stock sign, the price and the stock at the right.
-class ProductListRowDelegate : public QStyledItemDelegate {
+class ProductListRowDelegate : public PaintedRowDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using PaintedRowDelegate::PaintedRowDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    static int drawCapsule(QPainter* p, int x, int centerY, const QString& text, const QFont& font, const QColor& textColor,
+                           const QColor& fill, const QString& symbol = QString());
 };

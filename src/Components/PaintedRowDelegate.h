@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+// The common ground of the list rows that paint their own lines (products, inventory, stock
+// history): the style's row background, caption and monospaced-digit fonts, the text colours of
+// a row and symbols drawn in one colour.
+class PaintedRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // The warning colour of low-stock symbols.
+    static QColor warningOrange() { return QColor(0xFF, 0x95, 0x00); }
+
+protected:
+    // The row's background as the style draws it, without the item's own text; a list without
+    // selection passes false so a row never looks chosen.
+    void drawBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, bool showSelection = true) const;
+
+    static QFont scaledFont(const QFont& base, double factor, bool bold = false);
+    // Caption size: a little smaller than the row's text.
+    static QFont captionFont(const QFont& base) { return scaledFont(base, 0.85); }
+    // Digits of equal width, so that figures line up from row to row.
+    static QFont monospacedDigits(const QFont& base, double factor = 1.0);
+
+    // The row's text colour (the highlighted text on a selected row) and its secondary and
+    // tertiary shades.
+    static QColor primaryText(const QStyleOptionViewItem& option, bool selected);
+    static QColor shade(const QColor& color, double opacity);
+    static QColor secondaryText(const QColor& primary) { return shade(primary, 0.6); }
+    static QColor tertiaryText(const QColor& primary) { return shade(primary, 0.4); }
+
+    // A system symbol drawn in one colour.
+    static QPixmap tintedSymbol(const QString& symbol, int size, const QColor& color);
+};
