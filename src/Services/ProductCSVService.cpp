@@ -48,18 +48,11 @@ QString typeText(const QString& raw)
     return QStringLiteral("Inventory");
 }
 
+// The unit's short text; pieces, and a stored text that names no unit, write "each".
 QString unitText(const QString& raw)
 {
-    switch (Enums::fromRaw(raw, SellingUnit::each)) {
-    case SellingUnit::kg: return QStringLiteral("kg");
-    case SellingUnit::g: return QStringLiteral("g");
-    case SellingUnit::litre: return QStringLiteral("L");
-    case SellingUnit::ml: return QStringLiteral("ml");
-    case SellingUnit::metre: return QStringLiteral("m");
-    case SellingUnit::hour: return QStringLiteral("hr");
-    case SellingUnit::each: break;
-    }
-    return QStringLiteral("each");
+    const QString shortName = SellingUnits::shortName(Enums::fromRaw(raw, SellingUnit::each));
+    return shortName.isEmpty() ? QStringLiteral("each") : shortName;
 }
 
 // Products by lower-cased code. Several products may share a key; the first one is found.

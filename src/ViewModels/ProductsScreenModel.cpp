@@ -56,45 +56,38 @@ AppSettings* ProductsScreenModel::settings() const
     return m_context.first<AppSettings>();
 }
 
-QString ProductsScreenModel::singularLabel(ProductType type)
+namespace {
+
+// How the screen shows each product type: the badge's label, symbol and colour, and a plural.
+struct TypeLook {
+    QString singular;
+    QString plural;
+    QString symbol;
+    QString tint;
+};
+
+const TypeLook& look(ProductType type)
 {
+    static const TypeLook inventory{QStringLiteral("Inventory Item"), QStringLiteral("Inventory Items"), QStringLiteral("shippingbox.fill"),
+                                    QStringLiteral("#1E6FD9")};
+    static const TypeLook nonInventory{QStringLiteral("Non-Inventory Item"), QStringLiteral("Non-Inventory Items"),
+                                       QStringLiteral("bag.fill"), QStringLiteral("#0F8A7E")};
+    static const TypeLook service{QStringLiteral("Service"), QStringLiteral("Services"), QStringLiteral("wrench.and.screwdriver.fill"),
+                                  QStringLiteral("#8E44D6")};
     switch (type) {
-    case ProductType::inventory: return QStringLiteral("Inventory Item");
-    case ProductType::nonInventory: return QStringLiteral("Non-Inventory Item");
-    case ProductType::service: return QStringLiteral("Service");
+    case ProductType::nonInventory: return nonInventory;
+    case ProductType::service: return service;
+    case ProductType::inventory: break;
     }
-    return QString();
+    return inventory;
 }
 
-QString ProductsScreenModel::pluralLabel(ProductType type)
-{
-    switch (type) {
-    case ProductType::inventory: return QStringLiteral("Inventory Items");
-    case ProductType::nonInventory: return QStringLiteral("Non-Inventory Items");
-    case ProductType::service: return QStringLiteral("Services");
-    }
-    return QString();
-}
+} // namespace
 
-QString ProductsScreenModel::symbol(ProductType type)
-{
-    switch (type) {
-    case ProductType::inventory: return QStringLiteral("shippingbox.fill");
-    case ProductType::nonInventory: return QStringLiteral("bag.fill");
-    case ProductType::service: return QStringLiteral("wrench.and.screwdriver.fill");
-    }
-    return QString();
-}
-
-QString ProductsScreenModel::tint(ProductType type)
-{
-    switch (type) {
-    case ProductType::inventory: return QStringLiteral("#1E6FD9");
-    case ProductType::nonInventory: return QStringLiteral("#0F8A7E");
-    case ProductType::service: return QStringLiteral("#8E44D6");
-    }
-    return QString();
-}
+QString ProductsScreenModel::singularLabel(ProductType type) { return look(type).singular; }
+QString ProductsScreenModel::pluralLabel(ProductType type) { return look(type).plural; }
+QString ProductsScreenModel::symbol(ProductType type) { return look(type).symbol; }
+QString ProductsScreenModel::tint(ProductType type) { return look(type).tint; }
 
 ProductType ProductsScreenModel::defaultType() const
 {

@@ -7,19 +7,6 @@
 #include "Services/TaxSetup.h"
 #include "Utilities/TextCase.h"
 
-namespace {
-
-ProductType typeFromRaw(const QString& raw)
-{
-    if (raw == QStringLiteral("nonInventory"))
-        return ProductType::nonInventory;
-    if (raw == QStringLiteral("service"))
-        return ProductType::service;
-    return ProductType::inventory;
-}
-
-} // namespace
-
 ProductsViewModel::ProductsViewModel(QObject* parent) : QObject(parent) {}
 
 void ProductsViewModel::setSearchText(const QString& text)
@@ -73,7 +60,7 @@ bool ProductsViewModel::passes(const Product& p) const
         return false;
     if (m_showOnlyInactive && p.isActive())
         return false;
-    if (m_typeFilter && typeFromRaw(p.productTypeRaw()) != *m_typeFilter)
+    if (m_typeFilter && p.productType() != *m_typeFilter)
         return false;
     if (m_selectedCategoryID && (!p.category() || p.category()->id() != *m_selectedCategoryID))
         return false;
@@ -97,7 +84,8 @@ std::vector<Product*> ProductsViewModel::filtered(const std::vector<Product*>& p
 Product* ProductsViewModel::createDraft(ModelContext& context, Category* category, AppSettings* settings,
                                         std::optional<ProductType> type)
 {
-    const ProductType t = type ? *type : settings ? typeFromRaw(settings->defaultProductTypeRaw()) : ProductType::inventory;
+    // Without a type, the store's default; any text but the three type names means an inventory item.
+    const ProductType t = type ? *type : Enums::fromRaw(settings ? settings->defaultProductTypeRaw() : QString(), ProductType::inventory);
     QString name;
     switch (t) {
     case ProductType::inventory: name = QStringLiteral("New Product"); break;
