@@ -19,6 +19,11 @@ bool isBadQuantity(double q) { return !std::isfinite(q) || !(q > 0); }
 
 InventoryService::InventoryService(ModelContext& modelContext) : m_modelContext(modelContext) {}
 
+bool InventoryService::costChanged(double before, double after)
+{
+    return std::fabs(after - before) > 0.00005 + 1e-12;
+}
+
 InventoryMovement* InventoryService::record(Product& product, InventoryMovementType type, double quantityChange, const QString& reason,
                                             const QString& supplier, Sale* relatedSale, User* by)
 {

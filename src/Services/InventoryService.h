@@ -19,6 +19,10 @@ public:
     void restockForRefund(Product& product, double quantity, Sale& sale, User* by) override;
     void restockForVoid(Product& product, double quantity, Sale& sale, User* by) override;
 
+    // Whether a cost price moved enough for a cost-change record: by more than 0.00005, judged on
+    // the amounts as typed (the binary noise in a difference such as 2.50005 - 2.5 does not count).
+    static bool costChanged(double before, double after);
+
 private:
     // Sets the new stock and stamps the product, then inserts the movement.
     InventoryMovement* record(Product& product, InventoryMovementType type, double quantityChange, const QString& reason,

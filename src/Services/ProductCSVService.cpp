@@ -5,6 +5,7 @@
 #include "Models/Product.h"
 #include "Models/Tax.h"
 #include "Persistence/ModelContext.h"
+#include "Services/InventoryService.h"
 #include "Services/ProductCSVError.h"
 #include "Services/TaxSetup.h"
 #include "Utilities/Clock.h"
@@ -368,7 +369,7 @@ ImportSummary importProducts(const QString& csvText, ModelContext& context, cons
 
             const double oldCost = product->costPrice();
             product->setCostPrice(r.cost);
-            if (std::abs(r.cost - oldCost) > 0.00005) {
+            if (InventoryService::costChanged(oldCost, r.cost)) {
                 auto* m = context.create<InventoryMovement>(product, InventoryMovementType::costChange, 0.0, product->stockQuantity(),
                                                             importReason, QString(), nullptr, nullptr);
                 m->setCostBefore(oldCost);

@@ -9,6 +9,7 @@
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Services/CSVDocument.h"
+#include "Services/InventoryService.h"
 #include "Services/ProductCSVService.h"
 #include "Utilities/Clock.h"
 #include "ViewModels/ProductsViewModel.h"
@@ -186,8 +187,7 @@ void ProductsScreenModel::recordCostChanges(const std::vector<CostSnapshot>& due
         Product* p = productWithId(s.id);
         if (!p)
             continue; // deleted meanwhile
-        // A hair's breadth of tolerance so that a typed change of 0.00005 counts as none.
-        if (std::fabs(p->costPrice() - s.cost) <= 0.00005 + 1e-12)
+        if (!InventoryService::costChanged(s.cost, p->costPrice()))
             continue;
         auto* m = m_context.create<InventoryMovement>(p, InventoryMovementType::costChange, 0.0, p->stockQuantity(),
                                                       QStringLiteral("Edited in Products"), QStringLiteral(""), nullptr,
@@ -196,14 +196,19 @@ void ProductsScreenModel::recordCostChanges(const std::vector<CostSnapshot>& due
         m->setCostAfter(p->costPrice());
         written.push_back(s);
     }
-    if (written.empty())
-        return;
+    if (!written.empty() && !commit(unit))
+        m_unrecorded = written;
+}
+
+bool ProductsScreenModel::commit(UnitOfWork& unit)
+{
     try {
         unit.commit();
     } catch (const StoreError& e) {
         setErrorMessage(e.message());
-        m_unrecorded = written;
+        return false;
     }
+    return true;
 }
 
 bool ProductsScreenModel::saveProduct(Product& product, const std::function<void()>& change)
@@ -212,12 +217,8 @@ bool ProductsScreenModel::saveProduct(Product& product, const std::function<void
     if (change)
         change();
     product.setUpdatedAt(Clock::now());
-    try {
-        unit.commit();
-    } catch (const StoreError& e) {
-        setErrorMessage(e.message());
+    if (!commit(unit))
         return false;
-    }
     clearError();
     return true;
 }
@@ -231,12 +232,8 @@ bool ProductsScreenModel::deleteProduct(Product& product)
 {
     UnitOfWork unit(m_context);
     m_context.remove(&product);
-    try {
-        unit.commit();
-    } catch (const StoreError& e) {
-        setErrorMessage(e.message());
+    if (!commit(unit))
         return false;
-    }
     clearError();
     setSelectedProductID(std::nullopt);
     return true;

@@ -18,6 +18,7 @@ class Product;
 class ProductsViewModel;
 class Supplier;
 class TaxGroup;
+class UnitOfWork;
 class User;
 struct CSVDocument;
 
@@ -104,6 +105,8 @@ private:
     User* performer(const CostSnapshot& snapshot) const;
     void trackCostEdits(const std::optional<QUuid>& opening);
     void recordCostChanges(const std::vector<CostSnapshot>& due);
+    // Saves the unit; a failure is shown and the unit's own changes are undone.
+    bool commit(UnitOfWork& unit);
     void setErrorMessage(const QString& message);
 
     ModelContext& m_context;

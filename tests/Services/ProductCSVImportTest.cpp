@@ -383,11 +383,15 @@ TEST_F(ProductImport, CostChangesWriteCostMovements)
     auto* p = product("A", "", "Apples", 2.5, 10);
     auto* unchanged = product("B", "", "Bananas", 1.00004, 3);
     auto* spaced = product("C", "", "Cherries", 4, 3);
+    auto* hair = product("E", "", "Eggs", 2.5, 3);
+    auto* tenth = product("F", "", "Figs", 2.5, 3);
     ctx().save();
     import(header +
            "A,,Apples,,3.10,5,,12\n"
            "B,,Bananas,,1,5,,3\n"
-           "C,,Cherries,, 12.50,5,,3\n");
+           "C,,Cherries,, 12.50,5,,3\n"
+           "E,,Eggs,,2.50005,5,,3\n"
+           "F,,Figs,,2.5001,5,,3\n");
     std::vector<InventoryMovement*> costMoves;
     for (auto* m : movementsOf(p))
         if (m->type() == InventoryMovementType::costChange)
@@ -409,6 +413,9 @@ TEST_F(ProductImport, CostChangesWriteCostMovements)
     EXPECT_EQ(spaced->costPrice(), 0);
     ASSERT_EQ(movementsOf(spaced).size(), 1u);
     EXPECT_EQ(movementsOf(spaced)[0]->costAfter(), 0);
+    // A change of 0.00005 is none, as on the products screen; 0.0001 is one.
+    EXPECT_TRUE(movementsOf(hair).empty());
+    EXPECT_EQ(movementsOf(tenth).size(), 1u);
 }
 
 TEST_F(ProductImport, NonFiniteAndMalformedNumbersTakeTheirDefaults)
