@@ -206,6 +206,9 @@ void InventoryView::rebuildDetail()
 {
     Product* product = selectedProduct();
     if (!product) {
+        // A sheet left open for a product deleted elsewhere has nothing to change any more.
+        if (m_sheet)
+            m_sheet->reject();
         m_detailStack->setCurrentWidget(m_noSelection);
         return;
     }

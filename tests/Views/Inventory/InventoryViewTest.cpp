@@ -142,12 +142,16 @@ TEST(InventoryViewTest, SelectionSurvivesASearchThatHidesIt)
     EXPECT_EQ(currentPage(view, "inventoryDetailStack")->objectName(), QStringLiteral("productInventoryDetail"));
     EXPECT_EQ(F::find<QLabel>(&view, "detailProductName")->text(), QStringLiteral("Sugar"));
 
-    // Gone from the store, the detail falls back to the prompt.
+    // Gone from the store, the detail falls back to the prompt, and an open sheet for it closes.
+    F::find<QPushButton>(&view, "adjustStockButton")->click();
+    ASSERT_NE(view.adjustSheet(), nullptr);
     f.ctx.remove(view.selectedProduct());
     f.ctx.save();
     f.settle();
     EXPECT_EQ(view.selectedProduct(), nullptr);
     EXPECT_EQ(currentPage(view, "inventoryDetailStack")->objectName(), QStringLiteral("noSelectionState"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.adjustSheet(), nullptr);
 }
 
 TEST(InventoryViewTest, AdjustingStockFromTheScreenShowsTheMovementInTheDetail)
