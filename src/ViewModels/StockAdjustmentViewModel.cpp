@@ -1,6 +1,5 @@
 #include "ViewModels/StockAdjustmentViewModel.h"
 
-#include "Models/AppSettings.h"
 #include "Models/Product.h"
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
@@ -12,6 +11,7 @@
 #include "Utilities/DecimalText.h"
 #include "Utilities/Quantity.h"
 #include "Utilities/Rounding.h"
+#include "ViewModels/InventoryViewModel.h"
 
 #include <cmath>
 
@@ -141,9 +141,7 @@ QString StockAdjustmentViewModel::unitCostLabel() const
 
 QString StockAdjustmentViewModel::currencySymbol() const
 {
-    if (m_session && m_session->settings())
-        return m_session->settings()->currencySymbol();
-    return QStringLiteral("₵");
+    return InventoryViewModel::currencySymbol(m_session);
 }
 
 std::optional<QString> StockAdjustmentViewModel::costPreview() const
