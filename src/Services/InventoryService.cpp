@@ -19,6 +19,14 @@ bool isBadQuantity(double q) { return !std::isfinite(q) || !(q > 0); }
 
 InventoryService::InventoryService(ModelContext& modelContext) : m_modelContext(modelContext) {}
 
+double InventoryService::costAfterDelivery(double stock, double cost, double quantity, double unitCost)
+{
+    // The average uses the cost as given; only the result is rounded.
+    if (stock > 0)
+        return Rounding::cost((quantity * unitCost + stock * cost) / (quantity + stock));
+    return Rounding::cost(unitCost);
+}
+
 bool InventoryService::costChanged(double before, double after)
 {
     return std::fabs(after - before) > 0.00005 + 1e-12;
@@ -49,9 +57,7 @@ InventoryMovement* InventoryService::recordDelivery(Product& product, double qua
     InventoryMovement* movement = record(product, type, quantity, reason, supplier, nullptr, by);
 
     if (unitCost) {
-        // The average uses the cost as given; only the result is rounded.
-        const double newCost = oldStock > 0 ? Rounding::cost((quantity * *unitCost + oldStock * oldCost) / (quantity + oldStock))
-                                            : Rounding::cost(*unitCost);
+        const double newCost = costAfterDelivery(oldStock, oldCost, quantity, *unitCost);
         movement->setUnitCost(Rounding::cost(*unitCost));
         movement->setCostBefore(oldCost);
         movement->setCostAfter(newCost);

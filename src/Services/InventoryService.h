@@ -19,6 +19,9 @@ public:
     void restockForRefund(Product& product, double quantity, Sale& sale, User* by) override;
     void restockForVoid(Product& product, double quantity, Sale& sale, User* by) override;
 
+    // The cost price after a delivery of `quantity` at `unitCost` onto `stock` on hand at `cost`:
+    // the weighted average to four places, or the delivery's cost when nothing is on hand.
+    static double costAfterDelivery(double stock, double cost, double quantity, double unitCost);
     // Whether a cost price moved enough for a cost-change record: by more than 0.00005, judged on
     // the amounts as typed (the binary noise in a difference such as 2.50005 - 2.5 does not count).
     static bool costChanged(double before, double after);

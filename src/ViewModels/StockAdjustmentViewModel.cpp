@@ -4,6 +4,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/InventoryError.h"
+#include "Services/InventoryService.h"
 #include "Services/InventoryServicing.h"
 #include "Services/SessionStore.h"
 #include "Utilities/Currency.h"
@@ -84,9 +85,7 @@ QString StockAdjustmentViewModel::quantityMessage(SellingUnit unit)
 
 double StockAdjustmentViewModel::newCostPrice(double stock, double cost, double quantity, double unitCost)
 {
-    if (stock > 0)
-        return Rounding::cost((quantity * unitCost + stock * cost) / (quantity + stock));
-    return Rounding::cost(unitCost);
+    return InventoryService::costAfterDelivery(stock, cost, quantity, unitCost);
 }
 
 QString StockAdjustmentViewModel::costPreviewText(double stock, double cost, double quantity, double unitCost, SellingUnit unit)
