@@ -137,7 +137,8 @@ StockAdjustmentSheet::StockAdjustmentSheet(Product& product, AppEnvironment* env
     cancel->setAutoDefault(false);
     m_applyButton = new QPushButton(SymbolIcons::icon(QStringLiteral("checkmark")), QStringLiteral("Apply"), this);
     m_applyButton->setObjectName(QStringLiteral("applyButton"));
-    m_applyButton->setDefault(true);
+    // Return in a field must not record stock by accident: only a click applies.
+    m_applyButton->setAutoDefault(false);
     buttons->addWidget(cancel);
     buttons->addWidget(m_applyButton);
     column->addLayout(buttons);

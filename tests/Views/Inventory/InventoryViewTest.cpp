@@ -173,7 +173,7 @@ TEST(InventoryViewTest, AdjustingStockFromTheScreenShowsTheMovementInTheDetail)
     F::find<QPushButton>(sheet, "modeStockOut")->click();
     QTest::keyClicks(F::find<QLineEdit>(sheet, "quantityField"), QStringLiteral("6,5"));
     QTest::keyClicks(F::find<QLineEdit>(sheet, "reasonField"), QStringLiteral("Spoilt"));
-    QTest::keyClick(F::find<QLineEdit>(sheet, "reasonField"), Qt::Key_Return);
+    F::find<QPushButton>(sheet, "applyButton")->click();
     EXPECT_FALSE(sheet->isVisible());
     f.settle();
 

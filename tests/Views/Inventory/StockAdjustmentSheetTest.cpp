@@ -92,7 +92,7 @@ TEST(StockAdjustmentSheetTest, PiecesHaveNoUnitText)
     EXPECT_EQ(shownText(sheet, "costPreview"), QStringLiteral("New cost price ₵0.00 — nothing on hand, so it's the delivery's cost."));
 }
 
-TEST(StockAdjustmentSheetTest, ReturnAppliesAndEscapeCancels)
+TEST(StockAdjustmentSheetTest, OnlyApplyRecordsAndEscapeCancels)
 {
     InventoryScreenFixture f;
     auto* oil = f.product("Oil", "OL-1", 10, 2);
@@ -110,16 +110,16 @@ TEST(StockAdjustmentSheetTest, ReturnAppliesAndEscapeCancels)
         StockAdjustmentSheet sheet(*oil, &f.env, &f.session);
         QSignalSpy accepted(&sheet, &QDialog::accepted);
         present(sheet);
-        QTest::keyClicks(F::find<QLineEdit>(&sheet, "quantityField"), QStringLiteral("2.5"));
-        QTest::keyClick(F::find<QLineEdit>(&sheet, "quantityField"), Qt::Key_Return);
-        EXPECT_EQ(shownText(sheet, "errorMessage"), QStringLiteral("Enter a whole number."));
+        auto* quantity = F::find<QLineEdit>(&sheet, "quantityField");
+        QTest::keyClicks(quantity, QStringLiteral("5"));
+        // The buttons have no keyboard shortcut: Return in a field records nothing.
+        for (const char* field : {"quantityField", "unitCostField", "supplierField", "reasonField"})
+            QTest::keyClick(F::find<QLineEdit>(&sheet, field), Qt::Key_Return);
         EXPECT_EQ(accepted.count(), 0);
         EXPECT_TRUE(sheet.isVisible());
+        EXPECT_DOUBLE_EQ(oil->stockQuantity(), 10);
 
-        auto* quantity = F::find<QLineEdit>(&sheet, "quantityField");
-        quantity->selectAll();
-        QTest::keyClicks(quantity, QStringLiteral("5"));
-        QTest::keyClick(quantity, Qt::Key_Return);
+        F::find<QPushButton>(&sheet, "applyButton")->click();
         EXPECT_EQ(accepted.count(), 1);
         EXPECT_DOUBLE_EQ(oil->stockQuantity(), 15);
     }
