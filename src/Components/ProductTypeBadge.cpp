@@ -2,6 +2,7 @@
 
 #include "Utilities/ColorText.h"
 #include "Components/SymbolIcons.h"
+#include "ViewModels/ProductTypeLook.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -24,32 +25,17 @@ ProductTypeBadge::ProductTypeBadge(ProductType type, bool compact, QWidget* pare
 
 QString ProductTypeBadge::title(ProductType type, bool compact)
 {
-    switch (type) {
-    case ProductType::inventory: return compact ? QStringLiteral("Inventory") : QStringLiteral("Inventory Item");
-    case ProductType::nonInventory: return compact ? QStringLiteral("Non-Inventory") : QStringLiteral("Non-Inventory Item");
-    case ProductType::service: return QStringLiteral("Service");
-    }
-    return {};
+    return compact ? ProductTypes::title(type) : ProductTypeLook::of(type).label;
 }
 
 QString ProductTypeBadge::icon(ProductType type)
 {
-    switch (type) {
-    case ProductType::inventory: return QStringLiteral("shippingbox.fill");
-    case ProductType::nonInventory: return QStringLiteral("bag.fill");
-    case ProductType::service: return QStringLiteral("wrench.and.screwdriver.fill");
-    }
-    return {};
+    return ProductTypeLook::of(type).symbol;
 }
 
 QColor ProductTypeBadge::color(ProductType type)
 {
-    switch (type) {
-    case ProductType::inventory: return ColorText::fromHex(QStringLiteral("#1E6FD9"));
-    case ProductType::nonInventory: return ColorText::fromHex(QStringLiteral("#0F8A7E"));
-    case ProductType::service: return ColorText::fromHex(QStringLiteral("#8E44D6"));
-    }
-    return ColorText::systemGrey();
+    return ColorText::fromHex(ProductTypeLook::of(type).tint);
 }
 
 QFont ProductTypeBadge::badgeFont() const

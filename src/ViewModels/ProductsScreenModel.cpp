@@ -12,6 +12,7 @@
 #include "Services/InventoryService.h"
 #include "Services/ProductCSVService.h"
 #include "Utilities/Clock.h"
+#include "ViewModels/ProductTypeLook.h"
 #include "ViewModels/ProductsViewModel.h"
 
 #include <QFile>
@@ -57,39 +58,6 @@ AppSettings* ProductsScreenModel::settings() const
     return m_context.first<AppSettings>();
 }
 
-namespace {
-
-// How the screen shows each product type: the badge's label, symbol and colour, and a plural.
-struct TypeLook {
-    QString singular;
-    QString plural;
-    QString symbol;
-    QString tint;
-};
-
-const TypeLook& look(ProductType type)
-{
-    static const TypeLook inventory{QStringLiteral("Inventory Item"), QStringLiteral("Inventory Items"), QStringLiteral("shippingbox.fill"),
-                                    QStringLiteral("#1E6FD9")};
-    static const TypeLook nonInventory{QStringLiteral("Non-Inventory Item"), QStringLiteral("Non-Inventory Items"),
-                                       QStringLiteral("bag.fill"), QStringLiteral("#0F8A7E")};
-    static const TypeLook service{QStringLiteral("Service"), QStringLiteral("Services"), QStringLiteral("wrench.and.screwdriver.fill"),
-                                  QStringLiteral("#8E44D6")};
-    switch (type) {
-    case ProductType::nonInventory: return nonInventory;
-    case ProductType::service: return service;
-    case ProductType::inventory: break;
-    }
-    return inventory;
-}
-
-} // namespace
-
-QString ProductsScreenModel::singularLabel(ProductType type) { return look(type).singular; }
-QString ProductsScreenModel::pluralLabel(ProductType type) { return look(type).plural; }
-QString ProductsScreenModel::symbol(ProductType type) { return look(type).symbol; }
-QString ProductsScreenModel::tint(ProductType type) { return look(type).tint; }
-
 ProductType ProductsScreenModel::defaultType() const
 {
     const AppSettings* s = settings();
@@ -98,7 +66,7 @@ ProductType ProductsScreenModel::defaultType() const
 
 QString ProductsScreenModel::newProductTooltip() const
 {
-    return QStringLiteral("New ") + singularLabel(defaultType()) + QStringLiteral(" — change the default in Settings > Products & Inventory");
+    return QStringLiteral("New ") + ProductTypeLook::of(defaultType()).label + QStringLiteral(" — change the default in Settings > Products & Inventory");
 }
 
 Product* ProductsScreenModel::productWithId(const QUuid& id) const

@@ -43,12 +43,6 @@ public:
     std::vector<TaxGroup*> taxGroups() const;     // by sort order
     AppSettings* settings() const;                // the first settings record, if any
 
-    // How the screen names and draws the product types.
-    static QString singularLabel(ProductType type);
-    static QString pluralLabel(ProductType type);
-    static QString symbol(ProductType type);
-    static QString tint(ProductType type);
-
     ProductType defaultType() const;
     QString newProductTooltip() const;
 

@@ -9,6 +9,7 @@
 #include "Services/PlatformServices.h"
 #include "Services/SessionStore.h"
 #include "ViewModels/ProductEditorViewModel.h"
+#include "ViewModels/ProductTypeLook.h"
 #include "ViewModels/ProductsScreenModel.h"
 #include "ViewModels/ProductsViewModel.h"
 #include "Views/Products/ProductEditorView.h"
@@ -142,7 +143,7 @@ QWidget* ProductsView::buildListPane()
     m_typeFilter->addItem(QStringLiteral("All Types"), -1);
     m_typeFilter->insertSeparator(1);
     for (ProductType t : Enums::allCases<ProductType>())
-        m_typeFilter->addItem(SymbolIcons::icon(ProductsScreenModel::symbol(t)), ProductsScreenModel::pluralLabel(t), int(t));
+        m_typeFilter->addItem(SymbolIcons::icon(ProductTypeLook::of(t).symbol), ProductTypeLook::of(t).plural, int(t));
     row1->addWidget(m_typeFilter);
     connect(m_typeFilter, &QComboBox::currentIndexChanged, this, [this](int index) {
         const int value = m_typeFilter->itemData(index).toInt();
@@ -342,11 +343,12 @@ void ProductsView::showNewTypeChooser()
         headline->setFont(f);
         v->addWidget(headline);
         for (ProductType t : Enums::allCases<ProductType>()) {
-            auto* b = new QPushButton(SymbolIcons::icon(ProductsScreenModel::symbol(t)), ProductsScreenModel::singularLabel(t), m_chooser);
+            const ProductTypeLook& look = ProductTypeLook::of(t);
+            auto* b = new QPushButton(SymbolIcons::icon(look.symbol), look.label, m_chooser);
             b->setObjectName(QStringLiteral("newProductType_") + Enums::rawValue(t));
             b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; text-align: left; border-radius: 5px; "
                                             "padding: 6px 10px; }")
-                                 .arg(HexColor::color(ProductsScreenModel::tint(t)).name()));
+                                 .arg(HexColor::color(look.tint).name()));
             v->addWidget(b);
             connect(b, &QPushButton::clicked, this, [this, t] {
                 m_chooser->hide();

@@ -355,3 +355,22 @@ TEST(ProductsView, FailedSaveIsShownAndTheEditIsUndone)
     EXPECT_FALSE(rice->isActive());
     EXPECT_FALSE(error->isVisible());
 }
+
+TEST(ProductsView, TypeFilterAndChooserNameTheTypesAsTheBadgeDoes)
+{
+    ProductsScreenFixture f;
+    ProductsView view(f.env, &f.session);
+    auto* filter = f.find<QComboBox>(&view, "productTypeFilter");
+    ASSERT_NE(filter, nullptr);
+    QStringList items;
+    for (int i = 0; i < filter->count(); ++i)
+        items << filter->itemText(i);
+    EXPECT_EQ(items, QStringList({"All Types", "", "Inventory Items", "Non-Inventory Items", "Services"}));
+
+    view.showNewTypeChooser();
+    QStringList choices;
+    for (const char* raw : {"inventory", "nonInventory", "service"})
+        choices << f.find<QPushButton>(view.typeChooser(), QStringLiteral("newProductType_") + QLatin1String(raw))->text();
+    EXPECT_EQ(choices, QStringList({"Inventory Item", "Non-Inventory Item", "Service"}));
+    view.typeChooser()->hide();
+}
