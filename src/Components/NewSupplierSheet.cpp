@@ -1,8 +1,8 @@
 #include "Components/NewSupplierSheet.h"
 
+#include "Components/CaptionLabel.h"
 #include "ViewModels/NewSupplierViewModel.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 NewSupplierSheet::NewSupplierSheet(ModelContext& context, QWidget* parent)
@@ -11,13 +11,8 @@ NewSupplierSheet::NewSupplierSheet(ModelContext& context, QWidget* parent)
                            QStringLiteral("Supplier")},
                           parent)
 {
-    auto* hint = new QLabel(QStringLiteral("You can add phone, email, and address later from the Suppliers screen."), this);
+    auto* hint = new CaptionLabel(QStringLiteral("You can add phone, email, and address later from the Suppliers screen."), this);
     hint->setObjectName(QStringLiteral("supplierHint"));
-    hint->setWordWrap(true);
-    QFont small = hint->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    hint->setFont(small);
-    hint->setForegroundRole(QPalette::PlaceholderText);
     extraLines()->addWidget(hint);
 }
 

@@ -1,5 +1,6 @@
 #include "Views/Inventory/ProductInventoryDetail.h"
 
+#include "Components/CaptionLabel.h"
 #include "Components/EmptyStateView.h"
 #include "Components/StatCard.h"
 #include "Components/SymbolIcons.h"
@@ -39,12 +40,9 @@ ProductInventoryDetail::ProductInventoryDetail(QWidget* parent) : QWidget(parent
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
     m_name->setFont(titleFont);
-    m_subtitle = new QLabel(this);
+    m_subtitle = new CaptionLabel(QString(), this);
     m_subtitle->setObjectName(QStringLiteral("detailProductSubtitle"));
-    QFont caption = m_subtitle->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    m_subtitle->setFont(caption);
-    m_subtitle->setForegroundRole(QPalette::PlaceholderText);
+    m_subtitle->setWordWrap(false);
     titles->addWidget(m_name);
     titles->addWidget(m_subtitle);
     header->addLayout(titles);

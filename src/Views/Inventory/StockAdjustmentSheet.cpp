@@ -1,5 +1,6 @@
 #include "Views/Inventory/StockAdjustmentSheet.h"
 
+#include "Components/CaptionLabel.h"
 #include "Components/SymbolIcons.h"
 #include "ViewModels/StockAdjustmentViewModel.h"
 
@@ -105,11 +106,8 @@ StockAdjustmentSheet::StockAdjustmentSheet(Product& product, AppEnvironment* env
     m_unitCostField->setText(m_viewModel->unitCostText());
     costRow->addWidget(m_unitCostField);
     delivery->addLayout(costRow);
-    m_costPreview = secondaryLabel(QStringLiteral("costPreview"), m_deliveryFields);
-    m_costPreview->setWordWrap(true);
-    QFont caption = m_costPreview->font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    m_costPreview->setFont(caption);
+    m_costPreview = new CaptionLabel(QString(), m_deliveryFields);
+    m_costPreview->setObjectName(QStringLiteral("costPreview"));
     delivery->addWidget(m_costPreview);
     m_supplierField = new QLineEdit(m_viewModel->supplier(), m_deliveryFields);
     m_supplierField->setObjectName(QStringLiteral("supplierField"));

@@ -1,5 +1,6 @@
 #include "Views/Products/ProductEditorView.h"
 
+#include "Components/CaptionLabel.h"
 #include "Components/NewCategorySheet.h"
 #include "Components/NewSupplierSheet.h"
 #include "Components/SymbolIcons.h"
@@ -26,13 +27,8 @@ namespace {
 
 QLabel* caption(const QString& text, QWidget* parent, const QString& objectName)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new CaptionLabel(text, parent);
     label->setObjectName(objectName);
-    label->setWordWrap(true);
-    QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
-    label->setFont(f);
-    label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
