@@ -1,6 +1,6 @@
 #include "Utilities/ColorText.h"
 
-#include <QTextBoundaryFinder>
+#include "Utilities/Graphemes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,15 +45,6 @@ bool scanHex(const QString& text, quint64& value)
     return true;
 }
 
-// Characters as a person counts them, not UTF-16 units.
-qsizetype characterCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 } // namespace
 
@@ -83,7 +74,7 @@ QColor fromHex(const QString& text)
     QString rest = text.trimmed();
     rest.remove(QLatin1Char('#'));
     quint64 value = 0;
-    if (!scanHex(rest, value) || characterCount(rest) != 6)
+    if (!scanHex(rest, value) || Graphemes::count(rest) != 6)
         return systemGrey();
     return QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
 }

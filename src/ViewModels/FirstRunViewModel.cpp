@@ -6,7 +6,7 @@
 #include "Services/SessionStore.h"
 #include "Utilities/DravikError.h"
 
-#include <QTextBoundaryFinder>
+#include "Utilities/Graphemes.h"
 
 FirstRunViewModel::FirstRunViewModel(QObject* parent) : QObject(parent) {}
 
@@ -20,15 +20,6 @@ template <class T> bool assign(T& field, const T& value)
     return true;
 }
 
-// Characters as a person counts them, not UTF-16 units.
-int perceivedLength(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 } // namespace
 
@@ -79,7 +70,7 @@ bool FirstRunViewModel::create(AppEnvironment* environment, SessionStore& sessio
         return false;
     }
     // Passwords are never trimmed.
-    if (perceivedLength(m_adminPassword) < 6) {
+    if (Graphemes::count(m_adminPassword) < 6) {
         setErrorMessage(QStringLiteral("Password must be at least 6 characters."));
         return false;
     }
