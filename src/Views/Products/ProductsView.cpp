@@ -1,7 +1,7 @@
 #include "Views/Products/ProductsView.h"
 
 #include "Components/EmptyStateView.h"
-#include "Components/HexColor.h"
+#include "Utilities/ColorText.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Product.h"
 #include "Persistence/ModelContext.h"
@@ -348,7 +348,7 @@ void ProductsView::showNewTypeChooser()
             b->setObjectName(QStringLiteral("newProductType_") + Enums::rawValue(t));
             b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; text-align: left; border-radius: 5px; "
                                             "padding: 6px 10px; }")
-                                 .arg(HexColor::color(look.tint).name()));
+                                 .arg(ColorText::fromHex(look.tint).name()));
             v->addWidget(b);
             connect(b, &QPushButton::clicked, this, [this, t] {
                 m_chooser->hide();
