@@ -1,0 +1,318 @@
+// Speed of the products and inventory screens on a large store made by generate_store, driven
+// offscreen as a person would: opening each screen, a keystroke in a search box and in the
+// product editor, choosing a product, and recording a stock adjustment.
+// Usage: screens_bench <path> [repeats] [--history-only]   (works on a copy; the file itself is left alone)
+#include "support/BenchSupport.h"
+
+#include "Models/InventoryMovement.h"
+#include "Models/POSSchema.h"
+#include "Models/Product.h"
+#include "Models/Sale.h"
+#include "Models/User.h"
+#include "Persistence/ModelContainer.h"
+#include "Services/AppEnvironment.h"
+#include "Services/AppStartup.h"
+#include "Services/SessionStore.h"
+#include "Services/StoreMaintenance.h"
+#include "Views/Inventory/InventoryView.h"
+#include "Views/Inventory/StockAdjustmentSheet.h"
+#include "ViewModels/ProductsScreenModel.h"
+#include "Views/Products/ProductEditorView.h"
+#include "Views/Products/ProductsView.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// What a person should not wait for.
+constexpr double kInteractionTargetMs = 50;
+constexpr double kOpenTargetMs = 300;
+
+[[noreturn]] void fail(const QString& message)
+{
+    std::fprintf(stderr, "screens_bench: %s\n", qPrintable(message));
+    std::exit(1);
+}
+
+QString loadedTypes(ModelContext& ctx)
+{
+    QStringList out;
+    for (const EntityDescriptor* e : ctx.schema().entities)
+        if (ctx.isLoaded(*e))
+            out << e->name;
+    return out.join(QLatin1Char(' '));
+}
+
+// Lets the screens see every change, as the next turns of the event loop would.
+void settle(ModelContext& ctx)
+{
+    QCoreApplication::processEvents();
+    ctx.flushChangeNotifications();
+    QCoreApplication::processEvents();
+}
+
+struct Figure {
+    QString name;
+    double ms = 0;
+    double target = 0;
+};
+std::vector<Figure> g_figures;
+
+void report(const QString& name, double ms, double target)
+{
+    g_figures.push_back({name, ms, target});
+    std::printf("  %-52s %9.1f ms%s\n", qPrintable(name), ms, ms > target ? "   (over target)" : "");
+    std::fflush(stdout);
+}
+
+// The median time of `step` over `repeats` runs.
+double medianOf(int repeats, const std::function<void(int)>& step)
+{
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        Bench::Stopwatch w;
+        step(i);
+        times.push_back(w.milliseconds());
+    }
+    return Bench::median(times);
+}
+
+template <class T> T* child(QWidget* root, const char* name)
+{
+    T* w = root->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        fail(QStringLiteral("no widget named %1").arg(QString::fromLatin1(name)));
+    return w;
+}
+
+void clickRow(QAbstractItemView* list, int row)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+}
+
+void benchProducts(AppEnvironment& env, SessionStore& session, int repeats)
+{
+    ModelContext& ctx = env.modelContext();
+    std::printf("products screen\n");
+    Bench::Stopwatch w;
+    auto view = std::make_unique<ProductsView>(env, &session);
+    view->resize(1280, 800);
+    view->show();
+    settle(ctx);
+    report(QStringLiteral("open (products read from the file)"), w.milliseconds(), kOpenTargetMs);
+    std::printf("    loaded: %s\n", qPrintable(loadedTypes(ctx)));
+
+    QListView* list = view->list();
+    const int rows = list->model()->rowCount();
+    if (rows < 20)
+        fail(QStringLiteral("the store has too few products"));
+
+    auto* search = child<QLineEdit>(view.get(), "productSearchField");
+    const QString typed = QStringLiteral("ab");
+    report(QStringLiteral("search: one keystroke"), medianOf(repeats, [&](int i) {
+               if (i % 2 == 0)
+                   QTest::keyClick(search, typed.at(0).toLatin1());
+               else
+                   QTest::keyClick(search, Qt::Key_Backspace);
+               settle(ctx);
+           }),
+           kInteractionTargetMs);
+    search->clear();
+    settle(ctx);
+
+    w.restart();
+    clickRow(list, 1);
+    settle(ctx);
+    report(QStringLiteral("first product chosen (its history read)"), w.milliseconds(), kOpenTargetMs);
+    std::printf("    loaded: %s\n", qPrintable(loadedTypes(ctx)));
+    report(QStringLiteral("choose another product"), medianOf(repeats, [&](int i) {
+               clickRow(list, 2 + (i * 37) % (rows - 2));
+               settle(ctx);
+           }),
+           kInteractionTargetMs);
+
+    clickRow(list, rows / 2);
+    settle(ctx);
+    auto* name = child<QLineEdit>(view->editor(), "productNameField");
+    name->setFocus();
+    name->end(false);
+    report(QStringLiteral("editor: one keystroke in the name (saved)"), medianOf(repeats, [&](int i) {
+               if (i % 2 == 0)
+                   QTest::keyClick(name, Qt::Key_X);
+               else
+                   QTest::keyClick(name, Qt::Key_Backspace);
+               settle(ctx);
+           }),
+           kInteractionTargetMs);
+    auto* sku = child<QLineEdit>(view->editor(), "productSkuField");
+    sku->setFocus();
+    report(QStringLiteral("editor: one keystroke in the SKU"), medianOf(repeats, [&](int i) {
+               if (i % 2 == 0)
+                   QTest::keyClick(sku, Qt::Key_Z);
+               else
+                   QTest::keyClick(sku, Qt::Key_Backspace);
+               settle(ctx);
+           }),
+           kInteractionTargetMs);
+
+    // The save alone, to tell the file's share from the screen's.
+    Product* product = view->screenModel().selectedProduct();
+    report(QStringLiteral("  of which: saving one product change"), medianOf(repeats, [&](int i) {
+               product->setReorderLevel(product->reorderLevel() + (i % 2 == 0 ? 1 : -1));
+               ctx.save();
+           }),
+           kInteractionTargetMs);
+    settle(ctx);
+
+    w.restart();
+    view.reset();
+    settle(ctx);
+    report(QStringLiteral("close"), w.milliseconds(), kOpenTargetMs);
+    w.restart();
+    view = std::make_unique<ProductsView>(env, &session);
+    view->resize(1280, 800);
+    view->show();
+    settle(ctx);
+    report(QStringLiteral("open again"), w.milliseconds(), kOpenTargetMs);
+    view.reset();
+    settle(ctx);
+}
+
+void benchInventory(AppEnvironment& env, SessionStore& session, int repeats)
+{
+    ModelContext& ctx = env.modelContext();
+    std::printf("inventory screen\n");
+    Bench::Stopwatch w;
+    auto view = std::make_unique<InventoryView>(&env, session);
+    view->resize(1280, 800);
+    view->show();
+    settle(ctx);
+    report(QStringLiteral("open"), w.milliseconds(), kOpenTargetMs);
+
+    auto* list = child<QListWidget>(view.get(), "inventoryList");
+    const int rows = list->count();
+    if (rows < 20)
+        fail(QStringLiteral("the store has too few inventory items"));
+
+    auto* search = child<QLineEdit>(view.get(), "inventorySearchField");
+    report(QStringLiteral("search: one keystroke"), medianOf(repeats, [&](int i) {
+               if (i % 2 == 0)
+                   QTest::keyClick(search, 'a');
+               else
+                   QTest::keyClick(search, Qt::Key_Backspace);
+               settle(ctx);
+           }),
+           kInteractionTargetMs);
+    search->clear();
+    settle(ctx);
+
+    w.restart();
+    clickRow(list, 0);
+    settle(ctx);
+    report(QStringLiteral("first product chosen (its history read)"), w.milliseconds(), kOpenTargetMs);
+    std::printf("    loaded: %s\n", qPrintable(loadedTypes(ctx)));
+    report(QStringLiteral("choose another product"), medianOf(repeats, [&](int i) {
+               clickRow(list, 1 + (i * 37) % (rows - 1));
+               settle(ctx);
+           }),
+           kInteractionTargetMs);
+
+    // Stock in of one unit, from the click on Apply until the screen shows it.
+    report(QStringLiteral("apply a stock adjustment"), medianOf(repeats, [&](int) {
+               view->showAdjustSheet();
+               StockAdjustmentSheet* sheet = view->adjustSheet();
+               if (!sheet)
+                   fail(QStringLiteral("the adjustment sheet did not open"));
+               QTest::keyClicks(child<QLineEdit>(sheet, "quantityField"), QStringLiteral("1"));
+               QTest::mouseClick(child<QPushButton>(sheet, "applyButton"), Qt::LeftButton);
+               settle(ctx);
+               if (view->adjustSheet())
+                   fail(QStringLiteral("the adjustment was not recorded"));
+           }),
+           kInteractionTargetMs);
+
+    w.restart();
+    view.reset();
+    settle(ctx);
+    report(QStringLiteral("close"), w.milliseconds(), kOpenTargetMs);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2)
+        fail(QStringLiteral("usage: screens_bench <store file> [repeats] [--history-only]"));
+    const QString source = QString::fromLocal8Bit(argv[1]);
+    const int repeats = argc > 2 ? std::max(2, QString::fromLocal8Bit(argv[2]).toInt()) : 20;
+    const bool historyOnly = argc > 3 && QByteArray(argv[3]) == "--history-only";
+    if (!QFileInfo::exists(source))
+        fail(QStringLiteral("no such file: %1").arg(source));
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("bench.store"));
+    if (!QFile::copy(source, copy))
+        fail(QStringLiteral("cannot copy the store"));
+
+    // The one-off maintenance runs on a launch before this one, as in a store in daily use.
+    {
+        auto container = ModelContainer::open(copy, POSSchema::all());
+        StoreMaintenance::run(container->mainContext());
+    }
+
+    // What reading the stock history costs by itself, type by type, in the order it is read.
+    {
+        auto container = ModelContainer::open(copy, POSSchema::all());
+        ModelContext& ctx = container->mainContext();
+        std::printf("reading the history alone\n");
+        for (const EntityDescriptor* e : {&Product::entityDescriptor(), &Sale::entityDescriptor(), &InventoryMovement::entityDescriptor()}) {
+            Bench::Stopwatch w;
+            ctx.ensureLoaded(*e);
+            std::printf("  %-20s %8d records %9.1f ms\n", qPrintable(e->name), ctx.countRecords(*e, {}, {}), w.milliseconds());
+        }
+        std::printf("    loaded: %s\n", qPrintable(loadedTypes(ctx)));
+    }
+    if (historyOnly)
+        return 0;
+
+    // Each screen in a store just opened, as after signing in: nothing read that it did not ask for.
+    auto signedIn = [&](const std::function<void(AppEnvironment&, SessionStore&)>& screen) {
+        Bench::Stopwatch w;
+        auto container = ModelContainer::open(copy, POSSchema::all());
+        ModelContext& ctx = container->mainContext();
+        StoreMaintenance::run(ctx);
+        AppEnvironment env(ctx);
+        SessionStore session;
+        env.setSession(&session);
+        AppStartup::rootAppeared(env, session);
+        User* admin = ctx.first(FetchDescriptor<User>{}.where(QStringLiteral("roleRaw"), QStringLiteral("admin")));
+        if (!admin)
+            fail(QStringLiteral("the store has no administrator"));
+        session.setCurrentUser(admin);
+        std::printf("store opened and signed in: %.1f ms\n", w.milliseconds());
+        screen(env, session);
+    };
+    signedIn([&](AppEnvironment& env, SessionStore& session) { benchProducts(env, session, repeats); });
+    signedIn([&](AppEnvironment& env, SessionStore& session) { benchInventory(env, session, repeats); });
+
+    int over = 0;
+    for (const Figure& f : g_figures)
+        over += f.ms > f.target ? 1 : 0;
+    std::printf("\n%d of %zu figures over target (interaction %.0f ms, opening %.0f ms); peak memory %.0f MiB\n", over,
+                g_figures.size(), kInteractionTargetMs, kOpenTargetMs, Bench::peakMemoryMiB());
+    return 0;
+}
