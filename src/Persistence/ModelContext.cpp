@@ -15,6 +15,8 @@ struct ModelContext::TypeStore {
     bool loading = false;
     bool hasDeleted = false;  // deleted records wait in `records` until the next save
     qint64 nextKey = 1;
+    // Per link: loaded records whose one-way reference is still a stored key (target not loaded).
+    std::vector<std::vector<std::pair<Record*, qint64>>> deferred;
 };
 
 namespace {
@@ -94,8 +96,19 @@ Record* findByKeyNear(const std::vector<Record*>& records, qint64 key, std::size
             hint = i;
             return records[i];
         }
-    auto it = std::lower_bound(records.begin(), records.end(), key, [](const Record* r, qint64 k) { return r->storageKey() < k; });
-    if (it == records.end() || (*it)->storageKey() != key)
+    if (records.empty())
+        return nullptr;
+    // Keys rise by at least one per record, which bounds where this key can sit; without gaps
+    // from deletions the bounds meet and one look finds it.
+    const qint64 first = records.front()->storageKey();
+    const qint64 last = records.back()->storageKey();
+    if (key < first || key > last)
+        return nullptr;
+    const qint64 size = qint64(records.size());
+    const auto from = records.begin() + std::ptrdiff_t(std::max<qint64>(0, size - 1 - (last - key)));
+    const auto to = records.begin() + std::ptrdiff_t(std::min<qint64>(size - 1, key - first) + 1);
+    auto it = std::lower_bound(from, to, key, [](const Record* r, qint64 k) { return r->storageKey() < k; });
+    if (it == to || (*it)->storageKey() != key)
         return nullptr;
     hint = std::size_t(it - records.begin());
     return *it;
@@ -125,6 +138,7 @@ ModelContext::ModelContext(sqlite3* db, Schema schema, QObject* parent)
         e->schemaIndex = int(i);
         auto ts = std::make_unique<TypeStore>();
         ts->entity = e;
+        ts->deferred.resize(e->links.size());
         // Keys are never reused: continue after the highest key ever handed out.
         qint64 next = 1;
         if (sqlite3_stmt* s = prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"))) {
@@ -385,6 +399,7 @@ void ModelContext::remove(Record* r)
 
 void ModelContext::setLink(Record* owner, int linkIndex, Record* target)
 {
+    resolveLink(owner->entity(), linkIndex);
     const LinkDescriptor& l = owner->entity().links[std::size_t(linkIndex)];
     Record*& slot = l.one(*owner);
     Record* old = slot;
@@ -445,11 +460,8 @@ void ModelContext::removeFromMany(Record* owner, int linkIndex, Record* other)
 
 Record* ModelContext::findByKey(TypeStore& ts, qint64 key) const
 {
-    auto it = std::lower_bound(ts.records.begin(), ts.records.end(), key,
-                               [](const Record* r, qint64 k) { return r->m_key < k; });
-    if (it != ts.records.end() && (*it)->m_key == key)
-        return *it;
-    return nullptr;
+    std::size_t hint = 0;
+    return findByKeyNear(ts.records, key, hint);
 }
 
 void ModelContext::ensureLoaded(const EntityDescriptor& e)
@@ -459,8 +471,10 @@ void ModelContext::ensureLoaded(const EntityDescriptor& e)
         return;
     ts.loading = true;
     try {
+        // A two-way reference fills the target's collection, so its type comes first; a
+        // one-way reference can wait.
         for (const LinkDescriptor& l : e.links)
-            if (l.kind == LinkDescriptor::ToOne)
+            if (l.kind == LinkDescriptor::ToOne && l.inverse)
                 ensureLoaded(l.target());
         loadType(ts);
     } catch (...) {
@@ -469,6 +483,7 @@ void ModelContext::ensureLoaded(const EntityDescriptor& e)
     }
     ts.loading = false;
     ts.loaded = true;
+    resolveDeferred(e);
     for (const LinkDescriptor& l : e.links) {
         if (!l.isManyToMany())
             continue;
@@ -505,8 +520,13 @@ void ModelContext::loadType(TypeStore& ts)
         inMemory.insert(r->m_key);
     std::vector<Record*> loaded;
     std::vector<TypeStore*> targetStores;
-    for (const LinkDescriptor* l : toOnes)
-        targetStores.push_back(&store(l->target()));
+    std::vector<std::vector<std::pair<Record*, qint64>>*> deferTo;  // none: resolve now
+    for (const LinkDescriptor* l : toOnes) {
+        TypeStore& target = store(l->target());
+        targetStores.push_back(&target);
+        const bool defer = !l->inverse && !target.loaded;
+        deferTo.push_back(defer ? &ts.deferred[std::size_t(l - e.links.data())] : nullptr);
+    }
 
     // Stored members go before the members added in memory; only tracked when there are such.
     // A member of such a collection is one of this type's records, so it was added in memory
@@ -530,6 +550,10 @@ void ModelContext::loadType(TypeStore& ts)
             const int col = attrCount + 1 + int(j);
             if (sqlite3_column_type(stmt, col) == SQLITE_NULL)
                 continue;
+            if (deferTo[j]) {
+                deferTo[j]->emplace_back(r, sqlite3_column_int64(stmt, col));
+                continue;
+            }
             Record* target = findByKeyNear(targetStores[j]->records, sqlite3_column_int64(stmt, col), hints[j]);
             if (!target)
                 continue;  // the record it referred to is gone
@@ -554,6 +578,8 @@ void ModelContext::loadType(TypeStore& ts)
                     auto& coll = l->inverse->many(*target);
                     coll.erase(std::remove(coll.begin(), coll.end(), r), coll.end());
                 }
+        for (auto& pending : ts.deferred)
+            pending.clear();
         ts.records = std::move(unsaved);
         throw StoreError(QStringLiteral("The store could not read %1 records: %2").arg(e.name, QString::fromUtf8(sqlite3_errmsg(m_db))));
     }
@@ -563,6 +589,29 @@ void ModelContext::loadType(TypeStore& ts)
     ts.records.insert(ts.records.end(), unsaved.begin(), unsaved.end());
     for (std::vector<Record*>* coll : reorder)
         std::stable_partition(coll->begin(), coll->end(), [&inMemory](Record* x) { return !inMemory.count(x->m_key); });
+}
+
+void ModelContext::resolveDeferred(const EntityDescriptor& target)
+{
+    TypeStore& targetStore = store(target);
+    for (auto& ts : m_stores) {
+        for (std::size_t i = 0; i < ts->deferred.size(); ++i) {
+            auto& pending = ts->deferred[i];
+            const LinkDescriptor& l = ts->entity->links[i];
+            if (pending.empty() || &l.target() != &target)
+                continue;
+            std::size_t hint = 0;
+            for (const auto& [r, key] : pending)
+                l.one(*r) = findByKeyNear(targetStore.records, key, hint);  // none when it is gone
+            std::vector<std::pair<Record*, qint64>>().swap(pending);
+        }
+    }
+}
+
+void ModelContext::resolveLink(const EntityDescriptor& e, int linkIndex)
+{
+    if (!store(e).deferred[std::size_t(linkIndex)].empty())
+        ensureLoaded(e.links[std::size_t(linkIndex)].target());
 }
 
 void ModelContext::loadJoinTable(const EntityDescriptor& owner, const LinkDescriptor& link)
@@ -722,6 +771,14 @@ void ModelContext::save()
             throw StoreError(QStringLiteral("The store could not be saved: %1").arg(msg));
         }
     };
+    // A changed row is written whole: its waiting references need their records first.
+    for (Record* r : m_pending) {
+        if (r->m_context != this || (r->m_flags & (Record::New | Record::Deleted)) || !(r->m_flags & Record::Changed))
+            continue;
+        const EntityDescriptor& e = r->entity();
+        for (std::size_t i = 0; i < e.links.size(); ++i)
+            resolveLink(e, int(i));
+    }
     exec("BEGIN IMMEDIATE");
     try {
         for (Record* r : m_pending) {
@@ -871,6 +928,8 @@ int Record::checkedLinkIndex(const EntityDescriptor& e, const char* name, int de
 
 Record* Record::linkedRecord(int link) const
 {
+    if (m_context)
+        m_context->resolveLink(entity(), link);
     const LinkDescriptor& l = entity().links[std::size_t(link)];
     Record* t = l.one(const_cast<Record&>(*this));
     if (t && t->isDeleted())

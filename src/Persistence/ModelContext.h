@@ -116,6 +116,11 @@ private:
     void eraseFromCollection(Record* owner, std::vector<Record*>& coll, Record* r);
 
     void loadType(TypeStore& ts);
+    // One-way references read while their target type was not loaded wait as keys until that
+    // type loads (or until one of them is read or written), so reading a type never pulls in a
+    // history it only points at.
+    void resolveDeferred(const EntityDescriptor& target);
+    void resolveLink(const EntityDescriptor& e, int linkIndex);
     void loadJoinTable(const EntityDescriptor& owner, const LinkDescriptor& link);
     void compactAfterSave();
 
