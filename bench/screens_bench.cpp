@@ -279,7 +279,7 @@ int main(int argc, char** argv)
         auto container = ModelContainer::open(copy, POSSchema::all());
         ModelContext& ctx = container->mainContext();
         std::printf("reading the history alone\n");
-        for (const EntityDescriptor* e : {&Product::entityDescriptor(), &Sale::entityDescriptor(), &InventoryMovement::entityDescriptor()}) {
+        for (const EntityDescriptor* e : {&Product::entityDescriptor(), &InventoryMovement::entityDescriptor(), &Sale::entityDescriptor()}) {
             Bench::Stopwatch w;
             ctx.ensureLoaded(*e);
             std::printf("  %-20s %8d records %9.1f ms\n", qPrintable(e->name), ctx.countRecords(*e, {}, {}), w.milliseconds());

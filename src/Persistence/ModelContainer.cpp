@@ -206,6 +206,16 @@ void ModelContainer::applySchema(const Schema& schema)
                     exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (owner_key INTEGER NOT NULL, target_key INTEGER NOT NULL)")
                              .arg(quoted(e->joinTableName(l))));
         }
+        // One record's collection is read on its own (a product's stock history) by its key column.
+        for (const EntityDescriptor* e : schema.entities)
+            for (const auto& l : e->links)
+                if (ModelContext::loadsCollectionAlone(l)) {
+                    const EntityDescriptor& members = l.target();
+                    const QString column = l.inverse->columnName();
+                    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                             .arg(quoted(QStringLiteral("idx_") + members.name + QLatin1Char('_') + column), quoted(members.name),
+                                  quoted(column)));
+                }
         exec(QStringLiteral("INSERT OR REPLACE INTO dravik_meta (key, value) VALUES ('schemaVersion', '%1')").arg(schema.versionText()));
         exec(QStringLiteral("PRAGMA user_version = %1").arg(schema.major * 10000 + schema.minor * 100 + schema.patch));
         exec(QStringLiteral("COMMIT"));

@@ -17,11 +17,38 @@ struct ModelContext::TypeStore {
     qint64 nextKey = 1;
     // Per link: loaded records whose one-way reference is still a stored key (target not loaded).
     std::vector<std::vector<std::pair<Record*, qint64>>> deferred;
+    // Per to-many link: records whose collection was read on its own while the members' type
+    // was not loaded.
+    std::vector<std::unordered_set<const Record*>> completeCollections;
 };
 
 namespace {
 
 QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+// The key, the attributes, then the to-one keys (in `toOnes`, which this fills).
+QString selectedColumns(const EntityDescriptor& e, std::vector<const LinkDescriptor*>& toOnes)
+{
+    QStringList cols{QStringLiteral("pk")};
+    for (const auto& a : e.attributes)
+        cols << quoted(a.name);
+    for (const auto& l : e.links)
+        if (l.kind == LinkDescriptor::ToOne) {
+            cols << quoted(l.columnName());
+            toOnes.push_back(&l);
+        }
+    return cols.join(QLatin1Char(','));
+}
+
+// Both lists ordered by key; the result too.
+std::vector<Record*> mergedByKey(const std::vector<Record*>& a, const std::vector<Record*>& b)
+{
+    std::vector<Record*> out;
+    out.reserve(a.size() + b.size());
+    std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out),
+               [](const Record* x, const Record* y) { return x->storageKey() < y->storageKey(); });
+    return out;
+}
 
 // Code-point order for UTF-16 text: surrogate pairs sort above the rest of the BMP.
 int compareCodePoints(const QString& a, const QString& b)
@@ -139,6 +166,7 @@ ModelContext::ModelContext(sqlite3* db, Schema schema, QObject* parent)
         auto ts = std::make_unique<TypeStore>();
         ts->entity = e;
         ts->deferred.resize(e->links.size());
+        ts->completeCollections.resize(e->links.size());
         // Keys are never reused: continue after the highest key ever handed out.
         qint64 next = 1;
         if (sqlite3_stmt* s = prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"))) {
@@ -280,9 +308,10 @@ void ModelContext::eraseFromCollection(Record* owner, std::vector<Record*>& coll
     auto it = std::find(coll.begin(), coll.end(), r);
     if (it == coll.end())
         return;
-    const auto index = std::size_t(it - coll.begin());
+    // Counted from the end: reading the stored members of a collection later puts them in front.
+    const auto fromEnd = std::size_t(coll.end() - it) - 1;
     coll.erase(it);
-    logUndo([&coll, r, index] { coll.insert(coll.begin() + std::ptrdiff_t(std::min(index, coll.size())), r); }, &owner->entity());
+    logUndo([&coll, r, fromEnd] { coll.insert(coll.end() - std::ptrdiff_t(std::min(fromEnd, coll.size())), r); }, &owner->entity());
     notifyType(owner->entity());
 }
 
@@ -369,7 +398,7 @@ void ModelContext::remove(Record* r)
         const LinkDescriptor& l = e.links[i];
         if (l.kind != LinkDescriptor::ToMany)
             continue;
-        ensureLoaded(l.target());
+        ensureCollection(r, int(i));  // the delete rule needs this record's members only
         const std::vector<Record*> members = l.many(*r);
         if (l.isManyToMany()) {
             for (Record* other : members)
@@ -484,6 +513,11 @@ void ModelContext::ensureLoaded(const EntityDescriptor& e)
     ts.loading = false;
     ts.loaded = true;
     resolveDeferred(e);
+    // Every collection of these records is complete now.
+    for (auto& other : m_stores)
+        for (std::size_t i = 0; i < other->completeCollections.size(); ++i)
+            if (!other->completeCollections[i].empty() && &other->entity->links[i].target() == &e)
+                std::unordered_set<const Record*>().swap(other->completeCollections[i]);
     for (const LinkDescriptor& l : e.links) {
         if (!l.isManyToMany())
             continue;
@@ -498,27 +532,23 @@ void ModelContext::ensureLoaded(const EntityDescriptor& e)
 void ModelContext::loadType(TypeStore& ts)
 {
     const EntityDescriptor& e = *ts.entity;
-    QStringList cols{QStringLiteral("pk")};
-    for (const auto& a : e.attributes)
-        cols << quoted(a.name);
     std::vector<const LinkDescriptor*> toOnes;
-    for (const auto& l : e.links)
-        if (l.kind == LinkDescriptor::ToOne) {
-            cols << quoted(l.columnName());
-            toOnes.push_back(&l);
-        }
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY pk").arg(cols.join(QLatin1Char(',')), quoted(e.name));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY pk").arg(selectedColumns(e, toOnes), quoted(e.name));
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
         throw StoreError(QStringLiteral("The store could not read %1 records: %2").arg(e.name, QString::fromUtf8(sqlite3_errmsg(m_db))));
 
-    // Records inserted before the type was loaded; some of them may have been saved since.
+    // Records inserted before the type was loaded, some of them saved since, and records read
+    // with a collection of their own.
     std::vector<Record*> unsaved = std::move(ts.records);
     std::unordered_set<qint64> inMemory;
     for (Record* r : unsaved)
         inMemory.insert(r->m_key);
     std::vector<Record*> loaded;
+    std::vector<std::size_t> deferredBefore;
+    for (const auto& pending : ts.deferred)
+        deferredBefore.push_back(pending.size());
     std::vector<TypeStore*> targetStores;
     std::vector<std::vector<std::pair<Record*, qint64>>*> deferTo;  // none: resolve now
     for (const LinkDescriptor* l : toOnes) {
@@ -530,7 +560,9 @@ void ModelContext::loadType(TypeStore& ts)
 
     // Stored members go before the members added in memory; only tracked when there are such.
     // A member of such a collection is one of this type's records, so it was added in memory
-    // exactly when its key is among the in-memory keys.
+    // exactly when its key is among the in-memory keys. (A record read with its own collection
+    // sits only in that complete collection, which gets no members here, unless it was moved
+    // to another record in memory.)
     std::unordered_set<std::vector<Record*>*> reorder;
 
     std::vector<std::size_t> hints(toOnes.size(), 0);
@@ -540,12 +572,7 @@ void ModelContext::loadType(TypeStore& ts)
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (!inMemory.empty() && inMemory.count(sqlite3_column_int64(stmt, 0)))
             continue;  // already here as the object that was saved
-        std::unique_ptr<Record> owned = e.make();
-        Record* r = owned.get();
-        r->m_context = this;
-        r->m_key = sqlite3_column_int64(stmt, 0);
-        for (int i = 0; i < attrCount; ++i)
-            e.attributes[std::size_t(i)].load(*r, stmt, i + 1);
+        Record* r = readRecord(ts, stmt);
         for (std::size_t j = 0; j < toOnes.size(); ++j) {
             const int col = attrCount + 1 + int(j);
             if (sqlite3_column_type(stmt, col) == SQLITE_NULL)
@@ -566,8 +593,6 @@ void ModelContext::loadType(TypeStore& ts)
             }
         }
         loaded.push_back(r);
-        ts.owned.push_back(std::move(owned));
-        ts.nextKey = std::max(ts.nextKey, r->m_key + 1);
     }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) {
@@ -578,17 +603,122 @@ void ModelContext::loadType(TypeStore& ts)
                     auto& coll = l->inverse->many(*target);
                     coll.erase(std::remove(coll.begin(), coll.end(), r), coll.end());
                 }
-        for (auto& pending : ts.deferred)
-            pending.clear();
+        for (std::size_t i = 0; i < ts.deferred.size(); ++i)
+            ts.deferred[i].resize(deferredBefore[i]);
         ts.records = std::move(unsaved);
         throw StoreError(QStringLiteral("The store could not read %1 records: %2").arg(e.name, QString::fromUtf8(sqlite3_errmsg(m_db))));
     }
 
-    // Records inserted before the type was loaded are newer than every stored one.
-    ts.records = std::move(loaded);
-    ts.records.insert(ts.records.end(), unsaved.begin(), unsaved.end());
+    // Records inserted before the type was loaded are newer than every stored one; records read
+    // with their collection sit among the stored ones.
+    ts.records = mergedByKey(loaded, unsaved);
     for (std::vector<Record*>* coll : reorder)
         std::stable_partition(coll->begin(), coll->end(), [&inMemory](Record* x) { return !inMemory.count(x->m_key); });
+}
+
+Record* ModelContext::readRecord(TypeStore& ts, sqlite3_stmt* stmt)
+{
+    const EntityDescriptor& e = *ts.entity;
+    std::unique_ptr<Record> owned = e.make();
+    Record* r = owned.get();
+    r->m_context = this;
+    r->m_key = sqlite3_column_int64(stmt, 0);
+    const int attrCount = int(e.attributes.size());
+    for (int i = 0; i < attrCount; ++i)
+        e.attributes[std::size_t(i)].load(*r, stmt, i + 1);
+    ts.owned.push_back(std::move(owned));
+    ts.nextKey = std::max(ts.nextKey, r->m_key + 1);
+    return r;
+}
+
+bool ModelContext::loadsCollectionAlone(const LinkDescriptor& toMany)
+{
+    if (toMany.kind != LinkDescriptor::ToMany || !toMany.inverse || toMany.inverse->kind != LinkDescriptor::ToOne)
+        return false;
+    for (const LinkDescriptor& l : toMany.target().links) {
+        if (&l == toMany.inverse)
+            continue;
+        if (l.inverse)
+            return false;  // it would belong to another collection, read or not
+    }
+    return true;
+}
+
+void ModelContext::ensureCollection(Record* owner, int linkIndex)
+{
+    const EntityDescriptor& e = owner->entity();
+    const LinkDescriptor& l = e.links[std::size_t(linkIndex)];
+    const TypeStore& members = store(l.target());
+    if (members.loaded || members.loading)
+        return;
+    auto& complete = store(e).completeCollections[std::size_t(linkIndex)];
+    if (complete.count(owner))
+        return;
+    if (!loadsCollectionAlone(l)) {
+        ensureLoaded(l.target());
+        return;
+    }
+    loadCollection(owner, l);
+    complete.insert(owner);
+}
+
+void ModelContext::loadCollection(Record* owner, const LinkDescriptor& link)
+{
+    const EntityDescriptor& e = link.target();
+    TypeStore& ts = store(e);
+    const LinkDescriptor& back = *link.inverse;
+    std::vector<const LinkDescriptor*> toOnes;
+    const QString columns = selectedColumns(e, toOnes);
+    sqlite3_stmt* stmt =
+        prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY pk").arg(columns, quoted(e.name), quoted(back.columnName())));
+    sqlite3_bind_int64(stmt, 1, owner->m_key);
+
+    std::vector<Record*> fresh;
+    std::vector<std::pair<std::size_t, std::size_t>> deferredAdded;  // link index, entry
+    int rc;
+    const int attrCount = int(e.attributes.size());
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (findByKey(ts, sqlite3_column_int64(stmt, 0)))
+            continue;  // already here: saved from memory, or moved here in memory
+        Record* r = readRecord(ts, stmt);
+        for (std::size_t j = 0; j < toOnes.size(); ++j) {
+            const LinkDescriptor& l = *toOnes[j];
+            const int col = attrCount + 1 + int(j);
+            if (&l == &back) {
+                l.one(*r) = owner;
+                continue;
+            }
+            if (sqlite3_column_type(stmt, col) == SQLITE_NULL)
+                continue;
+            // Only one-way references here (see loadsCollectionAlone).
+            const qint64 key = sqlite3_column_int64(stmt, col);
+            TypeStore& target = store(l.target());
+            if (!target.loaded) {
+                const std::size_t li = std::size_t(&l - e.links.data());
+                ts.deferred[li].emplace_back(r, key);
+                deferredAdded.emplace_back(li, ts.deferred[li].size() - 1);
+            } else {
+                l.one(*r) = findByKey(target, key);
+            }
+        }
+        fresh.push_back(r);
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) {
+        // The records read stay owned but unreachable; nothing refers to them.
+        for (auto it = deferredAdded.rbegin(); it != deferredAdded.rend(); ++it)
+            ts.deferred[it->first].erase(ts.deferred[it->first].begin() + std::ptrdiff_t(it->second));
+        for (Record* r : fresh)
+            r->m_context = nullptr;
+        throw StoreError(QStringLiteral("The store could not read %1 records: %2").arg(e.name, QString::fromUtf8(sqlite3_errmsg(m_db))));
+    }
+    if (fresh.empty())
+        return;
+    ts.records = mergedByKey(ts.records, fresh);
+    // Stored members first, then those added in memory before the collection was read.
+    auto& coll = link.many(*owner);
+    fresh.insert(fresh.end(), coll.begin(), coll.end());
+    coll = std::move(fresh);
 }
 
 void ModelContext::resolveDeferred(const EntityDescriptor& target)
@@ -952,7 +1082,7 @@ const std::vector<Record*>& Record::linkedRecords(int link) const
 {
     const LinkDescriptor& l = entity().links[std::size_t(link)];
     if (m_context)
-        m_context->ensureLoaded(l.target());
+        m_context->ensureCollection(const_cast<Record*>(this), link);
     return l.many(const_cast<Record&>(*this));
 }
 

@@ -83,6 +83,11 @@ public:
     void ensureLoaded(const EntityDescriptor& entity);
     bool isLoaded(const EntityDescriptor& entity) const;
 
+    // Whether one record's to-many collection can be read from the file on its own, before the
+    // members' whole type is loaded: the members refer to nothing else two-way and take part in
+    // no many-to-many pairs. The store keeps an index on the members' key column for these.
+    static bool loadsCollectionAlone(const LinkDescriptor& toMany);
+
     // Position in the change log, for scoped rollback (UnitOfWork).
     std::size_t changeMark() const { return m_undo.size(); }
     quint64 saveGeneration() const { return m_saveGeneration; }
@@ -116,6 +121,13 @@ private:
     void eraseFromCollection(Record* owner, std::vector<Record*>& coll, Record* r);
 
     void loadType(TypeStore& ts);
+    // Makes a record of the type from the current row of a statement that selects the key, the
+    // attributes and then the to-one keys; its to-one links are left to the caller.
+    Record* readRecord(TypeStore& ts, sqlite3_stmt* stmt);
+    // Reads one record's to-many collection, as a history screen needs, without the members'
+    // whole type (see loadsCollectionAlone).
+    void ensureCollection(Record* owner, int linkIndex);
+    void loadCollection(Record* owner, const LinkDescriptor& link);
     // One-way references read while their target type was not loaded wait as keys until that
     // type loads (or until one of them is read or written), so reading a type never pulls in a
     // history it only points at.

@@ -90,8 +90,7 @@ Product* ProductsScreenModel::selectedProduct() const
 
 std::vector<InventoryMovement*> ProductsScreenModel::costHistory(const Product& product) const
 {
-    // The product's own movements, rather than a scan of the store's whole stock history.
-    m_context.ensureLoaded(InventoryMovement::entityDescriptor());
+    // The product's own movements, read on their own rather than the store's whole stock history.
     std::vector<InventoryMovement*> out;
     for (InventoryMovement* m : product.movements())
         if (!m->isDeleted() && m->costAfter().has_value())
@@ -115,13 +114,16 @@ void ProductsScreenModel::commitPendingCostChange()
 
 void ProductsScreenModel::trackCostEdits(const std::optional<QUuid>& opening)
 {
+    const bool closing = m_costWhenOpened.has_value();
     std::vector<CostSnapshot> due = std::move(m_unrecorded);
     m_unrecorded.clear();
     if (m_costWhenOpened)
         due.push_back(*m_costWhenOpened);
     m_costWhenOpened.reset();
-    if (!due.empty())
-        recordCostChanges(due);
+    const bool recorded = due.empty() || recordCostChanges(due);
+    // A failed record leaves both for the next close, which tries them together.
+    if (closing && recorded)
+        savePendingEdits();
 
     if (!opening)
         return;
@@ -147,7 +149,7 @@ User* ProductsScreenModel::performer(const CostSnapshot& snapshot) const
     return m_context.first(FetchDescriptor<User>{}.where(QStringLiteral("id"), Value(snapshot.openedBy)));
 }
 
-void ProductsScreenModel::recordCostChanges(const std::vector<CostSnapshot>& due)
+bool ProductsScreenModel::recordCostChanges(const std::vector<CostSnapshot>& due)
 {
     UnitOfWork unit(m_context);
     std::vector<CostSnapshot> written;
@@ -164,8 +166,22 @@ void ProductsScreenModel::recordCostChanges(const std::vector<CostSnapshot>& due
         m->setCostAfter(p->costPrice());
         written.push_back(s);
     }
-    if (!written.empty() && !commit(unit))
+    if (!written.empty() && !commit(unit)) {
         m_unrecorded = written;
+        return false;
+    }
+    return true;
+}
+
+void ProductsScreenModel::savePendingEdits()
+{
+    // The editor leaves SKU, barcode, category, supplier and reorder level to the next save;
+    // closing the product is that save, so quitting right after typing them loses nothing.
+    if (!m_context.hasChanges())
+        return;
+    UnitOfWork unit(m_context);
+    if (commit(unit))
+        clearError();
 }
 
 bool ProductsScreenModel::commit(UnitOfWork& unit)
@@ -209,6 +225,8 @@ bool ProductsScreenModel::deleteProduct(Product& product)
 
 Product* ProductsScreenModel::newProduct(std::optional<ProductType> type)
 {
+    // The open product closes first, so its pending edits are saved without the new draft.
+    trackCostEdits(std::nullopt);
     const auto cats = categories();
     Product* product = m_filters->createDraft(m_context, cats.empty() ? nullptr : cats.front(), settings(), type);
     if (product)
@@ -270,6 +288,7 @@ bool ProductsScreenModel::exportTo(const QString& path)
         setErrorMessage(e.message());
         return false;
     }
+    clearError();
     return true;
 }
 

@@ -98,7 +98,8 @@ private:
     Product* productWithId(const QUuid& id) const;
     User* performer(const CostSnapshot& snapshot) const;
     void trackCostEdits(const std::optional<QUuid>& opening);
-    void recordCostChanges(const std::vector<CostSnapshot>& due);
+    bool recordCostChanges(const std::vector<CostSnapshot>& due);
+    void savePendingEdits();
     // Saves the unit; a failure is shown and the unit's own changes are undone.
     bool commit(UnitOfWork& unit);
     void setErrorMessage(const QString& message);

@@ -93,6 +93,62 @@ TEST(ProductsScreenModel, LeavingTheScreenRecordsThePendingChangeExactlyOnce)
     EXPECT_EQ(f.costChanges().size(), 2u);
 }
 
+TEST(ProductsScreenModel, ClosingAProductSavesTheEditsTheEditorLeftPending)
+{
+    // The editor leaves SKU, barcode, category, supplier and reorder level to the next save;
+    // closing the product must be that save, or quitting right after typing loses them.
+    enum class Close { otherProduct, done, leaveScreen, newProduct };
+    for (Close close : {Close::otherProduct, Close::done, Close::leaveScreen, Close::newProduct}) {
+        ScreenFixture f;
+        Product* rice = f.store.product("Rice", 2.5);
+        Product* beans = f.store.product("Beans", 1.0);
+        auto* grains = f.store.ctx.create<Category>(QStringLiteral("Grains"), QStringLiteral("#000000"), qint64(0));
+        f.store.ctx.save();
+        f.screen.setSelectedProductID(rice->id());
+        rice->setSku(QStringLiteral("RC-9"));
+        rice->setBarcode(QStringLiteral("600123"));
+        rice->setCategory(grains);
+        rice->setSupplier(QStringLiteral("Olam"));
+        rice->setReorderLevel(2);
+        Product* draft = nullptr;
+        switch (close) {
+        case Close::otherProduct: f.screen.setSelectedProductID(beans->id()); break;
+        case Close::done: f.screen.done(); break;
+        case Close::leaveScreen: f.screen.commitPendingCostChange(); break;
+        case Close::newProduct: draft = f.screen.newProduct(std::nullopt); break;
+        }
+        const int kind = int(close);
+        EXPECT_TRUE(f.screen.errorMessage().isEmpty()) << kind;
+        f.store.ctx.rollback(); // whatever was not saved goes
+        EXPECT_EQ(rice->sku(), QStringLiteral("RC-9")) << kind;
+        EXPECT_EQ(rice->barcode(), QStringLiteral("600123")) << kind;
+        EXPECT_EQ(rice->category(), grains) << kind;
+        EXPECT_EQ(rice->supplier(), QStringLiteral("Olam")) << kind;
+        EXPECT_EQ(rice->reorderLevel(), 2.0) << kind;
+        if (draft) {
+            EXPECT_EQ(f.store.ctx.count<Product>(), 2) << "the new draft itself stays unsaved";
+        }
+    }
+}
+
+TEST(ProductsScreenModel, FailedSaveOfAClosedProductsEditsIsShownAndTriedAgain)
+{
+    ScreenFixture f;
+    Product* rice = f.store.product("Rice", 2.5);
+    Product* beans = f.store.product("Beans", 1.0);
+    f.screen.setSelectedProductID(rice->id());
+    rice->setSku(QStringLiteral("RC-9"));
+    f.store.ctx.failNextSaveAtStatement(1);
+    f.screen.setSelectedProductID(beans->id());
+    EXPECT_FALSE(f.screen.errorMessage().isEmpty());
+    EXPECT_EQ(rice->sku(), QStringLiteral("RC-9")) << "a failed save does not undo what was typed";
+
+    f.screen.done();
+    EXPECT_TRUE(f.screen.errorMessage().isEmpty());
+    f.store.ctx.rollback();
+    EXPECT_EQ(rice->sku(), QStringLiteral("RC-9"));
+}
+
 TEST(ProductsScreenModel, DeletingTheOpenProductRecordsNoCostChange)
 {
     ScreenFixture f;
@@ -223,6 +279,8 @@ TEST(ProductsScreenModel, ExportWritesEveryProductWhateverTheFilters)
 
     EXPECT_FALSE(f.screen.exportTo(dir.filePath("no/such/folder/x.csv")));
     EXPECT_FALSE(f.screen.errorMessage().isEmpty());
+    ASSERT_TRUE(f.screen.exportTo(path));
+    EXPECT_TRUE(f.screen.errorMessage().isEmpty()) << "a saved file does not still say the export failed";
 }
 
 TEST(ProductsScreenModel, CostHistoryHoldsOnlyThisProductsCostMovementsNewestFirst)
