@@ -32,7 +32,8 @@ QLabel* caption(const QString& text, QWidget* parent, const QString& objectName)
     return label;
 }
 
-QWidget* row(QWidget* parent, const QString& title, QWidget* trailing, QWidget* extra = nullptr)
+// `fill`: the control takes the row's spare width instead of sitting at its right.
+QWidget* row(QWidget* parent, const QString& title, QWidget* trailing, QWidget* extra = nullptr, bool fill = false)
 {
     auto* w = new QWidget(parent);
     auto* h = new QHBoxLayout(w);
@@ -40,8 +41,9 @@ QWidget* row(QWidget* parent, const QString& title, QWidget* trailing, QWidget* 
     auto* label = new QLabel(title, w);
     label->setBuddy(trailing);
     h->addWidget(label);
-    h->addStretch(1);
-    h->addWidget(trailing);
+    if (!fill)
+        h->addStretch(1);
+    h->addWidget(trailing, fill ? 1 : 0);
     if (extra)
         h->addWidget(extra);
     return w;
@@ -82,6 +84,18 @@ template <class Sheet, class Handler> void presentCreationSheet(QPointer<Sheet>&
     sheet->open();
 }
 
+// A picker whose entries come from the store: entries added after it first showed (a new
+// category, a long tax group name) would otherwise be cut to the width it had then.
+QComboBox* storePicker(QWidget* parent, const QString& objectName)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(objectName);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return combo;
+}
+
 void fillCombo(QComboBox* combo, const QStringList& items, int selected)
 {
     const QSignalBlocker block(combo);
@@ -93,6 +107,8 @@ void fillCombo(QComboBox* combo, const QStringList& items, int selected)
         combo->addItems(items);
     }
     combo->setCurrentIndex(selected);
+    // What a narrow pane still cuts off can be read in full on hovering.
+    combo->setToolTip(combo->currentText());
 }
 
 } // namespace
@@ -182,20 +198,18 @@ void ProductEditorView::build()
             m_viewModel->setBarcode(t);
     });
 
-    m_category = new QComboBox(identity);
-    m_category->setObjectName(QStringLiteral("productCategoryPicker"));
+    m_category = storePicker(identity, QStringLiteral("productCategoryPicker"));
     auto* newCategory = addButton(identity, QStringLiteral("New Category…"), QStringLiteral("newCategoryButton"));
-    idLayout->addWidget(row(identity, QStringLiteral("Category"), m_category, newCategory));
+    idLayout->addWidget(row(identity, QStringLiteral("Category"), m_category, newCategory, true));
     connect(m_category, &QComboBox::activated, this, [this](int i) {
         if (active())
             m_viewModel->chooseCategory(i);
     });
     connect(newCategory, &QToolButton::clicked, this, &ProductEditorView::showNewCategorySheet);
 
-    m_supplier = new QComboBox(identity);
-    m_supplier->setObjectName(QStringLiteral("productSupplierPicker"));
+    m_supplier = storePicker(identity, QStringLiteral("productSupplierPicker"));
     auto* newSupplier = addButton(identity, QStringLiteral("New Supplier…"), QStringLiteral("newSupplierButton"));
-    idLayout->addWidget(row(identity, QStringLiteral("Supplier"), m_supplier, newSupplier));
+    idLayout->addWidget(row(identity, QStringLiteral("Supplier"), m_supplier, newSupplier, true));
     connect(m_supplier, &QComboBox::activated, this, [this](int i) {
         if (active())
             m_viewModel->chooseSupplier(i);
@@ -253,9 +267,8 @@ void ProductEditorView::build()
     });
     m_noTax = caption(ProductEditorViewModel::noTaxCaption(), pricing, QStringLiteral("noTaxCaption"));
     priceLayout->addWidget(m_noTax);
-    m_taxes = new QComboBox(pricing);
-    m_taxes->setObjectName(QStringLiteral("productTaxesPicker"));
-    m_taxesRow = row(pricing, QStringLiteral("Taxes"), m_taxes);
+    m_taxes = storePicker(pricing, QStringLiteral("productTaxesPicker"));
+    m_taxesRow = row(pricing, QStringLiteral("Taxes"), m_taxes, nullptr, true);
     priceLayout->addWidget(m_taxesRow);
     connect(m_taxes, &QComboBox::activated, this, [this](int i) {
         if (active())

@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -63,6 +64,16 @@ void retype(QLineEdit* edit, const QString& text)
     edit->selectAll();
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Whether a picker shows its chosen entry whole rather than cut off at its edge.
+bool showsWholeText(const QComboBox* combo)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.currentText = combo->currentText();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    return combo->fontMetrics().horizontalAdvance(combo->currentText()) <= field.width();
 }
 
 QString visibleEmptyTitle(const QStackedWidget* stack)
@@ -206,6 +217,23 @@ TEST(ProductsView, LeavingTheScreenOrQuittingWithAProductOpenRecordsItsCostOnce)
     }
 }
 
+TEST(ProductsView, TypedSkuAndBarcodeAreKeptWhenTheApplicationQuitsRightAfter)
+{
+    ProductsScreenFixture f;
+    Product* rice = f.product(QStringLiteral("Rice"), 2.5);
+    {
+        ProductsView view(f.env, &f.session);
+        view.resize(1100, 720);
+        showAsActiveWindow(view);
+        clickRow(view, QStringLiteral("Rice"));
+        QTest::keyClicks(f.find<QLineEdit>(view.editor(), "productSkuField"), QStringLiteral("RC-9"));
+        QTest::keyClicks(f.find<QLineEdit>(view.editor(), "productBarcodeField"), QStringLiteral("600123"));
+    } // the screen is destroyed, as when the application quits
+    f.ctx.rollback(); // what the file does not hold is gone
+    EXPECT_EQ(rice->sku(), QStringLiteral("RC-9"));
+    EXPECT_EQ(rice->barcode(), QStringLiteral("600123"));
+}
+
 TEST(ProductsView, DeleteAsksFirstAndRemovesOnlyWhenConfirmed)
 {
     ProductsScreenFixture f;
@@ -282,6 +310,36 @@ TEST(ProductsView, NewCategoryFromTheEditorIsGivenToTheProduct)
     EXPECT_EQ(view.editor()->newCategorySheet(), nullptr) << "the editor closed the sheet";
     EXPECT_EQ(f.find<QComboBox>(view.editor(), "productCategoryPicker")->currentText(), QStringLiteral("Grains"));
     EXPECT_EQ(view.listModel().index(0).data(ProductListModel::DetailRole).toString(), QStringLiteral(" · Grains"));
+}
+
+TEST(ProductsView, PickersShowTheWholeNameOfACategoryOrSupplierMadeInTheEditor)
+{
+    ProductsScreenFixture f;
+    f.product(QStringLiteral("Rice"), 2.5);
+    ProductsView view(f.env, &f.session);
+    view.resize(1100, 720);
+    showAsActiveWindow(view);
+    clickRow(view, QStringLiteral("Rice"));
+    auto* categories = f.find<QComboBox>(view.editor(), "productCategoryPicker");
+    auto* suppliers = f.find<QComboBox>(view.editor(), "productSupplierPicker");
+    ASSERT_EQ(categories->currentText(), QStringLiteral("None")) << "the pickers first show with only None";
+    QCoreApplication::processEvents(); // the editor is laid out before anything is added
+
+    click(view.editor(), "newCategoryButton");
+    auto* categoryName = f.find<QLineEdit>(view.editor()->newCategorySheet(), "categoryNameField");
+    QTest::keyClicks(categoryName, QStringLiteral("Household Cleaning"));
+    QTest::keyClick(categoryName, Qt::Key_Return);
+    click(view.editor(), "newSupplierButton");
+    auto* supplierName = f.find<QLineEdit>(view.editor()->newSupplierSheet(), "supplierNameField");
+    QTest::keyClicks(supplierName, QStringLiteral("Kasapreko Distributors"));
+    QTest::keyClick(supplierName, Qt::Key_Return);
+    f.settle();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(categories->currentText(), QStringLiteral("Household Cleaning"));
+    EXPECT_TRUE(showsWholeText(categories));
+    EXPECT_EQ(suppliers->currentText(), QStringLiteral("Kasapreko Distributors"));
+    EXPECT_TRUE(showsWholeText(suppliers));
 }
 
 TEST(ProductsView, ImportReadsTheChosenFileAndSaysWhatItDid)
