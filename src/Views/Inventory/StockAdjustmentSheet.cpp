@@ -188,4 +188,18 @@ void StockAdjustmentSheet::syncFromViewModel()
     m_costPreview->setVisible(preview.has_value());
     m_errorLabel->setText(m_viewModel->errorMessage());
     m_errorLabel->setVisible(!m_viewModel->errorMessage().isEmpty());
+    fitHeight();
+}
+
+void StockAdjustmentSheet::fitHeight()
+{
+    // A dialog grows by itself when rows appear but keeps its height when they go, which would
+    // spread the spare room between the rows; it takes the height its rows need instead.
+    // Settles the delivery rows first (the preview comes and goes inside them), then the sheet,
+    // which brings its minimum height down at once; else the resize would be held at the old one.
+    m_deliveryFields->layout()->activate();
+    layout()->activate();
+    const int needed = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    if (needed > 0 && needed != height())
+        resize(width(), needed);
 }

@@ -24,6 +24,7 @@ public:
 private:
     void apply();
     void syncFromViewModel();
+    void fitHeight();
 
     StockAdjustmentViewModel* m_viewModel;
     QButtonGroup* m_modes;

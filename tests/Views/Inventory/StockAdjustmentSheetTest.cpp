@@ -78,6 +78,40 @@ TEST(StockAdjustmentSheetTest, LaysOutTheChosenModeAndKeepsWhatWasTyped)
     EXPECT_DOUBLE_EQ(rice->stockQuantity(), 4);
 }
 
+TEST(StockAdjustmentSheetTest, FitsWhatTheModeShowsWithoutGaps)
+{
+    InventoryScreenFixture f;
+    auto* rice = f.product("Rice", "RC-1", 4, 2.5, 5, SellingUnit::kg);
+    StockAdjustmentSheet sheet(*rice, &f.env, &f.session);
+    present(sheet);
+    // No spare room spread between the rows: the sheet is as tall as what it shows needs.
+    auto fits = [&] {
+        QCoreApplication::processEvents();
+        const int needed = sheet.hasHeightForWidth() ? sheet.heightForWidth(sheet.width()) : sheet.sizeHint().height();
+        return sheet.height() == needed;
+    };
+    EXPECT_TRUE(fits());
+    const int stockInHeight = sheet.height();
+
+    F::find<QPushButton>(&sheet, "modeStockOut")->click();
+    EXPECT_TRUE(fits());
+    EXPECT_LT(sheet.height(), stockInHeight) << "the sheet shrinks around the hidden delivery fields";
+    F::find<QPushButton>(&sheet, "modeAdjust")->click();
+    EXPECT_TRUE(fits());
+
+    F::find<QPushButton>(&sheet, "modeStockIn")->click();
+    EXPECT_TRUE(fits());
+    EXPECT_EQ(sheet.height(), stockInHeight);
+    auto* quantity = F::find<QLineEdit>(&sheet, "quantityField");
+    QTest::keyClicks(quantity, QStringLiteral("4"));
+    EXPECT_FALSE(shownText(sheet, "costPreview").isEmpty());
+    EXPECT_TRUE(fits());
+    QTest::keyClick(quantity, Qt::Key_Backspace);
+    EXPECT_TRUE(shownText(sheet, "costPreview").isEmpty());
+    EXPECT_TRUE(fits()) << "a preview that goes leaves no hole";
+    EXPECT_EQ(sheet.height(), stockInHeight);
+}
+
 TEST(StockAdjustmentSheetTest, PiecesHaveNoUnitText)
 {
     InventoryScreenFixture f;
