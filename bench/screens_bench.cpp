@@ -285,6 +285,10 @@ int main(int argc, char** argv)
             std::printf("  %-20s %8d records %9.1f ms\n", qPrintable(e->name), ctx.countRecords(*e, {}, {}), w.milliseconds());
         }
         std::printf("    loaded: %s\n", qPrintable(loadedTypes(ctx)));
+        const double sortMs = medianOf(repeats, [&](int) {
+            ctx.fetch(FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
+        });
+        std::printf("  every product by name, localized: %.1f ms\n", sortMs);
     }
     if (historyOnly)
         return 0;

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 #include <sqlite3.h>
 
@@ -144,15 +145,21 @@ Record* findByKeyNear(const std::vector<Record*>& records, qint64 key, std::size
 // The localized standard order: the user's language, letter case ignored, digits by number
 // ("Item 2" before "Item 10"). A bare "C" locale would compare code points, so it sorts
 // by the language-neutral order instead.
-std::unique_ptr<QCollator> localizedCollator()
+const QCollator& localizedCollator()
 {
+    // Made once per language: opening a collator costs more than sorting a short list.
+    thread_local std::unique_ptr<QCollator> collator;
+    thread_local QLocale madeFor(QLocale::C);
     QLocale locale;
     if (locale.language() == QLocale::C)
         locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    auto c = std::make_unique<QCollator>(locale);
-    c->setCaseSensitivity(Qt::CaseInsensitive);
-    c->setNumericMode(true);
-    return c;
+    if (!collator || madeFor != locale) {
+        collator = std::make_unique<QCollator>(locale);
+        collator->setCaseSensitivity(Qt::CaseInsensitive);
+        collator->setNumericMode(true);
+        madeFor = locale;
+    }
+    return *collator;
 }
 
 } // namespace
@@ -826,7 +833,10 @@ std::vector<Record*> ModelContext::fetchRecords(const EntityDescriptor& e, const
             const AttributeDescriptor* attr = nullptr;
             const LinkDescriptor* link = nullptr;
             bool ascending = true;
-            std::unique_ptr<QCollator> collator;
+            const QCollator* collator = nullptr;
+            // Localized text is compared through its sort keys, made once per record rather
+            // than once per comparison.
+            std::vector<std::optional<QCollatorSortKey>> sortKeys;
         };
         std::vector<Key> keys;
         for (const SortField& s : sortBy) {
@@ -836,9 +846,8 @@ std::vector<Record*> ModelContext::fetchRecords(const EntityDescriptor& e, const
             if (!k.attr && (!k.link || k.link->kind != LinkDescriptor::ToOne))
                 throw StoreError(QStringLiteral("%1 has no field named %2.").arg(e.name, s.field));
             k.ascending = s.ascending;
-            if (s.textOrder == TextOrder::Localized) {
-                k.collator = localizedCollator();
-            }
+            if (s.textOrder == TextOrder::Localized)
+                k.collator = &localizedCollator();
             keys.push_back(std::move(k));
         }
         const std::size_t n = out.size();
@@ -848,12 +857,28 @@ std::vector<Record*> ModelContext::fetchRecords(const EntityDescriptor& e, const
             for (std::size_t j = 0; j < kc; ++j)
                 values[i * kc + j] = keys[j].attr ? keys[j].attr->get(*out[i])
                                                   : Value(out[i]->linkedRecord(int(keys[j].link - e.links.data())));
+        for (std::size_t j = 0; j < kc; ++j) {
+            if (!keys[j].collator)
+                continue;
+            keys[j].sortKeys.resize(n);
+            for (std::size_t i = 0; i < n; ++i)
+                if (const auto* text = std::get_if<QString>(&values[i * kc + j]))
+                    keys[j].sortKeys[i].emplace(keys[j].collator->sortKey(*text));
+        }
+        auto compareAt = [&](std::size_t x, std::size_t y, std::size_t j) {
+            const auto& sk = keys[j].sortKeys;
+            if (!sk.empty() && sk[x] && sk[y]) {
+                const int c = sk[x]->compare(*sk[y]);
+                return c < 0 ? -1 : (c > 0 ? 1 : 0);
+            }
+            return compareValues(values[x * kc + j], values[y * kc + j], keys[j].collator);
+        };
         std::vector<std::size_t> order(n);
         for (std::size_t i = 0; i < n; ++i)
             order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
             for (std::size_t j = 0; j < kc; ++j) {
-                int c = compareValues(values[x * kc + j], values[y * kc + j], keys[j].collator.get());
+                int c = compareAt(x, y, j);
                 if (c != 0)
                     return keys[j].ascending ? c < 0 : c > 0;
             }
