@@ -2,6 +2,7 @@
 
 #include "Components/SymbolIcons.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -44,7 +45,13 @@ EmptyStateView::EmptyStateView(const QString& icon, const QString& title, const 
     stack->addWidget(m_title);
     stack->addWidget(m_message);
 
-    outer->addWidget(column, 0, Qt::AlignHCenter);
+    // Centred between stretches rather than by alignment: an aligned item is given the height
+    // its wrapped lines need at the pane's full width, then drawn narrower, cutting lines off.
+    auto* centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(column, 100);
+    centre->addStretch(1);
+    outer->addLayout(centre);
     outer->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }

@@ -3,6 +3,7 @@
 #include "Components/StatCard.h"
 #include "Components/SymbolIcons.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,24 @@ TEST(EmptyStateView, ShowsTitleAndMessage)
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("emptyStateTitle"))->text(), QStringLiteral("No products"));
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("emptyStateMessage"))->text(), QStringLiteral("Add one to start."));
     EXPECT_FALSE(view.findChild<QLabel*>(QStringLiteral("emptyStateIcon"))->pixmap().isNull());
+}
+
+TEST(EmptyStateView, WrappedTextIsShownWholeInANarrowPane)
+{
+    const QString message = QStringLiteral(
+        "Only Inventory Items have stock to count. Non-inventory items and services are sold without stock — manage them in Products.");
+    for (const int width : {240, 360, 700}) {
+        EmptyStateView view(QStringLiteral("archivebox"), QStringLiteral("No stock-tracked items"), message);
+        view.resize(width, 500);
+        view.show();
+        QApplication::processEvents();
+        for (const char* name : {"emptyStateTitle", "emptyStateMessage"}) {
+            auto* label = view.findChild<QLabel*>(QString::fromLatin1(name));
+            // Every wrapped line fits in the height the label was given.
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name << " at " << width;
+            EXPECT_LE(label->width(), width) << name << " at " << width;
+        }
+    }
 }
 
 TEST(ProductTypeBadge, TitlesPerTypeAndForm)
