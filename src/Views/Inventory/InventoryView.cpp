@@ -192,11 +192,13 @@ void InventoryView::rebuildList()
     m_syncingSelection = true;
     m_list->clear();
     for (Product* p : m_viewModel->filteredProducts(m_products)) {
-        auto* item = new QListWidgetItem(p->name(), m_list);
+        // Filled before it joins the list: each change of a listed item is announced to the view.
+        auto* item = new QListWidgetItem(p->name());
         item->setData(InventoryRowDelegate::SkuRole, p->sku());
         item->setData(InventoryRowDelegate::StockTextRole, InventoryViewModel::stockText(*p));
         item->setData(InventoryRowDelegate::LowStockRole, p->isLowStock());
         item->setData(InventoryRowDelegate::ProductIdRole, p->id());
+        m_list->addItem(item);
     }
     m_syncingSelection = false;
     syncListSelection();
