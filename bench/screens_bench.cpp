@@ -32,6 +32,7 @@
 #include <QTest>
 #include <cstdio>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -250,6 +251,28 @@ void benchInventory(AppEnvironment& env, SessionStore& session, int repeats)
     report(QStringLiteral("close"), w.milliseconds(), kOpenTargetMs);
 }
 
+// After some histories were read on their own and stock was recorded, reading every movement
+// must give each product the history a fresh read of the file gives.
+void checkHistories(ModelContext& ctx, const QString& path)
+{
+    ctx.fetch<InventoryMovement>();
+    auto fresh = ModelContainer::open(path, POSSchema::all());
+    std::map<QUuid, std::vector<qint64>> expected;
+    for (Product* p : fresh->mainContext().fetch<Product>())
+        for (InventoryMovement* m : p->movements())
+            expected[p->id()].push_back(m->storageKey());
+    int products = 0;
+    for (Product* p : ctx.fetch<Product>()) {
+        std::vector<qint64> keys;
+        for (InventoryMovement* m : p->movements())
+            keys.push_back(m->storageKey());
+        if (keys != expected[p->id()])
+            fail(QStringLiteral("the history of %1 differs from a fresh read").arg(p->name()));
+        ++products;
+    }
+    std::printf("  check: %d stock histories match a fresh read of the file\n", products);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -311,7 +334,10 @@ int main(int argc, char** argv)
         screen(env, session);
     };
     signedIn([&](AppEnvironment& env, SessionStore& session) { benchProducts(env, session, repeats); });
-    signedIn([&](AppEnvironment& env, SessionStore& session) { benchInventory(env, session, repeats); });
+    signedIn([&](AppEnvironment& env, SessionStore& session) {
+        benchInventory(env, session, repeats);
+        checkHistories(env.modelContext(), copy);
+    });
 
     int over = 0;
     for (const Figure& f : g_figures)
