@@ -9,6 +9,7 @@
 #include "Models/POSSchema.h"
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
+#include "Models/User.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/AppEnvironment.h"
 #include "Services/AppStartup.h"
@@ -91,6 +92,15 @@ Start startInSteps(MarketRegistry& registry, const char* label)
         s.historyAfterRoot = historyLoaded(ctx);
         std::printf("  environment and root view (sign-in screen) %.1f ms\n  loaded after the root view: %s\n", s.rootMs,
                     qPrintable(loadedTypes(ctx)));
+
+        // Signing in shows the main navigation; what its first screen reads is its own business.
+        if (User* admin = ctx.first(FetchDescriptor<User>{}.where(QStringLiteral("roleRaw"), QStringLiteral("admin")))) {
+            Bench::Stopwatch w;
+            session.setCurrentUser(admin);
+            QCoreApplication::processEvents();
+            std::printf("  signed in, main navigation shown %.1f ms\n  loaded after signing in: %s\n", w.milliseconds(),
+                        qPrintable(loadedTypes(ctx)));
+        }
     }
     return s;
 }
