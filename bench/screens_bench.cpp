@@ -245,6 +245,30 @@ void benchInventory(AppEnvironment& env, SessionStore& session, int repeats)
            }),
            kInteractionTargetMs);
 
+    // A best seller of several years: 20,000 movements of its own.
+    {
+        Product* busy = view->selectedProduct();
+        if (!busy)
+            fail(QStringLiteral("no product is selected"));
+        UnitOfWork unit(ctx);
+        double stock = busy->stockQuantity();
+        for (int i = 0; i < 20000; ++i) {
+            stock += i % 2 == 0 ? -1 : 1;
+            ctx.create<InventoryMovement>(busy, i % 2 == 0 ? InventoryMovementType::saleDeduction : InventoryMovementType::stockIn,
+                                          i % 2 == 0 ? -1.0 : 1.0, stock, QString(), QString(), nullptr, session.currentUser());
+        }
+        unit.commit();
+        settle(ctx);
+        const int busyRow = list->currentRow();
+        report(QStringLiteral("choose a product with 20,000 movements"), medianOf(std::max(2, repeats / 4), [&](int) {
+                   clickRow(list, busyRow == 0 ? 1 : 0);
+                   settle(ctx);
+                   clickRow(list, busyRow);
+                   settle(ctx);
+               }),
+               kInteractionTargetMs);
+    }
+
     w.restart();
     view.reset();
     settle(ctx);
@@ -258,9 +282,12 @@ void checkHistories(ModelContext& ctx, const QString& path)
     ctx.fetch<InventoryMovement>();
     auto fresh = ModelContainer::open(path, POSSchema::all());
     std::map<QUuid, std::vector<qint64>> expected;
+    // Product after product, as a report might walk them.
+    Bench::Stopwatch w;
     for (Product* p : fresh->mainContext().fetch<Product>())
         for (InventoryMovement* m : p->movements())
             expected[p->id()].push_back(m->storageKey());
+    report(QStringLiteral("every product's history, one product after another"), w.milliseconds(), kOpenTargetMs * 3);
     int products = 0;
     for (Product* p : ctx.fetch<Product>()) {
         std::vector<qint64> keys;
@@ -308,6 +335,19 @@ int main(int argc, char** argv)
             std::printf("  %-20s %8d records %9.1f ms\n", qPrintable(e->name), ctx.countRecords(*e, {}, {}), w.milliseconds());
         }
         std::printf("    loaded: %s\n", qPrintable(loadedTypes(ctx)));
+        {
+            auto other = ModelContainer::open(copy, POSSchema::all());
+            ModelContext& c2 = other->mainContext();
+            auto products = c2.fetch<Product>();
+            Bench::Stopwatch t;
+            std::size_t n = 0;
+            for (int i = 0; i < 50; ++i)
+                n += products[std::size_t(i * 97)]->movements().size();
+            std::printf("  50 products' histories one by one: %zu movements in %.1f ms\n", n, t.milliseconds());
+            t.restart();
+            c2.ensureLoaded(InventoryMovement::entityDescriptor());
+            std::printf("  then the rest of the movements: %.1f ms\n", t.milliseconds());
+        }
         const double sortMs = medianOf(repeats, [&](int) {
             ctx.fetch(FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
         });

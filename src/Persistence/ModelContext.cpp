@@ -21,11 +21,17 @@ struct ModelContext::TypeStore {
     // Per to-many link: records whose collection was read on its own while the members' type
     // was not loaded.
     std::vector<std::unordered_set<const Record*>> completeCollections;
+    // How many collections of this type's records were read on their own.
+    int collectionsRead = 0;
 };
 
 namespace {
 
 QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+// Reading collections one by one pays off for a few records at a time (a history screen); code
+// that walks the collections of many records is better served by reading the whole type once.
+constexpr int kCollectionsReadAlone = 64;
 
 // The key, the attributes, then the to-one keys (in `toOnes`, which this fills).
 QString selectedColumns(const EntityDescriptor& e, std::vector<const LinkDescriptor*>& toOnes)
@@ -549,9 +555,13 @@ void ModelContext::loadType(TypeStore& ts)
     // Records inserted before the type was loaded, some of them saved since, and records read
     // with a collection of their own.
     std::vector<Record*> unsaved = std::move(ts.records);
-    std::unordered_set<qint64> inMemory;
     for (Record* r : unsaved)
-        inMemory.insert(r->m_key);
+        r->m_flags |= Record::Resident;
+    auto settle = [&unsaved] {
+        for (Record* r : unsaved)
+            r->m_flags &= quint8(~Record::Resident);
+    };
+    std::size_t nextResident = 0;  // rows and in-memory records both come by key
     std::vector<Record*> loaded;
     std::vector<std::size_t> deferredBefore;
     for (const auto& pending : ts.deferred)
@@ -567,7 +577,7 @@ void ModelContext::loadType(TypeStore& ts)
 
     // Stored members go before the members added in memory; only tracked when there are such.
     // A member of such a collection is one of this type's records, so it was added in memory
-    // exactly when its key is among the in-memory keys. (A record read with its own collection
+    // exactly when it was here before the load. (A record read with its own collection
     // sits only in that complete collection, which gets no members here, unless it was moved
     // to another record in memory.)
     std::unordered_set<std::vector<Record*>*> reorder;
@@ -577,8 +587,13 @@ void ModelContext::loadType(TypeStore& ts)
     int rc;
     const int attrCount = int(e.attributes.size());
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (!inMemory.empty() && inMemory.count(sqlite3_column_int64(stmt, 0)))
-            continue;  // already here as the object that was saved
+        if (!unsaved.empty()) {
+            const qint64 key = sqlite3_column_int64(stmt, 0);
+            while (nextResident < unsaved.size() && unsaved[nextResident]->m_key < key)
+                ++nextResident;
+            if (nextResident < unsaved.size() && unsaved[nextResident]->m_key == key)
+                continue;  // already here as the object that was saved
+        }
         Record* r = readRecord(ts, stmt);
         for (std::size_t j = 0; j < toOnes.size(); ++j) {
             const int col = attrCount + 1 + int(j);
@@ -594,7 +609,7 @@ void ModelContext::loadType(TypeStore& ts)
             toOnes[j]->one(*r) = target;
             if (toOnes[j]->inverse) {
                 auto& coll = toOnes[j]->inverse->many(*target);
-                if (!inMemory.empty() && !coll.empty() && inMemory.count(coll.back()->m_key))
+                if (!coll.empty() && (coll.back()->m_flags & Record::Resident))
                     reorder.insert(&coll);
                 coll.push_back(r);
             }
@@ -612,6 +627,7 @@ void ModelContext::loadType(TypeStore& ts)
                 }
         for (std::size_t i = 0; i < ts.deferred.size(); ++i)
             ts.deferred[i].resize(deferredBefore[i]);
+        settle();
         ts.records = std::move(unsaved);
         throw StoreError(QStringLiteral("The store could not read %1 records: %2").arg(e.name, QString::fromUtf8(sqlite3_errmsg(m_db))));
     }
@@ -620,7 +636,8 @@ void ModelContext::loadType(TypeStore& ts)
     // with their collection sit among the stored ones.
     ts.records = mergedByKey(loaded, unsaved);
     for (std::vector<Record*>* coll : reorder)
-        std::stable_partition(coll->begin(), coll->end(), [&inMemory](Record* x) { return !inMemory.count(x->m_key); });
+        std::stable_partition(coll->begin(), coll->end(), [](Record* x) { return !(x->m_flags & Record::Resident); });
+    settle();
 }
 
 Record* ModelContext::readRecord(TypeStore& ts, sqlite3_stmt* stmt)
@@ -655,18 +672,19 @@ void ModelContext::ensureCollection(Record* owner, int linkIndex)
 {
     const EntityDescriptor& e = owner->entity();
     const LinkDescriptor& l = e.links[std::size_t(linkIndex)];
-    const TypeStore& members = store(l.target());
+    TypeStore& members = store(l.target());
     if (members.loaded || members.loading)
         return;
     auto& complete = store(e).completeCollections[std::size_t(linkIndex)];
     if (complete.count(owner))
         return;
-    if (!loadsCollectionAlone(l)) {
+    if (!loadsCollectionAlone(l) || members.collectionsRead >= kCollectionsReadAlone) {
         ensureLoaded(l.target());
         return;
     }
     loadCollection(owner, l);
     complete.insert(owner);
+    ++members.collectionsRead;
 }
 
 void ModelContext::loadCollection(Record* owner, const LinkDescriptor& link)

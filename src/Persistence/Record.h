@@ -58,7 +58,8 @@ protected:
 
 private:
     friend class ModelContext;
-    enum Flag : quint8 { New = 1, Changed = 2, Deleted = 4, LinksChanged = 8, Pending = 16 };
+    // Resident: in memory before its type was read from the file; only while that read runs.
+    enum Flag : quint8 { New = 1, Changed = 2, Deleted = 4, LinksChanged = 8, Pending = 16, Resident = 32 };
 
     template <class T> static bool sameValue(const T& a, const T& b) { return a == b; }
     static bool sameValue(const double& a, const double& b) { return ValueOps::sameDouble(a, b); }

@@ -148,3 +148,31 @@ TEST(CollectionLoading, DeletingTheOwnerStillCascadesToEveryMember)
         EXPECT_EQ(names(f.ctx().fetch<Child>()), (QStringList{"d1", "d2"}));
     }
 }
+
+TEST(CollectionLoading, WalkingTheCollectionsOfManyRecordsEndsUpReadingTheWholeTypeOnce)
+{
+    TestStore store;
+    constexpr int kParents = 300;
+    for (int i = 0; i < kParents; ++i) {
+        auto* p = store.ctx().create<Parent>(QString::number(i));
+        store.ctx().create<Child>(QStringLiteral("a%1").arg(i), p);
+        store.ctx().create<Child>(QStringLiteral("b%1").arg(i), p);
+    }
+    store.ctx().save();
+    store.reopen();
+    ModelContext& ctx = store.ctx();
+    const auto parents = ctx.fetch<Parent>();
+    std::vector<Child*> seen;
+    for (Parent* p : parents) {
+        ASSERT_EQ(names(p->children()), (QStringList{QStringLiteral("a") + p->name(), QStringLiteral("b") + p->name()}));
+        for (Child* c : p->children())
+            seen.push_back(c);
+    }
+    EXPECT_TRUE(ctx.isLoaded(Child::entityDescriptor()));
+    const auto all = ctx.fetch<Child>();
+    EXPECT_EQ(all.size(), std::size_t(2 * kParents));
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());  // one object per record
+    for (Child* c : all)
+        EXPECT_TRUE(std::binary_search(seen.begin(), seen.end(), c));
+}
