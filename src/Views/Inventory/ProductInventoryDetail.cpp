@@ -6,13 +6,13 @@
 #include "Components/SymbolIcons.h"
 #include "Models/InventoryMovement.h"
 #include "Models/Product.h"
-#include "Services/MovementText.h"
 #include "ViewModels/InventoryViewModel.h"
+#include "Views/Inventory/MovementListModel.h"
 #include "Views/Inventory/MovementRowDelegate.h"
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -74,8 +74,10 @@ ProductInventoryDetail::ProductInventoryDetail(QWidget* parent) : QWidget(parent
     m_noMovements = new EmptyStateView(QStringLiteral("clock"), QStringLiteral("No movements yet"),
                                        QStringLiteral("Stock changes for this product will show up here."), m_history);
     m_noMovements->setObjectName(QStringLiteral("noMovementsState"));
-    m_movementList = new QListWidget(m_history);
+    m_movements = new MovementListModel(this);
+    m_movementList = new QListView(m_history);
     m_movementList->setObjectName(QStringLiteral("movementList"));
+    m_movementList->setModel(m_movements);
     m_movementList->setSelectionMode(QAbstractItemView::NoSelection);
     m_movementList->setFocusPolicy(Qt::NoFocus);
     m_movementList->setUniformItemSizes(false);
@@ -108,18 +110,7 @@ void ProductInventoryDetail::setContent(const Product& product, const std::vecto
     m_cardColumns = 0;
     layOutCards();
 
-    m_movementList->clear();
-    for (const InventoryMovement* m : movements) {
-        auto* item = new QListWidgetItem(InventoryViewModel::movementTypeLabel(m->typeRaw()));
-        item->setData(MovementRowDelegate::ReasonRole, m->reason());
-        item->setData(MovementRowDelegate::CostLineRole, MovementText::costLine(*m).value_or(QString()));
-        item->setData(MovementRowDelegate::ChangeTextRole, InventoryViewModel::changeText(m->quantityChange()));
-        item->setData(MovementRowDelegate::IncreaseRole, InventoryViewModel::isIncrease(m->quantityChange()));
-        item->setData(MovementRowDelegate::StockAfterTextRole, InventoryViewModel::stockAfterText(m->stockAfter()));
-        item->setData(MovementRowDelegate::TimestampTextRole, InventoryViewModel::timestampText(m->timestamp()));
-        item->setFlags(Qt::ItemIsEnabled);
-        m_movementList->addItem(item);
-    }
+    m_movements->setMovements(movements);
     m_history->setCurrentWidget(movements.empty() ? static_cast<QWidget*>(m_noMovements) : m_movementList);
 }
 

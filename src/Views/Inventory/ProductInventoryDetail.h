@@ -5,10 +5,11 @@
 
 class EmptyStateView;
 class InventoryMovement;
+class MovementListModel;
 class Product;
 class QGridLayout;
 class QLabel;
-class QListWidget;
+class QListView;
 class QStackedWidget;
 class StatCard;
 
@@ -40,5 +41,6 @@ private:
     int m_cardColumns = 0;
     QStackedWidget* m_history;
     EmptyStateView* m_noMovements;
-    QListWidget* m_movementList;
+    QListView* m_movementList;
+    MovementListModel* m_movements;
 };

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -182,17 +183,17 @@ TEST(InventoryViewTest, AdjustingStockFromTheScreenShowsTheMovementInTheDetail)
     EXPECT_EQ(cardValue(view, "stockValueCard"), QStringLiteral("₵7.00"));
     EXPECT_EQ(cardValue(view, "lowStockCard"), QStringLiteral("1"));
     EXPECT_EQ(cardValue(view, "onHandCard"), QStringLiteral("3.5 kg"));
-    auto* history = F::find<QListWidget>(&view, "movementList");
+    auto* history = F::find<QListView>(&view, "movementList");
     EXPECT_EQ(currentPage(view, "movementHistory"), history);
-    ASSERT_EQ(history->count(), 1);
-    QListWidgetItem* m = history->item(0);
-    EXPECT_EQ(m->text(), QStringLiteral("Stock Out"));
-    EXPECT_EQ(m->data(MovementRowDelegate::ReasonRole).toString(), QStringLiteral("Spoilt"));
-    EXPECT_EQ(m->data(MovementRowDelegate::ChangeTextRole).toString(), QStringLiteral("-6.5"));
-    EXPECT_FALSE(m->data(MovementRowDelegate::IncreaseRole).toBool());
-    EXPECT_EQ(m->data(MovementRowDelegate::StockAfterTextRole).toString(), QStringLiteral("→ 3.5"));
-    EXPECT_EQ(m->data(MovementRowDelegate::CostLineRole).toString(), QString());
-    EXPECT_FALSE(m->data(MovementRowDelegate::TimestampTextRole).toString().isEmpty());
+    ASSERT_EQ(history->model()->rowCount(), 1);
+    const QModelIndex m = history->model()->index(0, 0);
+    EXPECT_EQ(m.data().toString(), QStringLiteral("Stock Out"));
+    EXPECT_EQ(m.data(MovementRowDelegate::ReasonRole).toString(), QStringLiteral("Spoilt"));
+    EXPECT_EQ(m.data(MovementRowDelegate::ChangeTextRole).toString(), QStringLiteral("-6.5"));
+    EXPECT_FALSE(m.data(MovementRowDelegate::IncreaseRole).toBool());
+    EXPECT_EQ(m.data(MovementRowDelegate::StockAfterTextRole).toString(), QStringLiteral("→ 3.5"));
+    EXPECT_EQ(m.data(MovementRowDelegate::CostLineRole).toString(), QString());
+    EXPECT_FALSE(m.data(MovementRowDelegate::TimestampTextRole).toString().isEmpty());
 }
 
 TEST(InventoryViewTest, DeliveryAtACostShowsItsCostLineNewestFirst)
@@ -226,16 +227,17 @@ TEST(InventoryViewTest, DeliveryAtACostShowsItsCostLineNewestFirst)
         f.settle();
     }
 
-    auto* history = F::find<QListWidget>(&view, "movementList");
-    ASSERT_EQ(history->count(), 2);
-    EXPECT_EQ(history->item(0)->text(), QStringLiteral("Supplier Delivery"));
-    EXPECT_EQ(history->item(0)->data(MovementRowDelegate::ChangeTextRole).toString(), QStringLiteral("+6"));
-    EXPECT_TRUE(history->item(0)->data(MovementRowDelegate::IncreaseRole).toBool());
-    EXPECT_EQ(history->item(0)->data(MovementRowDelegate::CostLineRole).toString(),
+    auto* history = F::find<QListView>(&view, "movementList");
+    ASSERT_EQ(history->model()->rowCount(), 2);
+    auto item = [history](int row) { return history->model()->index(row, 0); };
+    EXPECT_EQ(item(0).data().toString(), QStringLiteral("Supplier Delivery"));
+    EXPECT_EQ(item(0).data(MovementRowDelegate::ChangeTextRole).toString(), QStringLiteral("+6"));
+    EXPECT_TRUE(item(0).data(MovementRowDelegate::IncreaseRole).toBool());
+    EXPECT_EQ(item(0).data(MovementRowDelegate::CostLineRole).toString(),
               QStringLiteral("Delivered at ₵4.00 · cost ₵2.00 → ₵2.67"));
-    EXPECT_EQ(history->item(1)->text(), QStringLiteral("Adjustment"));
-    EXPECT_EQ(history->item(1)->data(MovementRowDelegate::ChangeTextRole).toString(), QStringLiteral("+2"));
-    EXPECT_EQ(history->item(1)->data(MovementRowDelegate::ReasonRole).toString(), QString());
+    EXPECT_EQ(item(1).data().toString(), QStringLiteral("Adjustment"));
+    EXPECT_EQ(item(1).data(MovementRowDelegate::ChangeTextRole).toString(), QStringLiteral("+2"));
+    EXPECT_EQ(item(1).data(MovementRowDelegate::ReasonRole).toString(), QString());
     EXPECT_EQ(cardValue(view, "productStockValueCard"), QStringLiteral("₵48.00"));
 }
 
