@@ -247,7 +247,7 @@ void ModelContext::stepStatement(sqlite3_stmt* stmt, int& counter)
 
 void ModelContext::logUndo(std::function<void()> undo, const EntityDescriptor* type)
 {
-    m_undo.push_back({std::move(undo), type});
+    m_undo.push_back({std::move(undo), type, m_nextUndoSerial++});
 }
 
 void ModelContext::markChanged(Record* r, quint8 flag)
@@ -281,11 +281,9 @@ void ModelContext::flushChangeNotifications()
     emit didChange(types);
 }
 
-void ModelContext::rollbackTo(std::size_t mark)
+void ModelContext::rollbackTo(quint64 mark)
 {
-    if (mark >= m_undo.size())
-        return;
-    while (m_undo.size() > mark) {
+    while (!m_undo.empty() && m_undo.back().serial >= mark) {
         UndoStep step = std::move(m_undo.back());
         m_undo.pop_back();
         step.undo();
@@ -821,6 +819,8 @@ std::vector<Record*> ModelContext::fetchRecords(const EntityDescriptor& e, const
 
     std::vector<Record*> out;
     const bool earlyStop = sortBy.empty() && limit >= 0;
+    if (limit == 0)
+        return out;
     for (Record* r : ts.records) {
         if (r->isDeleted())
             continue;
@@ -1058,7 +1058,6 @@ void ModelContext::save()
         r->m_flags &= Record::Deleted;
     m_pending.clear();
     m_undo.clear();
-    ++m_saveGeneration;
     compactAfterSave();
 }
 

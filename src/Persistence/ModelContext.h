@@ -88,10 +88,11 @@ public:
     // no many-to-many pairs. The store keeps an index on the members' key column for these.
     static bool loadsCollectionAlone(const LinkDescriptor& toMany);
 
-    // Position in the change log, for scoped rollback (UnitOfWork).
-    std::size_t changeMark() const { return m_undo.size(); }
-    quint64 saveGeneration() const { return m_saveGeneration; }
-    void rollbackTo(std::size_t mark);
+    // Position in the change log, for scoped rollback (UnitOfWork): every change gets a number
+    // that is never handed out again, so a mark stays exact across saves and rollbacks.
+    quint64 changeMark() const { return m_nextUndoSerial; }
+    // Undoes every pending change made since the mark.
+    void rollbackTo(quint64 mark);
 
     // Sends the pending change announcement now instead of on the next event-loop turn.
     void flushChangeNotifications();
@@ -145,29 +146,29 @@ private:
     struct UndoStep {
         std::function<void()> undo;
         const EntityDescriptor* type;  // announced as changed when undone
+        quint64 serial;
     };
-    std::vector<UndoStep> m_undo;
+    std::vector<UndoStep> m_undo;  // by serial
+    quint64 m_nextUndoSerial = 0;
     std::vector<Record*> m_pending;
     std::unordered_map<QString, sqlite3_stmt*> m_statements;
     QSet<QString> m_changedTypes;
     bool m_notifyScheduled = false;
-    quint64 m_saveGeneration = 0;
     int m_failAtStatement = 0;
     QSet<QString> m_loadedJoins;
 };
 
 // A unit of work: rolls back exactly the changes made since it began, leaving earlier
-// pending edits alone. commit() saves and, when the save fails, rolls back its own changes.
+// pending edits alone; changes saved or rolled back meanwhile are no longer pending and stay as
+// they are. commit() saves and, when the save fails, rolls back its own changes.
 class UnitOfWork {
 public:
-    explicit UnitOfWork(ModelContext& context)
-        : m_context(context), m_mark(context.changeMark()), m_generation(context.saveGeneration()) {}
+    explicit UnitOfWork(ModelContext& context) : m_context(context), m_mark(context.changeMark()) {}
 
     void rollback()
     {
-        m_context.rollbackTo(m_context.saveGeneration() == m_generation ? m_mark : 0);
+        m_context.rollbackTo(m_mark);
         m_mark = m_context.changeMark();
-        m_generation = m_context.saveGeneration();
     }
     void commit()
     {
@@ -178,11 +179,9 @@ public:
             throw;
         }
         m_mark = m_context.changeMark();
-        m_generation = m_context.saveGeneration();
     }
 
 private:
     ModelContext& m_context;
-    std::size_t m_mark;
-    quint64 m_generation;
+    quint64 m_mark;
 };

@@ -216,3 +216,19 @@ TEST(Fetch, SortsByAToOneFieldWithNoneFirst)
     EXPECT_EQ(names(ctx.fetch<Child>(FetchDescriptor<Child>{}.sortedBy(SortField::asc("parent")))),
               (QStringList{"orphan", "of older", "of newer"}));
 }
+
+TEST(Fetch, ALimitOfZeroFindsNothing)
+{
+    TestStore store;
+    auto& ctx = store.ctx();
+    for (const char* n : {"a", "b"})
+        ctx.create<Pet>(QString::fromLatin1(n));
+    for (bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted ? "sorted" : "unsorted");
+        FetchDescriptor<Pet> d;
+        d.limit = 0;
+        if (sorted)
+            d.sortedBy(SortField::asc(QStringLiteral("name")));
+        EXPECT_TRUE(ctx.fetch<Pet>(d).empty());
+    }
+}

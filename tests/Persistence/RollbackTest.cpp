@@ -1,5 +1,6 @@
 #include "Persistence/StoreTestSupport.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -187,4 +188,36 @@ TEST(Rollback, UnsavedRecordsAndChangesOfANeverSavedStoreRollBack)
     ctx.save();
     store.reopen();
     EXPECT_EQ(store.ctx().count<Parent>(), 0);
+}
+
+TEST(Rollback, AUnitStillUndoesItsOwnChangesAfterEverythingWasRolledBackMeanwhile)
+{
+    // Cases: what else happens inside the unit before its own later changes.
+    struct Case {
+        const char* name;
+        std::function<void(ModelContext&)> meanwhile;
+    };
+    const std::vector<Case> cases{
+        {"rollback of everything", [](ModelContext& ctx) { ctx.rollback(); }},
+        {"save", [](ModelContext& ctx) { ctx.save(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestStore store;
+        ModelContext& ctx = store.ctx();
+        ctx.create<Pet>(QStringLiteral("kept"));
+        ctx.save();
+        ctx.create<Pet>(QStringLiteral("pending before the unit"));  // another screen's edit
+
+        UnitOfWork unit(ctx);
+        c.meanwhile(ctx);
+        const QStringList before = memorySnapshot(ctx);
+        Pet* mine = ctx.create<Pet>(QStringLiteral("mine"));
+        mine->setName(QStringLiteral("mine, renamed"));
+        ctx.first<Pet>()->setName(QStringLiteral("kept, renamed"));
+        unit.rollback();
+
+        EXPECT_EQ(memorySnapshot(ctx), before);
+        EXPECT_FALSE(ctx.hasChanges());
+    }
 }

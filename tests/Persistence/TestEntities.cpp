@@ -49,6 +49,7 @@ const EntityDescriptor& Pet::entityDescriptor()
         .attr("id", &Pet::m_id)
         .attr("name", &Pet::m_name)
         .toOne<Parent>("owner", &Pet::m_owner, "pets")
+        .toOne<Child>("sitter", &Pet::m_sitter)
         .build();
     return e;
 }

@@ -41,15 +41,17 @@ class Child : public Record {
     DRAVIK_TO_ONE(Parent, parent, setParent, L_parent)
 };
 
+// Its sitter is a one-way reference from a member of a collection that is read on its own.
 class Pet : public Record {
     DRAVIK_RECORD(Pet)
-    enum Links { L_owner };
+    enum Links { L_owner, L_sitter };
     Pet();
     explicit Pet(const QString& name);
 
     DRAVIK_FIELD(QUuid, id, setId)
     DRAVIK_FIELD(QString, name, setName)
     DRAVIK_TO_ONE(Parent, owner, setOwner, L_owner)
+    DRAVIK_TO_ONE(Child, sitter, setSitter, L_sitter)
 };
 
 // Many-to-many with Tag; Box stores the pairs.
