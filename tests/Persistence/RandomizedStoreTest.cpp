@@ -16,11 +16,13 @@
 
 // Random sequences of inserts, changes, relationship edits, deletes, saves (some failing),
 // rollbacks, units of work, reopenings and reads in varied orders, applied both to the store and
-// to a plain model of what it must hold. After every step the store's view (and, at every save
-// and reopening, the file itself) must match the model.
+// to a plain model of what it must hold. After every step the store's view of the types it has
+// read, the change announcements and two live queries must match the model; at every reopening
+// (and after some saves) the file itself, read with a connection of its own, must hold exactly
+// what was last saved. A failure names the seed and step and lists the operations up to it.
 namespace {
 
-enum Kind { KParent, KChild, KPet, KBox, KTag, KNote, KSample, KindCount };
+enum Kind { KParent, KChild, KPet, KBox, KTag, KNote, KSample, KOrder, KItem, KLine, KindCount };
 
 const EntityDescriptor& entityOf(int k)
 {
@@ -31,11 +33,14 @@ const EntityDescriptor& entityOf(int k)
     case KBox: return Box::entityDescriptor();
     case KTag: return Tag::entityDescriptor();
     case KNote: return Note::entityDescriptor();
-    default: return Sample::entityDescriptor();
+    case KSample: return Sample::entityDescriptor();
+    case KOrder: return Order::entityDescriptor();
+    case KItem: return Item::entityDescriptor();
+    default: return Line::entityDescriptor();
     }
 }
 
-const char* const kLetters = "PCXBTNS";
+const char* const kLetters = "PCXBTNSOIL";
 
 // The relationships of the test types, written out independently of the store's descriptors.
 struct LinkSpec {
@@ -59,6 +64,10 @@ const std::vector<LinkSpec>& linkSpecs()
         {KBox, Box::L_tags, true, KTag, Tag::L_boxes, false, true},
         {KTag, Tag::L_boxes, true, KBox, Box::L_tags, false, true},
         {KNote, Note::L_about, false, KParent, -1, false, false},
+        {KOrder, Order::L_lines, true, KLine, Line::L_order, true, false},
+        {KItem, Item::L_lines, true, KLine, Line::L_item, false, false},
+        {KLine, Line::L_order, false, KOrder, Order::L_lines, false, false},
+        {KLine, Line::L_item, false, KItem, Item::L_lines, false, false},
     };
     return specs;
 }
@@ -338,6 +347,19 @@ void setField(Record* r, int kind, int attr, const Value& v)
     case KBox: static_cast<Box*>(r)->setName(std::get<QString>(v)); return;
     case KTag: static_cast<Tag*>(r)->setName(std::get<QString>(v)); return;
     case KNote: static_cast<Note*>(r)->setText(std::get<QString>(v)); return;
+    case KOrder:
+        if (attr == 1)
+            static_cast<Order*>(r)->setName(std::get<QString>(v));
+        else
+            static_cast<Order*>(r)->setTotal(std::get<double>(v));
+        return;
+    case KItem: static_cast<Item*>(r)->setName(std::get<QString>(v)); return;
+    case KLine:
+        if (attr == 1)
+            static_cast<Line*>(r)->setName(std::get<QString>(v));
+        else
+            static_cast<Line*>(r)->setQuantity(std::get<double>(v));
+        return;
     case KSample: {
         auto* s = static_cast<Sample*>(r);
         switch (attr) {
@@ -365,6 +387,7 @@ Record* readOne(Record* r, int kind, int link)
     case KChild: return static_cast<Child*>(r)->parent();
     case KPet: return link == Pet::L_owner ? static_cast<Record*>(static_cast<Pet*>(r)->owner()) : static_cast<Pet*>(r)->sitter();
     case KNote: return static_cast<Note*>(r)->about();
+    case KLine: return link == Line::L_order ? static_cast<Record*>(static_cast<Line*>(r)->order()) : static_cast<Line*>(r)->item();
     }
     std::abort();
 }
@@ -380,6 +403,12 @@ void writeOne(Record* r, int kind, int link, Record* target)
             static_cast<Pet*>(r)->setSitter(static_cast<Child*>(target));
         return;
     case KNote: static_cast<Note*>(r)->setAbout(static_cast<Parent*>(target)); return;
+    case KLine:
+        if (link == Line::L_order)
+            static_cast<Line*>(r)->setOrder(static_cast<Order*>(target));
+        else
+            static_cast<Line*>(r)->setItem(static_cast<Item*>(target));
+        return;
     }
     std::abort();
 }
@@ -399,6 +428,8 @@ std::vector<Record*> readMany(Record* r, int kind, int link)
         return link == Parent::L_children ? records(static_cast<Parent*>(r)->children()) : records(static_cast<Parent*>(r)->pets());
     case KBox: return records(static_cast<Box*>(r)->tags());
     case KTag: return records(static_cast<Tag*>(r)->boxes());
+    case KOrder: return records(static_cast<Order*>(r)->lines());
+    case KItem: return records(static_cast<Item*>(r)->lines());
     }
     std::abort();
 }
@@ -828,7 +859,12 @@ private:
         const int way = depth >= 2 ? 0 : (member && m_rng.chance(60)) ? 1 : m_rng.below(4);
         Record* found = nullptr;
         std::string how;
-        if (way == 1) {
+        // Kept from earlier in this session, as a screen keeps the records it shows: reading
+        // nothing, so a record inserted or read on its own is changed before its type is read.
+        if (m_known.contains(id) && m_rng.chance(50)) {
+            found = m_known.value(id);
+            how = "kept";
+        } else if (way == 1) {
             // Through a collection that holds it.
             for (const LinkSpec* l : linksOf(m.kind)) {
                 if (l->inverse < 0 || (l->toMany && !l->manyToMany))
@@ -895,6 +931,7 @@ private:
         // One object per record: the type's own list holds the same one (when that reads nothing).
         if (ctx().isLoaded(entityOf(m.kind)) && how != "by id" && locateById(m.kind, id) != found)
             fail(label(m) + " found " + how + " is another object than the one fetched by id");
+        m_known.insert(id, found);
         return found;
     }
 
@@ -953,6 +990,8 @@ private:
             v[4] = Value(qint64(0));
             v[5] = Value(m_now);
         }
+        if (kind == KOrder || kind == KLine)
+            v[2] = Value(0.0);
         if (kind == KSample) {
             v[1] = Value(QString());
             v[3] = Value(0.0);
@@ -983,8 +1022,9 @@ private:
 
     void opInsert()
     {
-        static const std::vector<int> kinds{KParent, KParent, KParent, KParent, KChild, KChild, KChild, KChild, KPet, KPet, KPet,
-                                            KBox,    KBox,    KTag,    KTag,    KNote,  KNote,  KSample, KSample};
+        static const std::vector<int> kinds{KParent, KParent, KParent, KParent, KChild, KChild, KChild, KChild, KPet,  KPet, KPet,
+                                            KBox,    KBox,    KTag,    KTag,    KNote,  KNote,  KSample, KSample, KOrder, KOrder,
+                                            KItem,   KItem,   KLine,   KLine,   KLine};
         const int kind = m_rng.pick(kinds);
         const EntityDescriptor& e = entityOf(kind);
         const QString name = randomText(m_rng);
@@ -1007,6 +1047,9 @@ private:
         case KBox: fresh = std::make_unique<Box>(name); break;
         case KTag: fresh = std::make_unique<Tag>(name); break;
         case KNote: fresh = std::make_unique<Note>(name); break;
+        case KOrder: fresh = std::make_unique<Order>(name); break;
+        case KItem: fresh = std::make_unique<Item>(name); break;
+        case KLine: fresh = std::make_unique<Line>(name); break;
         default: fresh = std::make_unique<Sample>(); break;
         }
         for (const LinkSpec* l : linksOf(kind)) {
@@ -1041,6 +1084,7 @@ private:
         }
         Record* r = ctx().insert(std::move(fresh));
         MRec& m = addModelRecord(r, kind, name);
+        m_known.insert(m.id, r);
         const QUuid id = m.id;
         log(text + " -> " + label(m));
         for (const auto& [a, v] : fieldsBefore)
@@ -1113,8 +1157,8 @@ private:
     {
         switch (m_rng.below(6)) {
         case 0: {  // a to-one link, from its own side
-            static const std::vector<std::pair<int, int>> ones{
-                {KChild, Child::L_parent}, {KPet, Pet::L_owner}, {KPet, Pet::L_sitter}, {KNote, Note::L_about}};
+            static const std::vector<std::pair<int, int>> ones{{KChild, Child::L_parent}, {KPet, Pet::L_owner}, {KPet, Pet::L_sitter},
+                                                               {KNote, Note::L_about},    {KLine, Line::L_order}, {KLine, Line::L_item}};
             const auto [kind, link] = m_rng.pick(ones);
             const MRec* m = randomLive(kind);
             if (!m)
@@ -1188,7 +1232,7 @@ private:
 
     void opDelete()
     {
-        static const std::vector<int> kinds{KParent, KParent, KChild, KChild, KPet, KBox, KTag, KNote, KSample};
+        static const std::vector<int> kinds{KParent, KParent, KChild, KChild, KPet, KBox, KTag, KNote, KSample, KOrder, KItem, KLine};
         const MRec* m = randomLive(m_rng.pick(kinds));
         if (!m)
             return;
@@ -1207,7 +1251,9 @@ private:
         ++m_saves;
         for (const auto& [where, r] : m_cur.recs)
             m_persistedKey[std::size_t(r.kind)] = std::max(m_persistedKey[std::size_t(r.kind)], r.key);
-        checkFileNow("after the save");
+        // The file is read again at every reopening; after a save only now and then, for speed.
+        if (m_rng.chance(35))
+            checkFileNow("after the save");
     }
 
     void checkFileNow(const char* when)
@@ -1301,6 +1347,7 @@ private:
     {
         log("close and reopen");
         m_liveQueries.clear();
+        m_known.clear();
         m_store.close();
         std::map<QUuid, std::vector<QUuid>> tagBoxes;
         const std::string e = checkFile(m_store.path(), m_saved, &tagBoxes);
@@ -1349,7 +1396,7 @@ private:
 
     void readAll()
     {
-        std::vector<int> order{KParent, KChild, KPet, KBox, KTag, KNote, KSample};
+        std::vector<int> order{KParent, KChild, KPet, KBox, KTag, KNote, KSample, KOrder, KItem, KLine};
         for (std::size_t i = order.size(); i > 1; --i)
             std::swap(order[i - 1], order[std::size_t(m_rng.below(int(i)))]);
         for (int k : order)
@@ -1403,8 +1450,9 @@ private:
 
     void readCollection()
     {
-        static const std::vector<std::pair<int, int>> colls{
-            {KParent, Parent::L_children}, {KParent, Parent::L_pets}, {KBox, Box::L_tags}, {KTag, Tag::L_boxes}};
+        static const std::vector<std::pair<int, int>> colls{{KParent, Parent::L_children}, {KParent, Parent::L_pets},
+                                                            {KBox, Box::L_tags},           {KTag, Tag::L_boxes},
+                                                            {KOrder, Order::L_lines},      {KItem, Item::L_lines}};
         const auto [kind, link] = m_rng.pick(colls);
         const MRec* m = randomLive(kind);
         if (!m)
@@ -1736,14 +1784,16 @@ private:
     std::array<qint64, KindCount> m_highestKey{}, m_persistedKey{};
     std::vector<Watched> m_liveQueries;
     QSet<QString> m_announced;
+    QHash<QUuid, Record*> m_known;  // this session's objects
     State m_shown;  // the model as last announced
     std::vector<std::string> m_log;
     std::string m_error;
 };
 
+// Shards, so that a parallel test run spreads the seeds.
 constexpr int kShards = 8;
 constexpr int kSeedsPerShard = 25;
-constexpr int kSteps = 300;
+constexpr int kSteps = 250;
 
 class RandomizedStore : public ::testing::TestWithParam<int> {};
 

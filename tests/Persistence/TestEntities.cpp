@@ -136,9 +136,52 @@ const EntityDescriptor& Prefs::entityDescriptor()
     return e;
 }
 
+Order::Order() { m_id = newId(); }
+Order::Order(const QString& name) : Order() { m_name = name; }
+
+const EntityDescriptor& Order::entityDescriptor()
+{
+    static const EntityDescriptor e = EntityBuilder<Order>("Order")
+        .attr("id", &Order::m_id)
+        .attr("name", &Order::m_name)
+        .attr("total", &Order::m_total, 0.0)
+        .toMany<Line>("lines", &Order::m_lines, "order", DeleteRule::Cascade)
+        .build();
+    return e;
+}
+
+Item::Item() { m_id = newId(); }
+Item::Item(const QString& name) : Item() { m_name = name; }
+
+const EntityDescriptor& Item::entityDescriptor()
+{
+    static const EntityDescriptor e = EntityBuilder<Item>("Item")
+        .attr("id", &Item::m_id)
+        .attr("name", &Item::m_name)
+        .toMany<Line>("lines", &Item::m_lines, "item", DeleteRule::Nullify)
+        .build();
+    return e;
+}
+
+Line::Line() { m_id = newId(); }
+Line::Line(const QString& name) : Line() { m_name = name; }
+
+const EntityDescriptor& Line::entityDescriptor()
+{
+    static const EntityDescriptor e = EntityBuilder<Line>("Line")
+        .attr("id", &Line::m_id)
+        .attr("name", &Line::m_name)
+        .attr("quantity", &Line::m_quantity, 0.0)
+        .toOne<Order>("order", &Line::m_order, "lines")
+        .toOne<Item>("item", &Line::m_item, "lines")
+        .build();
+    return e;
+}
+
 Schema TestEntities::schema()
 {
     return Schema{{&Parent::entityDescriptor(), &Child::entityDescriptor(), &Pet::entityDescriptor(), &Box::entityDescriptor(),
-                   &Tag::entityDescriptor(), &Note::entityDescriptor(), &Sample::entityDescriptor(), &Prefs::entityDescriptor()},
+                   &Tag::entityDescriptor(), &Note::entityDescriptor(), &Sample::entityDescriptor(), &Prefs::entityDescriptor(),
+                   &Order::entityDescriptor(), &Item::entityDescriptor(), &Line::entityDescriptor()},
                   1, 0, 0};
 }

@@ -130,6 +130,47 @@ class Prefs : public Record {
     DRAVIK_FIELD(QDateTime, since, setSince)
 };
 
+class Line;
+
+// An order's lines also belong to an item, like a sale's lines to their products: a collection
+// of lines is never read on its own. Deleting an order deletes its lines; deleting an item
+// leaves its lines without one.
+class Order : public Record {
+    DRAVIK_RECORD(Order)
+    enum Links { L_lines };
+    Order();
+    explicit Order(const QString& name);
+
+    DRAVIK_FIELD(QUuid, id, setId)
+    DRAVIK_FIELD(QString, name, setName)
+    DRAVIK_FIELD(double, total, setTotal, 0)
+    DRAVIK_TO_MANY(Line, lines, L_lines)
+};
+
+class Item : public Record {
+    DRAVIK_RECORD(Item)
+    enum Links { L_lines };
+    Item();
+    explicit Item(const QString& name);
+
+    DRAVIK_FIELD(QUuid, id, setId)
+    DRAVIK_FIELD(QString, name, setName)
+    DRAVIK_TO_MANY(Line, lines, L_lines)
+};
+
+class Line : public Record {
+    DRAVIK_RECORD(Line)
+    enum Links { L_order, L_item };
+    Line();
+    explicit Line(const QString& name);
+
+    DRAVIK_FIELD(QUuid, id, setId)
+    DRAVIK_FIELD(QString, name, setName)
+    DRAVIK_FIELD(double, quantity, setQuantity, 0)
+    DRAVIK_TO_ONE(Order, order, setOrder, L_order)
+    DRAVIK_TO_ONE(Item, item, setItem, L_item)
+};
+
 namespace TestEntities {
 // Every test record type, in a fixed order.
 Schema schema();
