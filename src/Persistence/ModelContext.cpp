@@ -445,7 +445,8 @@ void ModelContext::setLink(Record* owner, int linkIndex, Record* target)
     Record* old = slot;
     if (old == target)
         return;
-    if (target && target->m_context != this)
+    // A record outside this store, or one deleted from it, cannot be linked to.
+    if (target && (target->m_context != this || target->isDeleted()))
         target = nullptr;
     if (old == target)
         return;
@@ -461,7 +462,7 @@ void ModelContext::setLink(Record* owner, int linkIndex, Record* target)
 void ModelContext::addToMany(Record* owner, int linkIndex, Record* other)
 {
     const LinkDescriptor& l = owner->entity().links[std::size_t(linkIndex)];
-    if (!other || other->m_context != this)
+    if (!other || other->m_context != this || other->isDeleted())
         return;
     if (l.isManyToMany()) {
         auto& mine = l.many(*owner);

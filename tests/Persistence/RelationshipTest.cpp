@@ -194,3 +194,18 @@ TEST(Relationships, OneWayReferenceIsKeptAcrossReopen)
     EXPECT_EQ(n->about()->name(), QStringLiteral("P"));
     EXPECT_EQ(n->about(), store.ctx().first<Parent>());
 }
+
+TEST(Relationships, ADeletedRecordCannotBeLinkedTo)
+{
+    TestStore store;
+    auto& ctx = store.ctx();
+    auto* mum = ctx.create<Parent>(QStringLiteral("Mum"));
+    auto* kofi = ctx.create<Child>(QStringLiteral("Kofi"), nullptr);
+    ctx.remove(mum);
+
+    kofi->setParent(mum);
+    EXPECT_EQ(kofi->parent(), nullptr);
+    EXPECT_TRUE(mum->children().empty());
+    ctx.save();
+    EXPECT_EQ(kofi->parent(), nullptr);
+}
