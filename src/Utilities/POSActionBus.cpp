@@ -3,53 +3,27 @@
 POSActionBus::POSActionBus(QObject* parent) : QObject(parent) {}
 
 // A callback cannot be compared, so installing one always signals.
-void POSActionBus::setNewSale(Callback c)
+void POSActionBus::install(Callback& slot, Callback c, void (POSActionBus::*changed)())
 {
-    m_newSale = std::move(c);
-    emit saleCallbacksChanged();
+    slot = std::move(c);
+    emit(this->*changed)();
 }
 
-void POSActionBus::setFindProduct(Callback c)
-{
-    m_findProduct = std::move(c);
-    emit saleCallbacksChanged();
-}
+void POSActionBus::setNewSale(Callback c) { install(m_newSale, std::move(c), &POSActionBus::saleCallbacksChanged); }
 
-void POSActionBus::setCompleteSale(Callback c)
-{
-    m_completeSale = std::move(c);
-    emit saleCallbacksChanged();
-}
+void POSActionBus::setFindProduct(Callback c) { install(m_findProduct, std::move(c), &POSActionBus::saleCallbacksChanged); }
 
-void POSActionBus::setHoldSale(Callback c)
-{
-    m_holdSale = std::move(c);
-    emit saleCallbacksChanged();
-}
+void POSActionBus::setCompleteSale(Callback c) { install(m_completeSale, std::move(c), &POSActionBus::saleCallbacksChanged); }
 
-void POSActionBus::setPrintReceipt(Callback c)
-{
-    m_printReceipt = std::move(c);
-    emit saleCallbacksChanged();
-}
+void POSActionBus::setHoldSale(Callback c) { install(m_holdSale, std::move(c), &POSActionBus::saleCallbacksChanged); }
 
-void POSActionBus::setRecallSale(Callback c)
-{
-    m_recallSale = std::move(c);
-    emit saleCallbacksChanged();
-}
+void POSActionBus::setPrintReceipt(Callback c) { install(m_printReceipt, std::move(c), &POSActionBus::saleCallbacksChanged); }
 
-void POSActionBus::setBackUpNow(Callback c)
-{
-    m_backUpNow = std::move(c);
-    emit backupCallbacksChanged();
-}
+void POSActionBus::setRecallSale(Callback c) { install(m_recallSale, std::move(c), &POSActionBus::saleCallbacksChanged); }
 
-void POSActionBus::setRestoreFromBackup(Callback c)
-{
-    m_restoreFromBackup = std::move(c);
-    emit backupCallbacksChanged();
-}
+void POSActionBus::setBackUpNow(Callback c) { install(m_backUpNow, std::move(c), &POSActionBus::backupCallbacksChanged); }
+
+void POSActionBus::setRestoreFromBackup(Callback c) { install(m_restoreFromBackup, std::move(c), &POSActionBus::backupCallbacksChanged); }
 
 void POSActionBus::setIsPOSWorkspaceActive(bool active)
 {

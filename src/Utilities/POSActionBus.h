@@ -57,6 +57,8 @@ signals:
     void requestedSectionChanged();
 
 private:
+    void install(Callback& slot, Callback c, void (POSActionBus::*changed)());
+
     Callback m_newSale;
     Callback m_findProduct;
     Callback m_completeSale;
