@@ -104,6 +104,33 @@ void clickRow(QAbstractItemView* list, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
 }
 
+// One search keystroke, the first choice of a product (its history read) and further choices,
+// the same on both screens; `first` is the row chosen first, later ones start after it.
+void benchSearchAndChoose(ModelContext& ctx, QLineEdit* search, QAbstractItemView* list, int rows, int first, int repeats)
+{
+    report(QStringLiteral("search: one keystroke"), medianOf(repeats, [&](int i) {
+               if (i % 2 == 0)
+                   QTest::keyClick(search, 'a');
+               else
+                   QTest::keyClick(search, Qt::Key_Backspace);
+               settle(ctx);
+           }),
+           kInteractionTargetMs);
+    search->clear();
+    settle(ctx);
+
+    Bench::Stopwatch w;
+    clickRow(list, first);
+    settle(ctx);
+    report(QStringLiteral("first product chosen (its history read)"), w.milliseconds(), kOpenTargetMs);
+    std::printf("    loaded: %s\n", qPrintable(loadedTypes(ctx)));
+    report(QStringLiteral("choose another product"), medianOf(repeats, [&](int i) {
+               clickRow(list, first + 1 + (i * 37) % (rows - first - 1));
+               settle(ctx);
+           }),
+           kInteractionTargetMs);
+}
+
 void benchProducts(AppEnvironment& env, SessionStore& session, int repeats)
 {
     ModelContext& ctx = env.modelContext();
@@ -121,29 +148,7 @@ void benchProducts(AppEnvironment& env, SessionStore& session, int repeats)
     if (rows < 20)
         fail(QStringLiteral("the store has too few products"));
 
-    auto* search = child<QLineEdit>(view.get(), "productSearchField");
-    const QString typed = QStringLiteral("ab");
-    report(QStringLiteral("search: one keystroke"), medianOf(repeats, [&](int i) {
-               if (i % 2 == 0)
-                   QTest::keyClick(search, typed.at(0).toLatin1());
-               else
-                   QTest::keyClick(search, Qt::Key_Backspace);
-               settle(ctx);
-           }),
-           kInteractionTargetMs);
-    search->clear();
-    settle(ctx);
-
-    w.restart();
-    clickRow(list, 1);
-    settle(ctx);
-    report(QStringLiteral("first product chosen (its history read)"), w.milliseconds(), kOpenTargetMs);
-    std::printf("    loaded: %s\n", qPrintable(loadedTypes(ctx)));
-    report(QStringLiteral("choose another product"), medianOf(repeats, [&](int i) {
-               clickRow(list, 2 + (i * 37) % (rows - 2));
-               settle(ctx);
-           }),
-           kInteractionTargetMs);
+    benchSearchAndChoose(ctx, child<QLineEdit>(view.get(), "productSearchField"), list, rows, 1, repeats);
 
     clickRow(list, rows / 2);
     settle(ctx);
@@ -208,28 +213,7 @@ void benchInventory(AppEnvironment& env, SessionStore& session, int repeats)
     if (rows < 20)
         fail(QStringLiteral("the store has too few inventory items"));
 
-    auto* search = child<QLineEdit>(view.get(), "inventorySearchField");
-    report(QStringLiteral("search: one keystroke"), medianOf(repeats, [&](int i) {
-               if (i % 2 == 0)
-                   QTest::keyClick(search, 'a');
-               else
-                   QTest::keyClick(search, Qt::Key_Backspace);
-               settle(ctx);
-           }),
-           kInteractionTargetMs);
-    search->clear();
-    settle(ctx);
-
-    w.restart();
-    clickRow(list, 0);
-    settle(ctx);
-    report(QStringLiteral("first product chosen (its history read)"), w.milliseconds(), kOpenTargetMs);
-    std::printf("    loaded: %s\n", qPrintable(loadedTypes(ctx)));
-    report(QStringLiteral("choose another product"), medianOf(repeats, [&](int i) {
-               clickRow(list, 1 + (i * 37) % (rows - 1));
-               settle(ctx);
-           }),
-           kInteractionTargetMs);
+    benchSearchAndChoose(ctx, child<QLineEdit>(view.get(), "inventorySearchField"), list, rows, 0, repeats);
 
     // Stock in of one unit, from the click on Apply until the screen shows it.
     report(QStringLiteral("apply a stock adjustment"), medianOf(repeats, [&](int) {
