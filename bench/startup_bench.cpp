@@ -16,7 +16,7 @@
 #include "Services/MarketRegistry.h"
 #include "Services/SessionStore.h"
 #include "Services/StoreMaintenance.h"
-#include "Utilities/POSActionBus.h"
+#include "Services/POSActionBus.h"
 #include "Views/Navigation/BuiltSections.h"
 #include "Views/Navigation/RootView.h"
 

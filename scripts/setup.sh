@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
-  libsqlite3-dev zlib1g-dev
-  libgtest-dev libbenchmark-dev
+  libsqlite3-dev
+  libgtest-dev
   fonts-dejavu-core adwaita-icon-theme cups-client xdg-utils
 )
 

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds and runs every test.
+# Sets up what is missing, builds and runs every test; says how long the build and the tests took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+started=$(date +%s)
 bash scripts/setup.sh
-cd build
+built=$(date +%s)
+cd "${BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
-ctest --output-on-failure --timeout 300 -j "$(nproc 2>/dev/null || echo 2)"
+status=0
+ctest --output-on-failure --timeout 300 -j "$(nproc 2>/dev/null || echo 2)" || status=$?
+finished=$(date +%s)
+echo "Set-up and build: $((built - started)) s; tests: $((finished - built)) s."
+exit $status

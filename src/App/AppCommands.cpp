@@ -6,7 +6,7 @@
 #include "Services/MarketRegistry.h"
 #include "Services/PlatformServices.h"
 #include "Services/SessionStore.h"
-#include "Utilities/POSActionBus.h"
+#include "Services/POSActionBus.h"
 #include "Views/Navigation/RootView.h"
 
 #include <QAction>

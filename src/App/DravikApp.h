@@ -3,7 +3,7 @@
 #include "App/DesktopPlatformServices.h"
 #include "Services/AppStartup.h"
 #include "Services/SessionStore.h"
-#include "Utilities/POSActionBus.h"
+#include "Services/POSActionBus.h"
 
 #include <QObject>
 #include <memory>

@@ -14,6 +14,9 @@ public:
     static QColor warningOrange() { return QColor(0xFF, 0x95, 0x00); }
 
 protected:
+    // The space around a row's content.
+    static constexpr int rowPadding = 8;
+
     // The row's background as the style draws it, without the item's own text; a list without
     // selection passes false so a row never looks chosen.
     void drawBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index, bool showSelection = true) const;

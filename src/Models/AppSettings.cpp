@@ -1,7 +1,8 @@
 #include "Models/AppSettings.h"
 
+#include "Models/Quantity.h"
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Currency.h"
-#include "Utilities/Quantity.h"
 
 AppSettings::AppSettings() { m_id = newId(); }
 

@@ -1,5 +1,6 @@
 #include "Models/AuditEntry.h"
 
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 
 #include <array>

@@ -2,6 +2,7 @@
 
 #include "Models/TillShift.h"
 #include "Models/User.h"
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 
 CashMovement::CashMovement(TillShift* tillShift, CashMovementType type, double amount, QString reason, User* performedBy)

@@ -1,6 +1,7 @@
 #include "Models/Category.h"
 
 #include "Models/Product.h"
+#include "Persistence/EntityBuilder.h"
 
 Category::Category(QString name, QString colorHex, qint64 sortOrder)
     : m_id(newId()), m_name(std::move(name)), m_colorHex(std::move(colorHex)), m_sortOrder(sortOrder)

@@ -1,6 +1,7 @@
 #include "Models/Customer.h"
 
 #include "Models/Sale.h"
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 
 Customer::Customer(QString name, QString phone, QString email, QString address, qint64 loyaltyPoints)

@@ -3,6 +3,7 @@
 #include "Models/Customer.h"
 #include "Models/TillShift.h"
 #include "Models/User.h"
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 
 CustomerPayment::CustomerPayment(Customer* customer, double amount, PaymentMethodType method, QString reference, QString note,

@@ -3,6 +3,7 @@
 #include "Models/Customer.h"
 #include "Models/HeldSaleItem.h"
 #include "Models/User.h"
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 
 HeldSale::HeldSale(User* cashier, Customer* customer, QString note, QString label)

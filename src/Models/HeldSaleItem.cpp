@@ -2,6 +2,7 @@
 
 #include "Models/HeldSale.h"
 #include "Models/Product.h"
+#include "Persistence/EntityBuilder.h"
 
 HeldSaleItem::HeldSaleItem(Product* product, double quantity, double unitPriceSnapshot, double lineDiscount)
     : m_id(newId()), m_quantity(quantity), m_unitPriceSnapshot(unitPriceSnapshot), m_lineDiscount(lineDiscount)

@@ -3,6 +3,7 @@
 #include "Models/Product.h"
 #include "Models/Sale.h"
 #include "Models/User.h"
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 
 InventoryMovement::InventoryMovement(Product* product, InventoryMovementType type, double quantityChange, double stockAfter,

@@ -2,6 +2,7 @@
 
 #include "Models/Customer.h"
 #include "Models/User.h"
+#include "Persistence/EntityBuilder.h"
 
 #include <array>
 

@@ -1,6 +1,7 @@
 #include "Models/Payment.h"
 
 #include "Models/Sale.h"
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 
 Payment::Payment(PaymentMethodType method, double amount, double tenderedAmount, double changeGiven, QString reference)

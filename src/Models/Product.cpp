@@ -4,6 +4,7 @@
 #include "Models/InventoryMovement.h"
 #include "Models/PurchaseOrder.h"
 #include "Models/SaleItem.h"
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Currency.h"
 

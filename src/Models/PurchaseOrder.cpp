@@ -3,6 +3,7 @@
 #include "Models/Product.h"
 #include "Models/Supplier.h"
 #include "Models/User.h"
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Rounding.h"
 

@@ -5,6 +5,7 @@
 #include "Models/SaleItem.h"
 #include "Models/TillShift.h"
 #include "Models/User.h"
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 
 Sale::Sale(QString invoiceNumber, User* cashier, Customer* customer, TillShift* tillShift)

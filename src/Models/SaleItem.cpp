@@ -3,6 +3,7 @@
 #include "Models/Product.h"
 #include "Models/Sale.h"
 #include "Models/Tax.h"
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Currency.h"
 
 SaleItem::SaleItem(Product* product, double quantity, double unitPrice, double unitCostSnapshot, double taxRateSnapshot,

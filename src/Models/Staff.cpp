@@ -1,5 +1,6 @@
 #include "Models/Staff.h"
 
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 
 #include <QLocale>

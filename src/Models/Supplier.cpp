@@ -1,6 +1,7 @@
 #include "Models/Supplier.h"
 
 #include "Models/PurchaseOrder.h"
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 
 Supplier::Supplier(QString name, QString phone, QString email, QString address, QString notes, bool isActive)

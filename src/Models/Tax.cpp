@@ -1,6 +1,7 @@
 #include "Models/Tax.h"
 
 #include "Models/Product.h"
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Currency.h"
 

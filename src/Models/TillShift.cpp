@@ -3,6 +3,7 @@
 #include "Models/CashMovement.h"
 #include "Models/Sale.h"
 #include "Models/User.h"
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 
 TillShift::TillShift(User* cashier, double openingFloat) : m_id(newId()), m_openedAt(Clock::now()), m_openingFloat(openingFloat)

@@ -2,6 +2,7 @@
 
 #include "Models/Sale.h"
 #include "Models/TillShift.h"
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 
 User::User(QString name, QString username, QString passwordHash, QString passwordSalt, UserRole role, std::optional<QString> pin,

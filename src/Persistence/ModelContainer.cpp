@@ -1,4 +1,5 @@
 #include "Persistence/ModelContainer.h"
+#include "Persistence/SqlNames.h"
 
 #include "Utilities/Clock.h"
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
 QString sqlLiteral(const Value& v)
 {
@@ -63,7 +63,7 @@ QString defaultFor(const AttributeDescriptor& a)
 
 QString columnDefinition(const AttributeDescriptor& a)
 {
-    QString def = quoted(a.name);
+    QString def = quotedSqlName(a.name);
     const QString type = columnType(a);
     if (!type.isEmpty())
         def += QLatin1Char(' ') + type;
@@ -183,13 +183,13 @@ void ModelContainer::applySchema(const Schema& schema)
                 cols << columnDefinition(a);
             for (const auto& l : e->links)
                 if (l.kind == LinkDescriptor::ToOne)
-                    cols << quoted(l.columnName()) + QStringLiteral(" INTEGER");
-            exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(quoted(e->name), cols.join(QStringLiteral(", "))));
+                    cols << quotedSqlName(l.columnName()) + QStringLiteral(" INTEGER");
+            exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(quotedSqlName(e->name), cols.join(QStringLiteral(", "))));
 
             // An older file may lack columns: add them with their defaults.
             QSet<QString> present;
             sqlite3_stmt* s = nullptr;
-            const QByteArray info = QStringLiteral("PRAGMA table_info(%1)").arg(quoted(e->name)).toUtf8();
+            const QByteArray info = QStringLiteral("PRAGMA table_info(%1)").arg(quotedSqlName(e->name)).toUtf8();
             if (sqlite3_prepare_v2(m_db, info.constData(), -1, &s, nullptr) == SQLITE_OK) {
                 while (sqlite3_step(s) == SQLITE_ROW)
                     present.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))));
@@ -197,14 +197,14 @@ void ModelContainer::applySchema(const Schema& schema)
             sqlite3_finalize(s);
             for (const auto& a : e->attributes)
                 if (!present.contains(a.name))
-                    exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(e->name), columnDefinition(a)));
+                    exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quotedSqlName(e->name), columnDefinition(a)));
             for (const auto& l : e->links)
                 if (l.kind == LinkDescriptor::ToOne && !present.contains(l.columnName()))
-                    exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER").arg(quoted(e->name), quoted(l.columnName())));
+                    exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER").arg(quotedSqlName(e->name), quotedSqlName(l.columnName())));
             for (const auto& l : e->links)
                 if (l.kind == LinkDescriptor::ToMany && l.ownsJoinTable)
                     exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (owner_key INTEGER NOT NULL, target_key INTEGER NOT NULL)")
-                             .arg(quoted(e->joinTableName(l))));
+                             .arg(quotedSqlName(e->joinTableName(l))));
         }
         // One record's collection is read on its own (a product's stock history) by its key column.
         for (const EntityDescriptor* e : schema.entities)
@@ -213,8 +213,8 @@ void ModelContainer::applySchema(const Schema& schema)
                     const EntityDescriptor& members = l.target();
                     const QString column = l.inverse->columnName();
                     exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                             .arg(quoted(QStringLiteral("idx_") + members.name + QLatin1Char('_') + column), quoted(members.name),
-                                  quoted(column)));
+                             .arg(quotedSqlName(QStringLiteral("idx_") + members.name + QLatin1Char('_') + column), quotedSqlName(members.name),
+                                  quotedSqlName(column)));
                 }
         exec(QStringLiteral("INSERT OR REPLACE INTO dravik_meta (key, value) VALUES ('schemaVersion', '%1')").arg(schema.versionText()));
         exec(QStringLiteral("PRAGMA user_version = %1").arg(schema.major * 10000 + schema.minor * 100 + schema.patch));

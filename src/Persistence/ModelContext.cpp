@@ -1,4 +1,6 @@
 #include "Persistence/ModelContext.h"
+#include "Persistence/SqlNames.h"
+#include "Persistence/SqliteValues.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -27,7 +29,6 @@ struct ModelContext::TypeStore {
 
 namespace {
 
-QString quoted(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
 // Reading collections one by one pays off for a few records at a time (a history screen); code
 // that walks the collections of many records is better served by reading the whole type once.
@@ -38,10 +39,10 @@ QString selectedColumns(const EntityDescriptor& e, std::vector<const LinkDescrip
 {
     QStringList cols{QStringLiteral("pk")};
     for (const auto& a : e.attributes)
-        cols << quoted(a.name);
+        cols << quotedSqlName(a.name);
     for (const auto& l : e.links)
         if (l.kind == LinkDescriptor::ToOne) {
-            cols << quoted(l.columnName());
+            cols << quotedSqlName(l.columnName());
             toOnes.push_back(&l);
         }
     return cols.join(QLatin1Char(','));
@@ -188,7 +189,7 @@ ModelContext::ModelContext(sqlite3* db, Schema schema, QObject* parent)
                 next = std::max(next, sqlite3_column_int64(s, 0) + 1);
             sqlite3_reset(s);
         }
-        if (sqlite3_stmt* s = prepare(QStringLiteral("SELECT max(pk) FROM ") + quoted(e->name))) {
+        if (sqlite3_stmt* s = prepare(QStringLiteral("SELECT max(pk) FROM ") + quotedSqlName(e->name))) {
             if (sqlite3_step(s) == SQLITE_ROW)
                 next = std::max(next, sqlite3_column_int64(s, 0) + 1);
             sqlite3_reset(s);
@@ -545,7 +546,7 @@ void ModelContext::loadType(TypeStore& ts)
 {
     const EntityDescriptor& e = *ts.entity;
     std::vector<const LinkDescriptor*> toOnes;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY pk").arg(selectedColumns(e, toOnes), quoted(e.name));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY pk").arg(selectedColumns(e, toOnes), quotedSqlName(e.name));
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
@@ -694,7 +695,7 @@ void ModelContext::loadCollection(Record* owner, const LinkDescriptor& link)
     std::vector<const LinkDescriptor*> toOnes;
     const QString columns = selectedColumns(e, toOnes);
     sqlite3_stmt* stmt =
-        prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY pk").arg(columns, quoted(e.name), quoted(back.columnName())));
+        prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY pk").arg(columns, quotedSqlName(e.name), quotedSqlName(back.columnName())));
     sqlite3_bind_int64(stmt, 1, owner->m_key);
 
     std::vector<Record*> fresh;
@@ -776,7 +777,7 @@ void ModelContext::loadJoinTable(const EntityDescriptor& owner, const LinkDescri
     m_loadedJoins.insert(table);
     TypeStore& ownerStore = store(owner);
     TypeStore& targetStore = store(link.target());
-    const QString sql = QStringLiteral("SELECT owner_key, target_key FROM %1 ORDER BY rowid").arg(quoted(table));
+    const QString sql = QStringLiteral("SELECT owner_key, target_key FROM %1 ORDER BY rowid").arg(quotedSqlName(table));
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
@@ -982,7 +983,7 @@ void ModelContext::save()
                 return i;
             };
             if (isDeleted) {
-                sqlite3_stmt* s = prepare(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quoted(e.name)));
+                sqlite3_stmt* s = prepare(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quotedSqlName(e.name)));
                 sqlite3_bind_int64(s, 1, r->m_key);
                 stepStatement(s, counter);
                 for (const auto& l : e.links)
@@ -990,7 +991,7 @@ void ModelContext::save()
                         const bool owns = l.ownsJoinTable;
                         const QString table = owns ? e.joinTableName(l) : l.target().joinTableName(*l.inverse);
                         sqlite3_stmt* j = prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                                                      .arg(quoted(table), owns ? QStringLiteral("owner_key") : QStringLiteral("target_key")));
+                                                      .arg(quotedSqlName(table), owns ? QStringLiteral("owner_key") : QStringLiteral("target_key")));
                         sqlite3_bind_int64(j, 1, r->m_key);
                         stepStatement(j, counter);
                     }
@@ -1000,25 +1001,25 @@ void ModelContext::save()
                 QStringList cols{QStringLiteral("pk")};
                 QStringList marks{QStringLiteral("?")};
                 for (const auto& a : e.attributes) {
-                    cols << quoted(a.name);
+                    cols << quotedSqlName(a.name);
                     marks << QStringLiteral("?");
                 }
                 for (const LinkDescriptor* l : toOnes) {
-                    cols << quoted(l->columnName());
+                    cols << quotedSqlName(l->columnName());
                     marks << QStringLiteral("?");
                 }
                 sqlite3_stmt* s = prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(quoted(e.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+                                              .arg(quotedSqlName(e.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
                 sqlite3_bind_int64(s, 1, r->m_key);
                 bindRow(s, 2);
                 stepStatement(s, counter);
             } else if (f & Record::Changed) {
                 QStringList sets;
                 for (const auto& a : e.attributes)
-                    sets << quoted(a.name) + QStringLiteral(" = ?");
+                    sets << quotedSqlName(a.name) + QStringLiteral(" = ?");
                 for (const LinkDescriptor* l : toOnes)
-                    sets << quoted(l->columnName()) + QStringLiteral(" = ?");
-                sqlite3_stmt* s = prepare(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?").arg(quoted(e.name), sets.join(QLatin1Char(','))));
+                    sets << quotedSqlName(l->columnName()) + QStringLiteral(" = ?");
+                sqlite3_stmt* s = prepare(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?").arg(quotedSqlName(e.name), sets.join(QLatin1Char(','))));
                 const int next = bindRow(s, 1);
                 sqlite3_bind_int64(s, next, r->m_key);
                 stepStatement(s, counter);
@@ -1029,14 +1030,14 @@ void ModelContext::save()
                         continue;
                     const QString table = e.joinTableName(l);
                     if (!isNew) {
-                        sqlite3_stmt* d = prepare(QStringLiteral("DELETE FROM %1 WHERE owner_key = ?").arg(quoted(table)));
+                        sqlite3_stmt* d = prepare(QStringLiteral("DELETE FROM %1 WHERE owner_key = ?").arg(quotedSqlName(table)));
                         sqlite3_bind_int64(d, 1, r->m_key);
                         stepStatement(d, counter);
                     }
                     for (Record* other : l.many(*r)) {
                         if (other->m_context != this || other->isDeleted())
                             continue;
-                        sqlite3_stmt* ins = prepare(QStringLiteral("INSERT INTO %1 (owner_key, target_key) VALUES (?, ?)").arg(quoted(table)));
+                        sqlite3_stmt* ins = prepare(QStringLiteral("INSERT INTO %1 (owner_key, target_key) VALUES (?, ?)").arg(quotedSqlName(table)));
                         sqlite3_bind_int64(ins, 1, r->m_key);
                         sqlite3_bind_int64(ins, 2, other->m_key);
                         stepStatement(ins, counter);

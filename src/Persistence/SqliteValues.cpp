@@ -1,3 +1,5 @@
+#include "Persistence/SqliteValues.h"
+
 #include "Persistence/EntityDescriptor.h"
 
 #include <array>

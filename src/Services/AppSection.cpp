@@ -3,7 +3,7 @@
 #include "Models/AppSettings.h"
 #include "Models/User.h"
 #include "Services/SessionStore.h"
-#include "Utilities/POSActionBus.h"
+#include "Services/POSActionBus.h"
 
 #include <algorithm>
 

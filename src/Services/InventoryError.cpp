@@ -1,6 +1,6 @@
 #include "Services/InventoryError.h"
 
-#include "Utilities/Quantity.h"
+#include "Models/Quantity.h"
 
 InventoryError::InventoryError(Kind kind, QString message, QString productName, double available, double requested)
     : DravikError(std::move(message)), m_kind(kind), m_productName(std::move(productName)), m_available(available), m_requested(requested)

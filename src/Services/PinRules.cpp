@@ -2,6 +2,8 @@
 
 #include "Utilities/Graphemes.h"
 
+#include <QList>
+
 namespace PinRules {
 
 bool isValid(const QString& pin)

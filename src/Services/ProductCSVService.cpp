@@ -11,7 +11,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/DecimalInput.h"
 #include "Utilities/DecimalText.h"
-#include "Utilities/Quantity.h"
+#include "Models/Quantity.h"
 #include "Utilities/TextCase.h"
 
 #include <QCollator>

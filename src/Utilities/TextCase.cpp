@@ -1,6 +1,7 @@
 #include "Utilities/TextCase.h"
 
 #include <QChar>
+#include <QList>
 
 namespace {
 

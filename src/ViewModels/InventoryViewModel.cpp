@@ -7,7 +7,7 @@
 #include "Services/SessionStore.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
-#include "Utilities/Quantity.h"
+#include "Models/Quantity.h"
 #include "Utilities/TextCase.h"
 
 #include <algorithm>

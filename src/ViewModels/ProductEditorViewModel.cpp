@@ -12,7 +12,7 @@
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/LocaleNumber.h"
-#include "Utilities/Quantity.h"
+#include "Models/Quantity.h"
 
 #include <algorithm>
 #include <cmath>

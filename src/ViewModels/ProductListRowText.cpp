@@ -2,8 +2,8 @@
 
 #include "Models/Category.h"
 #include "Models/Product.h"
-#include "Utilities/ProductFormatting.h"
-#include "Utilities/Quantity.h"
+#include "Services/ProductFormatting.h"
+#include "Models/Quantity.h"
 
 ProductListRowText ProductListRowText::of(const Product& product)
 {

@@ -10,7 +10,7 @@
 #include "Utilities/Currency.h"
 #include "Utilities/DecimalInput.h"
 #include "Utilities/DecimalText.h"
-#include "Utilities/Quantity.h"
+#include "Models/Quantity.h"
 #include "Utilities/Rounding.h"
 #include "ViewModels/InventoryViewModel.h"
 

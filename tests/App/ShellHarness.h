@@ -12,7 +12,9 @@
 #include "Services/MarketRegistry.h"
 #include "Services/PlatformServices.h"
 #include "Services/SessionStore.h"
-#include "Utilities/POSActionBus.h"
+#include "Services/POSActionBus.h"
+
+#include <gtest/gtest.h>
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 
 namespace {
 
-struct SheetFixture {
+struct CategorySheetFixture {
     TempStoreDir dir;
     std::unique_ptr<ModelContainer> container = ModelContainer::open(dir.path(), POSSchema::all());
     ModelContext& ctx = container->mainContext();
@@ -22,7 +22,7 @@ struct SheetFixture {
     QSignalSpy created{&sheet, &NewCategorySheet::created};
     QSignalSpy cancelled{&sheet, &NewCategorySheet::cancelled};
 
-    SheetFixture()
+    CategorySheetFixture()
     {
         sheet.show();
         QApplication::setActiveWindow(&sheet);
@@ -36,7 +36,7 @@ struct SheetFixture {
 
 TEST(NewCategorySheet, ShowsItsTextsAndStartsEmptyAndBlue)
 {
-    SheetFixture f;
+    CategorySheetFixture f;
     EXPECT_EQ(f.sheet.findChild<QLabel*>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("New Category"));
     EXPECT_EQ(f.name()->placeholderText(), QStringLiteral("Category name"));
     EXPECT_TRUE(f.name()->text().isEmpty());
@@ -51,7 +51,7 @@ TEST(NewCategorySheet, ShowsItsTextsAndStartsEmptyAndBlue)
 
 TEST(NewCategorySheet, BlankNameShowsTheMessageAndKeepsTheSheetOpen)
 {
-    SheetFixture f;
+    CategorySheetFixture f;
     QTest::keyClicks(f.name(), QStringLiteral("   "));
     QTest::mouseClick(f.sheet.findChild<QPushButton*>(QStringLiteral("createCategoryButton")), Qt::LeftButton);
     EXPECT_TRUE(f.error()->isVisible());
@@ -65,7 +65,7 @@ TEST(NewCategorySheet, BlankNameShowsTheMessageAndKeepsTheSheetOpen)
 
 TEST(NewCategorySheet, ReturnCreatesTheCategoryWithItsColourText)
 {
-    SheetFixture f;
+    CategorySheetFixture f;
     f.sheet.setColor(QColor::fromRgbF(0.2f, 0.4f, 0.6f));
     f.name()->setFocus();
     QTest::keyClicks(f.name(), QStringLiteral("  Drinks "));
@@ -83,7 +83,7 @@ TEST(NewCategorySheet, ReturnCreatesTheCategoryWithItsColourText)
 
 TEST(NewCategorySheet, EscapeAndCancelReportACancelAndCreateNothing)
 {
-    SheetFixture f;
+    CategorySheetFixture f;
     f.name()->setFocus();
     QTest::keyClicks(f.name(), QStringLiteral("Snacks"));
     QTest::keyClick(f.name(), Qt::Key_Escape);

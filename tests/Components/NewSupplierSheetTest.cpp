@@ -14,7 +14,7 @@
 
 namespace {
 
-struct SheetFixture {
+struct SupplierSheetFixture {
     TempStoreDir dir;
     std::unique_ptr<ModelContainer> container = ModelContainer::open(dir.path(), POSSchema::all());
     ModelContext& ctx = container->mainContext();
@@ -22,7 +22,7 @@ struct SheetFixture {
     QSignalSpy created{&sheet, &NewSupplierSheet::created};
     QSignalSpy cancelled{&sheet, &NewSupplierSheet::cancelled};
 
-    SheetFixture()
+    SupplierSheetFixture()
     {
         sheet.show();
         QApplication::setActiveWindow(&sheet);
@@ -37,7 +37,7 @@ struct SheetFixture {
 
 TEST(NewSupplierSheet, ShowsItsTexts)
 {
-    SheetFixture f;
+    SupplierSheetFixture f;
     EXPECT_EQ(f.sheet.findChild<QLabel*>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("New Supplier"));
     EXPECT_EQ(f.name()->placeholderText(), QStringLiteral("Supplier name"));
     EXPECT_EQ(f.sheet.findChild<QLabel*>(QStringLiteral("supplierHint"))->text(),
@@ -50,7 +50,7 @@ TEST(NewSupplierSheet, ShowsItsTexts)
 
 TEST(NewSupplierSheet, BlankNameByButtonOrReturnShowsTheMessage)
 {
-    SheetFixture f;
+    SupplierSheetFixture f;
     QTest::keyClicks(f.name(), QStringLiteral("   "));
     QTest::keyClick(f.name(), Qt::Key_Return);
     EXPECT_TRUE(f.error()->isVisible());
@@ -63,7 +63,7 @@ TEST(NewSupplierSheet, BlankNameByButtonOrReturnShowsTheMessage)
 
 TEST(NewSupplierSheet, ReturnCreatesTheSupplierOnce)
 {
-    SheetFixture f;
+    SupplierSheetFixture f;
     QTest::keyClicks(f.name(), QStringLiteral("  Acme Traders  "));
     QTest::keyClick(f.name(), Qt::Key_Return);
     ASSERT_EQ(f.created.count(), 1);
@@ -77,7 +77,7 @@ TEST(NewSupplierSheet, ReturnCreatesTheSupplierOnce)
 
 TEST(NewSupplierSheet, EscapeReportsACancel)
 {
-    SheetFixture f;
+    SupplierSheetFixture f;
     QTest::keyClick(f.name(), Qt::Key_Escape);
     EXPECT_EQ(f.cancelled.count(), 1);
     EXPECT_EQ(f.created.count(), 0);

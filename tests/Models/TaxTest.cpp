@@ -1,20 +1,14 @@
 #include "Models/ModelTestStore.h"
 #include "Models/Tax.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 namespace {
-
-QStringList names(const std::vector<Tax*>& taxes)
-{
-    QStringList out;
-    for (const Tax* t : taxes)
-        out << t->name();
-    return out;
-}
 
 std::string show(const std::vector<TaxComponent>& list)
 {

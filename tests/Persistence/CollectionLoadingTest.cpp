@@ -7,14 +7,6 @@
 // members; the store then behaves exactly as if the whole type had been read.
 namespace {
 
-template <class L> QStringList names(const L& list)
-{
-    QStringList out;
-    for (auto* r : list)
-        out << r->name();
-    return out;
-}
-
 // Mum with three children, Dad with two; reopened with nothing read.
 struct Family {
     TestStore store;

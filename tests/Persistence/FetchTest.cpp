@@ -5,14 +5,6 @@
 
 namespace {
 
-template <class T> QStringList names(const std::vector<T*>& list)
-{
-    QStringList out;
-    for (T* r : list)
-        out << r->name();
-    return out;
-}
-
 // Pins the default locale for the life of the object.
 class LocaleScope {
 public:

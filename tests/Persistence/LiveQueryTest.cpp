@@ -5,18 +5,6 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace {
-
-QStringList names(const std::vector<Pet*>& pets)
-{
-    QStringList out;
-    for (Pet* p : pets)
-        out << p->name();
-    return out;
-}
-
-} // namespace
-
 TEST(LiveQuery, FollowsEveryChangeOfItsTypeOncePerTurn)
 {
     TestStore store;

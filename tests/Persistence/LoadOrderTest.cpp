@@ -2,18 +2,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-template <class L> QStringList names(const L& list)
-{
-    QStringList out;
-    for (auto* r : list)
-        out << r->name();
-    return out;
-}
-
-} // namespace
-
 TEST(LoadOrder, RecordsInsertedBeforeTheirTypeIsLoadedComeAfterTheStoredOnes)
 {
     TestStore store;

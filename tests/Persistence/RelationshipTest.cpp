@@ -2,18 +2,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QStringList names(const auto& list)
-{
-    QStringList out;
-    for (auto* r : list)
-        out << r->name();
-    return out;
-}
-
-} // namespace
-
 TEST(Relationships, SettingTheToOneSideShowsInTheCollectionBeforeSaving)
 {
     TestStore store;

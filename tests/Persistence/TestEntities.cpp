@@ -1,5 +1,6 @@
 #include "Persistence/TestEntities.h"
 
+#include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 
 Parent::Parent() { m_id = newId(); m_createdAt = Clock::now(); }

@@ -3,7 +3,7 @@
 #include "Models/AppSettings.h"
 #include "Services/SessionStore.h"
 #include "Services/ShellTestStore.h"
-#include "Utilities/POSActionBus.h"
+#include "Services/POSActionBus.h"
 
 #include <gtest/gtest.h>
 

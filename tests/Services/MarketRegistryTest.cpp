@@ -8,12 +8,12 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 2, 3), QTime(10, 20, 30, 250), Qt::UTC);
+const QDateTime kRegistryNow(QDate(2026, 2, 3), QTime(10, 20, 30, 250), Qt::UTC);
 
 class MarketRegistryTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    FixedClock clock{kNow};
+    FixedClock clock{kRegistryNow};
     std::shared_ptr<QSettings> settings =
         std::make_shared<QSettings>(dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
     MarketRegistry registry{settings, dir.filePath(QStringLiteral("Dravik"))};
@@ -47,7 +47,7 @@ TEST_F(MarketRegistryTest, FirstLaunchRegistersDefaultMarketAndMakesItActive)
     const MarketInfo first = registry.bootstrapIfNeeded();
     EXPECT_EQ(first.name, QStringLiteral("Default Market"));
     EXPECT_EQ(first.storeFileName, QStringLiteral("__default__"));
-    EXPECT_EQ(first.createdAt, kNow);
+    EXPECT_EQ(first.createdAt, kRegistryNow);
     EXPECT_EQ(activeRaw(), MarketInfo::idText(first.id));
     EXPECT_EQ(activeRaw(), activeRaw().toUpper());
     EXPECT_EQ(activeRaw().size(), 36);
@@ -145,7 +145,7 @@ TEST_F(MarketRegistryTest, CreateMarketAppendsWithoutChangingTheActiveStore)
     EXPECT_EQ(registry.activeMarket(), first);
 
     // An unregistered store can be set active; the next launch falls back to the first.
-    const MarketInfo ghost{QUuid::createUuid(), QStringLiteral("Ghost"), QStringLiteral("__default__"), kNow};
+    const MarketInfo ghost{QUuid::createUuid(), QStringLiteral("Ghost"), QStringLiteral("__default__"), kRegistryNow};
     registry.setActive(ghost);
     EXPECT_EQ(activeRaw(), MarketInfo::idText(ghost.id));
     EXPECT_EQ(registry.bootstrapIfNeeded(), first);
@@ -158,7 +158,7 @@ TEST_F(MarketRegistryTest, BadStoreFileNamesAreRefused)
                                QStringLiteral("__DEFAULT__"), QStringLiteral("a/") + uuid + QStringLiteral(".store"), QString()}) {
         EXPECT_FALSE(MarketRegistry::isAllowedStoreFileName(bad)) << bad.toStdString();
         EXPECT_THROW(registry.createMarket(QStringLiteral("X"), bad), StoreFileNameError);
-        EXPECT_THROW(registry.storeFilePath(MarketInfo{QUuid::createUuid(), QStringLiteral("X"), bad, kNow}), StoreFileNameError);
+        EXPECT_THROW(registry.storeFilePath(MarketInfo{QUuid::createUuid(), QStringLiteral("X"), bad, kRegistryNow}), StoreFileNameError);
     }
     EXPECT_TRUE(registry.allMarkets().empty());
     EXPECT_TRUE(MarketRegistry::isAllowedStoreFileName(uuid + QStringLiteral(".store")));

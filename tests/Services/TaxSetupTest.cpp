@@ -37,14 +37,6 @@ protected:
     std::unique_ptr<ModelContainer> container = ModelContainer::open(dir.path(), POSSchema::all());
 };
 
-QStringList names(const std::vector<TaxGroup*>& groups)
-{
-    QStringList out;
-    for (const TaxGroup* g : groups)
-        out << g->name();
-    return out;
-}
-
 } // namespace
 
 TEST_F(TaxSetupTest, NewStoreGetsTheDefaultTaxesAndStandardGroup)

@@ -30,14 +30,6 @@ struct InventoryStore {
     }
 };
 
-QStringList names(const std::vector<Product*>& products)
-{
-    QStringList out;
-    for (auto* p : products)
-        out << p->name();
-    return out;
-}
-
 } // namespace
 
 TEST(InventoryViewModelTest, ListsInventoryItemsAndUnknownTypesOnly)

@@ -26,14 +26,6 @@ protected:
                                      SellingUnit::each);
     }
 
-    static QStringList names(const std::vector<Product*>& list)
-    {
-        QStringList out;
-        for (const Product* p : list)
-            out << p->name();
-        return out;
-    }
-
     TempStoreDir dir;
     std::unique_ptr<ModelContainer> container;
 };

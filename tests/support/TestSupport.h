@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -26,3 +27,12 @@ public:
 private:
     std::shared_ptr<QDateTime> m_time;
 };
+
+// The names of records (anything with name()), in the order given.
+template <class L> QStringList names(const L& list)
+{
+    QStringList out;
+    for (auto* r : list)
+        out << r->name();
+    return out;
+}

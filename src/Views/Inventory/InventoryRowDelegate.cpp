@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int padding = 8;
 constexpr int iconSize = 16;
 
 } // namespace
@@ -16,7 +15,7 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QColor primary = primaryText(option, selected);
     const QColor secondary = secondaryText(primary);
 
-    const QRect r = option.rect.adjusted(padding, padding / 2, -padding, -padding / 2);
+    const QRect r = option.rect.adjusted(rowPadding, rowPadding / 2, -rowPadding, -rowPadding / 2);
     painter->save();
 
     // Right side: stock on hand, and the warning before it.
@@ -26,11 +25,11 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setFont(stockFont);
     painter->setPen(primary);
     painter->drawText(QRect(r.right() - stockWidth, r.top(), stockWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight, stock);
-    int right = r.right() - stockWidth - padding;
+    int right = r.right() - stockWidth - rowPadding;
     if (index.data(LowStockRole).toBool()) {
         painter->drawPixmap(right - iconSize, r.center().y() - iconSize / 2,
                             tintedSymbol(QStringLiteral("exclamationmark.triangle.fill"), iconSize, warningOrange()));
-        right -= iconSize + padding;
+        right -= iconSize + rowPadding;
     }
 
     // Left side: name over SKU.
@@ -52,6 +51,6 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
 QSize InventoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    const int h = QFontMetrics(option.font).height() + QFontMetrics(captionFont(option.font)).height() + padding;
-    return QSize(200, h + padding / 2);
+    const int h = QFontMetrics(option.font).height() + QFontMetrics(captionFont(option.font)).height() + rowPadding;
+    return QSize(200, h + rowPadding / 2);
 }

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int padding = 8;
 constexpr int lineGap = 2;
 constexpr int timestampWidth = 140;
 
@@ -31,7 +30,7 @@ void MovementRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QFontMetrics fm(option.font);
     const QFontMetrics cm(caption);
 
-    const QRect r = option.rect.adjusted(padding, padding / 2, -padding, -padding / 2);
+    const QRect r = option.rect.adjusted(rowPadding, rowPadding / 2, -rowPadding, -rowPadding / 2);
     painter->save();
 
     // Right side, from the edge inwards: time, stock after, change.
@@ -40,20 +39,20 @@ void MovementRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(tertiary);
     painter->drawText(QRect(right - timestampWidth, r.top(), timestampWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight,
                       index.data(TimestampTextRole).toString());
-    right -= timestampWidth + padding;
+    right -= timestampWidth + rowPadding;
 
     painter->setFont(digits);
     const QString after = index.data(StockAfterTextRole).toString();
     const int afterWidth = QFontMetrics(digits).horizontalAdvance(after);
     painter->setPen(secondary);
     painter->drawText(QRect(right - afterWidth, r.top(), afterWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight, after);
-    right -= afterWidth + padding;
+    right -= afterWidth + rowPadding;
 
     const QString change = index.data(ChangeTextRole).toString();
     const int changeWidth = QFontMetrics(digits).horizontalAdvance(change);
     painter->setPen(index.data(IncreaseRole).toBool() ? QColor(0x1E, 0x8E, 0x3E) : QColor(0xD9, 0x30, 0x25));
     painter->drawText(QRect(right - changeWidth, r.top(), changeWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight, change);
-    right -= changeWidth + padding;
+    right -= changeWidth + rowPadding;
 
     // Left column: type, reason, cost line.
     const int width = std::max(0, right - r.left());
@@ -84,5 +83,5 @@ QSize MovementRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 {
     const int lines = lineCount(index);
     const int h = QFontMetrics(option.font).height() + (lines - 1) * (QFontMetrics(captionFont(option.font)).height() + lineGap);
-    return QSize(300, h + 2 * padding);
+    return QSize(300, h + 2 * rowPadding);
 }

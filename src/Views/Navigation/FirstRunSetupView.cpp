@@ -4,7 +4,7 @@
 #include "Components/SymbolIcons.h"
 #include "Services/AppEnvironment.h"
 #include "Services/PlatformServices.h"
-#include "Utilities/POSActionBus.h"
+#include "Services/POSActionBus.h"
 #include "ViewModels/FirstRunViewModel.h"
 
 #include <QFrame>

@@ -7,7 +7,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/SessionStore.h"
-#include "Utilities/POSActionBus.h"
+#include "Services/POSActionBus.h"
 #include "Views/Navigation/SectionScreens.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "Services/AppEnvironment.h"
 #include "Services/AppStartup.h"
 #include "Services/SessionStore.h"
-#include "Utilities/POSActionBus.h"
+#include "Services/POSActionBus.h"
 #include "Views/Login/LoginView.h"
 #include "Views/Navigation/FirstRunSetupView.h"
 #include "Views/Navigation/MainNavigationView.h"

@@ -1,4 +1,4 @@
-#include "Utilities/POSActionBus.h"
+#include "Services/POSActionBus.h"
 
 POSActionBus::POSActionBus(QObject* parent) : QObject(parent) {}
 

@@ -1,4 +1,4 @@
-#include "Utilities/POSActionBus.h"
+#include "Services/POSActionBus.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Utilities/ProductFormatting.h"
+#include "Services/ProductFormatting.h"
 
 #include "Models/Enums.h"
 #include "Models/Product.h"

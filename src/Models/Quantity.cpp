@@ -1,4 +1,4 @@
-#include "Utilities/Quantity.h"
+#include "Models/Quantity.h"
 
 #include "Utilities/DecimalText.h"
 #include "Utilities/Rounding.h"

@@ -1,4 +1,4 @@
-#include "Utilities/Quantity.h"
+#include "Models/Quantity.h"
 
 #include "Utilities/LocaleSwitch.h"
 

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "Persistence/EntityDescriptor.h"
+#include "Persistence/SqliteValues.h"
+
+#include <type_traits>
+
+// Declaring a record type's descriptor: included only by the files that declare one, so the
+// templates below stay out of every file that merely uses records.
+
+namespace detail {
+
+template <class T> struct AttrTraits;
+
+template <> struct AttrTraits<QString> {
+    static constexpr AttrType type = AttrType::Text;
+    static constexpr bool optional = false;
+    static void bind(sqlite3_stmt* s, int i, const QString& v) { bindText(s, i, v); }
+    static QString load(sqlite3_stmt* s, int c) { return columnText(s, c); }
+};
+template <> struct AttrTraits<qint64> {
+    static constexpr AttrType type = AttrType::Integer;
+    static constexpr bool optional = false;
+    static void bind(sqlite3_stmt* s, int i, qint64 v) { bindInt(s, i, v); }
+    static qint64 load(sqlite3_stmt* s, int c) { return columnInt(s, c); }
+};
+template <> struct AttrTraits<bool> {
+    static constexpr AttrType type = AttrType::Boolean;
+    static constexpr bool optional = false;
+    static void bind(sqlite3_stmt* s, int i, bool v) { bindInt(s, i, v ? 1 : 0); }
+    static bool load(sqlite3_stmt* s, int c) { return columnInt(s, c) != 0; }
+};
+template <> struct AttrTraits<double> {
+    static constexpr AttrType type = AttrType::Double;
+    static constexpr bool optional = false;
+    static void bind(sqlite3_stmt* s, int i, double v) { bindDouble(s, i, v); }
+    static double load(sqlite3_stmt* s, int c) { return columnDouble(s, c); }
+};
+template <> struct AttrTraits<QByteArray> {
+    static constexpr AttrType type = AttrType::Data;
+    static constexpr bool optional = false;
+    static void bind(sqlite3_stmt* s, int i, const QByteArray& v) { bindBlob(s, i, v); }
+    static QByteArray load(sqlite3_stmt* s, int c) { return columnBlob(s, c); }
+};
+template <> struct AttrTraits<QUuid> {
+    static constexpr AttrType type = AttrType::Uuid;
+    static constexpr bool optional = false;
+    static void bind(sqlite3_stmt* s, int i, const QUuid& v) { bindUuid(s, i, v); }
+    static QUuid load(sqlite3_stmt* s, int c) { return columnUuid(s, c); }
+};
+template <> struct AttrTraits<QDateTime> {
+    static constexpr AttrType type = AttrType::Date;
+    static constexpr bool optional = false;
+    static void bind(sqlite3_stmt* s, int i, const QDateTime& v) { bindDate(s, i, v); }
+    static QDateTime load(sqlite3_stmt* s, int c) { return columnDate(s, c); }
+};
+template <class T> struct AttrTraits<std::optional<T>> {
+    static constexpr AttrType type = AttrTraits<T>::type;
+    static constexpr bool optional = true;
+    static void bind(sqlite3_stmt* s, int i, const std::optional<T>& v)
+    {
+        if (v)
+            AttrTraits<T>::bind(s, i, *v);
+        else
+            bindNull(s, i);
+    }
+    static std::optional<T> load(sqlite3_stmt* s, int c)
+    {
+        if (columnIsNull(s, c))
+            return std::nullopt;
+        return AttrTraits<T>::load(s, c);
+    }
+};
+
+template <class T> T fromValue(const Value& v)
+{
+    if constexpr (std::is_same_v<T, qint64>) {
+        if (auto p = std::get_if<qint64>(&v)) return *p;
+        if (auto p = std::get_if<double>(&v)) return qint64(*p);
+        if (auto p = std::get_if<bool>(&v)) return *p ? 1 : 0;
+        return 0;
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (auto p = std::get_if<double>(&v)) return *p;
+        if (auto p = std::get_if<qint64>(&v)) return double(*p);
+        return 0.0;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (auto p = std::get_if<bool>(&v)) return *p;
+        if (auto p = std::get_if<qint64>(&v)) return *p != 0;
+        return false;
+    } else {
+        if (auto p = std::get_if<T>(&v)) return *p;
+        return T();
+    }
+}
+
+template <class T> struct OptionalInner { using type = T; };
+template <class T> struct OptionalInner<std::optional<T>> { using type = T; };
+
+} // namespace detail
+
+// Builds a record type's descriptor from pointers to its members, in declaration order.
+template <class R> class EntityBuilder {
+public:
+    explicit EntityBuilder(const char* name)
+    {
+        m_entity.name = QString::fromLatin1(name);
+        m_entity.make = [] { return std::unique_ptr<Record>(new R(typename R::LoadTag{})); };
+    }
+
+    template <class M> EntityBuilder& attr(const char* name, M R::*member, Value defaultValue = {}, bool defaultNow = false)
+    {
+        using Traits = detail::AttrTraits<M>;
+        AttributeDescriptor a;
+        a.name = QString::fromLatin1(name);
+        a.type = Traits::type;
+        a.optional = Traits::optional;
+        a.defaultValue = std::move(defaultValue);
+        a.defaultNow = defaultNow;
+        a.get = [member](const Record& r) { return ValueOps::from(static_cast<const R&>(r).*member); };
+        a.set = [member](Record& r, const Value& v) {
+            if constexpr (Traits::optional) {
+                using Inner = typename detail::OptionalInner<M>::type;
+                if (std::holds_alternative<std::monostate>(v))
+                    static_cast<R&>(r).*member = std::nullopt;
+                else
+                    static_cast<R&>(r).*member = detail::fromValue<Inner>(v);
+            } else {
+                static_cast<R&>(r).*member = detail::fromValue<M>(v);
+            }
+        };
+        a.load = [member](Record& r, sqlite3_stmt* s, int c) { static_cast<R&>(r).*member = Traits::load(s, c); };
+        a.bind = [member](const Record& r, sqlite3_stmt* s, int i) { Traits::bind(s, i, static_cast<const R&>(r).*member); };
+        m_entity.attributes.push_back(std::move(a));
+        return *this;
+    }
+
+    template <class T>
+    EntityBuilder& toOne(const char* name, Record* R::*member, const char* inverse = "")
+    {
+        LinkDescriptor l;
+        l.name = QString::fromLatin1(name);
+        l.kind = LinkDescriptor::ToOne;
+        l.target = &T::entityDescriptor;
+        l.inverseName = QString::fromLatin1(inverse);
+        l.one = [member](Record& r) -> Record*& { return static_cast<R&>(r).*member; };
+        m_entity.links.push_back(std::move(l));
+        return *this;
+    }
+
+    template <class T>
+    EntityBuilder& toMany(const char* name, std::vector<Record*> R::*member, const char* inverse, DeleteRule rule = DeleteRule::Nullify,
+                          bool ownsJoinTable = false)
+    {
+        LinkDescriptor l;
+        l.name = QString::fromLatin1(name);
+        l.kind = LinkDescriptor::ToMany;
+        l.target = &T::entityDescriptor;
+        l.inverseName = QString::fromLatin1(inverse);
+        l.rule = rule;
+        l.ownsJoinTable = ownsJoinTable;
+        l.many = [member](Record& r) -> std::vector<Record*>& { return static_cast<R&>(r).*member; };
+        m_entity.links.push_back(std::move(l));
+        return *this;
+    }
+
+    EntityDescriptor build() { return std::move(m_entity); }
+
+private:
+    EntityDescriptor m_entity;
+};
