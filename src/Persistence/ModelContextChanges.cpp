@@ -1,0 +1,55 @@
+#include "Persistence/ContextInternals.h"
+
+#include <QTimer>
+
+// --- change log -------------------------------------------------------------------------
+
+void ModelContext::logUndo(std::function<void()> undo, const EntityDescriptor* type)
+{
+    m_undo.push_back({std::move(undo), type, m_nextUndoSerial++});
+}
+
+void ModelContext::markChanged(Record* r, quint8 flag)
+{
+    if (!(r->m_flags & Record::New) || flag != Record::Changed)
+        r->m_flags |= flag;
+    if (!(r->m_flags & Record::Pending)) {
+        r->m_flags |= Record::Pending;
+        m_pending.push_back(r);
+    }
+    notifyType(r->entity());
+}
+
+void ModelContext::notifyType(const EntityDescriptor& e)
+{
+    m_changedTypes.insert(e.name);
+    if (!m_notifyScheduled) {
+        m_notifyScheduled = true;
+        QTimer::singleShot(0, this, &ModelContext::flushChangeNotifications);
+    }
+}
+
+void ModelContext::flushChangeNotifications()
+{
+    m_notifyScheduled = false;
+    if (m_changedTypes.isEmpty())
+        return;
+    QStringList types(m_changedTypes.begin(), m_changedTypes.end());
+    types.sort();
+    m_changedTypes.clear();
+    emit didChange(types);
+}
+
+void ModelContext::rollbackTo(quint64 mark)
+{
+    while (!m_undo.empty() && m_undo.back().serial >= mark) {
+        UndoStep step = std::move(m_undo.back());
+        m_undo.pop_back();
+        step.undo();
+        // Undoing is a change too: live queries must see it.
+        if (step.type)
+            notifyType(*step.type);
+    }
+}
+
+void ModelContext::rollback() { rollbackTo(0); }
