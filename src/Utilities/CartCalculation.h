@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+// The money of one line of a sale, every figure rounded to cents.
+struct LineCalculation {
+    double grossAmount = 0;
+    // The line's own discount, never more than its gross amount.
+    double lineDiscount = 0;
+    double saleDiscountShare = 0;
+    // What tax is worked out on; with tax-inclusive prices it still holds the tax.
+    double taxableAmount = 0;
+    double taxAmount = 0;
+    double lineTotal = 0;
+
+    bool operator==(const LineCalculation&) const = default;
+};
+
+// The money of a whole sale: its lines in order and its totals, rounded to cents from the
+// unrounded line values.
+struct CartCalculation {
+    std::vector<LineCalculation> lines;
+    double subtotal = 0;
+    double lineDiscountTotal = 0;
+    double saleDiscount = 0;
+    double pointsDiscount = 0;
+    double taxTotal = 0;
+    double total = 0;
+
+    bool operator==(const CartCalculation&) const = default;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Utilities/CartCalculation.h"
+
+#include <vector>
+
+// Turns the lines of a sale into money: each line's discounts, tax and total, and the sale's
+// totals. Pure arithmetic over plain numbers.
+class TaxCalculator {
+public:
+    struct LineInput {
+        // Unit price × quantity, unrounded.
+        double grossAmount = 0;
+        // Money off the whole line.
+        double lineDiscount = 0;
+        // The product's total tax rate as a fraction (0.15 for 15 %).
+        double taxRate = 0;
+    };
+
+    // The sale-level discount (the cashier's and the points' value together) is shared over the
+    // lines by their net amounts and cut to what the lines can bear. A line discount above the
+    // line's gross amount counts only up to that amount, here and in every total.
+    static CartCalculation calculate(const std::vector<LineInput>& lines, double saleDiscount, bool taxInclusive);
+};
