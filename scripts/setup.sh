@@ -10,6 +10,7 @@ PACKAGES=(
   libsqlite3-dev
   libgtest-dev
   fonts-dejavu-core adwaita-icon-theme cups-client xdg-utils
+  poppler-utils
 )
 
 missing=()

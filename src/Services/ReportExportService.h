@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,20 @@ public:
                               const std::optional<ReportHeading>& heading);
     // A field quoted when it holds a comma, a double quote or a line feed.
     static QString csvField(const QString& text);
+
+    // A paged table PDF: US Letter, landscape when the columns need it; the heading block (business
+    // name, contact line, title, period, generated line) on the first page, the bold header row on
+    // every page, rows whose first cell starts with "Total" in bold, and a footer with the source
+    // and "Page n of m". Long cells wrap inside their column, a row taller than a page goes on over
+    // the next pages, and the table never runs past the right margin. Written atomically; throws
+    // FileWriteError ("Could not create the PDF file.") when the file cannot be made.
+    void writePDF(const QString& title, const QStringList& headers, const std::vector<QStringList>& rows,
+                  const std::optional<ReportHeading>& heading, const QString& path) const;
+
+    // What `write` puts into a fresh file (named by a new UUID and `extension`, e.g. ".pdf") in a
+    // private temporary folder that is removed afterwards. Throws what `write` throws, or
+    // FileWriteError.
+    static QByteArray writtenBytes(const QString& extension, const std::function<void(const QString& path)>& write);
 
     // Replaces the file at `path` whole with `bytes`, or leaves it untouched. Throws FileWriteError.
     static void writeAtomically(const QString& path, const QByteArray& bytes);
