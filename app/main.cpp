@@ -1,4 +1,5 @@
 #include "App/DravikApp.h"
+#include "Utilities/Brand.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -7,8 +8,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Dravik"));
-    QCoreApplication::setApplicationName(QStringLiteral("Dravik"));
+    QCoreApplication::setOrganizationName(Brand::dataFolderName());
+    QCoreApplication::setApplicationName(Brand::dataFolderName());
 
     std::unique_ptr<DravikApp> dravik;
     try {
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
     } catch (const StartupError& e) {
         // Without its store the application has nothing to show.
         std::fprintf(stderr, "%s\n", e.what());
-        QMessageBox::critical(nullptr, QStringLiteral("Merovant"), e.message());
+        QMessageBox::critical(nullptr, Brand::productName(), e.message());
         return EXIT_FAILURE;
     }
     dravik->show();

@@ -6,10 +6,10 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   libsqlite3-dev
   libgtest-dev
-  fonts-dejavu-core adwaita-icon-theme cups-client xdg-utils
+  fonts-dejavu-core breeze-icon-theme cups-client xdg-utils
   poppler-utils
 )
 

@@ -1,25 +1,17 @@
 #include "App/DesktopPlatformServices.h"
 
+#include "Services/FileDialogDefaults.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
-
-namespace {
-
-QString startFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
-} // namespace
 
 std::optional<QString> DesktopPlatformServices::chooseFileToOpen(const QString& title, const QStringList& filters)
 {
-    const QString path = QFileDialog::getOpenFileName(m_parent, title, startFolder(), filters.join(QStringLiteral(";;")));
+    const QString path = QFileDialog::getOpenFileName(m_parent, title, FileDialogDefaults::startFolder(), filters.join(QStringLiteral(";;")));
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -28,7 +20,7 @@ std::optional<QString> DesktopPlatformServices::chooseFileToOpen(const QString& 
 std::optional<QString> DesktopPlatformServices::chooseFileToSave(const QString& title, const QString& suggestedName,
                                                                  const QStringList& filters)
 {
-    const QString start = startFolder() + QLatin1Char('/') + suggestedName;
+    const QString start = FileDialogDefaults::proposedPath(FileDialogDefaults::startFolder(), suggestedName);
     const QString path = QFileDialog::getSaveFileName(m_parent, title, start, filters.join(QStringLiteral(";;")));
     if (path.isEmpty())
         return std::nullopt;
@@ -37,7 +29,7 @@ std::optional<QString> DesktopPlatformServices::chooseFileToSave(const QString& 
 
 std::optional<QString> DesktopPlatformServices::chooseFolder(const QString& title)
 {
-    const QString path = QFileDialog::getExistingDirectory(m_parent, title, startFolder());
+    const QString path = QFileDialog::getExistingDirectory(m_parent, title, FileDialogDefaults::startFolder());
     if (path.isEmpty())
         return std::nullopt;
     return path;

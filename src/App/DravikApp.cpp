@@ -7,6 +7,7 @@
 #include "Services/StoreMaintenance.h"
 #include "Views/Navigation/BuiltSections.h"
 #include "Views/Navigation/RootView.h"
+#include "Utilities/Brand.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -28,7 +29,7 @@ DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
 
     m_window = std::make_unique<QMainWindow>();
     m_window->setObjectName(QStringLiteral("mainWindow"));
-    m_window->setWindowTitle(QStringLiteral("Merovant"));
+    m_window->setWindowTitle(Brand::productName());
     m_window->setMinimumSize(1100, 720);
     m_window->resize(1280, 800);
     m_platform.setParentWindow(m_window.get());

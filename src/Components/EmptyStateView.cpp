@@ -20,7 +20,7 @@ EmptyStateView::EmptyStateView(const QString& icon, const QString& title, const 
 
     auto* iconLabel = new QLabel(column);
     iconLabel->setObjectName(QStringLiteral("emptyStateIcon"));
-    iconLabel->setPixmap(SymbolIcons::icon(icon).pixmap(36, 36, QIcon::Disabled));
+    iconLabel->setPixmap(SymbolIcons::pixmap(icon, 36, palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
     iconLabel->setAlignment(Qt::AlignCenter);
 
     m_title = new QLabel(title, column);

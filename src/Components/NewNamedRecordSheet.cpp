@@ -1,5 +1,6 @@
 #include "Components/NewNamedRecordSheet.h"
 
+#include "Components/MessageLabel.h"
 #include "Components/SymbolIcons.h"
 #include "ViewModels/NewNamedRecordViewModel.h"
 
@@ -10,7 +11,7 @@
 #include <QVBoxLayout>
 
 NewNamedRecordSheet::NewNamedRecordSheet(NewNamedRecordViewModel* viewModel, const Texts& texts, QWidget* parent)
-    : QDialog(parent), m_viewModel(viewModel), m_name(new QLineEdit(this)), m_extra(new QVBoxLayout), m_error(new QLabel(this))
+    : QDialog(parent), m_viewModel(viewModel), m_name(new QLineEdit(this)), m_extra(new QVBoxLayout), m_error(new MessageLabel(this))
 {
     m_viewModel->setParent(this);
     const QString& stem = texts.objectStem;
@@ -42,9 +43,6 @@ NewNamedRecordSheet::NewNamedRecordSheet(NewNamedRecordViewModel* viewModel, con
     column->addLayout(m_extra);
 
     m_error->setObjectName(lowerStem + QStringLiteral("ErrorLabel"));
-    m_error->setStyleSheet(QStringLiteral("color: #D93025;"));
-    m_error->setWordWrap(true);
-    m_error->hide();
     column->addWidget(m_error);
     connect(m_viewModel, &NewNamedRecordViewModel::errorMessageChanged, this, &NewNamedRecordSheet::showError);
 
@@ -79,6 +77,5 @@ void NewNamedRecordSheet::reject()
 
 void NewNamedRecordSheet::showError(const QString& message)
 {
-    m_error->setText(message);
-    m_error->setVisible(!message.isEmpty());
+    m_error->setMessage(message);
 }

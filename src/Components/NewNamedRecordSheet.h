@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class NewNamedRecordViewModel;
-class QLabel;
+class MessageLabel;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -45,5 +45,5 @@ private:
     NewNamedRecordViewModel* m_viewModel;
     QLineEdit* m_name;
     QVBoxLayout* m_extra;
-    QLabel* m_error;
+    MessageLabel* m_error;
 };

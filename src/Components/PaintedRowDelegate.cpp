@@ -48,9 +48,5 @@ QColor PaintedRowDelegate::shade(const QColor& color, double opacity)
 
 QPixmap PaintedRowDelegate::tintedSymbol(const QString& symbol, int size, const QColor& color)
 {
-    QPixmap glyph = SymbolIcons::icon(symbol).pixmap(size, size);
-    QPainter gp(&glyph);
-    gp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    gp.fillRect(glyph.rect(), color);
-    return glyph;
+    return SymbolIcons::pixmap(symbol, size, color);
 }

@@ -10,9 +10,6 @@ class PaintedRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    // The warning colour of low-stock symbols.
-    static QColor warningOrange() { return QColor(0xFF, 0x95, 0x00); }
-
 protected:
     // The space around a row's content.
     static constexpr int rowPadding = 8;

@@ -70,13 +70,7 @@ void ProductTypeBadge::paintEvent(QPaintEvent*)
     const int x0 = (width() - hint.width()) / 2 + kPadX;
     const QRect iconRect(x0, (height() - kIconSize) / 2, kIconSize, kIconSize);
     // Tint the icon with the type's colour.
-    QPixmap glyph = SymbolIcons::icon(icon(m_type)).pixmap(kIconSize, kIconSize);
-    {
-        QPainter gp(&glyph);
-        gp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        gp.fillRect(glyph.rect(), tint);
-    }
-    p.drawPixmap(iconRect, glyph);
+    p.drawPixmap(iconRect, SymbolIcons::pixmap(icon(m_type), kIconSize, tint, devicePixelRatioF()));
 
     p.setFont(badgeFont());
     p.setPen(tint);

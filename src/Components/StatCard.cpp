@@ -21,13 +21,7 @@ StatCard::StatCard(const QString& title, const QString& value, const std::option
     auto* iconRow = new QHBoxLayout;
     auto* iconLabel = new QLabel(this);
     iconLabel->setObjectName(QStringLiteral("statCardIcon"));
-    QPixmap glyph = SymbolIcons::icon(icon).pixmap(20, 20);
-    {
-        QPainter gp(&glyph);
-        gp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        gp.fillRect(glyph.rect(), tint);
-    }
-    iconLabel->setPixmap(glyph);
+    iconLabel->setPixmap(SymbolIcons::pixmap(icon, 20, tint, devicePixelRatioF()));
     iconRow->addWidget(iconLabel);
     iconRow->addStretch(1);
     stack->addLayout(iconRow);

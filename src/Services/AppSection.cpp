@@ -4,6 +4,7 @@
 #include "Models/User.h"
 #include "Services/SessionStore.h"
 #include "Services/POSActionBus.h"
+#include "Utilities/Brand.h"
 
 #include <algorithm>
 
@@ -146,7 +147,7 @@ std::optional<AppSection> selectionAfterRoleChange(std::optional<AppSection> sel
 
 QString sidebarTitle(const AppSettings* settings)
 {
-    return settings ? settings->businessName() : QStringLiteral("Merovant");
+    return settings ? settings->businessName() : Brand::productName();
 }
 
 QString roleLabel(const User* user)

@@ -3,6 +3,7 @@
 #include "Models/AppSettings.h"
 #include "Utilities/Clock.h"
 #include "Utilities/DateHelpers.h"
+#include "Utilities/Brand.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ ReportHeading ReportHeading::current(const AppSettings* settings, const std::opt
         h.addressLine = settings->addressLine();
         h.phoneNumber = settings->phoneNumber();
     } else {
-        h.businessName = QStringLiteral("Merovant");
+        h.businessName = Brand::productName();
     }
     if (activeMarket)
         h.storeName = activeMarket->name;

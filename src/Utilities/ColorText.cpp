@@ -1,6 +1,7 @@
 #include "Utilities/ColorText.h"
 
 #include "Utilities/Graphemes.h"
+#include "Utilities/Palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +68,7 @@ QString toHex(const QColor& color)
         .toUpper();
 }
 
-QColor systemGrey() { return QColor(142, 142, 147); }
+QColor systemGrey() { return Palette::grey(); }
 
 QColor fromHex(const QString& text)
 {

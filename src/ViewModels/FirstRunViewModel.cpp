@@ -23,39 +23,55 @@ template <class T> bool assign(T& field, const T& value)
 
 } // namespace
 
+std::optional<QString> FirstRunViewModel::errorMessage() const
+{
+    if (m_message.isEmpty())
+        return std::nullopt;
+    return m_message.text();
+}
+
+void FirstRunViewModel::fieldEdited()
+{
+    emit fieldsChanged();
+    if (m_message.recheck())
+        emit errorMessageChanged();
+}
+
 void FirstRunViewModel::setBusinessName(const QString& v)
 {
     if (assign(m_businessName, v))
-        emit fieldsChanged();
+        fieldEdited();
 }
 
 void FirstRunViewModel::setAdminName(const QString& v)
 {
     if (assign(m_adminName, v))
-        emit fieldsChanged();
+        fieldEdited();
 }
 
 void FirstRunViewModel::setAdminUsername(const QString& v)
 {
     if (assign(m_adminUsername, v))
-        emit fieldsChanged();
+        fieldEdited();
 }
 
 void FirstRunViewModel::setAdminPassword(const QString& v)
 {
     if (assign(m_adminPassword, v))
-        emit fieldsChanged();
+        fieldEdited();
 }
 
 void FirstRunViewModel::setConfirmPassword(const QString& v)
 {
     if (assign(m_confirmPassword, v))
-        emit fieldsChanged();
+        fieldEdited();
 }
 
-void FirstRunViewModel::setErrorMessage(const std::optional<QString>& v)
+void FirstRunViewModel::setErrorMessage(const std::optional<QString>& v, std::function<bool()> stillWrong)
 {
-    if (assign(m_errorMessage, v))
+    const bool changed = errorMessage() != v;
+    m_message.set(v.value_or(QString()), std::move(stillWrong));
+    if (changed)
         emit errorMessageChanged();
 }
 
@@ -66,16 +82,19 @@ bool FirstRunViewModel::create(AppEnvironment* environment, SessionStore& sessio
     const QString name = m_adminName.trimmed();
     const QString username = m_adminUsername.trimmed();
     if (business.isEmpty() || name.isEmpty() || username.isEmpty()) {
-        setErrorMessage(QStringLiteral("Enter a business name, your name, and a username."));
+        setErrorMessage(QStringLiteral("Enter a business name, your name, and a username."), [this] {
+            return m_businessName.trimmed().isEmpty() || m_adminName.trimmed().isEmpty() || m_adminUsername.trimmed().isEmpty();
+        });
         return false;
     }
     // Passwords are never trimmed.
     if (Graphemes::count(m_adminPassword) < 6) {
-        setErrorMessage(QStringLiteral("Password must be at least 6 characters."));
+        setErrorMessage(QStringLiteral("Password must be at least 6 characters."),
+                        [this] { return Graphemes::count(m_adminPassword) < 6; });
         return false;
     }
     if (m_adminPassword != m_confirmPassword) {
-        setErrorMessage(QStringLiteral("Passwords don't match."));
+        setErrorMessage(QStringLiteral("Passwords don't match."), [this] { return m_adminPassword != m_confirmPassword; });
         return false;
     }
     if (!environment)

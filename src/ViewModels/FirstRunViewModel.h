@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ViewModels/ValidationMessage.h"
+
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class AppEnvironment;
@@ -18,7 +21,8 @@ public:
     const QString& adminUsername() const { return m_adminUsername; }
     const QString& adminPassword() const { return m_adminPassword; }
     const QString& confirmPassword() const { return m_confirmPassword; }
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    // A message about the form goes away as soon as the fields it complains about are corrected.
+    std::optional<QString> errorMessage() const;
 
     void setBusinessName(const QString& v);
     void setAdminName(const QString& v);
@@ -36,12 +40,13 @@ signals:
     void errorMessageChanged();
 
 private:
-    void setErrorMessage(const std::optional<QString>& v);
+    void setErrorMessage(const std::optional<QString>& v, std::function<bool()> stillWrong = {});
+    void fieldEdited();
 
     QString m_businessName;
     QString m_adminName;
     QString m_adminUsername;
     QString m_adminPassword;
     QString m_confirmPassword;
-    std::optional<QString> m_errorMessage;
+    ValidationMessage m_message;
 };

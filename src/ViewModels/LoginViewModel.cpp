@@ -4,6 +4,7 @@
 #include "Services/AppEnvironment.h"
 #include "Services/SessionStore.h"
 #include "Utilities/DravikError.h"
+#include "Utilities/Brand.h"
 
 LoginViewModel::LoginViewModel(QObject* parent) : QObject(parent) {}
 
@@ -98,5 +99,5 @@ void LoginViewModel::tapPinKey(const QString& key)
 
 QString LoginViewModel::title(const AppSettings* settings)
 {
-    return settings ? settings->businessName() : QStringLiteral("Merovant");
+    return settings ? settings->businessName() : Brand::productName();
 }

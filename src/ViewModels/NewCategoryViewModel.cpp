@@ -3,6 +3,7 @@
 #include "Models/Category.h"
 #include "Persistence/ModelContext.h"
 #include "Utilities/ColorText.h"
+#include "Utilities/Palette.h"
 
 NewCategoryViewModel::NewCategoryViewModel(ModelContext& context, QObject* parent)
     : NewNamedRecordViewModel(context, QStringLiteral("Enter a category name."), parent)
@@ -11,7 +12,7 @@ NewCategoryViewModel::NewCategoryViewModel(ModelContext& context, QObject* paren
 
 QColor NewCategoryViewModel::defaultColor()
 {
-    return QColor(0x00, 0x7A, 0xFF);
+    return Palette::accent();
 }
 
 void NewCategoryViewModel::setColor(const QColor& color)

@@ -10,21 +10,23 @@ NewNamedRecordViewModel::NewNamedRecordViewModel(ModelContext& context, QString 
 void NewNamedRecordViewModel::setName(const QString& name)
 {
     m_name = name;
+    if (m_message.recheck())
+        emit errorMessageChanged(QString());
 }
 
-void NewNamedRecordViewModel::setErrorMessage(const QString& message)
+void NewNamedRecordViewModel::setErrorMessage(const QString& message, std::function<bool()> stillWrong)
 {
-    if (m_errorMessage == message)
-        return;
-    m_errorMessage = message;
-    emit errorMessageChanged(m_errorMessage);
+    const bool changed = m_message.text() != message;
+    m_message.set(message, std::move(stillWrong));
+    if (changed)
+        emit errorMessageChanged(message);
 }
 
 Record* NewNamedRecordViewModel::createNamed(const std::function<Record*(ModelContext& context, const QString& trimmedName)>& make)
 {
     const QString trimmed = m_name.trimmed();
     if (trimmed.isEmpty()) {
-        setErrorMessage(m_blankNameMessage);
+        setErrorMessage(m_blankNameMessage, [this] { return m_name.trimmed().isEmpty(); });
         return nullptr;
     }
     UnitOfWork unit(m_context);

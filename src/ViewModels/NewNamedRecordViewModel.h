@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ViewModels/ValidationMessage.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -8,13 +10,14 @@ class ModelContext;
 class Record;
 
 // The state of a sheet that creates one record from a typed name (a category, a supplier): the
-// name, the message shown when the name is blank or the save fails, and the creation itself.
+// name, the message shown when the name is blank (gone once a name is typed) or the save fails,
+// and the creation itself.
 class NewNamedRecordViewModel : public QObject {
     Q_OBJECT
 public:
     const QString& name() const { return m_name; }
     void setName(const QString& name);
-    const QString& errorMessage() const { return m_errorMessage; }
+    const QString& errorMessage() const { return m_message.text(); }
 
 signals:
     void errorMessageChanged(const QString& message);
@@ -29,10 +32,10 @@ protected:
     Record* createNamed(const std::function<Record*(ModelContext& context, const QString& trimmedName)>& make);
 
 private:
-    void setErrorMessage(const QString& message);
+    void setErrorMessage(const QString& message, std::function<bool()> stillWrong = {});
 
     ModelContext& m_context;
     QString m_blankNameMessage;
     QString m_name;
-    QString m_errorMessage;
+    ValidationMessage m_message;
 };

@@ -113,6 +113,7 @@ template <class T> void StockAdjustmentViewModel::assign(T& field, const T& valu
     if (field == value)
         return;
     field = value;
+    m_message.recheck();
     emit changed();
 }
 
@@ -121,7 +122,13 @@ void StockAdjustmentViewModel::setQuantityText(const QString& text) { assign(m_q
 void StockAdjustmentViewModel::setReason(const QString& text) { assign(m_reason, text); }
 void StockAdjustmentViewModel::setSupplier(const QString& text) { assign(m_supplier, text); }
 void StockAdjustmentViewModel::setUnitCostText(const QString& text) { assign(m_unitCostText, text); }
-void StockAdjustmentViewModel::setErrorMessage(const QString& message) { assign(m_errorMessage, message); }
+void StockAdjustmentViewModel::setErrorMessage(const QString& message, std::function<bool()> stillWrong)
+{
+    const bool changedText = m_message.text() != message;
+    m_message.set(message, std::move(stillWrong));
+    if (changedText)
+        emit changed();
+}
 
 QString StockAdjustmentViewModel::title() const { return QStringLiteral("Adjust Stock — ") + m_product.name(); }
 
@@ -163,7 +170,10 @@ bool StockAdjustmentViewModel::apply()
     else
         q = quantity();
     if (!q) {
-        setErrorMessage(quantityMessage(unit()));
+        setErrorMessage(quantityMessage(unit()), [this] {
+            const bool countOfNothing = m_mode == Mode::adjust && DecimalInput::trimSpacesAndTabs(m_quantityText) == QLatin1String("0");
+            return !countOfNothing && !quantity();
+        });
         return false;
     }
 
@@ -171,7 +181,10 @@ bool StockAdjustmentViewModel::apply()
     if (m_mode == Mode::stockIn) {
         cost = unitCost();
         if (!cost || !(*cost >= 0)) {
-            setErrorMessage(InventoryError::invalidCost().message());
+            setErrorMessage(InventoryError::invalidCost().message(), [this] {
+                const auto c = unitCost();
+                return !c || !(*c >= 0);
+            });
             return false;
         }
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Models/Enums.h"
+#include "ViewModels/ValidationMessage.h"
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -57,8 +59,9 @@ public:
     void setSupplier(const QString& text);
     const QString& unitCostText() const { return m_unitCostText; }
     void setUnitCostText(const QString& text);
-    // Empty while there is nothing to say; never cleared once set.
-    const QString& errorMessage() const { return m_errorMessage; }
+    // Empty while there is nothing to say. A message about the quantity or the unit cost goes as
+    // soon as that field reads; one from the stock service or the save stays until replaced.
+    const QString& errorMessage() const { return m_message.text(); }
 
     QString title() const;
     QString quantityLabel() const;
@@ -86,7 +89,7 @@ signals:
     void applied();
 
 private:
-    void setErrorMessage(const QString& message);
+    void setErrorMessage(const QString& message, std::function<bool()> stillWrong = {});
     template <class T> void assign(T& field, const T& value);
 
     Product& m_product;
@@ -97,5 +100,5 @@ private:
     QString m_reason;
     QString m_supplier;
     QString m_unitCostText;
-    QString m_errorMessage;
+    ValidationMessage m_message;
 };

@@ -58,8 +58,10 @@ TEST(NewCategorySheet, BlankNameShowsTheMessageAndKeepsTheSheetOpen)
     EXPECT_EQ(f.error()->text(), QStringLiteral("Enter a category name."));
     EXPECT_EQ(f.created.count(), 0);
     EXPECT_TRUE(f.sheet.isVisible());
+    QTest::keyClicks(f.name(), QStringLiteral(" "));
+    EXPECT_TRUE(f.error()->isVisible()) << "more blanks do not correct the name";
     QTest::keyClicks(f.name(), QStringLiteral("x"));
-    EXPECT_TRUE(f.error()->isVisible()) << "the message stays while typing";
+    EXPECT_FALSE(f.error()->isVisible()) << "the message goes once a name is typed";
     EXPECT_EQ(f.ctx.count<Category>(), 0);
 }
 

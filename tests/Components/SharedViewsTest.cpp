@@ -72,6 +72,6 @@ TEST(SymbolIcons, EverySectionSymbolHasAThemeNameAndAnIcon)
         EXPECT_FALSE(SymbolIcons::themeName(QString::fromLatin1(name)).isEmpty()) << name;
         EXPECT_FALSE(SymbolIcons::icon(QString::fromLatin1(name)).isNull()) << name;
     }
-    // Unknown names still give something to draw.
-    EXPECT_FALSE(SymbolIcons::icon(QStringLiteral("no.such.symbol")).isNull());
+    // An unknown name draws nothing rather than a stand-in from elsewhere.
+    EXPECT_TRUE(SymbolIcons::icon(QStringLiteral("no.such.symbol")).isNull());
 }

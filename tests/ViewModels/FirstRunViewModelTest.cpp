@@ -61,6 +61,29 @@ TEST(FirstRunViewModel, ValidationMessagesInOrderAndNothingWritten)
     EXPECT_EQ(session.currentUser(), nullptr);
 }
 
+TEST(FirstRunViewModel, AMessageGoesOnceItsFieldsAreCorrected)
+{
+    ShellTestStore store;
+    AppEnvironment env(store.context);
+    SessionStore session;
+    FirstRunViewModel vm;
+    fill(vm, {"Shop", "", "ama", "12345", "12345"});
+    EXPECT_FALSE(vm.create(&env, session));
+    ASSERT_TRUE(vm.errorMessage().has_value());
+    vm.setAdminPassword(QStringLiteral("secret1"));
+    EXPECT_TRUE(vm.errorMessage().has_value()) << "the name is still missing";
+    vm.setAdminName(QStringLiteral("Ama"));
+    EXPECT_FALSE(vm.errorMessage().has_value());
+
+    EXPECT_FALSE(vm.create(&env, session));
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Passwords don't match."));
+    vm.setConfirmPassword(QStringLiteral("secret"));
+    EXPECT_TRUE(vm.errorMessage().has_value());
+    vm.setConfirmPassword(QStringLiteral("secret1"));
+    EXPECT_FALSE(vm.errorMessage().has_value());
+    EXPECT_EQ(store.context.count<User>(), 0);
+}
+
 TEST(FirstRunViewModel, CreatesTheFirstAdministratorAndSignsIn)
 {
     ShellTestStore store;

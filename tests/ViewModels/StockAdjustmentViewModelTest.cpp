@@ -356,3 +356,39 @@ TEST(StockAdjustmentViewModelTest, ModeLabelsInPickerOrder)
     EXPECT_EQ(StockAdjustmentViewModel::modeFromLabel(QStringLiteral("Stock Out")), StockAdjustmentViewModel::Mode::stockOut);
     EXPECT_FALSE(StockAdjustmentViewModel::modeFromLabel(QStringLiteral("stock out")));
 }
+
+TEST(StockAdjustmentViewModelTest, AFieldsMessageGoesOnceTheFieldIsCorrected)
+{
+    StockSheetStore s;
+    auto* p = s.product("Flour", 10, 1, SellingUnit::kg);
+    StockAdjustmentViewModel vm(*p, &s.env, &s.session);
+    vm.setQuantityText(QStringLiteral("-1"));
+    EXPECT_FALSE(vm.apply());
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter an amount in kg, e.g. 2.5."));
+    vm.setReason(QStringLiteral("count"));
+    EXPECT_FALSE(vm.errorMessage().isEmpty()) << "another field does not correct the quantity";
+    vm.setQuantityText(QStringLiteral("2.5"));
+    EXPECT_TRUE(vm.errorMessage().isEmpty());
+
+    vm.setUnitCostText(QStringLiteral("2,50"));
+    EXPECT_FALSE(vm.apply());
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter what each unit of the delivery cost (0 or more)."));
+    vm.setMode(StockAdjustmentViewModel::Mode::adjust);
+    EXPECT_FALSE(vm.errorMessage().isEmpty()) << "switching the mode keeps the message";
+    vm.setMode(StockAdjustmentViewModel::Mode::stockIn);
+    vm.setUnitCostText(QStringLiteral("2.50"));
+    EXPECT_TRUE(vm.errorMessage().isEmpty());
+}
+
+TEST(StockAdjustmentViewModelTest, AServiceMessageStaysUntilReplaced)
+{
+    StockSheetStore s;
+    auto* p = s.product("Haircut", 0, 0, SellingUnit::each, ProductType::service);
+    StockAdjustmentViewModel vm(*p, &s.env, &s.session);
+    vm.setQuantityText(QStringLiteral("1"));
+    EXPECT_FALSE(vm.apply());
+    const QString refusal = vm.errorMessage();
+    ASSERT_FALSE(refusal.isEmpty());
+    vm.setQuantityText(QStringLiteral("2"));
+    EXPECT_EQ(vm.errorMessage(), refusal);
+}

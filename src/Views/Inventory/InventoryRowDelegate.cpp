@@ -1,4 +1,5 @@
 #include "Views/Inventory/InventoryRowDelegate.h"
+#include "Utilities/Palette.h"
 
 #include <QPainter>
 
@@ -28,7 +29,7 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     int right = r.right() - stockWidth - rowPadding;
     if (index.data(LowStockRole).toBool()) {
         painter->drawPixmap(right - iconSize, r.center().y() - iconSize / 2,
-                            tintedSymbol(QStringLiteral("exclamationmark.triangle.fill"), iconSize, warningOrange()));
+                            tintedSymbol(QStringLiteral("exclamationmark.triangle.fill"), iconSize, Palette::warning()));
         right -= iconSize + rowPadding;
     }
 

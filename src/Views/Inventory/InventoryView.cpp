@@ -14,6 +14,7 @@
 #include "Views/Inventory/InventoryRowDelegate.h"
 #include "Views/Inventory/ProductInventoryDetail.h"
 #include "Views/Inventory/StockAdjustmentSheet.h"
+#include "Utilities/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -180,7 +181,7 @@ void InventoryView::rebuildSummary()
                                QStringLiteral("archivebox.fill"), palette().color(QPalette::Highlight), m_summary);
     value->setObjectName(QStringLiteral("stockValueCard"));
     auto* low = new StatCard(QStringLiteral("Low Stock"), InventoryViewModel::lowStockText(m_products), std::nullopt,
-                             QStringLiteral("exclamationmark.triangle.fill"), QColor(0xFF, 0x95, 0x00), m_summary);
+                             QStringLiteral("exclamationmark.triangle.fill"), Palette::warning(), m_summary);
     low->setObjectName(QStringLiteral("lowStockCard"));
     layout->addWidget(value, 1);
     layout->addWidget(low, 1);

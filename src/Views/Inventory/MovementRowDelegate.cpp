@@ -1,4 +1,5 @@
 #include "Views/Inventory/MovementRowDelegate.h"
+#include "Utilities/Palette.h"
 
 #include <QPainter>
 
@@ -50,7 +51,7 @@ void MovementRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     const QString change = index.data(ChangeTextRole).toString();
     const int changeWidth = QFontMetrics(digits).horizontalAdvance(change);
-    painter->setPen(index.data(IncreaseRole).toBool() ? QColor(0x1E, 0x8E, 0x3E) : QColor(0xD9, 0x30, 0x25));
+    painter->setPen(index.data(IncreaseRole).toBool() ? Palette::success() : Palette::error());
     painter->drawText(QRect(right - changeWidth, r.top(), changeWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight, change);
     right -= changeWidth + rowPadding;
 
@@ -72,7 +73,7 @@ void MovementRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
     const QString costLine = index.data(CostLineRole).toString();
     if (!costLine.isEmpty()) {
-        painter->setPen(QColor(0x00, 0x7A, 0xFF));
+        painter->setPen(Palette::accent());
         painter->drawText(QRect(r.left(), y, width, cm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           cm.elidedText(costLine, Qt::ElideRight, width));
     }

@@ -9,6 +9,7 @@
 #include "ViewModels/InventoryViewModel.h"
 #include "Views/Inventory/MovementListModel.h"
 #include "Views/Inventory/MovementRowDelegate.h"
+#include "Utilities/Palette.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -104,9 +105,9 @@ void ProductInventoryDetail::setContent(const Product& product, const std::vecto
     card("onHandCard", QStringLiteral("On Hand"), InventoryViewModel::onHandText(product), "cube.box.fill",
          palette().color(QPalette::Highlight));
     card("reorderLevelCard", QStringLiteral("Reorder Level"), InventoryViewModel::reorderLevelText(product), "arrow.down.to.line",
-         QColor(0xFF, 0x95, 0x00));
+         Palette::warning());
     card("productStockValueCard", QStringLiteral("Stock Value"), InventoryViewModel::productStockValueText(product), "dollarsign.circle",
-         QColor(0x34, 0xC7, 0x59));
+         Palette::success());
     m_cardColumns = 0;
     layOutCards();
 

@@ -1,6 +1,7 @@
 #include "Views/Inventory/StockAdjustmentSheet.h"
 
 #include "Components/CaptionLabel.h"
+#include "Components/MessageLabel.h"
 #include "Components/SymbolIcons.h"
 #include "ViewModels/StockAdjustmentViewModel.h"
 
@@ -120,12 +121,8 @@ StockAdjustmentSheet::StockAdjustmentSheet(Product& product, AppEnvironment* env
     m_reasonField->setPlaceholderText(QStringLiteral("Reason / note"));
     column->addWidget(m_reasonField);
 
-    m_errorLabel = new QLabel(this);
+    m_errorLabel = new MessageLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("errorMessage"));
-    m_errorLabel->setWordWrap(true);
-    QPalette red = m_errorLabel->palette();
-    red.setColor(QPalette::WindowText, QColor(0xD9, 0x30, 0x25));
-    m_errorLabel->setPalette(red);
     column->addWidget(m_errorLabel);
 
     auto* buttons = new QHBoxLayout;
@@ -186,8 +183,7 @@ void StockAdjustmentSheet::syncFromViewModel()
     const auto preview = m_viewModel->costPreview();
     m_costPreview->setText(preview.value_or(QString()));
     m_costPreview->setVisible(preview.has_value());
-    m_errorLabel->setText(m_viewModel->errorMessage());
-    m_errorLabel->setVisible(!m_viewModel->errorMessage().isEmpty());
+    m_errorLabel->setMessage(m_viewModel->errorMessage());
     fitHeight();
 }
 

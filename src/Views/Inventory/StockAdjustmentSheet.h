@@ -5,6 +5,7 @@
 class AppEnvironment;
 class Product;
 class QButtonGroup;
+class MessageLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,6 +36,6 @@ private:
     QLabel* m_costPreview;
     QLineEdit* m_supplierField;
     QLineEdit* m_reasonField;
-    QLabel* m_errorLabel;
+    MessageLabel* m_errorLabel;
     QPushButton* m_applyButton;
 };

@@ -35,7 +35,7 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     auto* header = new QVBoxLayout;
     header->setSpacing(6);
     auto* icon = new QLabel(card);
-    icon->setPixmap(SymbolIcons::icon(QStringLiteral("storefront.fill")).pixmap(40, 40));
+    icon->setPixmap(SymbolIcons::pixmap(QStringLiteral("storefront.fill"), 40, palette().color(QPalette::Highlight), devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     m_title = new QLabel(card);
     m_title->setObjectName(QStringLiteral("loginTitle"));

@@ -6,6 +6,8 @@
 #include "Services/PlatformServices.h"
 #include "Services/POSActionBus.h"
 #include "ViewModels/FirstRunViewModel.h"
+#include "Utilities/Brand.h"
+#include "Components/MessageLabel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -60,8 +62,8 @@ FirstRunSetupView::FirstRunSetupView(AppEnvironment* environment, SessionStore& 
     // Header
     auto* titleRow = new QHBoxLayout;
     auto* icon = new QLabel(card);
-    icon->setPixmap(SymbolIcons::icon(QStringLiteral("storefront.fill")).pixmap(24, 24));
-    auto* title = new QLabel(tr("Welcome to Merovant"), card);
+    icon->setPixmap(SymbolIcons::pixmap(QStringLiteral("storefront.fill"), 24, palette().color(QPalette::Highlight), devicePixelRatioF()));
+    auto* title = new QLabel(tr("Welcome to %1").arg(Brand::productName()), card);
     title->setObjectName(QStringLiteral("firstRunTitle"));
     QFont titleFont = title->font();
     titleFont.setBold(true);
@@ -105,12 +107,8 @@ FirstRunSetupView::FirstRunSetupView(AppEnvironment* environment, SessionStore& 
         fields->addWidget(e);
     stack->addLayout(fields);
 
-    m_error = new QLabel(card);
+    m_error = new MessageLabel(card);
     m_error->setObjectName(QStringLiteral("firstRunErrorLabel"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #D70015;"));
-    m_error->hide();
     stack->addWidget(m_error);
 
     m_create = new QPushButton(tr("Create Account && Continue"), card);
@@ -147,8 +145,7 @@ FirstRunSetupView::FirstRunSetupView(AppEnvironment* environment, SessionStore& 
 void FirstRunSetupView::syncError()
 {
     const auto& error = m_viewModel->errorMessage();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
+    m_error->setMessage(error.value_or(QString()));
 }
 
 void FirstRunSetupView::create()

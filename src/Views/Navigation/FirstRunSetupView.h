@@ -5,6 +5,7 @@
 class AppEnvironment;
 class FirstRunViewModel;
 class POSActionBus;
+class MessageLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,7 +35,7 @@ private:
     FirstRunViewModel* m_viewModel;
 
     QLineEdit* m_businessName;
-    QLabel* m_error;
+    MessageLabel* m_error;
     QPushButton* m_create;
     QPushButton* m_restore;
 };

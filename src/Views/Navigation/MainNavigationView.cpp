@@ -9,6 +9,7 @@
 #include "Services/SessionStore.h"
 #include "Services/POSActionBus.h"
 #include "Views/Navigation/SectionScreens.h"
+#include "Utilities/Brand.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,7 +139,7 @@ std::vector<AppSection> MainNavigationView::availableSections() const { return A
 
 QString MainNavigationView::notBuiltMessage(AppSection section)
 {
-    return tr("%1 isn't available in this version of Merovant yet.").arg(AppSections::title(section));
+    return tr("%1 isn't available in this version of %2 yet.").arg(AppSections::title(section), Brand::productName());
 }
 
 void MainNavigationView::refreshHeader()

@@ -8,6 +8,7 @@
 #include "Services/PlatformServices.h"
 #include "ViewModels/ProductEditorViewModel.h"
 #include "Views/Products/CurrencyField.h"
+#include "Utilities/Palette.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -361,7 +362,7 @@ void ProductEditorView::build()
     m_save->setMinimumHeight(32);
     m_delete = new QPushButton(QStringLiteral("Delete Product"), buttons);
     m_delete->setObjectName(QStringLiteral("deleteProductButton"));
-    m_delete->setStyleSheet(QStringLiteral("color: #D93025;"));
+    m_delete->setStyleSheet(Palette::textStyle(Palette::error()));
     bl->addWidget(m_save);
     bl->addWidget(m_delete);
     m_form->addWidget(buttons);

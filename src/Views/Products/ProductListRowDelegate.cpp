@@ -2,6 +2,7 @@
 
 #include "Components/ProductTypeBadge.h"
 #include "Views/Products/ProductListModel.h"
+#include "Utilities/Palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -76,7 +77,7 @@ void ProductListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
 
     if (index.data(ProductListModel::LowStockRole).toBool()) {
         painter->drawPixmap(rightEdge - kIconSize, r.center().y() - kIconSize / 2,
-                            tintedSymbol(QStringLiteral("exclamationmark.triangle.fill"), kIconSize, warningOrange()));
+                            tintedSymbol(QStringLiteral("exclamationmark.triangle.fill"), kIconSize, Palette::warning()));
         rightEdge -= kIconSize + kPadding;
     }
 

@@ -15,6 +15,7 @@
 #include "Views/Products/ProductEditorView.h"
 #include "Views/Products/ProductListModel.h"
 #include "Views/Products/ProductListRowDelegate.h"
+#include "Utilities/Palette.h"
 
 #include <QCoreApplication>
 #include <QComboBox>
@@ -58,7 +59,7 @@ ProductsView::ProductsView(AppEnvironment& environment, SessionStore* session, Q
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("productsErrorLabel"));
-    m_error->setStyleSheet(QStringLiteral("color: #D93025; padding: 6px 12px;"));
+    m_error->setStyleSheet(Palette::textStyle(Palette::error()) + QStringLiteral(" padding: 6px 12px;"));
     m_error->setWordWrap(true);
     m_error->hide();
     outer->addWidget(m_error);
@@ -176,9 +177,9 @@ QWidget* ProductsView::buildListPane()
 
     auto* newButtons = new QHBoxLayout;
     newButtons->setSpacing(1);
-    m_newProduct = new QPushButton(SymbolIcons::icon(QStringLiteral("plus")), QStringLiteral("New Product"), bar);
+    m_newProduct = new QPushButton(SymbolIcons::icon(QStringLiteral("plus"), palette().color(QPalette::HighlightedText)), QStringLiteral("New Product"), bar);
     m_newProduct->setObjectName(QStringLiteral("newProductButton"));
-    m_newTypeButton = new QPushButton(SymbolIcons::icon(QStringLiteral("chevron.down")), QString(), bar);
+    m_newTypeButton = new QPushButton(SymbolIcons::icon(QStringLiteral("chevron.down"), palette().color(QPalette::HighlightedText)), QString(), bar);
     m_newTypeButton->setObjectName(QStringLiteral("newProductTypeButton"));
     m_newTypeButton->setToolTip(QStringLiteral("New Inventory Item, Non-Inventory Item, or Service"));
     m_newTypeButton->setAccessibleName(QStringLiteral("New Inventory Item, Non-Inventory Item, or Service"));
@@ -344,7 +345,7 @@ void ProductsView::showNewTypeChooser()
         v->addWidget(headline);
         for (ProductType t : Enums::allCases<ProductType>()) {
             const ProductTypeLook& look = ProductTypeLook::of(t);
-            auto* b = new QPushButton(SymbolIcons::icon(look.symbol), look.label, m_chooser);
+            auto* b = new QPushButton(SymbolIcons::icon(look.symbol, Qt::white), look.label, m_chooser);
             b->setObjectName(QStringLiteral("newProductType_") + Enums::rawValue(t));
             b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; text-align: left; border-radius: 5px; "
                                             "padding: 6px 10px; }")
