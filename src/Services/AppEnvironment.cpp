@@ -1,10 +1,50 @@
 #include "Services/AppEnvironment.h"
 
 #include "Models/AppSettings.h"
+#include "Models/Customer.h"
+#include "Models/CustomerPayment.h"
+#include "Models/Payment.h"
+#include "Models/Sale.h"
 #include "Persistence/ModelContext.h"
 #include "Services/AuthService.h"
+#include "Services/CUPSRawPrintTransport.h"
+#include "Services/ConfigurableCashDrawer.h"
 #include "Services/InventoryService.h"
 #include "Services/MarketRegistry.h"
+#include "Services/PrinterDirectory.h"
+#include "Services/ReceiptData.h"
+#include "Utilities/Rounding.h"
+
+#include <algorithm>
+
+namespace {
+
+// No printing system was handed over: no printer is installed.
+class NoPrinterDirectory : public PrinterDirectory {
+public:
+    std::vector<InstalledPrinter> installedPrinters() override { return {}; }
+};
+
+// The drawer asks the environment at each opening, so a list or transport set later is used.
+class EnvironmentPrinterDirectory : public PrinterDirectory {
+public:
+    explicit EnvironmentPrinterDirectory(const AppEnvironment& e) : m_env(e) {}
+    std::vector<InstalledPrinter> installedPrinters() override { return m_env.printerDirectory().installedPrinters(); }
+
+private:
+    const AppEnvironment& m_env;
+};
+
+class EnvironmentRawTransport : public RawPrintTransport {
+public:
+    explicit EnvironmentRawTransport(const AppEnvironment& e) : m_env(e) {}
+    void send(const QByteArray& bytes, const QString& queue) override { m_env.rawPrintTransport().send(bytes, queue); }
+
+private:
+    const AppEnvironment& m_env;
+};
+
+} // namespace
 
 AppEnvironment::AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthServicing> authService,
                                std::unique_ptr<InventoryServicing> inventoryService)
@@ -13,6 +53,19 @@ AppEnvironment::AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthS
     // Built in a fixed order; no service does anything while it is built.
     m_inventoryService = inventoryService ? std::move(inventoryService) : std::make_unique<InventoryService>(modelContext);
     m_authService = authService ? std::move(authService) : std::make_unique<AuthService>(modelContext);
+    m_noPrinters = std::make_unique<NoPrinterDirectory>();
+    m_standardTransport = std::make_unique<CUPSRawPrintTransport>();
+    m_directoryForDrawer = std::make_unique<EnvironmentPrinterDirectory>(*this);
+    m_transportForDrawer = std::make_unique<EnvironmentRawTransport>(*this);
+    m_standardDrawer = std::make_unique<ConfigurableCashDrawer>(
+        [&context = m_modelContext]() -> AppSettings* {
+            try {
+                return context.first<AppSettings>();
+            } catch (const StoreError&) {
+                return nullptr;
+            }
+        },
+        *m_directoryForDrawer, *m_transportForDrawer);
 }
 
 AppEnvironment::~AppEnvironment() = default;
@@ -44,4 +97,65 @@ MarketRegistry& AppEnvironment::marketRegistry()
 void AppEnvironment::setMarketRegistry(std::shared_ptr<MarketRegistry> registry)
 {
     m_marketRegistry = std::move(registry);
+}
+
+PrinterDirectory& AppEnvironment::printerDirectory() const
+{
+    return m_printerDirectory ? *m_printerDirectory : *m_noPrinters;
+}
+
+RawPrintTransport& AppEnvironment::rawPrintTransport() const
+{
+    return m_rawPrintTransport ? *m_rawPrintTransport : *m_standardTransport;
+}
+
+CashDrawerOpening& AppEnvironment::cashDrawer() const
+{
+    return m_cashDrawer ? *m_cashDrawer : *m_standardDrawer;
+}
+
+namespace {
+
+// What the customer owes on account now: on-account tenders of sales that are not voided, less
+// the account payments received.
+double receiptAccountBalance(ModelContext& context, const Customer& customer)
+{
+    double owed = 0;
+    for (const Sale* sale : customer.sales()) {
+        if (sale->isVoided())
+            continue;
+        for (const Payment* p : sale->payments())
+            if (p->methodRaw() == QLatin1String("onAccount"))
+                owed += p->amount();
+    }
+    for (const CustomerPayment* p : context.fetch<CustomerPayment>())
+        if (p->customer() == &customer)
+            owed -= p->amount();
+    return Rounding::money(owed);
+}
+
+} // namespace
+
+ReceiptData AppEnvironment::receiptData(const Sale& sale, const AppSettings& settings) const
+{
+    ReceiptData receipt = ReceiptData::from(sale, settings);
+    const Customer* customer = sale.customer();
+    if (!customer)
+        return receipt;
+    const auto payments = sale.payments();
+    if (std::any_of(payments.begin(), payments.end(), [](const Payment* p) { return p->methodRaw() == QLatin1String("onAccount"); }))
+        receipt.accountBalance = receiptAccountBalance(m_modelContext, *customer);
+    if (settings.loyaltyEnabled() || sale.pointsEarned() != 0 || sale.pointsRedeemed() != 0)
+        receipt.pointsBalance = customer->loyaltyPoints();
+    return receipt;
+}
+
+std::optional<InstalledPrinter> AppEnvironment::chosenReceiptPrinter(const AppSettings* settings) const
+{
+    if (!settings || settings->receiptPrinterQueue().isEmpty())
+        return std::nullopt;
+    for (const InstalledPrinter& p : printerDirectory().installedPrinters())
+        if (p.queue == settings->receiptPrinterQueue())
+            return p;
+    return std::nullopt;
 }

@@ -1,17 +1,26 @@
 #pragma once
 
 #include "Services/AuthServicing.h"
+#include "Services/InstalledPrinter.h"
 #include "Services/InventoryServicing.h"
 
 #include <memory>
+#include <optional>
 
 class AppRelauncher;
 class AppSettings;
+class CashDrawerOpening;
+class DocumentPrinting;
 class FileDialogs;
 class MarketRegistry;
+class MessageHandOver;
 class MessagePresenter;
 class ModelContext;
 class POSActionBus;
+class PrinterDirectory;
+class RawPrintTransport;
+struct ReceiptData;
+class Sale;
 class SessionStore;
 class UrlOpener;
 
@@ -48,6 +57,28 @@ public:
     AppRelauncher* relauncher() const { return m_relauncher; }
     void setRelauncher(AppRelauncher* r) { m_relauncher = r; }
 
+    // Printing and the cash drawer. The printer list and the raw transport are set by the
+    // application (tests set fakes); without a list no printer is installed, without a transport
+    // raw jobs go to the print client. The drawer is the one the settings describe unless another
+    // is set. Set ones are not owned.
+    PrinterDirectory& printerDirectory() const;
+    void setPrinterDirectory(PrinterDirectory* d) { m_printerDirectory = d; }
+    RawPrintTransport& rawPrintTransport() const;
+    void setRawPrintTransport(RawPrintTransport* t) { m_rawPrintTransport = t; }
+    CashDrawerOpening& cashDrawer() const;
+    void setCashDrawer(CashDrawerOpening* d) { m_cashDrawer = d; }
+    // Printing finished PDF files, and handing messages to mail or messaging; may be absent.
+    DocumentPrinting* documentPrinter() const { return m_documentPrinter; }
+    void setDocumentPrinter(DocumentPrinting* p) { m_documentPrinter = p; }
+    MessageHandOver* messageHandOver() const { return m_messageHandOver; }
+    void setMessageHandOver(MessageHandOver* h) { m_messageHandOver = h; }
+
+    // The receipt of a recorded sale with the customer's account balance (on-account sales) and
+    // points balance as they stand now.
+    ReceiptData receiptData(const Sale& sale, const AppSettings& settings) const;
+    // The installed printer whose queue the settings name; none when none is chosen or it is gone.
+    std::optional<InstalledPrinter> chosenReceiptPrinter(const AppSettings* settings) const;
+
     SessionStore* session() const { return m_session; }
     void setSession(SessionStore* s) { m_session = s; }
     POSActionBus* actionBus() const { return m_actionBus; }
@@ -58,11 +89,21 @@ private:
     std::unique_ptr<InventoryServicing> m_inventoryService;
     std::unique_ptr<AuthServicing> m_authService;
     std::shared_ptr<MarketRegistry> m_marketRegistry;
+    std::unique_ptr<PrinterDirectory> m_noPrinters;
+    std::unique_ptr<RawPrintTransport> m_standardTransport;
+    std::unique_ptr<PrinterDirectory> m_directoryForDrawer;
+    std::unique_ptr<RawPrintTransport> m_transportForDrawer;
+    std::unique_ptr<CashDrawerOpening> m_standardDrawer;
 
     FileDialogs* m_fileDialogs = nullptr;
     MessagePresenter* m_messagePresenter = nullptr;
     UrlOpener* m_urlOpener = nullptr;
     AppRelauncher* m_relauncher = nullptr;
+    PrinterDirectory* m_printerDirectory = nullptr;
+    RawPrintTransport* m_rawPrintTransport = nullptr;
+    CashDrawerOpening* m_cashDrawer = nullptr;
+    DocumentPrinting* m_documentPrinter = nullptr;
+    MessageHandOver* m_messageHandOver = nullptr;
     SessionStore* m_session = nullptr;
     POSActionBus* m_actionBus = nullptr;
 };

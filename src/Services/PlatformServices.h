@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -37,4 +38,34 @@ public:
     virtual ~AppRelauncher() = default;
     // Starts the application again and quits this process.
     virtual void relaunch() = 0;
+};
+
+// A mail for the user to check and send in the mail application.
+struct EmailDraft {
+    QStringList recipients;   // addresses, already checked
+    QString subject;
+    QString body;
+    QStringList attachments;  // paths of files that stay until the mail application has read them
+};
+
+// Hands a message to the desktop's mail or messaging application; the user presses Send there.
+class MessageHandOver {
+public:
+    virtual ~MessageHandOver() = default;
+    // Opens a compose window with the draft filled in; false when no mail application can take it.
+    virtual bool composeEmail(const EmailDraft& draft) = 0;
+    // Opens the messaging app with one recipient ("+233241234567") and the text typed in; false when
+    // no messaging app can take it.
+    virtual bool composeMessage(const QString& recipient, const QString& text) = 0;
+};
+
+// Prints a finished PDF file (a receipt, a purchase order) through the system's printing.
+class DocumentPrinting {
+public:
+    virtual ~DocumentPrinting() = default;
+    // With a queue: straight to that printer queue, no dialog. Without one: the system's print
+    // dialog first; false when the user cancelled it. `paperPoints`, when valid, is the exact page
+    // size to print on (a receipt roll); otherwise the printer's paper, the page scaled to fit.
+    // A job the printing system refuses or that does not end in time throws PrintJobError.
+    virtual bool printPDF(const QString& pdfPath, const QString& jobTitle, const QString& queue, const QSizeF& paperPoints) = 0;
 };

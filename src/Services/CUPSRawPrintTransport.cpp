@@ -1,0 +1,32 @@
+#include "Services/CUPSRawPrintTransport.h"
+
+#include "Services/FileWriteError.h"
+#include "Services/PrintJobError.h"
+#include "Services/ReceiptHardwareError.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+CUPSRawPrintTransport::CUPSRawPrintTransport(LpPrintClient client) : m_client(std::move(client)) {}
+
+void CUPSRawPrintTransport::send(const QByteArray& bytes, const QString& queue)
+{
+    // A folder of our own (mode 0700), removed with everything in it on every way out.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw FileWriteError(QStringLiteral("Couldn't create a temporary folder for the print job: ") + folder.errorString());
+    const QString path = folder.filePath(QStringLiteral("dravik-raw-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                                         QStringLiteral(".bin"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        throw FileWriteError(QStringLiteral("Couldn't write the print job: ") + file.errorString());
+    }
+    file.close();
+    try {
+        m_client.run({QStringLiteral("-d"), queue, QStringLiteral("-o"), QStringLiteral("raw"), QStringLiteral("-t"),
+                      QStringLiteral("Merovant"), path});
+    } catch (const PrintJobError& e) {
+        throw ReceiptHardwareError::sendFailed(e.message());
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Services/LpPrintClient.h"
+#include "Services/RawPrintTransport.h"
+
+// Raw jobs through the print client: the bytes go to the queue unfiltered, under the job title
+// "Merovant". The job file lives in a private temporary folder and is gone when the call returns.
+class CUPSRawPrintTransport : public RawPrintTransport {
+public:
+    explicit CUPSRawPrintTransport(LpPrintClient client = LpPrintClient());
+
+    // Throws the file's write error, or ReceiptHardwareError::sendFailed with the client's reason.
+    void send(const QByteArray& bytes, const QString& queue) override;
+
+private:
+    LpPrintClient m_client;
+};

@@ -1,0 +1,46 @@
+#include "Services/ConfigurableCashDrawer.h"
+
+#include "Models/AppSettings.h"
+#include "Services/CashDrawerError.h"
+#include "Services/CashDrawerSettings.h"
+#include "Services/PrinterDirectory.h"
+#include "Services/RawPrintTransport.h"
+#include "Services/ReceiptHardwareError.h"
+#include "Utilities/Clock.h"
+
+#include <algorithm>
+
+ConfigurableCashDrawer::ConfigurableCashDrawer(std::function<AppSettings*()> settings, PrinterDirectory& directory,
+                                               RawPrintTransport& transport)
+    : m_settings(std::move(settings)), m_directory(directory), m_transport(transport)
+{
+}
+
+void ConfigurableCashDrawer::openDrawer()
+{
+    const AppSettings* settings = m_settings ? m_settings() : nullptr;
+    if (!settings || !settings->cashDrawerEnabled())
+        throw CashDrawerError::notConfigured();
+    // A connection text this system does not know opens nothing: reporting a simulated opening
+    // would tell the cashier a drawer opened that never did.
+    const auto connection = CashDrawerSettings::connection(settings->cashDrawerConnectionRaw());
+    if (!connection)
+        throw CashDrawerError::notConfigured();
+    if (*connection == CashDrawerConnection::simulated) {
+        m_simulated.openDrawer();
+        m_lastOpenedAt = Clock::now();
+        return;
+    }
+    const QString queue = settings->receiptPrinterQueue();
+    if (queue.isEmpty())
+        throw ReceiptHardwareError::noPrinterChosen();
+    const auto printers = m_directory.installedPrinters();
+    if (std::none_of(printers.begin(), printers.end(), [&](const InstalledPrinter& p) { return p.queue == queue; }))
+        throw ReceiptHardwareError::printerNotFound(queue);
+    // The same for the pin: a kick on the wrong pin opens nothing.
+    const auto pin = CashDrawerSettings::pin(settings->cashDrawerPinRaw());
+    if (!pin)
+        throw CashDrawerError::notConfigured();
+    m_transport.send(CashDrawerSettings::kickCommand(*pin), queue);
+    m_lastOpenedAt = Clock::now();
+}

@@ -1,0 +1,119 @@
+#include "Services/CUPSRawPrintTransport.h"
+#include "Services/LpPrintClient.h"
+#include "Services/PrintJobError.h"
+#include "Services/ReceiptHardwareError.h"
+#include "support/StandInPrintClient.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Raw job files of this process that are still lying around in the temporary folder.
+QStringList leftoverRawJobFiles()
+{
+    QStringList found;
+    QDir tmp(QDir::tempPath());
+    for (const QString& sub : tmp.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDir d(tmp.filePath(sub));
+        found += d.entryList({QStringLiteral("dravik-raw-*.bin")}, QDir::Files);
+    }
+    found += tmp.entryList({QStringLiteral("dravik-raw-*.bin")}, QDir::Files);
+    return found;
+}
+
+} // namespace
+
+TEST(RawPrintTransport, SendsTheBytesUnfilteredToTheQueueUnderTheJobTitle)
+{
+    StandInPrintClient lp;
+    CUPSRawPrintTransport transport{LpPrintClient(lp.program())};
+    const QByteArray kick("\x1b\x70\x00\x19\xfa", 5);
+    transport.send(kick, QStringLiteral("Thermal"));
+
+    const QStringList args = lp.arguments();
+    ASSERT_EQ(args.size(), 7);
+    EXPECT_EQ(args.mid(0, 6), (QStringList{"-d", "Thermal", "-o", "raw", "-t", "Merovant"}));
+    const QFileInfo job(args[6]);
+    EXPECT_TRUE(job.fileName().startsWith(QStringLiteral("dravik-raw-")));
+    EXPECT_TRUE(job.fileName().endsWith(QStringLiteral(".bin")));
+    EXPECT_EQ(job.fileName().size(), int(QStringLiteral("dravik-raw-.bin").size() + 36));
+    EXPECT_EQ(job.fileName().mid(11, 36), job.fileName().mid(11, 36).toUpper());
+    // The job file lived in a private folder, and both are gone now.
+    EXPECT_EQ(QFileInfo(job.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFileDevice::Permissions());
+    EXPECT_FALSE(job.exists());
+    EXPECT_FALSE(QFileInfo::exists(job.absolutePath()));
+    EXPECT_EQ(lp.jobBytes(), kick);
+}
+
+TEST(RawPrintTransport, AQueueLookingLikeAnOptionStaysTheQueue)
+{
+    StandInPrintClient lp;
+    CUPSRawPrintTransport transport{LpPrintClient(lp.program())};
+    transport.send("x", QStringLiteral("-h evil; rm -rf /"));
+    const QStringList args = lp.arguments();
+    ASSERT_EQ(args.size(), 7);
+    EXPECT_EQ(args[0], QStringLiteral("-d"));
+    EXPECT_EQ(args[1], QStringLiteral("-h evil; rm -rf /"));
+}
+
+TEST(RawPrintTransport, RefusedJobsSayWhyAndLeaveNoFile)
+{
+    struct Case {
+        StandInPrintClient::Behaviour behaviour;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {StandInPrintClient::Behaviour::failsWithMessage,
+         QStringLiteral("The printer didn't accept the command: lp: The printer or class does not exist.")},
+        {StandInPrintClient::Behaviour::failsSilently, QStringLiteral("The printer didn't accept the command: lp exited with status 3")},
+    };
+    for (const Case& c : cases) {
+        StandInPrintClient lp(c.behaviour);
+        CUPSRawPrintTransport transport{LpPrintClient(lp.program())};
+        try {
+            transport.send("abc", QStringLiteral("Thermal"));
+            ADD_FAILURE() << "a refused job was taken as sent";
+        } catch (const ReceiptHardwareError& e) {
+            EXPECT_EQ(e.kind(), ReceiptHardwareError::Kind::sendFailed);
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
+    EXPECT_TRUE(leftoverRawJobFiles().isEmpty()) << leftoverRawJobFiles().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST(RawPrintTransport, AJobThatDoesNotEndIsStoppedAndReported)
+{
+    StandInPrintClient lp(StandInPrintClient::Behaviour::hangs);
+    CUPSRawPrintTransport transport{LpPrintClient(lp.program(), 300)};
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        transport.send("abc", QStringLiteral("Thermal"));
+        ADD_FAILURE() << "a job that never ended was taken as sent";
+    } catch (const ReceiptHardwareError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The printer didn't accept the command: lp didn't finish within 1 second, so the job was stopped."));
+    }
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_TRUE(leftoverRawJobFiles().isEmpty());
+}
+
+TEST(RawPrintTransport, AClientThatCannotStartIsReported)
+{
+    CUPSRawPrintTransport transport{LpPrintClient(QStringLiteral("/nonexistent/lp"))};
+    try {
+        transport.send("abc", QStringLiteral("Thermal"));
+        ADD_FAILURE() << "no client, yet the job was taken as sent";
+    } catch (const ReceiptHardwareError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The printer didn't accept the command: lp couldn't be started: "))) << e.what();
+    }
+}
+
+TEST(RawPrintTransport, TheRealClientWaitsFifteenSeconds)
+{
+    const LpPrintClient client;
+    EXPECT_EQ(client.program(), QStringLiteral("/usr/bin/lp"));
+    EXPECT_EQ(client.timeoutMs(), 15000);
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+// Fakes of the printing, cash-drawer and hand-over interfaces: they record what they were asked
+// and fail on request, so no test touches a printer, a mail program or a dialog.
+
+#include "Services/CashDrawerOpening.h"
+#include "Services/PlatformServices.h"
+#include "Services/PrintJobError.h"
+#include "Services/PrinterDirectory.h"
+#include "Services/RawPrintTransport.h"
+#include "Services/ReceiptHardwareError.h"
+#include "Utilities/Clock.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QSizeF>
+#include <optional>
+#include <vector>
+
+class FakePrinterDirectory : public PrinterDirectory {
+public:
+    std::vector<InstalledPrinter> installedPrinters() override
+    {
+        ++calls;
+        return printers;
+    }
+    std::vector<InstalledPrinter> printers;
+    int calls = 0;
+};
+
+class FakeRawPrintTransport : public RawPrintTransport {
+public:
+    struct Job {
+        QByteArray bytes;
+        QString queue;
+    };
+    void send(const QByteArray& bytes, const QString& queue) override
+    {
+        if (failWith)
+            throw ReceiptHardwareError::sendFailed(*failWith);
+        jobs.push_back({bytes, queue});
+    }
+    std::vector<Job> jobs;
+    std::optional<QString> failWith;  // the detail of a refused job
+};
+
+class FakeCashDrawer : public CashDrawerOpening {
+public:
+    void openDrawer() override
+    {
+        ++openings;
+        if (failWith)
+            throw ReceiptHardwareError::sendFailed(*failWith);
+        m_last = Clock::now();
+    }
+    std::optional<QDateTime> lastOpenedAt() const override { return m_last; }
+    int openings = 0;
+    std::optional<QString> failWith;
+
+private:
+    std::optional<QDateTime> m_last;
+};
+
+class FakeDocumentPrinter : public DocumentPrinting {
+public:
+    struct Job {
+        QString path;
+        QString jobTitle;
+        QString queue;
+        QSizeF paperPoints;
+        QByteArray contents;  // the file as it was when printed
+    };
+    bool printPDF(const QString& pdfPath, const QString& jobTitle, const QString& queue, const QSizeF& paperPoints) override
+    {
+        if (failWith)
+            throw PrintJobError::refused(*failWith);
+        if (cancelDialog && queue.isEmpty())
+            return false;
+        QFile f(pdfPath);
+        QByteArray contents;
+        if (f.open(QIODevice::ReadOnly))
+            contents = f.readAll();
+        jobs.push_back({pdfPath, jobTitle, queue, paperPoints, contents});
+        return true;
+    }
+    std::vector<Job> jobs;
+    std::optional<QString> failWith;
+    bool cancelDialog = false;  // the print dialog (no queue) is cancelled
+};
+
+class FakeMessageHandOver : public MessageHandOver {
+public:
+    struct Message {
+        QString recipient;
+        QString text;
+    };
+    bool composeEmail(const EmailDraft& draft) override
+    {
+        if (!mailAvailable)
+            return false;
+        QList<QByteArray> files;
+        for (const QString& path : draft.attachments) {
+            QFile f(path);
+            files.append(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+        }
+        emails.push_back(draft);
+        attachmentContents.push_back(files);
+        return true;
+    }
+    bool composeMessage(const QString& recipient, const QString& text) override
+    {
+        if (!messagingAvailable)
+            return false;
+        messages.push_back({recipient, text});
+        return true;
+    }
+    std::vector<EmailDraft> emails;
+    std::vector<QList<QByteArray>> attachmentContents;  // per e-mail, each attachment as handed over
+    std::vector<Message> messages;
+    bool mailAvailable = true;
+    bool messagingAvailable = true;
+};
