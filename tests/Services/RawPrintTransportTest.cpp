@@ -4,24 +4,20 @@
 #include "Services/ReceiptHardwareError.h"
 #include "support/StandInPrintClient.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
 
-// Raw job files of this process that are still lying around in the temporary folder.
-QStringList leftoverRawJobFiles()
+// The job file of the stand-in's last run, which must be gone with its folder.
+bool rawJobFileRemains(const StandInPrintClient& lp)
 {
-    QStringList found;
-    QDir tmp(QDir::tempPath());
-    for (const QString& sub : tmp.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QDir d(tmp.filePath(sub));
-        found += d.entryList({QStringLiteral("dravik-raw-*.bin")}, QDir::Files);
-    }
-    found += tmp.entryList({QStringLiteral("dravik-raw-*.bin")}, QDir::Files);
-    return found;
+    const QStringList args = lp.arguments();
+    if (args.isEmpty())
+        return false;
+    const QFileInfo job(args.last());
+    return job.exists() || QFileInfo::exists(job.absolutePath());
 }
 
 } // namespace
@@ -80,8 +76,9 @@ TEST(RawPrintTransport, RefusedJobsSayWhyAndLeaveNoFile)
             EXPECT_EQ(e.kind(), ReceiptHardwareError::Kind::sendFailed);
             EXPECT_EQ(e.message(), c.message);
         }
+        EXPECT_EQ(lp.arguments().size(), 7);
+        EXPECT_FALSE(rawJobFileRemains(lp));
     }
-    EXPECT_TRUE(leftoverRawJobFiles().isEmpty()) << leftoverRawJobFiles().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(RawPrintTransport, AJobThatDoesNotEndIsStoppedAndReported)
@@ -97,7 +94,8 @@ TEST(RawPrintTransport, AJobThatDoesNotEndIsStoppedAndReported)
         EXPECT_EQ(e.message(), QStringLiteral("The printer didn't accept the command: lp didn't finish within 1 second, so the job was stopped."));
     }
     EXPECT_LT(timer.elapsed(), 5000);
-    EXPECT_TRUE(leftoverRawJobFiles().isEmpty());
+    EXPECT_EQ(lp.arguments().size(), 7);
+    EXPECT_FALSE(rawJobFileRemains(lp));
 }
 
 TEST(RawPrintTransport, AClientThatCannotStartIsReported)

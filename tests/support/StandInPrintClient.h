@@ -14,22 +14,20 @@ public:
 
     explicit StandInPrintClient(Behaviour behaviour = Behaviour::records)
     {
-        QString body;
+        // Every stand-in first records its arguments, one per line; the last one is the job file.
+        QString body = QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; last=\"$a\"; done\n").arg(argumentsPath());
         switch (behaviour) {
         case Behaviour::records:
-            // One argument per line; the last argument is the job file, kept for the test.
-            body = QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; last=\"$a\"; done\n"
-                                  "cat \"$last\" >> '%2'\nexit 0\n")
-                       .arg(argumentsPath(), jobsPath());
+            body += QStringLiteral("cat \"$last\" >> '%1'\nexit 0\n").arg(jobsPath());
             break;
         case Behaviour::failsWithMessage:
-            body = QStringLiteral("echo 'lp: The printer or class does not exist.' >&2\nexit 1\n");
+            body += QStringLiteral("echo 'lp: The printer or class does not exist.' >&2\nexit 1\n");
             break;
         case Behaviour::failsSilently:
-            body = QStringLiteral("exit 3\n");
+            body += QStringLiteral("exit 3\n");
             break;
         case Behaviour::hangs:
-            body = QStringLiteral("exec sleep 20\n");
+            body += QStringLiteral("exec sleep 20\n");
             break;
         }
         QFile script(program());
