@@ -58,6 +58,7 @@ const EntityDescriptor& AppSettings::entityDescriptor()
         .attr("approveRedeemPoints", &AppSettings::m_approveRedeemPoints, false)
         .attr("approveNoSale", &AppSettings::m_approveNoSale, true)
         .attr("lastReceiptSequence", &AppSettings::m_lastReceiptSequence, qint64(0))
+        .attr("highestPurchaseOrderNumber", &AppSettings::m_highestPurchaseOrderNumber, qint64(0))
         .attr("saleItemTaxModeBackfilled", &AppSettings::m_saleItemTaxModeBackfilled, false)
         .build();
     return e;

@@ -56,6 +56,8 @@ class AppSettings : public Record {
     DRAVIK_FIELD(bool, approveRedeemPoints, setApproveRedeemPoints, false)
     DRAVIK_FIELD(bool, approveNoSale, setApproveNoSale, true)
     DRAVIK_FIELD(qint64, lastReceiptSequence, setLastReceiptSequence, 0)
+    // The highest purchase-order number ever given, so a deleted order's number is not given again.
+    DRAVIK_FIELD(qint64, highestPurchaseOrderNumber, setHighestPurchaseOrderNumber, 0)
     DRAVIK_FIELD(bool, saleItemTaxModeBackfilled, setSaleItemTaxModeBackfilled, false)
 
 public:

@@ -12,6 +12,7 @@
 #include "Services/InventoryService.h"
 #include "Services/MarketRegistry.h"
 #include "Services/PrinterDirectory.h"
+#include "Services/PurchaseOrderService.h"
 #include "Services/ReceiptData.h"
 #include "Utilities/Rounding.h"
 
@@ -66,6 +67,7 @@ AppEnvironment::AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthS
             }
         },
         *m_directoryForDrawer, *m_transportForDrawer);
+    m_purchaseOrderService = std::make_unique<PurchaseOrderService>(modelContext, m_inventoryService.get());
 }
 
 AppEnvironment::~AppEnvironment() = default;

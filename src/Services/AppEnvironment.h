@@ -18,6 +18,7 @@ class MessagePresenter;
 class ModelContext;
 class POSActionBus;
 class PrinterDirectory;
+class PurchaseOrderService;
 class RawPrintTransport;
 struct ReceiptData;
 class Sale;
@@ -39,6 +40,8 @@ public:
     ModelContext& modelContext() const { return m_modelContext; }
     AuthServicing& authService() const { return *m_authService; }
     InventoryServicing& inventoryService() const { return *m_inventoryService; }
+    // Works through the environment's stock service.
+    PurchaseOrderService& purchaseOrderService() const { return *m_purchaseOrderService; }
 
     // The settings record: the first one, or a new one with the defaults (a failed save of the
     // new record is ignored; it stays in the context).
@@ -88,6 +91,7 @@ private:
     ModelContext& m_modelContext;
     std::unique_ptr<InventoryServicing> m_inventoryService;
     std::unique_ptr<AuthServicing> m_authService;
+    std::unique_ptr<PurchaseOrderService> m_purchaseOrderService;
     std::shared_ptr<MarketRegistry> m_marketRegistry;
     std::unique_ptr<PrinterDirectory> m_noPrinters;
     std::unique_ptr<RawPrintTransport> m_standardTransport;

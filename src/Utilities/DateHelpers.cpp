@@ -4,17 +4,25 @@
 
 namespace {
 
-// Qt has no abbreviated date style; derive one from the locale's long date by dropping the
-// weekday and shortening the month name ("dddd, MMMM d, yyyy" -> "MMM d, yyyy").
-QString abbreviatedDatePattern(const QLocale& locale)
+// Qt's long date names the weekday; the long style people expect here does not
+// ("dddd, MMMM d, yyyy" -> "MMMM d, yyyy").
+QString longDatePattern(const QLocale& locale)
 {
     QString pattern = locale.dateFormat(QLocale::LongFormat);
     static const QRegularExpression weekday(QStringLiteral("[,.\\s]*d{4}[,.]?\\s*"));
     pattern.remove(weekday);
-    static const QRegularExpression longMonth(QStringLiteral("M{4}"));
-    pattern.replace(longMonth, QStringLiteral("MMM"));
     pattern = pattern.trimmed();
     return pattern.isEmpty() ? locale.dateFormat(QLocale::ShortFormat) : pattern;
+}
+
+// Qt has no abbreviated date style; derive one from the long date by shortening the month name
+// ("MMMM d, yyyy" -> "MMM d, yyyy").
+QString abbreviatedDatePattern(const QLocale& locale)
+{
+    QString pattern = longDatePattern(locale);
+    static const QRegularExpression longMonth(QStringLiteral("M{4}"));
+    pattern.replace(longMonth, QStringLiteral("MMM"));
+    return pattern;
 }
 
 } // namespace
@@ -46,6 +54,16 @@ QDateTime endOfDay(const QDateTime& instant)
         return instant;
     const QDateTime next = startOfNextDay(instant);
     return next.isValid() ? next.addSecs(-1) : instant;
+}
+
+QString longDate(const QDateTime& instant, const QLocale& locale)
+{
+    return locale.toString(instant.toLocalTime().date(), longDatePattern(locale));
+}
+
+QString abbreviatedDate(const QDateTime& instant, const QLocale& locale)
+{
+    return locale.toString(instant.toLocalTime().date(), abbreviatedDatePattern(locale));
 }
 
 QString abbreviatedDateTime(const QDateTime& instant, const QLocale& locale)

@@ -26,6 +26,11 @@ bool contains(const DayRange& range, const QDateTime& instant);
 // back unchanged.
 QDateTime endOfDay(const QDateTime& instant);
 
+// The instant's local day in the locale's long style without the weekday, e.g. "March 9, 2026".
+QString longDate(const QDateTime& instant, const QLocale& locale = QLocale());
+// The instant's local day abbreviated, e.g. "Mar 9, 2026" or "9 Mar 2026".
+QString abbreviatedDate(const QDateTime& instant, const QLocale& locale = QLocale());
+
 // The instant in local time as the locale's abbreviated date and short time, e.g.
 // "Jan 5, 2025, 3:04 PM" or "5 Jan 2025, 15:04": how history rows and report headings date things.
 QString abbreviatedDateTime(const QDateTime& instant, const QLocale& locale = QLocale());

@@ -65,6 +65,7 @@ const std::vector<SettingsDefault>& settingsDefaults()
         {"approveRedeemPoints", false},
         {"approveNoSale", true},
         {"lastReceiptSequence", qint64(0)},
+        {"highestPurchaseOrderNumber", qint64(0)},
         {"saleItemTaxModeBackfilled", false},
     };
     return table;

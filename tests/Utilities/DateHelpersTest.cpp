@@ -115,3 +115,14 @@ TEST(DateHelpers, AbbreviatedDateTimeReadsAsTheLocaleWritesIt)
     EXPECT_EQ(DateHelpers::abbreviatedDateTime(t.toUTC(), QLocale(QLocale::English, QLocale::UnitedKingdom)),
               QStringLiteral("5 Jan 2025, 15:04"));
 }
+
+TEST(DateHelpers, LongAndAbbreviatedDatesNameNoWeekday)
+{
+    const QDateTime t = local(2026, 3, 9, 10, 0, 0);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
+    EXPECT_EQ(DateHelpers::longDate(t, us), QStringLiteral("March 9, 2026"));
+    EXPECT_EQ(DateHelpers::longDate(t.toUTC(), uk), QStringLiteral("9 March 2026"));
+    EXPECT_EQ(DateHelpers::abbreviatedDate(t, us), QStringLiteral("Mar 9, 2026"));
+    EXPECT_EQ(DateHelpers::abbreviatedDate(t, uk), QStringLiteral("9 Mar 2026"));
+}
