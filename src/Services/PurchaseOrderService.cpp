@@ -9,6 +9,7 @@
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Services/InventoryService.h"
+#include "Utilities/Brand.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
@@ -407,7 +408,7 @@ QString PurchaseOrderService::lineDescription(const PurchaseOrderLine& line, dou
 
 QString PurchaseOrderService::emailText(const PurchaseOrder& order, const AppSettings* settings, const User* from)
 {
-    const QString business = settings ? settings->businessName() : QStringLiteral("Merovant");
+    const QString business = settings ? settings->businessName() : Brand::productName();
     QStringList lines;
     lines << QStringLiteral("Subject: Purchase Order ") + order.number() + QStringLiteral(" from ") + business << QString();
     lines << QStringLiteral("Dear ") + (order.supplierName().isEmpty() ? QStringLiteral("Supplier") : order.supplierName()) + QLatin1Char(',')

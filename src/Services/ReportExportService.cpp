@@ -2,6 +2,7 @@
 
 #include "Services/FileWriteError.h"
 #include "Services/PDFTableLayout.h"
+#include "Utilities/Brand.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -209,7 +210,7 @@ void ReportExportService::writePDF(const QString& title, const QStringList& head
     QPdfWriter writer(&file);
     // One unit is one PDF point.
     writer.setResolution(72);
-    writer.setCreator(QStringLiteral("Merovant"));
+    writer.setCreator(Brand::productName());
 
     const QFont& bodyFont = pdfBodyFont();
     const QFont& headerFont = pdfHeaderFont();
