@@ -20,6 +20,7 @@ const EntityDescriptor& CashMovement::entityDescriptor()
         .attr("amount", &CashMovement::m_amount, 0.0)
         .attr("reason", &CashMovement::m_reason)
         .attr("timestamp", &CashMovement::m_timestamp, Value(), true)
+        .indexed()
         .toOne<TillShift>("tillShift", &CashMovement::m_tillShift, "cashMovements")
         .toOne<User>("performedBy", &CashMovement::m_performedBy)
         .build();

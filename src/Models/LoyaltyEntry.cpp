@@ -41,6 +41,7 @@ const EntityDescriptor& LoyaltyEntry::entityDescriptor()
         .attr("note", &LoyaltyEntry::m_note)
         .attr("value", &LoyaltyEntry::m_value, 0.0)
         .attr("timestamp", &LoyaltyEntry::m_timestamp, Value(), true)
+        .indexed()
         .toOne<Customer>("customer", &LoyaltyEntry::m_customer)
         .toOne<User>("user", &LoyaltyEntry::m_user)
         .build();

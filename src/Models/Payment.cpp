@@ -20,6 +20,7 @@ const EntityDescriptor& Payment::entityDescriptor()
         .attr("changeGiven", &Payment::m_changeGiven, 0.0)
         .attr("reference", &Payment::m_reference)
         .attr("timestamp", &Payment::m_timestamp, Value(), true)
+        .indexed()
         .toOne<Sale>("sale", &Payment::m_sale, "payments")
         .build();
     return e;

@@ -134,6 +134,13 @@ public:
         return *this;
     }
 
+    // The field declared last is read by period (from <= field < to): the file indexes it.
+    EntityBuilder& indexed()
+    {
+        m_entity.attributes.back().indexed = true;
+        return *this;
+    }
+
     template <class T>
     EntityBuilder& toOne(const char* name, Record* R::*member, const char* inverse = "")
     {

@@ -22,6 +22,7 @@ struct AttributeDescriptor {
     bool optional = false;
     Value defaultValue;       // what a file that lacks the column reads as
     bool defaultNow = false;  // date fields whose default is "now"
+    bool indexed = false;     // read by period: the file keeps an index on it
     std::function<Value(const Record&)> get;
     std::function<void(Record&, const Value&)> set;                 // raw: no change tracking
     std::function<void(Record&, sqlite3_stmt*, int)> load;          // from a result column

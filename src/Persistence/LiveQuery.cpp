@@ -1,4 +1,5 @@
 #include "Persistence/LiveQuery.h"
+#include "Persistence/StoreLog.h"
 
 LiveQueryBase::LiveQueryBase(ModelContext& context, const EntityDescriptor& entity, QObject* parent)
     : QObject(parent), m_context(&context), m_entity(entity)
@@ -20,9 +21,10 @@ void LiveQueryBase::runQuietly()
     try {
         run();
     } catch (const StoreError& e) {
-        // Callers treat a failed fetch as no records; the message stays available.
+        // Callers show no records and may show the message; the log keeps it too.
         clear();
         m_lastError = e.message();
+        qCWarning(lcStore) << "A live query of" << m_entity.name << "failed:" << e.message();
     }
 }
 

@@ -1,16 +1,24 @@
 #include "Persistence/ModelContainer.h"
 #include "Persistence/SqlNames.h"
+#include "Persistence/SqliteFailure.h"
+#include "Persistence/SqliteTransaction.h"
+#include "Persistence/StoreDamagedError.h"
+#include "Persistence/StoreInUseError.h"
+#include "Persistence/StoreLog.h"
 
 #include "Utilities/Clock.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSet>
 #include <QStandardPaths>
+#include <array>
+#include <functional>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
-
 
 QString sqlLiteral(const Value& v)
 {
@@ -74,6 +82,45 @@ QString columnDefinition(const AttributeDescriptor& a)
     return def;
 }
 
+// A schema version as three numbers; none for text that is not one.
+std::optional<std::array<int, 3>> parseVersion(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    std::array<int, 3> v{};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        v[std::size_t(i)] = parts[i].toInt(&ok);
+        if (!ok || v[std::size_t(i)] < 0)
+            return std::nullopt;
+    }
+    return v;
+}
+
+// A statement run to its end, every row handed to `row`; throws on any error.
+void forEachRow(sqlite3* db, const QString& sql, const QString& failure, const std::function<void(sqlite3_stmt*)>& row)
+{
+    sqlite3_stmt* s = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &s, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(s);
+        SqliteFailure::raise(db, rc, failure);
+    }
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        row(s);
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE)
+        SqliteFailure::raise(db, rc, failure);
+}
+
+QString columnString(sqlite3_stmt* s, int c)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+    return p ? QString::fromUtf8(p, sqlite3_column_bytes(s, c)) : QString();
+}
+
 } // namespace
 
 QString ModelContainer::defaultLocation()
@@ -81,6 +128,8 @@ QString ModelContainer::defaultLocation()
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return QDir(base).filePath(QStringLiteral("Dravik/default.store"));
 }
+
+QString ModelContainer::lockFilePath(const QString& storePath) { return storePath + QStringLiteral(".lock"); }
 
 std::unique_ptr<ModelContainer> ModelContainer::open(const QString& path, const Schema& schema)
 {
@@ -94,6 +143,8 @@ std::unique_ptr<ModelContainer> ModelContainer::open(const QString& path, const 
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw StoreError(QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath()));
+    if (options.lock)
+        c->takeLock();
 
     const QByteArray file = QFile::encodeName(path);
     int rc = sqlite3_open_v2(file.constData(), &c->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -101,52 +152,142 @@ std::unique_ptr<ModelContainer> ModelContainer::open(const QString& path, const 
         QString msg = c->m_db ? QString::fromUtf8(sqlite3_errmsg(c->m_db)) : QStringLiteral("out of memory");
         throw StoreError(QStringLiteral("The store file %1 could not be opened: %2").arg(path, msg));
     }
-    sqlite3_extended_result_codes(c->m_db, 1);
-    sqlite3_busy_timeout(c->m_db, 5000);
-    if (options.untrusted) {
-        sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-        sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    const QString failure = QStringLiteral("The store file %1 could not be opened").arg(path);
+    SqliteFailure::check(c->m_db, sqlite3_extended_result_codes(c->m_db, 1), failure);
+    SqliteFailure::check(c->m_db, sqlite3_busy_timeout(c->m_db, 5000), failure);
+    // Whatever the file holds, it cannot change how this connection works: no triggers, no views,
+    // no functions called from the schema, no writing to the schema behind SQLite's back.
+    int on = -1;
+    SqliteFailure::check(c->m_db, sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, &on), failure);
+    SqliteFailure::check(c->m_db, sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &on), failure);
+    SqliteFailure::check(c->m_db, sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &on), failure);
+    SqliteFailure::check(c->m_db, sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &on), failure);
+
+    c->checkIsStore(schema);
+    if (options.untrusted || c->m_uncleanEnd) {
+        if (c->m_uncleanEnd)
+            qCInfo(lcStore) << "The last run with" << path << "did not end cleanly: checking the file.";
+        sqlite3_stmt* s = nullptr;
+        bool ok = false;
+        rc = sqlite3_prepare_v2(c->m_db, "PRAGMA quick_check", -1, &s, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW)
+            ok = columnString(s, 0) == QLatin1String("ok");
+        sqlite3_finalize(s);
+        if (!ok) {
+            qCWarning(lcStore) << "The integrity check of" << path << "failed; the store is not opened.";
+            throw StoreDamagedError(SqliteFailure::damagedMessage(path));
+        }
     }
     c->exec(QStringLiteral("PRAGMA synchronous = FULL"));
     c->exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    if (options.untrusted) {
-        sqlite3_stmt* s = nullptr;
-        bool ok = false;
-        if (sqlite3_prepare_v2(c->m_db, "PRAGMA quick_check", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-            ok = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == QLatin1String("ok");
-        sqlite3_finalize(s);
-        if (!ok)
-            throw StoreError(QStringLiteral("The store file %1 is damaged.").arg(path));
-        s = nullptr;
-        int count = 0;
-        if (sqlite3_prepare_v2(c->m_db, "SELECT count(*) FROM sqlite_master WHERE type IN ('trigger','view')", -1, &s, nullptr) == SQLITE_OK
-            && sqlite3_step(s) == SQLITE_ROW)
-            count = sqlite3_column_int(s, 0);
-        sqlite3_finalize(s);
-        if (count > 0)
-            throw StoreError(QStringLiteral("The store file %1 holds triggers or views and was not opened.").arg(path));
-    }
     c->applySchema(schema);
     c->m_context = std::make_unique<ModelContext>(c->m_db, schema);
     return c;
 }
 
+void ModelContainer::takeLock()
+{
+    const QString lockPath = lockFilePath(m_path);
+    // A lock file left behind means that the last run with this store did not close it.
+    const bool leftOver = QFileInfo::exists(lockPath);
+    m_lock = std::make_unique<QLockFile>(lockPath);
+    // Held as long as the store is open, so never stale by age; a lock of a process that has ended
+    // is taken over.
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        m_lock.reset();
+        throw StoreInUseError(QStringLiteral("The store file %1 is already open in another copy of Merovant.").arg(m_path));
+    }
+    m_uncleanEnd = leftOver;
+}
+
+void ModelContainer::checkIsStore(const Schema& schema)
+{
+    const QString failure = QStringLiteral("The store file %1 could not be opened").arg(m_path);
+    const QString notAStore = QStringLiteral("%1 is not a Merovant store.").arg(m_path);
+    QSet<QString> tables;
+    int triggersOrViews = 0;
+    try {
+        forEachRow(m_db, QStringLiteral("SELECT type, name FROM sqlite_master"), failure, [&](sqlite3_stmt* s) {
+            const QString type = columnString(s, 0);
+            if (type == QLatin1String("table"))
+                tables.insert(columnString(s, 1));
+            else if (type == QLatin1String("trigger") || type == QLatin1String("view"))
+                ++triggersOrViews;
+        });
+    } catch (const StoreDamagedError&) {
+        // SQLite takes a file without its header for a damaged database: it is no store at all.
+        QFile f(m_path);
+        if (f.open(QIODevice::ReadOnly) && f.read(16) != QByteArray("SQLite format 3\0", 16))
+            throw StoreError(notAStore);
+        throw;
+    }
+    if (triggersOrViews > 0)
+        throw StoreError(QStringLiteral("The store file %1 holds triggers or views, which a Merovant store never has, and was not opened.")
+                             .arg(m_path));
+    if (tables.isEmpty())
+        return;  // a new store
+
+    const std::array<int, 3> ours{schema.major, schema.minor, schema.patch};
+    auto refuseNewer = [&](const QString& version) {
+        throw StoreError(QStringLiteral("The store file %1 was made by a newer version of Merovant (store version %2). "
+                                        "Update Merovant on this computer, then open it again.")
+                             .arg(m_path, version));
+    };
+    if (tables.contains(QStringLiteral("dravik_meta"))) {
+        QString recorded;
+        forEachRow(m_db, QStringLiteral("SELECT value FROM dravik_meta WHERE key = 'schemaVersion'"), failure,
+                   [&](sqlite3_stmt* s) { recorded = columnString(s, 0); });
+        const auto version = parseVersion(recorded);
+        if (!version)
+            throw StoreError(notAStore);
+        if (*version > ours)
+            refuseNewer(recorded);
+    } else {
+        // Written before the version was recorded: only the store's own tables.
+        QSet<QString> known{QStringLiteral("sqlite_sequence")};
+        for (const EntityDescriptor* e : schema.entities) {
+            known.insert(e->name);
+            for (const auto& l : e->links)
+                if (l.kind == LinkDescriptor::ToMany && l.ownsJoinTable)
+                    known.insert(e->joinTableName(l));
+        }
+        for (const QString& t : tables)
+            if (!known.contains(t))
+                throw StoreError(notAStore);
+    }
+    qint64 userVersion = 0;
+    forEachRow(m_db, QStringLiteral("PRAGMA user_version"), failure, [&](sqlite3_stmt* s) { userVersion = sqlite3_column_int64(s, 0); });
+    const qint64 oursNumber = schema.major * 10000 + schema.minor * 100 + schema.patch;
+    if (userVersion > oursNumber)
+        refuseNewer(QStringLiteral("%1.%2.%3").arg(userVersion / 10000).arg(userVersion / 100 % 100).arg(userVersion % 100));
+}
+
 ModelContainer::~ModelContainer()
 {
     m_context.reset();
-    if (m_db)
-        sqlite3_close_v2(m_db);
+    if (m_db && sqlite3_close_v2(m_db) != SQLITE_OK)
+        qCWarning(lcStore) << "Closing" << m_path << "failed:" << sqlite3_errmsg(m_db);
+    // The lock goes last: the file is closed when another copy may take it.
+    m_lock.reset();
+}
+
+void ModelContainer::quickCheck()
+{
+    if (m_context)
+        m_context->checkIntegrity();
 }
 
 void ModelContainer::exec(const QString& sql)
 {
     char* err = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_exec(m_db, utf8.constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_db, utf8.constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
         QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
         sqlite3_free(err);
+        if (SqliteFailure::isDamage(rc))
+            throw StoreDamagedError(SqliteFailure::damagedMessage(m_path));
         throw StoreError(QStringLiteral("The store file %1 could not be opened: %2").arg(m_path, msg));
     }
 }
@@ -174,64 +315,89 @@ void ModelContainer::applySchema(const Schema& schema)
         }
     }
 
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS dravik_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)"));
-        for (const EntityDescriptor* e : schema.entities) {
+    const QString failure = QStringLiteral("The store file %1 could not be opened").arg(m_path);
+    QSet<QString> tables, indexes;
+    forEachRow(m_db, QStringLiteral("SELECT type, name FROM sqlite_master"), failure, [&](sqlite3_stmt* s) {
+        (columnString(s, 0) == QLatin1String("index") ? indexes : tables).insert(columnString(s, 1));
+    });
+
+    // Only what the file lacks is written, so a store that is up to date is opened without a write.
+    QStringList statements;
+    if (!tables.contains(QStringLiteral("dravik_meta")))
+        statements << QStringLiteral("CREATE TABLE dravik_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    const QString versionColumn = quotedSqlName(rowVersionColumn()) + QStringLiteral(" INTEGER NOT NULL DEFAULT 0");
+    for (const EntityDescriptor* e : schema.entities) {
+        if (!tables.contains(e->name)) {
             QStringList cols{QStringLiteral("pk INTEGER PRIMARY KEY AUTOINCREMENT")};
             for (const auto& a : e->attributes)
                 cols << columnDefinition(a);
             for (const auto& l : e->links)
                 if (l.kind == LinkDescriptor::ToOne)
                     cols << quotedSqlName(l.columnName()) + QStringLiteral(" INTEGER");
-            exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(quotedSqlName(e->name), cols.join(QStringLiteral(", "))));
-
+            cols << versionColumn;
+            statements << QStringLiteral("CREATE TABLE %1 (%2)").arg(quotedSqlName(e->name), cols.join(QStringLiteral(", ")));
+        } else {
             // An older file may lack columns: add them with their defaults.
             QSet<QString> present;
-            sqlite3_stmt* s = nullptr;
-            const QByteArray info = QStringLiteral("PRAGMA table_info(%1)").arg(quotedSqlName(e->name)).toUtf8();
-            if (sqlite3_prepare_v2(m_db, info.constData(), -1, &s, nullptr) == SQLITE_OK) {
-                while (sqlite3_step(s) == SQLITE_ROW)
-                    present.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1))));
-            }
-            sqlite3_finalize(s);
+            forEachRow(m_db, QStringLiteral("PRAGMA table_info(%1)").arg(quotedSqlName(e->name)), failure,
+                       [&](sqlite3_stmt* s) { present.insert(columnString(s, 1)); });
+            if (present.isEmpty())
+                throw StoreError(QStringLiteral("%1: the columns of %2 could not be read.").arg(failure, e->name));
             for (const auto& a : e->attributes)
                 if (!present.contains(a.name))
-                    exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quotedSqlName(e->name), columnDefinition(a)));
+                    statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quotedSqlName(e->name), columnDefinition(a));
             for (const auto& l : e->links)
                 if (l.kind == LinkDescriptor::ToOne && !present.contains(l.columnName()))
-                    exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER").arg(quotedSqlName(e->name), quotedSqlName(l.columnName())));
-            for (const auto& l : e->links)
-                if (l.kind == LinkDescriptor::ToMany && l.ownsJoinTable)
-                    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (owner_key INTEGER NOT NULL, target_key INTEGER NOT NULL)")
-                             .arg(quotedSqlName(e->joinTableName(l))));
+                    statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER").arg(quotedSqlName(e->name), quotedSqlName(l.columnName()));
+            if (!present.contains(rowVersionColumn()))
+                statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quotedSqlName(e->name), versionColumn);
         }
-        // One record's collection is read on its own (a product's stock history) by its key column.
-        for (const EntityDescriptor* e : schema.entities)
-            for (const auto& l : e->links)
-                if (ModelContext::loadsCollectionAlone(l)) {
-                    const EntityDescriptor& members = l.target();
-                    const QString column = l.inverse->columnName();
-                    exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                             .arg(quotedSqlName(QStringLiteral("idx_") + members.name + QLatin1Char('_') + column), quotedSqlName(members.name),
-                                  quotedSqlName(column)));
-                }
-        exec(QStringLiteral("INSERT OR REPLACE INTO dravik_meta (key, value) VALUES ('schemaVersion', '%1')").arg(schema.versionText()));
-        exec(QStringLiteral("PRAGMA user_version = %1").arg(schema.major * 10000 + schema.minor * 100 + schema.patch));
-        exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+        for (const auto& l : e->links)
+            if (l.kind == LinkDescriptor::ToMany && l.ownsJoinTable && !tables.contains(e->joinTableName(l)))
+                statements << QStringLiteral("CREATE TABLE %1 (owner_key INTEGER NOT NULL, target_key INTEGER NOT NULL)")
+                                  .arg(quotedSqlName(e->joinTableName(l)));
     }
+    // History is read by owner (a sale's lines, a customer's sales) and by period (a stored date)
+    // through these.
+    for (const EntityDescriptor* e : schema.entities) {
+        QStringList columns;
+        for (const auto& l : e->links)
+            if (l.kind == LinkDescriptor::ToOne)
+                columns << l.columnName();
+        for (const auto& a : e->attributes)
+            if (a.indexed)
+                columns << a.name;
+        for (const QString& column : columns) {
+            const QString name = QStringLiteral("idx_") + e->name + QLatin1Char('_') + column;
+            if (!indexes.contains(name))
+                statements << QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(quotedSqlName(name), quotedSqlName(e->name), quotedSqlName(column));
+        }
+    }
+    if (recordedSchemaVersion() != schema.versionText())
+        statements << QStringLiteral("INSERT OR REPLACE INTO dravik_meta (key, value) VALUES ('schemaVersion', '%1')").arg(schema.versionText());
+    const qint64 userVersion = schema.major * 10000 + schema.minor * 100 + schema.patch;
+    qint64 recordedUserVersion = 0;
+    forEachRow(m_db, QStringLiteral("PRAGMA user_version"), failure, [&](sqlite3_stmt* s) { recordedUserVersion = sqlite3_column_int64(s, 0); });
+    if (recordedUserVersion != userVersion)
+        statements << QStringLiteral("PRAGMA user_version = %1").arg(userVersion);
+    if (statements.isEmpty())
+        return;
+
+    SqliteTransaction transaction(m_db, failure);
+    for (const QString& sql : statements)
+        exec(sql);
+    transaction.commit();
 }
 
 QString ModelContainer::recordedSchemaVersion() const
 {
-    sqlite3_stmt* s = nullptr;
+    bool hasMeta = false;
+    const QString failure = QStringLiteral("The store file %1 could not be read").arg(m_path);
+    forEachRow(m_db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'dravik_meta'"), failure,
+               [&](sqlite3_stmt*) { hasMeta = true; });
     QString v;
-    if (sqlite3_prepare_v2(m_db, "SELECT value FROM dravik_meta WHERE key = 'schemaVersion'", -1, &s, nullptr) == SQLITE_OK
-        && sqlite3_step(s) == SQLITE_ROW)
-        v = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
+    if (hasMeta)
+        forEachRow(m_db, QStringLiteral("SELECT value FROM dravik_meta WHERE key = 'schemaVersion'"), failure,
+                   [&](sqlite3_stmt* s) { v = columnString(s, 0); });
     return v;
 }

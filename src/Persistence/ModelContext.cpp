@@ -15,19 +15,7 @@ ModelContext::ModelContext(sqlite3* db, Schema schema, QObject* parent)
         ts->deferred.resize(e->links.size());
         ts->completeCollections.resize(e->links.size());
         // Keys are never reused: continue after the highest key ever handed out.
-        qint64 next = 1;
-        if (sqlite3_stmt* s = prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"))) {
-            detail::bindText(s, 1, e->name);
-            if (sqlite3_step(s) == SQLITE_ROW)
-                next = std::max(next, sqlite3_column_int64(s, 0) + 1);
-            sqlite3_reset(s);
-        }
-        if (sqlite3_stmt* s = prepare(QStringLiteral("SELECT max(pk) FROM ") + quotedSqlName(e->name))) {
-            if (sqlite3_step(s) == SQLITE_ROW)
-                next = std::max(next, sqlite3_column_int64(s, 0) + 1);
-            sqlite3_reset(s);
-        }
-        ts->nextKey = next;
+        ts->nextKey = highestKeyInFile(*e) + 1;
         m_stores.push_back(std::move(ts));
     }
 }

@@ -97,8 +97,21 @@ public:
     // Sends the pending change announcement now instead of on the next event-loop turn.
     void flushChangeNotifications();
 
-    // Test hook: the n-th statement (1-based) of the next save fails.
-    void failNextSaveAtStatement(int n) { m_failAtStatement = n; }
+    // Test hook: the n-th statement (1-based) of the next save fails, with a StoreError or with
+    // whatever `failure` throws.
+    void failNextSaveAtStatement(int n, std::function<void()> failure = {})
+    {
+        m_failAtStatement = n;
+        m_failWith = std::move(failure);
+    }
+
+    // The file is damaged (an integrity check failed, or SQLite met a malformed page): every save
+    // is refused with StoreDamagedError from then on.
+    bool isDamaged() const { return m_damaged; }
+    // Runs PRAGMA quick_check; throws StoreDamagedError (and takes no more writes) when it fails.
+    void checkIntegrity();
+    // The store file's path.
+    QString filePath() const;
 
 signals:
     // Record types that changed; sent at most once per event-loop turn.
@@ -138,7 +151,13 @@ private:
     void compactAfterSave();
 
     sqlite3_stmt* prepare(const QString& sql);
-    void stepStatement(sqlite3_stmt* stmt, int& counter);
+    void stepStatement(sqlite3_stmt* stmt, int& counter, int failAt, const std::function<void()>& failWith);
+    // Throws the store's error for an SQLite result code; a damaged file takes no more writes.
+    [[noreturn]] void fail(int rc, const QString& what);
+    void markDamaged(const QString& why);
+    qint64 highestKeyInFile(const EntityDescriptor& e);
+    void checkKeysAreFree();
+    void expectOneRowChanged();
 
     sqlite3* m_db;
     Schema m_schema;
@@ -155,6 +174,8 @@ private:
     QSet<QString> m_changedTypes;
     bool m_notifyScheduled = false;
     int m_failAtStatement = 0;
+    std::function<void()> m_failWith;
+    bool m_damaged = false;
     QSet<QString> m_loadedJoins;
 };
 

@@ -50,6 +50,12 @@ void ModelContext::rollbackTo(quint64 mark)
         if (step.type)
             notifyType(*step.type);
     }
+    // Everything since the last save is undone: the records hold what the file holds again.
+    if (m_undo.empty()) {
+        for (Record* r : m_pending)
+            r->m_flags &= Record::Deleted;
+        m_pending.clear();
+    }
 }
 
 void ModelContext::rollback() { rollbackTo(0); }

@@ -1,5 +1,6 @@
 #include "Persistence/ContextInternals.h"
 #include "Persistence/SqlNames.h"
+#include "Persistence/SqliteValues.h"
 
 #include <sqlite3.h>
 
@@ -10,7 +11,7 @@ namespace {
 constexpr int kCollectionsReadAlone = 64;
 
 
-// The key, the attributes, then the to-one keys (in `toOnes`, which this fills).
+// The key, the attributes, the to-one keys (in `toOnes`, which this fills), then the row version.
 QString selectedColumns(const EntityDescriptor& e, std::vector<const LinkDescriptor*>& toOnes)
 {
     QStringList cols{QStringLiteral("pk")};
@@ -21,6 +22,7 @@ QString selectedColumns(const EntityDescriptor& e, std::vector<const LinkDescrip
             cols << quotedSqlName(l.columnName());
             toOnes.push_back(&l);
         }
+    cols << quotedSqlName(rowVersionColumn());
     return cols.join(QLatin1Char(','));
 }
 
@@ -77,8 +79,10 @@ void ModelContext::loadType(TypeStore& ts)
     const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY pk").arg(selectedColumns(e, toOnes), quotedSqlName(e.name));
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
-        throw StoreError(QStringLiteral("The store could not read %1 records: %2").arg(e.name, QString::fromUtf8(sqlite3_errmsg(m_db))));
+    if (const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr); rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail(rc, QStringLiteral("The store could not read %1 records").arg(e.name));
+    }
 
     // Records inserted before the type was loaded, some of them saved since, and records read
     // with a collection of their own.
@@ -157,7 +161,7 @@ void ModelContext::loadType(TypeStore& ts)
             ts.deferred[i].resize(deferredBefore[i]);
         settle();
         ts.records = std::move(unsaved);
-        throw StoreError(QStringLiteral("The store could not read %1 records: %2").arg(e.name, QString::fromUtf8(sqlite3_errmsg(m_db))));
+        fail(rc, QStringLiteral("The store could not read %1 records").arg(e.name));
     }
 
     // Records inserted before the type was loaded are newer than every stored one; records read
@@ -178,6 +182,7 @@ Record* ModelContext::readRecord(TypeStore& ts, sqlite3_stmt* stmt)
     const int attrCount = int(e.attributes.size());
     for (int i = 0; i < attrCount; ++i)
         e.attributes[std::size_t(i)].load(*r, stmt, i + 1);
+    r->m_version = quint32(sqlite3_column_int64(stmt, sqlite3_column_count(stmt) - 1));
     ts.owned.push_back(std::move(owned));
     ts.nextKey = std::max(ts.nextKey, r->m_key + 1);
     return r;
@@ -224,7 +229,7 @@ void ModelContext::loadCollection(Record* owner, const LinkDescriptor& link)
     const QString columns = selectedColumns(e, toOnes);
     sqlite3_stmt* stmt =
         prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY pk").arg(columns, quotedSqlName(e.name), quotedSqlName(back.columnName())));
-    sqlite3_bind_int64(stmt, 1, owner->m_key);
+    detail::bindInt(stmt, 1, owner->m_key);
 
     std::vector<Record*> fresh;
     std::vector<std::pair<std::size_t, std::size_t>> deferredAdded;  // link index, entry
@@ -263,7 +268,7 @@ void ModelContext::loadCollection(Record* owner, const LinkDescriptor& link)
             ts.deferred[it->first].erase(ts.deferred[it->first].begin() + std::ptrdiff_t(it->second));
         for (Record* r : fresh)
             r->m_context = nullptr;
-        throw StoreError(QStringLiteral("The store could not read %1 records: %2").arg(e.name, QString::fromUtf8(sqlite3_errmsg(m_db))));
+        fail(rc, QStringLiteral("The store could not read %1 records").arg(e.name));
     }
     if (fresh.empty())
         return;
@@ -302,24 +307,34 @@ void ModelContext::loadJoinTable(const EntityDescriptor& owner, const LinkDescri
     const QString table = owner.joinTableName(link);
     if (m_loadedJoins.contains(table))
         return;
-    m_loadedJoins.insert(table);
     TypeStore& ownerStore = store(owner);
     TypeStore& targetStore = store(link.target());
     const QString sql = QStringLiteral("SELECT owner_key, target_key FROM %1 ORDER BY rowid").arg(quotedSqlName(table));
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK)
-        throw StoreError(QStringLiteral("The store could not read %1: %2").arg(table, QString::fromUtf8(sqlite3_errmsg(m_db))));
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail(rc, QStringLiteral("The store could not read %1").arg(table));
+    }
+    // Every pair is read before any is linked: a read that fails half-way links nothing.
+    std::vector<std::pair<Record*, Record*>> pairs;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         Record* a = findByKey(ownerStore, sqlite3_column_int64(stmt, 0));
         Record* b = findByKey(targetStore, sqlite3_column_int64(stmt, 1));
-        if (!a || !b)
-            continue;
+        if (a && b)
+            pairs.emplace_back(a, b);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        fail(rc, QStringLiteral("The store could not read %1").arg(table));
+    for (auto [a, b] : pairs) {
         auto& mine = link.many(*a);
         if (std::find(mine.begin(), mine.end(), b) != mine.end())
             continue;
         mine.push_back(b);
         link.inverse->many(*b).push_back(a);
     }
-    sqlite3_finalize(stmt);
+    // Marked read only now that it was.
+    m_loadedJoins.insert(table);
 }

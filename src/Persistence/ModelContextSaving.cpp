@@ -1,25 +1,50 @@
 #include "Persistence/ContextInternals.h"
 #include "Persistence/SqlNames.h"
+#include "Persistence/SqliteFailure.h"
+#include "Persistence/SqliteTransaction.h"
+#include "Persistence/SqliteValues.h"
+#include "Persistence/StoreDamagedError.h"
+#include "Persistence/StoreLog.h"
 
 #include <sqlite3.h>
 
 // --- save ----------------------------------------------------------------------------
 
+namespace {
+
+const QString& saveFailure()
+{
+    static const QString text = QStringLiteral("The store could not be saved");
+    return text;
+}
+
+QString changedUnderneathMessage()
+{
+    return QStringLiteral("The store could not be saved: its file was changed by another program while Merovant had it open. "
+                          "Nothing was saved; close Merovant and open the store again.");
+}
+
+} // namespace
+
 void ModelContext::save()
 {
+    if (m_damaged)
+        throw StoreDamagedError(SqliteFailure::damagedMessage(filePath()));
+    const int failAt = std::exchange(m_failAtStatement, 0);
+    const std::function<void()> failWith = std::exchange(m_failWith, {});
     if (m_pending.empty()) {
+        // A save that a test makes fail fails even with nothing to write.
+        if (failAt > 0) {
+            if (failWith)
+                failWith();
+            throw StoreError(QStringLiteral("The store could not be saved: simulated write failure."));
+        }
         m_undo.clear();
         return;
     }
     int counter = 0;
-    auto exec = [&](const char* sql) {
-        char* err = nullptr;
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            QString msg = QString::fromUtf8(err ? err : "unknown error");
-            sqlite3_free(err);
-            throw StoreError(QStringLiteral("The store could not be saved: %1").arg(msg));
-        }
-    };
+    auto step = [&](sqlite3_stmt* stmt) { stepStatement(stmt, counter, failAt, failWith); };
+
     // A changed row is written whole: its waiting references need their records first.
     for (Record* r : m_pending) {
         if (r->m_context != this || (r->m_flags & (Record::New | Record::Deleted)) || !(r->m_flags & Record::Changed))
@@ -28,8 +53,11 @@ void ModelContext::save()
         for (std::size_t i = 0; i < e.links.size(); ++i)
             resolveLink(e, int(i));
     }
-    exec("BEGIN IMMEDIATE");
+    // Rows whose version goes up once the transaction is in.
+    std::vector<Record*> versioned;
     try {
+        SqliteTransaction transaction(m_db, saveFailure());
+        checkKeysAreFree();
         for (Record* r : m_pending) {
             const quint8 f = r->m_flags;
             if (r->m_context != this)
@@ -50,24 +78,28 @@ void ModelContext::save()
                 for (const LinkDescriptor* l : toOnes) {
                     Record* t = l->one(*r);
                     if (t && t->m_context == this && !t->isDeleted())
-                        sqlite3_bind_int64(s, i++, t->m_key);
+                        detail::bindInt(s, i++, t->m_key);
                     else
-                        sqlite3_bind_null(s, i++);
+                        detail::bindNull(s, i++);
                 }
                 return i;
             };
+            const QString versionColumn = quotedSqlName(rowVersionColumn());
             if (isDeleted) {
-                sqlite3_stmt* s = prepare(QStringLiteral("DELETE FROM %1 WHERE pk = ?").arg(quotedSqlName(e.name)));
-                sqlite3_bind_int64(s, 1, r->m_key);
-                stepStatement(s, counter);
+                sqlite3_stmt* s =
+                    prepare(QStringLiteral("DELETE FROM %1 WHERE pk = ? AND %2 = ?").arg(quotedSqlName(e.name), versionColumn));
+                detail::bindInt(s, 1, r->m_key);
+                detail::bindInt(s, 2, r->m_version);
+                step(s);
+                expectOneRowChanged();
                 for (const auto& l : e.links)
                     if (l.isManyToMany()) {
                         const bool owns = l.ownsJoinTable;
                         const QString table = owns ? e.joinTableName(l) : l.target().joinTableName(*l.inverse);
                         sqlite3_stmt* j = prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                                                       .arg(quotedSqlName(table), owns ? QStringLiteral("owner_key") : QStringLiteral("target_key")));
-                        sqlite3_bind_int64(j, 1, r->m_key);
-                        stepStatement(j, counter);
+                        detail::bindInt(j, 1, r->m_key);
+                        step(j);
                     }
                 continue;
             }
@@ -84,19 +116,27 @@ void ModelContext::save()
                 }
                 sqlite3_stmt* s = prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                               .arg(quotedSqlName(e.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-                sqlite3_bind_int64(s, 1, r->m_key);
+                detail::bindInt(s, 1, r->m_key);
                 bindRow(s, 2);
-                stepStatement(s, counter);
-            } else if (f & Record::Changed) {
+                step(s);
+            } else if (f & (Record::Changed | Record::LinksChanged)) {
+                // The row is the one that was read, or nothing is written.
                 QStringList sets;
-                for (const auto& a : e.attributes)
-                    sets << quotedSqlName(a.name) + QStringLiteral(" = ?");
-                for (const LinkDescriptor* l : toOnes)
-                    sets << quotedSqlName(l->columnName()) + QStringLiteral(" = ?");
-                sqlite3_stmt* s = prepare(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ?").arg(quotedSqlName(e.name), sets.join(QLatin1Char(','))));
-                const int next = bindRow(s, 1);
-                sqlite3_bind_int64(s, next, r->m_key);
-                stepStatement(s, counter);
+                if (f & Record::Changed) {
+                    for (const auto& a : e.attributes)
+                        sets << quotedSqlName(a.name) + QStringLiteral(" = ?");
+                    for (const LinkDescriptor* l : toOnes)
+                        sets << quotedSqlName(l->columnName()) + QStringLiteral(" = ?");
+                }
+                sets << versionColumn + QStringLiteral(" = ") + versionColumn + QStringLiteral(" + 1");
+                sqlite3_stmt* s = prepare(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ? AND %3 = ?")
+                                              .arg(quotedSqlName(e.name), sets.join(QLatin1Char(',')), versionColumn));
+                const int next = (f & Record::Changed) ? bindRow(s, 1) : 1;
+                detail::bindInt(s, next, r->m_key);
+                detail::bindInt(s, next + 1, r->m_version);
+                step(s);
+                expectOneRowChanged();
+                versioned.push_back(r);
             }
             if ((f & Record::LinksChanged) || isNew) {
                 for (const auto& l : e.links) {
@@ -105,36 +145,87 @@ void ModelContext::save()
                     const QString table = e.joinTableName(l);
                     if (!isNew) {
                         sqlite3_stmt* d = prepare(QStringLiteral("DELETE FROM %1 WHERE owner_key = ?").arg(quotedSqlName(table)));
-                        sqlite3_bind_int64(d, 1, r->m_key);
-                        stepStatement(d, counter);
+                        detail::bindInt(d, 1, r->m_key);
+                        step(d);
                     }
                     for (Record* other : l.many(*r)) {
                         if (other->m_context != this || other->isDeleted())
                             continue;
                         sqlite3_stmt* ins = prepare(QStringLiteral("INSERT INTO %1 (owner_key, target_key) VALUES (?, ?)").arg(quotedSqlName(table)));
-                        sqlite3_bind_int64(ins, 1, r->m_key);
-                        sqlite3_bind_int64(ins, 2, other->m_key);
-                        stepStatement(ins, counter);
+                        detail::bindInt(ins, 1, r->m_key);
+                        detail::bindInt(ins, 2, other->m_key);
+                        step(ins);
                     }
                 }
             }
         }
         ++counter;
-        if (m_failAtStatement > 0 && counter == m_failAtStatement)
+        if (failAt > 0 && counter == failAt) {
+            if (failWith)
+                failWith();
             throw StoreError(QStringLiteral("The store could not be saved: simulated write failure."));
-        exec("COMMIT");
-    } catch (const StoreError&) {
-        m_failAtStatement = 0;
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        transaction.commit();
+    } catch (const StoreDamagedError& e) {
+        markDamaged(e.message());
         throw;
     }
-    m_failAtStatement = 0;
 
+    for (Record* r : versioned)
+        ++r->m_version;
     for (Record* r : m_pending)
         r->m_flags &= Record::Deleted;
     m_pending.clear();
     m_undo.clear();
     compactAfterSave();
+}
+
+void ModelContext::checkKeysAreFree()
+{
+    // Keys are handed out in memory when a record is inserted; another program that wrote to the
+    // file meanwhile may have taken them. Then nothing is written rather than a row overwritten
+    // or a save failing on a duplicate key.
+    std::vector<qint64> lowestNew(m_stores.size(), 0);
+    for (Record* r : m_pending) {
+        if (r->m_context != this || !(r->m_flags & Record::New) || r->isDeleted())
+            continue;
+        qint64& lowest = lowestNew[std::size_t(r->entity().schemaIndex)];
+        if (lowest == 0 || r->m_key < lowest)
+            lowest = r->m_key;
+    }
+    for (std::size_t i = 0; i < lowestNew.size(); ++i) {
+        if (lowestNew[i] == 0)
+            continue;
+        if (highestKeyInFile(*m_stores[i]->entity) >= lowestNew[i])
+            throw StoreError(changedUnderneathMessage());
+    }
+}
+
+qint64 ModelContext::highestKeyInFile(const EntityDescriptor& e)
+{
+    qint64 highest = 0;
+    sqlite3_stmt* s = prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
+    detail::bindText(s, 1, e.name);
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW)
+        highest = sqlite3_column_int64(s, 0);
+    else if (rc != SQLITE_DONE)
+        SqliteFailure::raise(m_db, rc, QStringLiteral("The store could not read the keys of %1").arg(e.name));
+    sqlite3_reset(s);
+    s = prepare(QStringLiteral("SELECT max(pk) FROM ") + quotedSqlName(e.name));
+    rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW)
+        highest = std::max(highest, sqlite3_column_int64(s, 0));
+    else if (rc != SQLITE_DONE)
+        SqliteFailure::raise(m_db, rc, QStringLiteral("The store could not read the keys of %1").arg(e.name));
+    sqlite3_reset(s);
+    return highest;
+}
+
+void ModelContext::expectOneRowChanged()
+{
+    if (sqlite3_changes(m_db) != 1)
+        throw StoreError(changedUnderneathMessage());
 }
 
 void ModelContext::compactAfterSave()

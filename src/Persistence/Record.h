@@ -81,6 +81,9 @@ private:
     ModelContext* m_context = nullptr;
     qint64 m_key = 0;
     quint8 m_flags = 0;
+    // Saves of the row so far, as read from the file: a save writes the row only while the file
+    // holds this version.
+    quint32 m_version = 0;
 };
 
 // A read-only, typed view of a to-many collection.

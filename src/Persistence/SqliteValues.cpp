@@ -1,6 +1,7 @@
 #include "Persistence/SqliteValues.h"
 
 #include "Persistence/EntityDescriptor.h"
+#include "Persistence/SqliteFailure.h"
 
 #include <array>
 #include <cstring>
@@ -9,35 +10,47 @@
 
 namespace detail {
 
-void bindNull(sqlite3_stmt* s, int i) { sqlite3_bind_null(s, i); }
+namespace {
+
+// A bind fails only for a value SQLite cannot hold (too large) or without memory; either way
+// the statement must not run with the parameter left as it was.
+void checkBind(sqlite3_stmt* s, int rc)
+{
+    if (rc != SQLITE_OK)
+        SqliteFailure::raise(sqlite3_db_handle(s), rc, QStringLiteral("The store could not take a value"));
+}
+
+} // namespace
+
+void bindNull(sqlite3_stmt* s, int i) { checkBind(s, sqlite3_bind_null(s, i)); }
 
 void bindText(sqlite3_stmt* s, int i, const QString& v)
 {
     const QByteArray utf8 = v.toUtf8();
-    sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    checkBind(s, sqlite3_bind_text(s, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
 }
 
-void bindInt(sqlite3_stmt* s, int i, qint64 v) { sqlite3_bind_int64(s, i, v); }
-void bindDouble(sqlite3_stmt* s, int i, double v) { sqlite3_bind_double(s, i, v); }
+void bindInt(sqlite3_stmt* s, int i, qint64 v) { checkBind(s, sqlite3_bind_int64(s, i, v)); }
+void bindDouble(sqlite3_stmt* s, int i, double v) { checkBind(s, sqlite3_bind_double(s, i, v)); }
 
 void bindBlob(sqlite3_stmt* s, int i, const QByteArray& v)
 {
     // An empty blob must stay a (zero-length) value, not NULL.
-    sqlite3_bind_blob(s, i, v.isEmpty() ? "" : v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    checkBind(s, sqlite3_bind_blob(s, i, v.isEmpty() ? "" : v.constData(), int(v.size()), SQLITE_TRANSIENT));
 }
 
 void bindUuid(sqlite3_stmt* s, int i, const QUuid& v)
 {
     const QByteArray bytes = v.toRfc4122();
-    sqlite3_bind_blob(s, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    checkBind(s, sqlite3_bind_blob(s, i, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT));
 }
 
 void bindDate(sqlite3_stmt* s, int i, const QDateTime& v)
 {
     if (!v.isValid())
-        sqlite3_bind_null(s, i);
+        bindNull(s, i);
     else
-        sqlite3_bind_int64(s, i, v.toMSecsSinceEpoch());
+        bindInt(s, i, v.toMSecsSinceEpoch());
 }
 
 bool columnIsNull(sqlite3_stmt* s, int c) { return sqlite3_column_type(s, c) == SQLITE_NULL; }

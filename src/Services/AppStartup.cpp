@@ -4,6 +4,7 @@
 #include "Models/POSSchema.h"
 #include "Models/TillShift.h"
 #include "Persistence/ModelContainer.h"
+#include "Persistence/StoreInUseError.h"
 #include "Services/AppEnvironment.h"
 #include "Services/MarketRegistry.h"
 #include "Services/SessionStore.h"
@@ -16,6 +17,13 @@ QString fatalMessage(const QString& errorDescription)
         + errorDescription;
 }
 
+QString inUseMessage(const QString& storeName)
+{
+    return QStringLiteral("The store \u201C%1\u201D is already open in another copy of Merovant on this computer. "
+                          "Close that copy first, then open Merovant again.")
+        .arg(storeName);
+}
+
 OpenedStore openActiveStore(MarketRegistry& registry, const std::function<void(ModelContext&)>& maintenance)
 {
     OpenedStore opened;
@@ -23,6 +31,8 @@ OpenedStore openActiveStore(MarketRegistry& registry, const std::function<void(M
     try {
         opened.path = registry.storeFilePath(opened.market);
         opened.container = ModelContainer::open(opened.path, POSSchema::all());
+    } catch (const StoreInUseError&) {
+        throw StartupError(inUseMessage(opened.market.name));
     } catch (const DravikError& e) {
         throw StartupError(fatalMessage(e.message()));
     }

@@ -29,6 +29,9 @@ inline constexpr const char* kPersistenceLayerName = "SQLite";
 // "Could not create SQLite ModelContainer: " followed by the error's description.
 QString fatalMessage(const QString& errorDescription);
 
+// The store is open in another copy of the application: which store, and what to do.
+QString inUseMessage(const QString& storeName);
+
 struct OpenedStore {
     MarketInfo market;
     QString path;
@@ -37,7 +40,8 @@ struct OpenedStore {
 
 // Asks the registry for the store to open (registering "Default Market" on the first launch),
 // opens its file with the full schema and, when the store has a settings record, runs the
-// maintenance. Throws StartupError with fatalMessage(...) when the store cannot be opened; what
+// maintenance. Throws StartupError with fatalMessage(...) when the store cannot be opened, or with
+// inUseMessage(...) when another copy has it open (then nothing of it was read or written); what
 // the registry wrote stays.
 OpenedStore openActiveStore(MarketRegistry& registry, const std::function<void(ModelContext&)>& maintenance = {});
 

@@ -30,17 +30,30 @@ TEST(OpenStore, AFileThatIsNoStoreFailsWithAReadableMessage)
     }
 }
 
-TEST(OpenStore, AnUntrustedFileWithTriggersIsRefused)
+TEST(OpenStore, AFileWithATriggerOrAViewIsRefusedAndLeftAsItIs)
 {
-    TestStore store;
-    store.ctx().create<Pet>(QStringLiteral("a"));
-    store.ctx().save();
-    store.close();
-    execSql(store.path(), QStringLiteral("CREATE TRIGGER sneaky AFTER INSERT ON \"Pet\" BEGIN DELETE FROM \"Parent\"; END"));
-
-    EXPECT_THROW(ModelContainer::open(store.path(), TestEntities::schema(), ModelContainer::Options{true}), StoreError);
-    // The application's own file is trusted as it is.
-    EXPECT_NO_THROW(ModelContainer::open(store.path(), TestEntities::schema()));
+    const QStringList extras{
+        QStringLiteral("CREATE TRIGGER sneaky AFTER INSERT ON \"Pet\" BEGIN DELETE FROM \"Parent\"; END"),
+        QStringLiteral("CREATE VIEW everything AS SELECT * FROM \"Parent\""),
+    };
+    for (const QString& extra : extras) {
+        SCOPED_TRACE(extra.toStdString());
+        TestStore store;
+        store.ctx().create<Pet>(QStringLiteral("a"));
+        store.ctx().save();
+        store.close();
+        execSql(store.path(), extra);
+        const QByteArray before = fileBytes(store.path());
+        for (bool untrusted : {true, false}) {
+            try {
+                ModelContainer::open(store.path(), TestEntities::schema(), ModelContainer::Options{untrusted});
+                ADD_FAILURE() << "opened a store that holds " << extra.toStdString();
+            } catch (const StoreError& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("triggers or views"))) << e.message().toStdString();
+            }
+        }
+        EXPECT_EQ(fileBytes(store.path()), before);
+    }
 }
 
 TEST(OpenStore, TheDefaultLocationIsTheDefaultStoreInTheDataFolder)

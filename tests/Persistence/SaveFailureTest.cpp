@@ -94,19 +94,44 @@ TEST(SaveFailure, ARealWriteErrorReportsItsCauseAndChangesNothing)
     makePendingChanges(ctx);
     const QStringList pendingMemory = memorySnapshot(ctx);
 
-    // Another connection makes every new box fail half-way through the save.
-    execSql(store.path(), QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"Box\" BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
-    const QStringList fileWithTrigger = fileSnapshot(store.path());
+    // Another connection makes renaming Mum to "Mother" fail once the save is under way (the
+    // store runs no triggers, so a constraint stands in for a failing disk).
+    execSql(store.path(), QStringLiteral("UPDATE \"Parent\" SET name = 'Mother' WHERE name = 'Dad';"
+                                         "CREATE UNIQUE INDEX refuse ON \"Parent\" (name)"));
+    const QStringList fileWithIndex = fileSnapshot(store.path());
     try {
         ctx.save();
         FAIL() << "the save should have failed";
     } catch (const StoreError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("disk says no"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("UNIQUE constraint failed: Parent.name"))) << e.message().toStdString();
     }
-    EXPECT_EQ(fileSnapshot(store.path()), fileWithTrigger);
+    EXPECT_EQ(fileSnapshot(store.path()), fileWithIndex);
     EXPECT_EQ(memorySnapshot(ctx), pendingMemory);
 
-    execSql(store.path(), QStringLiteral("DROP TRIGGER refuse"));
+    execSql(store.path(), QStringLiteral("DROP INDEX refuse"));
+    ctx.save();
+    EXPECT_FALSE(ctx.hasChanges());
+    store.reopen();
+    EXPECT_EQ(memorySnapshot(store.ctx()), pendingMemory);
+}
+
+TEST(SaveFailure, AnyExceptionInsideTheSaveRollsTheTransactionBack)
+{
+    TestStore store;
+    buildSavedState(store.ctx());
+    ModelContext& ctx = store.ctx();
+    const QStringList savedFile = fileSnapshot(store.path());
+    makePendingChanges(ctx);
+    const QStringList pendingMemory = memorySnapshot(ctx);
+
+    ctx.failNextSaveAtStatement(3, [] { throw std::runtime_error("out of cheese"); });
+    EXPECT_THROW(ctx.save(), std::runtime_error);
+    EXPECT_EQ(fileSnapshot(store.path()), savedFile);
+    EXPECT_EQ(memorySnapshot(ctx), pendingMemory);
+    EXPECT_TRUE(ctx.hasChanges());
+
+    // No write transaction was left open: another connection writes, and so does the next save.
+    execSql(store.path(), QStringLiteral("CREATE TABLE scratch (x); DROP TABLE scratch;"));
     ctx.save();
     EXPECT_FALSE(ctx.hasChanges());
     store.reopen();

@@ -1,5 +1,8 @@
 #include "Persistence/StoreTestSupport.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
@@ -130,4 +133,13 @@ void execSql(const QString& path, const QString& sql)
     sqlite3_free(err);
     sqlite3_close(db);
     ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+void leaveStaleLock(const QString& storePath)
+{
+    // QLockFile's own format: the process id, the application name and the host name. No process
+    // runs with an id this high.
+    QFile lock(ModelContainer::lockFilePath(storePath));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(QByteArray("2147480000\n") + QCoreApplication::applicationName().toUtf8() + "\n" + QSysInfo::machineHostName().toUtf8() + "\n");
 }

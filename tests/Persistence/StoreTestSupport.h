@@ -40,6 +40,9 @@ QStringList memorySnapshot(ModelContext& ctx, MemberOrder order = MemberOrder::A
 // Every row of every table of a store file, read with a separate connection.
 QStringList fileSnapshot(const QString& path);
 
+// Leaves the lock file of a process that ended without closing the store.
+void leaveStaleLock(const QString& storePath);
+
 // Runs SQL on a store file with a separate connection; fails the test on error.
 void execSql(const QString& path, const QString& sql);
 

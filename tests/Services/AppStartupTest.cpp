@@ -96,6 +96,22 @@ TEST_F(AppStartupTest, AStoreThatCannotBeOpenedStopsWithTheFatalMessage)
     EXPECT_EQ(registry.activeMarket()->name, QStringLiteral("Default Market"));
 }
 
+TEST_F(AppStartupTest, AStoreOpenInAnotherCopyIsRefusedWithItsName)
+{
+    auto first = AppStartup::openActiveStore(registry);
+    const QByteArray before = fileBytes(first.path);
+    int maintenanceRuns = 0;
+    try {
+        AppStartup::openActiveStore(registry, [&](ModelContext&) { ++maintenanceRuns; });
+        FAIL() << "a second copy opened the store";
+    } catch (const StartupError& e) {
+        EXPECT_EQ(e.message(), AppStartup::inUseMessage(QStringLiteral("Default Market")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\u201CDefault Market\u201D is already open"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(maintenanceRuns, 0);
+    EXPECT_EQ(fileBytes(first.path), before);
+}
+
 TEST_F(AppStartupTest, ARegistryEntryWithABadFileNameIsNotOpened)
 {
     settings->setValue(MarketRegistry::kMarketsKey,

@@ -2,9 +2,17 @@
 
 #include "Utilities/Clock.h"
 
+#include <QFile>
+
 TempStoreDir::TempStoreDir() = default;
 
 QString TempStoreDir::path(const QString& fileName) const { return m_dir.filePath(fileName); }
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 FixedClock::FixedClock(const QDateTime& t) : m_time(std::make_shared<QDateTime>(t))
 {

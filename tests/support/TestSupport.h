@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,9 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Every byte of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
 
 // Pins Clock::now() for the life of the object.
 class FixedClock {

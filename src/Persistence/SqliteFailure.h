@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// Turning SQLite result codes into the store's errors.
+namespace SqliteFailure {
+
+// A result code that means the file is damaged ("database disk image is malformed", "file is not
+// a database").
+bool isDamage(int rc);
+
+// What the user reads when the store file is damaged.
+QString damagedMessage(const QString& path);
+
+// Throws StoreDamagedError for a damaged file, otherwise StoreError with `prefix`, ": " and
+// SQLite's message.
+[[noreturn]] void raise(sqlite3* db, int rc, const QString& prefix);
+
+// Throws as raise() unless rc is SQLITE_OK.
+void check(sqlite3* db, int rc, const QString& prefix);
+
+} // namespace SqliteFailure

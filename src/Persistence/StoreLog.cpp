@@ -1,0 +1,3 @@
+#include "Persistence/StoreLog.h"
+
+Q_LOGGING_CATEGORY(lcStore, "dravik.store")
