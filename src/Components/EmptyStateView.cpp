@@ -58,4 +58,6 @@ EmptyStateView::EmptyStateView(const QString& icon, const QString& title, const 
 
 QString EmptyStateView::title() const { return m_title->text(); }
 
+void EmptyStateView::setTitle(const QString& title) { m_title->setText(title); }
+
 QString EmptyStateView::message() const { return m_message->text(); }

@@ -13,6 +13,8 @@ public:
 
     QString icon() const { return m_icon; }
     QString title() const;
+    // For a placeholder whose headline depends on why the list is empty.
+    void setTitle(const QString& title);
     QString message() const;
 
 private:

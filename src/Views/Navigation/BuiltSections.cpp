@@ -3,6 +3,8 @@
 #include "Views/Inventory/InventoryView.h"
 #include "Views/Navigation/SectionScreens.h"
 #include "Views/Products/ProductsView.h"
+#include "Views/PurchaseOrders/PurchaseOrdersView.h"
+#include "Views/Suppliers/SuppliersView.h"
 
 // One line per built screen, e.g.
 //   SectionScreens::registerScreen(AppSection::products, [](AppEnvironment& e, SessionStore& s, POSActionBus& b) {
@@ -11,4 +13,7 @@ void registerBuiltSections()
 {
     SectionScreens::registerScreen(AppSection::inventory, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new InventoryView(&e, s); });
     SectionScreens::registerScreen(AppSection::products, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new ProductsView(e, &s); });
+    SectionScreens::registerScreen(AppSection::purchaseOrders,
+                                   [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new PurchaseOrdersView(&e, s); });
+    SectionScreens::registerScreen(AppSection::suppliers, [](AppEnvironment& e, SessionStore&, POSActionBus&) { return new SuppliersView(&e); });
 }

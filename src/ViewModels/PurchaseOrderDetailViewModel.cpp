@@ -1,0 +1,421 @@
+#include "ViewModels/PurchaseOrderDetailViewModel.h"
+
+#include "Models/InventoryMovement.h"
+#include "Models/Product.h"
+#include "Models/PurchaseOrder.h"
+#include "Models/Quantity.h"
+#include "Models/Supplier.h"
+#include "Models/User.h"
+#include "Persistence/StoreError.h"
+#include "Services/AppEnvironment.h"
+#include "Services/MarketRegistry.h"
+#include "Services/MovementText.h"
+#include "Services/PlatformServices.h"
+#include "Services/PurchaseOrderService.h"
+#include "Services/ReportHeading.h"
+#include "Services/SessionStore.h"
+#include "Utilities/Brand.h"
+#include "Utilities/Clock.h"
+#include "Utilities/Currency.h"
+#include "Utilities/DateHelpers.h"
+#include "Utilities/LocalizedOrder.h"
+#include "Utilities/TextCase.h"
+
+#include <QDir>
+#include <QSizeF>
+#include <QTemporaryDir>
+#include <algorithm>
+
+namespace {
+
+// Products on the order, by id (lines whose product was deleted have none).
+QSet<QUuid> poDetailProductIDs(const PurchaseOrder& order)
+{
+    QSet<QUuid> ids;
+    for (const PurchaseOrderLine* line : order.lines()) {
+        if (line->product())
+            ids.insert(line->product()->id());
+    }
+    return ids;
+}
+
+} // namespace
+
+PurchaseOrderDetailViewModel::PurchaseOrderDetailViewModel(PurchaseOrder& order, std::vector<Product*> products,
+                                                           std::vector<Supplier*> suppliers, AppEnvironment* environment,
+                                                           SessionStore* session, QObject* parent)
+    : QObject(parent), m_order(order), m_products(std::move(products)), m_suppliers(std::move(suppliers)), m_environment(environment),
+      m_session(session)
+{
+    m_savedNotes = order.notes();
+    m_savedExpectedDate = order.expectedDate();
+}
+
+PurchaseOrderDetailViewModel::~PurchaseOrderDetailViewModel() = default;
+
+void PurchaseOrderDetailViewModel::setCatalogue(std::vector<Product*> products, std::vector<Supplier*> suppliers)
+{
+    m_products = std::move(products);
+    m_suppliers = std::move(suppliers);
+    emit orderChanged();
+}
+
+void PurchaseOrderDetailViewModel::setError(const QString& message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    emit errorChanged();
+}
+
+template <class F> bool PurchaseOrderDetailViewModel::run(F&& call)
+{
+    if (!m_environment) {
+        setError(QString());
+        return false;
+    }
+    bool ok = true;
+    try {
+        call(m_environment->purchaseOrderService());
+        // The service's save wrote any notes or date typed here as well.
+        if (!m_environment->modelContext().hasChanges()) {
+            m_savedNotes = m_order.notes();
+            m_savedExpectedDate = m_order.expectedDate();
+        }
+        setError(QString());
+    } catch (const DravikError& e) {
+        setError(e.message());
+        ok = false;
+    }
+    emit orderChanged();
+    return ok;
+}
+
+bool PurchaseOrderDetailViewModel::saveOwnEdits()
+{
+    if (!m_environment)
+        return true;
+    try {
+        m_environment->modelContext().save();
+    } catch (const StoreError& e) {
+        // Only this detail's notes and date edits go; another screen's pending work stays.
+        m_order.setNotes(m_savedNotes);
+        m_order.setExpectedDate(m_savedExpectedDate);
+        setError(e.message());
+        emit orderChanged();
+        return false;
+    }
+    m_savedNotes = m_order.notes();
+    m_savedExpectedDate = m_order.expectedDate();
+    return true;
+}
+
+QString PurchaseOrderDetailViewModel::valueText() const
+{
+    return Currency::format(m_order.orderedValue(), QStringLiteral("₵"));
+}
+
+QStringList PurchaseOrderDetailViewModel::supplierChoices() const
+{
+    QStringList choices;
+    if (!m_order.supplier() && !m_order.supplierName().isEmpty())
+        choices << m_order.supplierName() + QStringLiteral(" (not in Suppliers)");
+    else
+        choices << QStringLiteral("Choose…");
+    for (const Supplier* s : m_suppliers)
+        choices << s->name();
+    return choices;
+}
+
+int PurchaseOrderDetailViewModel::supplierIndex() const
+{
+    const Supplier* linked = m_order.supplier();
+    if (!linked)
+        return 0;
+    auto it = std::find_if(m_suppliers.begin(), m_suppliers.end(), [linked](const Supplier* s) { return s->id() == linked->id(); });
+    return it == m_suppliers.end() ? 0 : int(it - m_suppliers.begin()) + 1;
+}
+
+void PurchaseOrderDetailViewModel::chooseSupplier(int index)
+{
+    Supplier* chosen = index > 0 && index <= int(m_suppliers.size()) ? m_suppliers[index - 1] : nullptr;
+    run([&](PurchaseOrderService& service) { service.setSupplier(chosen, m_order); });
+}
+
+bool PurchaseOrderDetailViewModel::supplierEditable() const
+{
+    return m_order.isEditable();
+}
+
+QString PurchaseOrderDetailViewModel::contactLine() const
+{
+    const Supplier* s = m_order.supplier();
+    if (!s)
+        return QString();
+    QStringList parts;
+    if (!s->phone().isEmpty())
+        parts << s->phone();
+    if (!s->email().isEmpty())
+        parts << s->email();
+    return parts.join(QStringLiteral(" · "));
+}
+
+bool PurchaseOrderDetailViewModel::hasNeededBy() const
+{
+    return m_order.expectedDate().has_value();
+}
+
+void PurchaseOrderDetailViewModel::setNeededBy(bool on)
+{
+    if (on == hasNeededBy())
+        return;
+    if (on)
+        m_order.setExpectedDate(Clock::now().toLocalTime().addDays(3));
+    else
+        m_order.setExpectedDate(std::nullopt);
+    saveOwnEdits();
+    emit orderChanged();
+}
+
+void PurchaseOrderDetailViewModel::setNeededByDay(const QDate& day)
+{
+    if (!day.isValid() || day == neededByDay())
+        return;
+    const QTime time = m_order.expectedDate().value_or(Clock::now()).toLocalTime().time();
+    m_order.setExpectedDate(QDateTime(day, time));
+    saveOwnEdits();
+    emit orderChanged();
+}
+
+QDate PurchaseOrderDetailViewModel::neededByDay() const
+{
+    return m_order.expectedDate().value_or(Clock::now()).toLocalTime().date();
+}
+
+void PurchaseOrderDetailViewModel::setNotes(const QString& notes)
+{
+    m_order.setNotes(notes);
+}
+
+void PurchaseOrderDetailViewModel::submitNotes()
+{
+    saveOwnEdits();
+}
+
+void PurchaseOrderDetailViewModel::setProductSearch(const QString& text)
+{
+    if (m_productSearch == text)
+        return;
+    m_productSearch = text;
+    emit searchChanged();
+}
+
+std::vector<Product*> PurchaseOrderDetailViewModel::addableProducts() const
+{
+    std::vector<Product*> out;
+    if (m_productSearch.isEmpty())
+        return out;
+    const QSet<QUuid> onOrder = poDetailProductIDs(m_order);
+    for (Product* p : m_products) {
+        if (!p->isActive() || !p->tracksStock() || onOrder.contains(p->id()))
+            continue;
+        if (TextCase::containsIgnoringCase(p->name(), m_productSearch) || TextCase::containsIgnoringCase(p->sku(), m_productSearch)
+            || p->barcode() == m_productSearch) {
+            out.push_back(p);
+            if (out.size() == 8)
+                break;
+        }
+    }
+    return out;
+}
+
+QString PurchaseOrderDetailViewModel::addableProductDetail(const Product& product)
+{
+    return product.sku() + QStringLiteral(" · on hand ") + Quantity::format(product.stockQuantity(), product.sellingUnit())
+        + QStringLiteral(" · reorder at ") + Quantity::format(product.reorderLevel(), product.sellingUnit());
+}
+
+std::vector<Product*> PurchaseOrderDetailViewModel::supplierLowStock() const
+{
+    std::vector<Product*> out;
+    if (m_order.supplierName().isEmpty())
+        return out;
+    const QSet<QUuid> onOrder = poDetailProductIDs(m_order);
+    for (Product* p : m_products) {
+        if (PurchaseOrderService::isLowStockCandidate(*p) && !onOrder.contains(p->id()) && PurchaseOrderService::onOrder(*p) == 0
+            && LocalizedOrder::sameIgnoringCase(p->supplier(), m_order.supplierName()))
+            out.push_back(p);
+    }
+    return out;
+}
+
+QString PurchaseOrderDetailViewModel::lowStockButtonTitle() const
+{
+    return QStringLiteral("Add %1 Low-Stock Item(s) from ").arg(supplierLowStock().size()) + m_order.supplierName();
+}
+
+void PurchaseOrderDetailViewModel::addProduct(Product& product)
+{
+    run([&](PurchaseOrderService& service) {
+        service.addLine(m_order, product, PurchaseOrderService::suggestedQuantity(product), std::nullopt, true);
+    });
+    setProductSearch(QString());
+}
+
+void PurchaseOrderDetailViewModel::addLowStock()
+{
+    run([&](PurchaseOrderService& service) {
+        // Each one is saved as it is added; the first refusal stops the rest.
+        for (Product* p : supplierLowStock())
+            service.addLine(m_order, *p, PurchaseOrderService::suggestedQuantity(*p), std::nullopt, true);
+    });
+}
+
+void PurchaseOrderDetailViewModel::updateLine(PurchaseOrderLine& line, double quantity, double unitCost)
+{
+    run([&](PurchaseOrderService& service) { service.updateLine(line, quantity, unitCost); });
+}
+
+void PurchaseOrderDetailViewModel::removeLine(PurchaseOrderLine& line)
+{
+    run([&](PurchaseOrderService& service) { service.removeLine(line); });
+}
+
+double PurchaseOrderDetailViewModel::receivedValue() const
+{
+    return m_order.receivedValue();
+}
+
+PurchaseOrderDetailViewModel::Actions PurchaseOrderDetailViewModel::actions() const
+{
+    const PurchaseOrderStatus status = m_order.status();
+    Actions a;
+    a.markSent = status == PurchaseOrderStatus::draft;
+    a.receive = m_order.canReceive();
+    a.closeShort = status == PurchaseOrderStatus::partlyReceived;
+    a.cancel = status == PurchaseOrderStatus::draft || status == PurchaseOrderStatus::sent;
+    a.deleteOrder = status == PurchaseOrderStatus::draft || (status == PurchaseOrderStatus::cancelled && m_order.receivedValue() == 0);
+    a.needsLines = m_order.lines().empty();
+    return a;
+}
+
+void PurchaseOrderDetailViewModel::markSent()
+{
+    run([&](PurchaseOrderService& service) { service.markSent(m_order); });
+}
+
+void PurchaseOrderDetailViewModel::closeShort()
+{
+    run([&](PurchaseOrderService& service) { service.closeShort(m_order); });
+}
+
+void PurchaseOrderDetailViewModel::cancel()
+{
+    run([&](PurchaseOrderService& service) { service.cancel(m_order); });
+}
+
+bool PurchaseOrderDetailViewModel::deleteOrder()
+{
+    if (!m_environment)
+        return true;
+    return run([&](PurchaseOrderService& service) { service.deleteOrder(m_order); });
+}
+
+bool PurchaseOrderDetailViewModel::save()
+{
+    if (!saveOwnEdits())
+        return false;
+    setError(QString());
+    return true;
+}
+
+QString PurchaseOrderDetailViewModel::cancelTitle() const
+{
+    return QStringLiteral("Cancel ") + m_order.number() + QLatin1Char('?');
+}
+
+QString PurchaseOrderDetailViewModel::closeTitle() const
+{
+    return QStringLiteral("Close ") + m_order.number() + QLatin1Char('?');
+}
+
+QString PurchaseOrderDetailViewModel::deleteTitle() const
+{
+    return QStringLiteral("Delete ") + m_order.number() + QLatin1Char('?');
+}
+
+std::vector<PurchaseOrderDetailViewModel::DeliveryRow> PurchaseOrderDetailViewModel::deliveries() const
+{
+    std::vector<DeliveryRow> rows;
+    for (const InventoryMovement* m : PurchaseOrderService::deliveries(m_order)) {
+        const Product* p = m->product();
+        const SellingUnit unit = p ? p->sellingUnit() : SellingUnit::each;
+        DeliveryRow row;
+        row.title = Quantity::format(m->quantityChange(), unit) + QStringLiteral(" × ") + (p ? p->name() : QStringLiteral("—"));
+        row.costLine = MovementText::costLine(*m);
+        row.detail = DateHelpers::abbreviatedDateTime(m->timestamp()) + QStringLiteral(" · ")
+            + (m->performedBy() ? m->performedBy()->name() : QStringLiteral("—"));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+PDFTableDocument PurchaseOrderDetailViewModel::pdfDocument() const
+{
+    const PurchaseOrderDocument doc = PurchaseOrderService::document(m_order);
+    std::optional<MarketInfo> market;
+    if (m_environment)
+        market = m_environment->marketRegistry().activeMarket();
+    return PDFTableDocument{doc.title, doc.headers, doc.rows,
+                            ReportHeading::current(m_session ? m_session->settings() : nullptr, doc.period, market)};
+}
+
+QString PurchaseOrderDetailViewModel::documentName() const
+{
+    return QStringLiteral("Purchase Order ") + m_order.number();
+}
+
+bool PurchaseOrderDetailViewModel::exportPDF(const QString& path)
+{
+    try {
+        pdfDocument().writeTo(path);
+    } catch (const DravikError& e) {
+        setError(e.message());
+        return false;
+    }
+    return true;
+}
+
+QString PurchaseOrderDetailViewModel::writePrintFile()
+{
+    // Store data never goes to a fixed name in a shared folder.
+    if (!m_printFolder || !m_printFolder->isValid())
+        m_printFolder = std::make_unique<QTemporaryDir>();
+    if (!m_printFolder->isValid()) {
+        setError(QStringLiteral("Could not create the PDF file."));
+        return QString();
+    }
+    QString name = documentName() + QStringLiteral(".pdf");
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    const QString path = QDir(m_printFolder->path()).filePath(name);
+    return exportPDF(path) ? path : QString();
+}
+
+void PurchaseOrderDetailViewModel::printOrder()
+{
+    if (!m_environment || !m_environment->documentPrinter())
+        return;
+    const QString path = writePrintFile();
+    if (path.isEmpty())
+        return;
+    try {
+        m_environment->documentPrinter()->printPDF(path, Brand::productName() + QStringLiteral(" — ") + documentName(), QString(), QSizeF());
+    } catch (const DravikError& e) {
+        setError(e.message());
+    }
+}
+
+QString PurchaseOrderDetailViewModel::emailText() const
+{
+    return PurchaseOrderService::emailText(m_order, m_session ? m_session->settings() : nullptr, m_session ? m_session->currentUser() : nullptr);
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "Services/PDFTableDocument.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppEnvironment;
+class InventoryMovement;
+class Product;
+class PurchaseOrder;
+class PurchaseOrderLine;
+class QTemporaryDir;
+class SessionStore;
+class Supplier;
+
+// One purchase order in the detail pane: its supplier, needed-by date, notes and lines, what
+// may be done with it in its status, its deliveries, its document and its message. Every change
+// of supplier, lines or status goes through the purchase-order service; a refusal or a failed
+// save goes into errorMessage and a later success clears it.
+class PurchaseOrderDetailViewModel : public QObject {
+    Q_OBJECT
+public:
+    // Which actions the order's status offers.
+    struct Actions {
+        bool markSent = false;     // draft
+        bool receive = false;      // open with a line
+        bool closeShort = false;   // partly received
+        bool cancel = false;       // draft or sent
+        bool deleteOrder = false;  // draft, or cancelled with nothing received
+        bool needsLines = false;   // the first two rows wait for a line
+    };
+
+    // One delivery received on the order.
+    struct DeliveryRow {
+        QString title;                   // "4 kg × Rice", "—" without a product
+        std::optional<QString> costLine; // "Delivered at ₵2.00 · cost ₵4.00 → ₵3.43"
+        QString detail;                  // "Mar 2, 2026, 9:30 AM · Ama Mensah"
+    };
+
+    // `products` and `suppliers` are the store's, by name, as the list screen holds them.
+    PurchaseOrderDetailViewModel(PurchaseOrder& order, std::vector<Product*> products, std::vector<Supplier*> suppliers,
+                                 AppEnvironment* environment, SessionStore* session, QObject* parent = nullptr);
+    ~PurchaseOrderDetailViewModel() override;
+
+    // The store's products and suppliers as read again by the list screen.
+    void setCatalogue(std::vector<Product*> products, std::vector<Supplier*> suppliers);
+
+    PurchaseOrder& order() const { return m_order; }
+    const std::vector<Supplier*>& suppliers() const { return m_suppliers; }
+    const QString& errorMessage() const { return m_errorMessage; }
+
+    // Header.
+    QString valueText() const;
+    // The picker's first entry: "Choose…", or the order's supplier name with " (not in
+    // Suppliers)" when it names one that is not linked; then one entry per supplier.
+    QStringList supplierChoices() const;
+    // 0 for the first entry, i + 1 for suppliers()[i].
+    int supplierIndex() const;
+    void chooseSupplier(int index);
+    bool supplierEditable() const;
+    // The linked supplier's phone and e-mail, those that are set; empty otherwise.
+    QString contactLine() const;
+
+    bool hasNeededBy() const;
+    // On: three days from now; off: cleared. Saved at once.
+    void setNeededBy(bool on);
+    void setNeededByDay(const QDate& day);
+    QDate neededByDay() const;
+    // Written into the order as typed; saved when the field is submitted or by Save.
+    void setNotes(const QString& notes);
+    void submitNotes();
+
+    // Lines.
+    const QString& productSearch() const { return m_productSearch; }
+    void setProductSearch(const QString& text);
+    // Up to eight active stock items not yet on the order whose name or SKU holds the search,
+    // or whose barcode is the search; none while the search is empty.
+    std::vector<Product*> addableProducts() const;
+    static QString addableProductDetail(const Product& product);
+    // Low active stock items named for this order's supplier, not on the order and with nothing
+    // still to come on an open order; none without a supplier name.
+    std::vector<Product*> supplierLowStock() const;
+    QString lowStockButtonTitle() const;
+    // Adds the product with its suggested quantity at its cost price, then empties the search.
+    void addProduct(Product& product);
+    // Adds every product of supplierLowStock(); stops at the first refusal.
+    void addLowStock();
+    void updateLine(PurchaseOrderLine& line, double quantity, double unitCost);
+    void removeLine(PurchaseOrderLine& line);
+    // "Received so far (at delivered cost)" is shown while this is above zero.
+    double receivedValue() const;
+
+    // Actions.
+    Actions actions() const;
+    void markSent();
+    void closeShort();
+    void cancel();
+    // True when the order was deleted (the detail then closes); a refusal or failed save is shown.
+    bool deleteOrder();
+    // Saves the notes and date edits. True when saved (the detail then closes); a failed save is
+    // shown and those edits are undone.
+    bool save();
+
+    QString cancelTitle() const;
+    QString closeTitle() const;
+    QString deleteTitle() const;
+
+    std::vector<DeliveryRow> deliveries() const;
+
+    // The order as a PDF table with the store's heading.
+    PDFTableDocument pdfDocument() const;
+    // "Purchase Order PO-0007"
+    QString documentName() const;
+    // Writes the PDF to the chosen file; a failure is shown. True when written.
+    bool exportPDF(const QString& path);
+    // The PDF for printing, in a private temporary folder that lives as long as this detail.
+    // Empty when it could not be written (the reason is shown).
+    QString writePrintFile();
+
+    // Prints the order's PDF through the system's print dialog, under the job title
+    // "Merovant — Purchase Order PO-0007". A file that cannot be written or a job the printing
+    // system refuses is shown; a cancelled dialog is not.
+    void printOrder();
+
+    // The message for the supplier, worked out now.
+    QString emailText() const;
+
+signals:
+    void orderChanged();
+    void errorChanged();
+    void searchChanged();
+
+private:
+    // Runs a service call: its refusal or failure goes into errorMessage, success clears it.
+    template <class F> bool run(F&& call);
+    // Saves the pending edits of this detail; a failure is shown and undoes exactly them.
+    bool saveOwnEdits();
+    void setError(const QString& message);
+
+    PurchaseOrder& m_order;
+    std::vector<Product*> m_products;
+    std::vector<Supplier*> m_suppliers;
+    AppEnvironment* m_environment;
+    SessionStore* m_session;
+    // The notes and needed-by date as last saved: a failed save puts exactly these back.
+    QString m_savedNotes;
+    std::optional<QDateTime> m_savedExpectedDate;
+    std::unique_ptr<QTemporaryDir> m_printFolder;
+    QString m_productSearch;
+    QString m_errorMessage;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <utility>
+
+class PurchaseOrderLine;
+
+// The two fields of an editable order line: quantity and unit cost as typed. What was typed
+// reaches the service only when a field was edited and reads differently from what is stored;
+// a cost kept to four decimals (a weighted average such as 4.3333) is shown as it is, so passing
+// through the row never rewrites it.
+class PurchaseOrderLineEditor {
+public:
+    explicit PurchaseOrderLineEditor(const PurchaseOrderLine& line);
+
+    // "12", "2.5": the quantity without its unit.
+    static QString quantityText(double quantity);
+    // Two decimals, or up to four when the cost has them: "4.50", "4.3333". No sign or grouping.
+    static QString costText(double cost);
+    // A typed quantity: spaces and tabs trimmed, "," read as "."; none when empty or unreadable.
+    static std::optional<double> readQuantity(const QString& text);
+    // A typed cost: spaces and tabs trimmed, a point only (a comma makes it unreadable).
+    static std::optional<double> readCost(const QString& text);
+
+    const QString& quantity() const { return m_quantityText; }
+    const QString& cost() const { return m_costText; }
+    void setQuantity(const QString& text) { m_quantityText = text; }
+    void setCost(const QString& text) { m_costText = text; }
+
+    // The figures to hand to the service, or none when nothing was changed: a field left as it
+    // was shown counts as the stored figure, and a field that reads as the stored figure (3.0 for
+    // 3) changes nothing. An unreadable field goes as -1, for the service to refuse.
+    std::optional<std::pair<double, double>> change(const PurchaseOrderLine& line) const;
+    // Shows the stored figures again (after the service stored or refused a change).
+    void reload(const PurchaseOrderLine& line);
+
+private:
+    QString m_quantityText;
+    QString m_costText;
+    QString m_shownQuantity;
+    QString m_shownCost;
+};

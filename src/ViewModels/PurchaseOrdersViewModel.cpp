@@ -1,0 +1,177 @@
+#include "ViewModels/PurchaseOrdersViewModel.h"
+
+#include "Models/Product.h"
+#include "Models/PurchaseOrder.h"
+#include "Models/Supplier.h"
+#include "Persistence/ModelContext.h"
+#include "Services/AppEnvironment.h"
+#include "Services/PurchaseOrderService.h"
+#include "Services/SessionStore.h"
+#include "Utilities/Currency.h"
+#include "Utilities/DateHelpers.h"
+#include "Utilities/TextCase.h"
+
+#include <algorithm>
+
+PurchaseOrdersViewModel::PurchaseOrdersViewModel(AppEnvironment* environment, SessionStore* session, QObject* parent)
+    : QObject(parent), m_environment(environment), m_session(session)
+{
+    refresh();
+}
+
+void PurchaseOrdersViewModel::refresh()
+{
+    m_orders.clear();
+    m_products.clear();
+    m_suppliers.clear();
+    if (m_environment) {
+        ModelContext& context = m_environment->modelContext();
+        try {
+            m_orders = context.fetch<PurchaseOrder>(FetchDescriptor<PurchaseOrder>{}.sortedBy(SortField::desc(QStringLiteral("createdAt"))));
+            m_products = context.fetch<Product>(FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"))));
+            m_suppliers = context.fetch<Supplier>(FetchDescriptor<Supplier>{}.sortedBy(SortField::asc(QStringLiteral("name"))));
+        } catch (const StoreError& e) {
+            setError(e.message());
+        }
+    }
+    emit listChanged();
+    emit selectionChanged();
+}
+
+void PurchaseOrdersViewModel::setShowOpenOnly(bool openOnly)
+{
+    if (m_showOpenOnly == openOnly)
+        return;
+    m_showOpenOnly = openOnly;
+    emit listChanged();
+}
+
+void PurchaseOrdersViewModel::setSearchText(const QString& text)
+{
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    emit listChanged();
+}
+
+std::vector<PurchaseOrder*> PurchaseOrdersViewModel::filtered() const
+{
+    std::vector<PurchaseOrder*> out;
+    for (PurchaseOrder* order : m_orders) {
+        if (m_showOpenOnly && (order->statusRaw() == QStringLiteral("received") || order->statusRaw() == QStringLiteral("cancelled")))
+            continue;
+        if (!m_searchText.isEmpty()) {
+            const auto hit = [this](const QString& text) { return TextCase::containsIgnoringCase(text, m_searchText); };
+            const bool found = hit(order->number()) || hit(order->supplierName())
+                || std::any_of(order->lines().begin(), order->lines().end(), [&](const PurchaseOrderLine* l) { return hit(l->productName()); });
+            if (!found)
+                continue;
+        }
+        out.push_back(order);
+    }
+    return out;
+}
+
+QString PurchaseOrdersViewModel::emptyTitle() const
+{
+    return m_orders.empty() ? QStringLiteral("No purchase orders yet") : QStringLiteral("No matching orders");
+}
+
+void PurchaseOrdersViewModel::select(const QUuid& id)
+{
+    if (m_selectedOrderID == id)
+        return;
+    m_selectedOrderID = id;
+    emit selectionChanged();
+}
+
+PurchaseOrder* PurchaseOrdersViewModel::selected() const
+{
+    if (m_selectedOrderID.isNull())
+        return nullptr;
+    auto it = std::find_if(m_orders.begin(), m_orders.end(), [this](const PurchaseOrder* o) { return o->id() == m_selectedOrderID; });
+    return it == m_orders.end() ? nullptr : *it;
+}
+
+int PurchaseOrdersViewModel::lowStockCount() const
+{
+    return int(std::count_if(m_products.begin(), m_products.end(),
+                             [](const Product* p) { return PurchaseOrderService::isLowStockCandidate(*p); }));
+}
+
+QString PurchaseOrdersViewModel::lowStockButtonTitle() const
+{
+    return QStringLiteral("New from Low Stock (%1)").arg(lowStockCount());
+}
+
+void PurchaseOrdersViewModel::setError(const QString& message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    emit errorChanged();
+}
+
+void PurchaseOrdersViewModel::clearError()
+{
+    setError(QString());
+}
+
+void PurchaseOrdersViewModel::newOrder()
+{
+    if (!m_environment)
+        return;
+    PurchaseOrder* order = nullptr;
+    try {
+        order = m_environment->purchaseOrderService().createOrder(m_session ? m_session->currentUser() : nullptr);
+    } catch (const DravikError& e) {
+        // The service rolled its own changes back; the store stays as it was.
+        setError(e.message());
+        return;
+    }
+    if (!m_message.isEmpty()) {
+        m_message.clear();
+        emit messageChanged();
+    }
+    refresh();
+    select(order->id());
+}
+
+void PurchaseOrdersViewModel::newFromLowStock()
+{
+    if (!m_environment)
+        return;
+    LowStockOrderResult result;
+    try {
+        result = m_environment->purchaseOrderService().createFromLowStock(m_products, m_suppliers,
+                                                                         m_session ? m_session->currentUser() : nullptr);
+    } catch (const DravikError& e) {
+        setError(e.message());
+        return;
+    }
+    QString text;
+    if (!result.orders.empty()) {
+        QStringList numbers;
+        for (const PurchaseOrder* o : result.orders)
+            numbers << o->number();
+        text = QStringLiteral("Created %1 draft order(s): %2. Check the quantities, then Mark as Sent.")
+                   .arg(QString::number(result.orders.size()), numbers.join(QStringLiteral(", ")));
+    } else {
+        text = QStringLiteral("Nothing new to order.");
+    }
+    if (!result.alreadyOnOrder.isEmpty())
+        text += QStringLiteral(" Already on an open order: ") + result.alreadyOnOrder.join(QStringLiteral(", ")) + QLatin1Char('.');
+    m_message = text;
+    emit messageChanged();
+    refresh();
+    if (!result.orders.empty())
+        select(result.orders.front()->id());
+}
+
+PurchaseOrdersViewModel::RowText PurchaseOrdersViewModel::rowText(const PurchaseOrder& order)
+{
+    const QString supplier = order.supplierName().isEmpty() ? QStringLiteral("No supplier") : order.supplierName();
+    return {order.number() + QStringLiteral(" · ") + supplier,
+            QString::number(order.lines().size()) + QStringLiteral(" line(s) · ") + DateHelpers::abbreviatedDate(order.createdAt()),
+            Currency::format(order.orderedValue(), QStringLiteral("₵"))};
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <vector>
+
+class AppEnvironment;
+class Product;
+class PurchaseOrder;
+class SessionStore;
+class Supplier;
+
+// The purchase-orders screen: the store's orders newest first with an All/Open switch and a
+// search, the selection, and the two ways of starting orders (an empty draft, or one draft per
+// supplier from low stock).
+class PurchaseOrdersViewModel : public QObject {
+    Q_OBJECT
+public:
+    // The texts of one row of the list.
+    struct RowText {
+        QString title;    // "PO-0001 · Acme Ltd"
+        QString subtitle; // "3 line(s) · Mar 2, 2026"
+        QString value;    // "₵1,234.50"
+    };
+
+    // Without an environment there is no store: the lists stay empty and the buttons do nothing.
+    PurchaseOrdersViewModel(AppEnvironment* environment, SessionStore* session, QObject* parent = nullptr);
+
+    // Reads the orders (newest first), the products and the suppliers (by name) again.
+    void refresh();
+    const std::vector<PurchaseOrder*>& orders() const { return m_orders; }
+    const std::vector<Product*>& products() const { return m_products; }
+    const std::vector<Supplier*>& suppliers() const { return m_suppliers; }
+
+    bool showOpenOnly() const { return m_showOpenOnly; }
+    void setShowOpenOnly(bool openOnly);
+    const QString& searchText() const { return m_searchText; }
+    void setSearchText(const QString& text);
+    // The orders the list shows, in the order of orders().
+    std::vector<PurchaseOrder*> filtered() const;
+    // "No purchase orders yet" for a store without orders, else "No matching orders".
+    QString emptyTitle() const;
+
+    const QUuid& selectedOrderID() const { return m_selectedOrderID; }
+    void select(const QUuid& id);
+    void clearSelection() { select(QUuid()); }
+    // Looked up among all orders, so an order the filter hides stays shown; none when gone.
+    PurchaseOrder* selected() const;
+
+    // Active stock items at or under their reorder level.
+    int lowStockCount() const;
+    QString lowStockButtonTitle() const;
+
+    // The result line of the last New from Low Stock; empty when there is none.
+    const QString& message() const { return m_message; }
+    // What went wrong with the last New Purchase Order or New from Low Stock; empty otherwise.
+    const QString& errorMessage() const { return m_errorMessage; }
+    void clearError();
+
+    // A saved draft with the next number, selected. A failed save is shown and leaves no order.
+    void newOrder();
+    // One draft per supplier from low stock; the first is selected and the result described.
+    void newFromLowStock();
+
+    static RowText rowText(const PurchaseOrder& order);
+
+signals:
+    void listChanged();
+    void selectionChanged();
+    void messageChanged();
+    void errorChanged();
+
+private:
+    void setError(const QString& message);
+
+    AppEnvironment* m_environment;
+    SessionStore* m_session;
+    std::vector<PurchaseOrder*> m_orders;
+    std::vector<Product*> m_products;
+    std::vector<Supplier*> m_suppliers;
+    bool m_showOpenOnly = false;
+    QString m_searchText;
+    QUuid m_selectedOrderID;
+    QString m_message;
+    QString m_errorMessage;
+};

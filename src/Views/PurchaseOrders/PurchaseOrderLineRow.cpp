@@ -1,0 +1,170 @@
+#include "Views/PurchaseOrders/PurchaseOrderLineRow.h"
+
+#include "Components/CaptionLabel.h"
+#include "Components/SymbolIcons.h"
+#include "Models/PurchaseOrder.h"
+#include "Models/Quantity.h"
+#include "Utilities/Currency.h"
+#include "Utilities/Palette.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+SellingUnit lineRowUnit(const PurchaseOrderLine& line) { return Enums::fromRaw(line.sellingUnitRaw(), SellingUnit::each); }
+
+QLabel* lineRowFigure(QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setStyleHint(QFont::Monospace);
+    f.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    label->setFont(f);
+    return label;
+}
+
+} // namespace
+
+const std::array<int, 6>& PurchaseOrderLineRow::columnWidths()
+{
+    static const std::array<int, 6> widths{200, 110, 90, 90, 100, 28};
+    return widths;
+}
+
+PurchaseOrderLineRow::PurchaseOrderLineRow(PurchaseOrderLine& line, bool editable, QWidget* parent)
+    : QWidget(parent), m_line(line), m_editor(line), m_editable(editable)
+{
+    setObjectName(QStringLiteral("purchaseOrderLineRow"));
+    const auto& widths = columnWidths();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(0);
+
+    auto* product = new QWidget(this);
+    product->setFixedWidth(widths[0]);
+    auto* productColumn = new QVBoxLayout(product);
+    productColumn->setContentsMargins(0, 0, 8, 0);
+    productColumn->setSpacing(1);
+    auto* name = new QLabel(line.productName(), product);
+    name->setObjectName(QStringLiteral("lineProductName"));
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
+    auto* sku = new CaptionLabel(line.sku(), product);
+    sku->setObjectName(QStringLiteral("lineSku"));
+    productColumn->addWidget(name);
+    productColumn->addWidget(sku);
+    row->addWidget(product, 0, Qt::AlignTop);
+
+    auto* ordered = new QWidget(this);
+    ordered->setFixedWidth(widths[1]);
+    auto* orderedRow = new QHBoxLayout(ordered);
+    orderedRow->setContentsMargins(0, 0, 8, 0);
+    orderedRow->setSpacing(4);
+    m_ordered = lineRowFigure(ordered, "lineOrderedLabel");
+    m_quantityField = new QLineEdit(ordered);
+    m_quantityField->setObjectName(QStringLiteral("lineQuantityField"));
+    m_quantityField->setFixedWidth(64);
+    m_quantityField->setAlignment(Qt::AlignRight);
+    m_unit = new CaptionLabel(SellingUnits::shortName(lineRowUnit(line)), ordered);
+    m_unit->setObjectName(QStringLiteral("lineUnitLabel"));
+    orderedRow->addWidget(m_ordered);
+    orderedRow->addWidget(m_quantityField);
+    orderedRow->addWidget(m_unit);
+    orderedRow->addStretch(1);
+    row->addWidget(ordered);
+
+    m_received = lineRowFigure(this, "lineReceivedLabel");
+    m_received->setFixedWidth(widths[2]);
+    row->addWidget(m_received);
+
+    auto* cost = new QWidget(this);
+    cost->setFixedWidth(widths[3]);
+    auto* costRow = new QHBoxLayout(cost);
+    costRow->setContentsMargins(0, 0, 8, 0);
+    m_cost = lineRowFigure(cost, "lineCostLabel");
+    m_costField = new QLineEdit(cost);
+    m_costField->setObjectName(QStringLiteral("lineCostField"));
+    m_costField->setFixedWidth(72);
+    m_costField->setAlignment(Qt::AlignRight);
+    costRow->addWidget(m_cost);
+    costRow->addWidget(m_costField);
+    costRow->addStretch(1);
+    row->addWidget(cost);
+
+    m_amount = lineRowFigure(this, "lineAmountLabel");
+    m_amount->setFixedWidth(widths[4]);
+    row->addWidget(m_amount);
+
+    m_remove = new QToolButton(this);
+    m_remove->setObjectName(QStringLiteral("removeLineButton"));
+    m_remove->setIcon(SymbolIcons::icon(QStringLiteral("minus.circle.fill"), Palette::error()));
+    m_remove->setAutoRaise(true);
+    m_remove->setToolTip(QStringLiteral("Remove from the order"));
+    m_remove->setAccessibleName(QStringLiteral("Remove from the order"));
+    m_remove->setFixedWidth(widths[5]);
+    row->addWidget(m_remove);
+    row->addStretch(1);
+
+    connect(m_quantityField, &QLineEdit::textEdited, this, [this](const QString& t) { m_editor.setQuantity(t); });
+    connect(m_costField, &QLineEdit::textEdited, this, [this](const QString& t) { m_editor.setCost(t); });
+    connect(m_quantityField, &QLineEdit::returnPressed, this, &PurchaseOrderLineRow::commit);
+    connect(m_costField, &QLineEdit::returnPressed, this, &PurchaseOrderLineRow::commit);
+    connect(m_remove, &QToolButton::clicked, this, [this] { emit removeRequested(&m_line); });
+    connect(qApp, &QApplication::focusChanged, this, &PurchaseOrderLineRow::onFocusChanged);
+    refresh(editable, true);
+}
+
+void PurchaseOrderLineRow::refresh(bool editable, bool reloadFields)
+{
+    m_editable = editable;
+    const SellingUnit unit = lineRowUnit(m_line);
+    const QString cedi = QStringLiteral("₵");
+    m_ordered->setText(Quantity::format(m_line.quantityOrdered(), unit));
+    m_received->setText(Quantity::format(m_line.quantityReceived(), unit));
+    QColor receivedTone = palette().color(QPalette::PlaceholderText);
+    if (m_line.quantityReceived() >= m_line.quantityOrdered())
+        receivedTone = Palette::success();
+    else if (m_line.quantityReceived() > 0)
+        receivedTone = Palette::warning();
+    m_received->setStyleSheet(Palette::textStyle(receivedTone));
+    m_cost->setText(Currency::format(m_line.unitCost(), cedi));
+    m_amount->setText(Currency::format(m_line.orderedValue(), cedi));
+    if (reloadFields) {
+        m_editor.reload(m_line);
+        m_quantityField->setText(m_editor.quantity());
+        m_costField->setText(m_editor.cost());
+    }
+    m_ordered->setVisible(!editable);
+    m_quantityField->setVisible(editable);
+    m_unit->setVisible(editable);
+    m_cost->setVisible(!editable);
+    m_costField->setVisible(editable);
+    m_remove->setVisible(editable);
+}
+
+void PurchaseOrderLineRow::commit()
+{
+    // A line removed a moment ago has nothing left to change.
+    if (!m_editable || m_line.isDeleted())
+        return;
+    if (const auto change = m_editor.change(m_line))
+        emit changeRequested(&m_line, change->first, change->second);
+    else
+        return;  // nothing changed: the fields keep what was typed ("3.0" stays)
+    // The host has stored or refused it by now: show what the record holds.
+    refresh(m_editable, true);
+}
+
+void PurchaseOrderLineRow::onFocusChanged(QWidget* old, QWidget* now)
+{
+    const auto inRow = [this](QWidget* w) { return w == m_quantityField || w == m_costField; };
+    if (inRow(old) && !inRow(now))
+        commit();
+}

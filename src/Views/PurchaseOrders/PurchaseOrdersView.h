@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class AppEnvironment;
+class EmptyStateView;
+class PurchaseOrderDetailView;
+class PurchaseOrdersViewModel;
+class QAbstractButton;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class SessionStore;
+
+// The purchase-orders screen: the store's orders with an All/Open switch, a search and the two
+// buttons that start orders on the left; the selected order in its detail on the right.
+class PurchaseOrdersView : public QWidget {
+    Q_OBJECT
+public:
+    // Without an environment there is no store: the screen stays empty and its buttons do nothing.
+    PurchaseOrdersView(AppEnvironment* environment, SessionStore& session, QWidget* parent = nullptr);
+
+    PurchaseOrdersViewModel& viewModel() const { return *m_viewModel; }
+    // The detail of the selected order; none while nothing is selected.
+    PurchaseOrderDetailView* detail() const;
+
+public slots:
+    // Reads the store again and redraws everything.
+    void refresh();
+
+private:
+    void rebuildList();
+    void syncListSelection();
+    void rebuildDetail();
+    void showError();
+
+    AppEnvironment* m_environment;
+    SessionStore& m_session;
+    PurchaseOrdersViewModel* m_viewModel;
+    bool m_syncingSelection = false;
+
+    QPushButton* m_newOrderButton;
+    QPushButton* m_lowStockButton;
+    QLineEdit* m_search;
+    QAbstractButton* m_allButton;
+    QAbstractButton* m_openButton;
+    QLabel* m_message;
+    QStackedWidget* m_listStack;
+    EmptyStateView* m_noOrders;
+    QListWidget* m_list;
+    QStackedWidget* m_detailStack;
+    EmptyStateView* m_noSelection;
+    QPointer<PurchaseOrderDetailView> m_detail;
+};
