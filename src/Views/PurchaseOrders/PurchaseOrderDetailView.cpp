@@ -99,6 +99,7 @@ PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, std::vect
     titleRow->addWidget(m_value);
     headerColumn->addLayout(titleRow);
     auto* form = new QFormLayout;
+    m_headerForm = form;
     m_supplierPicker = new QComboBox(header);
     m_supplierPicker->setObjectName(QStringLiteral("supplierPicker"));
     form->addRow(QStringLiteral("Supplier"), m_supplierPicker);
@@ -310,13 +311,13 @@ void PurchaseOrderDetailView::refresh()
     m_supplierPicker->setCurrentIndex(m_viewModel->supplierIndex());
     m_supplierPicker->setEnabled(m_viewModel->supplierEditable());
     m_contact->setText(m_viewModel->contactLine());
-    m_contact->setVisible(!m_viewModel->contactLine().isEmpty());
     m_neededBy->setChecked(m_viewModel->hasNeededBy());
     {
         const QSignalBlocker block(m_neededByDate);
         m_neededByDate->setDate(m_viewModel->neededByDay());
     }
-    m_neededByDate->setVisible(m_viewModel->hasNeededBy());
+    m_headerForm->setRowVisible(m_neededByDate, m_viewModel->hasNeededBy());
+    m_headerForm->setRowVisible(m_contact, !m_viewModel->contactLine().isEmpty());
     if (!m_notes->hasFocus() && m_notes->text() != order.notes())
         m_notes->setText(order.notes());
 

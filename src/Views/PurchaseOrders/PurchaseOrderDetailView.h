@@ -15,6 +15,7 @@ class PurchaseOrderStatusBadge;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -67,6 +68,7 @@ private:
     QLabel* m_contact;
     QCheckBox* m_neededBy;
     QDateEdit* m_neededByDate;
+    QFormLayout* m_headerForm;
     QLineEdit* m_notes;
     QLabel* m_noLines;
     QWidget* m_linesGrid;

@@ -44,6 +44,9 @@ PurchaseOrderEmailSheet::PurchaseOrderEmailSheet(PurchaseOrder& order, const QSt
     message->setReadOnly(true);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     message->setFixedHeight(340);
+    message->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    message->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    message->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     mono.setStyleHint(QFont::Monospace);
     message->setFont(mono);

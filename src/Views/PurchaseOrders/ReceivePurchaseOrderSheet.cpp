@@ -45,6 +45,7 @@ ReceivePurchaseOrderSheet::ReceivePurchaseOrderSheet(PurchaseOrder& order, AppEn
     scroll->setWidgetResizable(true);
     scroll->setMinimumHeight(120);
     scroll->setMaximumHeight(340);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* gridHolder = new QWidget(scroll);
     auto* grid = new QGridLayout(gridHolder);
     grid->setHorizontalSpacing(14);
@@ -65,11 +66,14 @@ ReceivePurchaseOrderSheet::ReceivePurchaseOrderSheet(PurchaseOrder& order, AppEn
     for (int i = 0; i < int(entries.size()); ++i) {
         const auto& entry = entries[i];
         auto* product = new QWidget(gridHolder);
+        // The product column takes what the figures leave; its texts wrap.
+        product->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* productColumn = new QVBoxLayout(product);
         productColumn->setContentsMargins(0, 0, 0, 0);
         productColumn->setSpacing(2);
         auto* name = new QLabel(entry.line->productName(), product);
         name->setTextFormat(Qt::PlainText);
+        name->setWordWrap(true);
         productColumn->addWidget(name);
         auto* preview = new QLabel(product);
         preview->setObjectName(QStringLiteral("receivePreview"));
@@ -77,6 +81,7 @@ ReceivePurchaseOrderSheet::ReceivePurchaseOrderSheet(PurchaseOrder& order, AppEn
         QFont pf = preview->font();
         pf.setPointSizeF(pf.pointSizeF() * 0.85);
         preview->setFont(pf);
+        preview->setWordWrap(true);
         productColumn->addWidget(preview);
         grid->addWidget(product, i + 1, 0);
         grid->addWidget(new QLabel(m_viewModel->orderedText(entry), gridHolder), i + 1, 1);
@@ -98,6 +103,7 @@ ReceivePurchaseOrderSheet::ReceivePurchaseOrderSheet(PurchaseOrder& order, AppEn
         m_entries.push_back({preview, quantity, cost});
     }
     grid->setColumnStretch(0, 1);
+    grid->setColumnMinimumWidth(0, 220);
     grid->setRowStretch(int(entries.size()) + 1, 1);
     scroll->setWidget(gridHolder);
     column->addWidget(scroll);
