@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Services/AppEnvironment.h"
+#include "Services/MarketRegistry.h"
 #include "Services/PurchasingTestStore.h"
 #include "Services/SessionStore.h"
+
+#include <QSettings>
 
 // The purchasing store with a service environment and an administrator signed in, for the
 // purchasing screens' rules.
@@ -12,6 +15,9 @@ struct PurchasingScreenStore : PurchasingTestStore {
 
     PurchasingScreenStore()
     {
+        // A registry of its own: no test reads this computer's list of stores.
+        env.setMarketRegistry(std::make_shared<MarketRegistry>(
+            std::make_shared<QSettings>(dir.path(QStringLiteral("registry.ini")), QSettings::IniFormat), dir.path(QStringLiteral("support"))));
         env.setSession(&session);
         session.setCurrentUser(admin);
         session.setSettings(settings);
