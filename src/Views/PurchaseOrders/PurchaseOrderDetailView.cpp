@@ -445,7 +445,8 @@ void PurchaseOrderDetailView::rebuildDeliveries()
 bool PurchaseOrderDetailView::confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive)
 {
     MessagePresenter* presenter = m_environment ? m_environment->messagePresenter() : nullptr;
-    return presenter && presenter->confirm(title, message, confirmLabel, destructive);
+    // The question, which names the order, leads the body too: a window title is easily missed.
+    return presenter && presenter->confirm(title, title + QStringLiteral("\n\n") + message, confirmLabel, destructive);
 }
 
 void PurchaseOrderDetailView::exportPDF()

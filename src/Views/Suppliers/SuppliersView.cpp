@@ -272,6 +272,8 @@ void SuppliersView::confirmDelete()
     MessagePresenter* presenter = m_environment ? m_environment->messagePresenter() : nullptr;
     if (!s || !presenter)
         return;
-    if (presenter->confirm(QStringLiteral("Delete this supplier?"), m_viewModel->deleteMessage(*s), QStringLiteral("Delete"), true))
+    // The body names the supplier: a window title is easily missed.
+    const QString question = QStringLiteral("Delete “") + s->name() + QStringLiteral("”?\n\n");
+    if (presenter->confirm(QStringLiteral("Delete this supplier?"), question + m_viewModel->deleteMessage(*s), QStringLiteral("Delete"), true))
         m_viewModel->deleteSelected();
 }

@@ -200,8 +200,8 @@ TEST(PurchaseOrdersView, NewOrdersStandFirstAndTheFilterAndSearchHideOthers)
     QTest::mouseClick(POF::find<QPushButton>(shownDetail(view), "cancelOrderButton"), Qt::LeftButton);
     f.settle();
     EXPECT_EQ(f.desktop.confirmations.last(),
-              QStringLiteral("Cancel PO-0001? | The order stays in the list as Cancelled. Nothing has been received on it, so stock "
-                             "doesn't change. | Cancel Order"));
+              QStringLiteral("Cancel PO-0001? | Cancel PO-0001?\n\nThe order stays in the list as Cancelled. Nothing has been received "
+                             "on it, so stock doesn't change. | Cancel Order"));
     QTest::mouseClick(POF::find<QToolButton>(&view, "openOrdersButton"), Qt::LeftButton);
     f.settle();
     EXPECT_EQ(orderRowTitles(view), QStringList{"PO-0002 · No supplier"});

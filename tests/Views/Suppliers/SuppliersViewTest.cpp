@@ -63,8 +63,8 @@ TEST(SuppliersView, AddRenameAndDeleteASupplier)
     f.desktop.confirmAnswer = false;
     QTest::mouseClick(SF::find<QPushButton>(&view, "deleteSupplierButton"), Qt::LeftButton);
     EXPECT_EQ(f.desktop.confirmations.last(),
-              QStringLiteral("Delete this supplier? | 1 product(s) currently list this supplier by name — they'll keep that text, it just "
-                             "won't point at a registered supplier anymore. | Delete"));
+              QStringLiteral("Delete this supplier? | Delete “Acme Ltd”?\n\n1 product(s) currently list this supplier by name — they'll "
+                             "keep that text, it just won't point at a registered supplier anymore. | Delete"));
     EXPECT_EQ(f.ctx.count<Supplier>(), 1);
     f.desktop.confirmAnswer = true;
     QTest::mouseClick(SF::find<QPushButton>(&view, "deleteSupplierButton"), Qt::LeftButton);
