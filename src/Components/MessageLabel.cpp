@@ -21,17 +21,17 @@ void MessageLabel::setMessage(const QString& message)
     if (text() != message)
         setText(message);
     setAccessibleDescription(message);
-    if (m_reservedLines > 0)
-        show();
-    else
-        setVisible(!message.isEmpty());
+    setVisible(!message.isEmpty());
 }
 
 void MessageLabel::reserveLines(int lines)
 {
     m_reservedLines = qMax(0, lines);
+    // Hidden, the label still takes its place in the layout.
+    QSizePolicy policy = sizePolicy();
+    policy.setRetainSizeWhenHidden(m_reservedLines > 0);
+    setSizePolicy(policy);
     applyReserve();
-    setMessage(text());
 }
 
 void MessageLabel::changeEvent(QEvent* event)

@@ -17,7 +17,7 @@ class MessageLabel : public QLabel {
 public:
     explicit MessageLabel(QWidget* parent = nullptr);
 
-    // Shows the message; an empty one hides the label (or blanks it while room is reserved).
+    // Shows the message; an empty one hides the label (keeping its room when reserved).
     void setMessage(const QString& message);
     QString message() const { return text(); }
     // True while a message is shown.

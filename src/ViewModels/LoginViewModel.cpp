@@ -2,6 +2,7 @@
 
 #include "Models/AppSettings.h"
 #include "Services/AppEnvironment.h"
+#include "Services/AuthError.h"
 #include "Services/SessionStore.h"
 #include "Utilities/DravikError.h"
 #include "Utilities/Brand.h"
@@ -45,6 +46,30 @@ void LoginViewModel::setErrorMessage(const std::optional<QString>& v)
     if (m_errorMessage == v)
         return;
     m_errorMessage = v;
+    m_pinLockSeconds = 0;
+    emit errorMessageChanged();
+}
+
+std::optional<QString> LoginViewModel::visibleMessage() const
+{
+    if (isPinLocked() && !m_isUsingPin)
+        return std::nullopt;
+    return m_errorMessage;
+}
+
+void LoginViewModel::updatePinLock(AppEnvironment& environment)
+{
+    if (!isPinLocked())
+        return;
+    const int seconds = environment.authService().pinLockSecondsRemaining();
+    if (seconds <= 0) {
+        setErrorMessage(std::nullopt);
+        return;
+    }
+    if (seconds == m_pinLockSeconds)
+        return;
+    m_errorMessage = AuthError::messageFor(AuthError::Kind::pinLocked, seconds);
+    m_pinLockSeconds = seconds;
     emit errorMessageChanged();
 }
 
@@ -69,6 +94,13 @@ void LoginViewModel::loginWithPin(AppEnvironment& environment, SessionStore& ses
         setPin(QString());
     } catch (const DravikError& e) {
         setErrorMessage(e.message());
+        // A wrong PIN that starts a lock, or an attempt during one: the line counts down instead.
+        const int seconds = environment.authService().pinLockSecondsRemaining();
+        if (seconds > 0) {
+            m_errorMessage = AuthError::messageFor(AuthError::Kind::pinLocked, seconds);
+            m_pinLockSeconds = seconds;
+            emit errorMessageChanged();
+        }
     }
 }
 

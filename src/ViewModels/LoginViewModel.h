@@ -34,6 +34,14 @@ public:
     // The screen's submit: nothing without an environment; otherwise by the current mode.
     void submit(AppEnvironment* environment, SessionStore& session);
 
+    // The PIN lock-out belongs to PIN mode: while PINs are locked the error line shows the lock
+    // message in PIN mode only, its seconds counting down, and it goes when the lock ends. Every
+    // other message shows in both modes until the next attempt.
+    bool isPinLocked() const { return m_pinLockSeconds > 0; }
+    std::optional<QString> visibleMessage() const;
+    // Re-reads the seconds left of the PIN lock (the screen calls it every second while locked).
+    void updatePinLock(AppEnvironment& environment);
+
     // An on-screen PIN pad key: digits are appended, "⌫" erases the last character, other
     // keys are ignored (a PIN may begin with 0).
     void tapPinKey(const QString& key);
@@ -54,4 +62,5 @@ private:
     QString m_pin;
     bool m_isUsingPin = false;
     std::optional<QString> m_errorMessage;
+    int m_pinLockSeconds = 0;
 };

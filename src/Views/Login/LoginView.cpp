@@ -1,6 +1,7 @@
 #include "Views/Login/LoginView.h"
 
 #include "Components/CardBackdrop.h"
+#include "Components/MessageLabel.h"
 #include "Components/NumericKeypad.h"
 #include "Components/SymbolIcons.h"
 #include "Services/SessionStore.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,10 +70,12 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     m_pinMode = new QPushButton(tr("Quick PIN"), modeRow);
     m_pinMode->setObjectName(QStringLiteral("pinModeButton"));
     // The checked segment follows the view model alone. (An exclusive button group would take
-    // one of the two out of the Tab order.)
+    // one of the two out of the Tab order.) A click leaves the focus where it was; a segment
+    // reached with Tab and pressed with Space moves it into its form.
     for (QPushButton* b : {m_passwordMode, m_pinMode}) {
         b->setCheckable(true);
         b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setMinimumHeight(32);
         modeLayout->addWidget(b);
     }
@@ -133,14 +137,17 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     stack->addWidget(m_forms, 0, Qt::AlignHCenter);
 
     // Error line
-    m_error = new QLabel(card);
+    m_error = new MessageLabel(card);
     m_error->setObjectName(QStringLiteral("loginErrorLabel"));
-    m_error->setTextFormat(Qt::PlainText);
     m_error->setFixedWidth(kFormWidth);
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: #D70015;"));
-    m_error->hide();
+    // Room for the longest message, so the card keeps its size when one appears.
+    m_error->reserveLines(2);
     stack->addWidget(m_error, 0, Qt::AlignHCenter);
+
+    m_pinLockTimer = new QTimer(this);
+    m_pinLockTimer->setObjectName(QStringLiteral("pinLockTimer"));
+    m_pinLockTimer->setInterval(1000);
+    connect(m_pinLockTimer, &QTimer::timeout, this, &LoginView::tickPinLock);
 
     m_signIn = new QPushButton(tr("Sign In"), card);
     m_signIn->setObjectName(QStringLiteral("signInButton"));
@@ -162,12 +169,18 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     connect(m_pinPad, &NumericKeypad::keyPressed, m_viewModel, &LoginViewModel::tapPinKey);
     // A click toggles the button itself; syncing puts its checked state back to the mode's.
     connect(m_passwordMode, &QPushButton::clicked, this, [this] {
+        const bool fromKeyboard = m_passwordMode->hasFocus();
         m_viewModel->setIsUsingPin(false);
         syncFromViewModel();
+        if (fromKeyboard)
+            m_username->setFocus(Qt::TabFocusReason);
     });
     connect(m_pinMode, &QPushButton::clicked, this, [this] {
+        const bool fromKeyboard = m_pinMode->hasFocus();
         m_viewModel->setIsUsingPin(true);
         syncFromViewModel();
+        if (fromKeyboard)
+            m_pin->setFocus(Qt::TabFocusReason);
     });
 
     // Keyboard paths
@@ -210,9 +223,19 @@ void LoginView::syncFromViewModel()
     m_pinMode->setChecked(pinMode);
     m_passwordForm->setVisible(!pinMode);
     m_pinForm->setVisible(pinMode);
-    const auto& error = m_viewModel->errorMessage();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
+    m_error->setMessage(m_viewModel->visibleMessage().value_or(QString()));
+    if (m_viewModel->isPinLocked() != m_pinLockTimer->isActive()) {
+        if (m_viewModel->isPinLocked())
+            m_pinLockTimer->start();
+        else
+            m_pinLockTimer->stop();
+    }
+}
+
+void LoginView::tickPinLock()
+{
+    if (m_environment)
+        m_viewModel->updatePinLock(*m_environment);
 }
 
 void LoginView::submit()

@@ -4,11 +4,13 @@
 
 class AppEnvironment;
 class LoginViewModel;
+class MessageLabel;
 class NumericKeypad;
 class POSActionBus;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class SessionStore;
 
 // The sign-in screen: user name and password, or a PIN alone ("Quick PIN").
@@ -21,6 +23,8 @@ public:
 
     LoginViewModel& viewModel() const { return *m_viewModel; }
     void submit();
+    // One second of a PIN lock has passed (the lock timer's tick).
+    void tickPinLock();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -44,6 +48,7 @@ private:
     QLineEdit* m_password;
     QLineEdit* m_pin;
     NumericKeypad* m_pinPad;
-    QLabel* m_error;
+    MessageLabel* m_error;
+    QTimer* m_pinLockTimer;
     QPushButton* m_signIn;
 };

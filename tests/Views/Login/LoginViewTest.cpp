@@ -1,4 +1,5 @@
 #include "App/ShellHarness.h"
+#include "support/TestSupport.h"
 #include "Components/NumericKeypad.h"
 #include "Views/Login/LoginView.h"
 #include "ViewModels/LoginViewModel.h"
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,23 +175,81 @@ TEST_F(SignInFixture, TabReachesBothModesAndTheFieldsOfTheShownForm)
     ASSERT_EQ(focusName(), QStringLiteral("usernameField"));
     EXPECT_EQ(tabRound(), (QStringList{"passwordField", "signInButton", "passwordModeButton", "pinModeButton", "usernameField"}));
 
-    // Space on "Quick PIN" switches; from there Tab and Shift+Tab still reach "Password".
+    // Space on "Quick PIN" switches and puts the focus in the PIN field; from there Tab and
+    // Shift+Tab still reach "Password".
     find<QPushButton>(view, "pinModeButton")->setFocus();
     pressOnFocus(Qt::Key_Space);
     ASSERT_TRUE(view.viewModel().isUsingPin());
     EXPECT_TRUE(find<QPushButton>(view, "pinModeButton")->isChecked());
     EXPECT_FALSE(find<QPushButton>(view, "passwordModeButton")->isChecked());
-    EXPECT_EQ(tabRound(), (QStringList{"pinField", "signInButton", "passwordModeButton", "pinModeButton", "pinField"}));
+    EXPECT_EQ(focusName(), QStringLiteral("pinField"));
+    EXPECT_EQ(tabRound(), (QStringList{"signInButton", "passwordModeButton", "pinModeButton", "pinField", "signInButton"}));
+    pressOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
     pressOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
     pressOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(focusName(), QStringLiteral("passwordModeButton"));
     pressOnFocus(Qt::Key_Space);
     EXPECT_FALSE(view.viewModel().isUsingPin());
     EXPECT_TRUE(find<QPushButton>(view, "passwordModeButton")->isChecked());
+    EXPECT_EQ(focusName(), QStringLiteral("usernameField"));
 
     // Pressing the segment already chosen leaves it chosen.
+    find<QPushButton>(view, "passwordModeButton")->setFocus();
     pressOnFocus(Qt::Key_Space);
     EXPECT_FALSE(view.viewModel().isUsingPin());
     EXPECT_TRUE(find<QPushButton>(view, "passwordModeButton")->isChecked());
     EXPECT_FALSE(find<QPushButton>(view, "pinModeButton")->isChecked());
+}
+
+TEST_F(SignInFixture, AClickOnAModeLeavesTheFocusAlone)
+{
+    LoginView view(h.environment.get(), h.session);
+    showActive(view);
+    find<QLineEdit>(view, "usernameField")->setFocus();
+    QTest::mouseClick(find<QPushButton>(view, "pinModeButton"), Qt::LeftButton);
+    EXPECT_TRUE(view.viewModel().isUsingPin());
+    EXPECT_NE(QApplication::focusWidget(), find<QPushButton>(view, "pinModeButton")) << "a click does not take the focus";
+}
+
+TEST_F(SignInFixture, PinLockOutShowsInPinModeOnlyAndCountsDown)
+{
+    FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+    LoginView view(h.environment.get(), h.session);
+    showActive(view);
+    auto* error = find<QLabel>(view, "loginErrorLabel");
+    auto* card = find<QWidget>(view, "card");
+    QTest::mouseClick(find<QPushButton>(view, "pinModeButton"), Qt::LeftButton);
+    QApplication::processEvents();
+    const QRect cardBefore = card->geometry();
+    const QRect signInBefore = find<QPushButton>(view, "signInButton")->geometry();
+    auto* pin = find<QLineEdit>(view, "pinField");
+    for (int i = 0; i < 5; ++i) {
+        pin->setText(QStringLiteral("1111"));
+        view.submit();
+    }
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), QStringLiteral("Too many wrong PINs. Try again in 30 seconds."));
+    QApplication::processEvents();
+    EXPECT_EQ(card->geometry(), cardBefore) << "the card keeps its size when a message appears";
+    EXPECT_EQ(find<QPushButton>(view, "signInButton")->geometry(), signInBefore);
+    auto* timer = view.findChild<QTimer*>(QStringLiteral("pinLockTimer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+
+    clock.advanceSeconds(12);
+    view.tickPinLock();
+    EXPECT_EQ(error->text(), QStringLiteral("Too many wrong PINs. Try again in 18 seconds."));
+
+    QTest::mouseClick(find<QPushButton>(view, "passwordModeButton"), Qt::LeftButton);
+    EXPECT_FALSE(error->isVisible()) << "the lock-out is about PINs only";
+    QTest::mouseClick(find<QPushButton>(view, "pinModeButton"), Qt::LeftButton);
+    EXPECT_TRUE(error->isVisible());
+
+    clock.advanceSeconds(17);
+    view.tickPinLock();
+    EXPECT_EQ(error->text(), QStringLiteral("Too many wrong PINs. Try again in 1 second."));
+    clock.advanceSeconds(1);
+    view.tickPinLock();
+    EXPECT_FALSE(error->isVisible()) << "the message goes when the lock ends";
+    EXPECT_FALSE(timer->isActive());
 }
