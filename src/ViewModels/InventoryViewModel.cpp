@@ -9,6 +9,7 @@
 #include "Utilities/DateHelpers.h"
 #include "Models/Quantity.h"
 #include "Utilities/TextCase.h"
+#include "Utilities/DotSeparated.h"
 
 #include <algorithm>
 
@@ -96,7 +97,7 @@ QString InventoryViewModel::stockText(const Product& product)
 
 QString InventoryViewModel::detailSubtitle(const Product& product)
 {
-    return product.sku() + QStringLiteral(" · ") + product.supplier();
+    return DotSeparated::join({product.sku(), product.supplier()});
 }
 
 QString InventoryViewModel::onHandText(const Product& product) { return stockText(product); }

@@ -8,6 +8,7 @@
 #include "Models/Tax.h"
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
+#include "Services/ProductCodes.h"
 #include "Services/TaxSetup.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
@@ -82,12 +83,44 @@ void ProductEditorViewModel::setName(const QString& name)
 
 void ProductEditorViewModel::setSku(const QString& sku)
 {
+    const bool hadMessage = !m_skuMessage.isEmpty();
+    if (const Product* owner = ProductCodes::otherWithSku(m_context, sku, &m_product)) {
+        m_refusedSku = sku;
+        m_skuMessage.set(QStringLiteral("The SKU %1 already belongs to \u201C%2\u201D.").arg(sku.trimmed(), owner->name()));
+        emit changed();
+        return;
+    }
+    m_refusedSku.clear();
+    m_skuMessage.clear();
     m_product.setSku(sku);
+    if (hadMessage)
+        emit changed();
 }
 
 void ProductEditorViewModel::setBarcode(const QString& barcode)
 {
+    const bool hadMessage = !m_barcodeMessage.isEmpty();
+    if (const Product* owner = ProductCodes::otherWithBarcode(m_context, barcode, &m_product)) {
+        m_refusedBarcode = barcode;
+        m_barcodeMessage.set(QStringLiteral("The barcode %1 already belongs to \u201C%2\u201D.").arg(barcode.trimmed(), owner->name()));
+        emit changed();
+        return;
+    }
+    m_refusedBarcode.clear();
+    m_barcodeMessage.clear();
     m_product.setBarcode(barcode);
+    if (hadMessage)
+        emit changed();
+}
+
+QString ProductEditorViewModel::skuText() const
+{
+    return m_skuMessage.isEmpty() ? m_product.sku() : m_refusedSku;
+}
+
+QString ProductEditorViewModel::barcodeText() const
+{
+    return m_barcodeMessage.isEmpty() ? m_product.barcode() : m_refusedBarcode;
 }
 
 QStringList ProductEditorViewModel::categoryChoices() const
@@ -236,12 +269,36 @@ bool ProductEditorViewModel::commitSellingPrice(const QString& text)
 
 void ProductEditorViewModel::setCostPrice(double value)
 {
-    saveChange(!sameDouble(value, m_product.costPrice()), [this, value] { m_product.setCostPrice(value); });
+    if (value < 0) {
+        m_costMessage.set(QStringLiteral("The cost price can't be negative."));
+        emit changed();
+        return;
+    }
+    const bool hadMessage = !m_costMessage.isEmpty();
+    m_costMessage.clear();
+    if (sameDouble(value, m_product.costPrice())) {
+        if (hadMessage)
+            emit changed();
+        return;
+    }
+    runSave([this, value] { m_product.setCostPrice(value); });
 }
 
 void ProductEditorViewModel::setSellingPrice(double value)
 {
-    saveChange(!sameDouble(value, m_product.sellingPrice()), [this, value] { m_product.setSellingPrice(value); });
+    if (value < 0) {
+        m_sellingMessage.set(QStringLiteral("The selling price can't be negative."));
+        emit changed();
+        return;
+    }
+    const bool hadMessage = !m_sellingMessage.isEmpty();
+    m_sellingMessage.clear();
+    if (sameDouble(value, m_product.sellingPrice())) {
+        if (hadMessage)
+            emit changed();
+        return;
+    }
+    runSave([this, value] { m_product.setSellingPrice(value); });
 }
 
 void ProductEditorViewModel::setTaxable(bool taxable)
@@ -451,8 +508,20 @@ QString ProductEditorViewModel::emptyCostHistoryCaption() const
 
 void ProductEditorViewModel::save()
 {
+    // A refused code still in its field would be lost silently if the editor closed.
+    if (!m_skuMessage.isEmpty() || !m_barcodeMessage.isEmpty()) {
+        emit changed();
+        return;
+    }
     if (runSave({}) && m_actions.onDone)
         m_actions.onDone();
+}
+
+QString ProductEditorViewModel::deleteConfirmationMessage() const
+{
+    const QString name = m_product.name().trimmed();
+    const QString what = name.isEmpty() ? QStringLiteral("This product") : QStringLiteral("\u201C") + name + QStringLiteral("\u201D");
+    return what + QStringLiteral(" will be deleted. This cannot be undone. Past sales keep their own snapshot of this product's name and price.");
 }
 
 void ProductEditorViewModel::confirmDelete()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Enums.h"
+#include "ViewModels/ValidationMessage.h"
 
 #include <QLocale>
 #include <QObject>
@@ -57,8 +58,15 @@ public:
     ProductType productType() const;
     void setProductType(ProductType type);
     void setName(const QString& name);
+    // An SKU or barcode that another product already has is not written: the field keeps the
+    // typed text and its message names that product, until the code is changed to a free one.
     void setSku(const QString& sku);
     void setBarcode(const QString& barcode);
+    // What the SKU and barcode fields show: the text typed while refused, else the product's.
+    QString skuText() const;
+    QString barcodeText() const;
+    const QString& skuMessage() const { return m_skuMessage.text(); }
+    const QString& barcodeMessage() const { return m_barcodeMessage.text(); }
     // "None", then each category's name.
     QStringList categoryChoices() const;
     int selectedCategoryIndex() const;
@@ -82,8 +90,11 @@ public:
     // Commits typed text; text that is no number leaves the price as it was. True when it read.
     bool commitCostPrice(const QString& text);
     bool commitSellingPrice(const QString& text);
+    // A negative price is refused with the field's message; the price stays as it was.
     void setCostPrice(double value);
     void setSellingPrice(double value);
+    const QString& costPriceMessage() const { return m_costMessage.text(); }
+    const QString& sellingPriceMessage() const { return m_sellingMessage.text(); }
     void setTaxable(bool taxable);
     QStringList taxChoices() const;
     int selectedTaxChoice() const;
@@ -119,8 +130,10 @@ public:
     QString costHistoryFooter() const;
     QString emptyCostHistoryCaption() const;
 
-    // Actions.
+    // Actions. Save leaves the editor open while a refused SKU or barcode is still typed.
     void save();
+    // The delete confirmation's message, naming the product.
+    QString deleteConfirmationMessage() const;
     void confirmDelete();
     void categoryCreated(Category* category);
     void supplierCreated(Supplier* supplier);
@@ -144,4 +157,10 @@ private:
     std::vector<TaxGroup*> m_taxGroups;
     std::vector<InventoryMovement*> m_costHistory;
     QLocale m_locale;
+    ValidationMessage m_skuMessage;
+    ValidationMessage m_barcodeMessage;
+    ValidationMessage m_costMessage;
+    ValidationMessage m_sellingMessage;
+    QString m_refusedSku;
+    QString m_refusedBarcode;
 };

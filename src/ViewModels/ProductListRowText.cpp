@@ -4,6 +4,7 @@
 #include "Models/Product.h"
 #include "Services/ProductFormatting.h"
 #include "Models/Quantity.h"
+#include "Utilities/DotSeparated.h"
 
 ProductListRowText ProductListRowText::of(const Product& product)
 {
@@ -12,7 +13,7 @@ ProductListRowText ProductListRowText::of(const Product& product)
     row.type = product.productType();
     row.showsInactive = !product.isActive();
     const Category* category = product.category();
-    row.detail = product.sku() + QStringLiteral(" · ") + (category ? category->name() : QStringLiteral("Uncategorized"));
+    row.detail = DotSeparated::join({product.sku(), category ? category->name() : QStringLiteral("Uncategorized")});
     row.showsLowStock = product.isLowStock();
     // The list always shows the cedi sign, whatever the store's currency symbol.
     row.price = ProductFormatting::priceLabel(product, QStringLiteral("₵"));

@@ -15,6 +15,7 @@
 #include "ViewModels/ProductTypeLook.h"
 #include "ViewModels/ProductsViewModel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -278,6 +279,14 @@ CSVDocument ProductsScreenModel::exportDocument() const
 QString ProductsScreenModel::exportFileName()
 {
     return QStringLiteral("Products.csv");
+}
+
+QString ProductsScreenModel::exportDoneMessage(std::size_t productCount, const QString& path)
+{
+    const QFileInfo file(path);
+    const QString what = productCount == 1 ? QStringLiteral("1 product") : QString::number(qulonglong(productCount)) + QStringLiteral(" products");
+    return QStringLiteral("Exported ") + what + QStringLiteral(" to ") + file.fileName() + QStringLiteral(" in ")
+        + QDir::toNativeSeparators(file.absolutePath()) + QLatin1Char('.');
 }
 
 bool ProductsScreenModel::exportTo(const QString& path)

@@ -77,6 +77,8 @@ public:
     // The whole catalogue as the export writes it.
     CSVDocument exportDocument() const;
     static QString exportFileName();
+    // The short confirmation after a successful export: how many products went to which file.
+    static QString exportDoneMessage(std::size_t productCount, const QString& path);
     // False with errorMessage set when the file could not be written.
     bool exportTo(const QString& path);
 

@@ -131,7 +131,7 @@ TEST(InventoryViewModelTest, DetailTexts)
     InventoryStore s;
     auto* rice = s.product("Rice", "RC-1", 12.5, 2, 3, true, ProductType::inventory, SellingUnit::kg);
     rice->setSupplier(QString());
-    EXPECT_EQ(InventoryViewModel::detailSubtitle(*rice), QStringLiteral("RC-1 · "));
+    EXPECT_EQ(InventoryViewModel::detailSubtitle(*rice), QStringLiteral("RC-1"));
     EXPECT_EQ(InventoryViewModel::onHandText(*rice), QStringLiteral("12.5 kg"));
     EXPECT_EQ(InventoryViewModel::reorderLevelText(*rice), QStringLiteral("3 kg"));
     EXPECT_EQ(InventoryViewModel::productStockValueText(*rice), QStringLiteral("₵25.00"));

@@ -107,7 +107,10 @@ TEST(ProductEditorViewModel, PricesReadInTheLocaleAndShowTwoDecimals)
     EXPECT_FALSE(vm.commitCostPrice(QStringLiteral("twelve")));
     EXPECT_EQ(f.product->costPrice(), 12.3456);
     EXPECT_TRUE(vm.commitCostPrice(QStringLiteral("-1")));
-    EXPECT_EQ(f.product->costPrice(), -1.0) << "no range is enforced";
+    EXPECT_EQ(f.product->costPrice(), 12.3456) << "a negative price is refused";
+    EXPECT_EQ(vm.costPriceMessage(), QStringLiteral("The cost price can't be negative."));
+    EXPECT_TRUE(vm.commitCostPrice(QStringLiteral("12.3456")));
+    EXPECT_TRUE(vm.costPriceMessage().isEmpty());
 
     vm.setLocale(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_TRUE(vm.commitSellingPrice(QStringLiteral("1.234,5")));
@@ -321,4 +324,67 @@ TEST(ProductEditorViewModel, FailedSaveUndoesTheChangeAndIsReported)
     f.editor->setName(QStringLiteral("Rice 1kg"));
     EXPECT_EQ(f.product->name(), QStringLiteral("Rice 1kg"));
     EXPECT_TRUE(f.screen.errorMessage().isEmpty()) << "success clears the message";
+}
+
+TEST(ProductEditorViewModel, NegativePricesAreRefusedWithTheFieldsMessage)
+{
+    EditorFixture f;
+    auto& vm = *f.editor;
+    vm.setSellingPrice(4.5);
+    const int savesBefore = f.saves;
+    struct Case {
+        void (ProductEditorViewModel::*set)(double);
+        const QString& (ProductEditorViewModel::*message)() const;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&ProductEditorViewModel::setCostPrice, &ProductEditorViewModel::costPriceMessage, "The cost price can't be negative."},
+        {&ProductEditorViewModel::setSellingPrice, &ProductEditorViewModel::sellingPriceMessage, "The selling price can't be negative."},
+    };
+    for (const Case& c : cases) {
+        (vm.*c.set)(-0.01);
+        EXPECT_EQ((vm.*c.message)(), QString::fromUtf8(c.text));
+        (vm.*c.set)(0);
+        EXPECT_TRUE((vm.*c.message)().isEmpty()) << "0 is a price";
+    }
+    EXPECT_EQ(f.product->costPrice(), 0.0);
+    EXPECT_EQ(f.product->sellingPrice(), 0.0);
+    EXPECT_EQ(f.saves, savesBefore + 2) << "only the accepted prices were saved";
+    EXPECT_FALSE(f.store.ctx.hasChanges());
+}
+
+TEST(ProductEditorViewModel, ACodeAnotherProductHasIsRefusedNamingThatProduct)
+{
+    EditorFixture f;
+    Product* hammer = f.store.product(QStringLiteral("Claw Hammer"));
+    hammer->setSku(QStringLiteral("HW-001"));
+    hammer->setBarcode(QStringLiteral("6001234500017"));
+    f.store.ctx.save();
+    auto& vm = *f.editor;
+
+    vm.setSku(QStringLiteral(" hw-001"));
+    EXPECT_EQ(vm.skuMessage(), QStringLiteral("The SKU hw-001 already belongs to \u201CClaw Hammer\u201D.")) << "case and blanks do not count";
+    EXPECT_EQ(f.product->sku(), QString()) << "the duplicate is never written";
+    EXPECT_EQ(vm.skuText(), QStringLiteral(" hw-001")) << "the field keeps what was typed";
+    vm.setBarcode(QStringLiteral("6001234500017"));
+    EXPECT_EQ(vm.barcodeMessage(), QStringLiteral("The barcode 6001234500017 already belongs to \u201CClaw Hammer\u201D."));
+    EXPECT_EQ(f.product->barcode(), QString());
+
+    vm.save();
+    EXPECT_EQ(f.closes, 0) << "Save keeps the editor open while a code is refused";
+    EXPECT_FALSE(vm.skuMessage().isEmpty());
+
+    vm.setSku(QStringLiteral("HW-002"));
+    EXPECT_TRUE(vm.skuMessage().isEmpty());
+    EXPECT_EQ(f.product->sku(), QStringLiteral("HW-002"));
+    vm.setBarcode(QString());
+    EXPECT_TRUE(vm.barcodeMessage().isEmpty()) << "an empty barcode is no one's";
+    vm.save();
+    EXPECT_EQ(f.closes, 1);
+
+    // A product keeps its own code; other products' empty codes do not count.
+    EditorFixture g;
+    g.editor->setSku(QStringLiteral("RC-1"));
+    g.editor->setSku(QStringLiteral("RC-1 "));
+    EXPECT_TRUE(g.editor->skuMessage().isEmpty());
 }

@@ -24,6 +24,18 @@ QLineEdit* numberField(const QString& objectName, const QString& placeholder, QW
     return field;
 }
 
+// A text field with its label before it, the field taking the rest of the row.
+QHBoxLayout* labelledRow(const QString& objectName, const QString& title, QLineEdit* field, QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(title, parent);
+    label->setObjectName(objectName);
+    label->setBuddy(field);
+    row->addWidget(label);
+    row->addWidget(field, 1);
+    return row;
+}
+
 QLabel* secondaryLabel(const QString& objectName, QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -109,17 +121,24 @@ StockAdjustmentSheet::StockAdjustmentSheet(Product& product, AppEnvironment* env
     delivery->addLayout(costRow);
     m_costPreview = new CaptionLabel(QString(), m_deliveryFields);
     m_costPreview->setObjectName(QStringLiteral("costPreview"));
+    // The preview's two lines are kept free while it is hidden, so the fields below stay put
+    // when it comes and goes as the figures are typed.
+    QSizePolicy previewPolicy = m_costPreview->sizePolicy();
+    previewPolicy.setRetainSizeWhenHidden(true);
+    m_costPreview->setSizePolicy(previewPolicy);
+    m_costPreview->setMinimumHeight(2 * m_costPreview->fontMetrics().lineSpacing());
+    m_costPreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     delivery->addWidget(m_costPreview);
     m_supplierField = new QLineEdit(m_viewModel->supplier(), m_deliveryFields);
     m_supplierField->setObjectName(QStringLiteral("supplierField"));
     m_supplierField->setPlaceholderText(QStringLiteral("Supplier (optional)"));
-    delivery->addWidget(m_supplierField);
+    delivery->addLayout(labelledRow(QStringLiteral("supplierLabel"), QStringLiteral("Supplier"), m_supplierField, m_deliveryFields));
     column->addWidget(m_deliveryFields);
 
     m_reasonField = new QLineEdit(this);
     m_reasonField->setObjectName(QStringLiteral("reasonField"));
     m_reasonField->setPlaceholderText(QStringLiteral("Reason / note"));
-    column->addWidget(m_reasonField);
+    column->addLayout(labelledRow(QStringLiteral("reasonLabel"), QStringLiteral("Reason"), m_reasonField, this));
 
     m_errorLabel = new MessageLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("errorMessage"));

@@ -12,8 +12,8 @@ CurrencyField::CurrencyField(const QString& title, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_title);
-    row->addStretch(1);
     row->addWidget(m_edit);
+    row->addStretch(1);
     m_title->setObjectName(QStringLiteral("currencyFieldTitle"));
     m_edit->setObjectName(QStringLiteral("currencyFieldEdit"));
     m_edit->setFixedWidth(100);
@@ -22,6 +22,13 @@ CurrencyField::CurrencyField(const QString& title, QWidget* parent)
     setFocusProxy(m_edit);
     connect(m_edit, &QLineEdit::editingFinished, this, &CurrencyField::commit);
     showValue();
+}
+
+void CurrencyField::setTitleWidth(int width, int gap)
+{
+    layout()->setSpacing(gap);
+    m_title->setMinimumWidth(width);
+    m_title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
 void CurrencyField::setTitle(const QString& title)

@@ -6,8 +6,8 @@
 class QLabel;
 class QLineEdit;
 
-// A labelled money entry row: the title at the left and a right-aligned number field without
-// a currency symbol. Shows two decimals in the locale and reads typed text in the same locale
+// A labelled money entry row: the title at the left, then a right-aligned number field without
+// a currency symbol right after it. Shows two decimals in the locale and reads typed text in the same locale
 // when the entry is committed (Return or leaving the field); text that is no number puts the
 // shown value back.
 class CurrencyField : public QWidget {
@@ -16,6 +16,8 @@ public:
     explicit CurrencyField(const QString& title = QString(), QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
+    // Lines the field up with the other fields of a form whose labels take this width.
+    void setTitleWidth(int width, int gap);
     QString title() const;
     void setValue(double value);
     double value() const { return m_value; }

@@ -1,6 +1,7 @@
 #include "Views/Products/ProductEditorView.h"
 
 #include "Components/CaptionLabel.h"
+#include "Components/MessageLabel.h"
 #include "Components/NewCategorySheet.h"
 #include "Components/NewSupplierSheet.h"
 #include "Components/SymbolIcons.h"
@@ -33,21 +34,66 @@ QLabel* caption(const QString& text, QWidget* parent, const QString& objectName)
     return label;
 }
 
-// `fill`: the control takes the row's spare width instead of sitting at its right.
-QWidget* row(QWidget* parent, const QString& title, QWidget* trailing, QWidget* extra = nullptr, bool fill = false)
+// The form's two columns: labels, then the controls right after them, so a label stays next to
+// its field however wide the pane is, and wide controls (text fields, pickers) share one edge.
+constexpr int kLabelWidth = 130;
+constexpr int kWideFieldWidth = 420;
+constexpr int kColumnGap = 8;
+
+// A form row. A `wide` control takes the field column's width (with `extra` at its end); any
+// other keeps its own width. Spare width stays at the right.
+QWidget* row(QWidget* parent, const QString& title, QWidget* control, QWidget* extra = nullptr, bool wide = false)
 {
     auto* w = new QWidget(parent);
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(kColumnGap);
     auto* label = new QLabel(title, w);
-    label->setBuddy(trailing);
+    label->setMinimumWidth(kLabelWidth);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    label->setBuddy(control);
     h->addWidget(label);
-    if (!fill)
+    if (wide) {
+        auto* field = new QWidget(w);
+        auto* fh = new QHBoxLayout(field);
+        fh->setContentsMargins(0, 0, 0, 0);
+        fh->addWidget(control, 1);
+        if (extra)
+            fh->addWidget(extra);
+        field->setMaximumWidth(kWideFieldWidth);
+        field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        h->addWidget(field, 100);
         h->addStretch(1);
-    h->addWidget(trailing, fill ? 1 : 0);
-    if (extra)
-        h->addWidget(extra);
+    } else {
+        h->addWidget(control);
+        if (extra)
+            h->addWidget(extra);
+        h->addStretch(1);
+    }
     return w;
+}
+
+// A line under a field, in the field column: its message, or a checkbox that needs no label.
+QWidget* fieldColumn(QWidget* parent, QWidget* content)
+{
+    auto* w = new QWidget(parent);
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(kLabelWidth + kColumnGap, 0, 0, 0);
+    h->addWidget(content, 1);
+    content->setMaximumWidth(kWideFieldWidth);
+    return w;
+}
+
+// A field's message, under it in the field column; hidden (taking no room) while empty.
+MessageLabel* fieldMessage(const QString& objectName, QWidget* parent, QVBoxLayout* layout)
+{
+    auto* message = new MessageLabel(parent);
+    message->setObjectName(objectName);
+    const int indent = kLabelWidth + kColumnGap;
+    message->setContentsMargins(indent, 0, 0, 0);
+    message->setMaximumWidth(indent + kWideFieldWidth);
+    layout->addWidget(message);
+    return message;
 }
 
 QToolButton* addButton(QWidget* parent, const QString& tooltip, const QString& objectName)
@@ -108,6 +154,9 @@ void fillCombo(QComboBox* combo, const QStringList& items, int selected)
         combo->addItems(items);
     }
     combo->setCurrentIndex(selected);
+    // A picker that must show its entries whole is never laid out narrower than its longest.
+    if (combo->sizeAdjustPolicy() == QComboBox::AdjustToContents)
+        combo->setMinimumWidth(combo->sizeHint().width());
     // What a narrow pane still cuts off can be read in full on hovering.
     combo->setToolTip(combo->currentText());
 }
@@ -180,12 +229,14 @@ void ProductEditorView::build()
         auto* edit = new QLineEdit(identity);
         edit->setObjectName(objectName);
         edit->setMinimumWidth(200);
-        idLayout->addWidget(row(identity, title, edit));
+        idLayout->addWidget(row(identity, title, edit, nullptr, true));
         return edit;
     };
     m_name = textField(QStringLiteral("Name"), QStringLiteral("productNameField"));
     m_sku = textField(QStringLiteral("SKU"), QStringLiteral("productSkuField"));
+    m_skuMessage = fieldMessage(QStringLiteral("productSkuMessage"), identity, idLayout);
     m_barcode = textField(QStringLiteral("Barcode"), QStringLiteral("productBarcodeField"));
+    m_barcodeMessage = fieldMessage(QStringLiteral("productBarcodeMessage"), identity, idLayout);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (active())
             m_viewModel->setName(t);
@@ -219,7 +270,7 @@ void ProductEditorView::build()
 
     m_active = new QCheckBox(QStringLiteral("Active"), identity);
     m_active->setObjectName(QStringLiteral("productActiveToggle"));
-    idLayout->addWidget(m_active);
+    idLayout->addWidget(fieldColumn(identity, m_active));
     connect(m_active, &QCheckBox::clicked, this, [this](bool on) {
         if (active())
             m_viewModel->setActive(on);
@@ -233,7 +284,7 @@ void ProductEditorView::build()
     m_soldBy->setToolTip(ProductEditorViewModel::soldByTooltip());
     for (SellingUnit u : ProductEditorViewModel::unitChoices())
         m_soldBy->addItem(ProductEditorViewModel::unitTitle(u));
-    priceLayout->addWidget(row(pricing, QStringLiteral("Sold By"), m_soldBy));
+    priceLayout->addWidget(row(pricing, QStringLiteral("Sold By"), m_soldBy, nullptr, true));
     connect(m_soldBy, &QComboBox::activated, this, [this](int i) {
         if (active())
             m_viewModel->setSellingUnit(ProductEditorViewModel::unitChoices()[std::size_t(i)]);
@@ -243,7 +294,9 @@ void ProductEditorView::build()
     m_cost->setObjectName(QStringLiteral("costPriceField"));
     m_cost->lineEdit()->setObjectName(QStringLiteral("costPriceEdit"));
     m_cost->setLocale(vm.locale());
+    m_cost->setTitleWidth(kLabelWidth, kColumnGap);
     priceLayout->addWidget(m_cost);
+    m_costMessage = fieldMessage(QStringLiteral("costPriceMessage"), pricing, priceLayout);
     connect(m_cost, &CurrencyField::valueCommitted, this, [this](double v) {
         if (active())
             m_viewModel->setCostPrice(v);
@@ -252,7 +305,9 @@ void ProductEditorView::build()
     m_selling->setObjectName(QStringLiteral("sellingPriceField"));
     m_selling->lineEdit()->setObjectName(QStringLiteral("sellingPriceEdit"));
     m_selling->setLocale(vm.locale());
+    m_selling->setTitleWidth(kLabelWidth, kColumnGap);
     priceLayout->addWidget(m_selling);
+    m_sellingMessage = fieldMessage(QStringLiteral("sellingPriceMessage"), pricing, priceLayout);
     connect(m_selling, &CurrencyField::valueCommitted, this, [this](double v) {
         if (active())
             m_viewModel->setSellingPrice(v);
@@ -261,7 +316,7 @@ void ProductEditorView::build()
     m_taxable = new QCheckBox(QStringLiteral("Taxable"), pricing);
     m_taxable->setObjectName(QStringLiteral("productTaxableToggle"));
     m_taxable->setToolTip(QStringLiteral("Turn off for items with no VAT or levies at all."));
-    priceLayout->addWidget(m_taxable);
+    priceLayout->addWidget(fieldColumn(pricing, m_taxable));
     connect(m_taxable, &QCheckBox::clicked, this, [this](bool on) {
         if (active())
             m_viewModel->setTaxable(on);
@@ -269,6 +324,9 @@ void ProductEditorView::build()
     m_noTax = caption(ProductEditorViewModel::noTaxCaption(), pricing, QStringLiteral("noTaxCaption"));
     priceLayout->addWidget(m_noTax);
     m_taxes = storePicker(pricing, QStringLiteral("productTaxesPicker"));
+    // A tax group's entry ends in its total ("— 20%"): the picker is never narrower than its
+    // longest entry.
+    m_taxes->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_taxesRow = row(pricing, QStringLiteral("Taxes"), m_taxes, nullptr, true);
     priceLayout->addWidget(m_taxesRow);
     connect(m_taxes, &QComboBox::activated, this, [this](int i) {
@@ -330,7 +388,7 @@ void ProductEditorView::build()
     auto* staffLayout = static_cast<QVBoxLayout*>(m_staff->layout());
     m_askForStaff = new QCheckBox(QStringLiteral("Ask Who Did It"), m_staff);
     m_askForStaff->setObjectName(QStringLiteral("askForStaffToggle"));
-    staffLayout->addWidget(m_askForStaff);
+    staffLayout->addWidget(fieldColumn(m_staff, m_askForStaff));
     connect(m_askForStaff, &QCheckBox::clicked, this, [this](bool on) {
         if (active())
             m_viewModel->setAskForStaff(on);
@@ -353,10 +411,11 @@ void ProductEditorView::build()
     m_history = section(QStringLiteral("Cost History"), QStringLiteral("costHistorySection"));
     m_historyRows = static_cast<QVBoxLayout*>(m_history->layout());
 
-    // Buttons
-    auto* buttons = new QWidget(content);
+    // Buttons, below the scrolling form: Save is always in reach, however tall the form.
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QStringLiteral("productEditorButtons"));
     auto* bl = new QVBoxLayout(buttons);
-    bl->setContentsMargins(0, 0, 0, 0);
+    bl->setContentsMargins(16, 8, 16, 12);
     m_save = new QPushButton(QStringLiteral("Save"), buttons);
     m_save->setObjectName(QStringLiteral("saveProductButton"));
     m_save->setMinimumHeight(32);
@@ -365,7 +424,11 @@ void ProductEditorView::build()
     m_delete->setStyleSheet(Palette::textStyle(Palette::error()));
     bl->addWidget(m_save);
     bl->addWidget(m_delete);
-    m_form->addWidget(buttons);
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    outer->addWidget(rule);
+    outer->addWidget(buttons);
     m_form->addStretch(1);
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (!active())
@@ -392,8 +455,10 @@ void ProductEditorView::refresh()
                 m_typeGroup->button(int(i))->setChecked(true);
     }
     setTextIfDifferent(m_name, p.name());
-    setTextIfDifferent(m_sku, p.sku());
-    setTextIfDifferent(m_barcode, p.barcode());
+    setTextIfDifferent(m_sku, vm.skuText());
+    setTextIfDifferent(m_barcode, vm.barcodeText());
+    m_skuMessage->setMessage(vm.skuMessage());
+    m_barcodeMessage->setMessage(vm.barcodeMessage());
     fillCombo(m_category, vm.categoryChoices(), vm.selectedCategoryIndex());
     fillCombo(m_supplier, vm.supplierChoices(), vm.selectedSupplierIndex());
     {
@@ -412,6 +477,8 @@ void ProductEditorView::refresh()
     m_cost->setValue(p.costPrice());
     m_selling->setTitle(vm.sellingPriceTitle());
     m_selling->setValue(p.sellingPrice());
+    m_costMessage->setMessage(vm.costPriceMessage());
+    m_sellingMessage->setMessage(vm.sellingPriceMessage());
     {
         const QSignalBlocker block(m_taxable);
         m_taxable->setChecked(p.isTaxable());
@@ -429,7 +496,7 @@ void ProductEditorView::refresh()
     m_stockOnHand->setText(vm.stockOnHandText());
     setTextIfDifferent(m_reorder, vm.reorderLevelText(), true);
     m_noStock->setText(vm.noStockText());
-    m_noStockIcon->setPixmap(SymbolIcons::icon(vm.noStockSymbol()).pixmap(16, 16));
+    m_noStockIcon->setPixmap(SymbolIcons::pixmap(vm.noStockSymbol(), 16, palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
     m_earlierStock->setText(vm.earlierStockCaption());
     m_earlierStock->setVisible(!vm.earlierStockCaption().isEmpty());
 
@@ -527,9 +594,7 @@ void ProductEditorView::askToDelete()
     if (m_retired || !m_presenter)
         return;
     const bool confirmed = m_presenter->confirm(
-        QStringLiteral("Delete this product?"),
-        QStringLiteral("This cannot be undone. Past sales keep their own snapshot of this product's name and price."), QStringLiteral("Delete"),
-        true);
+        QStringLiteral("Delete this product?"), m_viewModel->deleteConfirmationMessage(), QStringLiteral("Delete"), true);
     if (confirmed && active())
         m_viewModel->confirmDelete();
 }

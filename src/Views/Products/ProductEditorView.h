@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class CurrencyField;
+class MessageLabel;
 class MessagePresenter;
 class ModelContext;
 class ProductEditorViewModel;
@@ -62,6 +63,10 @@ private:
     QLineEdit* m_name = nullptr;
     QLineEdit* m_sku = nullptr;
     QLineEdit* m_barcode = nullptr;
+    MessageLabel* m_skuMessage = nullptr;
+    MessageLabel* m_barcodeMessage = nullptr;
+    MessageLabel* m_costMessage = nullptr;
+    MessageLabel* m_sellingMessage = nullptr;
     QComboBox* m_category = nullptr;
     QComboBox* m_supplier = nullptr;
     QCheckBox* m_active = nullptr;

@@ -70,12 +70,13 @@ ProductsView::ProductsView(AppEnvironment& environment, SessionStore* session, Q
     outer->addWidget(split, 1);
 
     QWidget* listPane = buildListPane();
-    listPane->setMinimumWidth(420);
+    listPane->setMinimumWidth(390);
     split->addWidget(listPane);
 
     m_detail = new QStackedWidget(split);
     m_detail->setObjectName(QStringLiteral("productDetail"));
-    m_detail->setMinimumWidth(360);
+    // Wide enough for the editor's label column and a tax group's whole entry.
+    m_detail->setMinimumWidth(480);
     m_emptyDetail = new EmptyStateView(QStringLiteral("square.and.pencil"), QStringLiteral("Select a product"),
                                        QStringLiteral("Choose a product from the list, or add a new one."), m_detail);
     m_emptyDetail->setObjectName(QStringLiteral("productDetailEmptyState"));
@@ -390,7 +391,11 @@ void ProductsView::exportProducts()
                                                 {QStringLiteral("CSV files (*.csv)")});
     if (!path)
         return;
-    m_screen->exportTo(*path);
+    if (m_screen->exportTo(*path)) {
+        if (MessagePresenter* presenter = m_environment.messagePresenter())
+            presenter->showMessage(QStringLiteral("Export Products"),
+                                   ProductsScreenModel::exportDoneMessage(m_screen->products().size(), *path));
+    }
 }
 
 void ProductsView::commitPendingCostChange()

@@ -223,3 +223,32 @@ TEST(StockAdjustmentSheetTest, ServiceRefusalIsShown)
               QStringLiteral("Haircut isn't an Inventory Item, so its stock isn't counted. Change its type in Products to track stock."));
     EXPECT_TRUE(sheet.isVisible());
 }
+
+TEST(StockAdjustmentSheetTest, FieldsStayPutWhenTheCostPreviewAppearsAndEachHasItsLabel)
+{
+    InventoryScreenFixture f;
+    auto* rice = f.product("Rice", "RC-1", 4, 2.5, 5, SellingUnit::kg);
+    StockAdjustmentSheet sheet(*rice, &f.env, &f.session);
+    present(sheet);
+    QCoreApplication::processEvents();
+    const auto positions = [&] {
+        QCoreApplication::processEvents();
+        QList<QPoint> at;
+        for (const char* name : {"supplierField", "reasonField", "applyButton"}) {
+            auto* w = F::find<QWidget>(&sheet, name);
+            at << w->mapTo(&sheet, QPoint(0, 0));
+        }
+        return at;
+    };
+    const auto before = positions();
+    const int heightBefore = sheet.height();
+    QTest::keyClicks(F::find<QLineEdit>(&sheet, "quantityField"), QStringLiteral("4"));
+    ASSERT_FALSE(shownText(sheet, "costPreview").isEmpty());
+    EXPECT_EQ(positions(), before) << "the preview's room is kept while it is hidden";
+    EXPECT_EQ(sheet.height(), heightBefore);
+
+    for (const char* name : {"quantityLabel", "unitCostLabel", "supplierLabel", "reasonLabel"})
+        EXPECT_FALSE(shownText(sheet, name).isEmpty()) << name;
+    EXPECT_EQ(F::find<QLabel>(&sheet, "supplierLabel")->buddy(), F::find<QWidget>(&sheet, "supplierField"));
+    EXPECT_EQ(F::find<QLabel>(&sheet, "reasonLabel")->buddy(), F::find<QWidget>(&sheet, "reasonField"));
+}

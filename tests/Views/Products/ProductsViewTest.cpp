@@ -1,6 +1,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/NewCategorySheet.h"
 #include "Services/ProductCSVService.h"
+#include "Services/TaxSetup.h"
 #include "ViewModels/ProductEditorViewModel.h"
 #include "ViewModels/ProductsScreenModel.h"
 #include "Views/Products/ProductEditorView.h"
@@ -9,6 +10,7 @@
 #include "Views/Products/ProductsScreenFixture.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -247,8 +249,8 @@ TEST(ProductsView, DeleteAsksFirstAndRemovesOnlyWhenConfirmed)
     click(view.editor(), "deleteProductButton");
     ASSERT_EQ(f.platform.confirmations.size(), 1);
     EXPECT_EQ(f.platform.confirmations[0],
-              QStringLiteral("Delete this product? | This cannot be undone. Past sales keep their own snapshot of this product's name and "
-                             "price. | Delete | destructive"));
+              QStringLiteral("Delete this product? | \u201CRice\u201D will be deleted. This cannot be undone. Past sales keep their own "
+                             "snapshot of this product's name and price. | Delete | destructive"));
     EXPECT_EQ(f.ctx.count<Product>(), 1);
     ASSERT_NE(view.editor(), nullptr);
 
@@ -309,7 +311,7 @@ TEST(ProductsView, NewCategoryFromTheEditorIsGivenToTheProduct)
     EXPECT_FALSE(f.ctx.hasChanges());
     EXPECT_EQ(view.editor()->newCategorySheet(), nullptr) << "the editor closed the sheet";
     EXPECT_EQ(f.find<QComboBox>(view.editor(), "productCategoryPicker")->currentText(), QStringLiteral("Grains"));
-    EXPECT_EQ(view.listModel().index(0).data(ProductListModel::DetailRole).toString(), QStringLiteral(" · Grains"));
+    EXPECT_EQ(view.listModel().index(0).data(ProductListModel::DetailRole).toString(), QStringLiteral("Grains"));
 }
 
 TEST(ProductsView, PickersShowTheWholeNameOfACategoryOrSupplierMadeInTheEditor)
@@ -390,6 +392,8 @@ TEST(ProductsView, ExportWritesTheWholeCatalogueToTheChosenFile)
     EXPECT_EQ(lines[0], ProductCSVService::headers().join(','));
     EXPECT_TRUE(lines[1].contains(QStringLiteral("Apples")));
     EXPECT_TRUE(lines[2].contains(QStringLiteral("Pears")));
+    ASSERT_EQ(f.platform.messages.size(), 1) << "the export ends with a short confirmation";
+    EXPECT_EQ(f.platform.messages[0], QStringLiteral("Exported 2 products to out.csv in ") + QDir::toNativeSeparators(dir.path()) + '.');
 }
 
 TEST(ProductsView, FailedSaveIsShownAndTheEditIsUndone)
@@ -431,4 +435,84 @@ TEST(ProductsView, TypeFilterAndChooserNameTheTypesAsTheBadgeDoes)
         choices << f.find<QPushButton>(view.typeChooser(), QStringLiteral("newProductType_") + QLatin1String(raw))->text();
     EXPECT_EQ(choices, QStringList({"Inventory Item", "Non-Inventory Item", "Service"}));
     view.typeChooser()->hide();
+}
+
+TEST(ProductsView, EditorRefusesACodeAnotherProductHasAndANegativePriceUnderTheField)
+{
+    ProductsScreenFixture f;
+    Product* hammer = f.product(QStringLiteral("Claw Hammer"), 4);
+    hammer->setSku(QStringLiteral("HW-001"));
+    f.ctx.save();
+    Product* nails = f.product(QStringLiteral("Nails"), 1);
+    ProductsView view(f.env, &f.session);
+    view.resize(1280, 800);
+    showAsActiveWindow(view);
+    clickRow(view, QStringLiteral("Nails"));
+
+    auto* sku = f.find<QLineEdit>(view.editor(), "productSkuField");
+    auto* skuMessage = f.find<QLabel>(view.editor(), "productSkuMessage");
+    EXPECT_FALSE(skuMessage->isVisible());
+    sku->setFocus();
+    QTest::keyClicks(sku, QStringLiteral("HW-001"));
+    EXPECT_TRUE(skuMessage->isVisible());
+    EXPECT_EQ(skuMessage->text(), QStringLiteral("The SKU HW-001 already belongs to \u201CClaw Hammer\u201D."));
+    EXPECT_EQ(sku->text(), QStringLiteral("HW-001")) << "what was typed stays to be corrected";
+    click(view.editor(), "saveProductButton");
+    ASSERT_NE(view.editor(), nullptr) << "Save keeps the editor open on a refused code";
+    QTest::keyClick(sku, Qt::Key_Backspace);
+    QTest::keyClicks(sku, QStringLiteral("2"));
+    EXPECT_FALSE(skuMessage->isVisible()) << "the message goes once the code is free";
+    EXPECT_EQ(nails->sku(), QStringLiteral("HW-002"));
+
+    auto* selling = f.find<QLineEdit>(view.editor(), "sellingPriceEdit");
+    auto* sellingMessage = f.find<QLabel>(view.editor(), "sellingPriceMessage");
+    retype(selling, QStringLiteral("-3"));
+    EXPECT_TRUE(sellingMessage->isVisible());
+    EXPECT_EQ(sellingMessage->text(), QStringLiteral("The selling price can't be negative."));
+    EXPECT_EQ(selling->text(), QStringLiteral("2.00")) << "the field shows the stored price again";
+    EXPECT_EQ(nails->sellingPrice(), 2.0);
+    retype(selling, QStringLiteral("3"));
+    EXPECT_FALSE(sellingMessage->isVisible());
+    EXPECT_EQ(nails->sellingPrice(), 3.0);
+}
+
+TEST(ProductsView, EditorKeepsSaveInReachAndLabelsBesideTheirFields)
+{
+    ProductsScreenFixture f;
+    f.product(QStringLiteral("Haircut"), 0, 0, ProductType::service);
+    ProductsView view(f.env, &f.session);
+    view.resize(1280 - 230, 800 - 60); // the navigation's sidebar and the window's title and menu
+    showAsActiveWindow(view);
+    clickRow(view, QStringLiteral("Haircut"));
+    QCoreApplication::processEvents();
+    ProductEditorView* editor = view.editor();
+    auto* save = f.find<QPushButton>(editor, "saveProductButton");
+    const QRect inEditor(save->mapTo(editor, QPoint(0, 0)), save->size());
+    EXPECT_TRUE(editor->rect().contains(inEditor)) << "Save is on screen without scrolling, however tall the form";
+    EXPECT_TRUE(save->isVisible());
+
+    Product* soap = f.product(QStringLiteral("Soap"), 1);
+    TaxSetup::applyDefault(*soap, f.ctx, nullptr);
+    f.ctx.save();
+    f.settle();
+    clickRow(view, QStringLiteral("Soap"));
+    QCoreApplication::processEvents();
+    editor = view.editor();
+    auto* taxes = f.find<QComboBox>(editor, "productTaxesPicker");
+    ASSERT_TRUE(taxes->currentText().endsWith(QStringLiteral("%"))) << taxes->currentText().toStdString();
+    EXPECT_TRUE(showsWholeText(taxes)) << "the tax group's entry is shown whole, total included";
+
+    // Wide pane: each field starts right after its label, and the pickers share the text fields' edges.
+    view.resize(2400, 900);
+    QCoreApplication::processEvents();
+    const auto left = [&](const char* name) { return f.find<QWidget>(editor, name)->mapTo(editor, QPoint(0, 0)).x(); };
+    const auto right = [&](const char* name) {
+        auto* w = f.find<QWidget>(editor, name);
+        return w->mapTo(editor, QPoint(w->width(), 0)).x();
+    };
+    EXPECT_EQ(left("productCategoryPicker"), left("productNameField"));
+    EXPECT_EQ(left("productSupplierPicker"), left("productNameField"));
+    EXPECT_EQ(left("sellingPriceEdit"), left("productNameField"));
+    EXPECT_EQ(right("newCategoryButton"), right("productNameField"));
+    EXPECT_LT(left("productNameField"), editor->width() / 3) << "the field stays beside its label";
 }
