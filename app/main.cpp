@@ -1,4 +1,6 @@
+#include "App/AppIcon.h"
 #include "App/DravikApp.h"
+#include "Components/AppStyle.h"
 #include "Utilities/Brand.h"
 
 #include <QApplication>
@@ -8,6 +10,10 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(new AppStyle);
+    QGuiApplication::setApplicationDisplayName(Brand::productName());
+    QGuiApplication::setDesktopFileName(Brand::desktopId());
+    QApplication::setWindowIcon(AppIcon::icon());
     QCoreApplication::setOrganizationName(Brand::dataFolderName());
     QCoreApplication::setApplicationName(Brand::dataFolderName());
 

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   libsqlite3-dev
   libgtest-dev
-  fonts-dejavu-core breeze-icon-theme cups-client xdg-utils
+  fonts-dejavu-core breeze-icon-theme cups-client xdg-utils desktop-file-utils
   poppler-utils
 )
 

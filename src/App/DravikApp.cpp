@@ -1,6 +1,7 @@
 #include "App/DravikApp.h"
 
 #include "App/AppCommands.h"
+#include "App/AppIcon.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/AppEnvironment.h"
 #include "Services/MarketRegistry.h"
@@ -30,6 +31,7 @@ DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
     m_window = std::make_unique<QMainWindow>();
     m_window->setObjectName(QStringLiteral("mainWindow"));
     m_window->setWindowTitle(Brand::productName());
+    m_window->setWindowIcon(AppIcon::icon());
     m_window->setMinimumSize(1100, 720);
     m_window->resize(1280, 800);
     m_platform.setParentWindow(m_window.get());

@@ -30,6 +30,8 @@ TEST(DravikApp, FirstLaunchRegistersTheDefaultStoreAndShowsFirstRunSetup)
     EXPECT_EQ(registry->allMarkets().front().name, QStringLiteral("Default Market"));
     EXPECT_EQ(registry->allMarkets().front().storeFileName, QStringLiteral("__default__"));
     EXPECT_EQ(app.window().windowTitle(), QStringLiteral("Merovant"));
+    EXPECT_FALSE(app.window().windowIcon().isNull()) << "the window shows the application's icon";
+    EXPECT_EQ(app.window().windowIcon().pixmap(48, 48).size(), QSize(48, 48));
     EXPECT_GE(app.window().minimumWidth(), 1100);
     EXPECT_GE(app.window().minimumHeight(), 720);
     EXPECT_EQ(app.window().centralWidget(), &app.rootView());
