@@ -12,7 +12,8 @@ MessageLabel::MessageLabel(QWidget* parent) : QLabel(parent)
     p.setColor(QPalette::WindowText, Palette::error());
     p.setColor(QPalette::Text, Palette::error());
     setPalette(p);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // A message wraps to the width it is given; it never widens its form or card.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     hide();
 }
 

@@ -30,7 +30,8 @@ bool sameDouble(double a, double b)
 } // namespace
 
 ProductEditorViewModel::ProductEditorViewModel(Product& product, ModelContext& context, Actions actions, QObject* parent)
-    : QObject(parent), m_product(product), m_context(context), m_actions(std::move(actions))
+    : QObject(parent), m_product(product), m_context(context), m_actions(std::move(actions)), m_committedSku(product.sku()),
+      m_committedBarcode(product.barcode())
 {
 }
 
@@ -86,6 +87,7 @@ void ProductEditorViewModel::setSku(const QString& sku)
     const bool hadMessage = !m_skuMessage.isEmpty();
     if (const Product* owner = ProductCodes::otherWithSku(m_context, sku, &m_product)) {
         m_refusedSku = sku;
+        m_product.setSku(m_committedSku);
         m_skuMessage.set(QStringLiteral("The SKU %1 already belongs to \u201C%2\u201D.").arg(sku.trimmed(), owner->name()));
         emit changed();
         return;
@@ -102,6 +104,7 @@ void ProductEditorViewModel::setBarcode(const QString& barcode)
     const bool hadMessage = !m_barcodeMessage.isEmpty();
     if (const Product* owner = ProductCodes::otherWithBarcode(m_context, barcode, &m_product)) {
         m_refusedBarcode = barcode;
+        m_product.setBarcode(m_committedBarcode);
         m_barcodeMessage.set(QStringLiteral("The barcode %1 already belongs to \u201C%2\u201D.").arg(barcode.trimmed(), owner->name()));
         emit changed();
         return;
@@ -111,6 +114,14 @@ void ProductEditorViewModel::setBarcode(const QString& barcode)
     m_product.setBarcode(barcode);
     if (hadMessage)
         emit changed();
+}
+
+void ProductEditorViewModel::commitCodes()
+{
+    if (m_skuMessage.isEmpty())
+        m_committedSku = m_product.sku();
+    if (m_barcodeMessage.isEmpty())
+        m_committedBarcode = m_product.barcode();
 }
 
 QString ProductEditorViewModel::skuText() const

@@ -62,6 +62,8 @@ public:
     // typed text and its message names that product, until the code is changed to a free one.
     void setSku(const QString& sku);
     void setBarcode(const QString& barcode);
+    // The codes in the record become the ones a refusal goes back to (the field was left).
+    void commitCodes();
     // What the SKU and barcode fields show: the text typed while refused, else the product's.
     QString skuText() const;
     QString barcodeText() const;
@@ -163,4 +165,8 @@ private:
     ValidationMessage m_sellingMessage;
     QString m_refusedSku;
     QString m_refusedBarcode;
+    // The codes as they were when the field was last left: typing writes each keystroke, so a
+    // refused code puts these back rather than keep the part typed before it.
+    QString m_committedSku;
+    QString m_committedBarcode;
 };

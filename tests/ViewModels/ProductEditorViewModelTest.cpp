@@ -362,9 +362,13 @@ TEST(ProductEditorViewModel, ACodeAnotherProductHasIsRefusedNamingThatProduct)
     f.store.ctx.save();
     auto& vm = *f.editor;
 
+    vm.setSku(QStringLiteral("RC"));
+    vm.commitCodes();
+    vm.setSku(QStringLiteral(" hw-00"));
+    EXPECT_EQ(f.product->sku(), QStringLiteral(" hw-00")) << "a free code is written as typed";
     vm.setSku(QStringLiteral(" hw-001"));
     EXPECT_EQ(vm.skuMessage(), QStringLiteral("The SKU hw-001 already belongs to \u201CClaw Hammer\u201D.")) << "case and blanks do not count";
-    EXPECT_EQ(f.product->sku(), QString()) << "the duplicate is never written";
+    EXPECT_EQ(f.product->sku(), QStringLiteral("RC")) << "the duplicate is never written; the code as last left comes back";
     EXPECT_EQ(vm.skuText(), QStringLiteral(" hw-001")) << "the field keeps what was typed";
     vm.setBarcode(QStringLiteral("6001234500017"));
     EXPECT_EQ(vm.barcodeMessage(), QStringLiteral("The barcode 6001234500017 already belongs to \u201CClaw Hammer\u201D."));

@@ -31,6 +31,8 @@ QHBoxLayout* labelledRow(const QString& objectName, const QString& title, QLineE
     auto* label = new QLabel(title, parent);
     label->setObjectName(objectName);
     label->setBuddy(field);
+    // Both labelled fields start at one edge.
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Supplier")) + 8);
     row->addWidget(label);
     row->addWidget(field, 1);
     return row;

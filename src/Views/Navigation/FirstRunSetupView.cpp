@@ -109,6 +109,8 @@ FirstRunSetupView::FirstRunSetupView(AppEnvironment* environment, SessionStore& 
 
     m_error = new MessageLabel(card);
     m_error->setObjectName(QStringLiteral("firstRunErrorLabel"));
+    // The card keeps its size when a message appears.
+    m_error->reserveLines(1);
     stack->addWidget(m_error);
 
     m_create = new QPushButton(tr("Create Account && Continue"), card);

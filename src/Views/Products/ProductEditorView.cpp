@@ -36,7 +36,7 @@ QLabel* caption(const QString& text, QWidget* parent, const QString& objectName)
 
 // The form's two columns: labels, then the controls right after them, so a label stays next to
 // its field however wide the pane is, and wide controls (text fields, pickers) share one edge.
-constexpr int kLabelWidth = 130;
+constexpr int kLabelWidth = 120;
 constexpr int kWideFieldWidth = 420;
 constexpr int kColumnGap = 8;
 
@@ -90,7 +90,7 @@ MessageLabel* fieldMessage(const QString& objectName, QWidget* parent, QVBoxLayo
     auto* message = new MessageLabel(parent);
     message->setObjectName(objectName);
     const int indent = kLabelWidth + kColumnGap;
-    message->setContentsMargins(indent, 0, 0, 0);
+    message->setIndent(indent);
     message->setMaximumWidth(indent + kWideFieldWidth);
     layout->addWidget(message);
     return message;
@@ -249,6 +249,11 @@ void ProductEditorView::build()
         if (active())
             m_viewModel->setBarcode(t);
     });
+    for (QLineEdit* code : {m_sku, m_barcode})
+        connect(code, &QLineEdit::editingFinished, this, [this] {
+            if (active())
+                m_viewModel->commitCodes();
+        });
 
     m_category = storePicker(identity, QStringLiteral("productCategoryPicker"));
     auto* newCategory = addButton(identity, QStringLiteral("New Category…"), QStringLiteral("newCategoryButton"));
@@ -550,6 +555,7 @@ void ProductEditorView::commitPendingEdits()
         return;
     m_cost->commit();
     m_selling->commit();
+    m_viewModel->commitCodes();
     if (m_reorder->isModified()) {
         m_reorder->setModified(false);
         m_viewModel->commitReorderLevel(m_reorder->text());

@@ -70,13 +70,13 @@ ProductsView::ProductsView(AppEnvironment& environment, SessionStore* session, Q
     outer->addWidget(split, 1);
 
     QWidget* listPane = buildListPane();
-    listPane->setMinimumWidth(390);
+    listPane->setMinimumWidth(380);
     split->addWidget(listPane);
 
     m_detail = new QStackedWidget(split);
     m_detail->setObjectName(QStringLiteral("productDetail"));
     // Wide enough for the editor's label column and a tax group's whole entry.
-    m_detail->setMinimumWidth(480);
+    m_detail->setMinimumWidth(490);
     m_emptyDetail = new EmptyStateView(QStringLiteral("square.and.pencil"), QStringLiteral("Select a product"),
                                        QStringLiteral("Choose a product from the list, or add a new one."), m_detail);
     m_emptyDetail->setObjectName(QStringLiteral("productDetailEmptyState"));
