@@ -3,6 +3,7 @@
 #include "Services/FileWriteError.h"
 #include "Services/PrintJobError.h"
 #include "Services/ReceiptHardwareError.h"
+#include "Utilities/Brand.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,7 +26,7 @@ void CUPSRawPrintTransport::send(const QByteArray& bytes, const QString& queue)
     file.close();
     try {
         m_client.run({QStringLiteral("-d"), queue, QStringLiteral("-o"), QStringLiteral("raw"), QStringLiteral("-t"),
-                      QStringLiteral("Merovant"), path});
+                      Brand::productName(), path});
     } catch (const PrintJobError& e) {
         throw ReceiptHardwareError::sendFailed(e.message());
     }
