@@ -12,13 +12,14 @@
 
 namespace {
 
-// Symbol names written in the sources: dotted names ("cart.fill") anywhere, and any name given
-// straight to a call that takes a symbol ("plus", "clock").
+// Symbol names written in the sources: dotted names ("cart.fill") anywhere, and any lower-case name
+// given first to a call that takes a symbol ("plus", "clock"): SymbolIcons, EmptyStateView,
+// StatCard, anything named *symbol*/*icon*, and button helpers (`detailButton("printer", …)`).
 QSet<QString> symbolsNamedInSources()
 {
     static const QRegularExpression dotted(QStringLiteral(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)+)")re"));
     static const QRegularExpression passed(QStringLiteral(
-        R"re((?:SymbolIcons::\w+|EmptyStateView|StatCard|Symbol\w*|[sS]ymbol\s*=|[iI]con\w*)\s*[(=]\s*(?:QStringLiteral|QLatin1String|QString::fromLatin1)\("([a-z][a-z0-9.]*)"\))re"));
+        R"re((?:SymbolIcons::\w+|EmptyStateView|StatCard|\w*Symbol\w*|[sS]ymbol\s*=|\w*[iI]con\w*|\w*[bB]utton)\s*[(=]\s*(?:QStringLiteral|QLatin1String|QString::fromLatin1)\("([a-z][a-z0-9.]*)"\))re"));
     // Dotted texts that are no symbols: file names, numbers, settings keys.
     static const QRegularExpression notSymbol(
         QStringLiteral(R"(^(com|org)\.|\.(store|sqlite|csv|pdf|json|txt|png|svg|zip|desktop|log|lock|ini|bak|tmp)$|^\d)"));
@@ -49,6 +50,7 @@ TEST(SymbolIcons, EverySymbolNamedInTheCodeResolves)
     const QSet<QString> named = symbolsNamedInSources();
     ASSERT_GT(named.size(), 20) << "the scan finds the screens' symbols";
     EXPECT_TRUE(named.contains(QStringLiteral("clock"))) << "single-word symbols given to a screen are found too";
+    EXPECT_TRUE(named.contains(QStringLiteral("checkmark")));
     for (const QString& symbol : named)
         EXPECT_TRUE(SymbolIcons::resolves(symbol)) << symbol.toStdString() << " has no icon";
 }
