@@ -5,6 +5,7 @@
 #include "Persistence/ModelContainer.h"
 #include "Services/AppEnvironment.h"
 #include "Services/MarketRegistry.h"
+#include "Services/PlatformServices.h"
 #include "Services/StoreMaintenance.h"
 #include "Views/Navigation/BuiltSections.h"
 #include "Views/Navigation/RootView.h"
@@ -12,6 +13,8 @@
 
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTimer>
+#include <utility>
 
 DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
     : QObject(parent), m_registry(registry ? std::move(registry) : std::make_shared<MarketRegistry>())
@@ -54,4 +57,12 @@ void DravikApp::show()
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    // Maintenance that could not finish is said once, after the window is up; the store is open.
+    if (!m_store.maintenanceProblem.isEmpty()) {
+        const QString text = std::exchange(m_store.maintenanceProblem, QString());
+        QTimer::singleShot(0, this, [this, text] {
+            if (MessagePresenter* presenter = m_environment->messagePresenter())
+                presenter->showMessage(AppStartup::maintenanceProblemTitle(), text);
+        });
+    }
 }

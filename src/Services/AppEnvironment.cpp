@@ -14,6 +14,8 @@
 #include "Services/PrinterDirectory.h"
 #include "Services/PurchaseOrderService.h"
 #include "Services/ReceiptData.h"
+#include "Services/StoreMaintenance.h"
+#include "Utilities/Log.h"
 #include "Utilities/Rounding.h"
 
 #include <algorithm>
@@ -62,7 +64,9 @@ AppEnvironment::AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthS
         [&context = m_modelContext]() -> AppSettings* {
             try {
                 return context.first<AppSettings>();
-            } catch (const StoreError&) {
+            } catch (const StoreError& e) {
+                // The drawer then acts as without settings; the error is not lost.
+                qCWarning(dravikServicesLog).noquote() << "The cash drawer could not read the settings:" << e.message();
                 return nullptr;
             }
         },
@@ -74,19 +78,10 @@ AppEnvironment::~AppEnvironment() = default;
 
 AppSettings* AppEnvironment::loadOrCreateSettings()
 {
-    try {
-        if (AppSettings* existing = m_modelContext.first<AppSettings>())
-            return existing;
-    } catch (const StoreError&) {
-        // An unreadable settings table counts as none.
-    }
-    AppSettings* created = m_modelContext.create<AppSettings>();
-    try {
-        m_modelContext.save();
-    } catch (const StoreError&) {
-        // The record stays in the context; the next successful save writes it.
-    }
-    return created;
+    // An unreadable settings table throws: taken for "none" it would make a second record.
+    if (AppSettings* existing = m_modelContext.first<AppSettings>())
+        return existing;
+    return StoreMaintenance::createSettings(m_modelContext);
 }
 
 MarketRegistry& AppEnvironment::marketRegistry()

@@ -43,8 +43,9 @@ public:
     // Works through the environment's stock service.
     PurchaseOrderService& purchaseOrderService() const { return *m_purchaseOrderService; }
 
-    // The settings record: the first one, or a new one with the defaults (a failed save of the
-    // new record is ignored; it stays in the context).
+    // The settings record: the first one, or a new one with the defaults, made and saved with
+    // the default taxes (StoreMaintenance::createSettings). Throws StoreError when the settings
+    // cannot be read or the new record cannot be saved; nothing is then left pending.
     AppSettings* loadOrCreateSettings();
 
     // The store registry; a standard one unless one was set.

@@ -8,6 +8,7 @@
 #include "Services/AppEnvironment.h"
 #include "Services/MarketRegistry.h"
 #include "Services/SessionStore.h"
+#include "Utilities/Log.h"
 
 namespace AppStartup {
 
@@ -24,6 +25,17 @@ QString inUseMessage(const QString& storeName)
         .arg(storeName);
 }
 
+QString maintenanceProblemTitle()
+{
+    return QStringLiteral("Store Maintenance");
+}
+
+QString maintenanceProblemMessage(const QString& errorDescription)
+{
+    return QStringLiteral("Merovant couldn’t finish bringing this store’s records up to date: ") + errorDescription
+        + QStringLiteral("\n\nYou can go on working. The update runs again the next time the store opens.");
+}
+
 OpenedStore openActiveStore(MarketRegistry& registry, const std::function<void(ModelContext&)>& maintenance)
 {
     OpenedStore opened;
@@ -36,21 +48,19 @@ OpenedStore openActiveStore(MarketRegistry& registry, const std::function<void(M
     } catch (const DravikError& e) {
         throw StartupError(fatalMessage(e.message()));
     }
+    if (!maintenance)
+        return opened;
     ModelContext& context = opened.container->mainContext();
-    // A store that has never been set up is left untouched.
-    if (maintenance) {
-        bool hasSettings = false;
-        try {
-            hasSettings = context.count<AppSettings>() > 0;
-        } catch (const StoreError&) {
-        }
-        if (hasSettings) {
-            try {
-                maintenance(context);
-            } catch (...) {
-                // Maintenance reports nothing; start-up goes on.
-            }
-        }
+    try {
+        // A store that has never been set up is left untouched.
+        if (context.count<AppSettings>() > 0)
+            maintenance(context);
+    } catch (const std::exception& e) {
+        // The maintenance undid its own changes; start-up goes on and the window says why.
+        const QString description = dynamic_cast<const DravikError*>(&e) ? static_cast<const DravikError&>(e).message()
+                                                                           : QString::fromUtf8(e.what());
+        qCWarning(dravikServicesLog).noquote() << "Store maintenance failed:" << description;
+        opened.maintenanceProblem = maintenanceProblemMessage(description);
     }
     return opened;
 }
@@ -62,17 +72,19 @@ std::unique_ptr<AppEnvironment> buildEnvironment(ModelContext& context)
 
 TillShift* currentOpenShift(ModelContext& context)
 {
-    try {
-        return context.first<TillShift>(FetchDescriptor<TillShift>{}.where("statusRaw", QStringLiteral("open")));
-    } catch (const StoreError&) {
-        return nullptr;
-    }
+    return context.first<TillShift>(FetchDescriptor<TillShift>{}.where("statusRaw", QStringLiteral("open")));
 }
 
-void rootAppeared(AppEnvironment& environment, SessionStore& session)
+std::optional<QString> rootAppeared(AppEnvironment& environment, SessionStore& session)
 {
-    session.setSettings(environment.loadOrCreateSettings());
-    session.setCurrentTillShift(currentOpenShift(environment.modelContext()));
+    try {
+        session.setSettings(environment.loadOrCreateSettings());
+        session.setCurrentTillShift(currentOpenShift(environment.modelContext()));
+    } catch (const DravikError& e) {
+        qCWarning(dravikServicesLog).noquote() << "The store could not be read when the window appeared:" << e.message();
+        return e.message();
+    }
+    return std::nullopt;
 }
 
 } // namespace AppStartup

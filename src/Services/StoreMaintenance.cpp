@@ -5,18 +5,14 @@
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
 #include "Persistence/ModelContext.h"
+#include "Services/SavedUnit.h"
 #include "Services/TaxSetup.h"
 
 #include <cmath>
 
 void StoreMaintenance::backfillTaxInclusiveSaleItems(ModelContext& context)
 {
-    std::vector<Sale*> sales;
-    try {
-        sales = context.fetch<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("refundOfSaleID"), Value()));
-    } catch (const StoreError&) {
-        return;
-    }
+    const std::vector<Sale*> sales = context.fetch<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("refundOfSaleID"), Value()));
     for (Sale* sale : sales) {
         // Tax was charged, yet the total is the subtotal less discounts: the tax sat inside the prices.
         if (sale->taxTotal() > 0.005 && std::fabs(sale->total() - (sale->subtotal() - sale->discountTotal())) <= 0.011) {
@@ -28,41 +24,43 @@ void StoreMaintenance::backfillTaxInclusiveSaleItems(ModelContext& context)
 
 void StoreMaintenance::run(ModelContext& context)
 {
-    AppSettings* settings = nullptr;
-    try {
-        settings = context.first<AppSettings>();
-    } catch (const StoreError&) {
-        return;
-    }
+    AppSettings* settings = context.first<AppSettings>();
     // A store opened for the first time has no settings yet; everything runs on the next open.
     if (!settings)
         return;
 
-    if (!settings->saleItemTaxModeBackfilled()) {
-        backfillTaxInclusiveSaleItems(context);
-        settings->setSaleItemTaxModeBackfilled(true);
-    }
-
-    TaxSetup::ensure(context, settings);
-
-    // Loyalty opening balances come with the loyalty ledger; their flag stays as it is until then.
-
-    if (!settings->staffDefaultsApplied()) {
-        std::vector<Product*> products;
-        try {
-            products = context.fetch<Product>();
-        } catch (const StoreError&) {
-            products.clear();
+    SavedUnit::run(context, [&] {
+        if (!settings->saleItemTaxModeBackfilled()) {
+            backfillTaxInclusiveSaleItems(context);
+            settings->setSaleItemTaxModeBackfilled(true);
         }
-        for (Product* p : products)
-            if (p->productTypeRaw() == QLatin1String("service"))
-                p->setAskForStaff(true);
-        settings->setStaffDefaultsApplied(true);
-    }
 
-    try {
-        context.save();
-    } catch (const StoreError&) {
-        // Start-up goes on; the changes stay pending and the next successful save writes them.
-    }
+        TaxSetup::ensure(context, settings);
+
+        // Loyalty opening balances come with the loyalty ledger; their flag stays as it is until then.
+
+        if (!settings->staffDefaultsApplied()) {
+            for (Product* p : context.fetch<Product>())
+                if (p->productTypeRaw() == QLatin1String("service"))
+                    p->setAskForStaff(true);
+            settings->setStaffDefaultsApplied(true);
+        }
+    });
+}
+
+AppSettings* StoreMaintenance::createSettings(ModelContext& context)
+{
+    return SavedUnit::run(context, [&] {
+        // Fixes of older data have nothing to mend in a store without it; marked done now, they
+        // never run over this store's first real sales and products.
+        const bool hasSales = context.first<Sale>() != nullptr;
+        const bool hasProducts = context.first<Product>() != nullptr;
+        auto* settings = context.create<AppSettings>();
+        settings->setSaleItemTaxModeBackfilled(!hasSales);
+        settings->setStaffDefaultsApplied(!hasProducts);
+        // The default taxes exist from the start, so a catalogue imported before the first
+        // restart finds the standard group and stays in it.
+        TaxSetup::ensure(context, settings);
+        return settings;
+    });
 }

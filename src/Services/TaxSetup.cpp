@@ -5,6 +5,7 @@
 #include "Models/SaleItem.h"
 #include "Models/Tax.h"
 #include "Persistence/ModelContext.h"
+#include "Services/SavedUnit.h"
 #include "Utilities/Currency.h"
 #include "Utilities/Rounding.h"
 
@@ -15,23 +16,10 @@
 
 namespace {
 
-// Reads that fail count as empty: maintenance and the tax editor must never stop on them.
-std::vector<Product*> allProducts(ModelContext& context)
+void syncEvery(ModelContext& context)
 {
-    try {
-        return context.fetch<Product>();
-    } catch (const StoreError&) {
-        return {};
-    }
-}
-
-void saveIgnoringFailure(ModelContext& context)
-{
-    try {
-        context.save();
-    } catch (const StoreError&) {
-        // Left pending; the next successful save writes it.
-    }
+    for (Product* p : context.fetch<Product>())
+        TaxSetup::sync(*p);
 }
 
 // The groups made for flat rates during one run of ensure.
@@ -95,50 +83,41 @@ double TaxSetup::totalRate(const TaxGroup& group)
 
 void TaxSetup::ensure(ModelContext& context, AppSettings* settings)
 {
-    int taxCount = 0;
-    try {
-        taxCount = context.count<Tax>();
-    } catch (const StoreError&) {
-        taxCount = 0;
-    }
-    if (taxCount > 0)
+    // An unreadable tax table throws: taken for "no taxes" it would seed a second set.
+    if (context.count<Tax>() > 0)
         return;
 
-    std::vector<Tax*> taxes;
-    for (const DefaultTax& d : defaultTaxes())
-        taxes.push_back(context.create<Tax>(d.name, d.rate, false, d.sortOrder));
-    TaxGroup* standard = context.create<TaxGroup>(standardGroupName(), taxes, 0);
+    SavedUnit::run(context, [&] {
+        std::vector<Tax*> taxes;
+        for (const DefaultTax& d : defaultTaxes())
+            taxes.push_back(context.create<Tax>(d.name, d.rate, false, d.sortOrder));
+        TaxGroup* standard = context.create<TaxGroup>(standardGroupName(), taxes, 0);
 
-    RateGroups rateGroups(context, standard);
-    const std::vector<Product*> products = allProducts(context);
-    for (Product* p : products) {
-        if (p->taxGroup())
-            continue;
-        if (p->taxRate() <= 0) {
-            p->setIsTaxable(false);
-            p->setTaxRate(0);
-        } else {
-            p->setTaxGroup(rateGroups.groupFor(p->taxRate()));
+        RateGroups rateGroups(context, standard);
+        const std::vector<Product*> products = context.fetch<Product>();
+        for (Product* p : products) {
+            if (p->taxGroup())
+                continue;
+            if (p->taxRate() <= 0) {
+                p->setIsTaxable(false);
+                p->setTaxRate(0);
+            } else {
+                p->setTaxGroup(rateGroups.groupFor(p->taxRate()));
+            }
         }
-    }
 
-    if (settings) {
-        TaxGroup* defaultGroup = standard;
-        if (!products.empty() && settings->defaultTaxRate() > 0)
-            defaultGroup = rateGroups.groupFor(settings->defaultTaxRate());
-        settings->setDefaultTaxGroupID(defaultGroup->id());
-    }
-    saveIgnoringFailure(context);
+        if (settings) {
+            TaxGroup* defaultGroup = standard;
+            if (!products.empty() && settings->defaultTaxRate() > 0)
+                defaultGroup = rateGroups.groupFor(settings->defaultTaxRate());
+            settings->setDefaultTaxGroupID(defaultGroup->id());
+        }
+    });
 }
 
 std::vector<TaxGroup*> TaxSetup::groups(ModelContext& context)
 {
-    std::vector<TaxGroup*> list;
-    try {
-        list = context.fetch<TaxGroup>();
-    } catch (const StoreError&) {
-        return {};
-    }
+    std::vector<TaxGroup*> list = context.fetch<TaxGroup>();
     std::stable_sort(list.begin(), list.end(), [](const TaxGroup* a, const TaxGroup* b) { return taxOrderBefore(a, b); });
     return list;
 }
@@ -153,9 +132,7 @@ void TaxSetup::sync(Product& product)
 
 void TaxSetup::syncAll(ModelContext& context)
 {
-    for (Product* p : allProducts(context))
-        sync(*p);
-    saveIgnoringFailure(context);
+    SavedUnit::run(context, [&] { syncEvery(context); });
 }
 
 TaxGroup* TaxSetup::defaultGroup(ModelContext& context, const AppSettings* settings)
@@ -182,24 +159,27 @@ void TaxSetup::applyDefault(Product& product, ModelContext& context, AppSettings
 
 int TaxSetup::moveProducts(TaxGroup& from, TaxGroup& to, ModelContext& context)
 {
-    const std::vector<Product*> moving = from.products().toVector();
-    for (Product* p : moving) {
-        p->setTaxGroup(&to);
-        sync(*p);
-    }
-    saveIgnoringFailure(context);
-    return int(moving.size());
+    return SavedUnit::run(context, [&] {
+        const std::vector<Product*> moving = from.products().toVector();
+        for (Product* p : moving) {
+            p->setTaxGroup(&to);
+            sync(*p);
+        }
+        return int(moving.size());
+    });
 }
 
 void TaxSetup::deleteTax(Tax& tax, ModelContext& context)
 {
-    const QUuid id = tax.id();
-    for (TaxGroup* group : tax.groups().toVector())
-        for (Tax* t : group->taxes().toVector())
-            if (t->id() == id)
-                group->removeTax(t);
-    context.remove(&tax);
-    syncAll(context);
+    SavedUnit::run(context, [&] {
+        const QUuid id = tax.id();
+        for (TaxGroup* group : tax.groups().toVector())
+            for (Tax* t : group->taxes().toVector())
+                if (t->id() == id)
+                    group->removeTax(t);
+        context.remove(&tax);
+        syncEvery(context);
+    });
 }
 
 std::vector<TaxSetup::TaxAmount> TaxSetup::breakdown(const std::vector<SaleItem*>& lines, double total)

@@ -13,7 +13,8 @@ class TaxGroup;
 
 // The store's taxes and tax groups: the default taxes, the migration of flat product rates,
 // keeping product rates in step with their groups, and the per-label cent breakdown of a sale.
-// Nothing here reports an error: failed saves are left for the next save that succeeds.
+// An unreadable table or a failed save throws StoreError; an operation that saves first undoes
+// exactly its own changes, so nothing half-done stays pending for a later save to write.
 namespace TaxSetup {
 
 struct DefaultTax {
@@ -32,7 +33,7 @@ double totalRate(const TaxGroup& group);
 
 // Seeds the default taxes and the standard group when the store has no tax at all, moves
 // products without a group onto groups for their flat rates and sets the default group.
-// Does nothing when any tax exists.
+// Does nothing when any tax exists. Saves when it seeds.
 void ensure(ModelContext& context, AppSettings* settings);
 // Every group: sort order, then name by code point, then as stored.
 std::vector<TaxGroup*> groups(ModelContext& context);

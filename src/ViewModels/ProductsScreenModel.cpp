@@ -80,8 +80,46 @@ void ProductsScreenModel::setSelectedProductID(const std::optional<QUuid>& id)
     if (m_selectedProductID == id)
         return;
     m_selectedProductID = id;
+    dropUntouchedDraft(id);
     trackCostEdits(id);
     emit selectionChanged();
+}
+
+std::vector<Value> ProductsScreenModel::draftFields(const Product& product)
+{
+    // Every stored field and to-one link but the time of the last save, which a save that
+    // changed nothing would still move.
+    std::vector<Value> fields;
+    const EntityDescriptor& e = product.entity();
+    for (const AttributeDescriptor& a : e.attributes)
+        if (a.name != QLatin1String("updatedAt"))
+            fields.push_back(a.get(product));
+    for (const LinkDescriptor& l : e.links)
+        if (l.kind == LinkDescriptor::ToOne)
+            fields.push_back(product.valueOf(l.name));
+    return fields;
+}
+
+bool ProductsScreenModel::isUntouchedDraft(const Product& product) const
+{
+    if (!m_draft || m_draft->id != product.id())
+        return false;
+    const std::vector<Value> now = draftFields(product);
+    return std::equal(now.begin(), now.end(), m_draft->fields.begin(), m_draft->fields.end(), ValueOps::same);
+}
+
+void ProductsScreenModel::dropUntouchedDraft(const std::optional<QUuid>& next)
+{
+    if (!m_draft || next == m_draft->id)
+        return;
+    const QUuid id = m_draft->id;
+    Product* draft = productWithId(id);
+    const bool untouched = draft && isUntouchedDraft(*draft);
+    m_draft.reset();
+    // A new product nobody filled in is not kept: it would otherwise be written by whatever
+    // save comes next. Closing it saves the removal with the rest of the close.
+    if (untouched)
+        m_context.remove(draft);
 }
 
 Product* ProductsScreenModel::selectedProduct() const
@@ -108,6 +146,11 @@ void ProductsScreenModel::appear()
 
 void ProductsScreenModel::commitPendingCostChange()
 {
+    // Leaving the screen closes a new product that was never filled in, and removes it.
+    if (const Product* open = selectedProduct(); open && isUntouchedDraft(*open)) {
+        setSelectedProductID(std::nullopt);
+        return;
+    }
     // The product stays open: its cost is noted afresh, so a later close records only what
     // changes after this point.
     trackCostEdits(m_selectedProductID);
@@ -199,8 +242,15 @@ bool ProductsScreenModel::commit(UnitOfWork& unit)
 bool ProductsScreenModel::saveProduct(Product& product, const std::function<void()>& change)
 {
     UnitOfWork unit(m_context);
-    if (change)
-        change();
+    try {
+        if (change)
+            change();
+    } catch (const DravikError& e) {
+        // A change that reads the store (the default tax group) may fail before the save.
+        unit.rollback();
+        setErrorMessage(e.message());
+        return false;
+    }
     product.setUpdatedAt(Clock::now());
     if (!commit(unit))
         return false;
@@ -219,6 +269,8 @@ bool ProductsScreenModel::deleteProduct(Product& product)
     m_context.remove(&product);
     if (!commit(unit))
         return false;
+    if (m_draft && m_draft->id == product.id())
+        m_draft.reset();
     clearError();
     setSelectedProductID(std::nullopt);
     return true;
@@ -227,11 +279,21 @@ bool ProductsScreenModel::deleteProduct(Product& product)
 Product* ProductsScreenModel::newProduct(std::optional<ProductType> type)
 {
     // The open product closes first, so its pending edits are saved without the new draft.
+    dropUntouchedDraft(std::nullopt);
     trackCostEdits(std::nullopt);
-    const auto cats = categories();
-    Product* product = m_filters->createDraft(m_context, cats.empty() ? nullptr : cats.front(), settings(), type);
-    if (product)
-        setSelectedProductID(product->id());
+    Product* product = nullptr;
+    UnitOfWork unit(m_context);
+    try {
+        const auto cats = categories();
+        product = m_filters->createDraft(m_context, cats.empty() ? nullptr : cats.front(), settings(), type);
+    } catch (const DravikError& e) {
+        // Setting up the default taxes failed: nothing of the draft stays.
+        unit.rollback();
+        setErrorMessage(e.message());
+        return nullptr;
+    }
+    m_draft = Draft{product->id(), draftFields(*product)};
+    setSelectedProductID(product->id());
     return product;
 }
 

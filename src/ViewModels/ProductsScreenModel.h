@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Enums.h"
+#include "Persistence/Value.h"
 
 #include <QObject>
 #include <QString>
@@ -59,7 +60,8 @@ public:
     // The screen came into view: the open product's cost is noted again.
     void appear();
     // The screen leaves view, the section changes or the application quits: a cost edited on
-    // the open product is recorded now. Safe to call more than once; records nothing twice.
+    // the open product is recorded now. Safe to call more than once; records nothing twice. A
+    // new product left as it was made is closed and removed.
     void commitPendingCostChange();
 
     // The editor's actions. saveProduct runs the change, stamps updatedAt and saves; a failed
@@ -68,6 +70,9 @@ public:
     void done();
     bool deleteProduct(Product& product);
     // A new product of the type (the store's default type when none), opened at once. Not saved.
+    // If it is closed (another product chosen, the screen left, another new product) before
+    // anything in it was changed, it is removed rather than kept. None, with errorMessage set,
+    // when the store's default taxes could not be set up.
     Product* newProduct(std::optional<ProductType> type);
 
     // Imports the file and sets importAlertMessage to what the import did.
@@ -97,6 +102,15 @@ private:
         QUuid openedBy; // who was signed in when the product was opened
     };
 
+    struct Draft {
+        QUuid id;
+        std::vector<Value> fields; // as newProduct made it
+    };
+
+    static std::vector<Value> draftFields(const Product& product);
+    bool isUntouchedDraft(const Product& product) const;
+    // Closing the newest draft for `next`: removed when nothing in it was changed.
+    void dropUntouchedDraft(const std::optional<QUuid>& next);
     Product* productWithId(const QUuid& id) const;
     User* performer(const CostSnapshot& snapshot) const;
     void trackCostEdits(const std::optional<QUuid>& opening);
@@ -111,6 +125,7 @@ private:
     std::unique_ptr<ProductsViewModel> m_filters;
     std::optional<QUuid> m_selectedProductID;
     std::optional<CostSnapshot> m_costWhenOpened;
+    std::optional<Draft> m_draft;
     // Cost changes whose record failed to save; tried again at the next close.
     std::vector<CostSnapshot> m_unrecorded;
     QString m_importAlertMessage;

@@ -1,5 +1,6 @@
 #include "App/DravikApp.h"
 #include "App/ShellHarness.h"
+#include "Models/Product.h"
 #include "Models/TillShift.h"
 #include "Services/MarketRegistry.h"
 #include "Views/Navigation/RootView.h"
@@ -111,4 +112,38 @@ TEST(DravikApp, CtrlReturnSignsInOnTheSignInScreenAlthoughCompleteSaleSharesTheK
     ASSERT_NE(app.session().currentUser(), nullptr);
     EXPECT_EQ(app.session().currentUser()->username(), QStringLiteral("ama"));
     EXPECT_EQ(app.rootView().screen(), RootScreen::mainNavigation);
+}
+
+TEST(DravikApp, MaintenanceThatCannotFinishIsShownAndTheStoreStillOpens)
+{
+    TempStoreDir dir;
+    auto registry = makeRegistry(dir);
+    QString path;
+    {
+        DravikApp first(registry);
+        ModelContext& ctx = first.environment().modelContext();
+        first.environment().loadOrCreateSettings()->setStaffDefaultsApplied(false);
+        for (bool asks : {true, false}) {
+            auto* p = ctx.create<Product>(QString(), QString(), QStringLiteral("Cut"), nullptr, 0.0, 5.0, 0.0, 0.0, 0.0, QString(), true,
+                                          ProductType::service, SellingUnit::each);
+            p->setAskForStaff(asks);
+        }
+        ctx.save();
+        path = first.store().path;
+    }
+    // The file refuses a second service that asks for staff, so the staff fix cannot be saved.
+    execSql(path, QStringLiteral("CREATE UNIQUE INDEX OneAsker ON Product(askForStaff) WHERE productTypeRaw = 'service'"));
+
+    DravikApp app(registry);
+    FakePlatform platform;
+    app.environment().setMessagePresenter(&platform);
+    app.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(platform.messages.size(), 1);
+    EXPECT_TRUE(platform.messages.front().startsWith(
+        QStringLiteral("Store Maintenance: Merovant couldn’t finish bringing this store’s records up to date: ")))
+        << platform.messages.front().toStdString();
+    EXPECT_EQ(app.rootView().screen(), RootScreen::firstRun);
+    EXPECT_FALSE(app.environment().modelContext().hasChanges());
+    EXPECT_FALSE(app.session().settings()->staffDefaultsApplied());
 }

@@ -121,20 +121,6 @@ QStringList fileSnapshot(const QString& path)
     return out;
 }
 
-void execSql(const QString& path, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    const QByteArray file = path.toUtf8();
-    ASSERT_EQ(sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
-    char* err = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_exec(db, utf8.constData(), nullptr, nullptr, &err);
-    const std::string message = err ? err : "";
-    sqlite3_free(err);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << message;
-}
-
 void leaveStaleLock(const QString& storePath)
 {
     // QLockFile's own format: the process id, the application name and the host name. No process

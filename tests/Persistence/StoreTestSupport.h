@@ -43,9 +43,6 @@ QStringList fileSnapshot(const QString& path);
 // Leaves the lock file of a process that ended without closing the store.
 void leaveStaleLock(const QString& storePath);
 
-// Runs SQL on a store file with a separate connection; fails the test on error.
-void execSql(const QString& path, const QString& sql);
-
 // Readable test failure output for Qt text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os)

@@ -1,7 +1,10 @@
 #include "Services/AppEnvironment.h"
 
 #include "Models/AppSettings.h"
+#include "Models/Tax.h"
+#include "Persistence/StoreTestSupport.h"
 #include "Services/AuthService.h"
+#include "Services/TaxSetup.h"
 #include "Services/ShellTestStore.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +31,54 @@ TEST(AppEnvironment, WithTwoSettingsRecordsTheFirstIsUsed)
     EXPECT_EQ(env.loadOrCreateSettings(), first);
 }
 
-TEST(AppEnvironment, AFailedSaveOfNewSettingsIsIgnoredAndTheRecordReturned)
+TEST(AppEnvironment, AFailedSaveOfNewSettingsIsReportedAndLeavesNothingPending)
 {
     ShellTestStore store;
     AppEnvironment env(store.context);
     store.context.failNextSaveAtStatement(1);
+    EXPECT_THROW(env.loadOrCreateSettings(), StoreError);
+    EXPECT_FALSE(store.context.hasChanges());
+    EXPECT_EQ(store.context.count<AppSettings>(), 0);
+    EXPECT_EQ(store.context.count<Tax>(), 0);
+
+    // The next attempt makes the one record.
     AppSettings* s = env.loadOrCreateSettings();
     ASSERT_NE(s, nullptr);
-    EXPECT_TRUE(store.context.hasChanges());
-    EXPECT_EQ(env.loadOrCreateSettings(), s);
+    EXPECT_EQ(store.context.count<AppSettings>(), 1);
+    EXPECT_FALSE(store.context.hasChanges());
+}
+
+TEST(AppEnvironment, AnUnreadableSettingsTableIsAnErrorNotASecondRecord)
+{
+    ShellTestStore store;
+    store.context.create<AppSettings>();
+    store.context.save();
+    store.container.reset();
+    auto reopened = ModelContainer::open(store.dir.path(), POSSchema::all());
+    // The table goes away underneath before the settings are first read.
+    execSql(store.dir.path(), QStringLiteral("ALTER TABLE AppSettings RENAME TO Elsewhere"));
+
+    AppEnvironment env(reopened->mainContext());
+    EXPECT_THROW(env.loadOrCreateSettings(), StoreError);
+    EXPECT_FALSE(reopened->mainContext().hasChanges());
+    reopened.reset();
+    execSql(store.dir.path(), QStringLiteral("ALTER TABLE Elsewhere RENAME TO AppSettings"));
+    EXPECT_EQ(ModelContainer::open(store.dir.path(), POSSchema::all())->mainContext().count<AppSettings>(), 1);
+}
+
+TEST(AppEnvironment, ANewStoresSettingsComeWithTheDefaultTaxesAndNoOlderFixesPending)
+{
+    ShellTestStore store;
+    AppEnvironment env(store.context);
+    AppSettings* s = env.loadOrCreateSettings();
+    EXPECT_EQ(store.context.count<Tax>(), 3);
+    ASSERT_EQ(store.context.count<TaxGroup>(), 1);
+    TaxGroup* standard = store.context.first<TaxGroup>();
+    EXPECT_EQ(standard->name(), TaxSetup::standardGroupName());
+    EXPECT_EQ(s->defaultTaxGroupID(), standard->id());
+    EXPECT_TRUE(s->saleItemTaxModeBackfilled());
+    EXPECT_TRUE(s->staffDefaultsApplied());
+    EXPECT_FALSE(store.context.hasChanges());
 }
 
 namespace {

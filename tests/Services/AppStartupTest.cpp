@@ -5,6 +5,7 @@
 #include "Models/TillShift.h"
 #include "Models/User.h"
 #include "Persistence/ModelContainer.h"
+#include "Persistence/StoreTestSupport.h"
 #include "Services/AppEnvironment.h"
 #include "Services/MarketRegistry.h"
 #include "Services/SessionStore.h"
@@ -119,4 +120,36 @@ TEST_F(AppStartupTest, ARegistryEntryWithABadFileNameIsNotOpened)
                                   "\"createdAt\":1}]"));
     settings->setValue(MarketRegistry::kActiveMarketKey, QStringLiteral("11111111-2222-3333-4444-555555555555"));
     EXPECT_THROW(AppStartup::openActiveStore(registry), StartupError);
+}
+
+TEST_F(AppStartupTest, FailingMaintenanceIsLoggedAndNotedAndStartUpGoesOn)
+{
+    {
+        auto opened = AppStartup::openActiveStore(registry);
+        opened.container->mainContext().create<AppSettings>();
+        opened.container->mainContext().save();
+    }
+    auto opened = AppStartup::openActiveStore(registry, [](ModelContext&) { throw StoreError(QStringLiteral("disk I/O error")); });
+    ASSERT_NE(opened.container, nullptr);
+    EXPECT_EQ(opened.maintenanceProblem, AppStartup::maintenanceProblemMessage(QStringLiteral("disk I/O error")));
+    EXPECT_EQ(opened.maintenanceProblem,
+              QStringLiteral("Merovant couldn’t finish bringing this store’s records up to date: disk I/O error\n\nYou can go on "
+                             "working. The update runs again the next time the store opens."));
+}
+
+TEST_F(AppStartupTest, AnUnreadableTillShiftTableIsReportedNotTakenForAClosedTill)
+{
+    auto opened = AppStartup::openActiveStore(registry);
+    ModelContext& c = opened.container->mainContext();
+    c.create<AppSettings>();
+    c.save();
+    auto env = AppStartup::buildEnvironment(c);
+    execSql(opened.path, QStringLiteral("ALTER TABLE TillShift RENAME TO Elsewhere"));
+    EXPECT_THROW(AppStartup::currentOpenShift(c), StoreError);
+    SessionStore session;
+    const auto problem = AppStartup::rootAppeared(*env, session);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_FALSE(problem->isEmpty());
+    EXPECT_NE(session.settings(), nullptr);
+    EXPECT_EQ(session.currentTillShift(), nullptr);
 }

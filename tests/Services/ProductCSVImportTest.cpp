@@ -1,12 +1,17 @@
+#include "Models/AppSettings.h"
 #include "Models/Category.h"
 #include "Models/InventoryMovement.h"
 #include "Models/POSSchema.h"
 #include "Models/Product.h"
 #include "Models/Sale.h"
+#include "Models/SaleItem.h"
 #include "Models/Tax.h"
 #include "Models/User.h"
 #include "Persistence/ModelContainer.h"
+#include "Services/AppEnvironment.h"
 #include "Services/ProductCSVService.h"
+#include "Services/StoreMaintenance.h"
+#include "Services/TaxSetup.h"
 #include "Utilities/Clock.h"
 #include "support/TestSupport.h"
 
@@ -507,4 +512,39 @@ TEST(ProductImportSummary, MessageText)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ProductCSVService::summaryMessage(c.summary), c.message);
+}
+
+TEST_F(ProductImport, ANewStoreImportsIntoTheStandardGroupBeforeItsFirstRestart)
+{
+    // First run: the window creates the settings record, and with it the default taxes.
+    AppEnvironment env(ctx());
+    AppSettings* settings = env.loadOrCreateSettings();
+    const auto summary = import(header + QStringLiteral("T-1,,Tea,,1.00,2.00,20,5,1,,Yes,Inventory,each,Standard (VAT + NHIL + GETFund)\n"));
+    EXPECT_EQ(summary, (ProductCSVService::ImportSummary{1, 0, {}}));
+    Product* tea = bySku(QStringLiteral("T-1"));
+    ASSERT_NE(tea, nullptr);
+    ASSERT_NE(tea->taxGroup(), nullptr);
+    EXPECT_EQ(tea->taxGroup()->name(), TaxSetup::standardGroupName());
+
+    // The next start's maintenance keeps the standard group as the default and makes no other.
+    StoreMaintenance::run(ctx());
+    EXPECT_EQ(ctx().count<TaxGroup>(), 1);
+    EXPECT_EQ(settings->defaultTaxGroupID(), tea->taxGroup()->id());
+    EXPECT_FALSE(ctx().hasChanges());
+}
+
+TEST_F(ProductImport, ANewStoresFirstSalesAreNotMendedByTheTaxModeBackfill)
+{
+    AppEnvironment env(ctx());
+    env.loadOrCreateSettings();
+    // A tax-exclusive sale with one cent of tax, rung up before the first restart.
+    auto* sale = ctx().create<Sale>(QStringLiteral("INV-1"), nullptr, nullptr, nullptr);
+    sale->setSubtotal(0.05);
+    sale->setTaxTotal(0.01);
+    sale->setTotal(0.06);
+    auto* line = ctx().create<SaleItem>(nullptr, 1.0, 0.05, 0.0, 0.0, 0.0, false);
+    line->setSale(sale);
+    ctx().save();
+    StoreMaintenance::run(ctx());
+    EXPECT_FALSE(line->pricesIncludeTax());
 }

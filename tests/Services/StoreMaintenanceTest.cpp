@@ -5,6 +5,7 @@
 #include "Models/SaleItem.h"
 #include "Models/Tax.h"
 #include "Persistence/ModelContainer.h"
+#include "Persistence/StoreTestSupport.h"
 #include "Services/StoreMaintenance.h"
 #include "support/TestSupport.h"
 
@@ -81,6 +82,14 @@ TEST_F(StoreMaintenanceTest, BackfillMarksSalesWhoseTaxWasInsideThePrices)
         {"within a cent", 100.00, 10.00, 13.04, 90.01, false, true},
         {"half a cent of tax", 100.00, 0, 0.005, 100.00, false, false},
         {"refund record", 100.00, 0, 15.00, 100.00, true, false},
+        // The tolerance, from both sides.
+        {"a cent under", 100.00, 10.00, 13.04, 89.99, false, true},
+        {"two cents over", 100.00, 10.00, 13.04, 90.02, false, false},
+        {"two cents under", 100.00, 10.00, 13.04, 89.98, false, false},
+        {"a tenth of a cent of leeway", 100.00, 0, 15.00, 100.0105, false, true},
+        {"just past the leeway", 100.00, 0, 15.00, 100.0115, false, false},
+        {"a little over half a cent of tax", 100.00, 0, 0.006, 100.00, false, true},
+        {"no tax", 100.00, 0, 0, 100.00, false, false},
     };
     std::vector<Sale*> sales;
     for (const Case& c : cases) {
@@ -147,4 +156,50 @@ TEST_F(StoreMaintenanceTest, LaterRunsOnlyCheckTheTaxes)
     EXPECT_EQ(ctx().count<Tax>(), 3);
     EXPECT_EQ(ctx().count<TaxGroup>(), 2);
     EXPECT_FALSE(ctx().hasChanges());
+}
+
+TEST_F(StoreMaintenanceTest, AFailedSaveUndoesTheRunAndALaterSaveWritesNothingOfIt)
+{
+    auto* settings = ctx().create<AppSettings>();
+    settings->setDefaultTaxRate(0.2); // the standard group, so no rate group is made
+    Sale* inclusive = sale(100, 0, 15, 100);
+    Product* service = product("service", false);
+    ctx().save();
+
+    ctx().failNextSaveAtStatement(1);
+    EXPECT_THROW(StoreMaintenance::run(ctx()), StoreError);
+    // Nothing of the run stays pending, so it cannot break or ride along with the next save.
+    EXPECT_FALSE(ctx().hasChanges());
+    EXPECT_FALSE(settings->saleItemTaxModeBackfilled());
+    EXPECT_FALSE(settings->staffDefaultsApplied());
+    EXPECT_FALSE(allMarked(inclusive));
+    EXPECT_FALSE(service->askForStaff());
+    EXPECT_EQ(ctx().count<Tax>(), 0);
+
+    // An unrelated save afterwards succeeds and writes only its own change.
+    service->setName(QStringLiteral("Haircut"));
+    ctx().save();
+    ModelContext& c = reopen();
+    EXPECT_EQ(c.count<Tax>(), 0);
+    EXPECT_FALSE(c.first<AppSettings>()->saleItemTaxModeBackfilled());
+    EXPECT_EQ(c.first<Product>()->name(), QStringLiteral("Haircut"));
+    EXPECT_FALSE(c.first<Product>()->askForStaff());
+
+    // The next open runs the whole maintenance.
+    StoreMaintenance::run(c);
+    EXPECT_TRUE(c.first<AppSettings>()->saleItemTaxModeBackfilled());
+    EXPECT_TRUE(c.first<Product>()->askForStaff());
+    EXPECT_EQ(c.count<Tax>(), 3);
+}
+
+TEST_F(StoreMaintenanceTest, AnUnreadableSalesTableLeavesTheBackfillToBeDone)
+{
+    ctx().create<AppSettings>();
+    sale(100, 0, 15, 100);
+    ctx().save();
+    ModelContext& c = reopen();
+    execSql(dir.path(), QStringLiteral("ALTER TABLE Sale RENAME TO Elsewhere"));
+    EXPECT_THROW(StoreMaintenance::run(c), StoreError);
+    EXPECT_FALSE(c.hasChanges());
+    EXPECT_FALSE(c.first<AppSettings>()->saleItemTaxModeBackfilled());
 }

@@ -4,6 +4,7 @@
 #include "Models/SaleItem.h"
 #include "Models/Tax.h"
 #include "Persistence/ModelContainer.h"
+#include "Persistence/StoreTestSupport.h"
 #include "Services/TaxSetup.h"
 #include "support/TestSupport.h"
 
@@ -322,4 +323,38 @@ TEST_F(TaxSetupTest, BreakdownReadsTheLinesTaxMix)
     const auto amounts = TaxSetup::breakdown({line, untaxed}, 1.75);
     EXPECT_EQ(amounts, (std::vector<TaxSetup::TaxAmount>{{"NHIL (2.5%)", 0.25}, {"VAT (15%)", 1.50}}));
     EXPECT_TRUE(TaxSetup::breakdown({untaxed}, 0).empty());
+}
+
+TEST_F(TaxSetupTest, AFailedSaveUndoesItsOwnChangesOnlyAndIsReported)
+{
+    auto* settings = ctx().create<AppSettings>();
+    settings->setDefaultTaxRate(0.2);
+    Product* flat = product("Flat", 0.12);
+    ctx().save();
+    // Another screen's pending edit stays pending.
+    flat->setName(QStringLiteral("Renamed"));
+
+    ctx().failNextSaveAtStatement(1);
+    EXPECT_THROW(TaxSetup::ensure(ctx(), settings), StoreError);
+    EXPECT_EQ(ctx().count<Tax>(), 0);
+    EXPECT_EQ(ctx().count<TaxGroup>(), 0);
+    EXPECT_EQ(flat->taxGroup(), nullptr);
+    EXPECT_FALSE(settings->defaultTaxGroupID().has_value());
+    EXPECT_EQ(flat->name(), QStringLiteral("Renamed"));
+
+    // A later save writes only that edit; the next ensure seeds once.
+    ctx().save();
+    TaxSetup::ensure(ctx(), settings);
+    EXPECT_EQ(ctx().count<Tax>(), 4);
+    EXPECT_FALSE(ctx().hasChanges());
+}
+
+TEST_F(TaxSetupTest, AnUnreadableTaxTableIsAnErrorNotAStoreWithoutTaxes)
+{
+    auto* settings = ctx().create<AppSettings>();
+    TaxSetup::ensure(ctx(), settings);
+    ModelContext& c = reopen();
+    execSql(dir.path(), QStringLiteral("ALTER TABLE Tax RENAME TO Elsewhere"));
+    EXPECT_THROW(TaxSetup::ensure(c, c.first<AppSettings>()), StoreError);
+    EXPECT_FALSE(c.hasChanges());
 }

@@ -301,3 +301,46 @@ TEST(ProductsScreenModel, CostHistoryHoldsOnlyThisProductsCostMovementsNewestFir
     f.store.ctx.save();
     EXPECT_EQ(f.screen.costHistory(*rice), (std::vector<InventoryMovement*>{newer, older}));
 }
+
+TEST(ProductsScreenModel, ANewProductNobodyFilledInIsRemovedWhenClosed)
+{
+    enum class Close { otherProduct, done, leaveScreen, newProduct };
+    for (Close close : {Close::otherProduct, Close::done, Close::leaveScreen, Close::newProduct}) {
+        const int kind = int(close);
+        ScreenFixture f;
+        Product* rice = f.store.product("Rice", 2.5);
+        Product* draft = f.screen.newProduct(std::nullopt);
+        ASSERT_NE(draft, nullptr);
+        const QUuid draftId = draft->id();
+        switch (close) {
+        case Close::otherProduct: f.screen.setSelectedProductID(rice->id()); break;
+        case Close::done: f.screen.done(); break;
+        case Close::leaveScreen: f.screen.commitPendingCostChange(); break;
+        case Close::newProduct: f.screen.newProduct(std::nullopt); break;
+        }
+        if (close == Close::leaveScreen)
+            EXPECT_EQ(f.screen.selectedProductID(), std::nullopt) << kind;
+        EXPECT_EQ(f.store.ctx.first(FetchDescriptor<Product>{}.where("id", Value(draftId))), nullptr) << kind;
+
+        // A later, unrelated save does not write it.
+        rice->setName(QStringLiteral("Jasmine Rice"));
+        f.store.ctx.save();
+        f.store.ctx.rollback();
+        f.screen.done();
+        EXPECT_EQ(sqlCount(f.store.dir.path(), QStringLiteral("SELECT count(*) FROM Product")), 1) << kind;
+    }
+}
+
+TEST(ProductsScreenModel, ANewProductThatWasChangedIsKept)
+{
+    ScreenFixture f;
+    Product* rice = f.store.product("Rice", 2.5);
+    Product* draft = f.screen.newProduct(std::nullopt);
+    const QUuid draftId = draft->id();
+    // The editor writes the SKU straight into the record and leaves it to the close.
+    draft->setSku(QStringLiteral("TEA-1"));
+    f.screen.setSelectedProductID(rice->id());
+    EXPECT_FALSE(f.store.ctx.hasChanges());
+    EXPECT_EQ(sqlCount(f.store.dir.path(), QStringLiteral("SELECT count(*) FROM Product WHERE sku = 'TEA-1'")), 1);
+    EXPECT_NE(f.store.ctx.first(FetchDescriptor<Product>{}.where("id", Value(draftId))), nullptr);
+}

@@ -1,5 +1,8 @@
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 #include "Utilities/Clock.h"
 
 #include <QFile>
@@ -25,3 +28,33 @@ FixedClock::~FixedClock() { Clock::setProvider({}); }
 void FixedClock::set(const QDateTime& t) { *m_time = t; }
 
 void FixedClock::advanceSeconds(qint64 s) { *m_time = m_time->addSecs(s); }
+
+void execSql(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    const QByteArray file = path.toUtf8();
+    ASSERT_EQ(sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    char* err = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_exec(db, utf8.constData(), nullptr, nullptr, &err);
+    const std::string message = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+qint64 sqlCount(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    const QByteArray file = path.toUtf8();
+    qint64 count = -1;
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            count = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return count;
+}

@@ -40,3 +40,9 @@ template <class L> QStringList names(const L& list)
         out << r->name();
     return out;
 }
+
+// Runs SQL on a store file with a separate connection; fails the test on error.
+void execSql(const QString& path, const QString& sql);
+// The first column of the first row of a query on a store file, read with a separate
+// connection; -1 when the query fails.
+qint64 sqlCount(const QString& path, const QString& sql);

@@ -4,6 +4,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/AppStartup.h"
+#include "Services/PlatformServices.h"
 #include "Services/SessionStore.h"
 #include "Services/POSActionBus.h"
 #include "Views/Login/LoginView.h"
@@ -11,6 +12,7 @@
 #include "Views/Navigation/MainNavigationView.h"
 
 #include <QDialog>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,8 +74,14 @@ void RootView::chooseScreen(bool force)
 void RootView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Each time the window comes on screen: the settings record and the open till shift.
-    AppStartup::rootAppeared(m_environment, m_session);
+    // Each time the window comes on screen: the settings record and the open till shift. A store
+    // that cannot be read is said so once the window is up.
+    if (auto problem = AppStartup::rootAppeared(m_environment, m_session)) {
+        QTimer::singleShot(0, this, [this, text = *problem] {
+            if (MessagePresenter* presenter = m_environment.messagePresenter())
+                presenter->showMessage(QStringLiteral("Merovant"), text);
+        });
+    }
 }
 
 void RootView::onShowNewMarketSheet(bool show)

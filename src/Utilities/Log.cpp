@@ -1,0 +1,3 @@
+#include "Utilities/Log.h"
+
+Q_LOGGING_CATEGORY(dravikServicesLog, "dravik.services")
