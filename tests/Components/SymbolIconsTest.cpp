@@ -20,9 +20,9 @@ QSet<QString> symbolsNamedInSources()
     static const QRegularExpression dotted(QStringLiteral(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)+)")re"));
     static const QRegularExpression passed(QStringLiteral(
         R"re((?:SymbolIcons::\w+|EmptyStateView|StatCard|\w*Symbol\w*|[sS]ymbol\s*=|\w*[iI]con\w*|\w*[bB]utton)\s*[(=]\s*(?:QStringLiteral|QLatin1String|QString::fromLatin1)\("([a-z][a-z0-9.]*)"\))re"));
-    // Dotted texts that are no symbols: file names, numbers, settings keys.
+    // Dotted texts that are no symbols: file names, numbers, settings keys, logging categories.
     static const QRegularExpression notSymbol(
-        QStringLiteral(R"(^(com|org)\.|\.(store|sqlite|csv|pdf|json|txt|png|svg|zip|desktop|log|lock|ini|bak|tmp)$|^\d)"));
+        QStringLiteral(R"(^(com|org|dravik)\.|\.(store|sqlite|csv|pdf|json|txt|png|svg|zip|desktop|log|lock|ini|bak|tmp)$|^\d)"));
     QSet<QString> found;
     QDirIterator it(QStringLiteral(DRAVIK_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                     QDirIterator::Subdirectories);
