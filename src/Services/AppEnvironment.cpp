@@ -48,6 +48,9 @@ private:
 };
 
 } // namespace
+#include "Utilities/FileIO.h"
+
+#include <QStandardPaths>
 
 AppEnvironment::AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthServicing> authService,
                                std::unique_ptr<InventoryServicing> inventoryService)
@@ -155,4 +158,19 @@ std::optional<InstalledPrinter> AppEnvironment::chosenReceiptPrinter(const AppSe
         if (p.queue == settings->receiptPrinterQueue())
             return p;
     return std::nullopt;
+}
+
+void AppEnvironment::setOpenStore(std::optional<MarketInfo> market, QString storeFile)
+{
+    m_openMarket = std::move(market);
+    m_storeFile = std::move(storeFile);
+}
+
+FileIO& AppEnvironment::fileIO() const { return m_fileIO ? *m_fileIO : FileIO::system(); }
+
+QString AppEnvironment::documentsFolder() const
+{
+    if (!m_documentsFolder.isEmpty())
+        return m_documentsFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }

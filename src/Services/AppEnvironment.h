@@ -3,11 +3,15 @@
 #include "Services/AuthServicing.h"
 #include "Services/InstalledPrinter.h"
 #include "Services/InventoryServicing.h"
+#include "Services/MarketInfo.h"
 
+#include <QString>
 #include <memory>
 #include <optional>
 
+class AlertPresenter;
 class AppRelauncher;
+class FileIO;
 class AppSettings;
 class CashDrawerOpening;
 class DocumentPrinting;
@@ -60,6 +64,19 @@ public:
     void setUrlOpener(UrlOpener* o) { m_urlOpener = o; }
     AppRelauncher* relauncher() const { return m_relauncher; }
     void setRelauncher(AppRelauncher* r) { m_relauncher = r; }
+    AlertPresenter* alertPresenter() const { return m_alertPresenter; }
+    void setAlertPresenter(AlertPresenter* p) { m_alertPresenter = p; }
+
+    // The open store: its registry entry (none when it is not known) and its database file.
+    const std::optional<MarketInfo>& openMarket() const { return m_openMarket; }
+    const QString& storeFile() const { return m_storeFile; }
+    void setOpenStore(std::optional<MarketInfo> market, QString storeFile);
+    // File operations of backups and restores; the system's unless one was set.
+    FileIO& fileIO() const;
+    void setFileIO(FileIO* io) { m_fileIO = io; }
+    // The user's documents folder, where the default backup folder lives.
+    QString documentsFolder() const;
+    void setDocumentsFolder(QString folder) { m_documentsFolder = std::move(folder); }
 
     // Printing and the cash drawer. The printer list and the raw transport are set by the
     // application (tests set fakes); without a list no printer is installed, without a transport
@@ -109,6 +126,11 @@ private:
     CashDrawerOpening* m_cashDrawer = nullptr;
     DocumentPrinting* m_documentPrinter = nullptr;
     MessageHandOver* m_messageHandOver = nullptr;
+    AlertPresenter* m_alertPresenter = nullptr;
+    std::optional<MarketInfo> m_openMarket;
+    QString m_storeFile;
+    FileIO* m_fileIO = nullptr;
+    QString m_documentsFolder;
     SessionStore* m_session = nullptr;
     POSActionBus* m_actionBus = nullptr;
 };

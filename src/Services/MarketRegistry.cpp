@@ -50,14 +50,12 @@ std::vector<MarketInfo> MarketRegistry::allMarkets() const
     if (error.error != QJsonParseError::NoError || !doc.isArray())
         return {};
     std::vector<MarketInfo> markets;
-    // One bad element makes the whole registry unreadable.
+    // A damaged entry is skipped; every other store stays registered and reachable.
     for (const QJsonValue& element : doc.array()) {
         if (!element.isObject())
-            return {};
-        auto market = MarketInfo::fromJson(element.toObject());
-        if (!market)
-            return {};
-        markets.push_back(*market);
+            continue;
+        if (auto market = MarketInfo::fromJson(element.toObject()))
+            markets.push_back(*market);
     }
     return markets;
 }
@@ -105,6 +103,11 @@ MarketInfo MarketRegistry::bootstrapIfNeeded()
         return markets.front();
     }
     const MarketInfo first{QUuid::createUuid(), kDefaultMarketName, kDefaultStoreFileName, Clock::now().toUTC()};
+    // A registry that does not read at all is kept aside rather than lost: the stores it names
+    // are still on disk.
+    const QVariant stored = m_settings->value(kMarketsKey);
+    if (stored.isValid() && !stored.toByteArray().trimmed().isEmpty() && stored.toByteArray().trimmed() != "[]")
+        m_settings->setValue(kUnreadableMarketsKey, stored);
     writeMarkets({first});
     setActive(first);
     return first;

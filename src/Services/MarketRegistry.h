@@ -18,11 +18,14 @@ public:
 // The stores on this computer and which one opens at the next launch, kept in the user's
 // settings under "com.dravik.markets" (JSON array) and "com.dravik.activeMarketID". There is no
 // cache: every call reads the settings again. Apart from refusing a bad file name, nothing
-// here throws: an unreadable registry reads as empty.
+// here throws: an entry that does not read is skipped, and a registry that does not read at all
+// reads as empty.
 class MarketRegistry {
 public:
     static inline const QString kMarketsKey = QStringLiteral("com.dravik.markets");
     static inline const QString kActiveMarketKey = QStringLiteral("com.dravik.activeMarketID");
+    // Where a registry that could not be read at all is kept when a new one replaces it.
+    static inline const QString kUnreadableMarketsKey = QStringLiteral("com.dravik.markets.unreadable");
     static inline const QString kDefaultStoreFileName = QStringLiteral("__default__");
     static inline const QString kDefaultMarketName = QStringLiteral("Default Market");
 

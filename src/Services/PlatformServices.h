@@ -17,6 +17,41 @@ public:
     // A file to write; none when the user cancelled.
     virtual std::optional<QString> chooseFileToSave(const QString& title, const QString& suggestedName, const QStringList& filters) = 0;
     virtual std::optional<QString> chooseFolder(const QString& title) = 0;
+    // A folder, starting in `startFolder`, with the confirming button labelled `prompt`; the
+    // dialog lets the user make a new folder.
+    virtual std::optional<QString> chooseFolderIn(const QString& title, const QString& prompt, const QString& startFolder)
+    {
+        (void)prompt;
+        (void)startFolder;
+        return chooseFolder(title);
+    }
+    // One existing file to read, starting in `startFolder`.
+    virtual std::optional<QString> chooseFileToOpenIn(const QString& title, const QString& prompt, const QStringList& filters,
+                                                      const QString& startFolder)
+    {
+        (void)prompt;
+        (void)startFolder;
+        return chooseFileToOpen(title, filters);
+    }
+};
+
+// A modal alert with buttons of its own, as the backup flows use them.
+struct Alert {
+    enum class Style { warning, informational, critical };
+    Style style = Style::warning;
+    QString title;
+    QString text;
+    // In order; none means a single "OK".
+    QStringList buttons;
+    // The button Return chooses; -1 for none.
+    int defaultButton = 0;
+};
+
+class AlertPresenter {
+public:
+    virtual ~AlertPresenter() = default;
+    // The index of the button chosen; -1 when the alert was closed without one.
+    virtual int showAlert(const Alert& alert) = 0;
 };
 
 class MessagePresenter {
@@ -38,6 +73,13 @@ public:
     virtual ~AppRelauncher() = default;
     // Starts the application again and quits this process.
     virtual void relaunch() = 0;
+    // Relaunches, and deletes the open store's files once the store is closed, before the new
+    // process starts (a restored backup replaces a store without accounts).
+    virtual void relaunchRemovingStore(const QString& storeFile)
+    {
+        (void)storeFile;
+        relaunch();
+    }
 };
 
 // A mail for the user to check and send in the mail application.

@@ -76,30 +76,37 @@ TEST_F(MarketRegistryTest, ReaderAcceptsAnyMemberOrderAndUnknownMembers)
     EXPECT_EQ(markets[0].createdAt, QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
 }
 
-TEST_F(MarketRegistryTest, OneBadElementEmptiesTheWholeRegistry)
+TEST_F(MarketRegistryTest, ADamagedEntryIsSkippedAndEveryOtherStoreStays)
 {
     const QByteArray good = element(kIdA, "A");
-    const QByteArray cases[] = {
-        "not json",
-        "{}",
+    const QByteArray damagedEntries[] = {
         "[" + good + ",{\"id\":\"" + kIdB + "\",\"name\":\"B\",\"storeFileName\":\"__default__\"}]",  // no createdAt
         "[" + good + "," + element(kIdB, "B", "\"2026-02-03T10:20:30Z\"") + "]",                          // ISO text date
         "[" + good + "," + element("not-a-uuid", "B") + "]",
         "[" + good + ",{\"id\":\"" + kIdB + "\",\"name\":5,\"storeFileName\":\"__default__\",\"createdAt\":1}]",
         "[" + good + ",7]",
     };
-    for (const QByteArray& data : cases) {
+    for (const QByteArray& data : damagedEntries) {
+        setRaw(data);
+        EXPECT_EQ(names(), std::vector<QString>{QStringLiteral("A")}) << data.toStdString();
+    }
+    // The store that still reads stays the one that opens, and adding a store keeps it.
+    setActiveRaw(QString::fromLatin1(kIdA));
+    EXPECT_EQ(registry.bootstrapIfNeeded().name, QStringLiteral("A"));
+    registry.createMarket(QStringLiteral("C"));
+    EXPECT_EQ(names(), (std::vector<QString>{QStringLiteral("A"), QStringLiteral("C")}));
+
+    // Data that is no array at all reads as empty.
+    for (const QByteArray data : {QByteArray("not json"), QByteArray("{}")}) {
         setRaw(data);
         EXPECT_TRUE(registry.allMarkets().empty()) << data.toStdString();
     }
-    setRaw("[" + good + "]");
-    EXPECT_EQ(registry.allMarkets().size(), 1u);
     // A value that is not data reads as empty.
     settings->setValue(MarketRegistry::kMarketsKey, 42);
     EXPECT_TRUE(registry.allMarkets().empty());
 }
 
-TEST_F(MarketRegistryTest, UnreadableRegistryIsReplacedByAFreshDefaultMarket)
+TEST_F(MarketRegistryTest, UnreadableRegistryIsKeptAsideAndReplacedByAFreshDefaultMarket)
 {
     setRaw("garbage");
     setActiveRaw(QString::fromLatin1(kIdA));
@@ -108,6 +115,7 @@ TEST_F(MarketRegistryTest, UnreadableRegistryIsReplacedByAFreshDefaultMarket)
     EXPECT_EQ(m.name, QStringLiteral("Default Market"));
     ASSERT_EQ(registry.allMarkets().size(), 1u);
     EXPECT_EQ(activeRaw(), MarketInfo::idText(m.id));
+    EXPECT_EQ(settings->value(MarketRegistry::kUnreadableMarketsKey).toByteArray(), QByteArray("garbage"));
 }
 
 TEST_F(MarketRegistryTest, BootstrapFallsBackToTheFirstStore)

@@ -1,0 +1,286 @@
+#include "Services/BackupActions.h"
+
+#include "Models/AppSettings.h"
+#include "Models/User.h"
+#include "Persistence/ModelContext.h"
+#include "Services/AppEnvironment.h"
+#include "Services/BackupError.h"
+#include "Services/BackupHousekeeping.h"
+#include "Services/MarketRegistry.h"
+#include "Services/PlatformServices.h"
+#include "Services/SessionStore.h"
+#include "Services/StoreBackupService.h"
+#include "Utilities/Brand.h"
+#include "Utilities/Clock.h"
+#include "Utilities/DateHelpers.h"
+#include "Utilities/FileIO.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+int presentAlert(const AppEnvironment& environment, Alert::Style style, const QString& title, const QString& text,
+                 const QStringList& buttons = {}, int defaultButton = 0)
+{
+    AlertPresenter* alerts = environment.alertPresenter();
+    if (!alerts)
+        return -1;
+    Alert alert;
+    alert.style = style;
+    alert.title = title;
+    alert.text = text;
+    alert.buttons = buttons;
+    alert.defaultButton = defaultButton;
+    return alerts->showAlert(alert);
+}
+
+QString trimmedFolderPath(const AppSettings* settings) { return settings ? settings->backupFolderPath().trimmed() : QString(); }
+
+// Saves one change of the settings record; a failure is shown and the change undone.
+void saveSettingsChange(AppEnvironment& environment, UnitOfWork& unit, const QString& what)
+{
+    try {
+        unit.commit();
+    } catch (const StoreError& e) {
+        presentAlert(environment, Alert::Style::warning, what, e.message());
+    }
+}
+
+QString plural(qint64 n, const QString& one, const QString& many) { return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many); }
+
+} // namespace
+
+namespace BackupActions {
+
+QString folder(const AppEnvironment& environment, const AppSettings* settings)
+{
+    const QString chosen = trimmedFolderPath(settings);
+    if (!chosen.isEmpty() && QFileInfo(chosen).isDir())
+        return chosen;
+    return StoreBackupService::defaultFolder(environment.documentsFolder());
+}
+
+QString storeName(const AppEnvironment& environment, const AppSettings* settings)
+{
+    if (settings) {
+        const QString business = settings->businessName().trimmed();
+        if (!business.isEmpty())
+            return business;
+    }
+    if (environment.openMarket())
+        return environment.openMarket()->name;
+    return QStringLiteral("Store");
+}
+
+std::optional<QString> fallbackNote(const AppEnvironment& environment, const AppSettings* settings)
+{
+    const QString chosen = trimmedFolderPath(settings);
+    if (chosen.isEmpty() || BackupHousekeeping::isReachable(chosen, environment.fileIO()))
+        return std::nullopt;
+    return QStringLiteral("Your backup folder \"%1\" can't be reached, so this backup was saved in the default folder instead.").arg(chosen);
+}
+
+bool mayBackUp(const AppEnvironment& environment) { return environment.session() && environment.session()->isAdmin(); }
+
+bool mayRestore(const AppEnvironment& environment)
+{
+    if (mayBackUp(environment))
+        return true;
+    try {
+        return environment.modelContext().count<User>() == 0;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+std::optional<QString> backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp)
+{
+    AppSettings* settings = environment.loadOrCreateSettings();
+    StoreBackupService::Source source;
+    source.context = &environment.modelContext();
+    source.storeFile = environment.storeFile();
+    source.storeName = storeName(environment, settings);
+    if (environment.openMarket())
+        source.storeID = environment.openMarket()->id;
+    const QString target = folder(environment, settings);
+
+    QString file;
+    try {
+        file = StoreBackupService::createBackup(source, target, Clock::now(), environment.fileIO());
+    } catch (const BackupError& e) {
+        presentAlert(environment, Alert::Style::critical, QStringLiteral("Backup failed"),
+                     e.message() + QStringLiteral("\n\nCheck that the backup folder is available (Settings > Backup & Restore), then use Back Up Now."));
+        return std::nullopt;
+    }
+
+    UnitOfWork unit(environment.modelContext());
+    settings->setLastBackupAt(Clock::now());
+    saveSettingsChange(environment, unit, QStringLiteral("The backup was saved, but its time couldn't be recorded"));
+
+    if (announce) {
+        QString text = QStringLiteral("Backup saved:\n") + file;
+        if (const auto note = fallbackNote(environment, settings))
+            text += QStringLiteral("\n\n") + *note;
+        const int choice = presentAlert(environment, Alert::Style::informational, QStringLiteral("Backup complete"), text,
+                                        {QStringLiteral("OK"), QStringLiteral("Show in File Manager")});
+        if (choice == 1 && environment.urlOpener())
+            environment.urlOpener()->open(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+    }
+    if (offerCleanUp && settings->keepOnlyNewestBackups())
+        cleanUp(environment, false, file);
+    return file;
+}
+
+std::optional<QString> backUpAfterTillClose(AppEnvironment& environment)
+{
+    AppSettings* settings = environment.loadOrCreateSettings();
+    if (!settings->autoBackupOnTillClose())
+        return std::nullopt;
+    const auto file = backUpNow(environment, false, true);
+    if (!file)
+        return std::nullopt;
+    QString message = QStringLiteral("Till closed. End-of-day backup saved: ") + *file;
+    if (const auto note = fallbackNote(environment, settings))
+        message += QLatin1Char(' ') + *note;
+    return message;
+}
+
+void cleanUp(AppEnvironment& environment, bool askEvenIfNothing, const QString& justMade)
+{
+    const AppSettings* settings = environment.loadOrCreateSettings();
+    const QString target = folder(environment, settings);
+    const QString name = storeName(environment, settings);
+    QStringList listed;
+    if (environment.openMarket())
+        listed = BackupHousekeeping::backups(environment.openMarket()->id, target);
+    const qint64 keep = std::clamp<qint64>(settings->keepBackupCount(), 1, 1000000);
+
+    // The backup just made stays whatever its time stamp says (a clock set back).
+    QStringList ordered;
+    const QString made = justMade.isEmpty() ? QString() : QFileInfo(justMade).absoluteFilePath();
+    if (!made.isEmpty() && listed.contains(made))
+        ordered << made;
+    for (const QString& path : listed)
+        if (path != made)
+            ordered << path;
+    const QStringList candidates = ordered.mid(qsizetype(std::min<qint64>(keep, ordered.size())));
+
+    if (candidates.isEmpty()) {
+        if (askEvenIfNothing)
+            presentAlert(environment, Alert::Style::informational, QStringLiteral("Nothing to clean up"),
+                         QStringLiteral("%1 backup(s) of %2 in %3 — within the %4 to keep.").arg(listed.size()).arg(name, target).arg(keep));
+        return;
+    }
+    const qsizetype n = candidates.size();
+    const int choice = presentAlert(
+        environment, Alert::Style::warning,
+        QStringLiteral("Move %1 to the Trash?").arg(plural(n, QStringLiteral("older backup"), QStringLiteral("older backups"))),
+        QStringLiteral("%1 backups of %2 are in %3. Keeping the newest %4; the oldest to go is %5.\n\nThey go to the Trash, so you can still "
+                       "put them back. Other stores' backups and other files aren't touched.")
+            .arg(listed.size())
+            .arg(name, target)
+            .arg(keep)
+            .arg(QFileInfo(candidates.back()).fileName()),
+        {QStringLiteral("Keep Them"), QStringLiteral("Move to Trash")});
+    if (choice != 1)
+        return;
+    const int moved = BackupHousekeeping::moveToTrash(candidates, environment.fileIO());
+    if (moved < n)
+        presentAlert(environment, Alert::Style::warning, QStringLiteral("Some backups weren't moved"),
+                     QStringLiteral("%1 of %2 went to the Trash. Check the folder is on a drive you can change.").arg(moved).arg(n));
+}
+
+void chooseFolder(AppEnvironment& environment)
+{
+    FileDialogs* dialogs = environment.fileDialogs();
+    if (!dialogs)
+        return;
+    AppSettings* settings = environment.loadOrCreateSettings();
+    const auto chosen =
+        dialogs->chooseFolderIn(QStringLiteral("Choose Backup Folder"), QStringLiteral("Use This Folder"), folder(environment, settings));
+    if (!chosen)
+        return;
+    UnitOfWork unit(environment.modelContext());
+    settings->setBackupFolderPath(*chosen);
+    saveSettingsChange(environment, unit, QStringLiteral("The backup folder couldn't be saved"));
+}
+
+void showFolder(AppEnvironment& environment)
+{
+    const QString target = folder(environment, environment.loadOrCreateSettings());
+    environment.fileIO().makeFolder(target);
+    if (environment.urlOpener())
+        environment.urlOpener()->open(QUrl::fromLocalFile(target));
+}
+
+void restore(AppEnvironment& environment)
+{
+    if (!mayRestore(environment))
+        return;
+    FileDialogs* dialogs = environment.fileDialogs();
+    if (!dialogs)
+        return;
+    const auto file = dialogs->chooseFileToOpenIn(
+        QStringLiteral("Restore from Backup"), QStringLiteral("Restore"),
+        {Brand::productName() + QStringLiteral(" backups (*.mvtbackup)"), QStringLiteral("All files (*)")},
+        StoreBackupService::defaultFolder(environment.documentsFolder()));
+    if (!file)
+        return;
+    const auto showError = [&environment](const BackupError& e) {
+        presentAlert(environment, Alert::Style::warning, QStringLiteral("Restore from Backup"), e.message());
+    };
+    BackupInfo info;
+    try {
+        info = StoreBackupService::read(*file);
+    } catch (const BackupError& e) {
+        showError(e);
+        return;
+    }
+    // A store whose accounts cannot be counted is never taken for an empty one.
+    bool openStoreIsEmpty = false;
+    try {
+        openStoreIsEmpty = environment.modelContext().count<User>() == 0;
+    } catch (const StoreError&) {
+    }
+    const QString what = openStoreIsEmpty
+        ? QStringLiteral("It becomes this computer's store and %1 restarts to open it. Sign in with the same usernames and passwords as "
+                         "before.")
+              .arg(Brand::productName())
+        : QStringLiteral("It's added as a separate store on this computer and %1 restarts to open it. The store you have open now isn't "
+                         "changed.")
+              .arg(Brand::productName());
+    const int choice = presentAlert(environment, Alert::Style::informational, QStringLiteral("Restore \"%1\"?").arg(info.businessName),
+                                    QStringLiteral("Backed up %1 — %2 product(s), %3 sale(s).\n\n")
+                                            .arg(DateHelpers::abbreviatedDateTime(info.createdAt))
+                                            .arg(info.productCount)
+                                            .arg(info.saleCount)
+                                        + what,
+                                    {QStringLiteral("Restore"), QStringLiteral("Cancel")}, 1);
+    if (choice != 0)
+        return;
+
+    MarketRegistry& registry = environment.marketRegistry();
+    MarketInfo restored;
+    try {
+        restored = StoreBackupService::restore(*file, registry, environment.fileIO());
+    } catch (const BackupError& e) {
+        showError(e);
+        return;
+    }
+    registry.setActive(restored);
+    AppRelauncher* relauncher = environment.relauncher();
+    // Only the store that is open is replaced, and its files go only once it is closed.
+    if (openStoreIsEmpty && environment.openMarket() && environment.openMarket()->id != restored.id) {
+        registry.removeMarket(environment.openMarket()->id);
+        if (relauncher && !environment.storeFile().isEmpty()) {
+            relauncher->relaunchRemovingStore(environment.storeFile());
+            return;
+        }
+    }
+    if (relauncher)
+        relauncher->relaunch();
+}
+
+} // namespace BackupActions

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Utilities/DravikError.h"
+
+// The backup service's failures; each message is what the user is shown.
+class BackupError : public DravikError {
+public:
+    enum class Kind { madeByNewerVersion, couldNotSave, couldNotRestore, notABackup, madeOnAnotherPlatform };
+
+    static BackupError madeByNewerVersion(const QString& version);
+    static BackupError couldNotSave(const QString& folder, const QString& reason);
+    static BackupError couldNotRestore(const QString& reason);
+    static BackupError notABackup();
+    // The platform the manifest names; empty when it names none (older Windows backups).
+    static BackupError madeOnAnotherPlatform(const QString& platform);
+
+    Kind kind() const { return m_kind; }
+    bool operator==(const BackupError& other) const { return m_kind == other.m_kind && message() == other.message(); }
+
+private:
+    BackupError(Kind kind, QString message) : DravikError(std::move(message)), m_kind(kind) {}
+    Kind m_kind;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class FileIO;
+
+// A store's database file and its companions: the rollback journal, the write-ahead log and its
+// index, the lock file and the support folder.
+namespace StoreFiles {
+
+QStringList companions(const QString& storeFile);
+// Deletes the file and its companions; a missing one counts as deleted. Never fails.
+void remove(const QString& storeFile, FileIO& io);
+
+} // namespace StoreFiles

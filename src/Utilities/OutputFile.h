@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class FileIO;
+
+// A file being written through FileIO. Every step is checked and a failure throws FileIOError
+// with the system's description; nothing counts as written until flushToDisk() and close()
+// have both succeeded. A file not closed by then is closed (unchecked) when this goes away.
+class OutputFile {
+public:
+    // Creates the file with mode 0600; `exclusive` refuses a file that is already there.
+    OutputFile(FileIO& io, QString path, bool exclusive = false);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    const QString& path() const { return m_path; }
+    qint64 position() const { return m_position; }
+
+    void write(const char* data, qint64 size);
+    void write(const QByteArray& data) { write(data.constData(), data.size()); }
+    // Overwrites bytes already written (a header filled in afterwards).
+    void writeAt(qint64 offset, const QByteArray& data);
+    // Cuts the file at `size` and continues writing there.
+    void truncate(qint64 size);
+    void flushToDisk();
+    void close();
+
+private:
+    [[noreturn]] void fail(int error) const;
+
+    FileIO& m_io;
+    QString m_path;
+    int m_fd = -1;
+    qint64 m_position = 0;
+};
