@@ -7,6 +7,7 @@
 #include "Models/User.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/SqlNames.h"
+#include "Persistence/SqliteFailure.h"
 #include "Services/AppInfo.h"
 #include "Services/BackupError.h"
 #include "Services/MarketRegistry.h"
@@ -90,8 +91,9 @@ private:
     int m_rc = SQLITE_ERROR;
 };
 
-// Checks the store and copies it, compacted and consistent, into `snapshot`.
-void snapshotStore(const QString& storeFile, const QString& snapshot, FileIO& io)
+// Copies the store, compacted and consistent, into `snapshot`; checks it first unless the
+// caller has (`checked`).
+void snapshotStore(const QString& storeFile, const QString& snapshot, FileIO& io, bool checked)
 {
     const QString tempFolder = QFileInfo(snapshot).absolutePath();
     if (!QFileInfo::exists(storeFile))
@@ -99,12 +101,13 @@ void snapshotStore(const QString& storeFile, const QString& snapshot, FileIO& io
     BackupConnection source(storeFile, SQLITE_OPEN_READWRITE, io.sqliteVfsName());
     if (!source.isOpen())
         throw BackupError::couldNotSave(tempFolder, sqliteMessage(source.db(), QStringLiteral("can't open the store")));
-    // A damaged store would give a damaged backup, found out only when it is needed.
-    const auto check = source.firstText(QStringLiteral("PRAGMA quick_check"));
-    if (!check)
-        throw BackupError::couldNotSave(tempFolder, sqliteMessage(source.db(), QStringLiteral("can't open the store")));
-    if (*check != QLatin1String("ok"))
-        throw BackupError::couldNotSave(tempFolder, QStringLiteral("the store's file is damaged (%1)").arg(*check));
+    if (!checked) {
+        const auto check = source.firstText(QStringLiteral("PRAGMA quick_check"));
+        if (!check)
+            throw BackupError::couldNotSave(tempFolder, sqliteMessage(source.db(), QStringLiteral("can't open the store")));
+        if (*check != QLatin1String("ok"))
+            throw BackupError::couldNotSave(tempFolder, SqliteFailure::damagedMessage(storeFile));
+    }
     if (!source.firstText(QStringLiteral("VACUUM INTO ?1"), snapshot))
         throw BackupError::couldNotSave(tempFolder, sqliteMessage(source.db(), QStringLiteral("can't open the store")));
 }
@@ -264,7 +267,17 @@ QString StoreBackupService::createBackup(const Source& source, const QString& fo
         throw BackupError::couldNotSave(QDir::tempPath(), temp.errorString());
     const QString snapshot =
         temp.filePath(QStringLiteral("dravik-backup-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".sqlite"));
-    snapshotStore(source.storeFile, snapshot, io);
+    // A damaged store would give a damaged backup, found out only when it is needed.
+    bool checked = false;
+    if (source.context) {
+        try {
+            source.context->checkIntegrity();
+            checked = true;
+        } catch (const StoreError& e) {
+            throw BackupError::couldNotSave(folder, e.message());
+        }
+    }
+    snapshotStore(source.storeFile, snapshot, io, checked);
 
     QString partial;
     QString destination;

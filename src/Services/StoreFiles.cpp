@@ -1,5 +1,6 @@
 #include "Services/StoreFiles.h"
 
+#include "Persistence/ModelContainer.h"
 #include "Utilities/FileIO.h"
 
 #include <QDir>
@@ -14,7 +15,7 @@ QStringList companions(const QString& storeFile)
             storeFile + QStringLiteral("-journal"),
             storeFile + QStringLiteral("-wal"),
             storeFile + QStringLiteral("-shm"),
-            storeFile + QStringLiteral(".lock")};
+            ModelContainer::lockFilePath(storeFile)};
 }
 
 void remove(const QString& storeFile, FileIO& io)

@@ -182,19 +182,22 @@ TEST_F(StoreBackupServiceTest, NamesCopiesSettingsAndOddPaths)
 
 TEST_F(StoreBackupServiceTest, ADamagedOpenStoreIsNotBackedUp)
 {
-    // Overwrite a page in the middle of the file, as a failing disk would.
-    store.container.reset();
+    // Overwrite a page in the middle of the file, as a failing disk would, while the store is open.
     QByteArray bytes = storeBytes();
     ASSERT_GT(bytes.size(), 4096 * 6);
     for (int i = 4096 * 4 + 100; i < 4096 * 5; ++i)
         bytes[i] = char(0xA5);
     {
         QFile f(store.storeFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         f.write(bytes);
     }
     EXPECT_EQ(backupErrorOf([&] { backUp(); }), BackupError::Kind::couldNotSave);
-    EXPECT_TRUE(lastMessage.contains(QStringLiteral("damaged"))) << lastMessage.toStdString();
+    EXPECT_TRUE(lastMessage.contains(QStringLiteral("damaged")) || lastMessage.contains(QStringLiteral("malformed"))) << lastMessage.toStdString();
+    // Without the open store's context the copy checks the file itself.
+    store.container.reset();
+    EXPECT_EQ(backupErrorOf([&] { backUp(); }), BackupError::Kind::couldNotSave);
+    EXPECT_TRUE(lastMessage.contains(QStringLiteral("is damaged"))) << lastMessage.toStdString();
     EXPECT_TRUE(store.backupFiles().isEmpty());
 }
 
