@@ -15,6 +15,7 @@
 #include "Services/PurchaseOrderService.h"
 #include "Services/ReceiptData.h"
 #include "Services/StoreMaintenance.h"
+#include "Services/SystemReceiptPrinter.h"
 #include "Utilities/Log.h"
 #include "Utilities/Rounding.h"
 
@@ -75,6 +76,7 @@ AppEnvironment::AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthS
         },
         *m_directoryForDrawer, *m_transportForDrawer);
     m_purchaseOrderService = std::make_unique<PurchaseOrderService>(modelContext, m_inventoryService.get());
+    m_standardReceiptPrinter = std::make_unique<SystemReceiptPrinter>([this] { return m_documentPrinter; });
 }
 
 AppEnvironment::~AppEnvironment() = default;
@@ -112,6 +114,11 @@ RawPrintTransport& AppEnvironment::rawPrintTransport() const
 CashDrawerOpening& AppEnvironment::cashDrawer() const
 {
     return m_cashDrawer ? *m_cashDrawer : *m_standardDrawer;
+}
+
+ReceiptPrinting& AppEnvironment::receiptPrinter() const
+{
+    return m_receiptPrinter ? *m_receiptPrinter : *m_standardReceiptPrinter;
 }
 
 namespace {

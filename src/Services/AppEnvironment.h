@@ -24,6 +24,7 @@ class POSActionBus;
 class PrinterDirectory;
 class PurchaseOrderService;
 class RawPrintTransport;
+class ReceiptPrinting;
 struct ReceiptData;
 class Sale;
 class SessionStore;
@@ -88,6 +89,9 @@ public:
     void setRawPrintTransport(RawPrintTransport* t) { m_rawPrintTransport = t; }
     CashDrawerOpening& cashDrawer() const;
     void setCashDrawer(CashDrawerOpening* d) { m_cashDrawer = d; }
+    // Printing and exporting receipts: through the document printer unless another is set.
+    ReceiptPrinting& receiptPrinter() const;
+    void setReceiptPrinter(ReceiptPrinting* p) { m_receiptPrinter = p; }
     // Printing finished PDF files, and handing messages to mail or messaging; may be absent.
     DocumentPrinting* documentPrinter() const { return m_documentPrinter; }
     void setDocumentPrinter(DocumentPrinting* p) { m_documentPrinter = p; }
@@ -116,6 +120,7 @@ private:
     std::unique_ptr<PrinterDirectory> m_directoryForDrawer;
     std::unique_ptr<RawPrintTransport> m_transportForDrawer;
     std::unique_ptr<CashDrawerOpening> m_standardDrawer;
+    std::unique_ptr<ReceiptPrinting> m_standardReceiptPrinter;
 
     FileDialogs* m_fileDialogs = nullptr;
     MessagePresenter* m_messagePresenter = nullptr;
@@ -124,6 +129,7 @@ private:
     PrinterDirectory* m_printerDirectory = nullptr;
     RawPrintTransport* m_rawPrintTransport = nullptr;
     CashDrawerOpening* m_cashDrawer = nullptr;
+    ReceiptPrinting* m_receiptPrinter = nullptr;
     DocumentPrinting* m_documentPrinter = nullptr;
     MessageHandOver* m_messageHandOver = nullptr;
     AlertPresenter* m_alertPresenter = nullptr;

@@ -3,8 +3,8 @@
 #include "Services/LpPrintClient.h"
 #include "Services/RawPrintTransport.h"
 
-// Raw jobs through the print client: the bytes go to the queue unfiltered, under the job title
-// "Merovant". The job file lives in a private temporary folder and is gone when the call returns.
+// Raw jobs through the print client: the bytes go to the queue unfiltered, titled with the
+// product name. The job file lives in a private temporary folder and is gone when the call returns.
 class CUPSRawPrintTransport : public RawPrintTransport {
 public:
     explicit CUPSRawPrintTransport(LpPrintClient client = LpPrintClient());
