@@ -13,7 +13,11 @@
 #include "Components/NewCategorySheet.h"
 #include "Models/AppSettings.h"
 #include "Models/Category.h"
+#include "Models/Customer.h"
+#include "Models/Payment.h"
 #include "Models/Product.h"
+#include "Models/Sale.h"
+#include "Models/SaleItem.h"
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
@@ -23,11 +27,14 @@
 #include "Services/SessionStore.h"
 #include "Services/TaxSetup.h"
 #include "Utilities/Brand.h"
+#include "Utilities/Rounding.h"
 #include "ViewModels/LoginViewModel.h"
 #include "ViewModels/ProductEditorViewModel.h"
 #include "Views/Inventory/StockAdjustmentSheet.h"
 #include "Views/Login/LoginView.h"
 #include "Views/Navigation/RootView.h"
+#include "Views/POS/ReceiptView.h"
+#include "Views/POS/SendReceiptSheet.h"
 #include "Views/Products/ProductEditorView.h"
 #include "Views/Products/ProductsView.h"
 
@@ -43,6 +50,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -271,6 +279,36 @@ int main(int argc, char** argv)
             shoot(sheet, QStringLiteral("43-stock-sheet-message"));
             sheet.hide();
         }
+    }
+
+    // The receipt of a sale with a customer, and its send sheet.
+    {
+        ModelContext& ctx = env.modelContext();
+        AppSettings* settings = env.loadOrCreateSettings();
+        Customer* customer = ctx.create<Customer>(QStringLiteral("Esi Mensah"), QStringLiteral("024 123 4567"), QString(), QString(), 340);
+        Sale* sale = ctx.create<Sale>(QStringLiteral("INV-20250314-0042"), session.currentUser(), customer, nullptr);
+        std::vector<Product*> sold = ctx.fetch<Product>();
+        double subtotal = 0;
+        for (std::size_t i = 0; i < sold.size() && i < 3; ++i) {
+            SaleItem* item = ctx.create<SaleItem>(sold[i], double(i + 1), sold[i]->sellingPrice(), 0.0, 0.2, 0.0, false);
+            item->setTaxComponentsRaw(QStringLiteral("VAT|0.15\nNHIL|0.025\nGETFund Levy|0.025"));
+            item->setSale(sale);
+            subtotal += item->grossAmount();
+        }
+        sale->setSubtotal(subtotal);
+        sale->setTaxTotal(Rounding::money(subtotal * 0.2));
+        sale->setTotal(Rounding::money(subtotal * 1.2));
+        Payment* cash = ctx.create<Payment>(PaymentMethodType::cash, sale->total(), std::ceil(sale->total() / 10) * 10,
+                                            std::ceil(sale->total() / 10) * 10 - sale->total(), QString());
+        cash->setSale(sale);
+        sale->setPointsEarned(qint64(sale->total() / 10));
+        ctx.save();
+        ReceiptView* receipt = ReceiptView::showForSale(&env, *sale, *settings, &window);
+        shoot(*receipt, QStringLiteral("50-receipt"));
+        receipt->openSendSheet(ReceiptChannel::sms);
+        if (SendReceiptSheet* sheet = receipt->sendSheet())
+            shoot(*sheet, QStringLiteral("51-receipt-send-sheet"));
+        receipt->close();
     }
 
     std::printf("screenshots folder=%s shots=%d\n", qPrintable(g_folder), g_shots);

@@ -28,6 +28,9 @@ DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
     m_environment->setMessagePresenter(&m_platform);
     m_environment->setUrlOpener(&m_platform);
     m_environment->setRelauncher(&m_platform);
+    m_environment->setPrinterDirectory(&m_printers);
+    m_environment->setDocumentPrinter(&m_documentPrinter);
+    m_environment->setMessageHandOver(&m_messageHandOver);
 
     registerBuiltSections();
 
@@ -38,6 +41,7 @@ DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
     m_window->setMinimumSize(1100, 720);
     m_window->resize(1280, 800);
     m_platform.setParentWindow(m_window.get());
+    m_documentPrinter.setParentWindow(m_window.get());
 
     m_commands = new AppCommands(*m_window->menuBar(), *m_environment, m_session, m_actionBus, this);
     m_rootView = new RootView(*m_environment, m_session, m_actionBus, m_window.get());

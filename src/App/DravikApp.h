@@ -1,8 +1,11 @@
 #pragma once
 
+#include "App/DesktopDocumentPrinter.h"
 #include "App/DesktopPlatformServices.h"
+#include "App/SystemPrinterDirectory.h"
 #include "Services/AppStartup.h"
 #include "Services/SessionStore.h"
+#include "Services/XdgMessageHandOver.h"
 #include "Services/POSActionBus.h"
 
 #include <QObject>
@@ -42,6 +45,9 @@ private:
     SessionStore m_session;
     POSActionBus m_actionBus;
     DesktopPlatformServices m_platform;
+    SystemPrinterDirectory m_printers;
+    DesktopDocumentPrinter m_documentPrinter;
+    XdgMessageHandOver m_messageHandOver;
     std::unique_ptr<QMainWindow> m_window;
     RootView* m_rootView = nullptr;
     AppCommands* m_commands = nullptr;

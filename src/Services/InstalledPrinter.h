@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 // A printer the printing system knows: its queue (what print jobs and the settings name) and the
 // name people see.
@@ -9,3 +10,11 @@ struct InstalledPrinter {
     QString name;  // the queue when the system gives no other name
     bool operator==(const InstalledPrinter& o) const { return queue == o.queue && name == o.name; }
 };
+
+namespace InstalledPrinters {
+
+// By name in the user's language, ignoring letter case; printers whose names compare equal keep
+// their order.
+void sortByName(std::vector<InstalledPrinter>& printers);
+
+} // namespace InstalledPrinters

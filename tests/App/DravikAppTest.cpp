@@ -3,6 +3,7 @@
 #include "Models/Product.h"
 #include "Models/TillShift.h"
 #include "Services/MarketRegistry.h"
+#include "Services/PrinterDirectory.h"
 #include "Views/Navigation/RootView.h"
 
 #include <QDir>
@@ -39,6 +40,10 @@ TEST(DravikApp, FirstLaunchRegistersTheDefaultStoreAndShowsFirstRunSetup)
     EXPECT_EQ(app.rootView().screen(), RootScreen::firstRun);
     EXPECT_EQ(app.environment().session(), &app.session());
     EXPECT_EQ(app.environment().actionBus(), &app.actionBus());
+    // Printing, the printer list and the hand-over to mail and messaging are the desktop's own.
+    EXPECT_NE(dynamic_cast<SystemPrinterDirectory*>(&app.environment().printerDirectory()), nullptr);
+    EXPECT_NE(dynamic_cast<DesktopDocumentPrinter*>(app.environment().documentPrinter()), nullptr);
+    EXPECT_NE(dynamic_cast<XdgMessageHandOver*>(app.environment().messageHandOver()), nullptr);
     EXPECT_NE(app.environment().relauncher(), nullptr);
 
     // The menus are on the window.

@@ -8,6 +8,9 @@
 #include "Services/PrintJobError.h"
 #include "Services/PrinterDirectory.h"
 #include "Services/RawPrintTransport.h"
+#include "Services/ReceiptData.h"
+#include "Services/ReceiptPrintError.h"
+#include "Services/ReceiptPrinting.h"
 #include "Services/ReceiptHardwareError.h"
 #include "Utilities/Clock.h"
 
@@ -15,6 +18,7 @@
 #include <QFile>
 #include <QList>
 #include <QSizeF>
+#include <QUrl>
 #include <optional>
 #include <vector>
 
@@ -120,4 +124,45 @@ public:
     std::vector<Message> messages;
     bool mailAvailable = true;
     bool messagingAvailable = true;
+};
+
+class FakeUrlOpener : public UrlOpener {
+public:
+    bool open(const QUrl& url) override
+    {
+        opened.append(url);
+        return opens;
+    }
+    QList<QUrl> opened;
+    bool opens = true;
+};
+
+// Records receipts printed and exported; exports write a small stand-in file.
+class FakeReceiptPrinter : public ReceiptPrinting {
+public:
+    struct Print {
+        QString invoiceNumber;
+        bool useThermalWidth;
+        std::optional<InstalledPrinter> printer;
+    };
+    bool printReceipt(const ReceiptData& receipt, bool useThermalWidth, const std::optional<InstalledPrinter>& printer) override
+    {
+        if (printFailsWith)
+            throw PrintJobError::refused(*printFailsWith);
+        prints.push_back({receipt.invoiceNumber, useThermalWidth, printer});
+        return true;
+    }
+    void exportPDF(const ReceiptData& receipt, bool useThermalWidth, const QString& path) override
+    {
+        if (exportFails)
+            throw ReceiptPrintError::pdfContextFailed();
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("%PDF stand-in " + receipt.invoiceNumber.toUtf8());
+        exports.push_back({path, useThermalWidth});
+    }
+    std::vector<Print> prints;
+    std::vector<std::pair<QString, bool>> exports;  // path, thermal width
+    std::optional<QString> printFailsWith;
+    bool exportFails = false;
 };

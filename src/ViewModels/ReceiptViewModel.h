@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Services/ReceiptChannel.h"
+#include "Services/ReceiptData.h"
+
+#include <QObject>
+#include <QSizeF>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class AppEnvironment;
+class AppSettings;
+class Customer;
+class Sale;
+
+// One element of the on-screen receipt, top to bottom.
+struct ReceiptScreenElement {
+    enum class Kind { logo, text, row, total, divider };
+    enum class Style { callout, calloutBold, semibold, headline, caption, footer, voidNote };
+    Kind kind = Kind::text;
+    QString text;   // a text, or a row's label
+    QString value;  // a row's value
+    Style style = Style::callout;
+    bool centred = false;
+
+    bool operator==(const ReceiptScreenElement& o) const
+    {
+        return kind == o.kind && text == o.text && value == o.value && style == o.style && centred == o.centred;
+    }
+};
+
+// The receipt screen of one recorded sale or refund: what it shows, printing, the PDF export and
+// the send sheets. The receipt is derived afresh from the sale and the settings at every use, so
+// screen, print, PDF and message always agree with the records as they stand.
+class ReceiptViewModel : public QObject {
+    Q_OBJECT
+public:
+    // Without an environment the receipt has no balances and printing does nothing.
+    ReceiptViewModel(const Sale& sale, const AppSettings& settings, AppEnvironment* environment, QObject* parent = nullptr);
+
+    ReceiptData receipt() const;
+    // "Refund Receipt" or "Receipt".
+    QString title() const;
+    std::vector<ReceiptScreenElement> elements() const;
+    // The logo's size on screen (sized for the thermal roll); none without a logo.
+    std::optional<QSizeF> logoSize() const;
+
+    // Prints on the chosen receipt printer, or through the print dialog when none is installed.
+    // A failure is shown: "The receipt didn't print: " and why.
+    void print();
+    // Asks where to save (the invoice number as the proposed name) and writes the thermal-width PDF.
+    void exportPDF();
+
+    const QString& errorMessage() const { return m_errorMessage; }
+
+    // What the send sheet for a channel needs besides the receipt.
+    Customer* customer() const;
+    QString countryCode() const;
+    AppEnvironment* environment() const { return m_environment; }
+
+signals:
+    void errorMessageChanged(const QString& message);
+
+private:
+    void setErrorMessage(const QString& message);
+
+    const Sale& m_sale;
+    const AppSettings& m_settings;
+    AppEnvironment* m_environment;
+    QString m_errorMessage;
+};

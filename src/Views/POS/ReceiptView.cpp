@@ -1,0 +1,288 @@
+#include "Views/POS/ReceiptView.h"
+
+#include "Components/MessageLabel.h"
+#include "Components/SymbolIcons.h"
+#include "Services/ReceiptData.h"
+#include "Utilities/Palette.h"
+#include "ViewModels/ReceiptViewModel.h"
+#include "Views/POS/SendReceiptSheet.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QFrame* receiptDivider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("receiptDivider"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+QFont receiptScreenFont(const QFont& base, ReceiptScreenElement::Style style)
+{
+    using S = ReceiptScreenElement::Style;
+    QFont f = base;
+    switch (style) {
+    case S::headline:
+    case S::voidNote:
+        f.setBold(true);
+        f.setPointSizeF(base.pointSizeF() * 1.1);
+        break;
+    case S::caption:
+    case S::footer:
+        f.setPointSizeF(base.pointSizeF() * 0.85);
+        break;
+    case S::calloutBold: f.setBold(true); break;
+    case S::semibold: f.setWeight(QFont::DemiBold); break;
+    case S::callout: break;
+    }
+    return f;
+}
+
+} // namespace
+
+ReceiptView::ReceiptView(AppEnvironment* environment, const Sale& sale, const AppSettings& settings, std::function<void()> onDone,
+                         QWidget* parent)
+    : QDialog(parent), m_viewModel(new ReceiptViewModel(sale, settings, environment, this)), m_onDone(std::move(onDone))
+{
+    setObjectName(QStringLiteral("receiptView"));
+    setWindowTitle(m_viewModel->title());
+    setModal(true);
+    setFixedSize(420, 610);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 16, 16, 16);
+    auto* title = new QLabel(m_viewModel->title(), this);
+    title->setObjectName(QStringLiteral("receiptTitle"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    title->setFont(titleFont);
+    header->addWidget(title);
+    header->addStretch(1);
+    if (m_onDone) {
+        auto* done = new QPushButton(QStringLiteral("Done"), this);
+        done->setObjectName(QStringLiteral("doneButton"));
+        done->setDefault(true);
+        connect(done, &QPushButton::clicked, this, [this] { m_onDone(); });
+        header->addWidget(done);
+    }
+    page->addLayout(header);
+    page->addWidget(receiptDivider(this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("receiptScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setBackgroundRole(QPalette::Base);
+    auto* area = new QWidget(scroll);
+    area->setBackgroundRole(QPalette::Base);
+    area->setAutoFillBackground(true);
+    auto* centre = new QHBoxLayout(area);
+    centre->setContentsMargins(20, 20, 20, 20);
+    auto* columnWidget = new QWidget(area);
+    columnWidget->setObjectName(QStringLiteral("receiptColumn"));
+    columnWidget->setMaximumWidth(340);
+    m_column = new QVBoxLayout(columnWidget);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(6);
+    centre->addStretch(1);
+    centre->addWidget(columnWidget, 100);
+    centre->addStretch(1);
+    scroll->setWidget(area);
+    page->addWidget(scroll, 1);
+    page->addWidget(receiptDivider(this));
+
+    auto* sendRow = new QHBoxLayout;
+    sendRow->setContentsMargins(16, 16, 16, 0);
+    auto* sendLabel = new QLabel(QStringLiteral("Send:"), this);
+    QPalette secondary = sendLabel->palette();
+    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
+    sendLabel->setPalette(secondary);
+    sendRow->addWidget(sendLabel);
+    struct SendButton {
+        const char* name;
+        const char* title;
+        const char* symbol;
+        ReceiptChannel channel;
+    };
+    for (const SendButton& b : {SendButton{"emailButton", "Email", "envelope.fill", ReceiptChannel::email},
+                                SendButton{"whatsAppButton", "WhatsApp", "bubble.left.and.text.bubble.right.fill", ReceiptChannel::whatsApp},
+                                SendButton{"smsButton", "SMS", "message.fill", ReceiptChannel::sms}}) {
+        auto* button = new QPushButton(SymbolIcons::icon(QString::fromLatin1(b.symbol)), QString::fromLatin1(b.title), this);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setAutoDefault(false);
+        const ReceiptChannel channel = b.channel;
+        connect(button, &QPushButton::clicked, this, [this, channel] { openSendSheet(channel); });
+        sendRow->addWidget(button);
+    }
+    sendRow->addStretch(1);
+    page->addLayout(sendRow);
+
+    auto* actions = new QHBoxLayout;
+    actions->setContentsMargins(16, 16, 16, 16);
+    m_error = new MessageLabel(this);
+    m_error->setObjectName(QStringLiteral("receiptErrorLabel"));
+    QFont caption = m_error->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    m_error->setFont(caption);
+    actions->addWidget(m_error, 1);
+    actions->addStretch(0);
+    auto* exportButton = new QPushButton(SymbolIcons::icon(QStringLiteral("square.and.arrow.down")), QStringLiteral("Export PDF"), this);
+    exportButton->setObjectName(QStringLiteral("exportPdfButton"));
+    exportButton->setAutoDefault(false);
+    auto* printButton = new QPushButton(SymbolIcons::icon(QStringLiteral("printer"), Qt::white), QStringLiteral("Print (Ctrl+P)"), this);
+    printButton->setObjectName(QStringLiteral("printButton"));
+    printButton->setAutoDefault(false);
+    printButton->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 5px; padding: 5px 12px; }")
+                                   .arg(Palette::accent().name()));
+    exportButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    printButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    actions->addWidget(exportButton);
+    actions->addWidget(printButton);
+    page->addLayout(actions);
+
+    connect(exportButton, &QPushButton::clicked, m_viewModel, &ReceiptViewModel::exportPDF);
+    connect(printButton, &QPushButton::clicked, m_viewModel, &ReceiptViewModel::print);
+    connect(m_viewModel, &ReceiptViewModel::errorMessageChanged, m_error, &MessageLabel::setMessage);
+
+    fillReceipt();
+}
+
+ReceiptView* ReceiptView::showForSale(AppEnvironment* environment, const Sale& sale, const AppSettings& settings, QWidget* parent)
+{
+    auto* view = new ReceiptView(environment, sale, settings, [] {}, parent);
+    view->m_onDone = [view] { view->close(); };
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->open();
+    return view;
+}
+
+void ReceiptView::reject()
+{
+    if (m_onDone)
+        m_onDone();
+}
+
+void ReceiptView::fillReceipt()
+{
+    using Kind = ReceiptScreenElement::Kind;
+    using S = ReceiptScreenElement::Style;
+    QWidget* column = m_column->parentWidget();
+    const QFont base = font();
+    // A sold line's name and its amounts row sit 2 points apart, closer than the other elements.
+    QVBoxLayout* lineBlock = nullptr;
+    for (const ReceiptScreenElement& e : m_viewModel->elements()) {
+        QVBoxLayout* target = lineBlock ? lineBlock : m_column;
+        lineBlock = nullptr;
+        switch (e.kind) {
+        case Kind::logo: {
+            const ReceiptData r = m_viewModel->receipt();
+            const QSizeF size = *m_viewModel->logoSize();
+            QImage image;
+            image.loadFromData(*r.logoPNG);
+            const qreal ratio = devicePixelRatioF();
+            QPixmap pixmap = QPixmap::fromImage(image.scaled((size * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            pixmap.setDevicePixelRatio(ratio);
+            auto* logo = new QLabel(column);
+            logo->setObjectName(QStringLiteral("receiptLogo"));
+            logo->setPixmap(pixmap);
+            logo->setAlignment(Qt::AlignHCenter);
+            logo->setContentsMargins(0, 0, 0, 2);
+            m_column->addWidget(logo);
+            break;
+        }
+        case Kind::text: {
+            auto* label = new QLabel(e.text, column);
+            label->setObjectName(QStringLiteral("receiptText"));
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            label->setFont(receiptScreenFont(base, e.style));
+            label->setAlignment(e.centred ? Qt::AlignHCenter : Qt::AlignLeft);
+            if (e.style == S::calloutBold && !e.centred) {
+                auto* block = new QWidget(column);
+                block->setObjectName(QStringLiteral("receiptLine"));
+                lineBlock = new QVBoxLayout(block);
+                lineBlock->setContentsMargins(0, 0, 0, 0);
+                lineBlock->setSpacing(2);
+                m_column->addWidget(block);
+                label->setParent(block);
+                target = lineBlock;
+            }
+            if (e.style == S::voidNote)
+                label->setStyleSheet(Palette::textStyle(Palette::error()));
+            if (e.style == S::footer) {
+                QPalette p = label->palette();
+                p.setColor(QPalette::WindowText, p.color(QPalette::PlaceholderText));
+                label->setPalette(p);
+                // An empty footer still takes its line.
+                label->setMinimumHeight(label->fontMetrics().height());
+            }
+            target->addWidget(label);
+            break;
+        }
+        case Kind::row:
+        case Kind::total: {
+            auto* row = new QWidget(column);
+            row->setObjectName(e.kind == Kind::total ? QStringLiteral("receiptTotal") : QStringLiteral("receiptRow"));
+            auto* layout = new QHBoxLayout(row);
+            layout->setContentsMargins(0, 0, 0, 0);
+            auto* label = new QLabel(e.text, row);
+            label->setObjectName(QStringLiteral("rowLabel"));
+            label->setTextFormat(Qt::PlainText);
+            auto* value = new QLabel(e.value, row);
+            value->setObjectName(QStringLiteral("rowValue"));
+            value->setTextFormat(Qt::PlainText);
+            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            QFont f = receiptScreenFont(base, e.style);
+            if (e.kind == Kind::total) {
+                f.setBold(true);
+                f.setPointSizeF(base.pointSizeF() * 1.25);
+            }
+            label->setFont(f);
+            value->setFont(f);
+            layout->addWidget(label);
+            layout->addStretch(1);
+            layout->addWidget(value);
+            row->setParent(target->parentWidget());
+            target->addWidget(row);
+            break;
+        }
+        case Kind::divider:
+            m_column->addWidget(receiptDivider(column));
+            break;
+        }
+    }
+    m_column->addStretch(1);
+}
+
+void ReceiptView::openSendSheet(ReceiptChannel channel)
+{
+    AppEnvironment* environment = m_viewModel->environment();
+    if (!environment || m_sendSheet)
+        return;
+    m_sendSheet = new SendReceiptSheet(*environment, channel, m_viewModel->receipt(), m_viewModel->customer(), m_viewModel->countryCode(), this);
+    connect(m_sendSheet, &SendReceiptSheet::finished, this, [this] {
+        SendReceiptSheet* sheet = m_sendSheet;
+        m_sendSheet = nullptr;
+        sheet->hide();
+        sheet->deleteLater();
+    });
+    m_sendSheet->open();
+    emit sendSheetOpened(m_sendSheet);
+}

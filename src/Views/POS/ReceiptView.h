@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Services/ReceiptChannel.h"
+
+#include <QDialog>
+#include <functional>
+
+class AppEnvironment;
+class AppSettings;
+class MessageLabel;
+class QVBoxLayout;
+class ReceiptViewModel;
+class Sale;
+class SendReceiptSheet;
+
+// The receipt of one recorded sale or refund as it reads on paper, with Print, Export PDF and the
+// three send buttons. Shown as a sheet after a sale, for a refund and from the sales history.
+class ReceiptView : public QDialog {
+    Q_OBJECT
+public:
+    // With `onDone`, the header has a Done button (the default action) that runs it; the caller
+    // closes the screen. The environment may be absent: then no balances and no printing.
+    ReceiptView(AppEnvironment* environment, const Sale& sale, const AppSettings& settings, std::function<void()> onDone = {},
+                QWidget* parent = nullptr);
+
+    // Opens the receipt of a sale as a sheet over `parent`; Done closes it. The sheet deletes
+    // itself when closed.
+    static ReceiptView* showForSale(AppEnvironment* environment, const Sale& sale, const AppSettings& settings, QWidget* parent);
+
+    ReceiptViewModel& viewModel() const { return *m_viewModel; }
+    // The open send sheet, if any.
+    SendReceiptSheet* sendSheet() const { return m_sendSheet; }
+    void openSendSheet(ReceiptChannel channel);
+
+    // Escape closes the screen only when it has a Done action.
+    void reject() override;
+
+signals:
+    void sendSheetOpened(SendReceiptSheet* sheet);
+
+private:
+    void fillReceipt();
+
+    ReceiptViewModel* m_viewModel;
+    std::function<void()> m_onDone;
+    QVBoxLayout* m_column = nullptr;
+    MessageLabel* m_error = nullptr;
+    SendReceiptSheet* m_sendSheet = nullptr;
+};

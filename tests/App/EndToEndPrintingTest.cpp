@@ -1,0 +1,159 @@
+// Printing for real: a private CUPS server on this machine with a PDF queue and a raw queue whose
+// bytes land in a file, as a network receipt printer would get them. Skips itself where the
+// server cannot start (no tool, not root, no CUPS packages).
+
+#include "App/DesktopDocumentPrinter.h"
+#include "App/SystemPrinterDirectory.h"
+#include "Services/AppEnvironment.h"
+#include "Services/CashDrawerOpening.h"
+#include "Services/ReceiptPrinting.h"
+#include "Services/ReceiptRenderer.h"
+#include "Services/ReceiptTestStore.h"
+#include "ViewModels/ReceiptViewModel.h"
+#include "support/PdfReadBack.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+QString localCupsTool()
+{
+    const QString fromEnvironment = qEnvironmentVariable("DRAVIK_LOCAL_CUPS");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    // The shared folder lies beside the checkout (or beside the folder of work trees).
+    for (const char* up : {"/../shared/tools/local-cups", "/../../shared/tools/local-cups"}) {
+        const QString path = QDir::cleanPath(QStringLiteral(DRAVIK_SOURCE_DIR) + QString::fromLatin1(up));
+        if (QFileInfo(path).isExecutable())
+            return path;
+    }
+    return QString();
+}
+
+// A running private CUPS server, stopped at the end of the test.
+class LocalCups {
+public:
+    LocalCups()
+    {
+        m_tool = localCupsTool();
+        if (m_tool.isEmpty() || geteuid() != 0 || !m_dir.isValid())
+            return;
+        QProcess start;
+        start.start(m_tool, {QStringLiteral("start"), m_dir.path()});
+        if (!start.waitForFinished(240000) || start.exitCode() != 0) {
+            start.kill();
+            return;
+        }
+        for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (line.startsWith(QStringLiteral("CUPS_SERVER=")))
+                m_server = line.mid(12).trimmed();
+        m_started = true;
+    }
+    ~LocalCups()
+    {
+        if (m_started)
+            QProcess::execute(m_tool, {QStringLiteral("stop"), m_dir.path()});
+    }
+    bool running() const { return m_started && !m_server.isEmpty(); }
+    const QString& server() const { return m_server; }
+    QString thermalCapture() const { return m_dir.filePath(QStringLiteral("thermal.bin")); }
+
+private:
+    QString m_tool;
+    QTemporaryDir m_dir;
+    QString m_server;
+    bool m_started = false;
+};
+
+QByteArray e2eFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(EndToEndPrinting, ReceiptPrintsToARealQueueAndTheDrawerKickReachesThePrinter)
+{
+    LocalCups cups;
+    if (!cups.running())
+        GTEST_SKIP() << "no private CUPS server here";
+    qputenv("CUPS_SERVER", cups.server().toLocal8Bit());
+
+    SystemPrinterDirectory directory;
+    const std::vector<InstalledPrinter> printers = directory.installedPrinters();
+    ASSERT_EQ(printers.size(), 2u);
+    EXPECT_EQ(printers[0], (InstalledPrinter{QStringLiteral("ReceiptPDF"), QStringLiteral("ReceiptPDF")}));
+    EXPECT_EQ(printers[1], (InstalledPrinter{QStringLiteral("Thermal"), QStringLiteral("Thermal receipt printer (80mm)")}));
+
+    ReceiptTestStore store;
+    store.ctx.save();
+    AppEnvironment env(store.ctx);
+    DesktopDocumentPrinter documents;
+    env.setPrinterDirectory(&directory);
+    env.setDocumentPrinter(&documents);
+
+    // The drawer kick goes to the raw queue, found by its queue name.
+    store.settings->setCashDrawerConnectionRaw(QStringLiteral("receiptPrinter"));
+    store.settings->setReceiptPrinterQueue(QStringLiteral("Thermal"));
+    store.settings->setCashDrawerPinRaw(QStringLiteral("pin5"));
+    env.cashDrawer().openDrawer();
+    EXPECT_TRUE(env.cashDrawer().lastOpenedAt().has_value());
+    const QByteArray kick("\x1b\x70\x01\x19\xfa", 5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e2eFileBytes(cups.thermalCapture()) == kick; }, 30000))
+        << e2eFileBytes(cups.thermalCapture()).toHex().toStdString();
+
+    // The receipt prints on the PDF queue; cups-pdf leaves the page in the printing user's folder.
+    const QString invoice = QStringLiteral("INV-E2E-%1").arg(QRandomGenerator::global()->bounded(100000, 999999));
+    Sale* sale = store.addWorkedSale(nullptr, nullptr);
+    sale->setInvoiceNumber(invoice);
+    store.settings->setReceiptPrinterQueue(QStringLiteral("ReceiptPDF"));
+    ReceiptViewModel screen(*sale, *store.settings, &env);
+    screen.print();
+    EXPECT_EQ(screen.errorMessage(), QString());
+    const QDir output(QDir::homePath() + QStringLiteral("/PDF"));
+    QString printed;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QStringList found = output.entryList({invoice + QStringLiteral("*.pdf")}, QDir::Files);
+            if (!found.isEmpty())
+                printed = output.filePath(found.first());
+            return !printed.isEmpty() && QFileInfo(printed).size() > 0;
+        },
+        60000));
+    // cups-pdf redraws the page through PostScript, so its text cannot be read back; its name
+    // carries the job title and its one page has the receipt's own size.
+    if (!printed.isEmpty() && pdfToolsAvailable()) {
+        PdfReadBack pdf;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                pdf = readPdf(printed);
+                return pdf.pageCount() == 1;
+            },
+            10000));
+        const QSizeF size = ReceiptRenderer::contentSize(env.receiptData(*sale, *store.settings), true);
+        if (pdf.pageCount() == 1) {
+            EXPECT_NEAR(pdf.pageSizes[0].width(), size.width(), 1.0);
+            EXPECT_NEAR(pdf.pageSizes[0].height(), size.height(), 1.0);
+        }
+    }
+    if (!printed.isEmpty())
+        QFile::remove(printed);
+
+    // A queue the server does not have: the screen says the receipt didn't print.
+    store.settings->setReceiptPrinterQueue(QStringLiteral("NoSuchQueue"));
+    try {
+        env.receiptPrinter().printReceipt(env.receiptData(*sale, *store.settings), true,
+                                          InstalledPrinter{QStringLiteral("NoSuchQueue"), QStringLiteral("NoSuchQueue")});
+        ADD_FAILURE() << "a job for a missing queue was taken as printed";
+    } catch (const DravikError& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+}

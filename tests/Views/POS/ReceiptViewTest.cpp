@@ -1,0 +1,180 @@
+#include "Models/ModelTestStore.h"
+#include "Services/AppEnvironment.h"
+#include "Services/ReceiptTestStore.h"
+#include "ViewModels/SendReceiptViewModel.h"
+#include "Views/POS/ReceiptView.h"
+#include "Views/POS/SendReceiptSheet.h"
+#include "support/FakeOutsideEffects.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ReceiptViewFixture {
+    TimeZoneGuard zone{"UTC"};
+    ReceiptTestStore store;
+    AppEnvironment env{store.ctx};
+    FakeReceiptPrinter printer;
+    FakeMessageHandOver handOver;
+    FakeUrlOpener opener;
+    Customer* esi = store.addCustomer(QStringLiteral("Esi"), QStringLiteral("024 123 4567"), QString(), 340);
+    Sale* sale = store.addWorkedSale(store.addCashier(QStringLiteral("Kofi")), esi);
+    int doneCalls = 0;
+
+    ReceiptViewFixture()
+    {
+        store.ctx.save();
+        env.setReceiptPrinter(&printer);
+        env.setMessageHandOver(&handOver);
+        env.setUrlOpener(&opener);
+    }
+    std::unique_ptr<ReceiptView> show(bool withDone = true)
+    {
+        auto view = std::make_unique<ReceiptView>(&env, *sale, *store.settings, withDone ? std::function<void()>([this] { ++doneCalls; })
+                                                                                        : std::function<void()>());
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        (void)QTest::qWaitForWindowActive(view.get());
+        return view;
+    }
+};
+
+// The texts of the on-screen receipt, top to bottom, rows as "label | value".
+QStringList receiptViewTexts(const ReceiptView& view)
+{
+    QStringList out;
+    QWidget* column = view.findChild<QWidget*>(QStringLiteral("receiptColumn"));
+    std::function<void(QWidget*)> walk = [&](QWidget* parent) {
+        for (QObject* child : parent->children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (!w)
+                continue;
+            const QString name = w->objectName();
+            if (name == QStringLiteral("receiptText"))
+                out << static_cast<QLabel*>(w)->text();
+            else if (name == QStringLiteral("receiptRow") || name == QStringLiteral("receiptTotal"))
+                out << w->findChild<QLabel*>(QStringLiteral("rowLabel"))->text() + QStringLiteral(" | ") +
+                           w->findChild<QLabel*>(QStringLiteral("rowValue"))->text();
+            else if (name == QStringLiteral("receiptDivider"))
+                out << QStringLiteral("---");
+            else if (name == QStringLiteral("receiptLogo"))
+                out << QStringLiteral("[logo]");
+            else
+                walk(w);
+        }
+    };
+    walk(column);
+    return out;
+}
+
+} // namespace
+
+TEST(ReceiptView, ShowsTheReceiptAsItReadsOnPaper)
+{
+    ReceiptViewFixture f;
+    auto view = f.show();
+    EXPECT_EQ(view->size(), QSize(420, 610));
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("receiptTitle"))->text(), QStringLiteral("Receipt"));
+    const QStringList texts = receiptViewTexts(*view);
+    EXPECT_EQ(texts.mid(0, 8), (QStringList{"My Retail Store", "---", "Receipt # | INV-20250314-0042", "Date | 14 Mar 2025, 15:09:00",
+                                            "Cashier | Kofi", "Customer | Esi", "---", "Rice 5kg"}));
+    EXPECT_TRUE(texts.contains(QStringLiteral("TOTAL | ₵155.20")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("  Change | ₵20.00")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Points balance | 340")));
+    EXPECT_EQ(texts.last(), QStringLiteral("Thank you for your business!"));
+    for (const char* name : {"emailButton", "whatsAppButton", "smsButton", "exportPdfButton", "printButton", "doneButton"})
+        EXPECT_TRUE(view->findChild<QPushButton*>(QString::fromLatin1(name))->isVisible()) << name;
+    EXPECT_EQ(view->findChild<QPushButton*>(QStringLiteral("printButton"))->text(), QStringLiteral("Print (Ctrl+P)"));
+}
+
+TEST(ReceiptView, DoneIsTheDefaultAndWithoutItThereIsNoButton)
+{
+    ReceiptViewFixture f;
+    auto view = f.show();
+    auto* done = view->findChild<QPushButton*>(QStringLiteral("doneButton"));
+    EXPECT_TRUE(done->isDefault());
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(f.doneCalls, 1);
+    QTest::mouseClick(done, Qt::LeftButton);
+    EXPECT_EQ(f.doneCalls, 2);
+
+    auto plain = f.show(false);
+    EXPECT_EQ(plain->findChild<QPushButton*>(QStringLiteral("doneButton")), nullptr);
+}
+
+TEST(ReceiptView, AFailedPrintIsShownInRed)
+{
+    ReceiptViewFixture f;
+    f.printer.printFailsWith = QStringLiteral("lp: Unable to connect to the printer.");
+    auto view = f.show();
+    auto* error = view->findChild<QLabel*>(QStringLiteral("receiptErrorLabel"));
+    EXPECT_FALSE(error->isVisible());
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("printButton")), Qt::LeftButton);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), QStringLiteral("The receipt didn't print: lp: Unable to connect to the printer."));
+    f.printer.printFailsWith.reset();
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("printButton")), Qt::LeftButton);
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_EQ(f.printer.prints.size(), 1u);
+}
+
+TEST(ReceiptView, SendingByTextFromTheSheetSavesTheChangedNumber)
+{
+    ReceiptViewFixture f;
+    auto view = f.show();
+    QSignalSpy opened(view.get(), &ReceiptView::sendSheetOpened);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("smsButton")), Qt::LeftButton);
+    ASSERT_EQ(opened.count(), 1);
+    SendReceiptSheet* sheet = view->sendSheet();
+    ASSERT_NE(sheet, nullptr);
+    (void)QTest::qWaitForWindowActive(sheet);
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("Send Receipt by SMS"));
+    auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("recipientField"));
+    auto* save = sheet->findChild<QCheckBox*>(QStringLiteral("saveToCustomerToggle"));
+    EXPECT_EQ(field->text(), QStringLiteral("024 123 4567"));
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("024 123 4567"));
+    EXPECT_FALSE(save->isVisible());
+    EXPECT_TRUE(sheet->findChild<QPlainTextEdit*>(QStringLiteral("receiptPreview"))->toPlainText().contains(QStringLiteral("TOTAL: ₵155.20")));
+
+    // One digit changed: the switch shows, already on.
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, QStringLiteral("8"));
+    EXPECT_TRUE(save->isVisible());
+    EXPECT_TRUE(save->isChecked());
+    EXPECT_EQ(save->text(), QStringLiteral("Save to Esi's details"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(f.handOver.messages.size(), 1u);
+    EXPECT_EQ(f.handOver.messages[0].recipient, QStringLiteral("+233241234568"));
+    EXPECT_EQ(f.esi->phone(), QStringLiteral("024 123 4568"));
+    EXPECT_EQ(view->sendSheet(), nullptr);
+}
+
+TEST(ReceiptView, ASendSheetShowsItsRefusalAndEscapeCancels)
+{
+    ReceiptViewFixture f;
+    auto view = f.show();
+    view->openSendSheet(ReceiptChannel::email);
+    SendReceiptSheet* sheet = view->sendSheet();
+    ASSERT_NE(sheet, nullptr);
+    (void)QTest::qWaitForWindowActive(sheet);
+    auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("recipientField"));
+    EXPECT_EQ(field->text(), QString());
+    QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("sendButton")), Qt::LeftButton);
+    auto* error = sheet->findChild<QLabel*>(QStringLiteral("sendErrorLabel"));
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), QStringLiteral("Enter an email address like name@example.com."));
+    EXPECT_EQ(view->sendSheet(), sheet);
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(view->sendSheet(), nullptr);
+    EXPECT_TRUE(f.handOver.emails.empty());
+    EXPECT_EQ(f.esi->email(), QString());
+}
