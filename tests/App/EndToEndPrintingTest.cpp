@@ -46,9 +46,14 @@ public:
         if (m_tool.isEmpty() || geteuid() != 0 || !m_dir.isValid())
             return;
         QProcess start;
+        // Nothing to read from: a CI run has no terminal, and a question must fail, not wait.
+        start.setStandardInputFile(QProcess::nullDevice());
         start.start(m_tool, {QStringLiteral("start"), m_dir.path()});
-        if (!start.waitForFinished(240000) || start.exitCode() != 0) {
+        if (!start.waitForFinished(240000) || start.exitStatus() != QProcess::NormalExit || start.exitCode() != 0) {
             start.kill();
+            start.waitForFinished(5000);
+            // A start that failed half-way may have left the server or the listener running.
+            stopServer();
             return;
         }
         for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split(QLatin1Char('\n')))
@@ -59,13 +64,23 @@ public:
     ~LocalCups()
     {
         if (m_started)
-            QProcess::execute(m_tool, {QStringLiteral("stop"), m_dir.path()});
+            stopServer();
     }
     bool running() const { return m_started && !m_server.isEmpty(); }
     const QString& server() const { return m_server; }
     QString thermalCapture() const { return m_dir.filePath(QStringLiteral("thermal.bin")); }
 
 private:
+    void stopServer()
+    {
+        QProcess stop;
+        stop.setStandardInputFile(QProcess::nullDevice());
+        stop.start(m_tool, {QStringLiteral("stop"), m_dir.path()});
+        if (!stop.waitForFinished(30000))
+            stop.kill();
+        stop.waitForFinished(5000);
+    }
+
     QString m_tool;
     QTemporaryDir m_dir;
     QString m_server;
