@@ -37,6 +37,7 @@ AuditEntry::AuditEntry(AuditAction action, QString cashierName, QString approver
 const EntityDescriptor& AuditEntry::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<AuditEntry>("AuditEntry")
+        .history()
         .attr("id", &AuditEntry::m_id)
         .attr("timestamp", &AuditEntry::m_timestamp, Value(), true)
         .indexed()

@@ -15,6 +15,7 @@ CashMovement::CashMovement(TillShift* tillShift, CashMovementType type, double a
 const EntityDescriptor& CashMovement::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<CashMovement>("CashMovement")
+        .history()
         .attr("id", &CashMovement::m_id)
         .attr("typeRaw", &CashMovement::m_typeRaw, QStringLiteral("payIn"))
         .attr("amount", &CashMovement::m_amount, 0.0)

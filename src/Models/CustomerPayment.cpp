@@ -19,6 +19,7 @@ CustomerPayment::CustomerPayment(Customer* customer, double amount, PaymentMetho
 const EntityDescriptor& CustomerPayment::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<CustomerPayment>("CustomerPayment")
+        .history()
         .attr("id", &CustomerPayment::m_id)
         .attr("amount", &CustomerPayment::m_amount, 0.0)
         .attr("methodRaw", &CustomerPayment::m_methodRaw, QStringLiteral("cash"))

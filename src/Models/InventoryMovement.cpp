@@ -19,6 +19,7 @@ InventoryMovement::InventoryMovement(Product* product, InventoryMovementType typ
 const EntityDescriptor& InventoryMovement::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<InventoryMovement>("InventoryMovement")
+        .history()
         .attr("id", &InventoryMovement::m_id)
         .attr("typeRaw", &InventoryMovement::m_typeRaw, QStringLiteral("adjustment"))
         .attr("quantityChange", &InventoryMovement::m_quantityChange, 0.0)

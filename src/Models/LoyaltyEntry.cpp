@@ -33,6 +33,7 @@ LoyaltyEntry::LoyaltyEntry(Customer* customer, qint64 points, qint64 balanceAfte
 const EntityDescriptor& LoyaltyEntry::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<LoyaltyEntry>("LoyaltyEntry")
+        .history()
         .attr("id", &LoyaltyEntry::m_id)
         .attr("points", &LoyaltyEntry::m_points, qint64(0))
         .attr("balanceAfter", &LoyaltyEntry::m_balanceAfter, qint64(0))

@@ -13,6 +13,7 @@ Payment::Payment(PaymentMethodType method, double amount, double tenderedAmount,
 const EntityDescriptor& Payment::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<Payment>("Payment")
+        .history()
         .attr("id", &Payment::m_id)
         .attr("methodRaw", &Payment::m_methodRaw, QStringLiteral("cash"))
         .attr("amount", &Payment::m_amount, 0.0)

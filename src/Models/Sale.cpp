@@ -19,6 +19,7 @@ Sale::Sale(QString invoiceNumber, User* cashier, Customer* customer, TillShift* 
 const EntityDescriptor& Sale::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<Sale>("Sale")
+        .history()
         .attr("id", &Sale::m_id)
         .attr("invoiceNumber", &Sale::m_invoiceNumber)
         .attr("timestamp", &Sale::m_timestamp, Value(), true)

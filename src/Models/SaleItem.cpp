@@ -24,6 +24,7 @@ SaleItem::SaleItem(Product* product, double quantity, double unitPrice, double u
 const EntityDescriptor& SaleItem::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<SaleItem>("SaleItem")
+        .history()
         .attr("id", &SaleItem::m_id)
         .attr("productNameSnapshot", &SaleItem::m_productNameSnapshot)
         .attr("skuSnapshot", &SaleItem::m_skuSnapshot)

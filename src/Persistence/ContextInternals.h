@@ -5,27 +5,57 @@
 
 #include "Persistence/ModelContext.h"
 
+#include <QStringList>
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 struct ModelContext::TypeStore {
     const EntityDescriptor* entity = nullptr;
-    std::vector<Record*> records;  // ordered by key; deleted ones stay until the next save
+    std::vector<Record*> records;  // in memory, ordered by key; deleted ones stay until the next save
+    // Records read a few at a time (a sale's lines): kept by key until the next walk over
+    // `records` in key order takes them in (normalize()), so that each read costs what it reads.
+    std::unordered_map<qint64, Record*> loose;
     std::vector<std::unique_ptr<Record>> owned;
-    bool loaded = false;
+    bool loaded = false;  // every stored record is in memory
     bool loading = false;
     bool hasDeleted = false;  // deleted records wait in `records` until the next save
     qint64 nextKey = 1;
-    // Per link: loaded records whose one-way reference is still a stored key (target not loaded).
-    std::vector<std::vector<std::pair<Record*, qint64>>> deferred;
-    // Per to-many link: records whose collection was read on its own while the members' type
-    // was not loaded.
+    // The columns every read selects: the key, the attributes, the to-one keys (the links in
+    // `toOnes`, in that order), then the row version.
+    QString columns;
+    std::vector<int> toOnes;
+    // Per link: records whose one-way reference is still a stored key (its target was not in memory).
+    std::vector<std::unordered_map<Record*, qint64>> deferred;
+    // Per to-many link: owners whose collection holds every member while the members' type is not
+    // wholly in memory.
     std::vector<std::unordered_set<const Record*>> completeCollections;
     // How many collections of this type's records were read on their own.
     int collectionsRead = 0;
 };
 
+// What a period or owner read selects in SQL: "a AND b ..." with its values in order.
+struct ModelContext::ReadCondition {
+    QStringList terms;
+    std::vector<Value> values;
+    // The condition selects nothing stored (an owner that was never saved).
+    bool none = false;
+    // Every term is exactly the in-memory filter, so the file can count and sum it.
+    bool exact = true;
+};
+
 namespace ContextInternals {
+
+// One filter or period of a fetch, resolved against the record type.
+struct FilterCheck {
+    const AttributeDescriptor* attr = nullptr;
+    int link = -1;           // a to-one link's index
+    const Value* value = nullptr;
+    bool period = false;     // attr lies in [from, to)
+    qint64 from = 0, to = 0;
+    bool hasFrom = false, hasTo = false;
+};
+
 
 // Both lists ordered by key; the result too.
 inline std::vector<Record*> mergedByKey(const std::vector<Record*>& a, const std::vector<Record*>& b)

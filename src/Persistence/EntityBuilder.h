@@ -134,6 +134,13 @@ public:
         return *this;
     }
 
+    // The type is history (see EntityDescriptor::history).
+    EntityBuilder& history()
+    {
+        m_entity.history = true;
+        return *this;
+    }
+
     // The field declared last is read by period (from <= field < to): the file indexes it.
     EntityBuilder& indexed()
     {

@@ -52,6 +52,11 @@ struct LinkDescriptor {
 
 struct EntityDescriptor {
     QString name;  // record type and table name
+    // History grows without bound (sales, their lines and payments, movements, entries): it is
+    // read by period or by owner, never whole by itself, and what a read scope read of it is
+    // given back when the scope ends. Every other type is reference data: read whole on first
+    // use, and kept.
+    bool history = false;
     std::vector<AttributeDescriptor> attributes;
     std::vector<LinkDescriptor> links;
     std::function<std::unique_ptr<Record>()> make;  // a blank record for loading

@@ -1,4 +1,5 @@
 #include "Persistence/ContextInternals.h"
+#include "Persistence/ReadScope.h"
 #include "Persistence/SqlNames.h"
 #include "Persistence/SqliteValues.h"
 
@@ -14,6 +15,25 @@ ModelContext::ModelContext(sqlite3* db, Schema schema, QObject* parent)
         ts->entity = e;
         ts->deferred.resize(e->links.size());
         ts->completeCollections.resize(e->links.size());
+        QStringList cols{QStringLiteral("pk")};
+        for (const auto& a : e->attributes)
+            cols << quotedSqlName(a.name);
+        for (std::size_t li = 0; li < e->links.size(); ++li) {
+            const LinkDescriptor& l = e->links[li];
+            if (l.kind != LinkDescriptor::ToOne)
+                continue;
+            // A record's moved marks hold one bit per to-one link; a record is never the owner of
+            // its own type's collections, so reading an owner never waits for a read of its type.
+            if (li >= 8 || (l.inverse && &l.target() == e))
+                throw StoreError(QStringLiteral("%1.%2 is a relationship the store cannot keep.").arg(e->name, l.name));
+            cols << quotedSqlName(l.columnName());
+            ts->toOnes.push_back(int(li));
+        }
+        for (const LinkDescriptor& l : e->links)
+            if (e->history && l.isManyToMany())
+                throw StoreError(QStringLiteral("%1.%2: history cannot take part in many-to-many relationships.").arg(e->name, l.name));
+        cols << quotedSqlName(rowVersionColumn());
+        ts->columns = cols.join(QLatin1Char(','));
         // Keys are never reused: continue after the highest key ever handed out.
         ts->nextKey = highestKeyInFile(*e) + 1;
         m_stores.push_back(std::move(ts));
@@ -22,6 +42,9 @@ ModelContext::ModelContext(sqlite3* db, Schema schema, QObject* parent)
 
 ModelContext::~ModelContext()
 {
+    // Scopes that outlive the context hold nothing any more.
+    for (auto& [id, scope] : m_scopes)
+        scope->m_held.clear();
     for (auto& [sql, stmt] : m_statements)
         sqlite3_finalize(stmt);
     // Records are destroyed with their stores; nothing may touch links afterwards.
@@ -33,7 +56,21 @@ ModelContext::TypeStore& ModelContext::store(const EntityDescriptor& e)
     return *m_stores[std::size_t(e.schemaIndex)];
 }
 
-bool ModelContext::isLoaded(const EntityDescriptor& e) const { return m_stores[std::size_t(e.schemaIndex)]->loaded; }
+const ModelContext::TypeStore& ModelContext::store(const EntityDescriptor& e) const
+{
+    Q_ASSERT(e.schemaIndex >= 0 && std::size_t(e.schemaIndex) < m_stores.size());
+    return *m_stores[std::size_t(e.schemaIndex)];
+}
+
+bool ModelContext::isLoaded(const EntityDescriptor& e) const { return store(e).loaded; }
+
+std::size_t ModelContext::recordsInMemory() const
+{
+    std::size_t n = 0;
+    for (const auto& ts : m_stores)
+        n += ts->records.size() + ts->loose.size();
+    return n;
+}
 
 // --- insert and delete -----------------------------------------------------------------
 
@@ -53,6 +90,7 @@ void ModelContext::insertRecord(std::unique_ptr<Record> owned)
     r->m_context = this;
     r->m_key = ts.nextKey++;
     r->m_flags = Record::New;
+    // The newest key of the type: it goes last.
     ts.records.push_back(r);
     ts.owned.push_back(std::move(owned));
     logUndo([r, &ts] {
@@ -66,6 +104,7 @@ void ModelContext::insertRecord(std::unique_ptr<Record> owned)
         }
         r->m_context = nullptr;
         r->m_flags &= Record::Pending;
+        r->m_moved = 0;
     }, &e);
     markChanged(r, Record::New);
 
@@ -81,9 +120,11 @@ void ModelContext::insertRecord(std::unique_ptr<Record> owned)
                 continue;
             }
             if (l.inverse) {
+                // Joined in memory: it comes after the stored members.
+                r->m_moved |= quint8(1u << i);
                 auto& coll = l.inverse->many(*target);
                 if (std::find(coll.begin(), coll.end(), r) == coll.end())
-                    pushToCollection(target, coll, r);
+                    pushToCollection(target, coll, r, int(i));
             }
         } else if (l.isManyToMany()) {
             auto& mine = l.many(*r);
@@ -134,10 +175,11 @@ void ModelContext::remove(Record* r)
             }
         }
     }
-    for (const LinkDescriptor& l : e.links) {
+    for (std::size_t i = 0; i < e.links.size(); ++i) {
+        const LinkDescriptor& l = e.links[i];
         if (l.kind == LinkDescriptor::ToOne && l.inverse) {
             if (Record* target = l.one(*r))
-                eraseFromCollection(target, l.inverse->many(*target), r);
+                eraseFromCollection(target, l.inverse->many(*target), r, int(i));
         }
     }
     r->m_flags |= Record::Deleted;

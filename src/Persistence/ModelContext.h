@@ -13,10 +13,27 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class ReadScope;
+namespace ContextInternals {
+struct FilterCheck;
+}
 
-// The one in-memory context of an open store. Records are loaded per type on first use and
-// kept in memory; every fetch runs over the in-memory records, so it sees pending inserts and
-// hides pending deletes. save() writes all pending changes in one transaction.
+// The one in-memory context of an open store: one object per stored record, pending changes, and
+// save() writing all of them in one transaction. Every fetch sees pending inserts and changes and
+// hides pending deletes.
+//
+// Reference data (settings, users, products, customers, …) is read whole, per type, on first use
+// and stays. History (types declared history(): sales, lines, payments, movements, entries) is
+// read by period or by owner: a fetch with between(...) on a stored date, or with where(link,
+// record) on a to-one link, reads only the matching rows through an index, and so does reading
+// one record's to-many collection. Rows already in memory are not read again (one object per
+// record), and the result is exactly what reading the whole type would give. count() and sum()
+// of such a fetch are worked out in the file without making records.
+//
+// Memory: history read while a ReadScope is active belongs to that scope (and to every other scope
+// that fetches it); when the last scope holding a record ends and the record is unchanged, unheld
+// by any record that stays (a to-one link) and not moved in memory, its memory is given back. What
+// is read with no scope active is kept for the life of the context, as is all reference data.
 class ModelContext : public QObject {
     Q_OBJECT
 public:
@@ -42,10 +59,7 @@ public:
 
     template <class T> std::vector<T*> fetch(const FetchDescriptor<T>& d = {})
     {
-        std::function<bool(const Record&)> pred;
-        if (d.predicate)
-            pred = [&d](const Record& r) { return d.predicate(static_cast<const T&>(r)); };
-        auto found = fetchRecords(T::entityDescriptor(), d.filters, pred, d.sortBy, d.limit);
+        auto found = fetchRecords(T::entityDescriptor(), d.filters, predicateOf(d), d.sortBy, d.limit, d.periods);
         std::vector<T*> out;
         out.reserve(found.size());
         for (Record* r : found)
@@ -61,17 +75,36 @@ public:
     }
     template <class T> int count(const FetchDescriptor<T>& d = {})
     {
-        std::function<bool(const Record&)> pred;
-        if (d.predicate)
-            pred = [&d](const Record& r) { return d.predicate(static_cast<const T&>(r)); };
-        return countRecords(T::entityDescriptor(), d.filters, pred);
+        return countRecords(T::entityDescriptor(), d.filters, predicateOf(d), d.periods);
+    }
+    // The sum of a stored number over the records a fetch would give (0 for none).
+    template <class T> double sum(const QString& field, const FetchDescriptor<T>& d = {})
+    {
+        return sumRecords(T::entityDescriptor(), field, d.filters, predicateOf(d), d.periods);
+    }
+    // Every record of a type in key order (the oldest first), a batch at a time, without holding
+    // more than one batch of history in memory: each batch is read for a read scope of its own.
+    // Records the visitor changes stay until saved.
+    template <class T> void forEachBatch(int batchSize, const std::function<void(const std::vector<T*>&)>& visit)
+    {
+        walkRecords(T::entityDescriptor(), batchSize, [&visit](const std::vector<Record*>& batch) {
+            std::vector<T*> typed;
+            typed.reserve(batch.size());
+            for (Record* r : batch)
+                typed.push_back(static_cast<T*>(r));
+            visit(typed);
+        });
     }
 
     std::vector<Record*> fetchRecords(const EntityDescriptor& entity, const std::vector<FieldFilter>& filters,
                                       const std::function<bool(const Record&)>& predicate,
-                                      const std::vector<SortField>& sortBy, int limit = -1);
+                                      const std::vector<SortField>& sortBy, int limit = -1,
+                                      const std::vector<DateRange>& periods = {});
     int countRecords(const EntityDescriptor& entity, const std::vector<FieldFilter>& filters,
-                     const std::function<bool(const Record&)>& predicate);
+                     const std::function<bool(const Record&)>& predicate, const std::vector<DateRange>& periods = {});
+    double sumRecords(const EntityDescriptor& entity, const QString& field, const std::vector<FieldFilter>& filters,
+                      const std::function<bool(const Record&)>& predicate, const std::vector<DateRange>& periods = {});
+    void walkRecords(const EntityDescriptor& entity, int batchSize, const std::function<void(const std::vector<Record*>&)>& visit);
 
     // Writes every pending change in one transaction. On failure nothing changes, on disk or in memory.
     void save();
@@ -81,11 +114,14 @@ public:
 
     // Loads a record type from the file if it has not been loaded yet.
     void ensureLoaded(const EntityDescriptor& entity);
+    // Whether every stored record of the type is in memory.
     bool isLoaded(const EntityDescriptor& entity) const;
+    // Records of every type in memory (deleted ones waiting for the save included).
+    std::size_t recordsInMemory() const;
 
     // Whether one record's to-many collection can be read from the file on its own, before the
-    // members' whole type is loaded: the members refer to nothing else two-way and take part in
-    // no many-to-many pairs. The store keeps an index on the members' key column for these.
+    // members' whole type is loaded: a one-to-many relationship. The store keeps an index on the
+    // members' key column for these.
     static bool loadsCollectionAlone(const LinkDescriptor& toMany);
 
     // Position in the change log, for scoped rollback (UnitOfWork): every change gets a number
@@ -119,36 +155,86 @@ signals:
 
 private:
     friend class Record;
+    friend class ReadScope;
     struct TypeStore;
+    struct ReadCondition;
+
+    template <class T> static std::function<bool(const Record&)> predicateOf(const FetchDescriptor<T>& d)
+    {
+        if (!d.predicate)
+            return {};
+        return [p = d.predicate](const Record& r) { return p(static_cast<const T&>(r)); };
+    }
 
     TypeStore& store(const EntityDescriptor& e);
+    const TypeStore& store(const EntityDescriptor& e) const;
     void insertRecord(std::unique_ptr<Record> record);
     void logUndo(std::function<void()> undo, const EntityDescriptor* type);
     void markChanged(Record* r, quint8 flag);
+    // A record whose collections changed: kept in memory until the next save or full rollback.
+    void touch(Record* r);
     void notifyType(const EntityDescriptor& e);
-    Record* findByKey(TypeStore& ts, qint64 key) const;
+    Record* findByKey(const TypeStore& ts, qint64 key) const;
+    // Takes a type's loose records into its key-ordered list.
+    static void normalize(TypeStore& ts);
 
     void setLink(Record* owner, int linkIndex, Record* target);
     void addToMany(Record* owner, int linkIndex, Record* other);
     void removeFromMany(Record* owner, int linkIndex, Record* other);
-    void pushToCollection(Record* owner, std::vector<Record*>& coll, Record* r);
-    void eraseFromCollection(Record* owner, std::vector<Record*>& coll, Record* r);
+    // `memberLink`: for a one-to-many collection, the members' to-one link that puts them in it.
+    void pushToCollection(Record* owner, std::vector<Record*>& coll, Record* r, int memberLink = -1);
+    void eraseFromCollection(Record* owner, std::vector<Record*>& coll, Record* r, int memberLink = -1);
+    // Puts a member read from the file among the stored members of a collection, by key.
+    static void placeStoredMember(std::vector<Record*>& coll, Record* r, int memberLink);
 
+    // --- reading (ModelContextLoading.cpp) ---
     void loadType(TypeStore& ts);
-    // Makes a record of the type from the current row of a statement that selects the key, the
-    // attributes and then the to-one keys; its to-one links are left to the caller.
-    Record* readRecord(TypeStore& ts, sqlite3_stmt* stmt);
-    // Reads one record's to-many collection, as a history screen needs, without the members'
-    // whole type (see loadsCollectionAlone).
+    // Reads the rows a statement selects (the columns of TypeStore::columns); rows already in
+    // memory are not made again. Fills `found` with the in-memory record of every row, when given.
+    void readRows(TypeStore& ts, sqlite3_stmt* stmt, bool keyOrder, Record* cause, std::vector<Record*>* found);
+    // Makes a record of the current row, links it and puts it in its collections.
+    Record* materialize(TypeStore& ts, sqlite3_stmt* stmt, Record* cause, std::vector<std::size_t>* hints);
+    // A record by key, read from the file when it is not in memory; none when it is gone.
+    Record* recordByKey(const EntityDescriptor& e, qint64 key, Record* cause);
+    // Reads one record's to-many collection from the file when the members are not all in memory.
     void ensureCollection(Record* owner, int linkIndex);
-    void loadCollection(Record* owner, const LinkDescriptor& link);
-    // One-way references read while their target type was not loaded wait as keys until that
-    // type loads (or until one of them is read or written), so reading a type never pulls in a
-    // history it only points at.
+    void loadCollection(Record* owner, int linkIndex);
+    // One-way references read while their target was not in memory wait as keys until read,
+    // written or their target type is loaded.
     void resolveDeferred(const EntityDescriptor& target);
-    void resolveLink(const EntityDescriptor& e, int linkIndex);
+    void resolveLink(Record* r, int linkIndex);
     void loadJoinTable(const EntityDescriptor& owner, const LinkDescriptor& link);
     void compactAfterSave();
+
+    // --- period and owner reads (ModelContextQueries.cpp) ---
+    std::vector<ContextInternals::FilterCheck> filterChecks(const EntityDescriptor& e, const std::vector<FieldFilter>& filters,
+                                                            const std::vector<DateRange>& periods) const;
+    bool matches(Record* r, const std::vector<ContextInternals::FilterCheck>& checks,
+                 const std::function<bool(const Record&)>& predicate) const;
+    std::vector<Record*> sorted(const EntityDescriptor& e, std::vector<Record*> records, const std::vector<SortField>& sortBy) const;
+    // Whether the fetch can be answered from the file through an index without the whole type;
+    // fills the SQL condition when it can.
+    bool readsPart(const TypeStore& ts, const std::vector<FieldFilter>& filters, const std::vector<DateRange>& periods,
+                   ReadCondition& condition) const;
+    // Reads every stored record the condition selects; returns them with the pending records of
+    // the type that may match now, in key order.
+    std::vector<Record*> readPart(TypeStore& ts, const ReadCondition& condition);
+    // The count and sum of the stored rows the condition selects, with the pending records'
+    // stored rows left out; false when the file cannot answer it exactly.
+    // count() and sum() worked out in the file, with pending changes; false when it cannot be.
+    bool aggregate(const EntityDescriptor& e, const std::vector<FieldFilter>& filters, const std::function<bool(const Record&)>& predicate,
+                   const std::vector<DateRange>& periods, const AttributeDescriptor* summed, qint64& count, double& sum);
+    bool aggregateInFile(TypeStore& ts, const ReadCondition& condition, const AttributeDescriptor* summed, qint64& count,
+                         double& sum);
+
+    // --- memory (ModelContextMemory.cpp) ---
+    // Where a record read now belongs: the active scope, else the scope that holds `cause`.
+    ReadScope* scopeFor(const Record* cause) const;
+    void adopt(Record* r, ReadScope* scope);
+    // A fetch's results: held by the active scope too, or kept for good when none is active.
+    void holdResults(const std::vector<Record*>& results);
+    void scopeEnded(ReadScope& scope, std::vector<Record*> held);
+    void releaseUnheld(std::vector<Record*> candidates);
 
     sqlite3_stmt* prepare(const QString& sql);
     void stepStatement(sqlite3_stmt* stmt, int& counter, int failAt, const std::function<void()>& failWith);
@@ -177,6 +263,13 @@ private:
     std::function<void()> m_failWith;
     bool m_damaged = false;
     QSet<QString> m_loadedJoins;
+
+    // Read scopes by id, the one active now, and transient records that outlived their scopes
+    // because something kept them; they are looked at again when a scope ends.
+    std::unordered_map<quint32, ReadScope*> m_scopes;
+    ReadScope* m_activeScope = nullptr;
+    quint32 m_nextScopeId = 1;
+    std::vector<Record*> m_orphans;
 };
 
 // A unit of work: rolls back exactly the changes made since it began, leaving earlier

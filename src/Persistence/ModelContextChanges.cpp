@@ -20,6 +20,14 @@ void ModelContext::markChanged(Record* r, quint8 flag)
     notifyType(r->entity());
 }
 
+void ModelContext::touch(Record* r)
+{
+    if (!(r->m_flags & Record::Pending)) {
+        r->m_flags |= Record::Pending;
+        m_pending.push_back(r);
+    }
+}
+
 void ModelContext::notifyType(const EntityDescriptor& e)
 {
     m_changedTypes.insert(e.name);

@@ -1,39 +1,49 @@
 #include "Persistence/ContextInternals.h"
+#include "Persistence/ReadScope.h"
 #include "Persistence/SqlNames.h"
 #include "Persistence/SqliteValues.h"
 
 #include <sqlite3.h>
 
+// --- reading records from the file ------------------------------------------------------
+//
+// Every read goes through readRows(): a row whose record is in memory is left alone (the object
+// in memory is the record, pending changes and all); any other row becomes a record, is linked
+// to what it points at and is put among the stored members of its owners' collections, by key.
+// A collection therefore always holds its stored members by key, then the members that joined
+// it in memory in the order they joined (Record::m_moved), whatever part of it is in memory.
+
 namespace {
 
-// Reading collections one by one pays off for a few records at a time (a history screen); code
-// that walks the collections of many records is better served by reading the whole type once.
+// Reading reference collections one by one pays off for a few records at a time; code that walks
+// the collections of many records is better served by reading the whole type once. History is
+// always read by owner.
 constexpr int kCollectionsReadAlone = 64;
-
-
-// The key, the attributes, the to-one keys (in `toOnes`, which this fills), then the row version.
-QString selectedColumns(const EntityDescriptor& e, std::vector<const LinkDescriptor*>& toOnes)
-{
-    QStringList cols{QStringLiteral("pk")};
-    for (const auto& a : e.attributes)
-        cols << quotedSqlName(a.name);
-    for (const auto& l : e.links)
-        if (l.kind == LinkDescriptor::ToOne) {
-            cols << quotedSqlName(l.columnName());
-            toOnes.push_back(&l);
-        }
-    cols << quotedSqlName(rowVersionColumn());
-    return cols.join(QLatin1Char(','));
-}
 
 } // namespace
 
-// --- loading -------------------------------------------------------------------------
-
-Record* ModelContext::findByKey(TypeStore& ts, qint64 key) const
+Record* ModelContext::findByKey(const TypeStore& ts, qint64 key) const
 {
     std::size_t hint = 0;
-    return ContextInternals::findByKeyNear(ts.records, key, hint);
+    if (Record* r = ContextInternals::findByKeyNear(ts.records, key, hint))
+        return r;
+    if (ts.loose.empty())
+        return nullptr;
+    auto it = ts.loose.find(key);
+    return it == ts.loose.end() ? nullptr : it->second;
+}
+
+void ModelContext::normalize(TypeStore& ts)
+{
+    if (ts.loose.empty())
+        return;
+    std::vector<Record*> extra;
+    extra.reserve(ts.loose.size());
+    for (const auto& [key, r] : ts.loose)
+        extra.push_back(r);
+    ts.loose.clear();
+    std::sort(extra.begin(), extra.end(), [](const Record* a, const Record* b) { return a->m_key < b->m_key; });
+    ts.records = ContextInternals::mergedByKey(ts.records, extra);
 }
 
 void ModelContext::ensureLoaded(const EntityDescriptor& e)
@@ -43,8 +53,8 @@ void ModelContext::ensureLoaded(const EntityDescriptor& e)
         return;
     ts.loading = true;
     try {
-        // A two-way reference fills the target's collection, so its type comes first; a
-        // one-way reference can wait.
+        // A two-way reference puts the record in its target's collection, so its type comes
+        // first; a one-way reference can wait.
         for (const LinkDescriptor& l : e.links)
             if (l.kind == LinkDescriptor::ToOne && l.inverse)
                 ensureLoaded(l.target());
@@ -75,104 +85,89 @@ void ModelContext::ensureLoaded(const EntityDescriptor& e)
 void ModelContext::loadType(TypeStore& ts)
 {
     const EntityDescriptor& e = *ts.entity;
-    std::vector<const LinkDescriptor*> toOnes;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY pk").arg(selectedColumns(e, toOnes), quotedSqlName(e.name));
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    if (const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr); rc != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        fail(rc, QStringLiteral("The store could not read %1 records").arg(e.name));
-    }
-
-    // Records inserted before the type was loaded, some of them saved since, and records read
-    // with a collection of their own.
-    std::vector<Record*> unsaved = std::move(ts.records);
-    for (Record* r : unsaved)
-        r->m_flags |= Record::Resident;
-    auto settle = [&unsaved] {
-        for (Record* r : unsaved)
-            r->m_flags &= quint8(~Record::Resident);
-    };
-    std::size_t nextResident = 0;  // rows and in-memory records both come by key
-    std::vector<Record*> loaded;
-    std::vector<std::size_t> deferredBefore;
-    for (const auto& pending : ts.deferred)
-        deferredBefore.push_back(pending.size());
-    std::vector<TypeStore*> targetStores;
-    std::vector<std::vector<std::pair<Record*, qint64>>*> deferTo;  // none: resolve now
-    for (const LinkDescriptor* l : toOnes) {
-        TypeStore& target = store(l->target());
-        targetStores.push_back(&target);
-        const bool defer = !l->inverse && !target.loaded;
-        deferTo.push_back(defer ? &ts.deferred[std::size_t(l - e.links.data())] : nullptr);
-    }
-
-    // Stored members go before the members added in memory; only tracked when there are such.
-    // A member of such a collection is one of this type's records, so it was added in memory
-    // exactly when it was here before the load. (A record read with its own collection
-    // sits only in that complete collection, which gets no members here, unless it was moved
-    // to another record in memory.)
-    std::unordered_set<std::vector<Record*>*> reorder;
-
-    std::vector<std::size_t> hints(toOnes.size(), 0);
-
-    int rc;
-    const int attrCount = int(e.attributes.size());
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (!unsaved.empty()) {
-            const qint64 key = sqlite3_column_int64(stmt, 0);
-            while (nextResident < unsaved.size() && unsaved[nextResident]->m_key < key)
-                ++nextResident;
-            if (nextResident < unsaved.size() && unsaved[nextResident]->m_key == key)
-                continue;  // already here as the object that was saved
-        }
-        Record* r = readRecord(ts, stmt);
-        for (std::size_t j = 0; j < toOnes.size(); ++j) {
-            const int col = attrCount + 1 + int(j);
-            if (sqlite3_column_type(stmt, col) == SQLITE_NULL)
-                continue;
-            if (deferTo[j]) {
-                deferTo[j]->emplace_back(r, sqlite3_column_int64(stmt, col));
-                continue;
-            }
-            Record* target = ContextInternals::findByKeyNear(targetStores[j]->records, sqlite3_column_int64(stmt, col), hints[j]);
-            if (!target)
-                continue;  // the record it referred to is gone
-            toOnes[j]->one(*r) = target;
-            if (toOnes[j]->inverse) {
-                auto& coll = toOnes[j]->inverse->many(*target);
-                if (!coll.empty() && (coll.back()->m_flags & Record::Resident))
-                    reorder.insert(&coll);
-                coll.push_back(r);
-            }
-        }
-        loaded.push_back(r);
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) {
-        // Leave no half-loaded record in any collection.
-        for (Record* r : loaded)
-            for (const LinkDescriptor* l : toOnes)
-                if (Record* target = l->one(*r); target && l->inverse) {
-                    auto& coll = l->inverse->many(*target);
-                    coll.erase(std::remove(coll.begin(), coll.end(), r), coll.end());
-                }
-        for (std::size_t i = 0; i < ts.deferred.size(); ++i)
-            ts.deferred[i].resize(deferredBefore[i]);
-        settle();
-        ts.records = std::move(unsaved);
-        fail(rc, QStringLiteral("The store could not read %1 records").arg(e.name));
-    }
-
-    // Records inserted before the type was loaded are newer than every stored one; records read
-    // with their collection sit among the stored ones.
-    ts.records = ContextInternals::mergedByKey(loaded, unsaved);
-    for (std::vector<Record*>* coll : reorder)
-        std::stable_partition(coll->begin(), coll->end(), [](Record* x) { return !(x->m_flags & Record::Resident); });
-    settle();
+    normalize(ts);
+    for (int li : ts.toOnes)
+        normalize(store(e.links[std::size_t(li)].target()));
+    sqlite3_stmt* stmt = prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY pk").arg(ts.columns, quotedSqlName(e.name)));
+    readRows(ts, stmt, true, nullptr, nullptr);
 }
 
-Record* ModelContext::readRecord(TypeStore& ts, sqlite3_stmt* stmt)
+void ModelContext::readRows(TypeStore& ts, sqlite3_stmt* stmt, bool keyOrder, Record* cause, std::vector<Record*>* found)
+{
+    const EntityDescriptor& e = *ts.entity;
+    std::vector<Record*> fresh;
+    std::size_t cursor = 0;  // rows in key order: so are the records in memory
+    std::vector<std::size_t> hints(e.links.size(), 0);
+    int rc;
+    try {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const qint64 key = sqlite3_column_int64(stmt, 0);
+            Record* existing = nullptr;
+            if (keyOrder && ts.loose.empty()) {
+                while (cursor < ts.records.size() && ts.records[cursor]->m_key < key)
+                    ++cursor;
+                if (cursor < ts.records.size() && ts.records[cursor]->m_key == key)
+                    existing = ts.records[cursor];
+            } else {
+                existing = findByKey(ts, key);
+            }
+            if (existing) {
+                if (found)
+                    found->push_back(existing);
+                continue;
+            }
+            Record* r = materialize(ts, stmt, cause, &hints);
+            fresh.push_back(r);
+            if (found)
+                found->push_back(r);
+        }
+    } catch (...) {
+        rc = SQLITE_ERROR;
+        sqlite3_reset(stmt);
+        // Nothing read half-way stays reachable.
+        for (Record* r : fresh) {
+            for (int li : ts.toOnes) {
+                const LinkDescriptor& l = e.links[std::size_t(li)];
+                ts.deferred[std::size_t(li)].erase(r);
+                if (Record* t = l.one(*r); t && l.inverse) {
+                    auto& coll = l.inverse->many(*t);
+                    coll.erase(std::remove(coll.begin(), coll.end(), r), coll.end());
+                }
+            }
+            r->m_context = nullptr;
+        }
+        throw;
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) {
+        for (Record* r : fresh) {
+            for (int li : ts.toOnes) {
+                const LinkDescriptor& l = e.links[std::size_t(li)];
+                ts.deferred[std::size_t(li)].erase(r);
+                if (Record* t = l.one(*r); t && l.inverse) {
+                    auto& coll = l.inverse->many(*t);
+                    coll.erase(std::remove(coll.begin(), coll.end(), r), coll.end());
+                }
+            }
+            r->m_context = nullptr;
+        }
+        fail(rc, QStringLiteral("The store could not read %1 records").arg(e.name));
+    }
+    if (fresh.empty())
+        return;
+    if (keyOrder && ts.loose.empty()) {
+        ts.records = ContextInternals::mergedByKey(ts.records, fresh);
+    } else if (fresh.size() > 256) {
+        normalize(ts);
+        std::sort(fresh.begin(), fresh.end(), [](const Record* a, const Record* b) { return a->m_key < b->m_key; });
+        ts.records = ContextInternals::mergedByKey(ts.records, fresh);
+    } else {
+        for (Record* r : fresh)
+            ts.loose.emplace(r->m_key, r);
+    }
+}
+
+Record* ModelContext::materialize(TypeStore& ts, sqlite3_stmt* stmt, Record* cause, std::vector<std::size_t>* hints)
 {
     const EntityDescriptor& e = *ts.entity;
     std::unique_ptr<Record> owned = e.make();
@@ -182,124 +177,145 @@ Record* ModelContext::readRecord(TypeStore& ts, sqlite3_stmt* stmt)
     const int attrCount = int(e.attributes.size());
     for (int i = 0; i < attrCount; ++i)
         e.attributes[std::size_t(i)].load(*r, stmt, i + 1);
-    r->m_version = quint32(sqlite3_column_int64(stmt, sqlite3_column_count(stmt) - 1));
+    r->m_version = quint32(sqlite3_column_int64(stmt, attrCount + 1 + int(ts.toOnes.size())));
+    // The stored keys first: reading what they point at may run other statements.
+    qint64 keys[8];
+    for (std::size_t j = 0; j < ts.toOnes.size(); ++j) {
+        const int col = attrCount + 1 + int(j);
+        keys[j] = sqlite3_column_type(stmt, col) == SQLITE_NULL ? 0 : sqlite3_column_int64(stmt, col);
+    }
     ts.owned.push_back(std::move(owned));
     ts.nextKey = std::max(ts.nextKey, r->m_key + 1);
+    if (e.history)
+        adopt(r, scopeFor(cause));
+
+    for (std::size_t j = 0; j < ts.toOnes.size(); ++j) {
+        if (keys[j] == 0)
+            continue;
+        const int li = ts.toOnes[j];
+        const LinkDescriptor& l = e.links[std::size_t(li)];
+        TypeStore& target = store(l.target());
+        Record* t = nullptr;
+        if (hints && target.loose.empty())
+            t = ContextInternals::findByKeyNear(target.records, keys[j], (*hints)[std::size_t(li)]);
+        else
+            t = findByKey(target, keys[j]);
+        if (!t && !target.loaded) {
+            if (!l.inverse) {
+                // Read when it is read, or when its type is.
+                ts.deferred[std::size_t(li)][r] = keys[j];
+                continue;
+            }
+            // The record goes into its owner's collection, so the owner must be here: reference
+            // data is read whole, history by key.
+            if (l.target().history) {
+                t = recordByKey(l.target(), keys[j], r);
+            } else {
+                ensureLoaded(l.target());
+                t = findByKey(target, keys[j]);
+            }
+        }
+        if (!t)
+            continue;  // the record it referred to is gone
+        l.one(*r) = t;
+        if (l.inverse)
+            placeStoredMember(l.inverse->many(*t), r, li);
+    }
     return r;
+}
+
+Record* ModelContext::recordByKey(const EntityDescriptor& e, qint64 key, Record* cause)
+{
+    TypeStore& ts = store(e);
+    if (Record* r = findByKey(ts, key))
+        return r;
+    if (ts.loaded)
+        return nullptr;
+    sqlite3_stmt* stmt = prepare(QStringLiteral("SELECT %1 FROM %2 WHERE pk = ?").arg(ts.columns, quotedSqlName(e.name)));
+    detail::bindInt(stmt, 1, key);
+    std::vector<Record*> found;
+    readRows(ts, stmt, false, cause, &found);
+    return found.empty() ? nullptr : found.front();
 }
 
 bool ModelContext::loadsCollectionAlone(const LinkDescriptor& toMany)
 {
-    if (toMany.kind != LinkDescriptor::ToMany || !toMany.inverse || toMany.inverse->kind != LinkDescriptor::ToOne)
-        return false;
-    for (const LinkDescriptor& l : toMany.target().links) {
-        if (&l == toMany.inverse)
-            continue;
-        if (l.inverse)
-            return false;  // it would belong to another collection, read or not
-    }
-    return true;
+    return toMany.kind == LinkDescriptor::ToMany && toMany.inverse && toMany.inverse->kind == LinkDescriptor::ToOne;
 }
 
 void ModelContext::ensureCollection(Record* owner, int linkIndex)
 {
     const EntityDescriptor& e = owner->entity();
     const LinkDescriptor& l = e.links[std::size_t(linkIndex)];
+    if (l.kind != LinkDescriptor::ToMany)
+        return;
     TypeStore& members = store(l.target());
     if (members.loaded || members.loading)
         return;
-    auto& complete = store(e).completeCollections[std::size_t(linkIndex)];
-    if (complete.count(owner))
-        return;
-    if (!loadsCollectionAlone(l) || members.collectionsRead >= kCollectionsReadAlone) {
+    if (!loadsCollectionAlone(l)) {
         ensureLoaded(l.target());
         return;
     }
-    loadCollection(owner, l);
+    auto& complete = store(e).completeCollections[std::size_t(linkIndex)];
+    if (complete.count(owner))
+        return;
+    // A record never saved has no stored members.
+    if (!(owner->m_flags & Record::New)) {
+        if (!l.target().history && members.collectionsRead >= kCollectionsReadAlone) {
+            ensureLoaded(l.target());
+            return;
+        }
+        loadCollection(owner, linkIndex);
+        ++members.collectionsRead;
+    }
     complete.insert(owner);
-    ++members.collectionsRead;
 }
 
-void ModelContext::loadCollection(Record* owner, const LinkDescriptor& link)
+void ModelContext::loadCollection(Record* owner, int linkIndex)
 {
+    const LinkDescriptor& link = owner->entity().links[std::size_t(linkIndex)];
     const EntityDescriptor& e = link.target();
     TypeStore& ts = store(e);
-    const LinkDescriptor& back = *link.inverse;
-    std::vector<const LinkDescriptor*> toOnes;
-    const QString columns = selectedColumns(e, toOnes);
-    sqlite3_stmt* stmt =
-        prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY pk").arg(columns, quotedSqlName(e.name), quotedSqlName(back.columnName())));
+    sqlite3_stmt* stmt = prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(ts.columns, quotedSqlName(e.name), quotedSqlName(link.inverse->columnName())));
     detail::bindInt(stmt, 1, owner->m_key);
-
-    std::vector<Record*> fresh;
-    std::vector<std::pair<std::size_t, std::size_t>> deferredAdded;  // link index, entry
-    int rc;
-    const int attrCount = int(e.attributes.size());
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (findByKey(ts, sqlite3_column_int64(stmt, 0)))
-            continue;  // already here: saved from memory, or moved here in memory
-        Record* r = readRecord(ts, stmt);
-        for (std::size_t j = 0; j < toOnes.size(); ++j) {
-            const LinkDescriptor& l = *toOnes[j];
-            const int col = attrCount + 1 + int(j);
-            if (&l == &back) {
-                l.one(*r) = owner;
-                continue;
-            }
-            if (sqlite3_column_type(stmt, col) == SQLITE_NULL)
-                continue;
-            // Only one-way references here (see loadsCollectionAlone).
-            const qint64 key = sqlite3_column_int64(stmt, col);
-            TypeStore& target = store(l.target());
-            if (!target.loaded) {
-                const std::size_t li = std::size_t(&l - e.links.data());
-                ts.deferred[li].emplace_back(r, key);
-                deferredAdded.emplace_back(li, ts.deferred[li].size() - 1);
-            } else {
-                l.one(*r) = findByKey(target, key);
-            }
-        }
-        fresh.push_back(r);
-    }
-    sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE) {
-        // The records read stay owned but unreachable; nothing refers to them.
-        for (auto it = deferredAdded.rbegin(); it != deferredAdded.rend(); ++it)
-            ts.deferred[it->first].erase(ts.deferred[it->first].begin() + std::ptrdiff_t(it->second));
-        for (Record* r : fresh)
-            r->m_context = nullptr;
-        fail(rc, QStringLiteral("The store could not read %1 records").arg(e.name));
-    }
-    if (fresh.empty())
-        return;
-    ts.records = ContextInternals::mergedByKey(ts.records, fresh);
-    // Stored members first, then those added in memory before the collection was read.
-    auto& coll = link.many(*owner);
-    fresh.insert(fresh.end(), coll.begin(), coll.end());
-    coll = std::move(fresh);
+    readRows(ts, stmt, false, owner, nullptr);
 }
 
 void ModelContext::resolveDeferred(const EntityDescriptor& target)
 {
     TypeStore& targetStore = store(target);
+    normalize(targetStore);
     for (auto& ts : m_stores) {
         for (std::size_t i = 0; i < ts->deferred.size(); ++i) {
             auto& pending = ts->deferred[i];
             const LinkDescriptor& l = ts->entity->links[i];
             if (pending.empty() || &l.target() != &target)
                 continue;
-            std::size_t hint = 0;
             for (const auto& [r, key] : pending)
-                l.one(*r) = ContextInternals::findByKeyNear(targetStore.records, key, hint);  // none when it is gone
-            std::vector<std::pair<Record*, qint64>>().swap(pending);
+                l.one(*r) = findByKey(targetStore, key);  // none when it is gone
+            std::unordered_map<Record*, qint64>().swap(pending);
         }
     }
 }
 
-void ModelContext::resolveLink(const EntityDescriptor& e, int linkIndex)
+void ModelContext::resolveLink(Record* r, int linkIndex)
 {
-    if (!store(e).deferred[std::size_t(linkIndex)].empty())
-        ensureLoaded(e.links[std::size_t(linkIndex)].target());
+    auto& pending = store(r->entity()).deferred[std::size_t(linkIndex)];
+    if (pending.empty())
+        return;
+    auto it = pending.find(r);
+    if (it == pending.end())
+        return;
+    const qint64 key = it->second;
+    pending.erase(it);
+    const LinkDescriptor& l = r->entity().links[std::size_t(linkIndex)];
+    try {
+        l.one(*r) = recordByKey(l.target(), key, r);
+    } catch (...) {
+        store(r->entity()).deferred[std::size_t(linkIndex)][r] = key;
+        throw;
+    }
 }
 
 void ModelContext::loadJoinTable(const EntityDescriptor& owner, const LinkDescriptor& link)

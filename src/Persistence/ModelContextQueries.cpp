@@ -1,8 +1,13 @@
 #include "Persistence/ContextInternals.h"
+#include "Persistence/ReadScope.h"
+#include "Persistence/SqlNames.h"
+#include "Persistence/SqliteFailure.h"
+#include "Persistence/SqliteValues.h"
 
 #include <QCollator>
 #include <QLocale>
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -94,133 +99,454 @@ const QCollator& localizedCollator()
 
 // --- fetch ---------------------------------------------------------------------------
 
+std::vector<ContextInternals::FilterCheck> ModelContext::filterChecks(const EntityDescriptor& e, const std::vector<FieldFilter>& filters,
+                                                                      const std::vector<DateRange>& periods) const
+{
+    std::vector<ContextInternals::FilterCheck> checks;
+    for (const FieldFilter& f : filters) {
+        ContextInternals::FilterCheck c;
+        c.attr = e.attribute(f.field);
+        if (!c.attr) {
+            const LinkDescriptor* l = e.link(f.field);
+            if (!l || l->kind != LinkDescriptor::ToOne)
+                throw StoreError(QStringLiteral("%1 has no field named %2.").arg(e.name, f.field));
+            c.link = int(l - e.links.data());
+        }
+        c.value = &f.value;
+        checks.push_back(c);
+    }
+    for (const DateRange& p : periods) {
+        ContextInternals::FilterCheck c;
+        c.attr = e.attribute(p.field);
+        if (!c.attr || c.attr->type != AttrType::Date)
+            throw StoreError(QStringLiteral("%1 has no date named %2.").arg(e.name, p.field));
+        c.period = true;
+        c.hasFrom = p.from.isValid();
+        c.hasTo = p.to.isValid();
+        c.from = c.hasFrom ? p.from.toMSecsSinceEpoch() : 0;
+        c.to = c.hasTo ? p.to.toMSecsSinceEpoch() : 0;
+        checks.push_back(c);
+    }
+    return checks;
+}
+
+bool ModelContext::matches(Record* r, const std::vector<ContextInternals::FilterCheck>& checks,
+                           const std::function<bool(const Record&)>& predicate) const
+{
+    if (r->isDeleted())
+        return false;
+    for (const ContextInternals::FilterCheck& c : checks) {
+        if (c.period) {
+            const Value v = c.attr->get(*r);
+            const QDateTime* t = std::get_if<QDateTime>(&v);
+            if (!t || !t->isValid())
+                return false;
+            const qint64 ms = t->toMSecsSinceEpoch();
+            if ((c.hasFrom && ms < c.from) || (c.hasTo && ms >= c.to))
+                return false;
+        } else if (c.attr) {
+            if (!ValueOps::same(c.attr->get(*r), *c.value))
+                return false;
+        } else {
+            Record* target = r->linkedRecord(c.link);
+            const Record* const* want = std::get_if<Record*>(c.value);
+            if (want ? target != *want : (target != nullptr || !std::holds_alternative<std::monostate>(*c.value)))
+                return false;
+        }
+    }
+    return !predicate || predicate(*r);
+}
+
+std::vector<Record*> ModelContext::sorted(const EntityDescriptor& e, std::vector<Record*> records, const std::vector<SortField>& sortBy) const
+{
+    if (sortBy.empty())
+        return records;
+    struct Key {
+        const AttributeDescriptor* attr = nullptr;
+        const LinkDescriptor* link = nullptr;
+        bool ascending = true;
+        const QCollator* collator = nullptr;
+        // Localized text is compared through its sort keys, made once per record rather
+        // than once per comparison.
+        std::vector<std::optional<QCollatorSortKey>> sortKeys;
+    };
+    std::vector<Key> keys;
+    for (const SortField& s : sortBy) {
+        Key k;
+        k.attr = e.attribute(s.field);
+        k.link = k.attr ? nullptr : e.link(s.field);
+        if (!k.attr && (!k.link || k.link->kind != LinkDescriptor::ToOne))
+            throw StoreError(QStringLiteral("%1 has no field named %2.").arg(e.name, s.field));
+        k.ascending = s.ascending;
+        if (s.textOrder == TextOrder::Localized)
+            k.collator = &localizedCollator();
+        keys.push_back(std::move(k));
+    }
+    const std::size_t n = records.size();
+    const std::size_t kc = keys.size();
+    std::vector<Value> values(n * kc);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < kc; ++j)
+            values[i * kc + j] = keys[j].attr ? keys[j].attr->get(*records[i])
+                                              : Value(records[i]->linkedRecord(int(keys[j].link - e.links.data())));
+    for (std::size_t j = 0; j < kc; ++j) {
+        if (!keys[j].collator)
+            continue;
+        keys[j].sortKeys.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            if (const auto* text = std::get_if<QString>(&values[i * kc + j]))
+                keys[j].sortKeys[i].emplace(keys[j].collator->sortKey(*text));
+    }
+    auto compareAt = [&](std::size_t x, std::size_t y, std::size_t j) {
+        const auto& sk = keys[j].sortKeys;
+        if (!sk.empty() && sk[x] && sk[y]) {
+            const int c = sk[x]->compare(*sk[y]);
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+        return compareValues(values[x * kc + j], values[y * kc + j], keys[j].collator);
+    };
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        for (std::size_t j = 0; j < kc; ++j) {
+            int c = compareAt(x, y, j);
+            if (c != 0)
+                return keys[j].ascending ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    std::vector<Record*> out;
+    out.reserve(n);
+    for (std::size_t i : order)
+        out.push_back(records[i]);
+    return out;
+}
+
 std::vector<Record*> ModelContext::fetchRecords(const EntityDescriptor& e, const std::vector<FieldFilter>& filters,
                                                 const std::function<bool(const Record&)>& predicate,
-                                                const std::vector<SortField>& sortBy, int limit)
+                                                const std::vector<SortField>& sortBy, int limit,
+                                                const std::vector<DateRange>& periods)
 {
-    ensureLoaded(e);
     TypeStore& ts = store(e);
-
-    struct Check {
-        const AttributeDescriptor* attr;
-        const LinkDescriptor* link;
-        const Value* value;
-    };
-    std::vector<Check> checks;
-    for (const FieldFilter& f : filters) {
-        const AttributeDescriptor* a = e.attribute(f.field);
-        const LinkDescriptor* l = a ? nullptr : e.link(f.field);
-        if (!a && (!l || l->kind != LinkDescriptor::ToOne))
-            throw StoreError(QStringLiteral("%1 has no field named %2.").arg(e.name, f.field));
-        checks.push_back({a, l, &f.value});
-    }
-
+    const auto checks = filterChecks(e, filters, periods);
+    for (const SortField& s : sortBy)
+        if (!e.attribute(s.field) && (!e.link(s.field) || e.link(s.field)->kind != LinkDescriptor::ToOne))
+            throw StoreError(QStringLiteral("%1 has no field named %2.").arg(e.name, s.field));
     std::vector<Record*> out;
-    const bool earlyStop = sortBy.empty() && limit >= 0;
     if (limit == 0)
         return out;
-    for (Record* r : ts.records) {
-        if (r->isDeleted())
-            continue;
-        bool ok = true;
-        for (const Check& c : checks) {
-            if (c.attr) {
-                if (!ValueOps::same(c.attr->get(*r), *c.value)) { ok = false; break; }
-            } else {
-                Record* target = r->linkedRecord(int(c.link - e.links.data()));
-                const Record* const* want = std::get_if<Record*>(c.value);
-                if (want ? target != *want : (target != nullptr || !std::holds_alternative<std::monostate>(*c.value))) {
-                    ok = false;
-                    break;
-                }
-            }
-        }
-        if (ok && predicate && !predicate(*r))
-            ok = false;
-        if (ok) {
-            out.push_back(r);
-            if (earlyStop && int(out.size()) >= limit)
-                break;
-        }
-    }
 
-    if (!sortBy.empty()) {
-        struct Key {
-            const AttributeDescriptor* attr = nullptr;
-            const LinkDescriptor* link = nullptr;
-            bool ascending = true;
-            const QCollator* collator = nullptr;
-            // Localized text is compared through its sort keys, made once per record rather
-            // than once per comparison.
-            std::vector<std::optional<QCollatorSortKey>> sortKeys;
-        };
-        std::vector<Key> keys;
-        for (const SortField& s : sortBy) {
-            Key k;
-            k.attr = e.attribute(s.field);
-            k.link = k.attr ? nullptr : e.link(s.field);
-            if (!k.attr && (!k.link || k.link->kind != LinkDescriptor::ToOne))
-                throw StoreError(QStringLiteral("%1 has no field named %2.").arg(e.name, s.field));
-            k.ascending = s.ascending;
-            if (s.textOrder == TextOrder::Localized)
-                k.collator = &localizedCollator();
-            keys.push_back(std::move(k));
-        }
-        const std::size_t n = out.size();
-        const std::size_t kc = keys.size();
-        std::vector<Value> values(n * kc);
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = 0; j < kc; ++j)
-                values[i * kc + j] = keys[j].attr ? keys[j].attr->get(*out[i])
-                                                  : Value(out[i]->linkedRecord(int(keys[j].link - e.links.data())));
-        for (std::size_t j = 0; j < kc; ++j) {
-            if (!keys[j].collator)
-                continue;
-            keys[j].sortKeys.resize(n);
-            for (std::size_t i = 0; i < n; ++i)
-                if (const auto* text = std::get_if<QString>(&values[i * kc + j]))
-                    keys[j].sortKeys[i].emplace(keys[j].collator->sortKey(*text));
-        }
-        auto compareAt = [&](std::size_t x, std::size_t y, std::size_t j) {
-            const auto& sk = keys[j].sortKeys;
-            if (!sk.empty() && sk[x] && sk[y]) {
-                const int c = sk[x]->compare(*sk[y]);
-                return c < 0 ? -1 : (c > 0 ? 1 : 0);
-            }
-            return compareValues(values[x * kc + j], values[y * kc + j], keys[j].collator);
-        };
-        std::vector<std::size_t> order(n);
-        for (std::size_t i = 0; i < n; ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-            for (std::size_t j = 0; j < kc; ++j) {
-                int c = compareAt(x, y, j);
-                if (c != 0)
-                    return keys[j].ascending ? c < 0 : c > 0;
-            }
-            return false;
-        });
-        std::vector<Record*> sorted;
-        sorted.reserve(n);
-        for (std::size_t i : order)
-            sorted.push_back(out[i]);
-        out = std::move(sorted);
-        if (limit >= 0 && int(out.size()) > limit)
-            out.resize(std::size_t(limit));
+    ReadCondition condition;
+    std::vector<Record*> part;
+    const bool partial = !ts.loaded && readsPart(ts, filters, periods, condition);
+    if (partial) {
+        part = readPart(ts, condition);
+    } else {
+        ensureLoaded(e);
+        normalize(ts);
     }
+    const std::vector<Record*>& candidates = partial ? part : ts.records;
+    const bool earlyStop = sortBy.empty() && limit >= 0;
+    for (Record* r : candidates) {
+        if (!matches(r, checks, predicate))
+            continue;
+        out.push_back(r);
+        if (earlyStop && int(out.size()) >= limit)
+            break;
+    }
+    out = sorted(e, std::move(out), sortBy);
+    if (limit >= 0 && int(out.size()) > limit)
+        out.resize(std::size_t(limit));
+    holdResults(out);
     return out;
 }
 
 int ModelContext::countRecords(const EntityDescriptor& e, const std::vector<FieldFilter>& filters,
-                               const std::function<bool(const Record&)>& predicate)
+                               const std::function<bool(const Record&)>& predicate, const std::vector<DateRange>& periods)
 {
-    if (filters.empty() && !predicate) {
+    qint64 n = 0;
+    double unused = 0;
+    if (aggregate(e, filters, predicate, periods, nullptr, n, unused))
+        return int(n);
+    if (filters.empty() && periods.empty() && !predicate) {
         ensureLoaded(e);
-        int n = 0;
-        for (Record* r : store(e).records)
+        const TypeStore& ts = store(e);
+        int count = 0;
+        for (Record* r : ts.records)
             if (!r->isDeleted())
-                ++n;
-        return n;
+                ++count;
+        for (const auto& [key, r] : ts.loose)
+            if (!r->isDeleted())
+                ++count;
+        return count;
     }
-    return int(fetchRecords(e, filters, predicate, {}).size());
+    // History read only to be counted is given back at once (or with the active scope).
+    std::optional<ReadScope> scope;
+    std::optional<ReadScope::Active> active;
+    if (!m_activeScope) {
+        scope.emplace(*this);
+        active.emplace(*scope);
+    }
+    return int(fetchRecords(e, filters, predicate, {}, -1, periods).size());
+}
+
+bool ModelContext::aggregate(const EntityDescriptor& e, const std::vector<FieldFilter>& filters,
+                             const std::function<bool(const Record&)>& predicate, const std::vector<DateRange>& periods,
+                             const AttributeDescriptor* summed, qint64& count, double& sum)
+{
+    TypeStore& ts = store(e);
+    if (ts.loaded || !e.history || predicate)
+        return false;
+    const auto checks = filterChecks(e, filters, periods);
+    ReadCondition condition;
+    readsPart(ts, filters, periods, condition);
+    if (!condition.exact || !aggregateInFile(ts, condition, summed, count, sum))
+        return false;
+    for (Record* r : m_pending) {
+        if (r->m_context != this || &r->entity() != &e || !matches(r, checks, {}))
+            continue;
+        ++count;
+        if (summed) {
+            const Value v = summed->get(*r);
+            if (const double* d = std::get_if<double>(&v))
+                sum += *d;
+            else if (const qint64* i = std::get_if<qint64>(&v))
+                sum += double(*i);
+        }
+    }
+    return true;
+}
+
+double ModelContext::sumRecords(const EntityDescriptor& e, const QString& field, const std::vector<FieldFilter>& filters,
+                                const std::function<bool(const Record&)>& predicate, const std::vector<DateRange>& periods)
+{
+    const AttributeDescriptor* summed = e.attribute(field);
+    if (!summed || (summed->type != AttrType::Double && summed->type != AttrType::Integer))
+        throw StoreError(QStringLiteral("%1 has no number named %2.").arg(e.name, field));
+    qint64 n = 0;
+    double total = 0;
+    if (aggregate(e, filters, predicate, periods, summed, n, total))
+        return total;
+    // History read only to be summed is given back at once (or with the active scope).
+    std::optional<ReadScope> scope;
+    std::optional<ReadScope::Active> active;
+    if (!m_activeScope) {
+        scope.emplace(*this);
+        active.emplace(*scope);
+    }
+    total = 0;
+    for (Record* r : fetchRecords(e, filters, predicate, {}, -1, periods)) {
+        const Value v = summed->get(*r);
+        if (const double* d = std::get_if<double>(&v))
+            total += *d;
+        else if (const qint64* i = std::get_if<qint64>(&v))
+            total += double(*i);
+    }
+    return total;
+}
+
+void ModelContext::walkRecords(const EntityDescriptor& e, int batchSize, const std::function<void(const std::vector<Record*>&)>& visit)
+{
+    TypeStore& ts = store(e);
+    batchSize = std::max(1, batchSize);
+    if (ts.loaded || !e.history) {
+        ensureLoaded(e);
+        normalize(ts);
+        std::vector<Record*> all;
+        for (Record* r : ts.records)
+            if (!r->isDeleted())
+                all.push_back(r);
+        for (std::size_t i = 0; i < all.size(); i += std::size_t(batchSize))
+            visit(std::vector<Record*>(all.begin() + std::ptrdiff_t(i), all.begin() + std::ptrdiff_t(std::min(all.size(), i + std::size_t(batchSize)))));
+        return;
+    }
+    qint64 after = 0;
+    for (;;) {
+        ReadScope scope(*this);
+        ReadScope::Active active(scope);
+        std::vector<Record*> found;
+        sqlite3_stmt* stmt =
+            prepare(QStringLiteral("SELECT %1 FROM %2 WHERE pk > ? ORDER BY pk LIMIT ?").arg(ts.columns, quotedSqlName(e.name)));
+        detail::bindInt(stmt, 1, after);
+        detail::bindInt(stmt, 2, batchSize);
+        readRows(ts, stmt, false, nullptr, &found);
+        const bool last = int(found.size()) < batchSize;
+        if (!found.empty())
+            after = found.back()->m_key;
+        if (last) {
+            // Then the records not saved yet: their keys are above every stored one.
+            normalize(ts);
+            for (Record* r : ts.records)
+                if (r->m_key > after && (r->m_flags & Record::New))
+                    found.push_back(r);
+        }
+        std::vector<Record*> batch;
+        for (Record* r : found)
+            if (!r->isDeleted())
+                batch.push_back(r);
+        if (!batch.empty())
+            visit(batch);
+        if (last)
+            return;
+    }
+}
+
+bool ModelContext::readsPart(const TypeStore& ts, const std::vector<FieldFilter>& filters, const std::vector<DateRange>& periods,
+                             ReadCondition& condition) const
+{
+    const EntityDescriptor& e = *ts.entity;
+    if (!e.history)
+        return false;
+    bool narrowed = false;
+    for (const DateRange& p : periods) {
+        const AttributeDescriptor* a = e.attribute(p.field);
+        if (!a || a->type != AttrType::Date)
+            return false;
+        if (p.from.isValid()) {
+            condition.terms << quotedSqlName(a->name) + QStringLiteral(" >= ?");
+            condition.values.emplace_back(qint64(p.from.toMSecsSinceEpoch()));
+        }
+        if (p.to.isValid()) {
+            condition.terms << quotedSqlName(a->name) + QStringLiteral(" < ?");
+            condition.values.emplace_back(qint64(p.to.toMSecsSinceEpoch()));
+        }
+        if (!p.from.isValid() && !p.to.isValid())
+            condition.terms << quotedSqlName(a->name) + QStringLiteral(" IS NOT NULL");  // a date not set is in no period
+        narrowed = narrowed || a->indexed;
+    }
+    for (const FieldFilter& f : filters) {
+        if (const AttributeDescriptor* a = e.attribute(f.field)) {
+            // Only values whose SQL equality is exactly the store's own narrow the read.
+            const Value& v = f.value;
+            if (std::holds_alternative<std::monostate>(v) && a->optional) {
+                condition.terms << quotedSqlName(a->name) + QStringLiteral(" IS NULL");
+            } else if ((a->type == AttrType::Text && std::holds_alternative<QString>(v))
+                       || (a->type == AttrType::Integer && std::holds_alternative<qint64>(v))
+                       || (a->type == AttrType::Boolean && std::holds_alternative<bool>(v))
+                       || (a->type == AttrType::Uuid && std::holds_alternative<QUuid>(v))) {
+                condition.terms << quotedSqlName(a->name) + QStringLiteral(" = ?");
+                condition.values.push_back(v);
+            } else {
+                condition.exact = false;
+            }
+            continue;
+        }
+        const LinkDescriptor* l = e.link(f.field);
+        if (!l || l->kind != LinkDescriptor::ToOne)
+            return false;
+        Record* const* owner = std::get_if<Record*>(&f.value);
+        if (!owner || !*owner) {
+            condition.exact = false;  // none: also the references to records gone from the file
+            continue;
+        }
+        if ((*owner)->m_context != this || ((*owner)->m_flags & Record::New)) {
+            condition.none = true;  // nothing stored points at it
+        } else {
+            condition.terms << quotedSqlName(l->columnName()) + QStringLiteral(" = ?");
+            condition.values.emplace_back(qint64((*owner)->m_key));
+        }
+        narrowed = true;
+    }
+    return narrowed;
+}
+
+namespace {
+
+void bindConditionValues(sqlite3_stmt* stmt, const std::vector<Value>& values, int first)
+{
+    int i = first;
+    for (const Value& v : values) {
+        if (const auto* text = std::get_if<QString>(&v))
+            detail::bindText(stmt, i++, *text);
+        else if (const auto* n = std::get_if<qint64>(&v))
+            detail::bindInt(stmt, i++, *n);
+        else if (const auto* b = std::get_if<bool>(&v))
+            detail::bindInt(stmt, i++, *b ? 1 : 0);
+        else if (const auto* id = std::get_if<QUuid>(&v))
+            detail::bindUuid(stmt, i++, *id);
+        else
+            detail::bindNull(stmt, i++);
+    }
+}
+
+QString whereClause(const QStringList& terms)
+{
+    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+std::vector<Record*> ModelContext::readPart(TypeStore& ts, const ReadCondition& condition)
+{
+    const EntityDescriptor& e = *ts.entity;
+    std::vector<Record*> found;
+    if (!condition.none) {
+        sqlite3_stmt* stmt =
+            prepare(QStringLiteral("SELECT %1 FROM %2%3").arg(ts.columns, quotedSqlName(e.name), whereClause(condition.terms)));
+        bindConditionValues(stmt, condition.values, 1);
+        readRows(ts, stmt, false, nullptr, &found);
+    }
+    // Records with pending changes may match now though their stored rows do not.
+    for (Record* r : m_pending)
+        if (r->m_context == this && &r->entity() == &e)
+            found.push_back(r);
+    std::sort(found.begin(), found.end(), [](const Record* a, const Record* b) { return a->m_key < b->m_key; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+bool ModelContext::aggregateInFile(TypeStore& ts, const ReadCondition& condition, const AttributeDescriptor* summed, qint64& count,
+                                   double& sum)
+{
+    const EntityDescriptor& e = *ts.entity;
+    const QString what = summed ? QStringLiteral("count(*), total(%1)").arg(quotedSqlName(summed->name)) : QStringLiteral("count(*), 0");
+    count = 0;
+    sum = 0;
+    auto run = [&](const QStringList& terms, const std::vector<qint64>& keys, qint64& n, double& total) {
+        sqlite3_stmt* stmt = prepare(QStringLiteral("SELECT %1 FROM %2%3").arg(what, quotedSqlName(e.name), whereClause(terms)));
+        bindConditionValues(stmt, condition.values, 1);
+        int i = int(condition.values.size()) + 1;
+        for (qint64 k : keys)
+            detail::bindInt(stmt, i++, k);
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW) {
+            sqlite3_reset(stmt);
+            fail(rc, QStringLiteral("The store could not count %1 records").arg(e.name));
+        }
+        n = sqlite3_column_int64(stmt, 0);
+        total = sqlite3_column_double(stmt, 1);
+        sqlite3_reset(stmt);
+    };
+    // Pending records: their stored rows (counted by the file when they match there) are taken
+    // out, and the records as they are in memory put in.
+    std::vector<Record*> pending;
+    std::vector<qint64> storedKeys;
+    for (Record* r : m_pending)
+        if (r->m_context == this && &r->entity() == &e) {
+            pending.push_back(r);
+            if (!(r->m_flags & Record::New))
+                storedKeys.push_back(r->m_key);
+        }
+    constexpr std::size_t kKeysPerQuery = 400;
+    if (storedKeys.size() > 50 * kKeysPerQuery)
+        return false;  // a large import is still pending: count what is in memory instead
+    if (!condition.none) {
+        run(condition.terms, {}, count, sum);
+        for (std::size_t i = 0; i < storedKeys.size(); i += kKeysPerQuery) {
+            const std::vector<qint64> keys(storedKeys.begin() + std::ptrdiff_t(i),
+                                           storedKeys.begin() + std::ptrdiff_t(std::min(storedKeys.size(), i + kKeysPerQuery)));
+            QStringList terms = condition.terms;
+            QStringList marks;
+            for (std::size_t k = 0; k < keys.size(); ++k)
+                marks << QStringLiteral("?");
+            terms << QStringLiteral("pk IN (%1)").arg(marks.join(QLatin1Char(',')));
+            qint64 n = 0;
+            double total = 0;
+            run(terms, keys, n, total);
+            count -= n;
+            sum -= total;
+        }
+    }
+    return true;
 }

@@ -2,8 +2,21 @@
 
 // --- relationships ---------------------------------------------------------------------
 
-void ModelContext::pushToCollection(Record* owner, std::vector<Record*>& coll, Record* r)
+void ModelContext::placeStoredMember(std::vector<Record*>& coll, Record* r, int memberLink)
 {
+    const quint8 bit = quint8(1u << memberLink);
+    // Stored members come first, by key; members that joined in memory follow them.
+    auto before = [bit](const Record* x, const Record* y) { return !(x->m_moved & bit) && x->m_key < y->m_key; };
+    if (coll.empty() || before(coll.back(), r)) {
+        coll.push_back(r);
+        return;
+    }
+    coll.insert(std::lower_bound(coll.begin(), coll.end(), r, before), r);
+}
+
+void ModelContext::pushToCollection(Record* owner, std::vector<Record*>& coll, Record* r, int memberLink)
+{
+    Q_UNUSED(memberLink);
     coll.push_back(r);
     logUndo(
         [&coll, r] {
@@ -16,24 +29,34 @@ void ModelContext::pushToCollection(Record* owner, std::vector<Record*>& coll, R
             }
         },
         &owner->entity());
+    touch(owner);
     notifyType(owner->entity());
 }
 
-void ModelContext::eraseFromCollection(Record* owner, std::vector<Record*>& coll, Record* r)
+void ModelContext::eraseFromCollection(Record* owner, std::vector<Record*>& coll, Record* r, int memberLink)
 {
     auto it = std::find(coll.begin(), coll.end(), r);
     if (it == coll.end())
         return;
-    // Counted from the end: reading the stored members of a collection later puts them in front.
+    // A member that joined in memory goes back to its place counted from the end (members read
+    // from the file meanwhile go before it); a stored member goes back among the stored ones.
     const auto fromEnd = std::size_t(coll.end() - it) - 1;
     coll.erase(it);
-    logUndo([&coll, r, fromEnd] { coll.insert(coll.end() - std::ptrdiff_t(std::min(fromEnd, coll.size())), r); }, &owner->entity());
+    logUndo(
+        [&coll, r, fromEnd, memberLink] {
+            if (memberLink >= 0 && !(r->m_moved & (1u << memberLink)))
+                placeStoredMember(coll, r, memberLink);
+            else
+                coll.insert(coll.end() - std::ptrdiff_t(std::min(fromEnd, coll.size())), r);
+        },
+        &owner->entity());
+    touch(owner);
     notifyType(owner->entity());
 }
 
 void ModelContext::setLink(Record* owner, int linkIndex, Record* target)
 {
-    resolveLink(owner->entity(), linkIndex);
+    resolveLink(owner, linkIndex);
     const LinkDescriptor& l = owner->entity().links[std::size_t(linkIndex)];
     Record*& slot = l.one(*owner);
     Record* old = slot;
@@ -45,11 +68,19 @@ void ModelContext::setLink(Record* owner, int linkIndex, Record* target)
     if (old == target)
         return;
     if (l.inverse && old)
-        eraseFromCollection(old, l.inverse->many(*old), owner);
+        eraseFromCollection(old, l.inverse->many(*old), owner, linkIndex);
     slot = target;
-    logUndo([&slot, old] { slot = old; }, &owner->entity());
+    const quint8 moved = owner->m_moved;
+    if (l.inverse)
+        owner->m_moved |= quint8(1u << linkIndex);  // from now on it comes after the stored members
+    logUndo(
+        [&slot, old, owner, moved] {
+            slot = old;
+            owner->m_moved = moved;
+        },
+        &owner->entity());
     if (l.inverse && target)
-        pushToCollection(target, l.inverse->many(*target), owner);
+        pushToCollection(target, l.inverse->many(*target), owner, linkIndex);
     markChanged(owner, Record::Changed);
 }
 

@@ -51,7 +51,7 @@ void ModelContext::save()
             continue;
         const EntityDescriptor& e = r->entity();
         for (std::size_t i = 0; i < e.links.size(); ++i)
-            resolveLink(e, int(i));
+            resolveLink(r, int(i));
     }
     // Rows whose version goes up once the transaction is in.
     std::vector<Record*> versioned;
@@ -238,5 +238,7 @@ void ModelContext::compactAfterSave()
         ts->hasDeleted = false;
         auto& v = ts->records;
         v.erase(std::remove_if(v.begin(), v.end(), [](Record* r) { return r->isDeleted(); }), v.end());
+        for (auto it = ts->loose.begin(); it != ts->loose.end();)
+            it = it->second->isDeleted() ? ts->loose.erase(it) : std::next(it);
     }
 }

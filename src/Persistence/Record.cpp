@@ -27,7 +27,7 @@ int Record::checkedLinkIndex(const EntityDescriptor& e, const char* name, int de
 Record* Record::linkedRecord(int link) const
 {
     if (m_context)
-        m_context->resolveLink(entity(), link);
+        m_context->resolveLink(const_cast<Record*>(this), link);
     const LinkDescriptor& l = entity().links[std::size_t(link)];
     Record* t = l.one(const_cast<Record&>(*this));
     if (t && t->isDeleted())

@@ -58,8 +58,10 @@ protected:
 
 private:
     friend class ModelContext;
-    // Resident: in memory before its type was read from the file; only while that read runs.
-    enum Flag : quint8 { New = 1, Changed = 2, Deleted = 4, LinksChanged = 8, Pending = 16, Resident = 32 };
+    friend class ReadScope;
+    // Transient: read for a read scope, released when no scope holds it any more (history only).
+    // Marked: a mark the store sets and clears within one of its own passes.
+    enum Flag : quint8 { New = 1, Changed = 2, Deleted = 4, LinksChanged = 8, Pending = 16, Transient = 32, Marked = 64 };
 
     template <class T> static bool sameValue(const T& a, const T& b) { return a == b; }
     static bool sameValue(const double& a, const double& b) { return ValueOps::sameDouble(a, b); }
@@ -81,9 +83,16 @@ private:
     ModelContext* m_context = nullptr;
     qint64 m_key = 0;
     quint8 m_flags = 0;
+    // By to-one link index: set in memory (or new), so the record sits after the stored members
+    // of the collection that link puts it in, in the order it joined.
+    quint8 m_moved = 0;
+    // Read scopes that hold this transient record.
+    quint16 m_holds = 0;
     // Saves of the row so far, as read from the file: a save writes the row only while the file
     // holds this version.
     quint32 m_version = 0;
+    // The read scope that last took hold of this transient record.
+    quint32 m_scope = 0;
 };
 
 // A read-only, typed view of a to-many collection.

@@ -12,14 +12,20 @@
 
 void StoreMaintenance::backfillTaxInclusiveSaleItems(ModelContext& context)
 {
-    const std::vector<Sale*> sales = context.fetch<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("refundOfSaleID"), Value()));
-    for (Sale* sale : sales) {
-        // Tax was charged, yet the total is the subtotal less discounts: the tax sat inside the prices.
-        if (sale->taxTotal() > 0.005 && std::fabs(sale->total() - (sale->subtotal() - sale->discountTotal())) <= 0.011) {
-            for (SaleItem* item : sale->items())
-                item->setPricesIncludeTax(true);
+    // A batch of sales at a time: years of history never have to be in memory at once. The lines
+    // changed stay until the maintenance saves them.
+    constexpr int kSalesPerBatch = 2000;
+    context.forEachBatch<Sale>(kSalesPerBatch, [](const std::vector<Sale*>& sales) {
+        for (Sale* sale : sales) {
+            if (sale->isRefund())
+                continue;
+            // Tax was charged, yet the total is the subtotal less discounts: the tax sat inside the prices.
+            if (sale->taxTotal() > 0.005 && std::fabs(sale->total() - (sale->subtotal() - sale->discountTotal())) <= 0.011) {
+                for (SaleItem* item : sale->items())
+                    item->setPricesIncludeTax(true);
+            }
         }
-    }
+    });
 }
 
 void StoreMaintenance::run(ModelContext& context)
@@ -53,7 +59,7 @@ AppSettings* StoreMaintenance::createSettings(ModelContext& context)
     return SavedUnit::run(context, [&] {
         // Fixes of older data have nothing to mend in a store without it; marked done now, they
         // never run over this store's first real sales and products.
-        const bool hasSales = context.first<Sale>() != nullptr;
+        const bool hasSales = context.count<Sale>() > 0;  // counted in the file: no history is read
         const bool hasProducts = context.first<Product>() != nullptr;
         auto* settings = context.create<AppSettings>();
         settings->setSaleItemTaxModeBackfilled(!hasSales);

@@ -71,6 +71,41 @@ struct History {
 
 } // namespace
 
+TEST(RecordRelationships, DeletingAProductReadsOnlyItsOwnHistory)
+{
+    ModelTestStore store;
+    {
+        ModelContext& ctx = store.ctx;
+        User* cashier = ctx.create<User>("Ama", "ama", "h", "s", UserRole::cashier);
+        Product* cola = ctx.create<Product>("C", "1", "Cola", nullptr, 3.0, 5.0, 0.0, 100.0, 2.0, "", true, ProductType::inventory,
+                                            SellingUnit::each);
+        Product* rice = ctx.create<Product>("R", "2", "Rice", nullptr, 3.0, 5.0, 0.0, 100.0, 2.0, "", true, ProductType::inventory,
+                                            SellingUnit::each);
+        for (int i = 0; i < 40; ++i) {
+            Sale* sale = ctx.create<Sale>(QStringLiteral("R-%1").arg(i), cashier, nullptr, nullptr);
+            Product* p = i % 4 == 0 ? cola : rice;
+            ctx.create<SaleItem>(p, 1.0, 5.0, 3.0, 0.0, 0.0, false)->setSale(sale);
+            ctx.create<InventoryMovement>(p, InventoryMovementType::saleDeduction, -1.0, 99.0, "Sale", "", sale, cashier);
+        }
+        ctx.save();
+    }
+    ModelContext& ctx = store.reopen();
+    ctx.remove(ctx.first(FetchDescriptor<Product>{}.where("name", QStringLiteral("Cola"))));
+    // Cola's ten lines and movements and their sales, through the owner indexes; not the rest.
+    for (const EntityDescriptor* history : {&Sale::entityDescriptor(), &SaleItem::entityDescriptor(), &InventoryMovement::entityDescriptor()})
+        EXPECT_FALSE(ctx.isLoaded(*history)) << history->name.toStdString();
+    EXPECT_LE(ctx.recordsInMemory(), 1u + 2u + 10u + 10u + 10u);
+    ctx.save();
+
+    ModelContext& again = store.reopen();
+    EXPECT_EQ(again.count(FetchDescriptor<SaleItem>{}.where("product", Value())), 10);
+    EXPECT_EQ(again.count(FetchDescriptor<InventoryMovement>{}.where("product", Value())), 10);
+    Product* rice = again.first<Product>();
+    ASSERT_NE(rice, nullptr);
+    EXPECT_EQ(rice->saleItems().size(), 30u);
+    EXPECT_EQ(rice->movements().size(), 30u);
+}
+
 TEST(RecordRelationships, DeletingAProductKeepsItsHistoryWithNoProduct)
 {
     History h;

@@ -1,4 +1,5 @@
 #include "Persistence/LiveQuery.h"
+#include "Persistence/ReadScope.h"
 #include "Persistence/StoreTestSupport.h"
 
 #include <QCollator>
@@ -68,6 +69,7 @@ const std::vector<LinkSpec>& linkSpecs()
         {KItem, Item::L_lines, true, KLine, Line::L_item, false, false},
         {KLine, Line::L_order, false, KOrder, Order::L_lines, false, false},
         {KLine, Line::L_item, false, KItem, Item::L_lines, false, false},
+        {KLine, Line::L_returnOf, false, KOrder, -1, false, false},
     };
     return specs;
 }
@@ -350,8 +352,10 @@ void setField(Record* r, int kind, int attr, const Value& v)
     case KOrder:
         if (attr == 1)
             static_cast<Order*>(r)->setName(std::get<QString>(v));
-        else
+        else if (attr == 2)
             static_cast<Order*>(r)->setTotal(std::get<double>(v));
+        else
+            static_cast<Order*>(r)->setPlacedAt(std::get<QDateTime>(v));
         return;
     case KItem: static_cast<Item*>(r)->setName(std::get<QString>(v)); return;
     case KLine:
@@ -387,7 +391,10 @@ Record* readOne(Record* r, int kind, int link)
     case KChild: return static_cast<Child*>(r)->parent();
     case KPet: return link == Pet::L_owner ? static_cast<Record*>(static_cast<Pet*>(r)->owner()) : static_cast<Pet*>(r)->sitter();
     case KNote: return static_cast<Note*>(r)->about();
-    case KLine: return link == Line::L_order ? static_cast<Record*>(static_cast<Line*>(r)->order()) : static_cast<Line*>(r)->item();
+    case KLine:
+        if (link == Line::L_returnOf)
+            return static_cast<Line*>(r)->returnOf();
+        return link == Line::L_order ? static_cast<Record*>(static_cast<Line*>(r)->order()) : static_cast<Line*>(r)->item();
     }
     std::abort();
 }
@@ -406,8 +413,10 @@ void writeOne(Record* r, int kind, int link, Record* target)
     case KLine:
         if (link == Line::L_order)
             static_cast<Line*>(r)->setOrder(static_cast<Order*>(target));
-        else
+        else if (link == Line::L_item)
             static_cast<Line*>(r)->setItem(static_cast<Item*>(target));
+        else
+            static_cast<Line*>(r)->setReturnOf(static_cast<Order*>(target));
         return;
     }
     std::abort();
@@ -500,7 +509,13 @@ struct Query {
         bool ascending = true;
         bool localized = false;
     };
+    // A date attribute in [from, to); an invalid end is open.
+    struct Period {
+        int index = 0;
+        QDateTime from, to;
+    };
     std::vector<Filter> filters;
+    std::vector<Period> periods;
     std::vector<Sort> sorts;
     bool predicate = false;  // only records whose key is not a multiple of three
     int limit = -1;
@@ -512,6 +527,9 @@ struct Query {
         for (const Filter& f : filters)
             out += " where " + (f.link ? e.links[std::size_t(f.index)].name.toStdString() + "=" + labelOf(s, f.target)
                                        : e.attributes[std::size_t(f.index)].name.toStdString() + "=" + describe(f.value));
+        for (const Period& p : periods)
+            out += " " + e.attributes[std::size_t(p.index)].name.toStdString() + " in [" + describe(Value(p.from)) + ", " +
+                describe(Value(p.to)) + ")";
         for (const Sort& o : sorts)
             out += std::string(" sort ") + (o.link ? e.links[std::size_t(o.index)].name : e.attributes[std::size_t(o.index)].name).toStdString()
                 + (o.ascending ? " asc" : " desc") + (o.localized ? " localized" : "");
@@ -531,6 +549,12 @@ std::vector<QUuid> modelRun(const State& s, const Query& q)
         for (const Query::Filter& f : q.filters)
             if (f.link ? r->ones[std::size_t(f.index)] != f.target : !ValueOps::same(r->attrs[std::size_t(f.index)], f.value))
                 ok = false;
+        for (const Query::Period& p : q.periods) {
+            const QDateTime* t = std::get_if<QDateTime>(&r->attrs[std::size_t(p.index)]);
+            if (!t || !t->isValid() || (p.from.isValid() && t->toMSecsSinceEpoch() < p.from.toMSecsSinceEpoch())
+                || (p.to.isValid() && t->toMSecsSinceEpoch() >= p.to.toMSecsSinceEpoch()))
+                ok = false;
+        }
         if (q.predicate && r->key % 3 == 0)
             ok = false;
         if (ok)
@@ -850,19 +874,38 @@ private:
         return found.empty() ? nullptr : found.front();
     }
 
+    Record* known(const QUuid& id) const
+    {
+        if (Record* r = m_known.value(id))
+            return r;
+        for (const LiveScope& s : m_liveScopes)
+            if (Record* r = s.known.value(id))
+                return r;
+        return nullptr;
+    }
+
+    void remember(const QUuid& id, Record* r)
+    {
+        if (m_inScope)
+            m_inScope->known.insert(id, r);
+        else
+            m_known.insert(id, r);
+    }
+
     Record* locate(const QUuid& id, int depth = 0)
     {
         const MRec m = m_cur.at(id);
         // Members of a collection that is read on its own are mostly reached through it, so that
         // their type stays on disk for a while after each reopening.
-        const bool member = (m.kind == KChild && !m.ones[Child::L_parent].isNull()) || (m.kind == KPet && !m.ones[Pet::L_owner].isNull());
+        const bool member = (m.kind == KChild && !m.ones[Child::L_parent].isNull()) || (m.kind == KPet && !m.ones[Pet::L_owner].isNull())
+            || (m.kind == KLine && !m.ones[Line::L_order].isNull());
         const int way = depth >= 2 ? 0 : (member && m_rng.chance(60)) ? 1 : m_rng.below(4);
         Record* found = nullptr;
         std::string how;
         // Kept from earlier in this session, as a screen keeps the records it shows: reading
         // nothing, so a record inserted or read on its own is changed before its type is read.
-        if (m_known.contains(id) && m_rng.chance(50)) {
-            found = m_known.value(id);
+        if (Record* kept = known(id); kept && m_rng.chance(50)) {
+            found = kept;
             how = "kept";
         } else if (way == 1) {
             // Through a collection that holds it.
@@ -931,7 +974,10 @@ private:
         // One object per record: the type's own list holds the same one (when that reads nothing).
         if (ctx().isLoaded(entityOf(m.kind)) && how != "by id" && locateById(m.kind, id) != found)
             fail(label(m) + " found " + how + " is another object than the one fetched by id");
-        m_known.insert(id, found);
+        // Only what a fetch returned may be kept: the fetch holds it (for the active read scope,
+        // or for good); a record reached through another may be given back with it.
+        if (how == "by id")
+            remember(id, found);
         return found;
     }
 
@@ -963,7 +1009,41 @@ private:
             return opUnit(0);
         if ((w -= 5) < 5)
             return reopen();
+        if ((w -= 5) < 7)
+            return opScope();
         return opRead();
+    }
+
+    // Read scopes: one begins, one ends or gives back what it holds, or one reads a few times.
+    void opScope()
+    {
+        if (m_liveScopes.empty() || (m_liveScopes.size() < 3 && m_rng.chance(30))) {
+            m_liveScopes.push_back({std::make_unique<ReadScope>(ctx()), {}, ++m_scopeSerial});
+            log("read scope " + std::to_string(m_scopeSerial) + " begins");
+        } else if (m_rng.chance(35)) {
+            const auto i = std::size_t(m_rng.below(int(m_liveScopes.size())));
+            log("read scope " + std::to_string(m_liveScopes[i].serial) + " ends");
+            m_liveScopes.erase(m_liveScopes.begin() + std::ptrdiff_t(i));
+            return;
+        } else if (m_rng.chance(15)) {
+            LiveScope& s = m_liveScopes[std::size_t(m_rng.below(int(m_liveScopes.size())))];
+            log("read scope " + std::to_string(s.serial) + " gives back what it holds");
+            s.known.clear();
+            s.scope->release();
+            return;
+        }
+        LiveScope& s = m_liveScopes[std::size_t(m_rng.below(int(m_liveScopes.size())))];
+        log("in read scope " + std::to_string(s.serial) + ":");
+        ReadScope::Active active(*s.scope);
+        m_inScope = &s;
+        try {
+            for (int i = 0, n = 1 + m_rng.below(4); i < n && ok(); ++i)
+                opRead();
+        } catch (...) {
+            m_inScope = nullptr;
+            throw;
+        }
+        m_inScope = nullptr;
     }
 
     void mutate()
@@ -992,6 +1072,8 @@ private:
         }
         if (kind == KOrder || kind == KLine)
             v[2] = Value(0.0);
+        if (kind == KOrder)
+            v[3] = Value(QDateTime());
         if (kind == KSample) {
             v[1] = Value(QString());
             v[3] = Value(0.0);
@@ -1158,7 +1240,8 @@ private:
         switch (m_rng.below(6)) {
         case 0: {  // a to-one link, from its own side
             static const std::vector<std::pair<int, int>> ones{{KChild, Child::L_parent}, {KPet, Pet::L_owner}, {KPet, Pet::L_sitter},
-                                                               {KNote, Note::L_about},    {KLine, Line::L_order}, {KLine, Line::L_item}};
+                                                               {KNote, Note::L_about},    {KLine, Line::L_order}, {KLine, Line::L_item},
+                                                               {KLine, Line::L_returnOf}};
             const auto [kind, link] = m_rng.pick(ones);
             const MRec* m = randomLive(kind);
             if (!m)
@@ -1348,6 +1431,7 @@ private:
         log("close and reopen");
         m_liveQueries.clear();
         m_known.clear();
+        m_liveScopes.clear();
         m_store.close();
         std::map<QUuid, std::vector<QUuid>> tagBoxes;
         const std::string e = checkFile(m_store.path(), m_saved, &tagBoxes);
@@ -1378,17 +1462,21 @@ private:
     void opRead()
     {
         const int w = m_rng.below(100);
-        if (w < 10)
+        if (w < 8)
             return readType(m_rng.below(KindCount));
-        if (w < 42)
+        if (w < 36)
             return readCollection();
-        if (w < 57)
+        if (w < 48)
             return readOneWay();
-        if (w < 60)
+        if (w < 51)
             return readWalk();
-        if (w < 75)
+        if (w < 63)
             return readCount();
-        if (w < 96)
+        if (w < 70)
+            return readSum();
+        if (w < 73)
+            return readBatches();
+        if (w < 97)
             return readSorted();
         log("read every type");
         readAll();
@@ -1512,7 +1600,7 @@ private:
 
     void readOneWay()
     {
-        static const std::vector<std::pair<int, int>> refs{{KNote, Note::L_about}, {KPet, Pet::L_sitter}};
+        static const std::vector<std::pair<int, int>> refs{{KNote, Note::L_about}, {KPet, Pet::L_sitter}, {KLine, Line::L_returnOf}};
         const auto [kind, link] = m_rng.pick(refs);
         const MRec* m = randomLive(kind);
         if (!m)
@@ -1562,12 +1650,43 @@ private:
         return f;
     }
 
+    // A period of a date attribute: mostly bounded by dates that records have.
+    Query::Period randomPeriod(int kind, int index)
+    {
+        Query::Period p;
+        p.index = index;
+        auto bound = [&]() -> QDateTime {
+            if (m_rng.chance(15))
+                return QDateTime();
+            const MRec* holder = randomLive(kind);
+            const QDateTime* t = holder ? std::get_if<QDateTime>(&holder->attrs[std::size_t(index)]) : nullptr;
+            if (t && t->isValid() && m_rng.chance(75))
+                return t->addMSecs(m_rng.below(3) - 1);
+            return randomDate(m_rng, false);
+        };
+        p.from = bound();
+        p.to = bound();
+        if (p.from.isValid() && p.to.isValid() && p.to < p.from && m_rng.chance(80))
+            std::swap(p.from, p.to);
+        return p;
+    }
+
     Query randomQuery(bool sorted)
     {
         Query q;
-        q.kind = m_rng.below(KindCount);
+        // History half the time: reads by period and by owner go to the file.
+        q.kind = m_rng.chance(40) ? (m_rng.chance(50) ? KOrder : KLine) : m_rng.below(KindCount);
         for (int i = 0, n = m_rng.below(3); i < n; ++i)
             q.filters.push_back(randomFilter(q.kind));
+        {
+            std::vector<int> dates;
+            const EntityDescriptor& e = entityOf(q.kind);
+            for (std::size_t a = 1; a < e.attributes.size(); ++a)
+                if (e.attributes[a].type == AttrType::Date)
+                    dates.push_back(int(a));
+            if (!dates.empty() && m_rng.chance(q.kind == KOrder ? 60 : 30))
+                q.periods.push_back(randomPeriod(q.kind, m_rng.pick(dates)));
+        }
         q.predicate = m_rng.chance(20);
         if (sorted) {
             const EntityDescriptor& e = entityOf(q.kind);
@@ -1596,9 +1715,13 @@ private:
     }
 
     // The store's form of a query; false when a record it names could not be found.
-    bool storeForm(const Query& q, std::vector<FieldFilter>& filters, std::vector<SortField>& sorts)
+    bool storeForm(const Query& q, std::vector<FieldFilter>& filters, std::vector<SortField>& sorts,
+                   std::vector<DateRange>* periods = nullptr)
     {
         const EntityDescriptor& e = entityOf(q.kind);
+        if (periods)
+            for (const Query::Period& p : q.periods)
+                periods->push_back({e.attributes[std::size_t(p.index)].name, p.from, p.to});
         for (const Query::Filter& f : q.filters) {
             if (!f.link) {
                 filters.push_back({e.attributes[std::size_t(f.index)].name, f.value});
@@ -1628,11 +1751,12 @@ private:
         q.limit = -1;
         std::vector<FieldFilter> filters;
         std::vector<SortField> sorts;
-        if (!storeForm(q, filters, sorts))
+        std::vector<DateRange> periods;
+        if (!storeForm(q, filters, sorts, &periods))
             return;
         const std::string what = "count " + q.text(m_cur);
         log(what);
-        const int got = ctx().countRecords(entityOf(q.kind), filters, predicateOf(q));
+        const int got = ctx().countRecords(entityOf(q.kind), filters, predicateOf(q), periods);
         const int want = int(modelRun(m_cur, q).size());
         if (got != want)
             fail(what + ": store " + std::to_string(got) + ", model " + std::to_string(want));
@@ -1643,11 +1767,104 @@ private:
         const Query q = randomQuery(m_rng.chance(80));
         std::vector<FieldFilter> filters;
         std::vector<SortField> sorts;
-        if (!storeForm(q, filters, sorts))
+        std::vector<DateRange> periods;
+        if (!storeForm(q, filters, sorts, &periods))
             return;
         const std::string what = "fetch " + q.text(m_cur);
         log(what);
-        compareIds(what, ctx().fetchRecords(entityOf(q.kind), filters, predicateOf(q), sorts, q.limit), modelRun(m_cur, q));
+        const auto got = ctx().fetchRecords(entityOf(q.kind), filters, predicateOf(q), sorts, q.limit, periods);
+        compareIds(what, got, modelRun(m_cur, q));
+        // The records a fetch gives are the records, fields and all.
+        for (Record* r : got) {
+            if (!ok())
+                return;
+            const QUuid id = idOf(r);
+            if (m_cur.has(id))
+                compareRecord(what, r, m_cur.at(id));
+        }
+    }
+
+    // The sum of a number over a fetch, worked out in the file for history.
+    void readSum()
+    {
+        static const std::vector<std::pair<int, int>> numbers{{KOrder, 2}, {KLine, 2}, {KParent, 3}, {KSample, 3}, {KSample, 4}};
+        const auto [kind, attr] = m_rng.pick(numbers);
+        Query q = randomQuery(false);
+        if (q.kind != kind) {
+            q = Query();
+            q.kind = kind;
+            if (m_rng.chance(60))
+                q.filters.push_back(randomFilter(kind));
+            if (kind == KOrder && m_rng.chance(60))
+                q.periods.push_back(randomPeriod(kind, 3));
+        }
+        q.limit = -1;
+        std::vector<FieldFilter> filters;
+        std::vector<SortField> sorts;
+        std::vector<DateRange> periods;
+        if (!storeForm(q, filters, sorts, &periods))
+            return;
+        const QString field = entityOf(kind).attributes[std::size_t(attr)].name;
+        const std::string what = "sum " + field.toStdString() + " of " + q.text(m_cur);
+        log(what);
+        const double got = ctx().sumRecords(entityOf(kind), field, filters, predicateOf(q), periods);
+        double want = 0;
+        bool comparable = true;
+        for (const QUuid& id : modelRun(m_cur, q)) {
+            const Value& v = m_cur.at(id).attrs[std::size_t(attr)];
+            if (const double* d = std::get_if<double>(&v)) {
+                // Sums of huge or endless numbers depend on the order they are added in.
+                comparable = comparable && std::isfinite(*d) && std::fabs(*d) < 1e12;
+                want += *d;
+            }
+        }
+        if (comparable && std::fabs(got - want) > 1e-6 * std::max(1.0, std::fabs(want)))
+            fail(what + ": store " + std::to_string(got) + ", model " + std::to_string(want));
+    }
+
+    // Every order or line, a batch at a time: the batch is read for a scope of its own.
+    void readBatches()
+    {
+        const int kind = m_rng.chance(50) ? KOrder : KLine;
+        const int size = 1 + m_rng.below(6);
+        const std::string what = "walk every " + entityOf(kind).name.toStdString() + " " + std::to_string(size) + " at a time";
+        log(what);
+        std::vector<Record*> seen;
+        std::vector<QUuid> ids;
+        auto visit = [&](const std::vector<Record*>& batch) {
+            if (int(batch.size()) > size)
+                fail(what + ": a batch of " + std::to_string(batch.size()));
+            for (Record* r : batch) {
+                if (!ok())
+                    return;
+                const QUuid id = idOf(r);
+                ids.push_back(id);
+                if (m_cur.has(id))
+                    compareRecord(what, r, m_cur.at(id));
+                // A line's order, read while its batch is held.
+                if (kind == KLine && ok() && m_cur.has(id) && m_rng.chance(30)) {
+                    Record* order = readOne(r, KLine, Line::L_order);
+                    const QUuid want = m_cur.at(id).ones[Line::L_order];
+                    if ((order ? idOf(order) : QUuid()) != want)
+                        fail(what + ": " + lbl(id) + ".order is " + (order ? lbl(idOf(order)) : "none") + ", model " + lbl(want));
+                }
+            }
+        };
+        if (kind == KOrder)
+            ctx().forEachBatch<Order>(size, [&](const std::vector<Order*>& b) { visit(std::vector<Record*>(b.begin(), b.end())); });
+        else
+            ctx().forEachBatch<Line>(size, [&](const std::vector<Line*>& b) { visit(std::vector<Record*>(b.begin(), b.end())); });
+        std::vector<QUuid> want;
+        for (const MRec* m : live(kind))
+            want.push_back(m->id);
+        if (ok() && ids != want) {
+            std::string a, b;
+            for (const QUuid& id : ids)
+                a += lbl(id) + " ";
+            for (const QUuid& id : want)
+                b += lbl(id) + " ";
+            fail(what + ": store [" + a + "], model [" + b + "]");
+        }
     }
 
     // --- checks after every step ---
@@ -1785,6 +2002,15 @@ private:
     std::vector<Watched> m_liveQueries;
     QSet<QString> m_announced;
     QHash<QUuid, Record*> m_known;  // this session's objects
+    // Read scopes open now, each with what was fetched for it; the one whose reads are under way.
+    struct LiveScope {
+        std::unique_ptr<ReadScope> scope;
+        QHash<QUuid, Record*> known;
+        int serial = 0;
+    };
+    int m_scopeSerial = 0;
+    std::vector<LiveScope> m_liveScopes;
+    LiveScope* m_inScope = nullptr;
     State m_shown;  // the model as last announced
     std::vector<std::string> m_log;
     std::string m_error;

@@ -143,9 +143,12 @@ Order::Order(const QString& name) : Order() { m_name = name; }
 const EntityDescriptor& Order::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<Order>("Order")
+        .history()
         .attr("id", &Order::m_id)
         .attr("name", &Order::m_name)
         .attr("total", &Order::m_total, 0.0)
+        .attr("placedAt", &Order::m_placedAt)
+        .indexed()
         .toMany<Line>("lines", &Order::m_lines, "order", DeleteRule::Cascade)
         .build();
     return e;
@@ -170,11 +173,13 @@ Line::Line(const QString& name) : Line() { m_name = name; }
 const EntityDescriptor& Line::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<Line>("Line")
+        .history()
         .attr("id", &Line::m_id)
         .attr("name", &Line::m_name)
         .attr("quantity", &Line::m_quantity, 0.0)
         .toOne<Order>("order", &Line::m_order, "lines")
         .toOne<Item>("item", &Line::m_item, "lines")
+        .toOne<Order>("returnOf", &Line::m_returnOf)
         .build();
     return e;
 }

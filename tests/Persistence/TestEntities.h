@@ -132,9 +132,9 @@ class Prefs : public Record {
 
 class Line;
 
-// An order's lines also belong to an item, like a sale's lines to their products: a collection
-// of lines is never read on its own. Deleting an order deletes its lines; deleting an item
-// leaves its lines without one.
+// Orders and their lines are history, read by period and by owner, like sales and their lines.
+// An order's lines also belong to an item, like a sale's lines to their products. Deleting an
+// order deletes its lines; deleting an item leaves its lines without one.
 class Order : public Record {
     DRAVIK_RECORD(Order)
     enum Links { L_lines };
@@ -144,6 +144,7 @@ class Order : public Record {
     DRAVIK_FIELD(QUuid, id, setId)
     DRAVIK_FIELD(QString, name, setName)
     DRAVIK_FIELD(double, total, setTotal, 0)
+    DRAVIK_FIELD(QDateTime, placedAt, setPlacedAt)
     DRAVIK_TO_MANY(Line, lines, L_lines)
 };
 
@@ -158,9 +159,10 @@ class Item : public Record {
     DRAVIK_TO_MANY(Line, lines, L_lines)
 };
 
+// A line's return names the order it takes back, one way (as a movement names its sale).
 class Line : public Record {
     DRAVIK_RECORD(Line)
-    enum Links { L_order, L_item };
+    enum Links { L_order, L_item, L_returnOf };
     Line();
     explicit Line(const QString& name);
 
@@ -169,6 +171,7 @@ class Line : public Record {
     DRAVIK_FIELD(double, quantity, setQuantity, 0)
     DRAVIK_TO_ONE(Order, order, setOrder, L_order)
     DRAVIK_TO_ONE(Item, item, setItem, L_item)
+    DRAVIK_TO_ONE(Order, returnOf, setReturnOf, L_returnOf)
 };
 
 namespace TestEntities {

@@ -1,0 +1,262 @@
+#include "Persistence/ReadScope.h"
+#include "Persistence/StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+// History (orders and their lines here) read by period and by owner through the file's indexes,
+// merged with pending changes, and given back when the read scope that read it ends.
+namespace {
+
+const QDateTime kHistoryStart(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+
+// 60 orders, one a day from 1 January 2024, each with two lines of one of three items; the first
+// line of every tenth order takes back the order before it. Reopened with nothing read.
+struct OrderHistory {
+    TestStore store;
+    std::vector<QUuid> orderIds;
+
+    OrderHistory()
+    {
+        ModelContext& c = store.ctx();
+        std::vector<Item*> items{c.create<Item>(QStringLiteral("tea")), c.create<Item>(QStringLiteral("rice")),
+                                 c.create<Item>(QStringLiteral("oil"))};
+        Order* previous = nullptr;
+        for (int d = 0; d < 60; ++d) {
+            auto* o = c.create<Order>(QStringLiteral("order %1").arg(d));
+            o->setPlacedAt(kHistoryStart.addDays(d).addSecs(9 * 3600));
+            o->setTotal(double(d));
+            for (int l = 0; l < 2; ++l) {
+                auto* line = c.create<Line>(QStringLiteral("line %1.%2").arg(d).arg(l));
+                line->setQuantity(1.5 + l);
+                line->setOrder(o);
+                line->setItem(items[std::size_t(d % 3)]);
+                if (l == 0 && d % 10 == 9)
+                    line->setReturnOf(previous);
+            }
+            orderIds.push_back(o->id());
+            previous = o;
+        }
+        c.save();
+        store.reopen();
+    }
+
+    ModelContext& ctx() { return store.ctx(); }
+    FetchDescriptor<Order> days(int from, int to)
+    {
+        return FetchDescriptor<Order>{}.between(QStringLiteral("placedAt"), kHistoryStart.addDays(from), kHistoryStart.addDays(to));
+    }
+    Item* item(const QString& name) { return ctx().first(FetchDescriptor<Item>{}.where(QStringLiteral("name"), name)); }
+};
+
+} // namespace
+
+TEST(HistoryRead, APeriodReadsOnlyItsOwnOrders)
+{
+    OrderHistory h;
+    ModelContext& c = h.ctx();
+    const auto week = c.fetch(h.days(7, 14));
+    ASSERT_EQ(week.size(), 7u);
+    EXPECT_EQ(week.front()->name(), QStringLiteral("order 7"));
+    EXPECT_EQ(week.back()->name(), QStringLiteral("order 13"));
+    EXPECT_FALSE(c.isLoaded(Order::entityDescriptor()));
+    EXPECT_LE(c.recordsInMemory(), 7u + 3u);  // the week, and nothing else of the history
+
+    // The same rows again are the same objects; an open end reads to the first or last order.
+    EXPECT_EQ(c.fetch(h.days(7, 14)), week);
+    EXPECT_EQ(c.fetch(FetchDescriptor<Order>{}.between(QStringLiteral("placedAt"), kHistoryStart.addDays(58), QDateTime())).size(), 2u);
+    EXPECT_EQ(c.fetch(FetchDescriptor<Order>{}.between(QStringLiteral("placedAt"), QDateTime(), kHistoryStart.addDays(2))).size(), 2u);
+    // Half-open: an order exactly at the end is in the next period.
+    const QDateTime nine = kHistoryStart.addDays(3).addSecs(9 * 3600);
+    EXPECT_EQ(c.count(FetchDescriptor<Order>{}.between(QStringLiteral("placedAt"), nine, nine.addMSecs(1))), 1);
+    EXPECT_EQ(c.count(FetchDescriptor<Order>{}.between(QStringLiteral("placedAt"), nine.addMSecs(-1), nine)), 0);
+}
+
+TEST(HistoryRead, APeriodSeesPendingChangesAndKeepsIdentity)
+{
+    OrderHistory h;
+    ModelContext& c = h.ctx();
+    auto week = c.fetch(h.days(7, 14));
+    ASSERT_EQ(week.size(), 7u);
+    Order* moved = week[0];
+    moved->setPlacedAt(kHistoryStart.addDays(40));  // leaves the week
+    c.remove(week[1]);
+    auto* fresh = c.create<Order>(QStringLiteral("new"));
+    fresh->setPlacedAt(kHistoryStart.addDays(10).addSecs(60));
+    // An order outside the week, changed into it before it was ever read.
+    Order* late = c.first(h.days(50, 51));
+    late->setPlacedAt(kHistoryStart.addDays(8));
+
+    QStringList names;
+    for (Order* o : c.fetch(h.days(7, 14).sortedBy(SortField::asc(QStringLiteral("placedAt")))))
+        names << o->name();
+    EXPECT_EQ(names, (QStringList{"order 50", "order 9", "new", "order 10", "order 11", "order 12", "order 13"}));
+    EXPECT_EQ(c.count(h.days(7, 14)), 7);
+    EXPECT_DOUBLE_EQ(c.sum(QStringLiteral("total"), h.days(7, 14)), 50 + 9 + 10 + 0 + 11 + 12 + 13);
+    EXPECT_EQ(c.first(h.days(40, 41)), moved);  // the object already in memory, as changed
+
+    c.save();
+    h.store.reopen();
+    EXPECT_EQ(h.ctx().count(h.days(7, 14)), 7);
+    EXPECT_DOUBLE_EQ(h.ctx().sum(QStringLiteral("total"), h.days(7, 14)), 105);
+}
+
+TEST(HistoryRead, CountAndSumAreWorkedOutInTheFile)
+{
+    OrderHistory h;
+    ModelContext& c = h.ctx();
+    const std::size_t before = c.recordsInMemory();
+    EXPECT_EQ(c.count<Order>(), 60);
+    EXPECT_EQ(c.count(h.days(0, 31)), 31);
+    EXPECT_DOUBLE_EQ(c.sum(QStringLiteral("total"), h.days(0, 31)), 465.0);  // 0 + 1 + ... + 30
+    EXPECT_DOUBLE_EQ(c.sum<Line>(QStringLiteral("quantity")), 60 * (1.5 + 2.5));
+    EXPECT_EQ(c.recordsInMemory(), before);  // no records made
+
+    // Pending changes count as they are in memory.
+    Order* first = c.first(h.days(0, 1));
+    first->setTotal(100);
+    c.create<Order>(QStringLiteral("new"))->setPlacedAt(kHistoryStart.addDays(1));
+    c.remove(c.first(h.days(30, 31)));
+    EXPECT_EQ(c.count(h.days(0, 31)), 31);
+    EXPECT_DOUBLE_EQ(c.sum(QStringLiteral("total"), h.days(0, 31)), 465.0 + 100 - 30);
+    EXPECT_EQ(c.count<Order>(), 60);
+}
+
+TEST(HistoryRead, AnOwnersRecordsAreReadThroughItsIndex)
+{
+    OrderHistory h;
+    ModelContext& c = h.ctx();
+    Item* tea = h.item(QStringLiteral("tea"));
+    ASSERT_NE(tea, nullptr);
+    const auto teaLines = c.fetch(FetchDescriptor<Line>{}.where(QStringLiteral("item"), Value(static_cast<Record*>(tea))));
+    EXPECT_EQ(teaLines.size(), 40u);
+    EXPECT_FALSE(c.isLoaded(Line::entityDescriptor()));
+    EXPECT_FALSE(c.isLoaded(Order::entityDescriptor()));
+    // Each line's order came with it, and holds its lines in order.
+    Order* order3 = teaLines[2]->order();
+    ASSERT_NE(order3, nullptr);
+    EXPECT_EQ(order3->name(), QStringLiteral("order 3"));
+    EXPECT_EQ(names(order3->lines()), (QStringList{"line 3.0", "line 3.1"}));
+    EXPECT_EQ(tea->lines().size(), 40u);
+    EXPECT_EQ(c.count(FetchDescriptor<Line>{}.where(QStringLiteral("order"), Value(static_cast<Record*>(order3)))), 2);
+
+    // A line's one-way reference to an order is read by key.
+    Line* giveBack = nullptr;
+    for (Line* l : teaLines)
+        if (l->name() == QLatin1String("line 9.0"))
+            giveBack = l;
+    ASSERT_NE(giveBack, nullptr);
+    ASSERT_NE(giveBack->returnOf(), nullptr);
+    EXPECT_EQ(giveBack->returnOf()->name(), QStringLiteral("order 8"));
+    EXPECT_FALSE(c.isLoaded(Order::entityDescriptor()));
+}
+
+TEST(HistoryRead, DeletingAnOwnerUnlinksItsHistoryWithoutReadingTheRest)
+{
+    OrderHistory h;
+    ModelContext& c = h.ctx();
+    c.remove(h.item(QStringLiteral("rice")));
+    EXPECT_FALSE(c.isLoaded(Line::entityDescriptor()));
+    EXPECT_LT(c.recordsInMemory(), 3u + 40u + 20u + 1u);
+    c.save();
+    h.store.reopen();
+    EXPECT_EQ(h.ctx().count(FetchDescriptor<Line>{}.where(QStringLiteral("item"), Value())), 40);
+    EXPECT_EQ(h.ctx().count<Line>(), 120);
+}
+
+TEST(HistoryRead, WhatAScopeReadIsGivenBackWhenItEnds)
+{
+    OrderHistory h;
+    ModelContext& c = h.ctx();
+    Item* oil = h.item(QStringLiteral("oil"));  // reference data stays
+    const std::size_t before = c.recordsInMemory();
+    Order* kept = nullptr;
+    Order* changed = nullptr;
+    Line* keptLine = nullptr;
+    {
+        ReadScope scope(c);
+        const auto all = scope.fetch(h.days(0, 60));
+        ASSERT_EQ(all.size(), 60u);
+        std::size_t lines = 0;
+        for (Order* o : all)
+            lines += o->lines().size();  // read for the scope: the order is its
+        EXPECT_EQ(lines, 120u);
+        EXPECT_GE(c.recordsInMemory(), before + 180);
+        kept = all[5];
+        changed = all[6];
+        changed->setName(QStringLiteral("changed"));
+        // A record that stays (a new line) keeps the order it points at.
+        keptLine = c.create<Line>(QStringLiteral("extra"));
+        keptLine->setReturnOf(kept);
+    }
+    EXPECT_LE(c.recordsInMemory(), before + 4);
+    EXPECT_EQ(changed->name(), QStringLiteral("changed"));
+    EXPECT_EQ(keptLine->returnOf(), kept);
+    EXPECT_EQ(c.first(h.days(5, 6)), kept);  // still the same object
+    EXPECT_EQ(oil->lines().size(), 40u);
+    c.save();
+    h.store.reopen();
+    EXPECT_EQ(h.ctx().first(h.days(6, 7))->name(), QStringLiteral("changed"));
+}
+
+TEST(HistoryRead, ARecordHeldByAnotherScopeOrFetchedWithoutOneStays)
+{
+    OrderHistory h;
+    ModelContext& c = h.ctx();
+    ReadScope outer(c);
+    const auto month = outer.fetch(h.days(0, 30));
+    Order* unscoped = nullptr;
+    {
+        ReadScope inner(c);
+        EXPECT_EQ(inner.fetch(h.days(0, 60)).size(), 60u);
+        unscoped = c.first(h.days(45, 46));  // no scope active: kept for good
+    }
+    // The inner scope's second month is gone, the month the outer scope holds is not.
+    EXPECT_EQ(outer.fetch(h.days(0, 30)), month);
+    EXPECT_EQ(unscoped->name(), QStringLiteral("order 45"));
+    EXPECT_EQ(c.first(h.days(45, 46)), unscoped);
+    const std::size_t withMonth = c.recordsInMemory();
+    outer.release();
+    EXPECT_LT(c.recordsInMemory(), withMonth);
+    EXPECT_EQ(c.first(h.days(45, 46)), unscoped);
+}
+
+TEST(HistoryRead, BatchesHoldOneBatchAtATime)
+{
+    OrderHistory h;
+    ModelContext& c = h.ctx();
+    const std::size_t before = c.recordsInMemory();
+    std::size_t most = 0;
+    QStringList seen;
+    c.forEachBatch<Order>(7, [&](const std::vector<Order*>& batch) {
+        EXPECT_LE(batch.size(), 7u);
+        for (Order* o : batch)
+            seen << o->name();
+        most = std::max(most, c.recordsInMemory() - before);
+        if (batch.front()->name() == QLatin1String("order 14"))
+            batch.front()->setTotal(-1);  // a change stays until saved
+    });
+    EXPECT_EQ(seen.size(), 60);
+    EXPECT_EQ(seen.front(), QStringLiteral("order 0"));
+    EXPECT_EQ(seen.back(), QStringLiteral("order 59"));
+    EXPECT_LE(most, 7u + 1u);  // a batch, and the order changed in an earlier one
+    EXPECT_LE(c.recordsInMemory(), before + 1);
+    EXPECT_TRUE(c.hasChanges());
+    c.save();
+    EXPECT_DOUBLE_EQ(c.first(h.days(14, 15))->total(), -1);
+}
+
+TEST(HistoryRead, TheFileHasIndexesForDatesAndOwners)
+{
+    TestStore store;
+    QStringList indexes;
+    sqlite3_stmt* s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(store.container().database(), "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name", -1, &s,
+                                 nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        indexes << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    for (const char* name : {"idx_Order_placedAt", "idx_Line_order_key", "idx_Line_item_key", "idx_Line_returnOf_key", "idx_Child_parent_key"})
+        EXPECT_TRUE(indexes.contains(QString::fromLatin1(name))) << name;
+}
