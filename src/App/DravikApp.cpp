@@ -31,6 +31,7 @@ DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
     m_environment->setPrinterDirectory(&m_printers);
     m_environment->setDocumentPrinter(&m_documentPrinter);
     m_environment->setMessageHandOver(&m_messageHandOver);
+    m_environment->setTaskRunner(&m_taskRunner);
 
     registerBuiltSections();
 

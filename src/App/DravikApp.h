@@ -7,6 +7,7 @@
 #include "Services/SessionStore.h"
 #include "Services/XdgMessageHandOver.h"
 #include "Services/POSActionBus.h"
+#include "Services/TaskRunner.h"
 
 #include <QObject>
 #include <memory>
@@ -41,6 +42,8 @@ public:
 private:
     std::shared_ptr<MarketRegistry> m_registry;
     AppStartup::OpenedStore m_store;
+    // Sign-in hashing and imports run here, away from the window's thread.
+    ThreadPoolTaskRunner m_taskRunner;
     std::unique_ptr<AppEnvironment> m_environment;
     SessionStore m_session;
     POSActionBus m_actionBus;

@@ -60,6 +60,7 @@ const EntityDescriptor& AppSettings::entityDescriptor()
         .attr("lastReceiptSequence", &AppSettings::m_lastReceiptSequence, qint64(0))
         .attr("highestPurchaseOrderNumber", &AppSettings::m_highestPurchaseOrderNumber, qint64(0))
         .attr("saleItemTaxModeBackfilled", &AppSettings::m_saleItemTaxModeBackfilled, false)
+        .attr("pinSalt", &AppSettings::m_pinSalt)
         .build();
     return e;
 }

@@ -59,6 +59,9 @@ class AppSettings : public Record {
     // The highest purchase-order number ever given, so a deleted order's number is not given again.
     DRAVIK_FIELD(qint64, highestPurchaseOrderNumber, setHighestPurchaseOrderNumber, 0)
     DRAVIK_FIELD(bool, saleItemTaxModeBackfilled, setSaleItemTaxModeBackfilled, false)
+    // The salt of every PIN hash of the store (Base64 of 16 random bytes); empty until the first
+    // PIN is set.
+    DRAVIK_FIELD(QString, pinSalt, setPinSalt)
 
 public:
     // The discount limit as users and audit entries read it.

@@ -15,6 +15,7 @@
 #include "Models/PurchaseOrder.h"
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
+#include "Models/SignInLock.h"
 #include "Models/Staff.h"
 #include "Models/Supplier.h"
 #include "Models/Tax.h"
@@ -47,6 +48,7 @@ const Schema& POSSchema::all()
                                    &AuditEntry::entityDescriptor(),
                                    &StaffMember::entityDescriptor(),
                                    &Appointment::entityDescriptor(),
+                                   &SignInLock::entityDescriptor(),
                                },
                                1,
                                0,

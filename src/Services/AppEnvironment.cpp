@@ -16,6 +16,7 @@
 #include "Services/ReceiptData.h"
 #include "Services/StoreMaintenance.h"
 #include "Services/SystemReceiptPrinter.h"
+#include "Services/TaskRunner.h"
 #include "Utilities/Log.h"
 #include "Utilities/Rounding.h"
 
@@ -77,6 +78,7 @@ AppEnvironment::AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthS
         *m_directoryForDrawer, *m_transportForDrawer);
     m_purchaseOrderService = std::make_unique<PurchaseOrderService>(modelContext, m_inventoryService.get());
     m_standardReceiptPrinter = std::make_unique<SystemReceiptPrinter>([this] { return m_documentPrinter; });
+    m_inlineRunner = std::make_unique<InlineTaskRunner>();
 }
 
 AppEnvironment::~AppEnvironment() = default;
@@ -104,6 +106,11 @@ void AppEnvironment::setMarketRegistry(std::shared_ptr<MarketRegistry> registry)
 PrinterDirectory& AppEnvironment::printerDirectory() const
 {
     return m_printerDirectory ? *m_printerDirectory : *m_noPrinters;
+}
+
+TaskRunner& AppEnvironment::taskRunner() const
+{
+    return m_taskRunner ? *m_taskRunner : *m_inlineRunner;
 }
 
 RawPrintTransport& AppEnvironment::rawPrintTransport() const

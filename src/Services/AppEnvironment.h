@@ -28,6 +28,7 @@ class ReceiptPrinting;
 struct ReceiptData;
 class Sale;
 class SessionStore;
+class TaskRunner;
 class UrlOpener;
 
 // The service container of the open store: every service works on the one context. The
@@ -104,6 +105,11 @@ public:
     // The installed printer whose queue the settings name; none when none is chosen or it is gone.
     std::optional<InstalledPrinter> chosenReceiptPrinter(const AppSettings* settings) const;
 
+    // Where work that must stay off the window's thread runs (sign-in hashing, imports). Without
+    // one set, work runs at once on the calling thread (tests); the application sets a pool.
+    TaskRunner& taskRunner() const;
+    void setTaskRunner(TaskRunner* r) { m_taskRunner = r; }
+
     SessionStore* session() const { return m_session; }
     void setSession(SessionStore* s) { m_session = s; }
     POSActionBus* actionBus() const { return m_actionBus; }
@@ -121,6 +127,7 @@ private:
     std::unique_ptr<RawPrintTransport> m_transportForDrawer;
     std::unique_ptr<CashDrawerOpening> m_standardDrawer;
     std::unique_ptr<ReceiptPrinting> m_standardReceiptPrinter;
+    std::unique_ptr<TaskRunner> m_inlineRunner;
 
     FileDialogs* m_fileDialogs = nullptr;
     MessagePresenter* m_messagePresenter = nullptr;
@@ -137,6 +144,7 @@ private:
     QString m_storeFile;
     FileIO* m_fileIO = nullptr;
     QString m_documentsFolder;
+    TaskRunner* m_taskRunner = nullptr;
     SessionStore* m_session = nullptr;
     POSActionBus* m_actionBus = nullptr;
 };

@@ -21,6 +21,9 @@ QString AuthError::messageFor(Kind kind, int secondsLeft)
                                 : QStringLiteral("Too many wrong PINs. Try again in %1 seconds.").arg(secondsLeft);
     case Kind::usernameTaken:
         return QStringLiteral("That username is already taken.");
+    case Kind::passwordLocked:
+        return secondsLeft == 1 ? QStringLiteral("Too many wrong passwords for this username. Try again in 1 second.")
+                                : QStringLiteral("Too many wrong passwords for this username. Try again in %1 seconds.").arg(secondsLeft);
     }
     return {};
 }

@@ -14,9 +14,10 @@ public:
         pinInUse,
         pinLocked,
         usernameTaken,
+        passwordLocked,
     };
 
-    // secondsLeft is used by pinLocked only.
+    // secondsLeft is used by pinLocked and passwordLocked only.
     explicit AuthError(Kind kind, int secondsLeft = 30) : DravikError(messageFor(kind, secondsLeft)), m_kind(kind) {}
     Kind kind() const { return m_kind; }
 

@@ -1,13 +1,17 @@
 #include "Services/AuthService.h"
 
+#include "Models/AppSettings.h"
+#include "Models/SignInLock.h"
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Services/AuthError.h"
 #include "Services/PinRules.h"
+#include "Services/SavedUnit.h"
+#include "Services/StoreMaintenance.h"
 #include "Utilities/Clock.h"
+#include "Utilities/Log.h"
 #include "Utilities/PasswordHasher.h"
 #include "Utilities/TextCase.h"
-
 
 namespace {
 
@@ -23,6 +27,10 @@ QString trimmedSpacesAndTabs(const QString& text)
     return text.mid(start, end - start);
 }
 
+// Entries whose last wrong attempt is older than this and that are not locked are forgotten, so
+// names typed once do not pile up.
+constexpr qint64 kForgetWrongAttemptsAfterSeconds = 24 * 60 * 60;
+
 } // namespace
 
 AuthService::AuthService(ModelContext& modelContext) : m_modelContext(modelContext) {}
@@ -33,130 +41,324 @@ QString AuthService::normalizedUsername(const QString& username)
     return TextCase::lowercased(username.trimmed());
 }
 
+QString AuthService::passwordLockKey(const QString& username)
+{
+    return QStringLiteral("password:") + normalizedUsername(username);
+}
+
+QString AuthService::pinLockKey()
+{
+    return QStringLiteral("pin");
+}
+
+// --- signing in ----------------------------------------------------------------------------
+
+User* AuthService::runOneCall(SignInAttempt attempt)
+{
+    attempt.run();
+    return finishSignIn(attempt);
+}
+
 User* AuthService::login(const QString& username, const QString& password)
 {
-    User* user = m_modelContext.first<User>(FetchDescriptor<User>{}.where("username", normalizedUsername(username)));
-    // Unknown name and wrong password read alike; the active flag only after the password.
-    if (!user || !PasswordHasher::verify(password, user->passwordSalt(), user->passwordHash()))
-        throw AuthError(AuthError::Kind::invalidCredentials);
-    if (!user->isActive())
-        throw AuthError(AuthError::Kind::accountInactive);
-    return user;
+    return runOneCall(beginLogin(username, password));
 }
 
 User* AuthService::login(const QString& pin)
 {
-    throwIfPinLocked();
-    User* user = firstUserWithPin(pin, false);
-    if (!user) {
-        recordWrongPin();
-        throwIfPinLocked();
-        throw AuthError(AuthError::Kind::invalidPin);
-    }
-    if (!user->isActive())
-        throw AuthError(AuthError::Kind::accountInactive);
-    recordPinSuccess();
-    return user;
+    return runOneCall(beginPinLogin(pin));
 }
 
 User* AuthService::findActiveAdmin(const QString& pin)
 {
-    throwIfPinLocked();
-    User* admin = firstUserWithPin(pin, true);
-    if (!admin) {
-        recordWrongPin();
-        throwIfPinLocked();
-        return nullptr;
-    }
-    recordPinSuccess();
-    return admin;
+    return runOneCall(beginApproval(pin));
 }
 
-User* AuthService::firstUserWithPin(const QString& pin, bool activeAdminsOnly)
+SignInAttempt AuthService::beginLogin(const QString& username, const QString& password)
 {
-    // Every stored PIN passed the format rule, so other texts cannot match; skipping them
-    // saves the hashing.
+    const QString name = normalizedUsername(username);
+    if (const int seconds = secondsLocked(passwordLockKey(name)))
+        throw AuthError(AuthError::Kind::passwordLocked, seconds);
+    SignInAttempt attempt;
+    attempt.kind = SignInAttempt::Kind::password;
+    attempt.name = username;
+    attempt.secret = password;
+    attempt.prepared = true;
+    if (User* user = m_modelContext.first<User>(FetchDescriptor<User>{}.where("username", name))) {
+        attempt.checks.push_back({user->id(), user->passwordSalt(), user->passwordHash(), false, false});
+        // An older hash is replaced once the password is known to be right.
+        if (PasswordHasher::needsUpgrade(user->passwordHash()))
+            attempt.derivation = SignInAttempt::Derivation{PasswordHasher::makeSalt(), PasswordHasher::kIterations, {}};
+    } else {
+        // An unknown name costs what a known one does, so the time taken tells nothing.
+        attempt.derivation = SignInAttempt::Derivation{PasswordHasher::makeSalt(), PasswordHasher::kIterations, {}};
+    }
+    return attempt;
+}
+
+SignInAttempt AuthService::beginPinLogin(const QString& pin)
+{
+    return beginPinAttempt(SignInAttempt::Kind::pin, pin);
+}
+
+SignInAttempt AuthService::beginApproval(const QString& pin)
+{
+    return beginPinAttempt(SignInAttempt::Kind::approval, pin);
+}
+
+SignInAttempt AuthService::beginPinAttempt(SignInAttempt::Kind kind, const QString& pin)
+{
+    if (const int seconds = secondsLocked(pinLockKey()))
+        throw AuthError(AuthError::Kind::pinLocked, seconds);
+    SignInAttempt attempt;
+    attempt.kind = kind;
+    attempt.secret = pin;
+    attempt.prepared = true;
+    // No stored PIN breaks the format rule, so such a text is refused without hashing.
     if (!PinRules::isValid(pin))
-        return nullptr;
-    // PINs are stored salted and hashed, so each candidate is checked in turn.
-    for (User* user : m_modelContext.fetch<User>()) {
-        if (!user->pin())
-            continue;
-        if (activeAdminsOnly && !(user->isActive() && user->isAdmin()))
-            continue;
-        if (PasswordHasher::verifyPin(pin, *user->pin()))
-            return user;
+        return attempt;
+    const AppSettings* s = settings();
+    QString salt = s ? s->pinSalt() : QString();
+    if (salt.isEmpty()) {
+        salt = PasswordHasher::makeSalt();
+        attempt.freshPinSalt = true;
     }
-    return nullptr;
+    // One hash with the store's salt finds the account by comparing stored texts.
+    attempt.derivation = SignInAttempt::Derivation{salt, PasswordHasher::kPinIterations, {}};
+    // PINs kept in an older form are checked one by one until each is signed in with once.
+    for (User* user : m_modelContext.fetch<User>())
+        if (user->pin() && !PasswordHasher::isCurrentPinHash(*user->pin()))
+            attempt.checks.push_back({user->id(), salt, *user->pin(), true, false});
+    return attempt;
 }
 
-int AuthService::pinLockSecondsRemaining() const
+User* AuthService::finishSignIn(SignInAttempt& attempt)
 {
-    if (!m_lockedUntil.isValid())
+    if (!attempt.prepared)
+        return AuthServicing::finishSignIn(attempt);
+    if (attempt.kind == SignInAttempt::Kind::password)
+        return finishPassword(attempt);
+    return finishPin(attempt);
+}
+
+User* AuthService::finishPassword(SignInAttempt& attempt)
+{
+    const QString key = passwordLockKey(attempt.name);
+    User* user = nullptr;
+    if (!attempt.checks.empty() && attempt.checks.front().matches) {
+        const SignInAttempt::Check& check = attempt.checks.front();
+        user = m_modelContext.first<User>(FetchDescriptor<User>{}.where("id", Value(check.userId)));
+        // The account must still hold the hash that was checked.
+        if (user && (user->passwordHash() != check.storedHash || user->passwordSalt() != check.salt))
+            user = nullptr;
+    }
+    if (!user) {
+        if (const int seconds = recordFailure(key))
+            throw AuthError(AuthError::Kind::passwordLocked, seconds);
+        throw AuthError(AuthError::Kind::invalidCredentials);
+    }
+    // The password is right: an older hash is replaced and the count of wrong ones goes.
+    if (attempt.derivation) {
+        try {
+            SavedUnit::run(m_modelContext, [&] {
+                user->setPasswordSalt(attempt.derivation->salt);
+                user->setPasswordHash(attempt.derivation->result);
+            });
+        } catch (const DravikError& e) {
+            // The old hash still signs in; the upgrade is tried again next time.
+            qCWarning(dravikServicesLog).noquote() << "A password hash could not be upgraded:" << e.message();
+        }
+    }
+    recordSuccess(key);
+    // Only someone who knows the password learns that the account is disabled.
+    if (!user->isActive())
+        throw AuthError(AuthError::Kind::accountInactive);
+    return user;
+}
+
+User* AuthService::finishPin(SignInAttempt& attempt)
+{
+    const bool approval = attempt.kind == SignInAttempt::Kind::approval;
+    User* found = nullptr;
+    bool olderForm = false;
+    // An attempt that was not run has no digest and matches nothing.
+    if (attempt.derivation && !attempt.derivation->result.isEmpty()) {
+        const QString& digest = attempt.derivation->result;
+        for (User* user : m_modelContext.fetch<User>()) {
+            if (!user->pin() || user->pin()->isEmpty() || (approval && !(user->isActive() && user->isAdmin())))
+                continue;
+            if (!attempt.freshPinSalt && *user->pin() == digest) {
+                found = user;
+                break;
+            }
+            for (const SignInAttempt::Check& check : attempt.checks) {
+                if (check.matches && check.userId == user->id() && check.storedHash == *user->pin()) {
+                    found = user;
+                    olderForm = true;
+                    break;
+                }
+            }
+            if (found)
+                break;
+        }
+    }
+    if (!found) {
+        if (const int seconds = recordFailure(pinLockKey()))
+            throw AuthError(AuthError::Kind::pinLocked, seconds);
+        if (approval)
+            return nullptr;
+        throw AuthError(AuthError::Kind::invalidPin);
+    }
+    if (!approval && !found->isActive())
+        throw AuthError(AuthError::Kind::accountInactive);
+    if (olderForm) {
+        // The PIN is known now: it is stored in today's form, with the store's salt.
+        try {
+            SavedUnit::run(m_modelContext, [&] {
+                AppSettings* s = settings();
+                if (!s)
+                    s = StoreMaintenance::createSettings(m_modelContext);
+                if (s->pinSalt().isEmpty())
+                    s->setPinSalt(attempt.derivation->salt);
+                // Only a digest made with the store's salt can be found by comparing texts.
+                if (s->pinSalt() == attempt.derivation->salt)
+                    found->setPin(attempt.derivation->result);
+            });
+        } catch (const DravikError& e) {
+            qCWarning(dravikServicesLog).noquote() << "A PIN hash could not be upgraded:" << e.message();
+        }
+    }
+    recordSuccess(pinLockKey());
+    return found;
+}
+
+// --- lock-outs -----------------------------------------------------------------------------
+
+SignInLock* AuthService::lockRecord(const QString& key) const
+{
+    return m_modelContext.first<SignInLock>(FetchDescriptor<SignInLock>{}.where("key", key));
+}
+
+int AuthService::secondsLocked(const QString& key) const
+{
+    const SignInLock* lock = lockRecord(key);
+    if (!lock || !lock->lockedUntil())
         return 0;
-    const qint64 ms = Clock::now().msecsTo(m_lockedUntil);
-    if (ms <= 0)
+    const qint64 ms = Clock::now().msecsTo(*lock->lockedUntil());
+    // A lock further off than a lock-out lasts means the clock was set back: it has run out.
+    if (ms <= 0 || ms > qint64(kLockSeconds) * 1000)
         return 0;
     return int((ms + 999) / 1000);
 }
 
-void AuthService::throwIfPinLocked() const
+int AuthService::pinLockSecondsRemaining() const
 {
-    const int seconds = pinLockSecondsRemaining();
-    if (seconds > 0)
-        throw AuthError(AuthError::Kind::pinLocked, seconds);
+    return secondsLocked(pinLockKey());
 }
 
-void AuthService::recordWrongPin()
+int AuthService::passwordLockSecondsRemaining(const QString& username) const
 {
-    // A lock that has run out starts a fresh count.
-    if (m_lockedUntil.isValid() && pinLockSecondsRemaining() == 0) {
-        m_lockedUntil = QDateTime();
-        m_wrongPins = 0;
+    return secondsLocked(passwordLockKey(username));
+}
+
+int AuthService::recordFailure(const QString& key)
+{
+    return SavedUnit::run(m_modelContext, [&] {
+        const QDateTime now = Clock::now();
+        SignInLock* lock = nullptr;
+        for (SignInLock* other : m_modelContext.fetch<SignInLock>()) {
+            if (other->key() == key) {
+                lock = other;
+                continue;
+            }
+            const bool forgotten = other->lastFailureAt() && other->lastFailureAt()->secsTo(now) > kForgetWrongAttemptsAfterSeconds;
+            if (forgotten && secondsLocked(other->key()) == 0)
+                m_modelContext.remove(other);
+        }
+        if (!lock) {
+            lock = m_modelContext.create<SignInLock>(key);
+        } else if (lock->lockedUntil() && secondsLocked(key) == 0) {
+            // A lock-out that has run out starts a fresh count.
+            lock->setFailedAttempts(0);
+            lock->setLockedUntil(std::nullopt);
+        }
+        lock->setFailedAttempts(lock->failedAttempts() + 1);
+        lock->setLastFailureAt(now);
+        if (lock->failedAttempts() < kMaxWrongAttempts)
+            return 0;
+        lock->setLockedUntil(now.addSecs(kLockSeconds));
+        return kLockSeconds;
+    });
+}
+
+void AuthService::recordSuccess(const QString& key)
+{
+    SignInLock* lock = lockRecord(key);
+    if (!lock)
+        return;
+    try {
+        SavedUnit::run(m_modelContext, [&] { m_modelContext.remove(lock); });
+    } catch (const DravikError& e) {
+        // The sign-in stands; the count of earlier wrong attempts is cleared at the next success.
+        qCWarning(dravikServicesLog).noquote() << "A sign-in lock-out count could not be cleared:" << e.message();
     }
-    ++m_wrongPins;
-    if (m_wrongPins >= kMaxWrongPins)
-        m_lockedUntil = Clock::now().addSecs(kPinLockSeconds);
 }
 
-void AuthService::recordPinSuccess()
+// --- PINs ----------------------------------------------------------------------------------
+
+AppSettings* AuthService::settings() const
 {
-    m_wrongPins = 0;
-    m_lockedUntil = QDateTime();
+    return m_modelContext.first<AppSettings>();
+}
+
+QString AuthService::pinSaltForWriting()
+{
+    AppSettings* s = settings();
+    if (!s)
+        s = StoreMaintenance::createSettings(m_modelContext);
+    if (s->pinSalt().isEmpty())
+        s->setPinSalt(PasswordHasher::makeSalt());
+    return s->pinSalt();
 }
 
 void AuthService::checkPin(const QString& pin, const User* user)
 {
     if (!PinRules::isValid(pin))
         throw AuthError(AuthError::Kind::pinFormat);
+    const AppSettings* s = settings();
+    const QString salt = s ? s->pinSalt() : QString();
+    const QString digest = salt.isEmpty() ? QString() : PasswordHasher::hashPin(pin, salt);
     for (User* other : m_modelContext.fetch<User>()) {
-        if (user && other->id() == user->id())
+        if ((user && other->id() == user->id()) || !other->pin())
             continue;
-        if (other->pin() && PasswordHasher::verifyPin(pin, *other->pin()))
+        const QString& stored = *other->pin();
+        const bool same = (!digest.isEmpty() && stored == digest)
+            || (!PasswordHasher::isCurrentPinHash(stored) && PasswordHasher::verifyPin(pin, salt, stored));
+        if (same)
             throw AuthError(AuthError::Kind::pinInUse);
     }
 }
+
+QString AuthService::storedPin(const QString& pin)
+{
+    return PasswordHasher::hashPin(pin, pinSaltForWriting());
+}
+
+// --- accounts ------------------------------------------------------------------------------
 
 void AuthService::setActive(User& user, bool isActive, const User* actor)
 {
     if (!isActive && actor && actor->id() == user.id())
         throw AuthError(AuthError::Kind::cannotDeactivateSelf);
-    UnitOfWork unit(m_modelContext);
-    user.setIsActive(isActive);
-    unit.commit();
+    SavedUnit::run(m_modelContext, [&] { user.setIsActive(isActive); });
 }
 
 void AuthService::setPin(const std::optional<QString>& pin, User& user)
 {
     const QString trimmed = trimmedSpacesAndTabs(pin.value_or(QString()));
-    std::optional<QString> stored;
-    if (!trimmed.isEmpty()) {
+    if (!trimmed.isEmpty())
         checkPin(trimmed, &user);
-        stored = PasswordHasher::hashPin(trimmed);
-    }
-    UnitOfWork unit(m_modelContext);
-    user.setPin(stored);
-    unit.commit();
+    SavedUnit::run(m_modelContext, [&] { user.setPin(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(storedPin(trimmed))); });
 }
 
 bool AuthService::isUsernameTaken(const QString& username, const User* except)
@@ -179,14 +381,14 @@ User* AuthService::createUser(const QString& name, const QString& username, cons
     if (isUsernameTaken(storedName))
         throw AuthError(AuthError::Kind::usernameTaken);
     const QString trimmedPin = trimmedSpacesAndTabs(pin.value_or(QString()));
-    std::optional<QString> storedPin;
-    if (!trimmedPin.isEmpty()) {
+    if (!trimmedPin.isEmpty())
         checkPin(trimmedPin, nullptr);
-        storedPin = PasswordHasher::hashPin(trimmedPin);
-    }
     const QString salt = PasswordHasher::makeSalt();
-    UnitOfWork unit(m_modelContext);
-    User* user = m_modelContext.create<User>(name.trimmed(), storedName, PasswordHasher::hash(password, salt), salt, role, storedPin, true);
-    unit.commit();
-    return user;
+    const QString passwordHash = PasswordHasher::hash(password, salt);
+    return SavedUnit::run(m_modelContext, [&] {
+        std::optional<QString> storedPinText;
+        if (!trimmedPin.isEmpty())
+            storedPinText = storedPin(trimmedPin);
+        return m_modelContext.create<User>(name.trimmed(), storedName, passwordHash, salt, role, storedPinText, true);
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Enums.h"
+#include "Services/SignInAttempt.h"
 
 #include <QString>
 #include <optional>
@@ -22,6 +23,30 @@ public:
     virtual User* findActiveAdmin(const QString& pin) = 0;
     // Seconds until PIN entry opens again; 0 when it is not locked.
     virtual int pinLockSecondsRemaining() const = 0;
+    // Seconds until the user name may try a password again; 0 when it is not locked.
+    virtual int passwordLockSecondsRemaining(const QString& /*username*/) const { return 0; }
+
+    // The three operations above split so that their hashing can run away from the window's
+    // thread: begin...() reads what the check needs (and throws, without hashing, while the
+    // entry is locked), SignInAttempt::run() hashes on any thread, and finishSignIn() records the
+    // outcome and returns the account or throws exactly as the one-call operation does (an
+    // approval that finds no administrator returns none). The standard forms below only carry the
+    // texts and leave all the work to finishSignIn(), for substitutes that do not hash.
+    virtual SignInAttempt beginLogin(const QString& username, const QString& password)
+    {
+        return carried(SignInAttempt::Kind::password, username, password);
+    }
+    virtual SignInAttempt beginPinLogin(const QString& pin) { return carried(SignInAttempt::Kind::pin, QString(), pin); }
+    virtual SignInAttempt beginApproval(const QString& pin) { return carried(SignInAttempt::Kind::approval, QString(), pin); }
+    virtual User* finishSignIn(SignInAttempt& attempt)
+    {
+        switch (attempt.kind) {
+        case SignInAttempt::Kind::password: return login(attempt.name, attempt.secret);
+        case SignInAttempt::Kind::pin: return login(attempt.secret);
+        case SignInAttempt::Kind::approval: return findActiveAdmin(attempt.secret);
+        }
+        return nullptr;
+    }
 
     // Succeeds when the text may become the PIN of user (none: an account not yet created).
     virtual void checkPin(const QString& pin, const User* user) = 0;
@@ -37,4 +62,14 @@ public:
                              const std::optional<QString>& pin = std::nullopt) = 0;
     // True when another account (not except) has this user name, compared trimmed and lower-cased.
     virtual bool isUsernameTaken(const QString& username, const User* except = nullptr) = 0;
+
+private:
+    static SignInAttempt carried(SignInAttempt::Kind kind, const QString& name, const QString& secret)
+    {
+        SignInAttempt attempt;
+        attempt.kind = kind;
+        attempt.name = name;
+        attempt.secret = secret;
+        return attempt;
+    }
 };

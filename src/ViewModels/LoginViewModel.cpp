@@ -4,8 +4,11 @@
 #include "Services/AppEnvironment.h"
 #include "Services/AuthError.h"
 #include "Services/SessionStore.h"
+#include "Services/TaskRunner.h"
 #include "Utilities/DravikError.h"
 #include "Utilities/Brand.h"
+
+#include <memory>
 
 LoginViewModel::LoginViewModel(QObject* parent) : QObject(parent) {}
 
@@ -73,35 +76,73 @@ void LoginViewModel::updatePinLock(AppEnvironment& environment)
     emit errorMessageChanged();
 }
 
-void LoginViewModel::loginWithPassword(AppEnvironment& environment, SessionStore& session)
+void LoginViewModel::setIsSigningIn(bool v)
 {
+    if (m_isSigningIn == v)
+        return;
+    m_isSigningIn = v;
+    emit isSigningInChanged();
+}
+
+void LoginViewModel::showPinLockIfAny(AppEnvironment& environment)
+{
+    // A wrong PIN that starts a lock, or an attempt during one: the line counts down instead.
+    const int seconds = environment.authService().pinLockSecondsRemaining();
+    if (seconds > 0) {
+        m_errorMessage = AuthError::messageFor(AuthError::Kind::pinLocked, seconds);
+        m_pinLockSeconds = seconds;
+        emit errorMessageChanged();
+    }
+}
+
+void LoginViewModel::runAttempt(AppEnvironment& environment, SessionStore& session, bool usingPin)
+{
+    if (m_isSigningIn)
+        return;
     setErrorMessage(std::nullopt);
+    AuthServicing& auth = environment.authService();
+    std::shared_ptr<SignInAttempt> attempt;
     try {
-        User* user = environment.authService().login(m_username, m_password);
-        session.setCurrentUser(user);
-        setPassword(QString());
+        attempt = std::make_shared<SignInAttempt>(usingPin ? auth.beginPinLogin(m_pin) : auth.beginLogin(m_username, m_password));
     } catch (const DravikError& e) {
         setErrorMessage(e.message());
+        if (usingPin)
+            showPinLockIfAny(environment);
+        emit signInFinished(false);
+        return;
     }
+    setIsSigningIn(true);
+    AppEnvironment* env = &environment;
+    SessionStore* signedInto = &session;
+    environment.taskRunner().run(
+        this, [attempt] { attempt->run(); },
+        [this, env, signedInto, attempt, usingPin] {
+            setIsSigningIn(false);
+            try {
+                User* user = env->authService().finishSignIn(*attempt);
+                signedInto->setCurrentUser(user);
+                if (usingPin)
+                    setPin(QString());
+                else
+                    setPassword(QString());
+                emit signInFinished(true);
+            } catch (const DravikError& e) {
+                setErrorMessage(e.message());
+                if (usingPin)
+                    showPinLockIfAny(*env);
+                emit signInFinished(false);
+            }
+        });
+}
+
+void LoginViewModel::loginWithPassword(AppEnvironment& environment, SessionStore& session)
+{
+    runAttempt(environment, session, false);
 }
 
 void LoginViewModel::loginWithPin(AppEnvironment& environment, SessionStore& session)
 {
-    setErrorMessage(std::nullopt);
-    try {
-        User* user = environment.authService().login(m_pin);
-        session.setCurrentUser(user);
-        setPin(QString());
-    } catch (const DravikError& e) {
-        setErrorMessage(e.message());
-        // A wrong PIN that starts a lock, or an attempt during one: the line counts down instead.
-        const int seconds = environment.authService().pinLockSecondsRemaining();
-        if (seconds > 0) {
-            m_errorMessage = AuthError::messageFor(AuthError::Kind::pinLocked, seconds);
-            m_pinLockSeconds = seconds;
-            emit errorMessageChanged();
-        }
-    }
+    runAttempt(environment, session, true);
 }
 
 void LoginViewModel::submit(AppEnvironment* environment, SessionStore& session)

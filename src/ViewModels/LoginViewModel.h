@@ -28,11 +28,14 @@ public:
     void setErrorMessage(const std::optional<QString>& v);
 
     // One attempt each; success signs the account in and empties the password (or PIN),
-    // failure shows the error's message and keeps the texts.
+    // failure shows the error's message and keeps the texts. The hashing runs on the
+    // environment's task runner, away from the window's thread; the outcome arrives with
+    // signInFinished. While an attempt runs, another is not started.
     void loginWithPassword(AppEnvironment& environment, SessionStore& session);
     void loginWithPin(AppEnvironment& environment, SessionStore& session);
     // The screen's submit: nothing without an environment; otherwise by the current mode.
     void submit(AppEnvironment* environment, SessionStore& session);
+    bool isSigningIn() const { return m_isSigningIn; }
 
     // The PIN lock-out belongs to PIN mode: while PINs are locked the error line shows the lock
     // message in PIN mode only, its seconds counting down, and it goes when the lock ends. Every
@@ -55,6 +58,8 @@ signals:
     void pinChanged();
     void isUsingPinChanged();
     void errorMessageChanged();
+    void isSigningInChanged();
+    void signInFinished(bool succeeded);
 
 private:
     QString m_username;
@@ -63,4 +68,10 @@ private:
     bool m_isUsingPin = false;
     std::optional<QString> m_errorMessage;
     int m_pinLockSeconds = 0;
+    bool m_isSigningIn = false;
+
+    void setIsSigningIn(bool v);
+    // Runs a prepared attempt and finishes it; `begin` may throw (a lock-out) without hashing.
+    void runAttempt(AppEnvironment& environment, SessionStore& session, bool usingPin);
+    void showPinLockIfAny(AppEnvironment& environment);
 };

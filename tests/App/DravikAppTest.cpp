@@ -7,9 +7,11 @@
 #include "Views/Navigation/RootView.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,6 +116,12 @@ TEST(DravikApp, CtrlReturnSignsInOnTheSignInScreenAlthoughCompleteSaleSharesTheK
     pressOnFocus(Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(QApplication::focusWidget(), app.window().findChild<QLineEdit*>(QStringLiteral("usernameField")));
     pressOnFocus(Qt::Key_Return, Qt::ControlModifier);
+    // The password is checked on a pool thread; the sign-in lands through the event loop.
+    QEventLoop loop;
+    QObject::connect(&app.session(), &SessionStore::currentUserChanged, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit); // a guard; the loop ends at the sign-in
+    if (!app.session().currentUser())
+        loop.exec();
     ASSERT_NE(app.session().currentUser(), nullptr);
     EXPECT_EQ(app.session().currentUser()->username(), QStringLiteral("ama"));
     EXPECT_EQ(app.rootView().screen(), RootScreen::mainNavigation);

@@ -67,6 +67,7 @@ const std::vector<SettingsDefault>& settingsDefaults()
         {"lastReceiptSequence", qint64(0)},
         {"highestPurchaseOrderNumber", qint64(0)},
         {"saleItemTaxModeBackfilled", false},
+        {"pinSalt", QString()},
     };
     return table;
 }

@@ -9,7 +9,7 @@
 TEST(RecordDefaults, DeclaredDefaultsMatchInMemoryDefaultsForEveryRecordType)
 {
     const Schema& schema = POSSchema::all();
-    ASSERT_EQ(schema.entities.size(), 23u);
+    ASSERT_EQ(schema.entities.size(), 24u); // the shop's 23 and the sign-in lock-outs
     for (const EntityDescriptor* e : schema.entities) {
         std::unique_ptr<Record> blank = e->make();
         ASSERT_TRUE(blank);

@@ -1,5 +1,6 @@
 #include "Services/AuthService.h"
 
+#include "Models/AppSettings.h"
 #include "Services/AuthError.h"
 #include "Services/PinRules.h"
 #include "Services/ShellTestStore.h"
@@ -108,10 +109,14 @@ TEST(PinRules, FormatRule)
         {QStringLiteral("12a4"), false},
         {QStringLiteral("12 34"), false},
         {QStringLiteral(" 1234"), false},
-        {QStringLiteral("\u0661\u0662\u0663\u0664"), true},  // Arabic-Indic digits
-        {QStringLiteral("12\u00BD4"), true},                  // a vulgar fraction is numeric
-        {QStringLiteral("1\u03012345"), false},               // a digit with a combining mark
-        {QString::fromUcs4(U"\U0001D7D8\U0001D7D9\U0001D7DA\U0001D7DB"), true},  // four characters outside the BMP
+        // Only ASCII digits: other scripts' digits, fractions and superscripts look alike on screen.
+        {QStringLiteral("\u0661\u0662\u0663\u0664"), false},  // Arabic-Indic digits
+        {QStringLiteral("12\u00BD4"), false},
+        {QStringLiteral("\u00BD\u00BD\u00BD\u00BD"), false},
+        {QStringLiteral("\u00B2\u00B2\u00B2\u00B2"), false},
+        {QStringLiteral("\uFF11\uFF12\uFF13\uFF14"), false},  // full-width digits
+        {QStringLiteral("1\u03012345"), false},                // a digit with a combining mark
+        {QString::fromUcs4(U"\U0001D7D8\U0001D7D9\U0001D7DA\U0001D7DB"), false},  // four characters outside the BMP
     };
     for (const Case& c : cases)
         EXPECT_EQ(PinRules::isValid(c.pin), c.valid) << c.pin.toStdString();
@@ -123,7 +128,6 @@ TEST_F(AuthServiceTest, PinsAreStoredHashedAndSignIn)
                                 QStringLiteral(" 4321\t"));
     ASSERT_TRUE(ama->pin().has_value());
     EXPECT_NE(*ama->pin(), QStringLiteral("4321"));
-    EXPECT_TRUE(PasswordHasher::verifyPin(QStringLiteral("4321"), *ama->pin()));
     EXPECT_EQ(auth.login(QStringLiteral("4321")), ama);
 
     // Stored PINs are trimmed, so a typed space never matches; no format message at sign-in.
@@ -156,7 +160,7 @@ TEST_F(AuthServiceTest, SetPinRules)
     EXPECT_EQ(ama->pin(), amaPin);
     // The account's own PIN may be set again.
     auth.setPin(QStringLiteral(" 2222 "), *ama);
-    EXPECT_TRUE(PasswordHasher::verifyPin(QStringLiteral("2222"), *ama->pin()));
+    EXPECT_EQ(auth.login(QStringLiteral("2222")), ama);
 
     // No text or only spaces clears it and saves.
     auth.setPin(QStringLiteral("   "), *ama);
@@ -252,4 +256,154 @@ TEST_F(AuthServiceTest, FindActiveAdminMatchesOnlyActiveAdministrators)
     // The fifth miss in a row locks PIN entry, for sign-in as well.
     EXPECT_THROW(auth.findActiveAdmin(QStringLiteral("9997")), AuthError);
     EXPECT_THROW(auth.login(QStringLiteral("1111")), AuthError);
+}
+
+TEST_F(AuthServiceTest, FiveWrongPasswordsLockThatNameAcrossARestart)
+{
+    FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+    auth.createUser(QStringLiteral("A"), QStringLiteral("ama"), QStringLiteral("secret1"), UserRole::cashier);
+    User* kofi = auth.createUser(QStringLiteral("K"), QStringLiteral("kofi"), QStringLiteral("secret2"), UserRole::cashier);
+    const QString kLocked30 = QStringLiteral("Too many wrong passwords for this username. Try again in 30 seconds.");
+
+    for (int i = 0; i < 4; ++i)
+        expectMessage([&] { auth.login(QStringLiteral("ama"), QStringLiteral("nope")); }, kBadCredentials);
+    // The name is counted as it is looked up, whatever its case and spaces.
+    expectMessage([&] { auth.login(QStringLiteral(" AMA "), QStringLiteral("nope")); }, kLocked30);
+    // Another name is not locked; an unknown name is counted like a known one.
+    EXPECT_EQ(auth.login(QStringLiteral("kofi"), QStringLiteral("secret2")), kofi);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_THROW(auth.login(QStringLiteral("nobody"), QStringLiteral("x")), AuthError);
+    EXPECT_EQ(auth.passwordLockSecondsRemaining(QStringLiteral("nobody")), 30);
+
+    // A restart does not lift the lock: even the right password is refused until it runs out.
+    clock.advanceSeconds(10);
+    store.container.reset();
+    std::unique_ptr<ModelContainer> reopened = ModelContainer::open(store.dir.path(), POSSchema::all());
+    AuthService again(reopened->mainContext());
+    expectMessage([&] { again.login(QStringLiteral("ama"), QStringLiteral("secret1")); },
+                  QStringLiteral("Too many wrong passwords for this username. Try again in 20 seconds."));
+    clock.advanceSeconds(20);
+    EXPECT_EQ(again.passwordLockSecondsRemaining(QStringLiteral("ama")), 0);
+    EXPECT_EQ(again.login(QStringLiteral("ama"), QStringLiteral("secret1"))->username(), QStringLiteral("ama"));
+    // Success clears the count: four more wrong ones do not lock.
+    for (int i = 0; i < 4; ++i)
+        expectMessage([&] { again.login(QStringLiteral("ama"), QStringLiteral("nope")); }, kBadCredentials);
+    EXPECT_FALSE(reopened->mainContext().hasChanges());
+}
+
+TEST_F(AuthServiceTest, PinLockOutSurvivesARestart)
+{
+    FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+    User* u = store.addUser(QStringLiteral("ama"));
+    auth.setPin(QStringLiteral("1357"), *u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_THROW(auth.login(QStringLiteral("0000")), AuthError);
+    store.container.reset();
+    std::unique_ptr<ModelContainer> reopened = ModelContainer::open(store.dir.path(), POSSchema::all());
+    AuthService again(reopened->mainContext());
+    EXPECT_EQ(again.pinLockSecondsRemaining(), 30);
+    expectMessage([&] { again.login(QStringLiteral("1357")); }, QStringLiteral("Too many wrong PINs. Try again in 30 seconds."));
+    // A lock-out further off than one lasts means the clock was set back: it does not hold.
+    clock.advanceSeconds(-3600);
+    EXPECT_EQ(again.pinLockSecondsRemaining(), 0);
+}
+
+TEST_F(AuthServiceTest, AnUnknownNameCostsAsMuchAsAWrongPassword)
+{
+    auth.createUser(QStringLiteral("A"), QStringLiteral("ama"), QStringLiteral("secret1"), UserRole::cashier);
+    // Counted in hashing rounds: a known name checks one hash at today's count, an unknown one
+    // makes one at the same count.
+    const SignInAttempt known = auth.beginLogin(QStringLiteral("ama"), QStringLiteral("wrong"));
+    ASSERT_EQ(known.checks.size(), 1u);
+    EXPECT_TRUE(known.checks.front().storedHash.startsWith(QStringLiteral("pbkdf2-sha256$600000$")));
+    EXPECT_FALSE(known.derivation.has_value());
+    const SignInAttempt unknown = auth.beginLogin(QStringLiteral("nobody"), QStringLiteral("wrong"));
+    EXPECT_TRUE(unknown.checks.empty());
+    ASSERT_TRUE(unknown.derivation.has_value());
+    EXPECT_EQ(unknown.derivation->iterations, PasswordHasher::kIterations);
+}
+
+TEST_F(AuthServiceTest, OlderPasswordHashesAreUpgradedAtTheNextSignIn)
+{
+    const QString salt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA==");
+    struct Case {
+        const char* name;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("ca73f6082cc4f9c29ec1c498490a6ce47784ba7007122348040c554d99792afb")},
+        {"fewer", PasswordHasher::hash(QStringLiteral("secret1"), salt, 1000)},
+    };
+    for (const Case& c : cases) {
+        User* u = store.context.create<User>(QString::fromUtf8(c.name), QString::fromUtf8(c.name), c.stored, salt, UserRole::cashier,
+                                             std::nullopt, true);
+        store.context.save();
+        // A wrong password changes nothing.
+        EXPECT_THROW(auth.login(QString::fromUtf8(c.name), QStringLiteral("secret2")), AuthError);
+        EXPECT_EQ(u->passwordHash(), c.stored);
+        EXPECT_EQ(auth.login(QString::fromUtf8(c.name), QStringLiteral("secret1")), u);
+        EXPECT_TRUE(u->passwordHash().startsWith(QStringLiteral("pbkdf2-sha256$600000$"))) << c.name;
+        EXPECT_NE(u->passwordSalt(), salt);
+        EXPECT_FALSE(store.context.hasChanges());
+        EXPECT_EQ(auth.login(QString::fromUtf8(c.name), QStringLiteral("secret1")), u);
+    }
+}
+
+TEST_F(AuthServiceTest, APinAttemptIsOneHashWithTheStoreSaltWhateverTheNumberOfAccounts)
+{
+    std::vector<User*> users;
+    for (int i = 0; i < 50; ++i)
+        users.push_back(store.addUser(QStringLiteral("u%1").arg(i)));
+    auth.setPin(QStringLiteral("1234"), *users[0]);
+    auth.setPin(QStringLiteral("4321"), *users[49]);
+    const QString salt = store.context.first<AppSettings>()->pinSalt();
+    EXPECT_EQ(salt.size(), 24);
+    EXPECT_EQ(*users[0]->pin(), PasswordHasher::hashPin(QStringLiteral("1234"), salt));
+
+    const SignInAttempt attempt = auth.beginPinLogin(QStringLiteral("4321"));
+    EXPECT_TRUE(attempt.checks.empty());
+    ASSERT_TRUE(attempt.derivation.has_value());
+    EXPECT_EQ(attempt.derivation->salt, salt);
+    EXPECT_EQ(auth.login(QStringLiteral("4321")), users[49]);
+}
+
+TEST_F(AuthServiceTest, APinInTheOlderFormSignsInOnceAndIsStoredWithTheStoreSalt)
+{
+    User* ama = store.addUser(QStringLiteral("ama"));
+    User* kofi = store.addUser(QStringLiteral("kofi"));
+    const auto olderForm = [](const QString& pin) {
+        const QString own = PasswordHasher::makeSalt();
+        return QStringLiteral("pbkdf2-sha256$1000$") + own + QLatin1Char('$')
+            + QString::fromLatin1(PasswordHasher::pbkdf2Sha256(pin.toUtf8(), own.toUtf8(), 1000, 32).toHex());
+    };
+    ama->setPin(olderForm(QStringLiteral("2580")));
+    kofi->setPin(olderForm(QStringLiteral("1470")));
+    store.context.save();
+
+    // Still unique against older forms.
+    expectMessage([&] { auth.checkPin(QStringLiteral("1470"), ama); }, kPinInUse);
+    EXPECT_EQ(auth.beginPinLogin(QStringLiteral("2580")).checks.size(), 2u);
+    EXPECT_EQ(auth.login(QStringLiteral("2580")), ama);
+    const QString salt = store.context.first<AppSettings>()->pinSalt();
+    EXPECT_EQ(*ama->pin(), PasswordHasher::hashPin(QStringLiteral("2580"), salt));
+    EXPECT_FALSE(store.context.hasChanges());
+    EXPECT_EQ(auth.beginPinLogin(QStringLiteral("2580")).checks.size(), 1u);
+    EXPECT_EQ(auth.login(QStringLiteral("2580")), ama);
+    EXPECT_EQ(auth.login(QStringLiteral("1470")), kofi);
+    EXPECT_TRUE(auth.beginPinLogin(QStringLiteral("2580")).checks.empty());
+}
+
+TEST_F(AuthServiceTest, SplitAttemptFinishesLikeTheOneCallOperation)
+{
+    User* ama = auth.createUser(QStringLiteral("A"), QStringLiteral("ama"), QStringLiteral("secret1"), UserRole::admin,
+                                QStringLiteral("9753"));
+    SignInAttempt password = auth.beginLogin(QStringLiteral("ama"), QStringLiteral("secret1"));
+    password.run();
+    EXPECT_EQ(auth.finishSignIn(password), ama);
+    SignInAttempt approval = auth.beginApproval(QStringLiteral("9753"));
+    approval.run();
+    EXPECT_EQ(auth.finishSignIn(approval), ama);
+    // An attempt that was never run matches nothing.
+    SignInAttempt notRun = auth.beginPinLogin(QStringLiteral("9753"));
+    expectMessage([&] { auth.finishSignIn(notRun); }, kBadPin);
 }

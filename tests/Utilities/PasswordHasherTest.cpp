@@ -20,15 +20,21 @@ TEST(PasswordHasher, Pbkdf2MatchesPublishedVectors)
         // A key longer than one SHA-256 block is hashed first.
         {QByteArray(100, 'k'), "salt", 2, 32, "2c1357648009149f57e4d5544c3435bbca87a6b231300fa3abb2a89b50f56ec3"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(PasswordHasher::pbkdf2Sha256(c.password, c.salt, c.iterations, c.length).toHex(), QByteArray(c.hex)) << c.iterations;
+    // Both compressions: the processor's SHA instructions where it has them, and the portable one.
+    for (bool portable : {false, true}) {
+        PasswordHasher::usePortableShaOnly(portable);
+        for (const Case& c : cases)
+            EXPECT_EQ(PasswordHasher::pbkdf2Sha256(c.password, c.salt, c.iterations, c.length).toHex(), QByteArray(c.hex))
+                << c.iterations << (portable ? " portable" : "");
+    }
+    PasswordHasher::usePortableShaOnly(false);
 }
 
 TEST(PasswordHasher, HashTextCarriesSchemeAndIterationsAndUsesUtf8OfSaltText)
 {
     const QString h = PasswordHasher::hash(QStringLiteral("pässword"), QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA=="));
-    EXPECT_EQ(h, QStringLiteral("pbkdf2-sha256$120000$971204654f4aaad3a98020eab0d63899ac936ed859ee8946c51273931c4cddb8"));
-    EXPECT_GE(PasswordHasher::kIterations, 100000);
+    EXPECT_EQ(h, QStringLiteral("pbkdf2-sha256$600000$872d3fe04a69b89d8fdb6a9debec456106a52064f5c2a96b41d9577e386e495a"));
+    EXPECT_GE(PasswordHasher::kIterations, 600000);
 }
 
 TEST(PasswordHasher, SaltIsSixteenRandomBytesAsBase64)
@@ -59,18 +65,43 @@ TEST(PasswordHasher, VerifyAcceptsOnlyTheRightPasswordInOurFormat)
         EXPECT_FALSE(PasswordHasher::verify(QStringLiteral("secret1"), salt, bad)) << bad.toStdString();
 }
 
-TEST(PasswordHasher, PinHashCarriesItsOwnSaltAndVerifies)
+TEST(PasswordHasher, OlderPasswordHashesVerifyAndAskForAnUpgrade)
 {
-    const QString a = PasswordHasher::hashPin(QStringLiteral("1234"));
-    const QString b = PasswordHasher::hashPin(QStringLiteral("1234"));
-    EXPECT_NE(a, b);
-    EXPECT_FALSE(a.contains(QStringLiteral("1234$")));
-    EXPECT_EQ(a.split(QLatin1Char('$')).size(), 4);
-    EXPECT_TRUE(PasswordHasher::verifyPin(QStringLiteral("1234"), a));
-    EXPECT_TRUE(PasswordHasher::verifyPin(QStringLiteral("1234"), b));
-    EXPECT_FALSE(PasswordHasher::verifyPin(QStringLiteral("1235"), a));
+    const QString salt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA==");
+    // One SHA-256 of the salt text and the password, as older stores kept it.
+    const QString plainSha = QStringLiteral("ca73f6082cc4f9c29ec1c498490a6ce47784ba7007122348040c554d99792afb");
+    EXPECT_TRUE(PasswordHasher::verify(QStringLiteral("secret1"), salt, plainSha));
+    EXPECT_FALSE(PasswordHasher::verify(QStringLiteral("secret2"), salt, plainSha));
+    EXPECT_FALSE(PasswordHasher::verify(QStringLiteral("secret1"), salt, plainSha.toUpper()));
+    EXPECT_TRUE(PasswordHasher::needsUpgrade(plainSha));
+
+    const QString fewerRounds = PasswordHasher::hash(QStringLiteral("secret1"), salt, 1000);
+    EXPECT_TRUE(PasswordHasher::verify(QStringLiteral("secret1"), salt, fewerRounds));
+    EXPECT_TRUE(PasswordHasher::needsUpgrade(fewerRounds));
+    EXPECT_FALSE(PasswordHasher::needsUpgrade(QStringLiteral("pbkdf2-sha256$600000$") + plainSha));
+}
+
+TEST(PasswordHasher, PinHashUsesTheStoreSaltSoOnePinGivesOneText)
+{
+    const QString storeSalt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA==");
+    const QString a = PasswordHasher::hashPin(QStringLiteral("1234"), storeSalt);
+    EXPECT_EQ(a, QStringLiteral("pbkdf2-sha256$100000$ae40e36c723e4adcc66aae48288d07d18b6c56b860c81e75da25ce83bf01007b"));
+    EXPECT_EQ(PasswordHasher::hashPin(QStringLiteral("1234"), storeSalt), a);
+    EXPECT_NE(PasswordHasher::hashPin(QStringLiteral("1234"), PasswordHasher::makeSalt()), a);
+    EXPECT_TRUE(PasswordHasher::isCurrentPinHash(a));
+    EXPECT_TRUE(PasswordHasher::verifyPin(QStringLiteral("1234"), storeSalt, a));
+    EXPECT_FALSE(PasswordHasher::verifyPin(QStringLiteral("1235"), storeSalt, a));
+
+    // The older form carries a salt of its own and still verifies, whatever the store's salt.
+    const QString ownSalt = PasswordHasher::makeSalt();
+    const QString older = QStringLiteral("pbkdf2-sha256$1000$") + ownSalt + QLatin1Char('$')
+        + QString::fromLatin1(PasswordHasher::pbkdf2Sha256("1234", ownSalt.toUtf8(), 1000, 32).toHex());
+    EXPECT_FALSE(PasswordHasher::isCurrentPinHash(older));
+    EXPECT_TRUE(PasswordHasher::verifyPin(QStringLiteral("1234"), storeSalt, older));
+    EXPECT_FALSE(PasswordHasher::verifyPin(QStringLiteral("4321"), storeSalt, older));
     // A PIN kept in clear text is never matched.
-    EXPECT_FALSE(PasswordHasher::verifyPin(QStringLiteral("1234"), QStringLiteral("1234")));
+    EXPECT_FALSE(PasswordHasher::verifyPin(QStringLiteral("1234"), storeSalt, QStringLiteral("1234")));
+    EXPECT_FALSE(PasswordHasher::isCurrentPinHash(QStringLiteral("1234")));
 }
 
 TEST(PasswordHasher, ConstantTimeEqualsComparesWholeArrays)

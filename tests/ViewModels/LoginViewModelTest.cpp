@@ -4,8 +4,11 @@
 #include "Services/AppEnvironment.h"
 #include "Services/SessionStore.h"
 #include "Services/ShellTestStore.h"
+#include "Services/TaskRunner.h"
 
+#include <QPointer>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,4 +122,71 @@ TEST_F(LoginViewModelTest, FieldsSignalOnlyOnChange)
     vm.setIsUsingPin(false);
     EXPECT_EQ(user.count(), 1);
     EXPECT_EQ(mode.count(), 0);
+}
+
+namespace {
+
+// Holds work back until the test lets it run, as a pool thread would.
+class LoginDeferredRunner final : public TaskRunner {
+public:
+    void run(QObject* receiver, std::function<void()> work, std::function<void()> done) override
+    {
+        m_receiver = receiver;
+        m_work = std::move(work);
+        m_done = std::move(done);
+        ++started;
+    }
+    void finish()
+    {
+        m_work();
+        if (m_receiver)
+            m_done();
+    }
+    int started = 0;
+
+private:
+    QPointer<QObject> m_receiver;
+    std::function<void()> m_work;
+    std::function<void()> m_done;
+};
+
+} // namespace
+
+TEST_F(LoginViewModelTest, HashingRunsOnTheTaskRunnerAndOneAttemptRunsAtATime)
+{
+    LoginDeferredRunner runner;
+    env.setTaskRunner(&runner);
+    QSignalSpy finished(&vm, &LoginViewModel::signInFinished);
+    vm.setUsername(QStringLiteral("ama"));
+    vm.setPassword(QStringLiteral("secret1"));
+    vm.submit(&env, session);
+    EXPECT_TRUE(vm.isSigningIn());
+    EXPECT_EQ(session.currentUser(), nullptr);
+    // A second press while the first is checked starts nothing.
+    vm.submit(&env, session);
+    EXPECT_EQ(runner.started, 1);
+
+    runner.finish();
+    EXPECT_FALSE(vm.isSigningIn());
+    EXPECT_EQ(session.currentUser(), ama);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+}
+
+TEST_F(LoginViewModelTest, APasswordLockOutIsShownWithoutHashing)
+{
+    FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+    vm.setUsername(QStringLiteral("ama"));
+    vm.setPassword(QStringLiteral("nope"));
+    for (int i = 0; i < 5; ++i)
+        vm.submit(&env, session);
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Too many wrong passwords for this username. Try again in 30 seconds."));
+    LoginDeferredRunner runner;
+    env.setTaskRunner(&runner);
+    vm.setPassword(QStringLiteral("secret1"));
+    clock.advanceSeconds(5);
+    vm.submit(&env, session);
+    EXPECT_EQ(runner.started, 0);
+    EXPECT_FALSE(vm.isSigningIn());
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Too many wrong passwords for this username. Try again in 25 seconds."));
 }

@@ -204,6 +204,12 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     connect(m_viewModel, &LoginViewModel::isUsingPinChanged, this, &LoginView::syncFromViewModel);
     connect(m_viewModel, &LoginViewModel::errorMessageChanged, this, &LoginView::syncFromViewModel);
     connect(&m_session, &SessionStore::settingsChanged, this, &LoginView::syncFromViewModel);
+    connect(m_viewModel, &LoginViewModel::isSigningInChanged, this, &LoginView::syncFromViewModel);
+    connect(m_viewModel, &LoginViewModel::signInFinished, this, [this](bool succeeded) {
+        // Still here after a failed attempt: let the person correct what was typed.
+        if (!succeeded)
+            (m_viewModel->isUsingPin() ? m_pin : m_password)->setFocus(Qt::OtherFocusReason);
+    });
 
     syncFromViewModel();
 }
@@ -224,6 +230,8 @@ void LoginView::syncFromViewModel()
     m_passwordForm->setVisible(!pinMode);
     m_pinForm->setVisible(pinMode);
     m_error->setMessage(m_viewModel->visibleMessage().value_or(QString()));
+    // One attempt at a time: the button waits while the last one is checked.
+    m_signIn->setEnabled(!m_viewModel->isSigningIn());
     if (m_viewModel->isPinLocked() != m_pinLockTimer->isActive()) {
         if (m_viewModel->isPinLocked())
             m_pinLockTimer->start();
@@ -241,9 +249,6 @@ void LoginView::tickPinLock()
 void LoginView::submit()
 {
     m_viewModel->submit(m_environment, m_session);
-    // Still here after a failed attempt: let the person correct what was typed.
-    if (m_viewModel->errorMessage())
-        (m_viewModel->isUsingPin() ? m_pin : m_password)->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginView::clearEntry()
