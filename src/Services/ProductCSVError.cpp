@@ -39,3 +39,26 @@ ProductCSVError ProductCSVError::unknownTaxGroup(int row, const QString& cell)
             rowPrefix(row) + QStringLiteral(": unknown Tax Group ") + quoted(cell)
                 + QStringLiteral(" — use a group name from Settings → Taxes, or None.")};
 }
+
+ProductCSVError ProductCSVError::notANumber(int row, const QString& column, const QString& cell)
+{
+    return {Kind::notANumber, row, rowPrefix(row) + QStringLiteral(": ") + column + QLatin1Char(' ') + quoted(cell) + QStringLiteral(" is not a number.")};
+}
+
+ProductCSVError ProductCSVError::belowZero(int row, const QString& column, const QString& cell)
+{
+    return {Kind::belowZero, row, rowPrefix(row) + QStringLiteral(": ") + column + QLatin1Char(' ') + quoted(cell) + QStringLiteral(" is below zero.")};
+}
+
+ProductCSVError ProductCSVError::rateOutOfRange(int row, const QString& cell)
+{
+    return {Kind::rateOutOfRange, row,
+            rowPrefix(row) + QStringLiteral(": Tax Rate % ") + quoted(cell) + QStringLiteral(" is not between 0 and 100.")};
+}
+
+ProductCSVError ProductCSVError::unclosedQuote()
+{
+    return {Kind::unclosedQuote, 0,
+            QStringLiteral("A quoted cell is not closed before the end of the file, so the rest of the file would be read as one "
+                           "cell. Nothing was imported.")};
+}

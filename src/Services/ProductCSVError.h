@@ -5,12 +5,18 @@
 // Why the product import skipped a row; the message names the row as the file counts it.
 class ProductCSVError : public DravikError {
 public:
-    enum class Kind { missingName, unknownType, unknownUnit, unknownTaxGroup };
+    enum class Kind { missingName, unknownType, unknownUnit, unknownTaxGroup, notANumber, belowZero, rateOutOfRange, unclosedQuote };
 
     static ProductCSVError missingName(int row);
     static ProductCSVError unknownType(int row, const QString& cell);
     static ProductCSVError unknownUnit(int row, const QString& cell);
     static ProductCSVError unknownTaxGroup(int row, const QString& cell);
+    // `column` is the header of the cell's column ("Stock Quantity").
+    static ProductCSVError notANumber(int row, const QString& column, const QString& cell);
+    static ProductCSVError belowZero(int row, const QString& column, const QString& cell);
+    static ProductCSVError rateOutOfRange(int row, const QString& cell);
+    // The whole file: a quote left open at its end. Row 0.
+    static ProductCSVError unclosedQuote();
 
     Kind kind() const { return m_kind; }
     int row() const { return m_row; }

@@ -8,6 +8,7 @@
 #include "Services/InventoryService.h"
 #include "Services/ProductCSVError.h"
 #include "Services/TaxSetup.h"
+#include "Utilities/CSVWriter.h"
 #include "Utilities/Clock.h"
 #include "Utilities/DecimalInput.h"
 #include "Utilities/DecimalText.h"
@@ -123,25 +124,46 @@ std::optional<ProductCSVError> readRow(const QStringList& cells, int rowNumber, 
 {
     using ProductCSVService::parseNumber;
     using ProductCSVService::trimmedCell;
-    auto cell = [&](int i) { return i < cells.size() ? cells.at(i) : QString(); };
+    // Text that was written behind an apostrophe (so a spreadsheet would not run it) comes back
+    // without it.
+    auto cell = [&](int i) { return i < cells.size() ? trimmedCell(CSVWriter::withoutFormulaGuard(cells.at(i))) : QString(); };
+    // An empty number cell keeps its default; any other text must be a number, not below zero.
+    std::optional<ProductCSVError> problem;
+    auto number = [&](int column, double fallback) -> double {
+        const QString text = cell(column);
+        if (text.isEmpty() || problem)
+            return fallback;
+        const std::optional<double> value = parseNumber(text);
+        const QString& header = ProductCSVService::headers().at(column);
+        if (!value)
+            problem = ProductCSVError::notANumber(rowNumber, header, text);
+        else if (*value < 0)
+            problem = ProductCSVError::belowZero(rowNumber, header, text);
+        return value.value_or(fallback);
+    };
 
-    r.sku = trimmedCell(cell(cSku));
-    r.barcode = trimmedCell(cell(cBarcode));
-    r.name = trimmedCell(cell(cName));
-    r.category = trimmedCell(cell(cCategory));
-    r.cost = parseNumber(cell(cCost)).value_or(0);
-    r.price = parseNumber(cell(cPrice)).value_or(0);
-    r.taxRatePercent = parseNumber(cell(cTaxRate));
-    r.stock = parseNumber(trimmedCell(cell(cStock))).value_or(0);
-    r.reorder = parseNumber(trimmedCell(cell(cReorder))).value_or(5);
-    r.supplier = trimmedCell(cell(cSupplier));
-    r.active = !isInactiveWord(trimmedCell(cell(cActive)));
-    r.typeCell = trimmedCell(cell(cType));
-    r.unitCell = trimmedCell(cell(cUnit));
-    r.taxCell = trimmedCell(cell(cTaxGroup));
+    r.sku = cell(cSku);
+    r.barcode = cell(cBarcode);
+    r.name = cell(cName);
+    r.category = cell(cCategory);
+    r.cost = number(cCost, 0);
+    r.price = number(cPrice, 0);
+    if (!cell(cTaxRate).isEmpty())
+        r.taxRatePercent = number(cTaxRate, 0);
+    r.stock = number(cStock, 0);
+    r.reorder = number(cReorder, 5);
+    r.supplier = cell(cSupplier);
+    r.active = !isInactiveWord(cell(cActive));
+    r.typeCell = cell(cType);
+    r.unitCell = cell(cUnit);
+    r.taxCell = cell(cTaxGroup);
 
     if (r.name.isEmpty())
         return ProductCSVError::missingName(rowNumber);
+    if (problem)
+        return problem;
+    if (r.taxRatePercent && *r.taxRatePercent > 100)
+        return ProductCSVError::rateOutOfRange(rowNumber, cell(cTaxRate));
     if (!r.typeCell.isEmpty()) {
         r.type = ProductTypes::parse(r.typeCell);
         if (!r.type)
@@ -246,7 +268,7 @@ std::vector<QStringList> exportRows(const std::vector<Product*>& products)
     return rows;
 }
 
-std::vector<QStringList> parseCSV(const QString& input)
+std::vector<QStringList> parseCSV(const QString& input, bool* unclosedQuote)
 {
     QStringView text(input);
     // Spreadsheets often save UTF-8 with a byte-order mark.
@@ -296,6 +318,8 @@ std::vector<QStringList> parseCSV(const QString& input)
             rowStarted = true;
         }
     }
+    if (unclosedQuote)
+        *unclosedQuote = inQuotes;
     if (rowStarted || !cell.isEmpty() || !row.isEmpty()) {
         row.append(cell);
         rows.push_back(row);
@@ -308,7 +332,11 @@ ImportSummary importProducts(const QString& csvText, ModelContext& context, cons
                              const std::vector<Category*>& existingCategories)
 {
     ImportSummary summary;
-    std::vector<QStringList> rows = parseCSV(csvText);
+    bool unclosedQuote = false;
+    std::vector<QStringList> rows = parseCSV(csvText, &unclosedQuote);
+    // Read on, the rest of the file would become one product's name.
+    if (unclosedQuote)
+        throw ProductCSVError::unclosedQuote();
     if (rows.empty())
         return summary;
     if (!rows.front().isEmpty() && TextCase::lowercased(trimmedCell(rows.front().first())) == QStringLiteral("sku"))

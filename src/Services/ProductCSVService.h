@@ -28,13 +28,17 @@ const QStringList& headers();
 std::vector<QStringList> exportRows(const std::vector<Product*>& products);
 
 // The rows of cells; quoted cells may hold commas, quotes and line breaks. Blank lines are
-// dropped and a leading byte-order mark is skipped. Never fails.
-std::vector<QStringList> parseCSV(const QString& text);
+// dropped and a leading byte-order mark is skipped. Never fails; `unclosedQuote`, when given,
+// says whether the text ended inside a quoted cell.
+std::vector<QStringList> parseCSV(const QString& text, bool* unclosedQuote = nullptr);
 
 // Creates the products the file does not know, updates those found by SKU then barcode
 // (letter case ignored), creates missing categories and assigns tax groups, then saves once.
-// Rows that cannot be used are skipped with a message. Every stock and cost change writes a
-// movement. Throws StoreError when the save fails, after rolling back its own changes.
+// Rows that cannot be used are skipped with a message: a number cell that is not a number or is
+// below zero, a tax rate above 100 %. Text written behind an apostrophe by the CSV writer comes
+// back without it. Every stock and cost change writes a movement. A quote left open at the end
+// of the file refuses the whole file (ProductCSVError) before anything changes. Throws
+// StoreError when the save fails, after rolling back its own changes.
 ImportSummary importProducts(const QString& csvText, ModelContext& context, const std::vector<Product*>& existingProducts,
                              const std::vector<Category*>& existingCategories);
 

@@ -3,6 +3,7 @@
 #include "Services/FileWriteError.h"
 #include "Services/PDFTableLayout.h"
 #include "Utilities/Brand.h"
+#include "Utilities/CSVWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,25 +22,8 @@
 
 QString ReportExportService::csvField(const QString& text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    QString escaped = text;
-    escaped.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
+    return CSVWriter::field(text);
 }
-
-namespace {
-
-QString csvLine(const QStringList& fields)
-{
-    QStringList out;
-    out.reserve(fields.size());
-    for (const QString& f : fields)
-        out << ReportExportService::csvField(f);
-    return out.join(QLatin1Char(',')) + QLatin1Char('\n');
-}
-
-} // namespace
 
 QByteArray ReportExportService::csvText(const QString& title, const QStringList& headers,
                                         const std::vector<QStringList>& rows, const std::optional<ReportHeading>& heading)
@@ -55,9 +39,9 @@ QByteArray ReportExportService::csvText(const QString& title, const QStringList&
             quoted << csvField(l);
         text += quoted.join(QLatin1Char('\n')) + QStringLiteral("\n\n");
     }
-    text += csvLine(headers);
+    text += CSVWriter::line(headers);
     for (const QStringList& row : rows)
-        text += csvLine(row);
+        text += CSVWriter::line(row);
     return text.toUtf8();
 }
 

@@ -23,7 +23,8 @@ public:
     // The text writeCSV writes.
     static QByteArray csvText(const QString& title, const QStringList& headers, const std::vector<QStringList>& rows,
                               const std::optional<ReportHeading>& heading);
-    // A field quoted when it holds a comma, a double quote or a line feed.
+    // A field as the CSV writer writes it: formula-like text behind an apostrophe, quoted when it
+    // holds a comma, a double quote or a line feed.
     static QString csvField(const QString& text);
 
     // A paged table PDF: US Letter, landscape when the columns need it; the heading block (business

@@ -9,9 +9,12 @@
 #include "Models/User.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/AppEnvironment.h"
+#include "Services/ProductCSVError.h"
 #include "Services/ProductCSVService.h"
+#include "Services/ReportExportService.h"
 #include "Services/StoreMaintenance.h"
 #include "Services/TaxSetup.h"
+#include "Utilities/CSVWriter.h"
 #include "Utilities/Clock.h"
 #include "support/TestSupport.h"
 
@@ -288,9 +291,7 @@ TEST_F(ProductImport, TaxAssignmentFollowsTheGroupCellThenTheRate)
         {"15.00", "", true, 1, 0.15},
         {"17", "", true, -1, 0.17},
         {"0", "", false, -1, 0},
-        {"-5", "", false, -1, 0},
-        {"abc", "", false, -1, 0},
-        {"inf", "", false, -1, 0},
+        {"", "", false, -1, 0},
     };
     for (const Expect& c : cases) {
         const QString line = "T,,Taxed,,1,2," + c.rate + ",,,,,,," + c.group + "\n";
@@ -414,36 +415,114 @@ TEST_F(ProductImport, CostChangesWriteCostMovements)
     EXPECT_FALSE(m->unitCost().has_value());
     EXPECT_EQ(m->purchaseOrderNumber(), QString());
     EXPECT_TRUE(movementsOf(unchanged).empty());
-    // A blank before the number makes the cost not a number: 0.
-    EXPECT_EQ(spaced->costPrice(), 0);
+    // Blanks around the number are not part of it.
+    EXPECT_EQ(spaced->costPrice(), 12.5);
     ASSERT_EQ(movementsOf(spaced).size(), 1u);
-    EXPECT_EQ(movementsOf(spaced)[0]->costAfter(), 0);
+    EXPECT_EQ(movementsOf(spaced)[0]->costAfter(), 12.5);
     // A change of 0.00005 is none, as on the products screen; 0.0001 is one.
     EXPECT_TRUE(movementsOf(hair).empty());
     EXPECT_EQ(movementsOf(tenth).size(), 1u);
 }
 
-TEST_F(ProductImport, NonFiniteAndMalformedNumbersTakeTheirDefaults)
+TEST_F(ProductImport, NumberCellsThatAreNotNumbersOrBelowZeroSkipTheRowAndChangeNothing)
 {
-    import(header +
-           "A,,Nan row,,nan,NaN,,inf,nan\n"
-           "B,,Inf row,,inf,-inf,,-infinity,1e400\n"
-           "C,,Junk row,,12.5x,\"1,200\",,\"1,200\",₵5\n"
-           "D,,Good row,,2.3456,-4,,2.3456,-1\n");
-    for (const char* sku : {"A", "B", "C"}) {
-        Product* p = bySku(sku);
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->costPrice(), 0) << sku;
-        EXPECT_EQ(p->sellingPrice(), 0) << sku;
-        EXPECT_EQ(p->stockQuantity(), 0) << sku;
-        EXPECT_EQ(p->reorderLevel(), 5) << sku;
+    Product* kept = product("A", "", "Rice", 3, 40);
+    ctx().save();
+    struct Case {
+        QString cells; // Cost, Price, Tax Rate %, Stock, Reorder
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"3,4,,\"1,200\",5", "Row 2: Stock Quantity \"1,200\" is not a number."},
+        {"abc,4,,40,5", "Row 2: Cost Price \"abc\" is not a number."},
+        {"3,NaN,,40,5", "Row 2: Selling Price \"NaN\" is not a number."},
+        {"3,4,,inf,5", "Row 2: Stock Quantity \"inf\" is not a number."},
+        {"3,4,,40,1e400", "Row 2: Reorder Level \"1e400\" is not a number."},
+        {"3,4,,40,₵5", "Row 2: Reorder Level \"₵5\" is not a number."},
+        {"12.5x,4,,40,5", "Row 2: Cost Price \"12.5x\" is not a number."},
+        {"3,4,ten,40,5", "Row 2: Tax Rate % \"ten\" is not a number."},
+        {"-3,4,,40,5", "Row 2: Cost Price \"-3\" is below zero."},
+        {"3,-4,,40,5", "Row 2: Selling Price \"-4\" is below zero."},
+        {"3,4,,-1,5", "Row 2: Stock Quantity \"-1\" is below zero."},
+        {"3,4,,40,-1", "Row 2: Reorder Level \"-1\" is below zero."},
+        {"3,4,-5,40,5", "Row 2: Tax Rate % \"-5\" is below zero."},
+        {"3,4,500,40,5", "Row 2: Tax Rate % \"500\" is not between 0 and 100."},
+        {"3,4,100.01,40,5", "Row 2: Tax Rate % \"100.01\" is not between 0 and 100."},
+    };
+    for (const Case& c : cases) {
+        const auto s = import(header + "A,,Rice,," + c.cells + "\n" + "B,,Beans,," + c.cells + "\n");
+        EXPECT_EQ(s.created + s.updated, 0) << c.cells.toStdString();
+        EXPECT_EQ(s.issues, (QStringList{c.message, QString(c.message).replace("Row 2", "Row 3")})) << c.cells.toStdString();
     }
-    // Stored as read, without rounding or range checks.
-    Product* d = bySku("D");
-    EXPECT_EQ(d->costPrice(), 2.3456);
-    EXPECT_EQ(d->sellingPrice(), -4);
-    EXPECT_EQ(d->stockQuantity(), 2.3456);
-    EXPECT_EQ(d->reorderLevel(), -1);
+    EXPECT_EQ(kept->costPrice(), 3);
+    EXPECT_EQ(kept->sellingPrice(), 2);
+    EXPECT_EQ(kept->stockQuantity(), 40);
+    EXPECT_EQ(ctx().count<Product>(), 1);
+    EXPECT_EQ(ctx().count<InventoryMovement>(), 0);
+    EXPECT_FALSE(ctx().hasChanges());
+}
+
+TEST_F(ProductImport, EmptyNumberCellsKeepTheirDefaultsAndBoundsAreTaken)
+{
+    const auto s = import(header + "A,,Blank row,, ,,,,\n" + "B,,Bounds,,0,0,100,0,0\n" + "C,,Spaced,,\t2.3456 ,4,0, 2.5 ,1\n");
+    EXPECT_TRUE(s.issues.isEmpty()) << s.issues.join("\n").toStdString();
+    Product* a = bySku("A");
+    EXPECT_EQ(a->costPrice(), 0);
+    EXPECT_EQ(a->sellingPrice(), 0);
+    EXPECT_EQ(a->stockQuantity(), 0);
+    EXPECT_EQ(a->reorderLevel(), 5);
+    EXPECT_EQ(bySku("B")->taxRate(), 1.0);
+    Product* c = bySku("C");
+    EXPECT_EQ(c->costPrice(), 2.3456);
+    EXPECT_EQ(c->stockQuantity(), 2.5);
+}
+
+TEST_F(ProductImport, AQuoteLeftOpenRefusesTheFileAndChangesNothing)
+{
+    Product* kept = product("A", "", "Rice", 3, 40);
+    ctx().save();
+    const QString text = header + "A,,Rice,,3,4,,41,5\n" + "B,,\"Beans,,1,2,,3,4\n" + "C,,Salt,,1,2,,3,4\n";
+    try {
+        import(text);
+        ADD_FAILURE() << "the file was taken";
+    } catch (const ProductCSVError& e) {
+        EXPECT_EQ(e.kind(), ProductCSVError::Kind::unclosedQuote);
+        EXPECT_EQ(e.message(), QStringLiteral("A quoted cell is not closed before the end of the file, so the rest of the file "
+                                              "would be read as one cell. Nothing was imported."));
+    }
+    EXPECT_EQ(kept->stockQuantity(), 40);
+    EXPECT_EQ(ctx().count<Product>(), 1);
+    EXPECT_FALSE(ctx().hasChanges());
+}
+
+TEST_F(ProductImport, FormulaLookingTextSurvivesExportAndImport)
+{
+    const QStringList names{"=HYPERLINK(\"http://x\",\"y\")", "+cmd|' /C calc'!A0", "-2+3", "@SUM(A1:A2)", "\tTabbed",
+                            "'=already quoted", "'plain apostrophe", "-12.50"};
+    for (int i = 0; i < names.size(); ++i) {
+        Product* p = product(QStringLiteral("S%1").arg(i), QString(), names[i]);
+        p->setSupplier(names[i]);
+    }
+    ctx().save();
+    const QString text = QString::fromUtf8(
+        ReportExportService::csvText(QStringLiteral("Report"), ProductCSVService::headers(),
+                                     ProductCSVService::exportRows(ctx().fetch<Product>()), std::nullopt));
+    // No cell the spreadsheet reads starts a formula.
+    for (const QStringList& row : ProductCSVService::parseCSV(text))
+        for (const QString& cell : row)
+            EXPECT_TRUE(!CSVWriter::needsFormulaGuard(cell) || cell.startsWith(QLatin1Char('\''))) << cell.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("'=HYPERLINK")));
+
+    const auto s = import(text);
+    EXPECT_EQ(s.updated, names.size());
+    EXPECT_TRUE(s.issues.isEmpty()) << s.issues.join("\n").toStdString();
+    for (int i = 0; i < names.size(); ++i) {
+        Product* p = bySku(QStringLiteral("S%1").arg(i));
+        // Names are trimmed of blanks on import, so the tab goes as it always did.
+        const QString expected = names[i] == "\tTabbed" ? QStringLiteral("Tabbed") : names[i];
+        EXPECT_EQ(p->name(), expected);
+        EXPECT_EQ(p->supplier(), expected);
+    }
 }
 
 TEST_F(ProductImport, ByteOrderMarkAndCrLfLineEndsAreRead)
