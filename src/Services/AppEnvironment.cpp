@@ -174,6 +174,11 @@ std::optional<InstalledPrinter> AppEnvironment::chosenReceiptPrinter(const AppSe
     return std::nullopt;
 }
 
+bool AppEnvironment::printReceipt(const Sale& sale, const AppSettings& settings) const
+{
+    return receiptPrinter().printReceipt(receiptData(sale, settings), settings.useThermalReceiptWidth(), chosenReceiptPrinter(&settings));
+}
+
 void AppEnvironment::setOpenStore(std::optional<MarketInfo> market, QString storeFile)
 {
     m_openMarket = std::move(market);

@@ -104,6 +104,10 @@ public:
     ReceiptData receiptData(const Sale& sale, const AppSettings& settings) const;
     // The installed printer whose queue the settings name; none when none is chosen or it is gone.
     std::optional<InstalledPrinter> chosenReceiptPrinter(const AppSettings* settings) const;
+    // Prints a recorded sale's receipt at the store's paper width on the chosen printer (the print
+    // dialog when none is installed); false when the dialog was cancelled. Throws DravikError
+    // when it didn't print. The receipt screen, the print after a sale and Print Last Receipt.
+    bool printReceipt(const Sale& sale, const AppSettings& settings) const;
 
     // Where work that must stay off the window's thread runs (sign-in hashing, imports). Without
     // one set, work runs at once on the calling thread (tests); the application sets a pool.

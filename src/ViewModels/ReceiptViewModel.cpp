@@ -140,8 +140,7 @@ void ReceiptViewModel::print()
     if (!m_environment)
         return;
     try {
-        m_environment->receiptPrinter().printReceipt(receipt(), m_settings.useThermalReceiptWidth(),
-                                                     m_environment->chosenReceiptPrinter(&m_settings));
+        m_environment->printReceipt(m_sale, m_settings);
         setErrorMessage(QString());
     } catch (const DravikError& e) {
         setErrorMessage(QStringLiteral("The receipt didn't print: ") + e.message());

@@ -26,13 +26,6 @@ public:
     std::optional<QString> answer;
 };
 
-class ReceiptMessages : public MessagePresenter {
-public:
-    void showMessage(const QString& title, const QString& message) override { shown << title + QStringLiteral(": ") + message; }
-    bool confirm(const QString&, const QString&, const QString&, bool) override { return false; }
-    QStringList shown;
-};
-
 struct ReceiptScreenFixture {
     TimeZoneGuard zone{"UTC"};
     ReceiptTestStore store;
@@ -40,7 +33,7 @@ struct ReceiptScreenFixture {
     FakeReceiptPrinter printer;
     FakePrinterDirectory printers;
     ReceiptSaveDialogs dialogs;
-    ReceiptMessages messages;
+    FakeMessagePresenter messages;
     Customer* esi = store.addCustomer(QStringLiteral("Esi"), {}, {}, 340);
 
     ReceiptScreenFixture()

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QList>
 #include <QSizeF>
+#include <QStringList>
 #include <QUrl>
 #include <optional>
 #include <vector>
@@ -135,6 +136,14 @@ public:
     }
     QList<QUrl> opened;
     bool opens = true;
+};
+
+// Records the messages shown, as "title: message"; every question is answered no.
+class FakeMessagePresenter : public MessagePresenter {
+public:
+    void showMessage(const QString& title, const QString& message) override { shown << title + QStringLiteral(": ") + message; }
+    bool confirm(const QString&, const QString&, const QString&, bool) override { return false; }
+    QStringList shown;
 };
 
 // Records receipts printed and exported; exports write a small stand-in file.

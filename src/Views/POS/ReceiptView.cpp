@@ -2,7 +2,10 @@
 
 #include "Components/MessageLabel.h"
 #include "Components/SymbolIcons.h"
+#include "Services/AppEnvironment.h"
+#include "Services/PlatformServices.h"
 #include "Services/ReceiptData.h"
+#include "Utilities/DravikError.h"
 #include "Utilities/Palette.h"
 #include "ViewModels/ReceiptViewModel.h"
 #include "Views/POS/SendReceiptSheet.h"
@@ -164,11 +167,26 @@ ReceiptView::ReceiptView(AppEnvironment* environment, const Sale& sale, const Ap
     fillReceipt();
 }
 
-ReceiptView* ReceiptView::showForSale(AppEnvironment* environment, const Sale& sale, const AppSettings& settings, QWidget* parent)
+ReceiptView* ReceiptView::present(AppEnvironment& environment, const Sale& sale, QWidget* parent, std::function<void()> onClosed)
 {
-    auto* view = new ReceiptView(environment, sale, settings, [] {}, parent);
-    view->m_onDone = [view] { view->close(); };
-    view->setAttribute(Qt::WA_DeleteOnClose);
+    AppSettings* settings = nullptr;
+    try {
+        settings = environment.loadOrCreateSettings();
+    } catch (const DravikError& e) {
+        if (MessagePresenter* presenter = environment.messagePresenter())
+            presenter->showMessage(QStringLiteral("The receipt can't be shown"), e.message());
+        return nullptr;
+    }
+    auto* view = new ReceiptView(&environment, sale, *settings, [] {}, parent);
+    // Hidden rather than closed: closing a dialog comes back through reject(), which runs this.
+    view->m_onDone = [view, closed = std::move(onClosed)] {
+        if (!view->isVisible())
+            return;
+        view->hide();
+        view->deleteLater();
+        if (closed)
+            closed();
+    };
     view->open();
     return view;
 }

@@ -23,9 +23,12 @@ public:
     ReceiptView(AppEnvironment* environment, const Sale& sale, const AppSettings& settings, std::function<void()> onDone = {},
                 QWidget* parent = nullptr);
 
-    // Opens the receipt of a sale as a sheet over `parent`; Done closes it. The sheet deletes
-    // itself when closed.
-    static ReceiptView* showForSale(AppEnvironment* environment, const Sale& sale, const AppSettings& settings, QWidget* parent);
+    // The one way in for the till after a sale, the refund screen and the sales history: shows a
+    // recorded sale's receipt as a sheet over `parent` with the store's settings. Done (or Escape,
+    // or closing the window) hides the sheet, deletes it later and then runs `onClosed`. The sale
+    // must stay in memory while the sheet is open: a caller that read it in a ReadScope keeps that
+    // scope until `onClosed`. When the settings can't be read the reason is shown and no sheet opens.
+    static ReceiptView* present(AppEnvironment& environment, const Sale& sale, QWidget* parent, std::function<void()> onClosed = {});
 
     ReceiptViewModel& viewModel() const { return *m_viewModel; }
     // The open send sheet, if any.

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -177,4 +178,66 @@ TEST(ReceiptView, ASendSheetShowsItsRefusalAndEscapeCancels)
     EXPECT_EQ(view->sendSheet(), nullptr);
     EXPECT_TRUE(f.handOver.emails.empty());
     EXPECT_EQ(f.esi->email(), QString());
+}
+
+TEST(ReceiptView, PresentOpensASalesReceiptOverItsWindowAndClosesItOnce)
+{
+    ReceiptViewFixture f;
+    f.store.settings->setReceiptPrinterQueue(QStringLiteral("Thermal"));
+    FakePrinterDirectory printers;
+    printers.printers = {InstalledPrinter{QStringLiteral("Thermal"), QStringLiteral("Thermal receipt printer")}};
+    f.env.setPrinterDirectory(&printers);
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    int closed = 0;
+    QPointer<ReceiptView> view = ReceiptView::present(f.env, *f.sale, &window, [&] { ++closed; });
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(view->parentWidget(), &window);
+    EXPECT_TRUE(receiptViewTexts(*view).contains(QStringLiteral("Receipt # | INV-20250314-0042")));
+    // Print uses the store's own settings: the chosen queue.
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("printButton")), Qt::LeftButton);
+    ASSERT_EQ(f.printer.prints.size(), 1u);
+    EXPECT_EQ(f.printer.prints[0].printer, printers.printers[0]);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("doneButton")), Qt::LeftButton);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(closed, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view.isNull());
+
+    // Escape closes it the same way, and a later close of the hidden sheet changes nothing.
+    view = ReceiptView::present(f.env, *f.sale, &window, [&] { ++closed; });
+    (void)QTest::qWaitForWindowActive(view);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(closed, 2);
+    view->close();
+    EXPECT_EQ(closed, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // So does the window's close button.
+    view = ReceiptView::present(f.env, *f.sale, &window, [&] { ++closed; });
+    view->close();
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(closed, 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view.isNull());
+}
+
+TEST(ReceiptView, PresentShowsWhyWhenTheSettingsCannotBeRead)
+{
+    ReceiptViewFixture f;
+    FakeMessagePresenter messages;
+    f.env.setMessagePresenter(&messages);
+    // No settings record, and the new one cannot be saved.
+    f.store.ctx.remove(f.store.settings);
+    f.store.ctx.failNextSaveAtStatement(1);
+    QWidget window;
+    int closed = 0;
+    EXPECT_EQ(ReceiptView::present(f.env, *f.sale, &window, [&] { ++closed; }), nullptr);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].startsWith(QStringLiteral("The receipt can't be shown: "))) << messages.shown[0].toStdString();
+    EXPECT_EQ(window.findChild<ReceiptView*>(), nullptr);
+    EXPECT_EQ(closed, 0);
 }
