@@ -284,7 +284,6 @@ int main(int argc, char** argv)
     // The receipt of a sale with a customer, and its send sheet.
     {
         ModelContext& ctx = env.modelContext();
-        AppSettings* settings = env.loadOrCreateSettings();
         Customer* customer = ctx.create<Customer>(QStringLiteral("Esi Mensah"), QStringLiteral("024 123 4567"), QString(), QString(), 340);
         Sale* sale = ctx.create<Sale>(QStringLiteral("INV-20250314-0042"), session.currentUser(), customer, nullptr);
         std::vector<Product*> sold = ctx.fetch<Product>();
@@ -303,12 +302,13 @@ int main(int argc, char** argv)
         cash->setSale(sale);
         sale->setPointsEarned(qint64(sale->total() / 10));
         ctx.save();
-        ReceiptView* receipt = ReceiptView::showForSale(&env, *sale, *settings, &window);
-        shoot(*receipt, QStringLiteral("50-receipt"));
-        receipt->openSendSheet(ReceiptChannel::sms);
-        if (SendReceiptSheet* sheet = receipt->sendSheet())
-            shoot(*sheet, QStringLiteral("51-receipt-send-sheet"));
-        receipt->close();
+        if (ReceiptView* receipt = ReceiptView::present(env, *sale, &window)) {
+            shoot(*receipt, QStringLiteral("50-receipt"));
+            receipt->openSendSheet(ReceiptChannel::sms);
+            if (SendReceiptSheet* sheet = receipt->sendSheet())
+                shoot(*sheet, QStringLiteral("51-receipt-send-sheet"));
+            receipt->close();
+        }
     }
 
     std::printf("screenshots folder=%s shots=%d\n", qPrintable(g_folder), g_shots);
