@@ -2,6 +2,7 @@
 
 #include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
+#include "Utilities/Rounding.h"
 
 #include <array>
 
@@ -29,8 +30,8 @@ const std::vector<AuditAction>& AuditActions::allCases()
 AuditEntry::AuditEntry(AuditAction action, QString cashierName, QString approverName, std::optional<double> amount, QString reference,
                        QString reason, QString details)
     : m_id(newId()), m_timestamp(Clock::now()), m_actionRaw(AuditActions::rawValue(action)), m_cashierName(std::move(cashierName)),
-      m_approverName(std::move(approverName)), m_amount(amount), m_reference(std::move(reference)), m_reason(std::move(reason)),
-      m_details(std::move(details))
+      m_approverName(std::move(approverName)), m_amount(amount ? std::optional<double>(Rounding::money(*amount)) : std::nullopt),
+      m_reference(std::move(reference)), m_reason(reason.trimmed()), m_details(std::move(details))
 {
 }
 

@@ -16,6 +16,7 @@ const std::vector<AuditAction>& allCases();
 // One approval or sensitive action, self-contained: people and sales are named as text.
 class AuditEntry : public Record {
     DRAVIK_RECORD(AuditEntry)
+    // Made now; the amount is rounded to cents and the reason trimmed of blanks and line breaks.
     AuditEntry(AuditAction action, QString cashierName, QString approverName, std::optional<double> amount, QString reference,
                QString reason, QString details);
 

@@ -2,23 +2,27 @@
 
 #include "Models/AppSettings.h"
 #include "Models/Customer.h"
-#include "Models/CustomerPayment.h"
 #include "Models/Payment.h"
 #include "Models/Sale.h"
 #include "Persistence/ModelContext.h"
+#include "Services/AccountsService.h"
+#include "Services/ApprovalService.h"
 #include "Services/AuthService.h"
 #include "Services/CUPSRawPrintTransport.h"
 #include "Services/ConfigurableCashDrawer.h"
 #include "Services/InventoryService.h"
+#include "Services/LoyaltyService.h"
 #include "Services/MarketRegistry.h"
 #include "Services/PrinterDirectory.h"
 #include "Services/PurchaseOrderService.h"
 #include "Services/ReceiptData.h"
+#include "Services/SalesService.h"
+#include "Services/StaffService.h"
 #include "Services/StoreMaintenance.h"
 #include "Services/SystemReceiptPrinter.h"
 #include "Services/TaskRunner.h"
+#include "Services/TillService.h"
 #include "Utilities/Log.h"
-#include "Utilities/Rounding.h"
 
 #include <algorithm>
 
@@ -79,6 +83,12 @@ AppEnvironment::AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthS
     m_purchaseOrderService = std::make_unique<PurchaseOrderService>(modelContext, m_inventoryService.get());
     m_standardReceiptPrinter = std::make_unique<SystemReceiptPrinter>([this] { return m_documentPrinter; });
     m_inlineRunner = std::make_unique<InlineTaskRunner>();
+    m_salesService = std::make_unique<SalesService>(modelContext, *m_inventoryService);
+    m_tillService = std::make_unique<TillService>(modelContext);
+    m_approvalService = std::make_unique<ApprovalService>(modelContext, *m_authService);
+    m_accountsService = std::make_unique<AccountsService>(modelContext);
+    m_loyaltyService = std::make_unique<LoyaltyService>(modelContext);
+    m_staffService = std::make_unique<StaffService>(modelContext);
 }
 
 AppEnvironment::~AppEnvironment() = default;
@@ -128,27 +138,6 @@ ReceiptPrinting& AppEnvironment::receiptPrinter() const
     return m_receiptPrinter ? *m_receiptPrinter : *m_standardReceiptPrinter;
 }
 
-namespace {
-
-// What the customer owes on account now: on-account tenders of sales that are not voided, less
-// the account payments received.
-double receiptAccountBalance(ModelContext& context, const Customer& customer)
-{
-    double owed = 0;
-    for (const Sale* sale : customer.sales()) {
-        if (sale->isVoided())
-            continue;
-        for (const Payment* p : sale->payments())
-            if (p->methodRaw() == QLatin1String("onAccount"))
-                owed += p->amount();
-    }
-    for (const CustomerPayment* p : context.fetch<CustomerPayment>())
-        if (p->customer() == &customer)
-            owed -= p->amount();
-    return Rounding::money(owed);
-}
-
-} // namespace
 
 ReceiptData AppEnvironment::receiptData(const Sale& sale, const AppSettings& settings) const
 {
@@ -158,7 +147,7 @@ ReceiptData AppEnvironment::receiptData(const Sale& sale, const AppSettings& set
         return receipt;
     const auto payments = sale.payments();
     if (std::any_of(payments.begin(), payments.end(), [](const Payment* p) { return p->methodRaw() == QLatin1String("onAccount"); }))
-        receipt.accountBalance = receiptAccountBalance(m_modelContext, *customer);
+        receipt.accountBalance = m_accountsService->balance(*customer);
     if (settings.loyaltyEnabled() || sale.pointsEarned() != 0 || sale.pointsRedeemed() != 0)
         receipt.pointsBalance = customer->loyaltyPoints();
     return receipt;

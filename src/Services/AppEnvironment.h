@@ -9,12 +9,18 @@
 #include <memory>
 #include <optional>
 
+class AccountsService;
 class AlertPresenter;
 class AppRelauncher;
 class FileIO;
 class AppSettings;
 class CashDrawerOpening;
 class DocumentPrinting;
+class ApprovalService;
+class LoyaltyService;
+class SalesService;
+class StaffService;
+class TillService;
 class FileDialogs;
 class MarketRegistry;
 class MessageHandOver;
@@ -48,6 +54,12 @@ public:
     InventoryServicing& inventoryService() const { return *m_inventoryService; }
     // Works through the environment's stock service.
     PurchaseOrderService& purchaseOrderService() const { return *m_purchaseOrderService; }
+    SalesService& salesService() const { return *m_salesService; }
+    TillService& tillService() const { return *m_tillService; }
+    ApprovalService& approvalService() const { return *m_approvalService; }
+    AccountsService& accountsService() const { return *m_accountsService; }
+    LoyaltyService& loyaltyService() const { return *m_loyaltyService; }
+    StaffService& staffService() const { return *m_staffService; }
 
     // The settings record: the first one, or a new one with the defaults, made and saved with
     // the default taxes (StoreMaintenance::createSettings). Throws StoreError when the settings
@@ -124,6 +136,12 @@ private:
     std::unique_ptr<InventoryServicing> m_inventoryService;
     std::unique_ptr<AuthServicing> m_authService;
     std::unique_ptr<PurchaseOrderService> m_purchaseOrderService;
+    std::unique_ptr<SalesService> m_salesService;
+    std::unique_ptr<TillService> m_tillService;
+    std::unique_ptr<ApprovalService> m_approvalService;
+    std::unique_ptr<AccountsService> m_accountsService;
+    std::unique_ptr<LoyaltyService> m_loyaltyService;
+    std::unique_ptr<StaffService> m_staffService;
     std::shared_ptr<MarketRegistry> m_marketRegistry;
     std::unique_ptr<PrinterDirectory> m_noPrinters;
     std::unique_ptr<RawPrintTransport> m_standardTransport;

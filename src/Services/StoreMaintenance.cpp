@@ -5,6 +5,7 @@
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
 #include "Persistence/ModelContext.h"
+#include "Services/LoyaltyService.h"
 #include "Services/SavedUnit.h"
 #include "Services/TaxSetup.h"
 
@@ -43,7 +44,11 @@ void StoreMaintenance::run(ModelContext& context)
 
         TaxSetup::ensure(context, settings);
 
-        // Loyalty opening balances come with the loyalty ledger; their flag stays as it is until then.
+        // Written in the same save as the flag, so they are written once.
+        if (!settings->loyaltyOpeningBalancesRecorded()) {
+            LoyaltyService::recordOpeningBalances(context);
+            settings->setLoyaltyOpeningBalancesRecorded(true);
+        }
 
         if (!settings->staffDefaultsApplied()) {
             for (Product* p : context.fetch<Product>())

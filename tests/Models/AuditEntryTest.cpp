@@ -41,3 +41,10 @@ TEST(AuditEntryRecord, InitialiserStoresEveryArgument)
     EXPECT_EQ(d.actionRaw(), QStringLiteral("discount"));
     EXPECT_EQ(d.amount(), 12.5);
 }
+
+TEST(AuditEntryRecord, RoundsTheAmountAndTrimsTheReason)
+{
+    AuditEntry e(AuditAction::discount, "Kofi", "", 2.675, "R-1", "  Loyal customer \n", "");
+    EXPECT_EQ(e.amount(), 2.68);
+    EXPECT_EQ(e.reason(), QStringLiteral("Loyal customer"));
+}

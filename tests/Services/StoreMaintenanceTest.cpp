@@ -119,7 +119,7 @@ TEST_F(StoreMaintenanceTest, FirstRunFixesEverythingAndSetsItsFlags)
     EXPECT_FALSE(ctx().hasChanges());
     EXPECT_TRUE(settings->saleItemTaxModeBackfilled());
     EXPECT_TRUE(settings->staffDefaultsApplied());
-    EXPECT_FALSE(settings->loyaltyOpeningBalancesRecorded());
+    EXPECT_TRUE(settings->loyaltyOpeningBalancesRecorded());
     EXPECT_TRUE(allMarked(inclusive));
     EXPECT_TRUE(service->askForStaff());
     EXPECT_FALSE(inventory->askForStaff());
@@ -202,4 +202,15 @@ TEST_F(StoreMaintenanceTest, AnUnreadableSalesTableLeavesTheBackfillToBeDone)
     EXPECT_THROW(StoreMaintenance::run(c), StoreError);
     EXPECT_FALSE(c.hasChanges());
     EXPECT_FALSE(c.first<AppSettings>()->saleItemTaxModeBackfilled());
+}
+
+TEST_F(StoreMaintenanceTest, AnUnreadableLoyaltyLedgerLeavesTheOpeningBalancesToBeRecorded)
+{
+    ctx().create<AppSettings>();
+    ctx().save();
+    ModelContext& c = reopen();
+    execSql(dir.path(), QStringLiteral("ALTER TABLE LoyaltyEntry RENAME TO Elsewhere"));
+    EXPECT_THROW(StoreMaintenance::run(c), StoreError);
+    EXPECT_FALSE(c.hasChanges());
+    EXPECT_FALSE(c.first<AppSettings>()->loyaltyOpeningBalancesRecorded());
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Models/AuditEntry.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class AppSettings;
+class AuthServicing;
+class Cart;
+class ModelContext;
+class Sale;
+class User;
+
+// When an action needs an administrator's approval, who approves a PIN, the audit entries of a
+// sale and the audit log's rows. The rules fail closed: without a settings record a cashier
+// needs approval. Only an active administrator counts as one, signed in or approving.
+class ApprovalService {
+public:
+    ApprovalService(ModelContext& modelContext, AuthServicing& authService);
+
+    // Active administrators with a PIN.
+    std::vector<User*> adminsWithPin();
+    // The active administrator whose PIN this is. Throws ApprovalError (noAdminPin, wrongPin) or,
+    // after five wrong PINs in a row, the sign-in's lock-out error.
+    User* approver(const QString& pin);
+
+    static bool isSwitchedOn(AuditAction action, const AppSettings* settings);
+    static bool needsApproval(AuditAction action, const User* user, const AppSettings* settings);
+    // The discount limit in money for this cart, rounded to cents.
+    static double discountLimit(const Cart& cart, const AppSettings& settings);
+    // Over the limit and beyond what an earlier approval still covers (see Cart::approvedDiscountCover).
+    static bool discountNeedsApproval(const Cart& cart, const User* user, const AppSettings* settings);
+
+    // Inserts the sale's entries (discount over the limit, each changed price, points redeemed)
+    // into the sale's own unit of work; the sale service saves them with the sale.
+    static void addSaleEntries(ModelContext& context, const Sale& sale, const Cart& cart, const User* by, const AppSettings& settings);
+
+    // The audit log's columns and rows.
+    static QStringList auditHeaders();
+    static QString actionTitle(AuditAction action);
+    // The entries of the days from..to (half-open, local time), of one action when given, whose
+    // names, reference, reason or details contain the search text (trimmed, any case); newest first.
+    static std::vector<QStringList> rows(const std::vector<AuditEntry*>& entries, const QDate& from, const QDate& to,
+                                         std::optional<AuditAction> action, const QString& search);
+
+private:
+    ModelContext& m_modelContext;
+    AuthServicing& m_authService;
+};

@@ -1,0 +1,436 @@
+#include "Services/SalesService.h"
+
+#include "Models/AppSettings.h"
+#include "Models/Customer.h"
+#include "Models/HeldSale.h"
+#include "Models/HeldSaleItem.h"
+#include "Models/Payment.h"
+#include "Models/Product.h"
+#include "Models/Sale.h"
+#include "Models/SaleItem.h"
+#include "Models/Staff.h"
+#include "Models/TillShift.h"
+#include "Models/User.h"
+#include "Persistence/ModelContext.h"
+#include "Services/AccountError.h"
+#include "Services/AccountsService.h"
+#include "Services/ApprovalService.h"
+#include "Services/InventoryError.h"
+#include "Services/InventoryServicing.h"
+#include "Services/LoyaltyError.h"
+#include "Services/LoyaltyService.h"
+#include "Utilities/AmountLimits.h"
+#include "Utilities/Clock.h"
+#include "Utilities/ReceiptNumberGenerator.h"
+#include "Utilities/Rounding.h"
+
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isOpenShift(const TillShift* shift) { return shift && shift->isOpen(); }
+
+bool isActiveAdmin(const User* user) { return user && user->isAdmin() && user->isActive(); }
+
+// Refuses what no cart operation would have let in: amounts that are not numbers or are absurd.
+void checkCartAmounts(const Cart& cart, const std::vector<PaymentInput>& payments)
+{
+    for (const CartLine& line : cart.lines) {
+        if (!line.product)
+            throw SalesError(SalesError::Kind::emptyCart);
+        if (!AmountLimits::isSaleQuantity(line.quantity))
+            throw InventoryError::invalidQuantity();
+        if (line.priceOverride && !(AmountLimits::isMoney(*line.priceOverride) && *line.priceOverride >= 0))
+            throw SalesError(SalesError::Kind::invalidPrice);
+        if (!AmountLimits::isMoney(line.lineDiscount))
+            throw SalesError(SalesError::Kind::invalidDiscount);
+    }
+    if (!AmountLimits::isMoney(cart.saleDiscount))
+        throw SalesError(SalesError::Kind::invalidDiscount);
+    if (cart.pointsToRedeem < 0 || cart.pointsToRedeem > AmountLimits::maxPoints || !AmountLimits::isMoney(cart.valuePerPoint))
+        throw LoyaltyError(LoyaltyError::Kind::invalidPoints);
+    for (const PaymentInput& p : payments)
+        if (!AmountLimits::isMoney(p.amount) || !AmountLimits::isMoney(p.tenderedAmount))
+            throw SalesError(SalesError::Kind::invalidPayment);
+}
+
+} // namespace
+
+SalesService::SalesService(ModelContext& modelContext, InventoryServicing& inventoryService)
+    : m_modelContext(modelContext), m_inventoryService(inventoryService)
+{
+}
+
+QString SalesService::nextReceiptNumber(AppSettings& settings)
+{
+    settings.setLastReceiptSequence(settings.lastReceiptSequence() + 1);
+    return ReceiptNumberGenerator::next(settings.lastReceiptSequence(), Clock::now());
+}
+
+// --- checkout --------------------------------------------------------------------------------
+
+Sale* SalesService::checkout(const Cart& cart, const std::vector<PaymentInput>& payments, User* cashier, TillShift* tillShift,
+                             AppSettings* settingsRecord)
+{
+    if (!settingsRecord)
+        throw SalesError(SalesError::Kind::noSettings);
+    AppSettings& settings = *settingsRecord;
+    if (cart.lines.empty())
+        throw SalesError(SalesError::Kind::emptyCart);
+    if (payments.empty())
+        throw SalesError(SalesError::Kind::missingPayment);
+    if (!isOpenShift(tillShift))
+        throw SalesError(SalesError::Kind::noOpenTillShift);
+    checkCartAmounts(cart, payments);
+    if (ApprovalService::discountNeedsApproval(cart, cashier, &settings))
+        throw SalesError(SalesError::Kind::discountNeedsApproval);
+
+    for (const CartLine& line : cart.lines) {
+        if (settings.allowNegativeStock())
+            continue;
+        const Product& p = *line.product;
+        if (p.tracksStock() && p.stockQuantity() < line.quantity)
+            throw InventoryError::insufficientStock(p.name(), p.stockQuantity(), line.quantity);
+    }
+    for (const PaymentInput& p : payments)
+        if (p.method == PaymentMethodType::cash && p.tenderedAmount < p.amount - paymentTolerance)
+            throw SalesError::insufficientCashTendered(p.amount, p.tenderedAmount);
+    LoyaltyService::checkRedemption(cart.pointsToRedeem, cart.customer(), cart.discountableAmount(), settings);
+
+    // Points are worth what the settings say now, not when they were chosen.
+    Cart working = cart;
+    if (working.pointsToRedeem > 0)
+        working.valuePerPoint = settings.loyaltyValuePerPoint();
+    const CartCalculation calculation = working.calculation(settings.taxInclusivePricing());
+
+    double onAccount = 0, paid = 0;
+    for (const PaymentInput& p : payments) {
+        if (p.method == PaymentMethodType::onAccount)
+            onAccount += p.amount;
+        paid += p.amount;
+    }
+    AccountsService(m_modelContext).checkCredit(cart.customer(), onAccount);
+    if (std::fabs(paid - calculation.total) > paymentTolerance)
+        throw SalesError::paymentMismatch(calculation.total, paid);
+
+    return writeSale(working, calculation, payments, cashier, tillShift, settings);
+}
+
+Sale* SalesService::writeSale(const Cart& cart, const CartCalculation& calculation, const std::vector<PaymentInput>& payments,
+                              User* cashier, TillShift* tillShift, AppSettings& settings)
+{
+    UnitOfWork unit(m_modelContext);
+    try {
+        Sale* sale = m_modelContext.create<Sale>(nextReceiptNumber(settings), cashier, cart.customer(), tillShift);
+        sale->setSubtotal(calculation.subtotal);
+        sale->setLineDiscountTotal(calculation.lineDiscountTotal);
+        sale->setSaleDiscount(calculation.saleDiscount);
+        sale->setPointsDiscount(calculation.pointsDiscount);
+        sale->setTaxTotal(calculation.taxTotal);
+        sale->setTotal(calculation.total);
+        sale->setStatus(SaleStatus::completed);
+
+        const bool inclusive = settings.taxInclusivePricing();
+        for (std::size_t i = 0; i < cart.lines.size(); ++i) {
+            const CartLine& line = cart.lines[i];
+            const LineCalculation& money = calculation.lines[i];
+            Product& product = *line.product;
+            // The stored discount carries the line's share of the sale discount and the points.
+            auto* item = m_modelContext.create<SaleItem>(&product, line.quantity, line.unitPrice(), product.costPrice(), product.taxRate(),
+                                                         money.lineDiscount + money.saleDiscountShare, inclusive);
+            if (line.staffID || !line.staffName.isEmpty()) {
+                item->setStaffID(line.staffID);
+                item->setStaffName(line.staffName);
+                item->setCommissionRate(product.commissionRate().value_or(line.staffCommissionRate));
+            }
+            item->setSale(sale);
+            m_inventoryService.deductForSale(product, line.quantity, *sale, settings.allowNegativeStock(), cashier);
+        }
+        for (const PaymentInput& p : payments) {
+            const bool cash = p.method == PaymentMethodType::cash;
+            auto* payment = m_modelContext.create<Payment>(p.method, p.amount, cash ? p.tenderedAmount : p.amount,
+                                                           cash ? Rounding::money(std::max(p.tenderedAmount - p.amount, 0.0)) : 0.0,
+                                                           p.reference);
+            payment->setSale(sale);
+        }
+        LoyaltyService(m_modelContext).applySale(*sale, cart.pointsToRedeem, settings, cashier);
+        if (cart.appointmentID) {
+            if (Appointment* booking = m_modelContext.first<Appointment>(FetchDescriptor<Appointment>{}.where(QStringLiteral("id"), *cart.appointmentID))) {
+                booking->setStatusRaw(AppointmentStatuses::rawValue(AppointmentStatus::completed));
+                booking->setSaleInvoiceNumber(sale->invoiceNumber());
+            }
+        }
+        // The audit trail goes with the sale: no sale is saved without it.
+        ApprovalService::addSaleEntries(m_modelContext, *sale, cart, cashier, settings);
+        unit.commit();
+        return sale;
+    } catch (...) {
+        unit.rollback();
+        throw;
+    }
+}
+
+// --- holding and recalling -------------------------------------------------------------------
+
+HeldSale* SalesService::hold(const Cart& cart, User* cashier, const QString& note, std::optional<qint64> sequence)
+{
+    if (cart.lines.empty())
+        throw SalesError(SalesError::Kind::emptyCart);
+    qint64 number = 0;
+    if (sequence) {
+        number = *sequence;
+    } else {
+        int held = 0;
+        try {
+            held = m_modelContext.count<HeldSale>();
+        } catch (const StoreError&) {
+            held = 0;
+        }
+        number = qint64(held) + 1;
+    }
+    const std::optional<QString> customerName = cart.customer() ? std::optional<QString>(cart.customer()->name()) : std::nullopt;
+
+    UnitOfWork unit(m_modelContext);
+    try {
+        auto* held = m_modelContext.create<HeldSale>(cashier, cart.customer(), note, ReceiptNumberGenerator::nextHoldLabel(number, customerName));
+        held->setSaleDiscount(cart.saleDiscount);
+        held->setDiscountApprovedUpTo(cart.discountApprovedUpTo);
+        held->setDiscountApprovedBy(cart.discountApprovedBy);
+        held->setDiscountReason(cart.discountReason);
+        held->setAppointmentID(cart.appointmentID);
+        for (const CartLine& line : cart.lines) {
+            auto* item = m_modelContext.create<HeldSaleItem>(line.product, line.quantity, line.unitPrice(), line.lineDiscount);
+            item->setPriceOverride(line.priceOverride);
+            item->setPriceApprovedBy(line.priceApprovedBy);
+            item->setPriceReason(line.priceReason);
+            item->setStaffID(line.staffID);
+            item->setStaffName(line.staffName);
+            item->setStaffCommissionRate(line.staffCommissionRate);
+            item->setHeldSale(held);
+        }
+        unit.commit();
+        return held;
+    } catch (...) {
+        unit.rollback();
+        throw;
+    }
+}
+
+Cart SalesService::recall(const HeldSale& heldSale)
+{
+    Cart cart;
+    cart.setCustomer(heldSale.customer());
+    for (HeldSaleItem* item : heldSale.items()) {
+        if (!item->product())
+            continue;
+        CartLine line;
+        line.product = item->product();
+        line.quantity = item->quantity();
+        line.lineDiscount = item->lineDiscount();
+        line.priceOverride = item->priceOverride();
+        line.priceApprovedBy = item->priceApprovedBy();
+        line.priceReason = item->priceReason();
+        line.staffID = item->staffID();
+        line.staffName = item->staffName();
+        line.staffCommissionRate = item->staffCommissionRate();
+        cart.lines.push_back(std::move(line));
+    }
+    cart.saleDiscount = heldSale.saleDiscount();
+    cart.appointmentID = heldSale.appointmentID();
+    return cart;
+}
+
+Cart SalesService::recallForSale(HeldSale& heldSale)
+{
+    if (heldSale.statusRaw() != QLatin1String("active"))
+        throw SalesError(SalesError::Kind::heldSaleNotActive);
+    // Marked and saved before the cart is handed out, so the held sale cannot come back again.
+    UnitOfWork unit(m_modelContext);
+    heldSale.setStatusRaw(QStringLiteral("recalled"));
+    unit.commit();
+    return recall(heldSale);
+}
+
+// --- voiding ----------------------------------------------------------------------------------
+
+std::optional<SalesError> SalesService::voidProblem(const Sale& sale, const User* by, const User* approvedBy, bool cashiersMayVoid,
+                                                    const TillShift* openShift)
+{
+    if (sale.statusRaw() == QLatin1String("voided"))
+        return SalesError(SalesError::Kind::voidAlreadyVoided);
+    if (sale.isRefund())
+        return SalesError(SalesError::Kind::voidRefundRow);
+    if (!isActiveAdmin(by) && !isActiveAdmin(approvedBy) && !cashiersMayVoid)
+        return SalesError(SalesError::Kind::voidNeedsAdmin);
+    const bool refunded = sale.statusRaw() == QLatin1String("partiallyRefunded") || sale.statusRaw() == QLatin1String("refunded");
+    const auto items = sale.items();
+    if (refunded || std::any_of(items.begin(), items.end(), [](const SaleItem* i) { return i->returnedQuantity() > 0; }))
+        return SalesError(SalesError::Kind::voidHasRefunds);
+    if (!isOpenShift(openShift))
+        return SalesError(SalesError::Kind::noOpenTillShift);
+    if (!sale.tillShift() || sale.tillShift()->id() != openShift->id())
+        return SalesError(SalesError::Kind::voidNotThisTill);
+    return std::nullopt;
+}
+
+void SalesService::voidSale(Sale& sale, const QString& reason, User* by, User* approvedBy, bool cashiersMayVoid, TillShift* openShift)
+{
+    if (auto problem = voidProblem(sale, by, approvedBy, cashiersMayVoid, openShift))
+        throw *problem;
+    const QString trimmed = reason.trimmed();
+    if (trimmed.isEmpty())
+        throw SalesError(SalesError::Kind::voidNeedsReason);
+
+    UnitOfWork unit(m_modelContext);
+    try {
+        for (SaleItem* item : sale.items())
+            if (Product* product = item->product())
+                m_inventoryService.restockForVoid(*product, item->quantity(), sale, by);
+        LoyaltyService(m_modelContext).applyVoid(sale, by);
+        sale.setStatus(SaleStatus::voided);
+        sale.setVoidedAt(Clock::now());
+        sale.setVoidReason(trimmed);
+        QString who = by ? by->name() : QStringLiteral("—");
+        if (approvedBy)
+            who += QStringLiteral(" (approved by ") + approvedBy->name() + QLatin1Char(')');
+        sale.setVoidedByName(who);
+        unit.commit();
+    } catch (...) {
+        unit.rollback();
+        throw;
+    }
+}
+
+// --- refunding --------------------------------------------------------------------------------
+
+double SalesService::unitDiscount(const SaleItem& item)
+{
+    if (!(item.quantity() > 0))
+        return 0;
+    // A discount above the line's gross (older records) gives back no more than was paid.
+    const double gross = std::max(item.quantity() * item.unitPrice(), 0.0);
+    return std::clamp(item.lineDiscount(), 0.0, gross) / item.quantity();
+}
+
+std::pair<double, double> SalesService::refundParts(const SaleItem& item, double quantity)
+{
+    const double taxable = quantity * (item.unitPrice() - unitDiscount(item));
+    const double rate = item.taxRateSnapshot();
+    const double tax = item.pricesIncludeTax() ? taxable * rate / (1 + rate) : taxable * rate;
+    return {taxable, tax};
+}
+
+double SalesService::refundAmount(const std::vector<RefundItem>& items)
+{
+    double sum = 0;
+    for (const RefundItem& r : items) {
+        if (!r.item || !std::isfinite(r.quantity))
+            continue;
+        const double q = Rounding::quantity(r.quantity);
+        if (!(q > 0))
+            continue;
+        const auto [taxable, tax] = refundParts(*r.item, q);
+        sum += r.item->pricesIncludeTax() ? taxable : taxable + tax;
+    }
+    return Rounding::money(sum);
+}
+
+Sale* SalesService::refund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier, TillShift* tillShift,
+                           PaymentMethodType refundMethod, AppSettings& settings)
+{
+    QSet<const SaleItem*> listed;
+    std::vector<RefundItem> rounded;
+    for (const RefundItem& r : items) {
+        if (!r.item || r.item->sale() != &original)
+            throw SalesError(SalesError::Kind::refundLineOfAnotherSale);
+        if (listed.contains(r.item))
+            throw SalesError(SalesError::Kind::refundLineListedTwice);
+        listed.insert(r.item);
+        if (std::isnan(r.quantity) || std::fabs(r.quantity) > AmountLimits::maxQuantity)
+            throw InventoryError::invalidQuantity();
+        // Every figure below works on the quantity a person sees.
+        rounded.push_back({r.item, Rounding::quantity(r.quantity)});
+    }
+    if (std::none_of(rounded.begin(), rounded.end(), [](const RefundItem& r) { return r.quantity > 0; }))
+        throw SalesError(SalesError::Kind::nothingSelectedToReturn);
+    if (original.statusRaw() == QLatin1String("voided"))
+        throw SalesError(SalesError::Kind::saleWasVoided);
+    if (refundMethod == PaymentMethodType::onAccount && !original.customer())
+        throw AccountError(AccountError::Kind::needsCustomer);
+    // Cash paid back comes out of a drawer, so a shift must be open to count it against.
+    if (refundMethod == PaymentMethodType::cash && !isOpenShift(tillShift))
+        throw SalesError(SalesError::Kind::noOpenTillShift);
+    for (const RefundItem& r : rounded) {
+        if (!(r.quantity > 0))
+            continue;
+        const double remaining = Rounding::quantity(r.item->quantity() - r.item->returnedQuantity());
+        if (r.quantity > remaining)
+            throw SalesError::returnExceedsPurchased(r.item->productNameSnapshot(), remaining);
+    }
+    return writeRefund(original, rounded, reason, cashier, tillShift, refundMethod, settings);
+}
+
+Sale* SalesService::writeRefund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier,
+                                TillShift* tillShift, PaymentMethodType refundMethod, AppSettings& settings)
+{
+    UnitOfWork unit(m_modelContext);
+    try {
+        Sale* refund = m_modelContext.create<Sale>(nextReceiptNumber(settings), cashier, original.customer(), tillShift);
+        refund->setRefundOfSaleID(original.id());
+        refund->setRefundReason(reason);
+        refund->setStatus(SaleStatus::refunded);
+
+        double gross = 0, discounts = 0, taxes = 0, amount = 0, netBeforeTax = 0;
+        for (const RefundItem& r : items) {
+            const double q = r.quantity;
+            if (!(q > 0))
+                continue;
+            SaleItem& line = *r.item;
+            const double u = unitDiscount(line);
+            const auto [taxable, tax] = refundParts(line, q);
+            Product* product = line.product();
+            auto* back = m_modelContext.create<SaleItem>(product, -q, line.unitPrice(), line.unitCostSnapshot(), line.taxRateSnapshot(), -(q * u),
+                                                         line.pricesIncludeTax());
+            back->setProductNameSnapshot(line.productNameSnapshot());
+            back->setSkuSnapshot(line.skuSnapshot());
+            back->setProductTypeRaw(line.productTypeRaw());
+            back->setTaxComponentsRaw(line.taxComponentsRaw());
+            back->setSellingUnitRaw(product ? product->sellingUnitRaw() : QStringLiteral("each"));
+            back->setStaffID(line.staffID());
+            back->setStaffName(line.staffName());
+            back->setCommissionRate(line.commissionRate());
+            back->setSale(refund);
+            line.setReturnedQuantity(Rounding::quantity(line.returnedQuantity() + q));
+            if (product)
+                m_inventoryService.restockForRefund(*product, q, *refund, cashier);
+
+            gross += q * line.unitPrice();
+            discounts += q * u;
+            taxes += tax;
+            amount += line.pricesIncludeTax() ? taxable : taxable + tax;
+            netBeforeTax += line.pricesIncludeTax() ? taxable - tax : taxable;
+        }
+        refund->setSubtotal(Rounding::money(-gross));
+        refund->setLineDiscountTotal(Rounding::money(-discounts));
+        refund->setTaxTotal(Rounding::money(-taxes));
+        refund->setTotal(Rounding::money(-amount));
+        m_modelContext.create<Payment>(refundMethod, refund->total(), 0.0, 0.0, QString())->setSale(refund);
+
+        bool fullyReturned = true;
+        for (SaleItem* line : original.items())
+            if (Rounding::quantity(line->returnedQuantity()) < Rounding::quantity(line->quantity()))
+                fullyReturned = false;
+        original.setStatus(fullyReturned ? SaleStatus::refunded : SaleStatus::partiallyRefunded);
+
+        const double base = original.total() - original.taxTotal();
+        const double share = base > 0 ? netBeforeTax / base : 1.0;
+        LoyaltyService(m_modelContext).applyRefund(*refund, original, share, fullyReturned, cashier);
+        unit.commit();
+        return refund;
+    } catch (...) {
+        unit.rollback();
+        throw;
+    }
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Models/Enums.h"
+#include "Services/Cart.h"
+#include "Services/PaymentInput.h"
+#include "Services/SalesError.h"
+
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class AppSettings;
+class HeldSale;
+class InventoryServicing;
+class ModelContext;
+class Sale;
+class SaleItem;
+class TillShift;
+class User;
+
+// One line of a sale and how much of it comes back.
+struct RefundItem {
+    SaleItem* item = nullptr;
+    double quantity = 0;
+};
+
+// Turns carts into recorded sales, holds and recalls carts, voids and refunds sales. Every write
+// is one unit of work: all of its records and the receipt counter are saved together, or the
+// unit's own changes are rolled back and the error is passed on; other pending edits stay.
+class SalesService {
+public:
+    // How far cash handed over may fall short of its tender, and the tenders of the total.
+    static constexpr double paymentTolerance = 0.01;
+
+    SalesService(ModelContext& modelContext, InventoryServicing& inventoryService);
+
+    ModelContext& modelContext() const { return m_modelContext; }
+
+    // Checks the cart and the tenders, then writes the sale with its lines, tenders, stock
+    // deductions, loyalty entries, the booked appointment's completion and the sale's audit
+    // entries, and saves once. Throws SalesError, InventoryError, LoyaltyError, AccountError or
+    // the store's error. The cart is not changed.
+    Sale* checkout(const Cart& cart, const std::vector<PaymentInput>& payments, User* cashier, TillShift* tillShift, AppSettings* settings);
+
+    // Parks the cart; the label number is the count of held sales + 1 unless one is given.
+    HeldSale* hold(const Cart& cart, User* cashier, const QString& note, std::optional<qint64> sequence = std::nullopt);
+    // A fresh cart from a held sale; lines whose product is gone are dropped. An earlier discount
+    // approval is not carried: the discount is approved again if it needs it.
+    static Cart recall(const HeldSale& heldSale);
+    // Marks an active held sale "recalled" and saves, then gives its cart; a held sale that is
+    // not active, or a failed save, gives an error and leaves it active.
+    Cart recallForSale(HeldSale& heldSale);
+
+    // The first reason the sale cannot be voided, or none.
+    static std::optional<SalesError> voidProblem(const Sale& sale, const User* by, const User* approvedBy, bool cashiersMayVoid,
+                                                 const TillShift* openShift);
+    void voidSale(Sale& sale, const QString& reason, User* by, User* approvedBy, bool cashiersMayVoid, TillShift* openShift);
+
+    // Writes a refund of the given quantities (rounded to three places) as a sale of its own.
+    Sale* refund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier, TillShift* tillShift,
+                 PaymentMethodType refundMethod, AppSettings& settings);
+    // The money a refund of these quantities gives back, positive, rounded to cents.
+    static double refundAmount(const std::vector<RefundItem>& items);
+    // The taxable amount and the tax of returning `quantity` of a line.
+    static std::pair<double, double> refundParts(const SaleItem& item, double quantity);
+    // What was taken off one unit of the line, at most its price.
+    static double unitDiscount(const SaleItem& item);
+
+private:
+    Sale* writeSale(const Cart& cart, const CartCalculation& calculation, const std::vector<PaymentInput>& payments, User* cashier,
+                    TillShift* tillShift, AppSettings& settings);
+    Sale* writeRefund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier, TillShift* tillShift,
+                      PaymentMethodType refundMethod, AppSettings& settings);
+    // Adds one to the shared receipt counter and gives the new number.
+    static QString nextReceiptNumber(AppSettings& settings);
+
+    ModelContext& m_modelContext;
+    InventoryServicing& m_inventoryService;
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "Models/AppSettings.h"
+#include "Models/Customer.h"
+#include "Models/POSSchema.h"
+#include "Models/Product.h"
+#include "Models/TillShift.h"
+#include "Models/User.h"
+#include "Persistence/ModelContainer.h"
+#include "Services/AppEnvironment.h"
+#include "Services/Cart.h"
+#include "Services/PaymentInput.h"
+#include "Services/SalesService.h"
+#include "Services/SessionStore.h"
+#include "support/TestSupport.h"
+
+#include <functional>
+#include <memory>
+
+// A store ready to sell: settings, an administrator and a cashier, an open till shift and the
+// environment with every service, the cashier signed in.
+struct CheckoutTestStore {
+    TempStoreDir dir;
+    FixedClock clock{QDateTime(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC)};
+    std::unique_ptr<ModelContainer> container = ModelContainer::open(dir.path(), POSSchema::all());
+    ModelContext& ctx = container->mainContext();
+    SessionStore session;
+    AppEnvironment env{ctx};
+    AppSettings* settings = nullptr;
+    User* admin = nullptr;
+    User* cashier = nullptr;
+    TillShift* shift = nullptr;
+
+    CheckoutTestStore()
+    {
+        env.setSession(&session);
+        settings = ctx.create<AppSettings>();
+        admin = ctx.create<User>(QStringLiteral("Ama Mensah"), QStringLiteral("ama"), QStringLiteral("h"), QStringLiteral("s"), UserRole::admin);
+        cashier = ctx.create<User>(QStringLiteral("Kofi Boateng"), QStringLiteral("kofi"), QStringLiteral("h"), QStringLiteral("s"),
+                                   UserRole::cashier);
+        shift = ctx.create<TillShift>(cashier, 200.0);
+        ctx.save();
+        session.setSettings(settings);
+        session.setCurrentUser(cashier);
+        session.setCurrentTillShift(shift);
+    }
+
+    SalesService& sales() { return env.salesService(); }
+
+    Product* product(const QString& name, double price, double stock = 100, double rate = 0, ProductType type = ProductType::inventory,
+                     SellingUnit unit = SellingUnit::each)
+    {
+        auto* p = ctx.create<Product>(QStringLiteral("SKU-") + name, QString(), name, nullptr, price / 2, price, rate, stock, 5.0, QString(),
+                                      true, type, unit);
+        ctx.save();
+        return p;
+    }
+
+    Customer* customer(const QString& name, qint64 points = 0)
+    {
+        auto* c = ctx.create<Customer>(name, QString(), QString(), QString(), points);
+        ctx.save();
+        return c;
+    }
+
+    static PaymentInput cash(double amount, double tendered) { return {PaymentMethodType::cash, amount, tendered, QString()}; }
+    static PaymentInput card(double amount) { return {PaymentMethodType::card, amount, 0, QString()}; }
+
+    // Sells the cart by the cashier, paying its total in exact cash.
+    Sale* sell(const Cart& cart)
+    {
+        const double total = cart.calculation(settings->taxInclusivePricing()).total;
+        return sales().checkout(cart, {cash(total, total)}, cashier, shift, settings);
+    }
+
+    // Runs an operation expected to fail with the error type E and gives its message.
+    template <class E> static QString failure(const std::function<void()>& f)
+    {
+        try {
+            f();
+        } catch (const E& e) {
+            return e.message();
+        }
+        return QStringLiteral("<no error>");
+    }
+};

@@ -1,0 +1,282 @@
+#include "Services/CheckoutTestStore.h"
+
+#include "Models/AuditEntry.h"
+#include "Models/InventoryMovement.h"
+#include "Models/LoyaltyEntry.h"
+#include "Models/Payment.h"
+#include "Models/Sale.h"
+#include "Models/SaleItem.h"
+#include "Models/Staff.h"
+#include "Services/InventoryError.h"
+#include "Services/LoyaltyError.h"
+#include "Services/SalesError.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+using SalesStore = CheckoutTestStore;
+
+QString salesFailure(const std::function<void()>& f) { return SalesStore::failure<SalesError>(f); }
+
+} // namespace
+
+TEST(SalesCheckout, ChecksComeInTheirOrderAndWriteNothing)
+{
+    CheckoutTestStore s;
+    Cart empty;
+    EXPECT_EQ(salesFailure([&] { s.sales().checkout(empty, {}, s.cashier, s.shift, s.settings); }),
+              QStringLiteral("Cannot complete a sale with an empty cart."));
+    // Its own message, not the empty-cart one, when the settings cannot be read.
+    Cart cart;
+    cart.addOrIncrement(s.product("Rice", 10), 1);
+    EXPECT_EQ(salesFailure([&] { s.sales().checkout(cart, {SalesStore::cash(10, 10)}, s.cashier, s.shift, nullptr); }),
+              SalesError(SalesError::Kind::noSettings).message());
+    EXPECT_EQ(salesFailure([&] { s.sales().checkout(cart, {}, s.cashier, s.shift, s.settings); }),
+              QStringLiteral("Add at least one payment method before completing the sale."));
+    EXPECT_EQ(s.ctx.count<Sale>(), 0);
+    EXPECT_EQ(s.settings->lastReceiptSequence(), 0);
+}
+
+TEST(SalesCheckout, ASaleNeedsAnOpenTillShift)
+{
+    CheckoutTestStore s;
+    Cart cart;
+    cart.addOrIncrement(s.product("Rice", 10), 1);
+    const QString message = QStringLiteral("Open a till shift before taking payments.");
+    EXPECT_EQ(salesFailure([&] { s.sales().checkout(cart, {SalesStore::cash(10, 10)}, s.cashier, nullptr, s.settings); }), message);
+    s.shift->setStatusRaw(QStringLiteral("closed"));
+    s.ctx.save();
+    EXPECT_EQ(salesFailure([&] { s.sales().checkout(cart, {SalesStore::cash(10, 10)}, s.cashier, s.shift, s.settings); }), message);
+    EXPECT_EQ(s.ctx.count<Sale>(), 0);
+}
+
+TEST(SalesCheckout, StockIsCheckedForInventoryItemsUnlessNegativeStockIsAllowed)
+{
+    CheckoutTestStore s;
+    Cart cart;
+    cart.addOrIncrement(s.product("Rice", 10, 2), 3);
+    cart.addOrIncrement(s.product("Haircut", 20, 0, 0, ProductType::service), 1);
+    cart.addOrIncrement(s.product("Gift bag", 1, 0, 0, ProductType::nonInventory), 1);
+    EXPECT_EQ(SalesStore::failure<InventoryError>([&] { s.sell(cart); }), QStringLiteral("Only 2 of Rice in stock (requested 3)."));
+    s.settings->setAllowNegativeStock(true);
+    s.ctx.save();
+    Sale* sale = s.sell(cart);
+    EXPECT_DOUBLE_EQ(cart.lines[0].product->stockQuantity(), -1);
+    EXPECT_EQ(sale->items().size(), 3u);
+}
+
+TEST(SalesCheckout, TwoLinesOfOneProductTogetherOverTheStockRollBackTheWholeSale)
+{
+    CheckoutTestStore s;
+    Product* rice = s.product("Rice", 10, 3);
+    Cart cart;
+    for (int i = 0; i < 2; ++i) {
+        CartLine line;
+        line.product = rice;
+        line.quantity = 2;
+        cart.lines.push_back(line);
+    }
+    EXPECT_EQ(SalesStore::failure<InventoryError>([&] { s.sell(cart); }), QStringLiteral("Only 1 of Rice in stock (requested 2)."));
+    EXPECT_DOUBLE_EQ(rice->stockQuantity(), 3);
+    EXPECT_EQ(s.ctx.count<Sale>(), 0);
+    EXPECT_EQ(s.ctx.count<InventoryMovement>(), 0);
+    EXPECT_EQ(s.settings->lastReceiptSequence(), 0);
+    EXPECT_FALSE(s.ctx.hasChanges());
+}
+
+TEST(SalesCheckout, CashTenderedAndPaymentTotalsAllowOneCent)
+{
+    struct Case {
+        std::vector<PaymentInput> payments;
+        QString message;  // empty: the sale goes through
+    } cases[] = {
+        {{SalesStore::cash(50, 49.995), SalesStore::card(50)}, QString()},
+        {{SalesStore::cash(50, 49.98), SalesStore::card(50)}, QStringLiteral("Cash tendered (₵49.98) is less than the amount due (₵50.00).")},
+        {{SalesStore::card(99.995)}, QString()},
+        {{SalesStore::card(99.98)}, QStringLiteral("Payments total ₵99.98 but the sale total is ₵100.00.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        CheckoutTestStore s;
+        Cart cart;
+        cart.addOrIncrement(s.product("Radio", 100), 1);
+        EXPECT_EQ(salesFailure([&] { s.sales().checkout(cart, c.payments, s.cashier, s.shift, s.settings); }),
+                  c.message.isEmpty() ? QStringLiteral("<no error>") : c.message);
+    }
+}
+
+TEST(SalesCheckout, RecordsTheSaleItsLinesTendersAndStock)
+{
+    CheckoutTestStore s;
+    Product* rice = s.product("Rice", 100, 10, 0.15);
+    Product* oil = s.product("Oil", 25, 10, 0.15);
+    Cart cart;
+    cart.addOrIncrement(rice, 1);
+    cart.addOrIncrement(oil, 2);
+    cart.saleDiscount = 15;  // within the 10 % limit of 150.00
+    const Cart before = cart;
+    Sale* sale = s.sales().checkout(cart, {SalesStore::cash(100, 120), SalesStore::card(55.25)}, s.cashier, s.shift, s.settings);
+    EXPECT_EQ(cart, before);
+    EXPECT_FALSE(s.ctx.hasChanges());
+
+    EXPECT_EQ(sale->invoiceNumber(), QStringLiteral("INV-20260302-0001"));
+    EXPECT_EQ(sale->statusRaw(), QStringLiteral("completed"));
+    EXPECT_EQ(sale->cashier(), s.cashier);
+    EXPECT_EQ(sale->tillShift(), s.shift);
+    EXPECT_DOUBLE_EQ(sale->subtotal(), 150);
+    EXPECT_DOUBLE_EQ(sale->saleDiscount(), 15);
+    EXPECT_DOUBLE_EQ(sale->taxTotal(), 20.25);
+    EXPECT_DOUBLE_EQ(sale->total(), 155.25);
+    ASSERT_EQ(sale->items().size(), 2u);
+    // Each line carries its share of the sale discount.
+    EXPECT_DOUBLE_EQ(sale->items()[0]->lineDiscount(), 10);
+    EXPECT_DOUBLE_EQ(sale->items()[1]->lineDiscount(), 5);
+    EXPECT_DOUBLE_EQ(sale->items()[0]->unitCostSnapshot(), 50);
+    EXPECT_DOUBLE_EQ(sale->items()[1]->taxRateSnapshot(), 0.15);
+    EXPECT_DOUBLE_EQ(rice->stockQuantity(), 9);
+    EXPECT_DOUBLE_EQ(oil->stockQuantity(), 8);
+    EXPECT_EQ(s.ctx.count<InventoryMovement>(), 2);
+    ASSERT_EQ(sale->payments().size(), 2u);
+    EXPECT_DOUBLE_EQ(sale->payments()[0]->changeGiven(), 20);
+    EXPECT_DOUBLE_EQ(sale->payments()[0]->tenderedAmount(), 120);
+    // A card's tendered amount is its amount.
+    EXPECT_DOUBLE_EQ(sale->payments()[1]->tenderedAmount(), 55.25);
+    EXPECT_DOUBLE_EQ(sale->payments()[1]->changeGiven(), 0);
+    EXPECT_EQ(s.settings->lastReceiptSequence(), 1);
+}
+
+TEST(SalesCheckout, StaffLinesTakeTheProductsCommissionRateWhenItHasOne)
+{
+    CheckoutTestStore s;
+    Product* cut = s.product("Haircut", 40, 0, 0, ProductType::service);
+    Product* wash = s.product("Wash", 10, 0, 0, ProductType::service);
+    cut->setCommissionRate(0.2);
+    StaffMember esi(QStringLiteral("Esi"), QString(), 0.1, true);
+    Cart cart;
+    cart.addOrIncrement(cut, 1);
+    cart.addOrIncrement(wash, 1);
+    cart.setStaff(cart.lines[0].id, &esi);
+    cart.setStaff(cart.lines[1].id, &esi);
+    cart.addOrIncrement(s.product("Comb", 5), 1);
+    Sale* sale = s.sell(cart);
+    EXPECT_DOUBLE_EQ(sale->items()[0]->commissionRate(), 0.2);
+    EXPECT_DOUBLE_EQ(sale->items()[1]->commissionRate(), 0.1);
+    EXPECT_EQ(sale->items()[1]->staffName(), QStringLiteral("Esi"));
+    EXPECT_FALSE(sale->items()[2]->staffID().has_value());
+    EXPECT_DOUBLE_EQ(sale->items()[2]->commissionRate(), 0);
+}
+
+TEST(SalesCheckout, PointsAreWorthWhatTheSettingsSayAtPayment)
+{
+    CheckoutTestStore s;
+    Customer* kofi = s.customer("Kofi", 500);
+    Cart cart;
+    cart.addOrIncrement(s.product("Radio", 100), 1);
+    cart.setCustomer(kofi);
+    cart.pointsToRedeem = 100;
+    cart.valuePerPoint = 0.05;
+    s.settings->setLoyaltyRedeemValue(10);  // now 0.10 a point
+    s.ctx.save();
+    EXPECT_EQ(salesFailure([&] { s.sales().checkout(cart, {SalesStore::card(95)}, s.cashier, s.shift, s.settings); }),
+              QStringLiteral("Payments total ₵95.00 but the sale total is ₵90.00."));
+    Sale* sale = s.sales().checkout(cart, {SalesStore::card(90)}, s.cashier, s.shift, s.settings);
+    EXPECT_DOUBLE_EQ(sale->pointsDiscount(), 10);
+    EXPECT_EQ(sale->pointsRedeemed(), 100);
+    EXPECT_EQ(sale->pointsEarned(), 9);
+    EXPECT_EQ(kofi->loyaltyPoints(), 409);
+}
+
+TEST(SalesCheckout, ABookedAppointmentIsCompletedAndAMissingOneIsNoError)
+{
+    CheckoutTestStore s;
+    auto* booking = s.ctx.create<Appointment>(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC), 30);
+    s.ctx.save();
+    Cart cart;
+    cart.addOrIncrement(s.product("Haircut", 40, 0, 0, ProductType::service), 1);
+    cart.appointmentID = booking->id();
+    Sale* sale = s.sell(cart);
+    EXPECT_EQ(booking->statusRaw(), QStringLiteral("completed"));
+    EXPECT_EQ(booking->saleInvoiceNumber(), sale->invoiceNumber());
+    cart.appointmentID = QUuid::createUuid();
+    EXPECT_NE(s.sell(cart), nullptr);
+}
+
+TEST(SalesCheckout, AFailedSaveLeavesTheReceiptNumberForTheNextSale)
+{
+    CheckoutTestStore s;
+    Cart cart;
+    cart.addOrIncrement(s.product("Rice", 10), 1);
+    s.ctx.failNextSaveAtStatement(1);
+    EXPECT_THROW(s.sell(cart), StoreError);
+    EXPECT_EQ(s.settings->lastReceiptSequence(), 0);
+    EXPECT_EQ(s.sell(cart)->invoiceNumber(), QStringLiteral("INV-20260302-0001"));
+}
+
+TEST(SalesCheckout, AmountsThatAreNotNumbersOrAbsurdAreRefusedBeforeWriting)
+{
+    CheckoutTestStore s;
+    Product* rice = s.product("Rice", 10);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    auto lineCart = [&](double quantity, std::optional<double> price, double discount) {
+        Cart cart;
+        CartLine line;
+        line.product = rice;
+        line.quantity = quantity;
+        line.priceOverride = price;
+        line.lineDiscount = discount;
+        cart.lines.push_back(line);
+        return cart;
+    };
+    EXPECT_EQ(SalesStore::failure<InventoryError>([&] { s.sell(lineCart(nan, {}, 0)); }), QStringLiteral("Quantity must be greater than zero."));
+    EXPECT_EQ(SalesStore::failure<InventoryError>([&] { s.sell(lineCart(0.0004, {}, 0)); }), QStringLiteral("Quantity must be greater than zero."));
+    EXPECT_EQ(salesFailure([&] { s.sell(lineCart(1, inf, 0)); }), QStringLiteral("Enter a price of 0 or more."));
+    EXPECT_EQ(salesFailure([&] { s.sell(lineCart(1, {}, nan)); }), QStringLiteral("Enter a discount of 0 or more."));
+    Cart good = lineCart(1, {}, 0);
+    EXPECT_EQ(salesFailure([&] { s.sales().checkout(good, {SalesStore::cash(nan, 10)}, s.cashier, s.shift, s.settings); }),
+              QStringLiteral("Enter each payment as an amount of money."));
+    good.pointsToRedeem = -5;
+    EXPECT_EQ(SalesStore::failure<LoyaltyError>([&] { s.sell(good); }), QStringLiteral("Enter a number of points other than zero."));
+    EXPECT_EQ(s.ctx.count<Sale>(), 0);
+    EXPECT_DOUBLE_EQ(rice->stockQuantity(), 100);
+}
+
+TEST(SalesCheckout, ADiscountIsApprovedAgainWhenTheSaleShrinksUnderIt)
+{
+    CheckoutTestStore s;
+    Cart cart;
+    cart.addOrIncrement(s.product("TV", 150), 1);
+    cart.addOrIncrement(s.product("Radio", 50), 1);
+    cart.saleDiscount = 30;  // 15 % of 200.00, over the 10 % limit
+    EXPECT_EQ(salesFailure([&] { s.sell(cart); }), SalesError(SalesError::Kind::discountNeedsApproval).message());
+    cart.recordDiscountApproval(QStringLiteral("Ama Mensah"), QStringLiteral("Loyal customer"));
+    Cart smaller = cart;
+    smaller.removeLine(smaller.lines[1].id);  // 30.00 is now 20 % of 150.00
+    EXPECT_EQ(salesFailure([&] { s.sell(smaller); }), SalesError(SalesError::Kind::discountNeedsApproval).message());
+    EXPECT_NE(s.sell(cart), nullptr);
+    // An administrator at the till needs nobody's approval.
+    const double total = smaller.calculation(false).total;
+    EXPECT_NE(s.sales().checkout(smaller, {SalesStore::cash(total, total)}, s.admin, s.shift, s.settings), nullptr);
+}
+
+TEST(SalesCheckout, TheSalesAuditEntriesAreSavedWithIt)
+{
+    CheckoutTestStore s;
+    Product* rice = s.product("Rice", 120);
+    Cart cart;
+    cart.addOrIncrement(rice, 2);
+    cart.setPrice(cart.lines[0].id, 110, QStringLiteral("Ama Mensah"), QStringLiteral("Damaged bag "));
+    Sale* sale = s.sell(cart);
+    EXPECT_FALSE(s.ctx.hasChanges());
+    const auto entries = s.ctx.fetch<AuditEntry>();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->actionRaw(), QStringLiteral("priceChange"));
+    EXPECT_EQ(entries[0]->reference(), sale->invoiceNumber());
+    EXPECT_EQ(entries[0]->details(), QStringLiteral("Rice: ₵120.00 → ₵110.00 × 2"));
+    EXPECT_EQ(entries[0]->reason(), QStringLiteral("Damaged bag"));
+    EXPECT_EQ(entries[0]->amount(), 220);
+    EXPECT_EQ(entries[0]->cashierName(), QStringLiteral("Kofi Boateng"));
+}

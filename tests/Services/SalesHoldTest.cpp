@@ -1,0 +1,94 @@
+#include "Services/CheckoutTestStore.h"
+
+#include "Models/HeldSale.h"
+#include "Models/HeldSaleItem.h"
+#include "Services/SalesError.h"
+
+#include <gtest/gtest.h>
+
+TEST(SalesHold, LabelsCountEveryHeldSaleEver)
+{
+    CheckoutTestStore s;
+    Cart cart;
+    cart.addOrIncrement(s.product("Rice", 10), 1);
+    EXPECT_EQ(s.sales().hold(cart, s.cashier, QString())->label(), QStringLiteral("Hold #1"));
+    s.sales().hold(cart, s.cashier, QString())->setStatusRaw(QStringLiteral("recalled"));
+    s.sales().hold(cart, s.cashier, QString())->setStatusRaw(QStringLiteral("cancelled"));
+    s.ctx.save();
+    cart.setCustomer(s.customer("Kofi"));
+    EXPECT_EQ(s.sales().hold(cart, s.cashier, QString())->label(), QStringLiteral("Hold #4 - Kofi"));
+    cart.setCustomer(s.customer(QString()));
+    EXPECT_EQ(s.sales().hold(cart, s.cashier, QString(), 9)->label(), QStringLiteral("Hold #9"));
+    EXPECT_EQ(CheckoutTestStore::failure<SalesError>([&] { s.sales().hold(Cart(), s.cashier, QString()); }),
+              QStringLiteral("Cannot complete a sale with an empty cart."));
+}
+
+TEST(SalesHold, RecallRebuildsTheCartWithoutPointsOrTheDiscountApproval)
+{
+    CheckoutTestStore s;
+    Product* rice = s.product("Rice", 120);
+    Product* oil = s.product("Oil", 30);
+    Product* gone = s.product("Gone", 5);
+    Cart cart;
+    cart.addOrIncrement(rice, 2);
+    cart.addOrIncrement(oil, 1);
+    cart.addOrIncrement(gone, 1);
+    cart.setPrice(cart.lines[0].id, 110, QStringLiteral("Ama Mensah"), QStringLiteral("Damaged"));
+    cart.setLineDiscount(cart.lines[1].id, 2);
+    cart.setCustomer(s.customer("Kofi", 500));
+    cart.saleDiscount = 40;
+    cart.recordDiscountApproval(QStringLiteral("Ama Mensah"), QStringLiteral("Regular"));
+    cart.pointsToRedeem = 100;
+    cart.valuePerPoint = 0.05;
+    cart.redemptionApprovedBy = QStringLiteral("Ama Mensah");
+    HeldSale* held = s.sales().hold(cart, s.cashier, QString());
+    EXPECT_DOUBLE_EQ(held->items()[0]->unitPriceSnapshot(), 110);
+    EXPECT_DOUBLE_EQ(held->discountApprovedUpTo(), 42);
+
+    oil->setSellingPrice(35);  // a line without an override comes back at today's price
+    s.ctx.remove(gone);
+    s.ctx.save();
+    const Cart back = SalesService::recall(*held);
+    ASSERT_EQ(back.lines.size(), 2u);
+    EXPECT_EQ(back.lines[0].priceOverride, 110);
+    EXPECT_EQ(back.lines[0].priceApprovedBy, QStringLiteral("Ama Mensah"));
+    EXPECT_EQ(back.lines[0].priceReason, QStringLiteral("Damaged"));
+    EXPECT_DOUBLE_EQ(back.lines[1].grossAmount(), 35);
+    EXPECT_DOUBLE_EQ(back.lines[1].lineDiscount, 2);
+    EXPECT_EQ(back.customer(), cart.customer());
+    EXPECT_DOUBLE_EQ(back.saleDiscount, 40);
+    EXPECT_EQ(back.pointsToRedeem, 0);
+    EXPECT_DOUBLE_EQ(back.valuePerPoint, 0);
+    EXPECT_TRUE(back.redemptionApprovedBy.isEmpty());
+    // The approval stays with the held record, not with the cart rung up again.
+    EXPECT_DOUBLE_EQ(back.discountApprovedUpTo, 0);
+    EXPECT_TRUE(back.discountApprovedBy.isEmpty());
+    EXPECT_NE(SalesService::recall(*held).lines[0].id, back.lines[0].id);
+}
+
+TEST(SalesHold, AHeldSaleIsRecalledForSaleOnceEvenWhenTheMarkCannotBeSaved)
+{
+    CheckoutTestStore s;
+    Cart cart;
+    cart.addOrIncrement(s.product("Rice", 10), 1);
+    HeldSale* held = s.sales().hold(cart, s.cashier, QString());
+    s.ctx.failNextSaveAtStatement(1);
+    EXPECT_THROW(s.sales().recallForSale(*held), StoreError);
+    EXPECT_EQ(held->statusRaw(), QStringLiteral("active"));
+    EXPECT_EQ(s.sales().recallForSale(*held).lines.size(), 1u);
+    EXPECT_EQ(held->statusRaw(), QStringLiteral("recalled"));
+    EXPECT_EQ(CheckoutTestStore::failure<SalesError>([&] { s.sales().recallForSale(*held); }),
+              QStringLiteral("This held sale was already recalled or cancelled."));
+}
+
+TEST(SalesHold, AFailedHoldLeavesNothingToDuplicate)
+{
+    CheckoutTestStore s;
+    Cart cart;
+    cart.addOrIncrement(s.product("Rice", 10), 1);
+    s.ctx.failNextSaveAtStatement(2);
+    EXPECT_THROW(s.sales().hold(cart, s.cashier, QString()), StoreError);
+    EXPECT_EQ(s.ctx.count<HeldSale>(), 0);
+    EXPECT_EQ(s.ctx.count<HeldSaleItem>(), 0);
+    EXPECT_EQ(s.sales().hold(cart, s.cashier, QString())->label(), QStringLiteral("Hold #1"));
+}
