@@ -7,6 +7,7 @@
 #include "Services/PlatformServices.h"
 #include "Services/SessionStore.h"
 #include "Services/POSActionBus.h"
+#include "ViewModels/StoresSettingsModel.h"
 #include "Views/Navigation/RootView.h"
 
 #include <QAction>
@@ -121,13 +122,6 @@ void AppCommands::rebuildSwitchMenu()
 
 void AppCommands::switchTo(const MarketInfo& market)
 {
-    if (!m_session.isAdmin())
-        return;
-    MarketRegistry& registry = m_environment.marketRegistry();
-    const auto activeID = registry.activeMarketID();
-    if (activeID && *activeID == market.id)
-        return;
-    registry.setActive(market);
-    if (AppRelauncher* relauncher = m_environment.relauncher())
-        relauncher->relaunch();
+    if (m_session.isAdmin())
+        StoresSettingsModel::switchStore(m_environment, market);
 }

@@ -1,10 +1,14 @@
 #include "App/DesktopPlatformServices.h"
 
 #include "Services/FileDialogDefaults.h"
+#include "Services/StoreFiles.h"
+#include "Utilities/Brand.h"
+#include "Utilities/FileIO.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QTextDocument>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -35,6 +39,57 @@ std::optional<QString> DesktopPlatformServices::chooseFolder(const QString& titl
     return path;
 }
 
+std::optional<QString> DesktopPlatformServices::chooseFolderIn(const QString& title, const QString& prompt, const QString& startFolder)
+{
+    QFileDialog dialog(m_parent, title, startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, prompt);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> DesktopPlatformServices::chooseFileToOpenIn(const QString& title, const QString& prompt, const QStringList& filters,
+                                                                   const QString& startFolder)
+{
+    QFileDialog dialog(m_parent, title, startFolder);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    dialog.setLabelText(QFileDialog::Accept, prompt);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+int DesktopPlatformServices::showAlert(const Alert& alert)
+{
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    if (alert.style == Alert::Style::informational)
+        icon = QMessageBox::Information;
+    else if (alert.style == Alert::Style::critical)
+        icon = QMessageBox::Critical;
+    QMessageBox box(icon, Brand::productName(), QString(), QMessageBox::NoButton, m_parent);
+    // Names and paths are shown as typed, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(alert.title);
+    box.setInformativeText(Qt::convertFromPlainText(alert.text, Qt::WhiteSpaceNormal));
+    const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
+    QList<QPushButton*> buttons;
+    for (const QString& title : titles)
+        buttons << box.addButton(title, QMessageBox::ActionRole);
+    // Escape takes the safe choice, the one Return takes; with none, the first button.
+    const int safe = alert.defaultButton >= 0 && alert.defaultButton < buttons.size() ? alert.defaultButton : 0;
+    if (alert.defaultButton >= 0 && alert.defaultButton < buttons.size())
+        box.setDefaultButton(buttons[alert.defaultButton]);
+    else
+        for (QPushButton* b : buttons)
+            b->setAutoDefault(false);
+    box.setEscapeButton(buttons[safe]);
+    box.exec();
+    return int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+}
+
 void DesktopPlatformServices::showMessage(const QString& title, const QString& message)
 {
     QMessageBox box(QMessageBox::NoIcon, title, message, QMessageBox::Ok, m_parent);
@@ -59,7 +114,21 @@ bool DesktopPlatformServices::open(const QUrl& url) { return QDesktopServices::o
 
 void DesktopPlatformServices::relaunch()
 {
-    // The new process opens whichever store the registry now names.
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    m_pending.requested = true;
     QCoreApplication::quit();
+}
+
+void DesktopPlatformServices::relaunchRemovingStore(const QString& storeFile)
+{
+    m_pending.removeStore = storeFile;
+    relaunch();
+}
+
+void DesktopPlatformServices::finishRelaunch(const PendingRelaunch& pending)
+{
+    if (!pending.removeStore.isEmpty())
+        StoreFiles::remove(pending.removeStore, FileIO::system());
+    // The new process opens whichever store the registry now names.
+    if (pending.requested)
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
 }

@@ -9,6 +9,7 @@
 #include "Services/ReceiptRenderer.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
+#include "Utilities/DravikError.h"
 
 #include <QFileInfo>
 #include <cmath>

@@ -2,6 +2,7 @@
 #include "Services/AppEnvironment.h"
 #include "Services/BackupActions.h"
 #include "Services/BackupError.h"
+#include "Services/BackupActionsHarness.h"
 #include "Services/BackupTestStore.h"
 #include "Services/SessionStore.h"
 #include "Services/StoreFiles.h"
@@ -14,40 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// An open store with its environment, as the application builds it, and fakes for every
-// outside effect of the backup flows.
-struct BackupActionsHarness {
-    explicit BackupActionsHarness(bool withRecords = true) : store(withRecords)
-    {
-        io.trashFolder = store.dir.filePath(QStringLiteral("Trash"));
-        environment = std::make_unique<AppEnvironment>(store.context());
-        environment->setMarketRegistry(store.registry);
-        environment->setSession(&session);
-        environment->setFileDialogs(&platform);
-        environment->setUrlOpener(&platform);
-        environment->setRelauncher(&platform);
-        environment->setAlertPresenter(&platform);
-        environment->setFileIO(&io);
-        environment->setDocumentsFolder(store.documents());
-        environment->setOpenStore(store.market, store.storeFile);
-        if (withRecords)
-            session.setCurrentUser(store.context().first<User>(FetchDescriptor<User>{}.where("username", QStringLiteral("kwame"))));
-    }
-
-    AppSettings* settings() { return environment->loadOrCreateSettings(); }
-    // A backup of this store made at `at` without the flows.
-    QString backupAt(const QDateTime& at)
-    {
-        return StoreBackupService::createBackup(store.source(settings()->businessName()), store.backupFolder(), at, FileIO::system());
-    }
-
-    BackupTestStore store;
-    FakeBackupPlatform platform;
-    FaultyFileIO io;
-    SessionStore session;
-    std::unique_ptr<AppEnvironment> environment;
-};
 
 class BackupActionsTest : public ::testing::Test {
 protected:

@@ -1,9 +1,11 @@
 #include "Views/Navigation/BuiltSections.h"
 
 #include "Views/Inventory/InventoryView.h"
+#include "Views/Navigation/RootView.h"
 #include "Views/Navigation/SectionScreens.h"
 #include "Views/Products/ProductsView.h"
 #include "Views/PurchaseOrders/PurchaseOrdersView.h"
+#include "Views/Stores/NewMarketSheet.h"
 #include "Views/Suppliers/SuppliersView.h"
 
 // One line per built screen, e.g.
@@ -16,4 +18,5 @@ void registerBuiltSections()
     SectionScreens::registerScreen(AppSection::purchaseOrders,
                                    [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new PurchaseOrdersView(&e, s); });
     SectionScreens::registerScreen(AppSection::suppliers, [](AppEnvironment& e, SessionStore&, POSActionBus&) { return new SuppliersView(&e); });
+    RootView::setNewMarketSheetFactory([](AppEnvironment& e, QWidget* parent) { return new NewMarketSheet(e, parent); });
 }

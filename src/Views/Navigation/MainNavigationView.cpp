@@ -8,6 +8,8 @@
 #include "Services/AppEnvironment.h"
 #include "Services/SessionStore.h"
 #include "Services/POSActionBus.h"
+#include "ViewModels/BackupRemindersModel.h"
+#include "Views/Navigation/BackupReminderBanner.h"
 #include "Views/Navigation/SectionScreens.h"
 #include "Utilities/Brand.h"
 
@@ -101,7 +103,14 @@ MainNavigationView::MainNavigationView(AppEnvironment& environment, SessionStore
     m_reminderArea->setObjectName(QStringLiteral("backupReminderArea"));
     new QVBoxLayout(m_reminderArea);
     m_reminderArea->layout()->setContentsMargins(0, 0, 0, 0);
-    m_reminderArea->hide();
+    // Worked out now, at every sign-in: the navigation is made afresh for each.
+    m_backupReminders = new BackupRemindersModel(environment, session, this);
+    auto* banner = new BackupReminderBanner(*m_backupReminders, m_reminderArea);
+    m_reminderArea->layout()->addWidget(banner);
+    connect(banner, &BackupReminderBanner::settingsRequested, this, [this] { select(AppSection::settings); });
+    const auto showReminders = [this] { m_reminderArea->setVisible(!m_backupReminders->reminders().empty()); };
+    connect(m_backupReminders, &BackupRemindersModel::changed, this, showReminders);
+    showReminders();
     detailStack->addWidget(m_reminderArea);
     m_detail = new QStackedWidget(detail);
     m_detail->setObjectName(QStringLiteral("sectionStack"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 class AppEnvironment;
+class BackupRemindersModel;
 class POSActionBus;
 class QLabel;
 class QListWidget;
@@ -32,6 +33,7 @@ public:
 
     // Area above the section's screen for the backup reminder banner; hidden while empty.
     QWidget* reminderArea() const { return m_reminderArea; }
+    BackupRemindersModel& backupReminders() const { return *m_backupReminders; }
 
     // Text shown for a section whose screen is not there yet.
     static QString notBuiltMessage(AppSection section);
@@ -60,6 +62,7 @@ private:
     QLabel* m_roleLabel;
     QPushButton* m_signOut;
     QWidget* m_reminderArea;
+    BackupRemindersModel* m_backupReminders;
     QStackedWidget* m_detail;
     QWidget* m_posScreen = nullptr;
     QWidget* m_otherScreen = nullptr;

@@ -4,6 +4,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/AppStartup.h"
+#include "Services/BackupActions.h"
 #include "Services/PlatformServices.h"
 #include "Services/SessionStore.h"
 #include "Services/POSActionBus.h"
@@ -42,7 +43,20 @@ RootView::RootView(AppEnvironment& environment, SessionStore& session, POSAction
             chooseScreen();
     });
     connect(&m_actionBus, &POSActionBus::showNewMarketSheetChanged, this, &RootView::onShowNewMarketSheet);
+    // The store commands of the menu: backing up is an administrator's; restoring is also open
+    // while the store has no account (first-run setup), which the flow checks itself.
+    m_actionBus.setBackUpNow([this] {
+        if (m_session.isAdmin())
+            BackupActions::backUpNow(m_environment, true, true);
+    });
+    m_actionBus.setRestoreFromBackup([this] { BackupActions::restore(m_environment); });
     chooseScreen(true);
+}
+
+RootView::~RootView()
+{
+    m_actionBus.setBackUpNow({});
+    m_actionBus.setRestoreFromBackup({});
 }
 
 void RootView::chooseScreen(bool force)

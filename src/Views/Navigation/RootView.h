@@ -17,6 +17,7 @@ class RootView : public QWidget {
     Q_OBJECT
 public:
     RootView(AppEnvironment& environment, SessionStore& session, POSActionBus& actionBus, QWidget* parent = nullptr);
+    ~RootView() override;
 
     RootScreen screen() const { return m_screen; }
     QWidget* content() const { return m_content; }

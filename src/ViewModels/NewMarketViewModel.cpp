@@ -1,0 +1,56 @@
+#include "ViewModels/NewMarketViewModel.h"
+
+#include "Services/AppEnvironment.h"
+#include "Services/MarketProvisioner.h"
+#include "Services/MarketRegistry.h"
+#include "Services/PlatformServices.h"
+#include "Services/StoreFiles.h"
+
+#include <QDir>
+#include <QUuid>
+
+NewMarketViewModel::NewMarketViewModel(AppEnvironment& environment, QObject* parent) : QObject(parent), m_environment(environment) {}
+
+QString NewMarketViewModel::successText() const
+{
+    if (!m_createdMarket)
+        return {};
+    return QStringLiteral("\"%1\" is ready. Switch to it now to start using it — the app needs to restart to load its data.")
+        .arg(m_createdMarket->name);
+}
+
+bool NewMarketViewModel::create()
+{
+    m_errorMessage.reset();
+    emit changed();
+    // Compared as typed: this check comes before every other.
+    if (adminPassword != confirmPassword) {
+        m_errorMessage = QStringLiteral("Passwords don't match.");
+        emit changed();
+        return false;
+    }
+    MarketRegistry& registry = m_environment.marketRegistry();
+    const QString fileName = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".store");
+    const QString location = QDir(registry.marketsDirectory()).filePath(fileName);
+    try {
+        MarketProvisioner::provision(location, marketName, adminName, adminUsername, adminPassword);
+        // Registered only once the file is complete, so no entry ever names a missing file.
+        m_createdMarket = registry.createMarket(marketName.trimmed(), fileName);
+    } catch (const DravikError& e) {
+        StoreFiles::remove(location, m_environment.fileIO());
+        m_errorMessage = e.message();
+        emit changed();
+        return false;
+    }
+    emit changed();
+    return true;
+}
+
+void NewMarketViewModel::switchAndRelaunch()
+{
+    if (!m_createdMarket)
+        return;
+    m_environment.marketRegistry().setActive(*m_createdMarket);
+    if (AppRelauncher* relauncher = m_environment.relauncher())
+        relauncher->relaunch();
+}

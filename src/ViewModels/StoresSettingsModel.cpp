@@ -1,0 +1,41 @@
+#include "ViewModels/StoresSettingsModel.h"
+
+#include "Services/AppEnvironment.h"
+#include "Services/BackupActions.h"
+#include "Services/MarketRegistry.h"
+#include "Services/PlatformServices.h"
+#include "Services/POSActionBus.h"
+
+StoresSettingsModel::StoresSettingsModel(AppEnvironment& environment, QObject* parent) : QObject(parent), m_environment(environment) {}
+
+std::vector<StoresSettingsModel::Row> StoresSettingsModel::rows() const
+{
+    MarketRegistry& registry = m_environment.marketRegistry();
+    const auto active = registry.activeMarketID();
+    std::vector<Row> out;
+    for (const MarketInfo& market : registry.allMarkets())
+        out.push_back({market, active && *active == market.id});
+    return out;
+}
+
+void StoresSettingsModel::switchTo(const MarketInfo& market) { switchStore(m_environment, market); }
+
+void StoresSettingsModel::switchStore(AppEnvironment& environment, const MarketInfo& market)
+{
+    // A store-level command: an administrator's.
+    if (!BackupActions::mayBackUp(environment))
+        return;
+    MarketRegistry& registry = environment.marketRegistry();
+    const auto active = registry.activeMarketID();
+    if (active && *active == market.id)
+        return;
+    registry.setActive(market);
+    if (AppRelauncher* relauncher = environment.relauncher())
+        relauncher->relaunch();
+}
+
+void StoresSettingsModel::newStore()
+{
+    if (POSActionBus* bus = m_environment.actionBus(); bus && !bus->showNewMarketSheet())
+        bus->setShowNewMarketSheet(true);
+}
