@@ -1,0 +1,88 @@
+// Importing and exporting 100,000 product rows. Usage: import_bench <store>
+// Works on a copy of the store in a temporary folder; the given file is only read.
+#include "support/BenchSupport.h"
+
+#include "Models/Category.h"
+#include "Models/POSSchema.h"
+#include "Models/Product.h"
+#include "Persistence/ModelContainer.h"
+#include "Services/ProductCSVService.h"
+#include "Services/ReportExportService.h"
+#include "Utilities/DravikError.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+[[noreturn]] void importBenchFail(const QString& message)
+{
+    std::fprintf(stderr, "import_bench: %s\n", qPrintable(message));
+    std::exit(1);
+}
+
+constexpr int kImportRows = 100000;
+
+// New products in twenty categories, every fifth one a formula-looking name.
+QString importBenchFile()
+{
+    QString text = ProductCSVService::headers().join(QLatin1Char(',')) + QLatin1Char('\n');
+    for (int i = 0; i < kImportRows; ++i) {
+        const QString name = i % 5 == 0 ? QStringLiteral("'=Imported item %1").arg(i) : QStringLiteral("Imported item %1").arg(i);
+        text += QStringLiteral("IMP-%1,99%2,%3,Imported %4,%5,%6,,%7,5,Bench Supplier,Yes,Inventory,each,None\n")
+                    .arg(i, 6, 10, QLatin1Char('0'))
+                    .arg(i, 10, 10, QLatin1Char('0'))
+                    .arg(name)
+                    .arg(i % 20)
+                    .arg(1 + i % 50)
+                    .arg(2 + i % 70)
+                    .arg(i % 100);
+    }
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 2)
+        importBenchFail(QStringLiteral("usage: import_bench <store>"));
+    const QString original = QString::fromLocal8Bit(argv[1]);
+    if (!QFileInfo(original).isFile())
+        importBenchFail(QStringLiteral("no store at %1").arg(original));
+    QTemporaryDir work;
+    if (!work.isValid())
+        importBenchFail(QStringLiteral("no temporary folder"));
+    const QString store = work.filePath(QStringLiteral("bench.store"));
+    if (!QFile::copy(original, store))
+        importBenchFail(QStringLiteral("cannot copy the store"));
+
+    try {
+        auto container = ModelContainer::open(store, POSSchema::all());
+        ModelContext& ctx = container->mainContext();
+        const QString text = importBenchFile();
+
+        // What the products screen does: the file against the products and categories it holds.
+        Bench::Stopwatch importWatch;
+        const auto summary = ProductCSVService::importProducts(text, ctx, ctx.fetch<Product>(), ctx.fetch<Category>());
+        const double importSeconds = importWatch.milliseconds() / 1000.0;
+        if (summary.created != kImportRows || !summary.issues.isEmpty())
+            importBenchFail(QStringLiteral("imported %1 of %2 rows").arg(summary.created).arg(kImportRows));
+
+        Bench::Stopwatch exportWatch;
+        const std::vector<Product*> products = ctx.fetch<Product>();
+        const QByteArray csv =
+            ReportExportService::csvText(QStringLiteral("Report"), ProductCSVService::headers(), ProductCSVService::exportRows(products), std::nullopt);
+        const double exportSeconds = exportWatch.milliseconds() / 1000.0;
+
+        std::printf("imported %d rows, exported %zu products (%lld bytes)\n", summary.created, products.size(), qint64(csv.size()));
+        std::printf("import-bench import-s=%.2f export-s=%.2f\n", importSeconds, exportSeconds);
+    } catch (const DravikError& e) {
+        importBenchFail(e.message());
+    }
+    return 0;
+}
