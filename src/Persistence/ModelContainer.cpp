@@ -7,6 +7,7 @@
 #include "Persistence/StoreLog.h"
 
 #include "Utilities/Clock.h"
+#include "Utilities/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -141,10 +142,13 @@ std::unique_ptr<ModelContainer> ModelContainer::open(const QString& path, const 
     std::unique_ptr<ModelContainer> c(new ModelContainer());
     c->m_path = path;
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
+    // The store holds the shop's data and the sign-in hashes: its folder and file are private.
+    if (!PrivateFiles::makeFolder(info.absolutePath()))
         throw StoreError(QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath()));
     if (options.lock)
         c->takeLock();
+    if (!PrivateFiles::createIfMissing(path))
+        throw StoreError(QStringLiteral("The store file %1 could not be created.").arg(path));
 
     const QByteArray file = QFile::encodeName(path);
     int rc = sqlite3_open_v2(file.constData(), &c->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -164,6 +168,8 @@ std::unique_ptr<ModelContainer> ModelContainer::open(const QString& path, const 
     SqliteFailure::check(c->m_db, sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &on), failure);
 
     c->checkIsStore(schema);
+    // Only a file known to be a store is touched: older versions left theirs readable by all.
+    PrivateFiles::narrowToOwner(path);
     if (options.untrusted || c->m_uncleanEnd) {
         if (c->m_uncleanEnd)
             qCInfo(lcStore) << "The last run with" << path << "did not end cleanly: checking the file.";

@@ -1,13 +1,14 @@
 #include "Services/InstanceLock.h"
 
 #include "Utilities/Brand.h"
+#include "Utilities/PrivateFiles.h"
 
 #include <QDir>
 #include <QLockFile>
 
 InstanceLock::InstanceLock(const QString& folder)
 {
-    QDir().mkpath(folder);
+    PrivateFiles::makeFolder(folder);
     m_lock = std::make_unique<QLockFile>(QDir(folder).filePath(kFileName));
     // Only a lock whose process is gone is stale, however old it is.
     m_lock->setStaleLockTime(0);

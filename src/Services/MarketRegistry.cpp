@@ -2,6 +2,7 @@
 
 #include "Persistence/ModelContainer.h"
 #include "Utilities/Clock.h"
+#include "Utilities/PrivateFiles.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -29,14 +30,14 @@ MarketRegistry::MarketRegistry(std::shared_ptr<QSettings> settings, QString supp
 
 QString MarketRegistry::supportDirectory() const
 {
-    QDir().mkpath(m_supportDirectory);
+    PrivateFiles::makeFolder(m_supportDirectory);
     return m_supportDirectory;
 }
 
 QString MarketRegistry::marketsDirectory() const
 {
     const QString path = QDir(supportDirectory()).filePath(QStringLiteral("Markets"));
-    QDir().mkpath(path);
+    PrivateFiles::makeFolder(path);
     return path;
 }
 
