@@ -1,6 +1,7 @@
 #include "Services/ReceiptRenderer.h"
 
 #include "Services/LogoImage.h"
+#include "Services/PDFFont.h"
 #include "Services/ReceiptData.h"
 #include "Services/ReceiptPrintError.h"
 #include "Utilities/Brand.h"
@@ -25,18 +26,6 @@ namespace {
 
 using RRow = ReceiptRenderer::Row;
 using RFont = ReceiptRenderer::Font;
-
-QFont receiptFont(double pointSize, bool bold)
-{
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(pointSize);
-    f.setBold(bold);
-    // The same glyph advances on every device, and text copied out of the PDF reads as typed.
-    f.setHintingPreference(QFont::PreferNoHinting);
-    f.setStyleStrategy(QFont::PreferNoShaping);
-    return f;
-}
 
 // Text is measured on a device of 72 dots per inch, so one unit is one point, as on the PDF page.
 QPaintDevice* receiptMeasuringDevice()
@@ -203,10 +192,10 @@ ReceiptPaper ReceiptRenderer::paper(bool useThermalWidth)
 
 const QFont& ReceiptRenderer::font(Font f)
 {
-    static const QFont title = receiptFont(13, true);
-    static const QFont body = receiptFont(11, false);
-    static const QFont boldBody = receiptFont(11, true);
-    static const QFont small = receiptFont(9, false);
+    static const QFont title = PDFFont::make(13, true);
+    static const QFont body = PDFFont::make(11, false);
+    static const QFont boldBody = PDFFont::make(11, true);
+    static const QFont small = PDFFont::make(9, false);
     switch (f) {
     case Font::title: return title;
     case Font::boldBody: return boldBody;

@@ -1,6 +1,7 @@
 #include "Services/ReportExportService.h"
 
 #include "Services/FileWriteError.h"
+#include "Services/PDFFont.h"
 #include "Services/PDFTableLayout.h"
 #include "Utilities/Brand.h"
 #include "Utilities/CSVWriter.h"
@@ -82,27 +83,16 @@ void ReportExportService::writeAtomically(const QString& path, const QByteArray&
 
 namespace {
 
-QFont pdfFont(double pointSize, bool bold)
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    // No ligatures: text copied out of the PDF reads "fi", not one "ﬁ" character.
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    return font;
-}
-
 // Made once and shared by every export.
 const QFont& pdfBodyFont()
 {
-    static const QFont font = pdfFont(9.5, false);
+    static const QFont font = PDFFont::make(9.5, false);
     return font;
 }
 
 const QFont& pdfHeaderFont()
 {
-    static const QFont font = pdfFont(9.5, true);
+    static const QFont font = PDFFont::make(9.5, true);
     return font;
 }
 
@@ -165,15 +155,15 @@ std::vector<PdfHeadingLine> pdfHeadingLines(const QString& title, const std::opt
     std::vector<PdfHeadingLine> lines;
     if (heading) {
         const QString contact = heading->contactLine();
-        lines.push_back({heading->businessName, pdfFont(12, true), Qt::black, contact.isEmpty() ? 8.0 : 1.0});
+        lines.push_back({heading->businessName, PDFFont::make(12, true), Qt::black, contact.isEmpty() ? 8.0 : 1.0});
         if (!contact.isEmpty())
-            lines.push_back({contact, pdfFont(9, false), pdfHeadingGrey, 8});
+            lines.push_back({contact, PDFFont::make(9, false), pdfHeadingGrey, 8});
     }
-    lines.push_back({title, pdfFont(17, true), Qt::black, 3});
+    lines.push_back({title, PDFFont::make(17, true), Qt::black, 3});
     if (heading) {
         if (heading->period)
-            lines.push_back({*heading->period, pdfFont(10.5, false), Qt::black, 2});
-        lines.push_back({heading->generatedLine(), pdfFont(9, false), pdfHeadingGrey, 0});
+            lines.push_back({*heading->period, PDFFont::make(10.5, false), Qt::black, 2});
+        lines.push_back({heading->generatedLine(), PDFFont::make(9, false), pdfHeadingGrey, 0});
     }
     return lines;
 }
@@ -277,9 +267,9 @@ void ReportExportService::writePDF(const QString& title, const QStringList& head
             parts << QStringLiteral("Generated ") + ReportHeading::formatGeneratedAt(heading->generatedAt);
         return parts.join(QStringLiteral(" · "));
     }();
-    const QFont footerFont = pdfFont(8, false);
+    const QFont footerFont = PDFFont::make(8, false);
     const QFontMetricsF footerMetrics(footerFont, &writer);
-    const QFont continuedFont = pdfFont(11, true);
+    const QFont continuedFont = PDFFont::make(11, true);
     const QFontMetricsF continuedMetrics(continuedFont, &writer);
 
     for (int p = 0; p < int(pages.size()); ++p) {
