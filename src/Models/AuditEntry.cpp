@@ -39,16 +39,7 @@ const EntityDescriptor& AuditEntry::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<AuditEntry>("AuditEntry")
         .history()
-        .attr("id", &AuditEntry::m_id)
-        .attr("timestamp", &AuditEntry::m_timestamp, Value(), true)
-        .indexed()
-        .attr("actionRaw", &AuditEntry::m_actionRaw, QStringLiteral("discount"))
-        .attr("cashierName", &AuditEntry::m_cashierName)
-        .attr("approverName", &AuditEntry::m_approverName)
-        .attr("amount", &AuditEntry::m_amount)
-        .attr("reference", &AuditEntry::m_reference)
-        .attr("reason", &AuditEntry::m_reason)
-        .attr("details", &AuditEntry::m_details)
+        .fields()
         .build();
     return e;
 }

@@ -21,7 +21,7 @@ class AuditEntry : public Record {
                QString reason, QString details);
 
     DRAVIK_FIELD(QUuid, id, setId)
-    DRAVIK_FIELD(QDateTime, timestamp, setTimestamp)
+    DRAVIK_PERIOD_FIELD(timestamp, setTimestamp)
     DRAVIK_FIELD(QString, actionRaw, setActionRaw, QStringLiteral("discount"))
     DRAVIK_FIELD(QString, cashierName, setCashierName)
     DRAVIK_FIELD(QString, approverName, setApproverName)

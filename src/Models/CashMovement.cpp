@@ -16,12 +16,7 @@ const EntityDescriptor& CashMovement::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<CashMovement>("CashMovement")
         .history()
-        .attr("id", &CashMovement::m_id)
-        .attr("typeRaw", &CashMovement::m_typeRaw, QStringLiteral("payIn"))
-        .attr("amount", &CashMovement::m_amount, 0.0)
-        .attr("reason", &CashMovement::m_reason)
-        .attr("timestamp", &CashMovement::m_timestamp, Value(), true)
-        .indexed()
+        .fields()
         .toOne<TillShift>("tillShift", &CashMovement::m_tillShift, "cashMovements")
         .toOne<User>("performedBy", &CashMovement::m_performedBy)
         .build();

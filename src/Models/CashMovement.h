@@ -18,7 +18,7 @@ class CashMovement : public Record {
     DRAVIK_FIELD(double, amount, setAmount, 0)
     DRAVIK_FIELD(QString, reason, setReason)
     DRAVIK_TO_ONE(User, performedBy, setPerformedBy, L_performedBy)
-    DRAVIK_FIELD(QDateTime, timestamp, setTimestamp)
+    DRAVIK_PERIOD_FIELD(timestamp, setTimestamp)
 
 public:
     CashMovementType type() const { return Enums::fromRaw(m_typeRaw, CashMovementType::payIn); }

@@ -11,10 +11,7 @@ Category::Category(QString name, QString colorHex, qint64 sortOrder)
 const EntityDescriptor& Category::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<Category>("Category")
-        .attr("id", &Category::m_id)
-        .attr("name", &Category::m_name)
-        .attr("colorHex", &Category::m_colorHex, QStringLiteral("#8E8E93"))
-        .attr("sortOrder", &Category::m_sortOrder, qint64(0))
+        .fields()
         .toMany<Product>("products", &Category::m_products, "category", DeleteRule::Nullify)
         .build();
     return e;

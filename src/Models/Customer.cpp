@@ -13,15 +13,7 @@ Customer::Customer(QString name, QString phone, QString email, QString address, 
 const EntityDescriptor& Customer::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<Customer>("Customer")
-        .attr("id", &Customer::m_id)
-        .attr("name", &Customer::m_name)
-        .attr("phone", &Customer::m_phone)
-        .attr("email", &Customer::m_email)
-        .attr("address", &Customer::m_address)
-        .attr("loyaltyPoints", &Customer::m_loyaltyPoints, qint64(0))
-        .attr("createdAt", &Customer::m_createdAt, Value(), true)
-        .attr("allowCredit", &Customer::m_allowCredit, false)
-        .attr("creditLimit", &Customer::m_creditLimit, 0.0)
+        .fields()
         .toMany<Sale>("sales", &Customer::m_sales, "customer", DeleteRule::Nullify)
         .build();
     return e;

@@ -22,5 +22,5 @@ class CustomerPayment : public Record {
     DRAVIK_FIELD(QString, note, setNote)
     DRAVIK_TO_ONE(User, receivedBy, setReceivedBy, L_receivedBy)
     DRAVIK_TO_ONE(TillShift, tillShift, setTillShift, L_tillShift)
-    DRAVIK_FIELD(QDateTime, timestamp, setTimestamp)
+    DRAVIK_PERIOD_FIELD(timestamp, setTimestamp)
 };

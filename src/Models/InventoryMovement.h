@@ -23,7 +23,7 @@ class InventoryMovement : public Record {
     DRAVIK_FIELD(QString, supplier, setSupplier)
     DRAVIK_TO_ONE(Sale, relatedSale, setRelatedSale, L_relatedSale)
     DRAVIK_TO_ONE(User, performedBy, setPerformedBy, L_performedBy)
-    DRAVIK_FIELD(QDateTime, timestamp, setTimestamp)
+    DRAVIK_PERIOD_FIELD(timestamp, setTimestamp)
     DRAVIK_FIELD(std::optional<double>, unitCost, setUnitCost)
     DRAVIK_FIELD(std::optional<double>, costBefore, setCostBefore)
     DRAVIK_FIELD(std::optional<double>, costAfter, setCostAfter)

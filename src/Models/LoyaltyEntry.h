@@ -30,7 +30,7 @@ class LoyaltyEntry : public Record {
     DRAVIK_FIELD(QString, note, setNote)
     DRAVIK_FIELD(double, value, setValue, 0)
     DRAVIK_TO_ONE(User, user, setUser, L_user)
-    DRAVIK_FIELD(QDateTime, timestamp, setTimestamp)
+    DRAVIK_PERIOD_FIELD(timestamp, setTimestamp)
 
 public:
     // The entry's line in the points history.

@@ -14,14 +14,7 @@ const EntityDescriptor& Payment::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<Payment>("Payment")
         .history()
-        .attr("id", &Payment::m_id)
-        .attr("methodRaw", &Payment::m_methodRaw, QStringLiteral("cash"))
-        .attr("amount", &Payment::m_amount, 0.0)
-        .attr("tenderedAmount", &Payment::m_tenderedAmount, 0.0)
-        .attr("changeGiven", &Payment::m_changeGiven, 0.0)
-        .attr("reference", &Payment::m_reference)
-        .attr("timestamp", &Payment::m_timestamp, Value(), true)
-        .indexed()
+        .fields()
         .toOne<Sale>("sale", &Payment::m_sale, "payments")
         .build();
     return e;

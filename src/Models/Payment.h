@@ -18,7 +18,7 @@ class Payment : public Record {
     DRAVIK_FIELD(double, tenderedAmount, setTenderedAmount, 0)
     DRAVIK_FIELD(double, changeGiven, setChangeGiven, 0)
     DRAVIK_FIELD(QString, reference, setReference)
-    DRAVIK_FIELD(QDateTime, timestamp, setTimestamp)
+    DRAVIK_PERIOD_FIELD(timestamp, setTimestamp)
 
 public:
     PaymentMethodType method() const { return Enums::fromRaw(m_methodRaw, PaymentMethodType::cash); }

@@ -17,7 +17,7 @@ class Sale : public Record {
 
     DRAVIK_FIELD(QUuid, id, setId)
     DRAVIK_FIELD(QString, invoiceNumber, setInvoiceNumber)
-    DRAVIK_FIELD(QDateTime, timestamp, setTimestamp)
+    DRAVIK_PERIOD_FIELD(timestamp, setTimestamp)
     DRAVIK_FIELD(QString, statusRaw, setStatusRaw, QStringLiteral("completed"))
     DRAVIK_FIELD(double, subtotal, setSubtotal, 0)
     DRAVIK_FIELD(double, lineDiscountTotal, setLineDiscountTotal, 0)

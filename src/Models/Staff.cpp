@@ -15,13 +15,7 @@ StaffMember::StaffMember(QString name, QString phone, double commissionRate, boo
 const EntityDescriptor& StaffMember::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<StaffMember>("StaffMember")
-        .attr("id", &StaffMember::m_id)
-        .attr("name", &StaffMember::m_name)
-        .attr("phone", &StaffMember::m_phone)
-        .attr("commissionRate", &StaffMember::m_commissionRate, 0.0)
-        .attr("isActive", &StaffMember::m_isActive, true)
-        .attr("notes", &StaffMember::m_notes)
-        .attr("createdAt", &StaffMember::m_createdAt, Value(), true)
+        .fields()
         .build();
     return e;
 }
@@ -59,20 +53,7 @@ Appointment::Appointment(QDateTime start, qint64 durationMinutes)
 const EntityDescriptor& Appointment::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<Appointment>("Appointment")
-        .attr("id", &Appointment::m_id)
-        .attr("start", &Appointment::m_start, Value(), true)
-        .attr("durationMinutes", &Appointment::m_durationMinutes, qint64(30))
-        .attr("customerID", &Appointment::m_customerID)
-        .attr("customerName", &Appointment::m_customerName)
-        .attr("customerPhone", &Appointment::m_customerPhone)
-        .attr("serviceID", &Appointment::m_serviceID)
-        .attr("serviceName", &Appointment::m_serviceName)
-        .attr("staffID", &Appointment::m_staffID)
-        .attr("staffName", &Appointment::m_staffName)
-        .attr("notes", &Appointment::m_notes)
-        .attr("statusRaw", &Appointment::m_statusRaw, QStringLiteral("booked"))
-        .attr("saleInvoiceNumber", &Appointment::m_saleInvoiceNumber)
-        .attr("createdAt", &Appointment::m_createdAt, Value(), true)
+        .fields()
         .build();
     return e;
 }

@@ -13,14 +13,7 @@ Supplier::Supplier(QString name, QString phone, QString email, QString address, 
 const EntityDescriptor& Supplier::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<Supplier>("Supplier")
-        .attr("id", &Supplier::m_id)
-        .attr("name", &Supplier::m_name)
-        .attr("phone", &Supplier::m_phone)
-        .attr("email", &Supplier::m_email)
-        .attr("address", &Supplier::m_address)
-        .attr("notes", &Supplier::m_notes)
-        .attr("isActive", &Supplier::m_isActive, true)
-        .attr("createdAt", &Supplier::m_createdAt, Value(), true)
+        .fields()
         .toMany<PurchaseOrder>("purchaseOrders", &Supplier::m_purchaseOrders, "supplier", DeleteRule::Nullify)
         .build();
     return e;

@@ -17,12 +17,7 @@ Tax::Tax(QString name, double rate, bool isCompound, qint64 sortOrder)
 const EntityDescriptor& Tax::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<Tax>("Tax")
-        .attr("id", &Tax::m_id)
-        .attr("name", &Tax::m_name)
-        .attr("rate", &Tax::m_rate, 0.0)
-        .attr("isCompound", &Tax::m_isCompound, false)
-        .attr("sortOrder", &Tax::m_sortOrder, qint64(0))
-        .attr("createdAt", &Tax::m_createdAt, Value(), true)
+        .fields()
         .toMany<TaxGroup>("groups", &Tax::m_groups, "taxes", DeleteRule::Nullify, true)
         .build();
     return e;
@@ -40,10 +35,7 @@ TaxGroup::TaxGroup(QString name, const std::vector<Tax*>& taxes, qint64 sortOrde
 const EntityDescriptor& TaxGroup::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<TaxGroup>("TaxGroup")
-        .attr("id", &TaxGroup::m_id)
-        .attr("name", &TaxGroup::m_name)
-        .attr("sortOrder", &TaxGroup::m_sortOrder, qint64(0))
-        .attr("createdAt", &TaxGroup::m_createdAt, Value(), true)
+        .fields()
         .toMany<Tax>("taxes", &TaxGroup::m_taxes, "groups", DeleteRule::Nullify)
         .toMany<Product>("products", &TaxGroup::m_products, "taxGroup", DeleteRule::Nullify)
         .build();

@@ -16,15 +16,7 @@ User::User(QString name, QString username, QString passwordHash, QString passwor
 const EntityDescriptor& User::entityDescriptor()
 {
     static const EntityDescriptor e = EntityBuilder<User>("User")
-        .attr("id", &User::m_id)
-        .attr("name", &User::m_name)
-        .attr("username", &User::m_username)
-        .attr("passwordHash", &User::m_passwordHash)
-        .attr("passwordSalt", &User::m_passwordSalt)
-        .attr("pin", &User::m_pin)
-        .attr("roleRaw", &User::m_roleRaw, QStringLiteral("cashier"))
-        .attr("isActive", &User::m_isActive, true)
-        .attr("createdAt", &User::m_createdAt, Value(), true)
+        .fields()
         .toMany<Sale>("sales", &User::m_sales, "cashier", DeleteRule::Nullify)
         .toMany<TillShift>("tillShifts", &User::m_tillShifts, "cashier", DeleteRule::Nullify)
         .build();

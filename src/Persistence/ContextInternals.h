@@ -44,6 +44,15 @@ struct ModelContext::ReadCondition {
     bool exact = true;
 };
 
+// Stored records that one read selected from the file, by the condition it selected them with.
+struct ModelContext::ReadBatch {
+    const EntityDescriptor* type = nullptr;
+    QStringList terms;
+    std::vector<Value> values;
+    std::unordered_set<qint64> keys;
+    std::vector<bool> collectionsRead;  // per link
+};
+
 namespace ContextInternals {
 
 // One filter or period of a fetch, resolved against the record type.

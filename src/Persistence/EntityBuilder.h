@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Persistence/EntityDescriptor.h"
+#include "Persistence/RecordMacros.h"
 #include "Persistence/SqliteValues.h"
 
+#include <cstring>
 #include <type_traits>
 
 // Declaring a record type's descriptor: included only by the files that declare one, so the
@@ -98,8 +100,9 @@ template <class T> struct OptionalInner<std::optional<T>> { using type = T; };
 
 } // namespace detail
 
-// Builds a record type's descriptor from pointers to its members, in declaration order.
-template <class R> class EntityBuilder {
+// Builds a record type's descriptor: its fields from the record's own declarations (fields()),
+// its relationships from the calls below.
+template <class R> class EntityBuilder : private FieldDeclaration::Sink {
 public:
     explicit EntityBuilder(const char* name)
     {
@@ -107,30 +110,16 @@ public:
         m_entity.make = [] { return std::unique_ptr<Record>(new R(typename R::LoadTag{})); };
     }
 
-    template <class M> EntityBuilder& attr(const char* name, M R::*member, Value defaultValue = {}, bool defaultNow = false)
+    // Every field the type declares (DRAVIK_FIELD, DRAVIK_PERIOD_FIELD), in declaration order:
+    // a blank record is made, and each field's initialiser hands over its name, member, flags
+    // and default value.
+    EntityBuilder& fields()
     {
-        using Traits = detail::AttrTraits<M>;
-        AttributeDescriptor a;
-        a.name = QString::fromLatin1(name);
-        a.type = Traits::type;
-        a.optional = Traits::optional;
-        a.defaultValue = std::move(defaultValue);
-        a.defaultNow = defaultNow;
-        a.get = [member](const Record& r) { return ValueOps::from(static_cast<const R&>(r).*member); };
-        a.set = [member](Record& r, const Value& v) {
-            if constexpr (Traits::optional) {
-                using Inner = typename detail::OptionalInner<M>::type;
-                if (std::holds_alternative<std::monostate>(v))
-                    static_cast<R&>(r).*member = std::nullopt;
-                else
-                    static_cast<R&>(r).*member = detail::fromValue<Inner>(v);
-            } else {
-                static_cast<R&>(r).*member = detail::fromValue<M>(v);
-            }
-        };
-        a.load = [member](Record& r, sqlite3_stmt* s, int c) { static_cast<R&>(r).*member = Traits::load(s, c); };
-        a.bind = [member](const Record& r, sqlite3_stmt* s, int i) { Traits::bind(s, i, static_cast<const R&>(r).*member); };
-        m_entity.attributes.push_back(std::move(a));
+        struct Describing {
+            explicit Describing(FieldDeclaration::Sink* sink) { FieldDeclaration::describing<R> = sink; }
+            ~Describing() { FieldDeclaration::describing<R> = nullptr; }
+        } describing(static_cast<FieldDeclaration::Sink*>(this));
+        m_entity.make();
         return *this;
     }
 
@@ -138,13 +127,6 @@ public:
     EntityBuilder& history()
     {
         m_entity.history = true;
-        return *this;
-    }
-
-    // The field declared last is read by period (from <= field < to): the file indexes it.
-    EntityBuilder& indexed()
-    {
-        m_entity.attributes.back().indexed = true;
         return *this;
     }
 
@@ -180,5 +162,53 @@ public:
     EntityDescriptor build() { return std::move(m_entity); }
 
 private:
+    // One field, from its declaration (FieldDeclaration::declare): its member pointer and value
+    // are given back their type by the field's kind.
+    void declared(const char* name, unsigned flags, AttrType type, bool optional, const void* member, const void* initial) override
+    {
+        switch (type) {
+        case AttrType::Uuid: return optional ? add<std::optional<QUuid>>(name, flags, member, initial) : add<QUuid>(name, flags, member, initial);
+        case AttrType::Text: return optional ? add<std::optional<QString>>(name, flags, member, initial) : add<QString>(name, flags, member, initial);
+        case AttrType::Integer: return optional ? add<std::optional<qint64>>(name, flags, member, initial) : add<qint64>(name, flags, member, initial);
+        case AttrType::Boolean: return optional ? add<std::optional<bool>>(name, flags, member, initial) : add<bool>(name, flags, member, initial);
+        case AttrType::Double: return optional ? add<std::optional<double>>(name, flags, member, initial) : add<double>(name, flags, member, initial);
+        case AttrType::Date: return optional ? add<std::optional<QDateTime>>(name, flags, member, initial) : add<QDateTime>(name, flags, member, initial);
+        case AttrType::Data: return optional ? add<std::optional<QByteArray>>(name, flags, member, initial) : add<QByteArray>(name, flags, member, initial);
+        }
+    }
+
+    template <class M> void add(const char* name, unsigned flags, const void* memberBytes, const void* initialValue)
+    {
+        M R::*member = nullptr;
+        std::memcpy(&member, memberBytes, sizeof member);
+        const M& initial = *static_cast<const M*>(initialValue);
+        using Traits = detail::AttrTraits<M>;
+        AttributeDescriptor a;
+        a.name = QString::fromLatin1(name);
+        a.type = Traits::type;
+        a.optional = Traits::optional;
+        // What a file without the column reads; ids, dates and bytes have their own (none, "now",
+        // empty), as do optional fields (none).
+        if constexpr (!Traits::optional)
+            if (a.type == AttrType::Text || a.type == AttrType::Integer || a.type == AttrType::Boolean || a.type == AttrType::Double)
+                a.defaultValue = ValueOps::from(initial);
+        a.indexed = (flags & FieldDeclaration::Period) != 0;
+        a.get = [member](const Record& r) { return ValueOps::from(static_cast<const R&>(r).*member); };
+        a.set = [member](Record& r, const Value& v) {
+            if constexpr (Traits::optional) {
+                using Inner = typename detail::OptionalInner<M>::type;
+                if (std::holds_alternative<std::monostate>(v))
+                    static_cast<R&>(r).*member = std::nullopt;
+                else
+                    static_cast<R&>(r).*member = detail::fromValue<Inner>(v);
+            } else {
+                static_cast<R&>(r).*member = detail::fromValue<M>(v);
+            }
+        };
+        a.load = [member](Record& r, sqlite3_stmt* s, int c) { static_cast<R&>(r).*member = Traits::load(s, c); };
+        a.bind = [member](const Record& r, sqlite3_stmt* s, int i) { Traits::bind(s, i, static_cast<const R&>(r).*member); };
+        m_entity.attributes.push_back(std::move(a));
+    }
+
     EntityDescriptor m_entity;
 };

@@ -20,9 +20,8 @@ struct AttributeDescriptor {
     QString name;
     AttrType type = AttrType::Text;
     bool optional = false;
-    Value defaultValue;       // what a file that lacks the column reads as
-    bool defaultNow = false;  // date fields whose default is "now"
-    bool indexed = false;     // read by period: the file keeps an index on it
+    Value defaultValue;    // what a file that lacks the column reads as (dates: "now")
+    bool indexed = false;  // read by period: the file keeps an index on it
     std::function<Value(const Record&)> get;
     std::function<void(Record&, const Value&)> set;                 // raw: no change tracking
     std::function<void(Record&, sqlite3_stmt*, int)> load;          // from a result column

@@ -58,7 +58,7 @@ QString defaultFor(const AttributeDescriptor& a)
 {
     if (a.optional)
         return QStringLiteral("NULL");
-    if (a.defaultNow || a.type == AttrType::Date)
+    if (a.type == AttrType::Date)
         return QString::number(Clock::now().toMSecsSinceEpoch());
     if (!std::holds_alternative<std::monostate>(a.defaultValue))
         return sqlLiteral(a.defaultValue);

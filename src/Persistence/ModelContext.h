@@ -158,6 +158,7 @@ private:
     friend class ReadScope;
     struct TypeStore;
     struct ReadCondition;
+    struct ReadBatch;
 
     template <class T> static std::function<bool(const Record&)> predicateOf(const FetchDescriptor<T>& d)
     {
@@ -199,6 +200,11 @@ private:
     // Reads one record's to-many collection from the file when the members are not all in memory.
     void ensureCollection(Record* owner, int linkIndex);
     void loadCollection(Record* owner, int linkIndex);
+    // Records read together (a period, an owner's records) have their collections read together:
+    // touching one record's lines reads the lines of the whole batch in one statement.
+    void rememberBatch(const TypeStore& ts, const QStringList& terms, const std::vector<Value>& values, const std::vector<Record*>& found);
+    bool loadBatchCollections(Record* owner, int linkIndex);
+    void forgetBatches();
     // One-way references read while their target was not in memory wait as keys until read,
     // written or their target type is loaded.
     void resolveDeferred(const EntityDescriptor& target);
@@ -270,6 +276,7 @@ private:
     ReadScope* m_activeScope = nullptr;
     quint32 m_nextScopeId = 1;
     std::vector<Record*> m_orphans;
+    std::vector<std::unique_ptr<ReadBatch>> m_batches;  // the latest reads, newest last
 };
 
 // A unit of work: rolls back exactly the changes made since it began, leaving earlier

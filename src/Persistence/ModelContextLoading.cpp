@@ -265,6 +265,8 @@ void ModelContext::ensureCollection(Record* owner, int linkIndex)
             ensureLoaded(l.target());
             return;
         }
+        if (l.target().history && loadBatchCollections(owner, linkIndex))
+            return;
         loadCollection(owner, linkIndex);
         ++members.collectionsRead;
     }
@@ -279,7 +281,13 @@ void ModelContext::loadCollection(Record* owner, int linkIndex)
     sqlite3_stmt* stmt = prepare(
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(ts.columns, quotedSqlName(e.name), quotedSqlName(link.inverse->columnName())));
     detail::bindInt(stmt, 1, owner->m_key);
-    readRows(ts, stmt, false, owner, nullptr);
+    if (!e.links.empty()) {
+        std::vector<Record*> found;
+        readRows(ts, stmt, false, owner, &found);
+        rememberBatch(ts, {quotedSqlName(link.inverse->columnName()) + QStringLiteral(" = ?")}, {Value(qint64(owner->m_key))}, found);
+    } else {
+        readRows(ts, stmt, false, owner, nullptr);
+    }
 }
 
 void ModelContext::resolveDeferred(const EntityDescriptor& target)

@@ -2,6 +2,15 @@
 #include "Persistence/ReadScope.h"
 
 #include <set>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+constexpr std::size_t kRecordsWorthTrimming = 20000;
+
+} // namespace
 
 // --- giving back what read scopes read --------------------------------------------------
 
@@ -86,6 +95,8 @@ void ModelContext::releaseUnheld(std::vector<Record*> candidates)
         r->m_flags &= quint8(~Record::Marked);
     if (releasing.empty())
         return;
+    // A batch names records that may be given back now.
+    forgetBatches();
 
     // A record that stays keeps what it points at, and what that points at.
     std::vector<Record*> kept;
@@ -179,9 +190,21 @@ void ModelContext::releaseUnheld(std::vector<Record*> candidates)
         }
     }
     // Only now: the list above still names them.
+    std::size_t freed = 0;
     for (auto& ts : m_stores)
-        if (types.count(ts->entity))
+        if (types.count(ts->entity)) {
+            const std::size_t before = ts->owned.size();
             ts->owned.erase(std::remove_if(ts->owned.begin(), ts->owned.end(),
                                            [](const std::unique_ptr<Record>& r) { return (r->m_flags & Record::Marked) != 0; }),
                             ts->owned.end());
+            freed += before - ts->owned.size();
+        }
+#ifdef __GLIBC__
+    // The allocator keeps freed small blocks for the process; after a large read (a year of
+    // sales) hand the pages back, so that closing a report lowers the program's memory.
+    if (freed >= kRecordsWorthTrimming)
+        malloc_trim(0);
+#else
+    Q_UNUSED(freed);
+#endif
 }

@@ -95,6 +95,13 @@ const QCollator& localizedCollator()
     return *collator;
 }
 
+void visitInBatches(const std::vector<Record*>& records, int batchSize, const std::function<void(const std::vector<Record*>&)>& visit)
+{
+    const std::size_t size = std::size_t(batchSize);
+    for (std::size_t i = 0; i < records.size(); i += size)
+        visit(std::vector<Record*>(records.begin() + std::ptrdiff_t(i), records.begin() + std::ptrdiff_t(std::min(records.size(), i + size))));
+}
+
 } // namespace
 
 // --- fetch ---------------------------------------------------------------------------
@@ -237,9 +244,12 @@ std::vector<Record*> ModelContext::fetchRecords(const EntityDescriptor& e, const
     if (limit == 0)
         return out;
 
+    // History is never loaded whole by a fetch: without a period or owner it reads every row
+    // (for the active read scope, which gives them back), and only what a narrower fetch names
+    // otherwise.
     ReadCondition condition;
     std::vector<Record*> part;
-    const bool partial = !ts.loaded && readsPart(ts, filters, periods, condition);
+    const bool partial = !ts.loaded && (readsPart(ts, filters, periods, condition) || e.history);
     if (partial) {
         part = readPart(ts, condition);
     } else {
@@ -357,8 +367,7 @@ void ModelContext::walkRecords(const EntityDescriptor& e, int batchSize, const s
         for (Record* r : ts.records)
             if (!r->isDeleted())
                 all.push_back(r);
-        for (std::size_t i = 0; i < all.size(); i += std::size_t(batchSize))
-            visit(std::vector<Record*>(all.begin() + std::ptrdiff_t(i), all.begin() + std::ptrdiff_t(std::min(all.size(), i + std::size_t(batchSize)))));
+        visitInBatches(all, batchSize, visit);
         return;
     }
     qint64 after = 0;
@@ -385,8 +394,8 @@ void ModelContext::walkRecords(const EntityDescriptor& e, int batchSize, const s
         for (Record* r : found)
             if (!r->isDeleted())
                 batch.push_back(r);
-        if (!batch.empty())
-            visit(batch);
+        // The last stored rows and the new records after them go in batches of the size asked.
+        visitInBatches(batch, batchSize, visit);
         if (last)
             return;
     }
@@ -486,6 +495,7 @@ std::vector<Record*> ModelContext::readPart(TypeStore& ts, const ReadCondition& 
             prepare(QStringLiteral("SELECT %1 FROM %2%3").arg(ts.columns, quotedSqlName(e.name), whereClause(condition.terms)));
         bindConditionValues(stmt, condition.values, 1);
         readRows(ts, stmt, false, nullptr, &found);
+        rememberBatch(ts, condition.terms, condition.values, found);
     }
     // Records with pending changes may match now though their stored rows do not.
     for (Record* r : m_pending)
@@ -548,5 +558,67 @@ bool ModelContext::aggregateInFile(TypeStore& ts, const ReadCondition& condition
             sum -= total;
         }
     }
+    return true;
+}
+
+// --- collections of records read together ------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kBatchesKept = 8;
+
+} // namespace
+
+void ModelContext::rememberBatch(const TypeStore& ts, const QStringList& terms, const std::vector<Value>& values,
+                                 const std::vector<Record*>& found)
+{
+    bool owns = false;
+    for (const LinkDescriptor& l : ts.entity->links)
+        owns = owns || (loadsCollectionAlone(l) && l.target().history);
+    if (!owns || found.size() < 2)
+        return;
+    auto batch = std::make_unique<ReadBatch>();
+    batch->type = ts.entity;
+    batch->terms = terms;
+    batch->values = values;
+    batch->keys.reserve(found.size());
+    for (const Record* r : found)
+        batch->keys.insert(r->m_key);
+    batch->collectionsRead.assign(ts.entity->links.size(), false);
+    if (m_batches.size() >= kBatchesKept)
+        m_batches.erase(m_batches.begin());
+    m_batches.push_back(std::move(batch));
+}
+
+void ModelContext::forgetBatches()
+{
+    m_batches.clear();
+}
+
+bool ModelContext::loadBatchCollections(Record* owner, int linkIndex)
+{
+    const EntityDescriptor& e = owner->entity();
+    ReadBatch* batch = nullptr;
+    for (auto it = m_batches.rbegin(); it != m_batches.rend() && !batch; ++it)
+        if ((*it)->type == &e && !(*it)->collectionsRead[std::size_t(linkIndex)] && (*it)->keys.count(owner->m_key))
+            batch = it->get();
+    if (!batch)
+        return false;
+    const LinkDescriptor& link = e.links[std::size_t(linkIndex)];
+    TypeStore& members = store(link.target());
+    // The file has not changed since the batch was read (a save forgets every batch), so the
+    // condition selects the same owners again.
+    sqlite3_stmt* stmt = prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (SELECT pk FROM %4%5)")
+                                     .arg(members.columns, quotedSqlName(link.target().name), quotedSqlName(link.inverse->columnName()),
+                                          quotedSqlName(e.name), whereClause(batch->terms)));
+    bindConditionValues(stmt, batch->values, 1);
+    readRows(members, stmt, false, owner, nullptr);
+    batch->collectionsRead[std::size_t(linkIndex)] = true;
+    const TypeStore& owners = store(e);
+    auto& complete = store(e).completeCollections[std::size_t(linkIndex)];
+    for (qint64 key : batch->keys)
+        if (Record* o = findByKey(owners, key); o && !(o->m_flags & Record::New))
+            complete.insert(o);
+    ++members.collectionsRead;
     return true;
 }

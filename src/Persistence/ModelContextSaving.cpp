@@ -230,6 +230,8 @@ void ModelContext::expectOneRowChanged()
 
 void ModelContext::compactAfterSave()
 {
+    // The file changed: what a batch's condition selects may have too.
+    forgetBatches();
     // Only types that saw a delete: a scan of a large history after every save would cost more
     // than the save itself.
     for (auto& ts : m_stores) {

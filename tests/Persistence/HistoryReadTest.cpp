@@ -199,6 +199,27 @@ TEST(HistoryRead, WhatAScopeReadIsGivenBackWhenItEnds)
     EXPECT_EQ(h.ctx().first(h.days(6, 7))->name(), QStringLiteral("changed"));
 }
 
+// A fetch that names no period or owner still never loads history whole: in a scope it reads
+// every row for the scope, and gives all of it back.
+TEST(HistoryRead, AWholeReadOfHistoryInAScopeIsGivenBackToo)
+{
+    OrderHistory h;
+    ModelContext& c = h.ctx();
+    const std::size_t before = c.recordsInMemory();
+    {
+        ReadScope scope(c);
+        ReadScope::Active active(scope);
+        const auto all = c.fetch(FetchDescriptor<Order>{}.where(QStringLiteral("total"), 3.0));
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(c.fetch<Line>().size(), 120u);
+        EXPECT_FALSE(c.isLoaded(Order::entityDescriptor()));
+        EXPECT_FALSE(c.isLoaded(Line::entityDescriptor()));
+        EXPECT_GE(c.recordsInMemory(), before + 180);
+    }
+    EXPECT_LE(c.recordsInMemory(), before + 3);  // the items, reference data, stay
+    EXPECT_EQ(c.fetch<Order>().size(), 60u);
+}
+
 TEST(HistoryRead, ARecordHeldByAnotherScopeOrFetchedWithoutOneStays)
 {
     OrderHistory h;

@@ -144,7 +144,7 @@ class Order : public Record {
     DRAVIK_FIELD(QUuid, id, setId)
     DRAVIK_FIELD(QString, name, setName)
     DRAVIK_FIELD(double, total, setTotal, 0)
-    DRAVIK_FIELD(QDateTime, placedAt, setPlacedAt)
+    DRAVIK_PERIOD_FIELD(placedAt, setPlacedAt)
     DRAVIK_TO_MANY(Line, lines, L_lines)
 };
 
