@@ -66,6 +66,10 @@ int main(int argc, char** argv)
         ModelContext& ctx = container->mainContext();
         const QString text = importBenchFile();
 
+        Bench::Stopwatch parseWatch;
+        const std::size_t parsedRows = ProductCSVService::parseCSV(text).size();
+        std::printf("reading the file's %zu rows alone: %.2f s\n", parsedRows, parseWatch.milliseconds() / 1000.0);
+
         // What the products screen does: the file against the products and categories it holds.
         Bench::Stopwatch importWatch;
         const auto summary = ProductCSVService::importProducts(text, ctx, ctx.fetch<Product>(), ctx.fetch<Category>());
