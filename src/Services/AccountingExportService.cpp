@@ -5,6 +5,7 @@
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
 #include "Services/AccountMap.h"
+#include "Services/ReportCalculator.h"
 #include "Services/ReportExportService.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
@@ -83,8 +84,8 @@ std::vector<Journal> journals(const std::vector<Sale*>& sales, const std::vector
     const DateHelpers::DayRange period = DateHelpers::dayRange(from, to);
     // Each day's records in the order given; days ascending.
     std::map<QDate, std::pair<std::vector<Sale*>, std::vector<CustomerPayment*>>> days;
-    for (Sale* sale : sales) {
-        if (sale->isVoided() || !period.contains(sale->timestamp()))
+    for (Sale* sale : ReportCalculator::counted(sales)) {
+        if (!period.contains(sale->timestamp()))
             continue;
         days[sale->timestamp().toLocalTime().date()].first.push_back(sale);
     }

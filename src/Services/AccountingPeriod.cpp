@@ -3,6 +3,7 @@
 #include "Models/CustomerPayment.h"
 #include "Models/Sale.h"
 #include "Persistence/ModelContext.h"
+#include "Persistence/ReadScope.h"
 #include "Services/AccountingExportService.h"
 #include "Utilities/DateHelpers.h"
 
@@ -13,10 +14,11 @@ std::vector<Journal> journals(ModelContext& context, const QDate& from, const QD
     const DateHelpers::DayRange period = DateHelpers::dayRange(from, to);
     if (!(period.start < period.end))
         return {};
-    const std::vector<Sale*> sales =
-        context.fetch(FetchDescriptor<Sale>().matching([&](const Sale& s) { return period.contains(s.timestamp()); }));
+    // The journals keep no record, so what was read for them is given back at once.
+    ReadScope scope(context);
+    const std::vector<Sale*> sales = scope.fetch(FetchDescriptor<Sale>().between(QStringLiteral("timestamp"), period.start, period.end));
     const std::vector<CustomerPayment*> payments =
-        context.fetch(FetchDescriptor<CustomerPayment>().matching([&](const CustomerPayment& p) { return period.contains(p.timestamp()); }));
+        scope.fetch(FetchDescriptor<CustomerPayment>().between(QStringLiteral("timestamp"), period.start, period.end));
     return AccountingExportService::journals(sales, payments, from, to);
 }
 

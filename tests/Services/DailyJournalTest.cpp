@@ -1,4 +1,5 @@
 #include "Services/AccountingExportService.h"
+#include "Services/AccountingPeriod.h"
 #include "Services/JournalTestStore.h"
 #include "Utilities/DecimalText.h"
 
@@ -207,4 +208,21 @@ TEST_F(DailyJournal, JournalsCoverWholeLocalDaysOneJournalPerDayAscending)
     EXPECT_EQ(next.front().totalDebit(), 136);
 
     EXPECT_TRUE(AccountingExportService::journals({atStart, lastHalfSecond}, {payment}, to, from).empty());
+}
+
+TEST_F(DailyJournal, APeriodIsReadFromTheFileAloneAndGivenBack)
+{
+    for (int day = 1; day <= 20; ++day)
+        store.sale(QDateTime(QDate(2025, 3, day), QTime(10, 0)), {Line{.unitPrice = double(day)}}, {{kCash, double(day)}});
+    store.accountPayment(QDateTime(QDate(2025, 3, 5), QTime(18, 0)), kCash, 64);
+    store.ctx.save();
+    ModelContext& ctx = store.reopen();
+
+    const std::size_t before = ctx.recordsInMemory();
+    const std::vector<Journal> js = AccountingPeriod::journals(ctx, QDate(2025, 3, 4), QDate(2025, 3, 5));
+    ASSERT_EQ(js.size(), 2u);
+    EXPECT_EQ(js[0].totalDebit(), 4);
+    EXPECT_EQ(js[1].totalDebit(), 69);
+    EXPECT_FALSE(ctx.isLoaded(Sale::entityDescriptor()));
+    EXPECT_EQ(ctx.recordsInMemory(), before);
 }
