@@ -161,3 +161,14 @@ TEST(JournalPreview, TotalRowsSayWhetherTheDayBalancesAndWhatSalesAbsorbed)
             << c.total.join(" | ").toStdString();
     EXPECT_EQ(AccountingExportService::previewRows({roundedDown}, AccountMap(), AccountingFormat::quickBooks).front()[3], "₵1,234.50");
 }
+
+TEST(JournalLayouts, TextCellsAreKeptFromRunningAsFormulasAndAmountsStayNumbers)
+{
+    AccountMap map;
+    map.setName(LedgerAccount::cash, "=HYPERLINK(\"x\")");
+    map.setCode(LedgerAccount::sales, "+SUM(A1)");
+    const QByteArray qb = AccountingExportService::quickBooksCSV({layoutCashSale()}, map);
+    EXPECT_TRUE(qb.contains(",\"'=HYPERLINK(\"\"x\"\")\",115.00,")) << qb.toStdString();
+    const QByteArray xero = AccountingExportService::xeroCSV({layoutCashSale()}, map, "@zero");
+    EXPECT_TRUE(xero.contains(",'+SUM(A1),'@zero,-100.00,")) << xero.toStdString();
+}
