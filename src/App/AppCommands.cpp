@@ -9,11 +9,13 @@
 #include "Services/POSActionBus.h"
 #include "ViewModels/StoresSettingsModel.h"
 #include "Views/Navigation/RootView.h"
+#include "Views/Reports/AccountingExportSheet.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 AppCommands::AppCommands(QMenuBar& menuBar, AppEnvironment& environment, SessionStore& session, POSActionBus& actionBus,
                          QObject* parent)
@@ -34,6 +36,9 @@ AppCommands::AppCommands(QMenuBar& menuBar, AppEnvironment& environment, Session
     m_restore = m_fileMenu->addAction(tr("Restore from Backup\u2026"));
     m_restore->setObjectName(QStringLiteral("restoreFromBackupAction"));
     m_fileMenu->addSeparator();
+    m_accountingExport = m_fileMenu->addAction(tr("Accounting Export\u2026"));
+    m_accountingExport->setObjectName(QStringLiteral("accountingExportAction"));
+    m_fileMenu->addSeparator();
     QAction* quit = m_fileMenu->addAction(tr("Quit"));
     quit->setObjectName(QStringLiteral("quitAction"));
     quit->setShortcut(QKeySequence::Quit);
@@ -43,6 +48,10 @@ AppCommands::AppCommands(QMenuBar& menuBar, AppEnvironment& environment, Session
     connect(m_backUpNow, &QAction::triggered, this, [this] { POSActionBus::run(m_actionBus.backUpNow()); });
     connect(m_restore, &QAction::triggered, this, [this] { POSActionBus::run(m_actionBus.restoreFromBackup()); });
     connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    connect(m_accountingExport, &QAction::triggered, this, [this, bar = QPointer<QMenuBar>(&menuBar)] {
+        if (m_session.isAdmin())
+            AccountingExportSheet::present(m_environment, bar ? bar->window() : nullptr);
+    });
 
     // Sale: the point-of-sale workspace's commands.
     m_saleMenu = menuBar.addMenu(tr("&Sale"));
@@ -90,6 +99,7 @@ void AppCommands::refresh()
     m_newStore->setEnabled(admin && RootView::hasNewMarketSheet());
     m_backUpNow->setEnabled(admin && bool(m_actionBus.backUpNow()));
     m_restore->setEnabled(bool(m_actionBus.restoreFromBackup()) && (admin || storeHasNoUsers()));
+    m_accountingExport->setEnabled(admin);
     rebuildSwitchMenu();
 
     // Sale commands: only while the workspace is on screen, and only those it serves.

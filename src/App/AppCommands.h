@@ -21,6 +21,7 @@ public:
 
     QMenu* fileMenu() const { return m_fileMenu; }
     QMenu* saleMenu() const { return m_saleMenu; }
+    QAction* accountingExportAction() const { return m_accountingExport; }
     QMenu* switchStoreMenu() const { return m_switchMenu; }
 
     // Marks the store active and relaunches, unless it already is the active one.
@@ -44,6 +45,7 @@ private:
     QAction* m_newStore;
     QAction* m_backUpNow;
     QAction* m_restore;
+    QAction* m_accountingExport;
     QAction* m_newSale;
     QAction* m_findProduct;
     QAction* m_completeSale;

@@ -2,6 +2,7 @@
 #include "App/ShellHarness.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -156,4 +157,21 @@ TEST_F(CommandsFixture, StoreNamesAreShownAsTypedInSwitchStore)
     ASSERT_EQ(items.size(), 2);
     // "&" is not taken as a mnemonic marker: the menu shows the name itself.
     EXPECT_EQ(items[1]->iconText(), QStringLiteral("Joe & Sons"));
+}
+
+TEST_F(CommandsFixture, AccountingExportOpensTheSheetForAnAdministratorOnly)
+{
+    EXPECT_FALSE(action("accountingExportAction")->isEnabled());
+    User* cashier = h.addUser(QStringLiteral("C"), QStringLiteral("c"), QStringLiteral("secret1"), UserRole::cashier);
+    h.session.setCurrentUser(cashier);
+    EXPECT_FALSE(action("accountingExportAction")->isEnabled());
+
+    User* admin = h.addUser(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("secret1"), UserRole::admin);
+    h.session.setCurrentUser(admin);
+    ASSERT_TRUE(action("accountingExportAction")->isEnabled());
+    action("accountingExportAction")->trigger();
+    auto* sheet = window.findChild<QDialog*>(QStringLiteral("accountingExportSheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->reject();
 }
