@@ -5,6 +5,7 @@
 #include "Views/Navigation/SectionScreens.h"
 #include "Views/Products/ProductsView.h"
 #include "Views/PurchaseOrders/PurchaseOrdersView.h"
+#include "Views/Settings/SettingsView.h"
 #include "Views/Stores/NewMarketSheet.h"
 #include "Views/Suppliers/SuppliersView.h"
 
@@ -19,4 +20,5 @@ void registerBuiltSections()
                                    [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new PurchaseOrdersView(&e, s); });
     SectionScreens::registerScreen(AppSection::suppliers, [](AppEnvironment& e, SessionStore&, POSActionBus&) { return new SuppliersView(&e); });
     RootView::setNewMarketSheetFactory([](AppEnvironment& e, QWidget* parent) { return new NewMarketSheet(e, parent); });
+    SectionScreens::registerScreen(AppSection::settings, [](AppEnvironment& e, SessionStore& s, POSActionBus& b) { return new SettingsView(e, s, &b); });
 }

@@ -1,0 +1,248 @@
+#include "ViewModels/ReceiptSettingsModel.h"
+
+#include "Services/ReceiptData.h"
+#include "Utilities/DravikError.h"
+#include "support/TestSupport.h"
+#include "ViewModels/SettingsTestStore.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ReceiptTestPrinter = ReceiptSettingsModel::Printer;
+using ReceiptTestMessage = ReceiptSettingsModel::Message;
+
+// The printing system as the receipt section sees it.
+struct ReceiptFakePrinting {
+    std::vector<ReceiptTestPrinter> printers;
+    std::optional<QString> printFailure;
+    QString chosenQueue;  // what the settings name, as the environment reads it
+    std::vector<ReceiptData> printed;
+    std::vector<bool> thermal;
+    std::vector<QString> queuesPrintedTo;  // empty: the print dialog
+
+    ReceiptSettingsModel::Hardware hardware()
+    {
+        ReceiptSettingsModel::Hardware h;
+        h.installedPrinters = [this] { return printers; };
+        h.chosenPrinter = [this]() -> std::optional<ReceiptTestPrinter> {
+            for (const ReceiptTestPrinter& p : printers)
+                if (p.queue == chosenQueue)
+                    return p;
+            return std::nullopt;
+        };
+        h.printReceipt = [this](const ReceiptData& receipt, bool useThermalWidth, const std::optional<ReceiptTestPrinter>& printer) {
+            if (printFailure)
+                throw DravikError(*printFailure);
+            printed.push_back(receipt);
+            thermal.push_back(useThermalWidth);
+            queuesPrintedTo.push_back(printer ? printer->queue : QString());
+        };
+        h.normalizeLogo = [](const QByteArray& bytes) {
+            if (!bytes.startsWith("IMG"))
+                throw DravikError(QStringLiteral("That file couldn't be read as an image. Choose a PNG, JPEG, BMP, or GIF file."));
+            return QByteArray("PNG") + bytes.mid(3);
+        };
+        return h;
+    }
+};
+
+QStringList receiptEntryTitles(const std::vector<ReceiptSettingsModel::PrinterEntry>& entries)
+{
+    QStringList out;
+    for (const auto& e : entries)
+        out << e.title;
+    return out;
+}
+
+} // namespace
+
+TEST(ReceiptSettingsModel, PrinterPicker)
+{
+    SettingsTestStore s;
+    ReceiptFakePrinting printing;
+    printing.printers = {{"Thermal", "Epson TM-T20"}, {"Office", "Office Laser"}};
+    ReceiptSettingsModel m(s.ctx, *s.settings, printing.hardware());
+    m.reloadPrinters();
+
+    // Nothing chosen: the dialog entry, no warning, automatic printing disabled but kept.
+    s.settings->setPrintReceiptAutomatically(true);
+    EXPECT_EQ(receiptEntryTitles(m.printerEntries()), QStringList({"Ask each time (print dialog)", "Epson TM-T20", "Office Laser"}));
+    EXPECT_EQ(m.selectedPrinterEntry(), 0);
+    EXPECT_FALSE(m.printerNotConnected());
+    EXPECT_FALSE(m.canPrintAutomatically());
+    EXPECT_TRUE(m.printAutomatically());
+
+    m.choosePrinterEntry(1);
+    EXPECT_EQ(s.settings->receiptPrinterQueue(), "Thermal");
+    EXPECT_EQ(m.selectedPrinterEntry(), 1);
+    EXPECT_TRUE(m.canPrintAutomatically());
+    EXPECT_FALSE(s.ctx.hasChanges());
+
+    // A stored queue no installed printer has stays chosen, marked not connected.
+    s.settings->setReceiptPrinterQueue(QStringLiteral("Gone"));
+    EXPECT_TRUE(m.printerNotConnected());
+    EXPECT_EQ(receiptEntryTitles(m.printerEntries()).last(), "Gone — not connected");
+    EXPECT_EQ(m.selectedPrinterEntry(), 3);
+    EXPECT_TRUE(m.canPrintAutomatically());
+    EXPECT_EQ(ReceiptSettingsModel::notConnectedWarning(),
+              "This printer isn't connected. Receipts will show the print dialog until it's back.");
+
+    // Back to the dialog: the queue empties, automatic printing keeps its value.
+    m.choosePrinterEntry(0);
+    EXPECT_TRUE(s.settings->receiptPrinterQueue().isEmpty());
+    EXPECT_TRUE(s.settings->printReceiptAutomatically());
+
+    // A machine without printers: only the dialog entry; the list is read again on refresh only.
+    printing.printers.clear();
+    EXPECT_EQ(m.installedPrinters().size(), 2u);
+    m.reloadPrinters();
+    EXPECT_EQ(receiptEntryTitles(m.printerEntries()), QStringList({"Ask each time (print dialog)"}));
+}
+
+TEST(ReceiptSettingsModel, TestPrintMessages)
+{
+    SettingsTestStore s;
+    ReceiptFakePrinting printing;
+    printing.printers = {{"Thermal", "Epson TM-T20"}};
+    ReceiptSettingsModel m(s.ctx, *s.settings, printing.hardware());
+    m.reloadPrinters();
+
+    m.testPrint(QStringLiteral("Efua Owusu"));
+    EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("Choose a printer in the dialog to test it."), false}));
+    m.choosePrinterEntry(1);
+    printing.chosenQueue = s.settings->receiptPrinterQueue();
+    EXPECT_FALSE(m.printerMessage()); // choosing a printer clears it
+    m.testPrint(QString());
+    EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("Test receipt sent to Epson TM-T20."), false}));
+    EXPECT_EQ(printing.queuesPrintedTo, (std::vector<QString>{QString(), QStringLiteral("Thermal")}));
+    ASSERT_EQ(printing.printed.size(), 2u);
+    EXPECT_EQ(printing.printed[0].cashierName, QStringLiteral("Efua Owusu"));
+    EXPECT_EQ(printing.printed[1].cashierName, QStringLiteral("—"));
+
+    printing.printFailure = QStringLiteral("The printer didn't accept the job.");
+    m.testPrint(QStringLiteral("Efua Owusu"));
+    EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("The printer didn't accept the job."), true}));
+
+    // The printer went away while printing: the dialog was shown.
+    printing.printFailure.reset();
+    printing.chosenQueue.clear();
+    m.testPrint(QStringLiteral("Efua Owusu"));
+    EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("Choose a printer in the dialog to test it."), false}));
+
+    // No service environment: nothing happens.
+    ReceiptSettingsModel none(s.ctx, *s.settings, {});
+    none.reloadPrinters();
+    none.testPrint(QStringLiteral("Efua Owusu"));
+    EXPECT_FALSE(none.printerMessage());
+    EXPECT_TRUE(none.installedPrinters().empty());
+}
+
+TEST(ReceiptSettingsModel, TheTestReceiptCarriesTheStoresHeadAndOneTestItem)
+{
+    SettingsTestStore s;
+    const QDateTime now(QDate(2026, 5, 4), QTime(10, 30), Qt::UTC);
+    FixedClock clock(now);
+    s.settings->setBusinessName(QStringLiteral("Adjoa's Corner"));
+    s.settings->setAddressLine(QStringLiteral("12 Ring Road"));
+    s.settings->setPhoneNumber(QStringLiteral("024 123 4567"));
+    s.settings->setCurrencySymbol(QStringLiteral("GH₵ "));
+    s.settings->setLogoPNG(QByteArray("PNGlogo"));
+    s.settings->setUseThermalReceiptWidth(false);
+    ReceiptFakePrinting printing;
+    ReceiptSettingsModel m(s.ctx, *s.settings, printing.hardware());
+    m.testPrint(QStringLiteral("Efua Owusu"));
+    ASSERT_EQ(printing.printed.size(), 1u);
+    const ReceiptData& r = printing.printed[0];
+    EXPECT_FALSE(printing.thermal[0]);
+    EXPECT_EQ(r.businessName, QStringLiteral("Adjoa's Corner"));
+    EXPECT_EQ(r.addressLine, QStringLiteral("12 Ring Road"));
+    EXPECT_EQ(r.phoneNumber, QStringLiteral("024 123 4567"));
+    EXPECT_EQ(r.invoiceNumber, QStringLiteral("TEST PRINT"));
+    EXPECT_EQ(r.timestamp, now);
+    EXPECT_FALSE(r.customerName);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0].name, QStringLiteral("Test item"));
+    EXPECT_EQ(r.lines[0].quantity, 1);
+    EXPECT_EQ(r.lines[0].unitPrice, 1);
+    EXPECT_EQ(r.lines[0].lineTotal, 1);
+    EXPECT_TRUE(r.lines[0].unitSymbol.isEmpty());
+    EXPECT_EQ(r.subtotal, 1);
+    EXPECT_EQ(r.discountTotal, 0);
+    EXPECT_EQ(r.taxTotal, 0);
+    EXPECT_TRUE(r.taxLines.empty());
+    EXPECT_EQ(r.total, 1);
+    EXPECT_TRUE(r.payments.empty());
+    EXPECT_EQ(r.footer, QStringLiteral("If you can read this, the receipt printer works."));
+    EXPECT_EQ(r.currencySymbol, QStringLiteral("GH₵ "));
+    EXPECT_FALSE(r.isRefund);
+    EXPECT_FALSE(r.voidNote);
+    EXPECT_EQ(r.logoPNG, QByteArray("PNGlogo"));
+    EXPECT_FALSE(r.accountBalance);
+    EXPECT_EQ(r.pointsRedeemed, 0);
+    EXPECT_EQ(r.pointsEarned, 0);
+    EXPECT_FALSE(r.pointsBalance);
+}
+
+TEST(ReceiptSettingsModel, TextsToggleAndCountryCode)
+{
+    SettingsTestStore s;
+    ReceiptSettingsModel m(s.ctx, *s.settings, {});
+    EXPECT_EQ(m.footer(), "Thank you for your business!");
+    EXPECT_TRUE(m.useThermalWidth());
+    EXPECT_EQ(m.countryCallingCode(), "233");
+    m.setFooter(QStringLiteral(" Come again "));
+    m.setUseThermalWidth(false);
+    EXPECT_EQ(s.settings->receiptFooter(), " Come again ");
+    EXPECT_FALSE(s.settings->useThermalReceiptWidth());
+
+    struct Case {
+        QString typed;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"+12 345", "1234"}, {"abc", ""}, {"44", "44"}, {"٢٣٣", ""}, {"1²3", "13"}, {"+1-868", "1868"},
+    };
+    for (const Case& c : cases) {
+        m.setCountryCallingCode(c.typed);
+        EXPECT_EQ(s.settings->countryCallingCode(), c.stored) << c.typed.toStdString();
+    }
+    EXPECT_FALSE(s.ctx.hasChanges());
+}
+
+TEST(ReceiptSettingsModel, LogoUploadAndRemoval)
+{
+    SettingsTestStore s;
+    ReceiptFakePrinting printing;
+    ReceiptSettingsModel m(s.ctx, *s.settings, printing.hardware());
+    EXPECT_FALSE(m.hasLogo());
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = s.dir.path(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    m.uploadLogo(write(QStringLiteral("logo.png"), "IMGdata"));
+    EXPECT_TRUE(m.hasLogo());
+    EXPECT_EQ(m.logoPNG(), QByteArray("PNGdata"));
+    EXPECT_FALSE(m.logoErrorMessage());
+
+    m.uploadLogo(write(QStringLiteral("notes.txt"), "hello"));
+    EXPECT_EQ(m.logoErrorMessage(), "That file couldn't be read as an image. Choose a PNG, JPEG, BMP, or GIF file.");
+    EXPECT_EQ(m.logoPNG(), QByteArray("PNGdata"));
+
+    m.uploadLogo(s.dir.path(QStringLiteral("missing.png")));
+    EXPECT_TRUE(m.logoErrorMessage());
+    EXPECT_TRUE(m.hasLogo());
+
+    m.removeLogo();
+    EXPECT_FALSE(m.hasLogo());
+    EXPECT_FALSE(s.settings->logoPNG());
+    EXPECT_TRUE(m.logoErrorMessage()); // removing leaves the upload message
+    EXPECT_FALSE(s.ctx.hasChanges());
+    // Empty bytes are no logo either.
+    s.settings->setLogoPNG(QByteArray());
+    EXPECT_FALSE(m.hasLogo());
+}
