@@ -32,7 +32,7 @@ class Sale : public Record {
     DRAVIK_FIELD(std::optional<QUuid>, refundOfSaleID, setRefundOfSaleID)
     DRAVIK_FIELD(std::optional<QString>, refundReason, setRefundReason)
     DRAVIK_FIELD(QString, notes, setNotes)
-    DRAVIK_FIELD(std::optional<QDateTime>, voidedAt, setVoidedAt)
+    DRAVIK_OPTIONAL_PERIOD_FIELD(voidedAt, setVoidedAt)
     DRAVIK_FIELD(std::optional<QString>, voidReason, setVoidReason)
     DRAVIK_FIELD(std::optional<QString>, voidedByName, setVoidedByName)
     DRAVIK_TO_ONE(User, cashier, setCashier, L_cashier)

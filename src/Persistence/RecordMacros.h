@@ -66,6 +66,10 @@ public:
 // A stored date that history is read by (between(...)): the file indexes it.
 #define DRAVIK_PERIOD_FIELD(getter, setter) DRAVIK_DECLARE_FIELD(FieldDeclaration::Period, QDateTime, getter, setter)
 
+// A stored date that history is read by and that may be unset (a void's time).
+#define DRAVIK_OPTIONAL_PERIOD_FIELD(getter, setter)                                               \
+    DRAVIK_DECLARE_FIELD(FieldDeclaration::Period, std::optional<QDateTime>, getter, setter)
+
 // A to-one relationship, read as none once the related record is deleted.
 #define DRAVIK_TO_ONE(Type, getter, setter, linkIndex)                                             \
 public:                                                                                            \
