@@ -28,6 +28,7 @@ const QHash<QString, QString>& symbolTable()
         {QStringLiteral("bag.fill"), QStringLiteral("amarok_cart_view")},
         {QStringLiteral("tag.fill"), QStringLiteral("tag")},
         {QStringLiteral("gauge.with.dots.needle.50percent"), QStringLiteral("speedometer")},
+        {QStringLiteral("percent"), QStringLiteral("format-number-percent")},
         {QStringLiteral("calendar"), QStringLiteral("view-calendar")},
         {QStringLiteral("shippingbox"), QStringLiteral("package")},
         {QStringLiteral("shippingbox.fill"), QStringLiteral("package")},

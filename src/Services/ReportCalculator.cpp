@@ -1,13 +1,23 @@
 #include "Services/ReportCalculator.h"
 
+#include "Models/Category.h"
+#include "Models/InventoryMovement.h"
+#include "Models/Payment.h"
 #include "Models/Product.h"
+#include "Models/Quantity.h"
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
+#include "Models/TillShift.h"
+#include "Models/User.h"
+#include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/DayBuckets.h"
 #include "Utilities/Rounding.h"
 
+#include <QHash>
+#include <QLocale>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -141,5 +151,252 @@ std::vector<LowStockRow> ReportCalculator::lowStock(const std::vector<Product*>&
         rows.push_back({p->id(), p->name(), p->sku(), p->sellingUnit(), p->stockQuantity(), p->reorderLevel()});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const LowStockRow& a, const LowStockRow& b) { return a.quantity < b.quantity; });
+    return rows;
+}
+
+namespace {
+
+// Rows kept in the order their keys were first met, found again through a hash.
+template <class Row, class Key> struct KeyedRows {
+    std::vector<Row> rows;
+    QHash<Key, std::size_t> index;
+
+    template <class Make> Row& at(const Key& key, Make make)
+    {
+        const auto it = index.constFind(key);
+        if (it != index.constEnd())
+            return rows[*it];
+        index.insert(key, rows.size());
+        rows.push_back(make());
+        return rows.back();
+    }
+};
+
+// Highest first; equal amounts (as a person sees them, in cents) by name, then as first met.
+template <class Row, class Amount, class Name> void sortByAmount(std::vector<Row>& rows, Amount amount, Name name)
+{
+    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+        const double x = Rounding::money(amount(a));
+        const double y = Rounding::money(amount(b));
+        if (x != y)
+            return x > y;
+        return name(a) < name(b);
+    });
+}
+
+ProductType lineType(const SaleItem& line) { return Enums::fromRaw(line.productTypeRaw(), ProductType::inventory); }
+
+} // namespace
+
+std::vector<ProductSalesRow> ReportCalculator::salesByProduct(const std::vector<Sale*>& sales)
+{
+    KeyedRows<ProductSalesRow, QUuid> keyed;
+    for (Sale* s : sales) {
+        if (!isCounted(*s))
+            continue;
+        for (const SaleItem* line : s->items()) {
+            const Product* p = line->product();
+            if (p == nullptr)
+                continue;
+            ProductSalesRow& row = keyed.at(p->id(), [p] {
+                ProductSalesRow r;
+                r.id = p->id();
+                r.productName = p->name();
+                r.sku = p->sku();
+                r.productType = p->productType();
+                r.sellingUnit = p->sellingUnit();
+                return r;
+            });
+            const double takings = lineTakings(*line);
+            const double cost = lineCost(*line);
+            row.quantitySold += line->quantity();
+            row.revenue += takings;
+            row.cost += cost;
+            row.profit += takings - cost;
+        }
+    }
+    sortByAmount(keyed.rows, [](const ProductSalesRow& r) { return r.revenue; }, [](const ProductSalesRow& r) { return r.productName; });
+    return std::move(keyed.rows);
+}
+
+std::vector<CategorySalesRow> ReportCalculator::salesByCategory(const std::vector<Sale*>& sales)
+{
+    const QString uncategorized = QStringLiteral("Uncategorized");
+    KeyedRows<CategorySalesRow, QString> keyed;
+    for (Sale* s : sales) {
+        if (!isCounted(*s))
+            continue;
+        for (const SaleItem* line : s->items()) {
+            const Product* p = line->product();
+            const Category* c = p != nullptr ? p->category() : nullptr;
+            const QString name = c != nullptr ? c->name() : uncategorized;
+            CategorySalesRow& row = keyed.at(name, [&name] { return CategorySalesRow{name, 0, 0}; });
+            row.quantitySold += line->quantity();
+            row.revenue += lineTakings(*line);
+        }
+    }
+    sortByAmount(keyed.rows, [](const CategorySalesRow& r) { return r.revenue; }, [](const CategorySalesRow& r) { return r.categoryName; });
+    return std::move(keyed.rows);
+}
+
+std::vector<TypeSalesRow> ReportCalculator::salesByType(const std::vector<Sale*>& sales)
+{
+    const auto& types = Enums::allCases<ProductType>();
+    std::vector<TypeSalesRow> all(types.size());
+    std::vector<bool> met(types.size(), false);
+    for (std::size_t i = 0; i < types.size(); ++i)
+        all[i].productType = types[i];
+    for (Sale* s : sales) {
+        if (!isCounted(*s))
+            continue;
+        for (const SaleItem* line : s->items()) {
+            const auto i = static_cast<std::size_t>(lineType(*line));
+            const double takings = lineTakings(*line);
+            const double cost = lineCost(*line);
+            met[i] = true;
+            all[i].quantitySold += line->quantity();
+            all[i].revenue += takings;
+            all[i].cost += cost;
+            all[i].profit += takings - cost;
+        }
+    }
+    std::vector<TypeSalesRow> rows;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (met[i])
+            rows.push_back(all[i]);
+    return rows;
+}
+
+std::vector<CashierSalesRow> ReportCalculator::salesByCashier(const std::vector<Sale*>& sales)
+{
+    KeyedRows<CashierSalesRow, QUuid> keyed;
+    for (Sale* s : sales) {
+        if (!isCounted(*s) || s->isRefund())
+            continue;
+        const User* cashier = s->cashier();
+        if (cashier == nullptr)
+            continue;
+        CashierSalesRow& row = keyed.at(cashier->id(), [cashier] { return CashierSalesRow{cashier->id(), cashier->name(), 0, 0}; });
+        ++row.transactionCount;
+        row.total += s->total();
+    }
+    sortByAmount(keyed.rows, [](const CashierSalesRow& r) { return r.total; }, [](const CashierSalesRow& r) { return r.cashierName; });
+    return std::move(keyed.rows);
+}
+
+TaxSummary ReportCalculator::taxReport(const std::vector<Sale*>& sales)
+{
+    double tax = 0;
+    for (const Sale* s : sales)
+        if (isCounted(*s))
+            tax += s->taxTotal();
+    return {Rounding::money(tax)};
+}
+
+std::vector<TaxByTaxRow> ReportCalculator::taxByTax(const std::vector<Sale*>& sales)
+{
+    KeyedRows<TaxByTaxRow, QString> keyed;
+    double notTaxable = 0;
+    for (Sale* s : sales) {
+        if (!isCounted(*s))
+            continue;
+        for (const SaleItem* line : s->items()) {
+            const double net = lineTakings(*line);
+            const auto breakdown = line->taxBreakdown();
+            if (breakdown.empty()) {
+                notTaxable += net;
+                continue;
+            }
+            for (const auto& [label, amount] : breakdown) {
+                TaxByTaxRow& row = keyed.at(label, [&label] { return TaxByTaxRow{label, 0, 0}; });
+                row.taxable += net;
+                row.tax += amount;
+            }
+        }
+    }
+    std::vector<TaxByTaxRow> rows = std::move(keyed.rows);
+    for (TaxByTaxRow& row : rows) {
+        row.taxable = Rounding::money(row.taxable);
+        row.tax = Rounding::money(row.tax);
+    }
+    if (std::abs(notTaxable) > 0.005)
+        rows.push_back({QStringLiteral("Not taxable"), Rounding::money(notTaxable), 0});
+    return rows;
+}
+
+QString ReportCalculator::paymentMethodTitle(const QString& methodRaw)
+{
+    return PaymentMethodTypes::title(Enums::fromRaw(methodRaw, PaymentMethodType::cash));
+}
+
+std::vector<PaymentMethodRow> ReportCalculator::paymentMethodTotals(const std::vector<Sale*>& sales)
+{
+    // Keyed by method, so equal totals come in the fixed order of the methods.
+    const auto& methods = Enums::allCases<PaymentMethodType>();
+    std::vector<PaymentMethodRow> all(methods.size());
+    for (std::size_t i = 0; i < methods.size(); ++i)
+        all[i].method = PaymentMethodTypes::title(methods[i]);
+    for (Sale* s : sales) {
+        if (!isCounted(*s))
+            continue;
+        for (const Payment* p : s->payments()) {
+            const auto i = static_cast<std::size_t>(Enums::fromRaw(p->methodRaw(), PaymentMethodType::cash));
+            ++all[i].count;
+            all[i].total += p->amount();
+        }
+    }
+    std::vector<PaymentMethodRow> rows;
+    for (const PaymentMethodRow& r : all)
+        if (r.count > 0)
+            rows.push_back(r);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const PaymentMethodRow& a, const PaymentMethodRow& b) { return Rounding::money(a.total) > Rounding::money(b.total); });
+    return rows;
+}
+
+std::vector<ShiftReportRow> ReportCalculator::shiftReport(const std::vector<TillShift*>& shifts)
+{
+    std::vector<ShiftReportRow> rows;
+    rows.reserve(shifts.size());
+    for (const TillShift* t : shifts) {
+        const User* cashier = t->cashier();
+        rows.push_back({t->id(), cashier != nullptr ? cashier->name() : QStringLiteral("—"), t->openedAt(), t->closedAt(), t->openingFloat(),
+                        t->expectedCash(), t->countedCash(), t->variance()});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const ShiftReportRow& a, const ShiftReportRow& b) { return a.openedAt > b.openedAt; });
+    return rows;
+}
+
+std::vector<QStringList> ReportCalculator::costChanges(const std::vector<InventoryMovement*>& movements, const QDate& from, const QDate& to)
+{
+    const DateHelpers::DayRange period = DateHelpers::dayRange(from, to);
+    std::vector<const InventoryMovement*> kept;
+    for (const InventoryMovement* m : movements)
+        if (m->costAfter().has_value() && period.contains(m->timestamp()))
+            kept.push_back(m);
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const InventoryMovement* a, const InventoryMovement* b) { return a->timestamp() > b->timestamp(); });
+
+    const QString dash = QStringLiteral("—");
+    const QLocale c = QLocale::c(); // ASCII digits and the Gregorian calendar in every locale
+    std::vector<QStringList> rows;
+    rows.reserve(kept.size());
+    for (const InventoryMovement* m : kept) {
+        const Product* p = m->product();
+        const User* by = m->performedBy();
+        QString change;
+        QString qtyIn;
+        QString unitCostPaid;
+        if (m->unitCost().has_value()) {
+            change = m->supplier().isEmpty() ? QStringLiteral("Delivery") : QStringLiteral("Delivery — ") + m->supplier();
+            qtyIn = Quantity::format(m->quantityChange(), p != nullptr ? p->sellingUnit() : SellingUnit::each);
+            unitCostPaid = Currency::format(*m->unitCost());
+        } else {
+            change = m->reason().isEmpty() ? QStringLiteral("Cost edited") : m->reason();
+        }
+        rows.push_back({c.toString(m->timestamp().toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm")), p != nullptr ? p->name() : dash,
+                        p != nullptr ? p->sku() : QString(), change, qtyIn, unitCostPaid, Currency::format(m->costBefore().value_or(0)),
+                        Currency::format(*m->costAfter()), by != nullptr ? by->name() : dash});
+    }
     return rows;
 }

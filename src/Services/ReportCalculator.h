@@ -4,11 +4,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringList>
 #include <vector>
 
+class InventoryMovement;
 class Product;
 class Sale;
 class SaleItem;
+class TillShift;
 
 // The report calculations. Pure functions over the records they are given; they write nothing.
 //
@@ -42,5 +45,31 @@ double lineCost(const SaleItem& line);
 std::vector<StockValuationRow> stockValuation(const std::vector<Product*>& products);
 // Active products that keep stock at or below their reorder level, emptiest first (stable).
 std::vector<LowStockRow> lowStock(const std::vector<Product*>& products);
+
+// Breakdowns of the counted sales' lines (refund lines subtract), highest revenue first; equal
+// revenues by name, so the order never depends on how the sales came.
+std::vector<ProductSalesRow> salesByProduct(const std::vector<Sale*>& sales);
+std::vector<CategorySalesRow> salesByCategory(const std::vector<Sale*>& sales);
+// Inventory, non-inventory, service: the types met, by the type recorded on each line.
+std::vector<TypeSalesRow> salesByType(const std::vector<Sale*>& sales);
+// Counted sales that are not refunds, per cashier, highest total first.
+std::vector<CashierSalesRow> salesByCashier(const std::vector<Sale*>& sales);
+
+TaxSummary taxReport(const std::vector<Sale*>& sales);
+// One row per tax label in the order first met (each taxed on the line's whole amount before
+// tax), then "Not taxable" when untaxed lines add up to more than half a cent either way.
+std::vector<TaxByTaxRow> taxByTax(const std::vector<Sale*>& sales);
+// The counted sales' payments by method title, largest total first (equal totals in the order
+// of the methods).
+std::vector<PaymentMethodRow> paymentMethodTotals(const std::vector<Sale*>& sales);
+// The title a stored payment method reads as: unknown texts are cash.
+QString paymentMethodTitle(const QString& methodRaw);
+
+// The shifts as stored, most recently opened first (stable).
+std::vector<ShiftReportRow> shiftReport(const std::vector<TillShift*>& shifts);
+
+// The movements of the local days `from` through `to` that set a cost (deliveries at a unit cost,
+// cost edits), newest first, as the nine cells of the cost-changes report.
+std::vector<QStringList> costChanges(const std::vector<InventoryMovement*>& movements, const QDate& from, const QDate& to);
 
 } // namespace ReportCalculator

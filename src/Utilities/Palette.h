@@ -23,6 +23,9 @@ QColor blue();
 QColor teal();
 QColor purple();
 
+// Figures of tax on the dashboard.
+QColor pink();
+
 // "color: #RRGGBB;" for a style sheet.
 QString textStyle(const QColor& color);
 

@@ -1,11 +1,13 @@
 #include "Views/Navigation/BuiltSections.h"
 
+#include "Views/Dashboard/DashboardView.h"
 #include "Views/Inventory/InventoryView.h"
 #include "Views/Navigation/RootView.h"
 #include "Views/Navigation/SectionScreens.h"
 #include "Views/Products/ProductsView.h"
 #include "Views/PurchaseOrders/PurchaseOrdersView.h"
 #include "Views/Stores/NewMarketSheet.h"
+#include "Views/Reports/ReportsView.h"
 #include "Views/Suppliers/SuppliersView.h"
 
 // One line per built screen, e.g.
@@ -17,6 +19,8 @@ void registerBuiltSections()
     SectionScreens::registerScreen(AppSection::products, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new ProductsView(e, &s); });
     SectionScreens::registerScreen(AppSection::purchaseOrders,
                                    [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new PurchaseOrdersView(&e, s); });
+    SectionScreens::registerScreen(AppSection::reports, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new ReportsView(&e, &s); });
+    SectionScreens::registerScreen(AppSection::dashboard, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new DashboardView(&e, &s); });
     SectionScreens::registerScreen(AppSection::suppliers, [](AppEnvironment& e, SessionStore&, POSActionBus&) { return new SuppliersView(&e); });
     RootView::setNewMarketSheetFactory([](AppEnvironment& e, QWidget* parent) { return new NewMarketSheet(e, parent); });
 }

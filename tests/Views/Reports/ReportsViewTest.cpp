@@ -1,0 +1,153 @@
+#include "Views/Reports/ReportScreenFixture.h"
+
+#include "Components/EmptyStateView.h"
+#include "Components/ReportTable.h"
+#include "ViewModels/ReportsViewModel.h"
+#include "Views/Reports/ReportsView.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using RF = ReportScreenFixture;
+
+void pickReport(const ReportsView& view, const QString& title)
+{
+    auto* picker = RF::find<QComboBox>(&view, "reportPicker");
+    picker->setCurrentIndex(picker->findText(title));
+    QCoreApplication::processEvents();
+}
+
+// Which of the date controls a person sees.
+QString visibleDateControls(const ReportsView& view)
+{
+    if (RF::find<QDateEdit>(&view, "reportDayPicker")->isVisible())
+        return QStringLiteral("day");
+    if (RF::find<QDateEdit>(&view, "fromDatePicker")->isVisible() && RF::find<QDateEdit>(&view, "toDatePicker")->isVisible())
+        return QStringLiteral("period");
+    if (RF::find<QLabel>(&view, "currentStockLabel")->isVisible())
+        return QStringLiteral("Current stock");
+    if (RF::find<QLabel>(&view, "asOfTodayLabel")->isVisible())
+        return QStringLiteral("As of today");
+    return QStringLiteral("none");
+}
+
+} // namespace
+
+TEST(ReportsView, EachReportShowsItsDateControls)
+{
+    RF f;
+    ReportsView view(&f.env, &f.session);
+    RF::show(view);
+    auto* picker = RF::find<QComboBox>(&view, "reportPicker");
+    ASSERT_EQ(picker->count(), 19);
+    EXPECT_EQ(picker->currentText(), "End of Day Summary");
+    EXPECT_EQ(visibleDateControls(view), "day");
+    int periods = 0;
+    for (int i = 0; i < picker->count(); ++i) {
+        pickReport(view, picker->itemText(i));
+        const QString shown = visibleDateControls(view);
+        const QString title = picker->itemText(i);
+        if (title == "Stock Valuation" || title == "Low Stock")
+            EXPECT_EQ(shown, "Current stock");
+        else if (title == "Accounts Receivable" || title == "Open Purchase Orders")
+            EXPECT_EQ(shown, "As of today");
+        else if (title == "End of Day Summary")
+            EXPECT_EQ(shown, "day");
+        else {
+            EXPECT_EQ(shown, "period") << title.toStdString();
+            ++periods;
+        }
+        EXPECT_EQ(RF::text(&view, "reportTitleLine"), "Kofi's Corner — " + title);
+    }
+    EXPECT_EQ(periods, 14); // every kind but the day, the two stock reports and the two "as of today"
+}
+
+TEST(ReportsView, ATableWithoutRowsShowsThePlaceholderAndTheButtonsStayEnabled)
+{
+    RF f;
+    ReportsView view(&f.env, &f.session);
+    RF::show(view);
+    pickReport(view, "Sales by Product");
+    auto* table = RF::find<ReportTable>(&view, "reportTable");
+    EXPECT_TRUE(table->showsPlaceholder());
+    EXPECT_TRUE(table->placeholder()->isVisible());
+    EXPECT_EQ(table->placeholder()->title(), "No data");
+    EXPECT_EQ(table->placeholder()->message(), "No records fall in the selected date range.");
+    for (const char* name : {"exportCSVButton", "exportPDFButton", "accountingExportButton"})
+        EXPECT_TRUE(RF::find<QPushButton>(&view, name)->isEnabled()) << name;
+}
+
+TEST(ReportsView, ASaleRecordedElsewhereShowsWithoutAnyAction)
+{
+    RF f;
+    ReportsView view(&f.env, &f.session);
+    RF::show(view);
+    pickReport(view, "Payment Totals");
+    auto* table = RF::find<ReportTable>(&view, "reportTable");
+    EXPECT_TRUE(table->showsPlaceholder());
+    f.addSale(reportMarch(5, 9), 12.5, nullptr, QStringLiteral("mobileMoney"));
+    f.settle();
+    ASSERT_FALSE(table->showsPlaceholder());
+    EXPECT_TRUE(table->grid()->isVisible());
+    EXPECT_EQ(table->headerText(0), "Method");
+    EXPECT_EQ(table->cellText(0, 0), "Mobile Money");
+    EXPECT_EQ(table->cellText(0, 2), "₵12.50");
+}
+
+TEST(ReportsView, ChangingTheDayChangesTheEndOfDayTable)
+{
+    RF f;
+    f.addSale(reportMarch(3, 9), 8);
+    f.settle();
+    ReportsView view(&f.env, &f.session);
+    RF::show(view);
+    auto* table = RF::find<ReportTable>(&view, "reportTable");
+    EXPECT_EQ(table->cellText(0, 2), "0");
+    RF::find<QDateEdit>(&view, "reportDayPicker")->setDate(QDate(2025, 3, 3));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table->cellText(0, 2), "1");
+    EXPECT_TRUE(RF::text(&view, "reportDetailLine").startsWith("Date: "));
+}
+
+TEST(ReportsView, ExportsProposeTheTitleAndSayWhatHappened)
+{
+    RF f;
+    ReportsView view(&f.env, &f.session);
+    RF::show(view);
+    pickReport(view, "Profit / Margin");
+    QTest::mouseClick(RF::find<QPushButton>(&view, "exportCSVButton"), Qt::LeftButton);
+    EXPECT_EQ(f.desktop.proposedNames, QStringList{"Profit - Margin.csv"});
+    EXPECT_TRUE(f.desktop.messages.isEmpty()); // cancelled: nothing written, nothing said
+
+    f.desktop.savePath = f.dir.path(QStringLiteral("margin.pdf"));
+    QTest::mouseClick(RF::find<QPushButton>(&view, "exportPDFButton"), Qt::LeftButton);
+    EXPECT_EQ(f.desktop.proposedNames.last(), "Profit - Margin.pdf");
+    EXPECT_EQ(f.desktop.messages, QStringList{"Export PDF: Saved margin.pdf."});
+    EXPECT_TRUE(QFile::exists(*f.desktop.savePath));
+
+    f.desktop.savePath = f.dir.path(QStringLiteral("no/such/folder/margin.csv"));
+    QTest::mouseClick(RF::find<QPushButton>(&view, "exportCSVButton"), Qt::LeftButton);
+    ASSERT_EQ(f.desktop.messages.size(), 2);
+    EXPECT_TRUE(f.desktop.messages.last().startsWith("Export CSV: ")) << f.desktop.messages.last().toStdString();
+    EXPECT_NE(f.desktop.messages.last(), "Export CSV: Saved margin.csv.");
+}
+
+TEST(ReportsView, ACashierSeesNoReport)
+{
+    RF f;
+    f.addSale(reportMarch(5, 9), 8);
+    f.session.setCurrentUser(f.addUser(QStringLiteral("Esi")));
+    f.settle();
+    ReportsView view(&f.env, &f.session);
+    RF::show(view);
+    EXPECT_TRUE(RF::find<EmptyStateView>(&view, "reportsNotAllowedState")->isVisible());
+    EXPECT_FALSE(RF::find<ReportTable>(&view, "reportTable")->isVisible());
+}
