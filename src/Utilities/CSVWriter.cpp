@@ -46,7 +46,9 @@ QString withoutFormulaGuard(const QString& cell)
 QString field(const QString& text)
 {
     const QString guarded = needsFormulaGuard(text) ? QLatin1Char('\'') + text : text;
-    if (!guarded.contains(QLatin1Char(',')) && !guarded.contains(QLatin1Char('"')) && !guarded.contains(QLatin1Char('\n')))
+    // A carriage return ends the row in a spreadsheet unless the cell is quoted.
+    if (!guarded.contains(QLatin1Char(',')) && !guarded.contains(QLatin1Char('"')) && !guarded.contains(QLatin1Char('\n'))
+        && !guarded.contains(QLatin1Char('\r')))
         return guarded;
     QString escaped = guarded;
     escaped.replace(QStringLiteral("\""), QStringLiteral("\"\""));

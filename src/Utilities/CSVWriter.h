@@ -10,7 +10,7 @@ namespace CSVWriter {
 // a tab or a carriage return and is not a plain number or amount such as "-12.50" or "-₵1,200.00")
 // gets a leading apostrophe; so does such text that already begins with one, so that reading
 // (withoutFormulaGuard) gives back exactly what was written. The cell is quoted when it holds a
-// comma, a double quote or a line feed.
+// comma, a double quote, a line feed or a carriage return.
 QString field(const QString& text);
 // The cells joined by commas, with a line feed after them.
 QString line(const QStringList& cells);

@@ -47,7 +47,7 @@ private:
 
 } // namespace
 
-TEST(ReportCSVWriter, FieldsAreQuotedOnlyForCommaQuoteOrLineFeed)
+TEST(ReportCSVWriter, FieldsAreQuotedOnlyForCommaQuoteOrLineBreaks)
 {
     const std::vector<std::pair<QString, QString>> cases{
         {"plain", "plain"},
@@ -56,7 +56,7 @@ TEST(ReportCSVWriter, FieldsAreQuotedOnlyForCommaQuoteOrLineFeed)
         {"two\nlines", "\"two\nlines\""},
         {"  spaced  ", "  spaced  "},
         {"tab\there", "tab\there"},
-        {"cr\rhere", "cr\rhere"},
+        {"cr\rhere", "\"cr\rhere\""}, // a spreadsheet would end the row there
         {"", ""},
     };
     for (const auto& [in, out] : cases)

@@ -14,7 +14,7 @@ TEST(CSVWriter, FormulaLikeTextIsWrittenBehindAnApostropheAndReadBackWhole)
         {"-2+3+cmd", "'-2+3+cmd"},
         {"@SUM(A1:A2)", "'@SUM(A1:A2)"},
         {"\tlead tab", "'\tlead tab"},
-        {"\rlead cr", "'\rlead cr"},
+        {"\rlead cr", "\"'\rlead cr\""},
         {"-", "'-"},
         {"'=x", "''=x"},    // already behind an apostrophe: one more, so reading removes one
         {"''=x", "'''=x"},
