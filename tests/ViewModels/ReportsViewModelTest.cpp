@@ -1,3 +1,4 @@
+#include "Models/AuditEntry.h"
 #include "Services/FileWriteError.h"
 #include "ViewModels/ReportScreenStore.h"
 #include "ViewModels/ReportsViewModel.h"
@@ -149,4 +150,32 @@ TEST_F(ReportsViewModelTest, AFailedExportIsReported)
     EXPECT_FALSE(vm.errorMessage().isEmpty());
     ASSERT_TRUE(vm.exportCSV(store.dir.path(QStringLiteral("ok.csv"))));
     EXPECT_TRUE(vm.errorMessage().isEmpty());
+}
+
+TEST_F(ReportsViewModelTest, AuditLogAndCommissionReadTheirPeriod)
+{
+    auto* entry = store.ctx.create<AuditEntry>(AuditAction::refund, QStringLiteral("Esi"), QString(), 12.5, QStringLiteral("INV-0001"),
+                                               QStringLiteral("Damaged"), QString());
+    entry->setTimestamp(reportMarch(4, 9, 30));
+    auto* old = store.ctx.create<AuditEntry>(AuditAction::noSale, QStringLiteral("Esi"), QString(), std::nullopt, QString(), QString(), QString());
+    old->setTimestamp(reportMarch(1, 9));
+    Product* cut = store.addProduct(QStringLiteral("Haircut"), 0, nullptr, ProductType::service);
+    Sale* s = store.addSale(reportMarch(4, 10), 50);
+    SaleItem* line = store.addLine(s, cut, 1, 50);
+    line->setStaffID(QUuid::createUuid());
+    line->setStaffName(QStringLiteral("Yaw"));
+    line->setCommissionRate(0.1);
+    store.ctx.save();
+    vm.setStartDate(QDate(2025, 3, 3));
+    vm.setEndDate(QDate(2025, 3, 5));
+
+    vm.setSelectedKind(ReportKind::auditLog);
+    ASSERT_EQ(vm.table().rows.size(), 1u);
+    EXPECT_EQ(vm.table().headers.size(), 8);
+    EXPECT_EQ(vm.table().rows[0].mid(1, 4), (QStringList{"Refund", "Esi", "—", "₵12.50"}));
+
+    vm.setSelectedKind(ReportKind::staffCommission);
+    ASSERT_EQ(vm.table().rows.size(), 2u);
+    EXPECT_EQ(vm.table().rows[0], (QStringList{"Yaw", "1", "₵50.00", "₵5.00"}));
+    EXPECT_EQ(vm.table().rows[1][0], "Total");
 }
