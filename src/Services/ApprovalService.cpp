@@ -46,15 +46,20 @@ std::vector<User*> ApprovalService::adminsWithPin()
     return out;
 }
 
-User* ApprovalService::approver(const QString& pin)
+QString ApprovalService::checkedPin(const QString& pin)
 {
     if (adminsWithPin().empty())
         throw ApprovalError(ApprovalError::Kind::noAdminPin);
     const QString trimmed = DecimalInput::trimSpacesAndTabs(pin);
     if (trimmed.isEmpty())
         throw ApprovalError(ApprovalError::Kind::wrongPin);
+    return trimmed;
+}
+
+User* ApprovalService::approver(const QString& pin)
+{
     // PINs are stored hashed; the sign-in's look-up compares them and counts wrong ones.
-    User* admin = m_authService.findActiveAdmin(trimmed);
+    User* admin = m_authService.findActiveAdmin(checkedPin(pin));
     if (!admin)
         throw ApprovalError(ApprovalError::Kind::wrongPin);
     return admin;

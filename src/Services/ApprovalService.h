@@ -27,6 +27,9 @@ public:
     // The active administrator whose PIN this is. Throws ApprovalError (noAdminPin, wrongPin) or,
     // after five wrong PINs in a row, the sign-in's lock-out error.
     User* approver(const QString& pin);
+    // The PIN as the look-up takes it (spaces and tabs trimmed). Throws ApprovalError noAdminPin
+    // when no active administrator has a PIN, wrongPin when it is empty. Hashes nothing.
+    QString checkedPin(const QString& pin);
 
     static bool isSwitchedOn(AuditAction action, const AppSettings* settings);
     static bool needsApproval(AuditAction action, const User* user, const AppSettings* settings);

@@ -1,5 +1,6 @@
 #include "Views/Navigation/BuiltSections.h"
 
+#include "Views/Audit/AuditLogView.h"
 #include "Views/Dashboard/DashboardView.h"
 #include "Views/Inventory/InventoryView.h"
 #include "Views/Navigation/RootView.h"
@@ -10,6 +11,7 @@
 #include "Views/Stores/NewMarketSheet.h"
 #include "Views/Reports/ReportsView.h"
 #include "Views/Suppliers/SuppliersView.h"
+#include "Views/Till/TillManagementView.h"
 
 // One line per built screen, e.g.
 //   SectionScreens::registerScreen(AppSection::products, [](AppEnvironment& e, SessionStore& s, POSActionBus& b) {
@@ -25,4 +27,6 @@ void registerBuiltSections()
     SectionScreens::registerScreen(AppSection::suppliers, [](AppEnvironment& e, SessionStore&, POSActionBus&) { return new SuppliersView(&e); });
     RootView::setNewMarketSheetFactory([](AppEnvironment& e, QWidget* parent) { return new NewMarketSheet(e, parent); });
     SectionScreens::registerScreen(AppSection::settings, [](AppEnvironment& e, SessionStore& s, POSActionBus& b) { return new SettingsView(e, s, &b); });
+    SectionScreens::registerScreen(AppSection::till, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new TillManagementView(&e, s); });
+    SectionScreens::registerScreen(AppSection::auditLog, [](AppEnvironment& e, SessionStore&, POSActionBus&) { return new AuditLogView(&e); });
 }

@@ -10,6 +10,7 @@
 #include "Services/POSActionBus.h"
 #include "ViewModels/BackupRemindersModel.h"
 #include "Views/Navigation/BackupReminderBanner.h"
+#include "ViewModels/POSViewModel.h"
 #include "Views/Navigation/SectionScreens.h"
 #include "Utilities/Brand.h"
 
@@ -28,7 +29,7 @@ constexpr int kSectionRole = Qt::UserRole + 1;
 } // namespace
 
 MainNavigationView::MainNavigationView(AppEnvironment& environment, SessionStore& session, POSActionBus& actionBus, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_session(session), m_actionBus(actionBus)
+    : QWidget(parent), m_environment(environment), m_session(session), m_actionBus(actionBus), m_posViewModel(new POSViewModel(this))
 {
     setObjectName(QStringLiteral("mainNavigationView"));
     auto* outer = new QHBoxLayout(this);

@@ -9,6 +9,7 @@
 class AppEnvironment;
 class BackupRemindersModel;
 class POSActionBus;
+class POSViewModel;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -31,6 +32,9 @@ public:
     QWidget* currentScreen() const;
     void signOut();
 
+    // The sale being rung up lives here, so it survives switching sections and goes at sign-out.
+    POSViewModel& posViewModel() const { return *m_posViewModel; }
+
     // Area above the section's screen for the backup reminder banner; hidden while empty.
     QWidget* reminderArea() const { return m_reminderArea; }
     BackupRemindersModel& backupReminders() const { return *m_backupReminders; }
@@ -50,6 +54,7 @@ private:
     AppEnvironment& m_environment;
     SessionStore& m_session;
     POSActionBus& m_actionBus;
+    POSViewModel* m_posViewModel;
 
     std::optional<AppSection> m_selection = AppSection::pos;
     enum class Role { none, cashier, admin };

@@ -1,0 +1,120 @@
+#include "ViewModels/AuditLogViewModel.h"
+
+#include "Models/AppSettings.h"
+#include "Persistence/ModelContext.h"
+#include "Persistence/ReadScope.h"
+#include "Services/AppEnvironment.h"
+#include "Services/ApprovalService.h"
+#include "Services/CSVDocument.h"
+#include "Services/MarketRegistry.h"
+#include "Services/PDFTableDocument.h"
+#include "Services/ReportHeading.h"
+#include "Utilities/DateHelpers.h"
+
+#include <QLocale>
+
+AuditLogViewModel::AuditLogViewModel(const QDate& today, QObject* parent)
+    : QObject(parent), m_startDate(today.addDays(-7)), m_endDate(today)
+{
+}
+
+AuditLogViewModel::~AuditLogViewModel() = default;
+
+void AuditLogViewModel::setStartDate(const QDate& date)
+{
+    if (m_startDate == date)
+        return;
+    m_startDate = date;
+    emit periodChanged();
+}
+
+void AuditLogViewModel::setEndDate(const QDate& date)
+{
+    if (m_endDate == date)
+        return;
+    m_endDate = date;
+    emit periodChanged();
+}
+
+void AuditLogViewModel::setAction(const std::optional<AuditAction>& action)
+{
+    if (m_action == action)
+        return;
+    m_action = action;
+    rebuildRows();
+}
+
+void AuditLogViewModel::setSearchText(const QString& text)
+{
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    rebuildRows();
+}
+
+void AuditLogViewModel::reload(ModelContext& context)
+{
+    const DateHelpers::DayRange period = DateHelpers::dayRange(m_startDate, m_endDate);
+    // Only the chosen days are read; the entries of the last period are given back first.
+    m_entries.clear();
+    if (!m_scope || m_scopeContext != &context) {
+        m_scope = std::make_unique<ReadScope>(context);
+        m_scopeContext = &context;
+    } else {
+        m_scope->release();
+    }
+    try {
+        m_entries = m_scope->fetch<AuditEntry>(FetchDescriptor<AuditEntry>{}.between(QStringLiteral("timestamp"), period.start, period.end));
+    } catch (const StoreError&) {
+        m_entries.clear();
+    }
+    rebuildRows();
+}
+
+void AuditLogViewModel::rebuildRows()
+{
+    m_rows = ApprovalService::rows(m_entries, m_startDate, m_endDate, m_action, m_searchText);
+    emit changed();
+}
+
+QStringList AuditLogViewModel::headers() { return ApprovalService::auditHeaders(); }
+
+QString AuditLogViewModel::title() const
+{
+    return m_action ? QStringLiteral("Audit Log — ") + ApprovalService::actionTitle(*m_action) : QStringLiteral("Audit Log");
+}
+
+QString AuditLogViewModel::countText() const
+{
+    const auto n = m_rows.size();
+    return QString::number(n) + (n == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"));
+}
+
+QString AuditLogViewModel::periodText() const
+{
+    const QLocale locale;
+    return QStringLiteral("Period: ") + locale.toString(m_startDate, QLocale::LongFormat) + QStringLiteral(" – ")
+        + locale.toString(m_endDate, QLocale::LongFormat);
+}
+
+ReportHeading AuditLogViewModel::heading(AppEnvironment& environment) const
+{
+    // The heading names no business when the store has no settings record.
+    AppSettings* settings = nullptr;
+    try {
+        settings = environment.modelContext().first<AppSettings>();
+    } catch (const StoreError&) {
+        settings = nullptr;
+    }
+    return ReportHeading::current(settings, periodText(), environment.marketRegistry().activeMarket());
+}
+
+void AuditLogViewModel::exportCSV(AppEnvironment& environment, const QString& path) const
+{
+    CSVDocument{headers(), m_rows, title(), heading(environment)}.writeTo(path);
+}
+
+void AuditLogViewModel::exportPDF(AppEnvironment& environment, const QString& path) const
+{
+    PDFTableDocument{title(), headers(), m_rows, heading(environment)}.writeTo(path);
+}

@@ -1,0 +1,213 @@
+#include "ViewModels/POSViewModel.h"
+
+#include "Models/AppSettings.h"
+#include "Models/Category.h"
+#include "Models/HeldSale.h"
+#include "Models/Product.h"
+#include "Models/Sale.h"
+#include "Models/Staff.h"
+#include "Services/AppEnvironment.h"
+#include "Services/InventoryError.h"
+#include "Services/SalesService.h"
+#include "Services/SessionStore.h"
+#include "Services/StaffService.h"
+#include "Utilities/TextCase.h"
+
+#include <algorithm>
+
+POSViewModel::POSViewModel(QObject* parent) : QObject(parent) {}
+
+void POSViewModel::setCart(const Cart& cart)
+{
+    if (m_cart == cart)
+        return;
+    m_cart = cart;
+    emit cartChanged();
+}
+
+void POSViewModel::setSearchText(const QString& text)
+{
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    emit searchTextChanged();
+}
+
+void POSViewModel::setSelectedCategoryID(const std::optional<QUuid>& id)
+{
+    if (m_selectedCategoryID == id)
+        return;
+    m_selectedCategoryID = id;
+    emit selectedCategoryIDChanged();
+}
+
+void POSViewModel::setErrorMessage(const std::optional<QString>& message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    emit errorMessageChanged();
+}
+
+void POSViewModel::setLastCompletedSale(Sale* sale)
+{
+    if (m_lastCompletedSale == sale)
+        return;
+    m_lastCompletedSale = sale;
+    emit lastCompletedSaleChanged();
+}
+
+void POSViewModel::setPendingRecall(HeldSale* heldSale)
+{
+    if (m_pendingRecall == heldSale)
+        return;
+    m_pendingRecall = heldSale;
+    emit pendingRecallChanged();
+}
+
+void POSViewModel::setPendingMeasuredProduct(Product* product)
+{
+    if (m_pendingMeasuredProduct == product)
+        return;
+    m_pendingMeasuredProduct = product;
+    emit pendingMeasuredProductChanged();
+}
+
+void POSViewModel::setEditingQuantityLineID(const std::optional<QUuid>& id)
+{
+    if (m_editingQuantityLineID == id)
+        return;
+    m_editingQuantityLineID = id;
+    emit editingQuantityLineIDChanged();
+}
+
+std::vector<Product*> POSViewModel::filteredProducts(const std::vector<Product*>& products) const
+{
+    std::vector<Product*> out;
+    const QString needle = TextCase::lowercased(m_searchText);
+    for (Product* p : products) {
+        if (!p || !p->isActive())
+            continue;
+        if (m_selectedCategoryID && !(p->category() && p->category()->id() == *m_selectedCategoryID))
+            continue;
+        if (!m_searchText.isEmpty() && !TextCase::lowercased(p->name()).contains(needle) && !TextCase::lowercased(p->sku()).contains(needle)
+            && !p->barcode().contains(m_searchText))
+            continue;
+        out.push_back(p);
+    }
+    return out;
+}
+
+void POSViewModel::addIfSellable(Product* product)
+{
+    if (!product)
+        return;
+    if (!product->isActive()) {
+        setErrorMessage(product->name() + QStringLiteral(" is inactive and cannot be sold."));
+        return;
+    }
+    addToCart(product);
+}
+
+void POSViewModel::addToCart(Product* product)
+{
+    if (!product)
+        return;
+    if (SellingUnits::isMeasured(product->sellingUnit())) {
+        setPendingMeasuredProduct(product);
+        return;
+    }
+    Cart cart = m_cart;
+    if (cart.addOrIncrement(product, 1))
+        setCart(cart);
+}
+
+void POSViewModel::submitSearch(const std::vector<Product*>& products)
+{
+    const QString query = m_searchText.trimmed();
+    if (query.isEmpty())
+        return;
+    const QString lowered = TextCase::lowercased(query);
+    for (Product* p : products) {
+        if (!p)
+            continue;
+        if (p->barcode() == query || TextCase::lowercased(p->sku()) == lowered) {
+            setSearchText(QString());
+            addIfSellable(p);
+            return;
+        }
+    }
+}
+
+void POSViewModel::addMeasured(Product* product, double quantity)
+{
+    setPendingMeasuredProduct(nullptr);
+    if (!product || !(quantity > 0))
+        return;
+    Cart cart = m_cart;
+    if (cart.addOrIncrement(product, quantity))
+        setCart(cart);
+    else
+        setErrorMessage(InventoryError::invalidQuantity().message());
+}
+
+void POSViewModel::setQuantity(const QUuid& lineID, double quantity)
+{
+    setEditingQuantityLineID(std::nullopt);
+    Cart cart = m_cart;
+    if (cart.updateQuantity(lineID, quantity))
+        setCart(cart);
+    else if (cart.line(lineID))
+        setErrorMessage(InventoryError::invalidQuantity().message());
+}
+
+Sale* POSViewModel::checkout(const std::vector<PaymentInput>& payments, AppEnvironment& environment, SessionStore& session)
+{
+    StaffService::checkStaff(m_cart, !environment.staffService().activeStaff().empty());
+    // The sale service also writes the sale's audit entries, in the same save as the sale.
+    Sale* sale = environment.salesService().checkout(m_cart, payments, session.currentUser(), session.currentTillShift(), session.settings());
+    setLastCompletedSale(sale);
+    setCart(Cart());
+    return sale;
+}
+
+void POSViewModel::ringUp(const Appointment& appointment, AppEnvironment& environment)
+{
+    if (!m_cart.lines.empty()) {
+        setErrorMessage(QStringLiteral("Finish or hold the sale in progress first, then Ring Up the appointment."));
+        return;
+    }
+    try {
+        setCart(environment.staffService().cart(appointment));
+    } catch (const DravikError& e) {
+        setErrorMessage(e.message());
+    }
+}
+
+void POSViewModel::holdCurrentSale(AppEnvironment& environment, SessionStore& session)
+{
+    environment.salesService().hold(m_cart, session.currentUser(), QString());
+    setCart(Cart());
+}
+
+void POSViewModel::recall(HeldSale* heldSale, AppEnvironment& environment)
+{
+    if (m_pendingRecall)
+        setPendingRecall(nullptr);
+    if (!heldSale)
+        return;
+    try {
+        setCart(environment.salesService().recallForSale(*heldSale));
+    } catch (const DravikError& e) {
+        setErrorMessage(e.message());
+    }
+}
+
+void POSViewModel::clearError() { setErrorMessage(std::nullopt); }
+
+bool POSViewModel::shouldOpenDrawer(const AppSettings* settings, const std::vector<PaymentInput>& payments)
+{
+    if (!settings || !settings->cashDrawerEnabled() || !settings->cashDrawerOpenOnCashSale())
+        return false;
+    return std::any_of(payments.begin(), payments.end(), [](const PaymentInput& p) { return p.method == PaymentMethodType::cash; });
+}

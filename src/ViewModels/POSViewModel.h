@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Services/Cart.h"
+#include "Services/PaymentInput.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <optional>
+#include <vector>
+
+class AppEnvironment;
+class AppSettings;
+class Appointment;
+class HeldSale;
+class Product;
+class Sale;
+class SessionStore;
+
+// The point-of-sale workspace's state: the cart being rung up, the scan field, the category
+// filter, the prompts waiting for an answer, the last completed sale and the workspace's message.
+// One lives with the main navigation, so the cart survives switching sections. Every property
+// tells its listeners only when it really changes.
+class POSViewModel : public QObject {
+    Q_OBJECT
+public:
+    explicit POSViewModel(QObject* parent = nullptr);
+
+    const Cart& cart() const { return m_cart; }
+    void setCart(const Cart& cart);
+    const QString& searchText() const { return m_searchText; }
+    void setSearchText(const QString& text);
+    const std::optional<QUuid>& selectedCategoryID() const { return m_selectedCategoryID; }
+    void setSelectedCategoryID(const std::optional<QUuid>& id);
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    void setErrorMessage(const std::optional<QString>& message);
+    Sale* lastCompletedSale() const { return m_lastCompletedSale; }
+    HeldSale* pendingRecall() const { return m_pendingRecall; }
+    void setPendingRecall(HeldSale* heldSale);
+    Product* pendingMeasuredProduct() const { return m_pendingMeasuredProduct; }
+    void setPendingMeasuredProduct(Product* product);
+    const std::optional<QUuid>& editingQuantityLineID() const { return m_editingQuantityLineID; }
+    void setEditingQuantityLineID(const std::optional<QUuid>& id);
+
+    // Active products of the chosen category whose name or SKU (any case) or barcode (as stored)
+    // holds the search text as typed; the order given.
+    std::vector<Product*> filteredProducts(const std::vector<Product*>& products) const;
+    // An inactive product gives its message instead.
+    void addIfSellable(Product* product);
+    // A product sold by measure waits for its amount; anything else adds one.
+    void addToCart(Product* product);
+    // The trimmed text matched against barcodes exactly, then SKUs ignoring case, in list order.
+    void submitSearch(const std::vector<Product*>& products);
+    void addMeasured(Product* product, double quantity);
+    void setQuantity(const QUuid& lineID, double quantity);
+
+    // Runs the staff check and the sale service (which records the sale with its audit
+    // entries), then empties the cart. Throws the services' errors with nothing changed.
+    Sale* checkout(const std::vector<PaymentInput>& payments, AppEnvironment& environment, SessionStore& session);
+    void ringUp(const Appointment& appointment, AppEnvironment& environment);
+    // Throws the sale service's error with the cart unchanged.
+    void holdCurrentSale(AppEnvironment& environment, SessionStore& session);
+    // Takes a held sale back into the cart; when it cannot be taken the message says why and the
+    // cart stays.
+    void recall(HeldSale* heldSale, AppEnvironment& environment);
+    void clearError();
+
+    static bool shouldOpenDrawer(const AppSettings* settings, const std::vector<PaymentInput>& payments);
+
+signals:
+    void cartChanged();
+    void searchTextChanged();
+    void selectedCategoryIDChanged();
+    void errorMessageChanged();
+    void lastCompletedSaleChanged();
+    void pendingRecallChanged();
+    void pendingMeasuredProductChanged();
+    void editingQuantityLineIDChanged();
+
+private:
+    void setLastCompletedSale(Sale* sale);
+
+    Cart m_cart;
+    QString m_searchText;
+    std::optional<QUuid> m_selectedCategoryID;
+    std::optional<QString> m_errorMessage;
+    Sale* m_lastCompletedSale = nullptr;
+    HeldSale* m_pendingRecall = nullptr;
+    Product* m_pendingMeasuredProduct = nullptr;
+    std::optional<QUuid> m_editingQuantityLineID;
+};

@@ -1,0 +1,186 @@
+#include "ViewModels/TillViewModel.h"
+
+#include "Models/CashMovement.h"
+#include "Models/TillShift.h"
+#include "Models/User.h"
+#include "Services/AppEnvironment.h"
+#include "Services/BackupActions.h"
+#include "Services/SessionStore.h"
+#include "Services/TillError.h"
+#include "Services/TillService.h"
+#include "Utilities/Currency.h"
+#include "Utilities/DateHelpers.h"
+#include "Utilities/DecimalInput.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+TillViewModel::TillViewModel(QObject* parent) : QObject(parent) {}
+
+namespace {
+
+template <class T, class Signal> void assignTill(TillViewModel* vm, T& member, const T& value, Signal signal)
+{
+    if (member == value)
+        return;
+    member = value;
+    emit(vm->*signal)();
+}
+
+} // namespace
+
+void TillViewModel::setOpeningFloatText(const QString& text) { assignTill(this, m_openingFloatText, text, &TillViewModel::openingFloatTextChanged); }
+void TillViewModel::setPayAmountText(const QString& text) { assignTill(this, m_payAmountText, text, &TillViewModel::payAmountTextChanged); }
+void TillViewModel::setPayReason(const QString& text) { assignTill(this, m_payReason, text, &TillViewModel::payReasonChanged); }
+void TillViewModel::setPayType(CashMovementType type) { assignTill(this, m_payType, type, &TillViewModel::payTypeChanged); }
+void TillViewModel::setCountedCashText(const QString& text) { assignTill(this, m_countedCashText, text, &TillViewModel::countedCashTextChanged); }
+void TillViewModel::setClosingNotes(const QString& text) { assignTill(this, m_closingNotes, text, &TillViewModel::closingNotesChanged); }
+void TillViewModel::setErrorMessage(const std::optional<QString>& message) { assignTill(this, m_errorMessage, message, &TillViewModel::errorMessageChanged); }
+void TillViewModel::setBackupMessage(const std::optional<QString>& message)
+{
+    assignTill(this, m_backupMessage, message, &TillViewModel::backupMessageChanged);
+}
+
+std::optional<double> TillViewModel::readAmount(const QString& text)
+{
+    if (text.isEmpty())
+        return 0.0;
+    return DecimalInput::read(text);
+}
+
+void TillViewModel::openShift(AppEnvironment& environment, SessionStore& session)
+{
+    setErrorMessage(std::nullopt);
+    setBackupMessage(std::nullopt);
+    // "₵300" or "1,250.00" must not open the till with nothing in it.
+    const auto openingFloat = readAmount(m_openingFloatText);
+    if (!openingFloat) {
+        setErrorMessage(TillError(TillError::Kind::invalidAmount).message());
+        return;
+    }
+    try {
+        session.setCurrentTillShift(environment.tillService().openShift(session.currentUser(), *openingFloat));
+    } catch (const DravikError& e) {
+        setErrorMessage(e.message());
+    }
+}
+
+void TillViewModel::recordCashMovement(TillShift& shift, AppEnvironment& environment, SessionStore& session)
+{
+    setErrorMessage(std::nullopt);
+    const auto amount = readAmount(m_payAmountText);
+    if (!amount) {
+        setErrorMessage(TillError(TillError::Kind::invalidAmount).message());
+        return;
+    }
+    try {
+        environment.tillService().recordCashMovement(shift, m_payType, *amount, m_payReason, session.currentUser());
+    } catch (const DravikError& e) {
+        setErrorMessage(e.message());
+        return;
+    }
+    setPayAmountText(QString());
+    setPayReason(QString());
+}
+
+void TillViewModel::closeShift(TillShift& shift, AppEnvironment& environment, SessionStore& session)
+{
+    setErrorMessage(std::nullopt);
+    const auto counted = readAmount(m_countedCashText);
+    if (!counted) {
+        setErrorMessage(TillError(TillError::Kind::invalidCount).message());
+        return;
+    }
+    try {
+        environment.tillService().closeShift(shift, *counted, m_closingNotes);
+    } catch (const DravikError& e) {
+        setErrorMessage(e.message());
+        return;
+    }
+    if (session.currentTillShift() && session.currentTillShift()->id() == shift.id())
+        session.setCurrentTillShift(nullptr);
+    setCountedCashText(QString());
+    setClosingNotes(QString());
+    backUpAfterClose(environment);
+}
+
+void TillViewModel::backUpAfterClose(AppEnvironment& environment)
+{
+    setBackupMessage(std::nullopt);
+    try {
+        setBackupMessage(BackupActions::backUpAfterTillClose(environment));
+    } catch (const DravikError& e) {
+        // The shift is closed; only recording the backup's time could fail.
+        setErrorMessage(e.message());
+    }
+}
+
+TillShift* TillViewModel::shownShift(const std::vector<TillShift*>& shiftsNewestFirst)
+{
+    for (TillShift* s : shiftsNewestFirst)
+        if (s && !s->isClosed())
+            return s;
+    return nullptr;
+}
+
+std::vector<TillShift*> TillViewModel::history(const std::vector<TillShift*>& shiftsNewestFirst)
+{
+    std::vector<TillShift*> out;
+    for (TillShift* s : shiftsNewestFirst) {
+        if (s && s->isClosed())
+            out.push_back(s);
+        if (out.size() == 20)
+            break;
+    }
+    return out;
+}
+
+std::vector<CashMovement*> TillViewModel::movementsNewestFirst(const TillShift& shift)
+{
+    std::vector<CashMovement*> out = shift.cashMovements().toVector();
+    std::stable_sort(out.begin(), out.end(), [](const CashMovement* a, const CashMovement* b) { return a->timestamp() > b->timestamp(); });
+    return out;
+}
+
+QString TillViewModel::varianceText(const std::optional<double>& variance)
+{
+    switch (varianceTone(variance)) {
+    case VarianceTone::none: return QString();
+    case VarianceTone::balanced: return QStringLiteral("Balanced");
+    case VarianceTone::over: return QStringLiteral("Over ") + money(*variance);
+    case VarianceTone::shortOf: return QStringLiteral("Short ") + money(std::fabs(*variance));
+    }
+    return QString();
+}
+
+TillViewModel::VarianceTone TillViewModel::varianceTone(const std::optional<double>& variance)
+{
+    if (!variance)
+        return VarianceTone::none;
+    if (*variance == 0)
+        return VarianceTone::balanced;
+    return *variance > 0 ? VarianceTone::over : VarianceTone::shortOf;
+}
+
+QString TillViewModel::money(double amount) { return Currency::format(amount); }
+
+QString TillViewModel::openHeader(const TillShift& shift)
+{
+    return QStringLiteral("Till Open — ") + (shift.cashier() ? shift.cashier()->name() : QString());
+}
+
+QString TillViewModel::sinceText(const TillShift& shift) { return QStringLiteral("Since ") + DateHelpers::abbreviatedDateTime(shift.openedAt()); }
+
+QString TillViewModel::historyName(const TillShift& shift) { return shift.cashier() ? shift.cashier()->name() : QStringLiteral("—"); }
+
+QString TillViewModel::historyTimes(const TillShift& shift)
+{
+    const QString closed = shift.closedAt() ? QLocale().toString(shift.closedAt()->toLocalTime().time(), QLocale::ShortFormat) : QString();
+    return DateHelpers::abbreviatedDateTime(shift.openedAt()) + QStringLiteral(" – ") + closed;
+}
+
+QString TillViewModel::movementLabel(const CashMovement& movement)
+{
+    return movement.typeRaw() == QLatin1String("payOut") ? QStringLiteral("Paid Out") : QStringLiteral("Paid In");
+}

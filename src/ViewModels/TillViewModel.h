@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Models/Enums.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class AppEnvironment;
+class CashMovement;
+class SessionStore;
+class TillShift;
+
+// The till screen's typed texts, the kind of the next cash movement and its two messages; its
+// actions open a shift, record pay-ins and pay-outs and close a shift, then run the end-of-day
+// backup. Every failure ends in errorMessage; no action throws. Also the screen's rules: which
+// shift the card shows, the history, and the texts of figures and rows.
+class TillViewModel : public QObject {
+    Q_OBJECT
+public:
+    explicit TillViewModel(QObject* parent = nullptr);
+
+    const QString& openingFloatText() const { return m_openingFloatText; }
+    void setOpeningFloatText(const QString& text);
+    const QString& payAmountText() const { return m_payAmountText; }
+    void setPayAmountText(const QString& text);
+    const QString& payReason() const { return m_payReason; }
+    void setPayReason(const QString& text);
+    CashMovementType payType() const { return m_payType; }
+    void setPayType(CashMovementType type);
+    const QString& countedCashText() const { return m_countedCashText; }
+    void setCountedCashText(const QString& text);
+    const QString& closingNotes() const { return m_closingNotes; }
+    void setClosingNotes(const QString& text);
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    const std::optional<QString>& backupMessage() const { return m_backupMessage; }
+
+    void openShift(AppEnvironment& environment, SessionStore& session);
+    void recordCashMovement(TillShift& shift, AppEnvironment& environment, SessionStore& session);
+    void closeShift(TillShift& shift, AppEnvironment& environment, SessionStore& session);
+
+    // Typed money: a plain number with "." as the decimal point; empty reads as 0; anything else
+    // (blanks, grouping, a currency sign, not a number) reads as none.
+    static std::optional<double> readAmount(const QString& text);
+
+    // The shift the card shows: the latest opened that is not closed ("closed" exactly).
+    static TillShift* shownShift(const std::vector<TillShift*>& shiftsNewestFirst);
+    // The 20 closed shifts opened most recently, newest first.
+    static std::vector<TillShift*> history(const std::vector<TillShift*>& shiftsNewestFirst);
+    // A copy of the shift's movements, later first; equal times keep their stored order.
+    static std::vector<CashMovement*> movementsNewestFirst(const TillShift& shift);
+
+    enum class VarianceTone { none, balanced, over, shortOf };
+    static QString varianceText(const std::optional<double>& variance);
+    static VarianceTone varianceTone(const std::optional<double>& variance);
+    // Always with the cedi sign, whatever the store's symbol.
+    static QString money(double amount);
+    static QString openHeader(const TillShift& shift);
+    static QString sinceText(const TillShift& shift);
+    static QString historyName(const TillShift& shift);
+    static QString historyTimes(const TillShift& shift);
+    static QString movementLabel(const CashMovement& movement);
+
+signals:
+    void openingFloatTextChanged();
+    void payAmountTextChanged();
+    void payReasonChanged();
+    void payTypeChanged();
+    void countedCashTextChanged();
+    void closingNotesChanged();
+    void errorMessageChanged();
+    void backupMessageChanged();
+
+private:
+    void setErrorMessage(const std::optional<QString>& message);
+    void setBackupMessage(const std::optional<QString>& message);
+    void backUpAfterClose(AppEnvironment& environment);
+
+    QString m_openingFloatText = QStringLiteral("200.00");
+    QString m_payAmountText;
+    QString m_payReason;
+    CashMovementType m_payType = CashMovementType::payIn;
+    QString m_countedCashText;
+    QString m_closingNotes;
+    std::optional<QString> m_errorMessage;
+    std::optional<QString> m_backupMessage;
+};

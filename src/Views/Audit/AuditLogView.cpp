@@ -1,0 +1,172 @@
+#include "Views/Audit/AuditLogView.h"
+
+#include "Components/CaptionLabel.h"
+#include "Components/EmptyStateView.h"
+#include "Components/SymbolIcons.h"
+#include "Persistence/ModelContext.h"
+#include "Services/AppEnvironment.h"
+#include "Services/ApprovalService.h"
+#include "Services/PlatformServices.h"
+#include "Utilities/Clock.h"
+#include "Utilities/DravikError.h"
+#include "ViewModels/AuditLogViewModel.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+AuditLogView::AuditLogView(AppEnvironment* environment, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_viewModel(new AuditLogViewModel(Clock::now().toLocalTime().date(), this))
+{
+    setObjectName(QStringLiteral("auditLogView"));
+    setWindowTitle(QStringLiteral("Audit Log"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("auditTitle"));
+    QFont big = m_title->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    m_title->setFont(big);
+    column->addWidget(m_title);
+    auto* about = new CaptionLabel(QStringLiteral("Discounts over the limit, price changes, refunds, voids, points redeemed and No Sale — with who "
+                                                  "approved each one. Approval rules are in Settings → Approvals & Audit Log."),
+                                   this);
+    about->setObjectName(QStringLiteral("auditDescription"));
+    column->addWidget(about);
+
+    auto* filters = new QHBoxLayout;
+    m_action = new QComboBox(this);
+    m_action->setObjectName(QStringLiteral("auditActionPicker"));
+    m_action->setAccessibleName(QStringLiteral("Action"));
+    m_action->setFixedWidth(260);
+    m_action->addItem(QStringLiteral("All Actions"), -1);
+    for (AuditAction a : AuditActions::allCases())
+        m_action->addItem(ApprovalService::actionTitle(a), int(a));
+    m_from = new QDateEdit(m_viewModel->startDate(), this);
+    m_from->setObjectName(QStringLiteral("auditFromDate"));
+    m_from->setAccessibleName(QStringLiteral("From"));
+    m_from->setCalendarPopup(true);
+    m_to = new QDateEdit(m_viewModel->endDate(), this);
+    m_to->setObjectName(QStringLiteral("auditToDate"));
+    m_to->setAccessibleName(QStringLiteral("To"));
+    m_to->setCalendarPopup(true);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("auditSearchField"));
+    m_search->setPlaceholderText(QStringLiteral("Search names, receipts, reasons"));
+    m_search->setMinimumWidth(160);
+    m_search->setClearButtonEnabled(true);
+    auto* csv = new QPushButton(SymbolIcons::icon(QStringLiteral("doc.text")), QStringLiteral("Export CSV"), this);
+    csv->setObjectName(QStringLiteral("exportCSVButton"));
+    auto* pdf = new QPushButton(SymbolIcons::icon(QStringLiteral("doc.richtext")), QStringLiteral("Export PDF"), this);
+    pdf->setObjectName(QStringLiteral("exportPDFButton"));
+    filters->addWidget(m_action);
+    filters->addWidget(m_from);
+    filters->addWidget(new QLabel(QStringLiteral("–"), this));
+    filters->addWidget(m_to);
+    filters->addWidget(m_search);
+    filters->addStretch(1);
+    filters->addWidget(csv);
+    filters->addWidget(pdf);
+    column->addLayout(filters);
+
+    m_count = new CaptionLabel(QString(), this);
+    m_count->setObjectName(QStringLiteral("auditCountLabel"));
+    column->addWidget(m_count);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("auditTableStack"));
+    m_table = new QTableWidget(m_stack);
+    m_table->setObjectName(QStringLiteral("auditTable"));
+    m_table->setColumnCount(int(AuditLogViewModel::headers().size()));
+    m_table->setHorizontalHeaderLabels(AuditLogViewModel::headers());
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_empty = new EmptyStateView(QStringLiteral("chart.bar.doc.horizontal"), QStringLiteral("No data"),
+                                 QStringLiteral("No records fall in the selected date range."), m_stack);
+    m_empty->setObjectName(QStringLiteral("auditEmptyState"));
+    m_stack->addWidget(m_table);
+    m_stack->addWidget(m_empty);
+    column->addWidget(m_stack, 1);
+
+    connect(m_action, &QComboBox::currentIndexChanged, this, [this] {
+        const int a = m_action->currentData().toInt();
+        m_viewModel->setAction(a < 0 ? std::nullopt : std::optional<AuditAction>(AuditAction(a)));
+    });
+    connect(m_from, &QDateEdit::dateChanged, m_viewModel, &AuditLogViewModel::setStartDate);
+    connect(m_to, &QDateEdit::dateChanged, m_viewModel, &AuditLogViewModel::setEndDate);
+    connect(m_search, &QLineEdit::textChanged, m_viewModel, &AuditLogViewModel::setSearchText);
+    connect(m_viewModel, &AuditLogViewModel::periodChanged, this, &AuditLogView::reload);
+    connect(m_viewModel, &AuditLogViewModel::changed, this, &AuditLogView::showRows);
+    connect(csv, &QPushButton::clicked, this, &AuditLogView::exportCSV);
+    connect(pdf, &QPushButton::clicked, this, &AuditLogView::exportPDF);
+    if (m_environment) {
+        connect(&m_environment->modelContext(), &ModelContext::didChange, this, [this](const QStringList& types) {
+            if (types.contains(QStringLiteral("AuditEntry")))
+                reload();
+        });
+    }
+    reload();
+}
+
+void AuditLogView::reload()
+{
+    if (m_environment)
+        m_viewModel->reload(m_environment->modelContext());
+    else
+        showRows();
+}
+
+void AuditLogView::showRows()
+{
+    m_title->setText(m_viewModel->title());
+    m_count->setText(m_viewModel->countText());
+    const auto& rows = m_viewModel->rows();
+    m_table->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r)
+        for (int c = 0; c < rows[std::size_t(r)].size(); ++c)
+            m_table->setItem(r, c, new QTableWidgetItem(rows[std::size_t(r)][c]));
+    m_table->resizeColumnsToContents();
+    m_stack->setCurrentWidget(rows.empty() ? static_cast<QWidget*>(m_empty) : m_table);
+}
+
+void AuditLogView::exportCSV() { exportTo(QStringLiteral("Export CSV"), QStringLiteral(".csv"), QStringLiteral("CSV files (*.csv)"), false); }
+
+void AuditLogView::exportPDF() { exportTo(QStringLiteral("Export PDF"), QStringLiteral(".pdf"), QStringLiteral("PDF files (*.pdf)"), true); }
+
+void AuditLogView::exportTo(const QString& caption, const QString& extension, const QString& filter, bool pdf)
+{
+    FileDialogs* dialogs = m_environment ? m_environment->fileDialogs() : nullptr;
+    if (!dialogs)
+        return;
+    const std::optional<QString> path = dialogs->chooseFileToSave(caption, m_viewModel->title() + extension, {filter});
+    if (!path)
+        return;
+    MessagePresenter* presenter = m_environment->messagePresenter();
+    try {
+        if (pdf)
+            m_viewModel->exportPDF(*m_environment, *path);
+        else
+            m_viewModel->exportCSV(*m_environment, *path);
+    } catch (const DravikError& e) {
+        // A write that fails is never silent.
+        if (presenter)
+            presenter->showMessage(caption, e.message());
+        return;
+    }
+    if (presenter)
+        presenter->showMessage(caption, QStringLiteral("Saved ") + QFileInfo(*path).fileName() + QLatin1Char('.'));
+}

@@ -1,0 +1,213 @@
+#include "ViewModels/POSViewModel.h"
+
+#include "Models/AuditEntry.h"
+#include "Models/Category.h"
+#include "Models/HeldSale.h"
+#include "Models/Sale.h"
+#include "Models/Staff.h"
+#include "Services/CheckoutTestStore.h"
+#include "Services/SalesError.h"
+#include "Services/StaffError.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct POSFixture : ::testing::Test {
+    CheckoutTestStore s;
+    POSViewModel vm;
+
+    Product* item(const QString& name, const QString& sku, const QString& barcode, SellingUnit unit = SellingUnit::each)
+    {
+        Product* p = s.product(name, 10, 100, 0, ProductType::inventory, unit);
+        p->setSku(sku);
+        p->setBarcode(barcode);
+        s.ctx.save();
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(POSFixture, FiltersTheGridByCategoryAndSearchText)
+{
+    auto* drinks = s.ctx.create<Category>(QStringLiteral("Drinks"), QString(), 0);
+    Product* cola = item("Cola", "SKU-9", "ABC123");
+    cola->setCategory(drinks);
+    Product* rice = item("Rice bag", "R-1", "555");
+    Product* off = item("Old cola", "OC", "1");
+    off->setIsActive(false);
+    const std::vector<Product*> all{cola, rice, off};
+    EXPECT_EQ(vm.filteredProducts(all), (std::vector<Product*>{cola, rice}));
+    vm.setSearchText(QStringLiteral("abc"));
+    EXPECT_TRUE(vm.filteredProducts(all).empty());  // barcodes are matched as stored
+    vm.setSearchText(QStringLiteral("sku"));
+    EXPECT_EQ(vm.filteredProducts(all), (std::vector<Product*>{cola}));
+    vm.setSearchText(QStringLiteral(" "));
+    EXPECT_EQ(vm.filteredProducts(all), (std::vector<Product*>{rice}));
+    vm.setSearchText(QString());
+    vm.setSelectedCategoryID(drinks->id());
+    EXPECT_EQ(vm.filteredProducts(all), (std::vector<Product*>{cola}));
+}
+
+TEST_F(POSFixture, ScanningMatchesBarcodesExactlyAndSkusIgnoringCase)
+{
+    Product* first = item("Alpha", "123", "X");
+    Product* second = item("Beta", "B", "123");
+    Product* cola = item("Cola", "SKU-9", "ABC123");
+    const std::vector<Product*> all{first, second, cola};
+    vm.setSearchText(QStringLiteral("123"));
+    vm.submitSearch(all);
+    ASSERT_EQ(vm.cart().lines.size(), 1u);
+    EXPECT_EQ(vm.cart().lines[0].product, first);
+    EXPECT_TRUE(vm.searchText().isEmpty());
+
+    vm.setSearchText(QStringLiteral(" sku-9 \n"));
+    vm.submitSearch(all);
+    vm.setSearchText(QStringLiteral("SKU-9"));
+    vm.submitSearch(all);
+    EXPECT_EQ(vm.cart().lines[1].quantity, 2);
+
+    vm.setSearchText(QStringLiteral("abc123"));
+    vm.submitSearch(all);
+    EXPECT_EQ(vm.searchText(), QStringLiteral("abc123"));  // no match: nothing changes
+    vm.setSearchText(QStringLiteral(" "));
+    vm.submitSearch(all);
+    EXPECT_EQ(vm.searchText(), QStringLiteral(" "));
+    EXPECT_FALSE(vm.errorMessage().has_value());
+
+    cola->setIsActive(false);
+    vm.setSearchText(QStringLiteral("ABC123"));
+    vm.submitSearch(all);
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Cola is inactive and cannot be sold."));
+    EXPECT_EQ(vm.cart().lines[1].quantity, 2);
+}
+
+TEST_F(POSFixture, MeasuredProductsWaitForTheirAmount)
+{
+    Product* beef = item("Beef", "B1", "77", SellingUnit::kg);
+    vm.setSearchText(QStringLiteral("77"));
+    vm.submitSearch({beef});
+    EXPECT_EQ(vm.pendingMeasuredProduct(), beef);
+    EXPECT_TRUE(vm.cart().lines.empty());
+    vm.addMeasured(beef, 0);
+    EXPECT_EQ(vm.pendingMeasuredProduct(), nullptr);
+    EXPECT_TRUE(vm.cart().lines.empty());
+    // An amount that rounds to nothing is refused with the quantity message.
+    vm.addMeasured(beef, 0.0004);
+    EXPECT_TRUE(vm.cart().lines.empty());
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Quantity must be greater than zero."));
+    vm.addMeasured(beef, 1.5);
+    EXPECT_DOUBLE_EQ(vm.cart().lines[0].quantity, 1.5);
+    vm.setEditingQuantityLineID(vm.cart().lines[0].id);
+    vm.setQuantity(vm.cart().lines[0].id, 2.0006);
+    EXPECT_FALSE(vm.editingQuantityLineID().has_value());
+    EXPECT_DOUBLE_EQ(vm.cart().lines[0].quantity, 2.001);
+}
+
+TEST_F(POSFixture, ACheckoutRecordsTheSaleAndEmptiesTheCartOrChangesNothing)
+{
+    Product* rice = item("Rice", "R", "1");
+    vm.addToCart(rice);
+    vm.addToCart(rice);
+    const Cart before = vm.cart();
+    QSignalSpy cartChanges(&vm, &POSViewModel::cartChanged);
+    EXPECT_THROW(vm.checkout({CheckoutTestStore::card(5)}, s.env, s.session), SalesError);
+    EXPECT_EQ(vm.cart(), before);
+    EXPECT_EQ(vm.lastCompletedSale(), nullptr);
+    EXPECT_EQ(cartChanges.count(), 0);
+
+    Cart priced = vm.cart();
+    priced.setPrice(priced.lines[0].id, 9, QStringLiteral("Ama Mensah"), QStringLiteral("Dent"));
+    vm.setCart(priced);
+    Sale* sale = vm.checkout({CheckoutTestStore::card(18)}, s.env, s.session);
+    EXPECT_EQ(vm.lastCompletedSale(), sale);
+    EXPECT_TRUE(vm.cart().lines.empty());
+    EXPECT_EQ(s.ctx.count<AuditEntry>(), 1);  // the price change, from the cart as it was
+
+    // Without settings: the sale service's own message, not the empty-cart one.
+    s.session.setSettings(nullptr);
+    vm.addToCart(rice);
+    EXPECT_EQ(CheckoutTestStore::failure<SalesError>([&] { vm.checkout({CheckoutTestStore::card(10)}, s.env, s.session); }),
+              SalesError(SalesError::Kind::noSettings).message());
+    EXPECT_EQ(vm.lastCompletedSale(), sale);
+}
+
+TEST_F(POSFixture, TheStaffCheckComesFirstWhenStaffExist)
+{
+    Product* cut = s.product("Haircut", 40, 0, 0, ProductType::service);
+    cut->setAskForStaff(true);
+    vm.addToCart(cut);
+    EXPECT_NE(vm.checkout({CheckoutTestStore::card(40)}, s.env, s.session), nullptr);
+    s.ctx.create<StaffMember>(QStringLiteral("Esi"), QString(), 0.1, true);
+    s.ctx.save();
+    vm.addToCart(cut);
+    EXPECT_EQ(CheckoutTestStore::failure<StaffError>([&] { vm.checkout({CheckoutTestStore::card(40)}, s.env, s.session); }),
+              QStringLiteral("Choose who did Haircut — click Who? on the line."));
+    EXPECT_EQ(vm.cart().lines.size(), 1u);
+}
+
+TEST_F(POSFixture, HoldingAndRecalling)
+{
+    Product* rice = item("Rice", "R", "1");
+    EXPECT_THROW(vm.holdCurrentSale(s.env, s.session), SalesError);
+    vm.addToCart(rice);
+    vm.holdCurrentSale(s.env, s.session);
+    EXPECT_TRUE(vm.cart().lines.empty());
+    HeldSale* held = s.ctx.first<HeldSale>();
+    vm.setPendingRecall(held);
+    vm.recall(held, s.env);
+    EXPECT_EQ(vm.pendingRecall(), nullptr);
+    EXPECT_EQ(vm.cart().lines.size(), 1u);
+    EXPECT_EQ(held->statusRaw(), QStringLiteral("recalled"));
+    EXPECT_FALSE(s.ctx.hasChanges());
+
+    // Taken once: a second recall is refused and the cart stays.
+    vm.setCart(Cart());
+    vm.recall(held, s.env);
+    EXPECT_TRUE(vm.cart().lines.empty());
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("This held sale was already recalled or cancelled."));
+}
+
+TEST_F(POSFixture, RingingUpNeedsAnEmptyCart)
+{
+    Product* cut = s.product("Haircut", 40, 0, 0, ProductType::service);
+    auto* booking = s.ctx.create<Appointment>(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC), 30);
+    booking->setServiceID(cut->id());
+    s.ctx.save();
+    Cart onlyCustomer;
+    onlyCustomer.setCustomer(s.customer("Kofi"));
+    vm.setCart(onlyCustomer);
+    vm.ringUp(*booking, s.env);
+    EXPECT_EQ(vm.cart().appointmentID, booking->id());
+    EXPECT_EQ(vm.cart().customer(), nullptr);
+    vm.ringUp(*booking, s.env);
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Finish or hold the sale in progress first, then Ring Up the appointment."));
+    vm.setCart(Cart());
+    booking->setStatusRaw(QStringLiteral("completed"));
+    vm.ringUp(*booking, s.env);
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("This appointment is Completed, so it can't be rung up."));
+}
+
+TEST_F(POSFixture, TheDrawerOpensForAnyCashTender)
+{
+    AppSettings settings;
+    EXPECT_TRUE(POSViewModel::shouldOpenDrawer(&settings, {CheckoutTestStore::card(10), CheckoutTestStore::cash(0, 0)}));
+    EXPECT_FALSE(POSViewModel::shouldOpenDrawer(&settings, {CheckoutTestStore::card(10)}));
+    EXPECT_FALSE(POSViewModel::shouldOpenDrawer(&settings, {}));
+    EXPECT_FALSE(POSViewModel::shouldOpenDrawer(nullptr, {CheckoutTestStore::cash(1, 1)}));
+    settings.setCashDrawerOpenOnCashSale(false);
+    EXPECT_FALSE(POSViewModel::shouldOpenDrawer(&settings, {CheckoutTestStore::cash(1, 1)}));
+}
+
+TEST_F(POSFixture, EqualValuesNotifyNobody)
+{
+    QSignalSpy search(&vm, &POSViewModel::searchTextChanged);
+    QSignalSpy cart(&vm, &POSViewModel::cartChanged);
+    vm.setSearchText(QStringLiteral("a"));
+    vm.setSearchText(QStringLiteral("a"));
+    vm.setCart(vm.cart());
+    EXPECT_EQ(search.count(), 1);
+    EXPECT_EQ(cart.count(), 0);
+}
