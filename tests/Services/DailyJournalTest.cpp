@@ -23,7 +23,7 @@ const QString kCash = QStringLiteral("cash");
 const QDate kJournalDay(2025, 3, 4);
 const QDateTime kJournalNoon(kJournalDay, QTime(12, 0));
 
-using Line = JournalTestStore::Line;
+using JournalSaleLine = JournalTestStore::Line;
 
 } // namespace
 
@@ -35,7 +35,7 @@ protected:
 
 TEST_F(DailyJournal, ATaxInclusiveCashSaleGivesCashTaxAndTheSalesThatBalanceThem)
 {
-    Sale* s = store.sale(kJournalNoon, {Line{.unitPrice = 115, .taxRate = 0.15, .pricesIncludeTax = true}}, {{kCash, 115}});
+    Sale* s = store.sale(kJournalNoon, {JournalSaleLine{.unitPrice = 115, .taxRate = 0.15, .pricesIncludeTax = true}}, {{kCash, 115}});
     const Journal j = AccountingExportService::journal(kJournalDay, {s}, {});
     EXPECT_EQ(journalLineTexts(j), QStringList({"+cash|Cash takings|115.00", "-tax|Tax (15%)|15.00", "-sales|Sales before tax and discounts|100.00"}));
     EXPECT_EQ(j.roundingAdjustment, 0);
@@ -50,9 +50,9 @@ TEST_F(DailyJournal, ATaxInclusiveCashSaleGivesCashTaxAndTheSalesThatBalanceThem
 TEST_F(DailyJournal, DiscountsArePostedBeforeTaxAndAddBackToSales)
 {
     // Tax-inclusive: 11.50 off at 15% is 10.00 before tax. Tax-exclusive: the discount as it stands.
-    Sale* incl = store.sale(kJournalNoon, {Line{.unitPrice = 126.5, .taxRate = 0.15, .lineDiscount = 11.5, .pricesIncludeTax = true}},
+    Sale* incl = store.sale(kJournalNoon, {JournalSaleLine{.unitPrice = 126.5, .taxRate = 0.15, .lineDiscount = 11.5, .pricesIncludeTax = true}},
                             {{kCash, 115}});
-    Sale* excl = store.sale(kJournalNoon, {Line{.unitPrice = 50, .lineDiscount = 5}}, {{"card", 45}});
+    Sale* excl = store.sale(kJournalNoon, {JournalSaleLine{.unitPrice = 50, .lineDiscount = 5}}, {{"card", 45}});
     const Journal j = AccountingExportService::journal(kJournalDay, {incl, excl}, {});
     EXPECT_EQ(journalLineTexts(j), QStringList({
                                        "+cash|Cash takings|115.00",
@@ -84,10 +84,10 @@ TEST_F(DailyJournal, AccountPaymentsMoveMoneyOutOfReceivable)
 TEST_F(DailyJournal, TakingsByMethodCreditSalesAndCostOfGoods)
 {
     Sale* s = store.sale(kJournalNoon,
-                         {Line{.quantity = 2, .unitPrice = 30, .unitCost = 12},
-                          Line{.unitPrice = 20, .unitCost = 5, .productType = "service"},
-                          Line{.unitPrice = 10, .unitCost = 4, .productType = "nonInventory"},
-                          Line{.unitPrice = 10, .unitCost = 3, .productType = "gadget"}},
+                         {JournalSaleLine{.quantity = 2, .unitPrice = 30, .unitCost = 12},
+                          JournalSaleLine{.unitPrice = 20, .unitCost = 5, .productType = "service"},
+                          JournalSaleLine{.unitPrice = 10, .unitCost = 4, .productType = "nonInventory"},
+                          JournalSaleLine{.unitPrice = 10, .unitCost = 3, .productType = "gadget"}},
                          {{kCash, 50}, {"onAccount", 30}, {"mobileMoney", 10}, {"other", 5}, {"bitcoin", 5}});
     const Journal j = AccountingExportService::journal(kJournalDay, {s}, {});
     EXPECT_EQ(journalLineTexts(j), QStringList({
@@ -104,8 +104,8 @@ TEST_F(DailyJournal, TakingsByMethodCreditSalesAndCostOfGoods)
 TEST_F(DailyJournal, TaxLabelsMergeByTextInTheOrderTheyFirstAppear)
 {
     const QString ghana = "VAT (15%)|0.15\nNHIL (2.5%)|0.025\nGETFund Levy (2.5%)|0.025";
-    Sale* a = store.sale(kJournalNoon, {Line{.unitPrice = 100, .taxRate = 0.05, .taxComponents = "NHIL (2.5%)|0.05"},
-                                        Line{.unitPrice = 100, .taxRate = 0.2, .taxComponents = ghana}},
+    Sale* a = store.sale(kJournalNoon, {JournalSaleLine{.unitPrice = 100, .taxRate = 0.05, .taxComponents = "NHIL (2.5%)|0.05"},
+                                        JournalSaleLine{.unitPrice = 100, .taxRate = 0.2, .taxComponents = ghana}},
                          {{kCash, 225}});
     const Journal j = AccountingExportService::journal(kJournalDay, {a}, {});
     EXPECT_EQ(journalLineTexts(j), QStringList({
@@ -121,7 +121,7 @@ TEST_F(DailyJournal, CentRoundingOfTheTaxLinesIsPostedToSalesAndReported)
 {
     // 1.00 + 20 % in three taxes: 0.15 + 0.025 + 0.025; each levy rounds up to 0.03.
     const QString ghana = "VAT (15%)|0.15\nNHIL (2.5%)|0.025\nGETFund Levy (2.5%)|0.025";
-    Sale* s = store.sale(kJournalNoon, {Line{.unitPrice = 1, .taxRate = 0.2, .taxComponents = ghana}}, {{kCash, 1.2}});
+    Sale* s = store.sale(kJournalNoon, {JournalSaleLine{.unitPrice = 1, .taxRate = 0.2, .taxComponents = ghana}}, {{kCash, 1.2}});
     const Journal j = AccountingExportService::journal(kJournalDay, {s}, {});
     EXPECT_EQ(journalLineTexts(j), QStringList({"+cash|Cash takings|1.20", "-tax|VAT (15%)|0.15", "-tax|NHIL (2.5%)|0.03",
                                                 "-tax|GETFund Levy (2.5%)|0.03", "-sales|Sales before tax and discounts|0.99"}));
@@ -134,7 +134,7 @@ TEST_F(DailyJournal, CentRoundingOfTheTaxLinesIsPostedToSalesAndReported)
 // silently by the Sales line: the journal says how much it is.
 TEST_F(DailyJournal, PaymentsThatDoNotMatchTheLinesAreAMismatchWithTheirAmount)
 {
-    Sale* s = store.sale(kJournalNoon, {Line{.unitPrice = 100}}, {{kCash, 105}});
+    Sale* s = store.sale(kJournalNoon, {JournalSaleLine{.unitPrice = 100}}, {{kCash, 105}});
     Journal j = AccountingExportService::journal(kJournalDay, {s}, {});
     EXPECT_EQ(journalLineTexts(j), QStringList({"+cash|Cash takings|105.00", "-sales|Sales before tax and discounts|105.00"}));
     EXPECT_EQ(j.roundingAdjustment, -5);
@@ -151,7 +151,7 @@ TEST_F(DailyJournal, PaymentsThatDoNotMatchTheLinesAreAMismatchWithTheirAmount)
     for (const Case& c : cases) {
         std::vector<Sale*> sales;
         for (double p : c.paid)
-            sales.push_back(store.sale(kJournalNoon, {Line{.unitPrice = 10}}, {{kCash, p}}));
+            sales.push_back(store.sale(kJournalNoon, {JournalSaleLine{.unitPrice = 10}}, {{kCash, p}}));
         j = AccountingExportService::journal(kJournalDay, sales, {});
         EXPECT_EQ(j.hasPaymentMismatch(), c.mismatch) << c.paid.size() << " sales, first paid " << c.paid.front();
     }
@@ -159,7 +159,7 @@ TEST_F(DailyJournal, PaymentsThatDoNotMatchTheLinesAreAMismatchWithTheirAmount)
 
 TEST_F(DailyJournal, NothingToPostStillMakesAJournalAndTinySumsMakeNoLine)
 {
-    Sale* zero = store.sale(kJournalNoon, {Line{.unitPrice = 0}}, {{kCash, 0}});
+    Sale* zero = store.sale(kJournalNoon, {JournalSaleLine{.unitPrice = 0}}, {{kCash, 0}});
     Journal j = AccountingExportService::journal(kJournalDay, {zero}, {});
     EXPECT_TRUE(j.lines.empty());
     EXPECT_EQ(j.roundingAdjustment, 0);
@@ -172,7 +172,7 @@ TEST_F(DailyJournal, NothingToPostStillMakesAJournalAndTinySumsMakeNoLine)
 
 TEST_F(DailyJournal, ARefundTurnsItsDaysLinesTheOtherWay)
 {
-    Sale* refund = store.sale(kJournalNoon, {Line{.quantity = -1, .unitPrice = 115, .taxRate = 0.15, .pricesIncludeTax = true, .unitCost = 60}},
+    Sale* refund = store.sale(kJournalNoon, {JournalSaleLine{.quantity = -1, .unitPrice = 115, .taxRate = 0.15, .pricesIncludeTax = true, .unitCost = 60}},
                               {{kCash, -115}}, "refunded");
     refund->setRefundOfSaleID(QUuid::createUuid());
     const Journal j = AccountingExportService::journal(kJournalDay, {refund}, {});
@@ -183,12 +183,12 @@ TEST_F(DailyJournal, ARefundTurnsItsDaysLinesTheOtherWay)
 TEST_F(DailyJournal, JournalsCoverWholeLocalDaysOneJournalPerDayAscending)
 {
     const QDate from(2025, 3, 1), to(2025, 3, 7);
-    Sale* atStart = store.sale(QDateTime(from, QTime(0, 0)), {Line{.unitPrice = 1}}, {{kCash, 1}});
-    Sale* lastHalfSecond = store.sale(QDateTime(to, QTime(23, 59, 59, 500)), {Line{.unitPrice = 2}}, {{kCash, 2}});
-    Sale* before = store.sale(QDateTime(from, QTime(0, 0)).addMSecs(-1), {Line{.unitPrice = 4}}, {{kCash, 4}});
-    Sale* after = store.sale(QDateTime(to.addDays(1), QTime(0, 0)), {Line{.unitPrice = 8}}, {{kCash, 8}});
-    Sale* voided = store.sale(QDateTime(QDate(2025, 3, 3), QTime(9, 0)), {Line{.unitPrice = 16}}, {{kCash, 16}}, "voided");
-    Sale* notVoided = store.sale(QDateTime(QDate(2025, 3, 3), QTime(9, 0)), {Line{.unitPrice = 32}}, {{kCash, 32}}, "Voided");
+    Sale* atStart = store.sale(QDateTime(from, QTime(0, 0)), {JournalSaleLine{.unitPrice = 1}}, {{kCash, 1}});
+    Sale* lastHalfSecond = store.sale(QDateTime(to, QTime(23, 59, 59, 500)), {JournalSaleLine{.unitPrice = 2}}, {{kCash, 2}});
+    Sale* before = store.sale(QDateTime(from, QTime(0, 0)).addMSecs(-1), {JournalSaleLine{.unitPrice = 4}}, {{kCash, 4}});
+    Sale* after = store.sale(QDateTime(to.addDays(1), QTime(0, 0)), {JournalSaleLine{.unitPrice = 8}}, {{kCash, 8}});
+    Sale* voided = store.sale(QDateTime(QDate(2025, 3, 3), QTime(9, 0)), {JournalSaleLine{.unitPrice = 16}}, {{kCash, 16}}, "voided");
+    Sale* notVoided = store.sale(QDateTime(QDate(2025, 3, 3), QTime(9, 0)), {JournalSaleLine{.unitPrice = 32}}, {{kCash, 32}}, "Voided");
     auto* payment = store.accountPayment(QDateTime(QDate(2025, 3, 5), QTime(18, 0)), kCash, 64);
     auto* paymentAfter = store.accountPayment(QDateTime(to.addDays(1), QTime(0, 0)), kCash, 128);
 
@@ -213,7 +213,7 @@ TEST_F(DailyJournal, JournalsCoverWholeLocalDaysOneJournalPerDayAscending)
 TEST_F(DailyJournal, APeriodIsReadFromTheFileAloneAndGivenBack)
 {
     for (int day = 1; day <= 20; ++day)
-        store.sale(QDateTime(QDate(2025, 3, day), QTime(10, 0)), {Line{.unitPrice = double(day)}}, {{kCash, double(day)}});
+        store.sale(QDateTime(QDate(2025, 3, day), QTime(10, 0)), {JournalSaleLine{.unitPrice = double(day)}}, {{kCash, double(day)}});
     store.accountPayment(QDateTime(QDate(2025, 3, 5), QTime(18, 0)), kCash, 64);
     store.ctx.save();
     ModelContext& ctx = store.reopen();
