@@ -61,6 +61,7 @@ const EntityDescriptor& AppSettings::entityDescriptor()
         .attr("highestPurchaseOrderNumber", &AppSettings::m_highestPurchaseOrderNumber, qint64(0))
         .attr("saleItemTaxModeBackfilled", &AppSettings::m_saleItemTaxModeBackfilled, false)
         .attr("pinSalt", &AppSettings::m_pinSalt)
+        .attr("defaultTaxesSeeded", &AppSettings::m_defaultTaxesSeeded, false)
         .build();
     return e;
 }

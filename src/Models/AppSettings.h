@@ -62,6 +62,8 @@ class AppSettings : public Record {
     // The salt of every PIN hash of the store (Base64 of 16 random bytes); empty until the first
     // PIN is set.
     DRAVIK_FIELD(QString, pinSalt, setPinSalt)
+    // The default taxes were given once; a store whose taxes were all deleted keeps none.
+    DRAVIK_FIELD(bool, defaultTaxesSeeded, setDefaultTaxesSeeded, false)
 
 public:
     // The discount limit as users and audit entries read it.

@@ -392,3 +392,13 @@ User* AuthService::createUser(const QString& name, const QString& username, cons
         return m_modelContext.create<User>(name.trimmed(), storedName, passwordHash, salt, role, storedPinText, true);
     });
 }
+
+void AuthService::setPassword(User& user, const QString& password)
+{
+    const QString salt = PasswordHasher::makeSalt();
+    const QString hash = PasswordHasher::hash(password, salt);
+    SavedUnit::run(m_modelContext, [&] {
+        user.setPasswordSalt(salt);
+        user.setPasswordHash(hash);
+    });
+}

@@ -34,6 +34,7 @@ public:
 
     User* createUser(const QString& name, const QString& username, const QString& password, UserRole role,
                      const std::optional<QString>& pin = std::nullopt) override;
+    void setPassword(User& user, const QString& password) override;
     bool isUsernameTaken(const QString& username, const User* except = nullptr) override;
 
     // The form every account's user name is stored and looked up in.

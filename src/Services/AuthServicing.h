@@ -60,6 +60,9 @@ public:
     // PIN is checked like setPin. Nothing is written when a check fails.
     virtual User* createUser(const QString& name, const QString& username, const QString& password, UserRole role,
                              const std::optional<QString>& pin = std::nullopt) = 0;
+    // Replaces the account's password (the password as given, with a fresh salt) and saves; a
+    // failed save leaves the old password.
+    virtual void setPassword(User& user, const QString& password) = 0;
     // True when another account (not except) has this user name, compared trimmed and lower-cased.
     virtual bool isUsernameTaken(const QString& username, const User* except = nullptr) = 0;
 

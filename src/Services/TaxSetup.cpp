@@ -86,6 +86,9 @@ void TaxSetup::ensure(ModelContext& context, AppSettings* settings)
     // An unreadable tax table throws: taken for "no taxes" it would seed a second set.
     if (context.count<Tax>() > 0)
         return;
+    // Every tax was deleted on purpose; the defaults coming back would charge them again.
+    if (settings && settings->defaultTaxesSeeded())
+        return;
 
     SavedUnit::run(context, [&] {
         std::vector<Tax*> taxes;
@@ -111,6 +114,7 @@ void TaxSetup::ensure(ModelContext& context, AppSettings* settings)
             if (!products.empty() && settings->defaultTaxRate() > 0)
                 defaultGroup = rateGroups.groupFor(settings->defaultTaxRate());
             settings->setDefaultTaxGroupID(defaultGroup->id());
+            settings->setDefaultTaxesSeeded(true);
         }
     });
 }
@@ -178,6 +182,9 @@ void TaxSetup::deleteTax(Tax& tax, ModelContext& context)
                 if (t->id() == id)
                     group->removeTax(t);
         context.remove(&tax);
+        // Stores from before the seeding mark: deleting taxes means they were seeded once.
+        if (AppSettings* settings = context.first<AppSettings>())
+            settings->setDefaultTaxesSeeded(true);
         syncEvery(context);
     });
 }

@@ -31,9 +31,9 @@ QString standardGroupName();
 // The sum of the group's tax shares, in mix order; 0 for a group without taxes.
 double totalRate(const TaxGroup& group);
 
-// Seeds the default taxes and the standard group when the store has no tax at all, moves
-// products without a group onto groups for their flat rates and sets the default group.
-// Does nothing when any tax exists. Saves when it seeds.
+// Seeds the default taxes and the standard group when the store has no tax at all and never
+// had them (the settings remember the seeding), moves products without a group onto groups for
+// their flat rates and sets the default group. Does nothing when any tax exists. Saves when it seeds.
 void ensure(ModelContext& context, AppSettings* settings);
 // Every group: sort order, then name by code point, then as stored.
 std::vector<TaxGroup*> groups(ModelContext& context);
@@ -47,7 +47,8 @@ TaxGroup* defaultGroup(ModelContext& context, const AppSettings* settings);
 void applyDefault(Product& product, ModelContext& context, AppSettings* settings);
 // Moves every product of one group to another and saves; returns how many moved.
 int moveProducts(TaxGroup& from, TaxGroup& to, ModelContext& context);
-// Takes the tax out of its groups, deletes it and re-syncs every product (saves).
+// Takes the tax out of its groups, deletes it and re-syncs every product (saves). The settings
+// then remember that the defaults were seeded, so they do not return once every tax is gone.
 void deleteTax(Tax& tax, ModelContext& context);
 
 struct TaxAmount {

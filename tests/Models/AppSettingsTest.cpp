@@ -68,6 +68,7 @@ const std::vector<SettingsDefault>& settingsDefaults()
         {"highestPurchaseOrderNumber", qint64(0)},
         {"saleItemTaxModeBackfilled", false},
         {"pinSalt", QString()},
+        {"defaultTaxesSeeded", false},
     };
     return table;
 }

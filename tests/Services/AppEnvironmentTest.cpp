@@ -93,6 +93,7 @@ public:
     void setActive(User&, bool, const User*) override {}
     void setPin(const std::optional<QString>&, User&) override {}
     User* createUser(const QString&, const QString&, const QString&, UserRole, const std::optional<QString>&) override { return nullptr; }
+    void setPassword(User&, const QString&) override {}
     bool isUsernameTaken(const QString&, const User*) override { return false; }
 };
 

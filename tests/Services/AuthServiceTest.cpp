@@ -407,3 +407,22 @@ TEST_F(AuthServiceTest, SplitAttemptFinishesLikeTheOneCallOperation)
     SignInAttempt notRun = auth.beginPinLogin(QStringLiteral("9753"));
     expectMessage([&] { auth.finishSignIn(notRun); }, kBadPin);
 }
+
+TEST_F(AuthServiceTest, SetPasswordReplacesTheOldOneWithAFreshSalt)
+{
+    User* u = auth.createUser(QStringLiteral("Kofi"), QStringLiteral("kofi"), QStringLiteral("first1"), UserRole::cashier);
+    const QString oldSalt = u->passwordSalt();
+    auth.setPassword(*u, QStringLiteral(" second "));
+    EXPECT_NE(u->passwordSalt(), oldSalt);
+    EXPECT_FALSE(store.context.hasChanges());
+    EXPECT_EQ(auth.login(QStringLiteral("kofi"), QStringLiteral(" second ")), u);
+    expectMessage([&] { auth.login(QStringLiteral("kofi"), QStringLiteral("first1")); }, kBadCredentials);
+
+    // A save that fails keeps the password that works.
+    const QString hash = u->passwordHash();
+    store.context.failNextSaveAtStatement(1);
+    EXPECT_THROW(auth.setPassword(*u, QStringLiteral("third33")), StoreError);
+    EXPECT_EQ(u->passwordHash(), hash);
+    EXPECT_FALSE(store.context.hasChanges());
+    EXPECT_EQ(auth.login(QStringLiteral("kofi"), QStringLiteral(" second ")), u);
+}

@@ -148,6 +148,8 @@ TEST_F(StoreMaintenanceTest, LaterRunsOnlyCheckTheTaxes)
     Product* service = product("service", false);
     for (Tax* t : ctx().fetch<Tax>())
         ctx().remove(t);
+    // As in a store from before the settings remembered the seeding, so the taxes come back.
+    ctx().first<AppSettings>()->setDefaultTaxesSeeded(false);
     ctx().save();
 
     StoreMaintenance::run(ctx());
@@ -213,4 +215,18 @@ TEST_F(StoreMaintenanceTest, AnUnreadableLoyaltyLedgerLeavesTheOpeningBalancesTo
     EXPECT_THROW(StoreMaintenance::run(c), StoreError);
     EXPECT_FALSE(c.hasChanges());
     EXPECT_FALSE(c.first<AppSettings>()->loyaltyOpeningBalancesRecorded());
+}
+
+TEST_F(StoreMaintenanceTest, TaxesDeletedAfterTheSeedingStayDeleted)
+{
+    ctx().create<AppSettings>();
+    ctx().save();
+    StoreMaintenance::run(ctx());
+    for (Tax* t : ctx().fetch<Tax>())
+        ctx().remove(t);
+    ctx().save();
+
+    StoreMaintenance::run(ctx());
+    EXPECT_EQ(ctx().count<Tax>(), 0);
+    EXPECT_EQ(ctx().count<TaxGroup>(), 1);
 }

@@ -358,3 +358,34 @@ TEST_F(TaxSetupTest, AnUnreadableTaxTableIsAnErrorNotAStoreWithoutTaxes)
     EXPECT_THROW(TaxSetup::ensure(c, c.first<AppSettings>()), StoreError);
     EXPECT_FALSE(c.hasChanges());
 }
+
+TEST_F(TaxSetupTest, DeletingEveryTaxKeepsTheDefaultsAway)
+{
+    // A store seeded here, and an older one whose taxes came before the seeding mark.
+    for (bool seededHere : {true, false}) {
+        TempStoreDir d;
+        auto store = ModelContainer::open(d.path(), POSSchema::all());
+        ModelContext& x = store->mainContext();
+        auto* settings = x.create<AppSettings>();
+        if (seededHere) {
+            TaxSetup::ensure(x, settings);
+            EXPECT_TRUE(settings->defaultTaxesSeeded());
+        } else {
+            x.create<Tax>("Levy", 0.01, false, 0);
+            x.save();
+            TaxSetup::ensure(x, settings);
+            EXPECT_FALSE(settings->defaultTaxesSeeded());
+        }
+        for (Tax* t : x.fetch<Tax>())
+            TaxSetup::deleteTax(*t, x);
+        EXPECT_FALSE(x.hasChanges());
+        store.reset();
+
+        store = ModelContainer::open(d.path(), POSSchema::all());
+        ModelContext& again = store->mainContext();
+        AppSettings* stored = again.first<AppSettings>();
+        EXPECT_TRUE(stored->defaultTaxesSeeded()) << seededHere;
+        TaxSetup::ensure(again, stored);
+        EXPECT_EQ(again.count<Tax>(), 0) << seededHere;
+    }
+}

@@ -1,0 +1,90 @@
+#include "ViewModels/LoyaltySettingsModel.h"
+
+#include "Models/AppSettings.h"
+#include "Utilities/LocaleNumber.h"
+
+namespace {
+
+// Points and amounts above this are typing slips, not a loyalty scheme.
+constexpr double kLoyaltyMax = 1e6;
+
+} // namespace
+
+LoyaltySettingsModel::LoyaltySettingsModel(ModelContext& context, AppSettings& settings, QObject* parent)
+    : SettingsSectionModel(context, settings, {}, parent)
+{
+}
+
+QString LoyaltySettingsModel::spendPerPointMessage() { return QStringLiteral("The spend per point must be an amount from 0.01 to 1,000,000."); }
+
+QString LoyaltySettingsModel::redeemPointsMessage()
+{
+    return QStringLiteral("The points of a redemption must be a whole number from 1 to 1,000,000.");
+}
+
+QString LoyaltySettingsModel::redeemValueMessage() { return QStringLiteral("The redemption value must be an amount from 0 to 1,000,000."); }
+
+QString LoyaltySettingsModel::minimumRedeemMessage()
+{
+    return QStringLiteral("The minimum points to redeem must be a whole number from 0 to 1,000,000.");
+}
+
+bool LoyaltySettingsModel::enabled() const { return settings().loyaltyEnabled(); }
+
+void LoyaltySettingsModel::setEnabled(bool v) { writeField(&AppSettings::loyaltyEnabled, &AppSettings::setLoyaltyEnabled, v); }
+
+QString LoyaltySettingsModel::currencySymbol() const { return settings().currencySymbol(); }
+
+QString LoyaltySettingsModel::spendPerPointText(const QLocale& locale) const
+{
+    return LocaleNumber::fixed(settings().loyaltySpendPerPoint(), 2, locale);
+}
+
+void LoyaltySettingsModel::setSpendPerPointText(const QString& text, const QLocale& locale)
+{
+    // Points earned are the spend divided by this, so it can never be 0.
+    const std::optional<double> value = readBounded(text, locale, 0.01, kLoyaltyMax);
+    if (!value)
+        return refuse(spendPerPointMessage());
+    writeField(&AppSettings::loyaltySpendPerPoint, &AppSettings::setLoyaltySpendPerPoint, *value);
+}
+
+QString LoyaltySettingsModel::redeemPointsText(const QLocale& locale) const { return locale.toString(settings().loyaltyRedeemPoints()); }
+
+void LoyaltySettingsModel::setRedeemPointsText(const QString& text, const QLocale& locale)
+{
+    const std::optional<double> value = readBounded(text, locale, 1, kLoyaltyMax, true);
+    if (!value)
+        return refuse(redeemPointsMessage());
+    writeField(&AppSettings::loyaltyRedeemPoints, &AppSettings::setLoyaltyRedeemPoints, qint64(*value));
+}
+
+QString LoyaltySettingsModel::redeemValueText(const QLocale& locale) const
+{
+    return LocaleNumber::fixed(settings().loyaltyRedeemValue(), 2, locale);
+}
+
+void LoyaltySettingsModel::setRedeemValueText(const QString& text, const QLocale& locale)
+{
+    const std::optional<double> value = readBounded(text, locale, 0, kLoyaltyMax);
+    if (!value)
+        return refuse(redeemValueMessage());
+    writeField(&AppSettings::loyaltyRedeemValue, &AppSettings::setLoyaltyRedeemValue, *value);
+}
+
+bool LoyaltySettingsModel::remindAtPayment() const { return settings().loyaltyRemindAtPayment(); }
+
+void LoyaltySettingsModel::setRemindAtPayment(bool v)
+{
+    writeField(&AppSettings::loyaltyRemindAtPayment, &AppSettings::setLoyaltyRemindAtPayment, v);
+}
+
+QString LoyaltySettingsModel::minimumRedeemText(const QLocale& locale) const { return locale.toString(settings().loyaltyMinimumRedeem()); }
+
+void LoyaltySettingsModel::setMinimumRedeemText(const QString& text, const QLocale& locale)
+{
+    const std::optional<double> value = readBounded(text, locale, 0, kLoyaltyMax, true);
+    if (!value)
+        return refuse(minimumRedeemMessage());
+    writeField(&AppSettings::loyaltyMinimumRedeem, &AppSettings::setLoyaltyMinimumRedeem, qint64(*value));
+}

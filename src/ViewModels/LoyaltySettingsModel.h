@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ViewModels/SettingsSectionModel.h"
+
+// The "Loyalty Points" section: the programme switch, what a point costs and is worth, the least
+// a customer may redeem and the cashier's reminder. Amounts keep to ranges that no calculation of
+// points can overflow or divide by zero with.
+class LoyaltySettingsModel : public SettingsSectionModel {
+    Q_OBJECT
+public:
+    LoyaltySettingsModel(ModelContext& context, AppSettings& settings, QObject* parent = nullptr);
+
+    bool enabled() const;
+    void setEnabled(bool v);
+    // Shown before the two money fields, exactly as stored.
+    QString currencySymbol() const;
+
+    // Two decimals in the locale.
+    QString spendPerPointText(const QLocale& locale = QLocale()) const;
+    void setSpendPerPointText(const QString& text, const QLocale& locale = QLocale());
+    QString redeemPointsText(const QLocale& locale = QLocale()) const;
+    void setRedeemPointsText(const QString& text, const QLocale& locale = QLocale());
+    QString redeemValueText(const QLocale& locale = QLocale()) const;
+    void setRedeemValueText(const QString& text, const QLocale& locale = QLocale());
+    bool remindAtPayment() const;
+    void setRemindAtPayment(bool v);
+    QString minimumRedeemText(const QLocale& locale = QLocale()) const;
+    void setMinimumRedeemText(const QString& text, const QLocale& locale = QLocale());
+
+    static QString spendPerPointMessage();
+    static QString redeemPointsMessage();
+    static QString redeemValueMessage();
+    static QString minimumRedeemMessage();
+};

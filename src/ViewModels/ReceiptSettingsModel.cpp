@@ -1,0 +1,184 @@
+#include "ViewModels/ReceiptSettingsModel.h"
+
+#include "Models/AppSettings.h"
+#include "Utilities/DravikError.h"
+
+#include <QFile>
+
+namespace {
+
+// A photograph straight off a camera is far above this; a logo file never is.
+constexpr qint64 kMaxLogoFileBytes = 32 * 1024 * 1024;
+
+} // namespace
+
+ReceiptSettingsModel::ReceiptSettingsModel(ModelContext& context, AppSettings& settings, Hardware hardware, QObject* parent)
+    : SettingsSectionModel(context, settings, {}, parent), m_hardware(std::move(hardware))
+{
+}
+
+QString ReceiptSettingsModel::notConnectedWarning()
+{
+    return QStringLiteral("This printer isn't connected. Receipts will show the print dialog until it's back.");
+}
+
+QString ReceiptSettingsModel::noCashierName() { return QStringLiteral("—"); }
+
+QString ReceiptSettingsModel::footer() const { return settings().receiptFooter(); }
+
+void ReceiptSettingsModel::setFooter(const QString& v) { writeField(&AppSettings::receiptFooter, &AppSettings::setReceiptFooter, v); }
+
+bool ReceiptSettingsModel::useThermalWidth() const { return settings().useThermalReceiptWidth(); }
+
+void ReceiptSettingsModel::setUseThermalWidth(bool v)
+{
+    writeField(&AppSettings::useThermalReceiptWidth, &AppSettings::setUseThermalReceiptWidth, v);
+}
+
+bool ReceiptSettingsModel::printAutomatically() const { return settings().printReceiptAutomatically(); }
+
+void ReceiptSettingsModel::setPrintAutomatically(bool v)
+{
+    writeField(&AppSettings::printReceiptAutomatically, &AppSettings::setPrintReceiptAutomatically, v);
+}
+
+bool ReceiptSettingsModel::canPrintAutomatically() const { return !settings().receiptPrinterQueue().isEmpty(); }
+
+void ReceiptSettingsModel::reloadPrinters()
+{
+    m_printers = m_hardware.installedPrinters ? m_hardware.installedPrinters() : std::vector<Printer>{};
+    emit changed();
+}
+
+bool ReceiptSettingsModel::printerNotConnected() const
+{
+    const QString& queue = settings().receiptPrinterQueue();
+    if (queue.isEmpty())
+        return false;
+    for (const Printer& p : m_printers)
+        if (p.queue == queue)
+            return false;
+    return true;
+}
+
+std::vector<ReceiptSettingsModel::PrinterEntry> ReceiptSettingsModel::printerEntries() const
+{
+    std::vector<PrinterEntry> entries{{QStringLiteral("Ask each time (print dialog)"), QString()}};
+    for (const Printer& p : m_printers)
+        entries.push_back({p.name, p.queue});
+    if (printerNotConnected())
+        entries.push_back({settings().receiptPrinterQueue() + QStringLiteral(" — not connected"), settings().receiptPrinterQueue()});
+    return entries;
+}
+
+int ReceiptSettingsModel::selectedPrinterEntry() const
+{
+    const std::vector<PrinterEntry> entries = printerEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].queue == settings().receiptPrinterQueue())
+            return int(i);
+    return 0;
+}
+
+void ReceiptSettingsModel::choosePrinterEntry(int index)
+{
+    const std::vector<PrinterEntry> entries = printerEntries();
+    if (index < 0 || index >= int(entries.size()))
+        return;
+    m_printerMessage.reset();
+    const QString queue = entries[std::size_t(index)].queue;
+    if (queue == settings().receiptPrinterQueue()) {
+        emit changed();
+        return;
+    }
+    writeField(&AppSettings::receiptPrinterQueue, &AppSettings::setReceiptPrinterQueue, queue);
+}
+
+void ReceiptSettingsModel::testPrint(const QString& cashierName)
+{
+    if (!m_hardware.printTestReceipt)
+        return;
+    try {
+        m_hardware.printTestReceipt(settings(), cashierName.isEmpty() ? noCashierName() : cashierName);
+    } catch (const DravikError& e) {
+        m_printerMessage = Message{e.message(), true};
+        emit changed();
+        return;
+    }
+    // Looked up again: the printer may have gone while printing.
+    std::optional<Printer> chosen;
+    const QString& queue = settings().receiptPrinterQueue();
+    if (!queue.isEmpty() && m_hardware.installedPrinters) {
+        for (const Printer& p : m_hardware.installedPrinters())
+            if (p.queue == queue) {
+                chosen = p;
+                break;
+            }
+    }
+    m_printerMessage = chosen ? Message{QStringLiteral("Test receipt sent to %1.").arg(chosen->name), false}
+                              : Message{QStringLiteral("Choose a printer in the dialog to test it."), false};
+    emit changed();
+}
+
+bool ReceiptSettingsModel::hasLogo() const { return settings().hasLogo(); }
+
+std::optional<QByteArray> ReceiptSettingsModel::logoPNG() const { return settings().logoPNG(); }
+
+void ReceiptSettingsModel::uploadLogo(const QString& filePath)
+{
+    m_logoErrorMessage.reset();
+    if (!m_hardware.normalizeLogo) {
+        emit changed();
+        return;
+    }
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_logoErrorMessage = QStringLiteral("The file couldn't be read: %1").arg(file.errorString());
+        emit changed();
+        return;
+    }
+    if (file.size() > kMaxLogoFileBytes) {
+        m_logoErrorMessage = QStringLiteral("That image file is too large for a logo. Choose a file under 32 MB.");
+        emit changed();
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    QByteArray png;
+    try {
+        png = m_hardware.normalizeLogo(bytes);
+    } catch (const DravikError& e) {
+        m_logoErrorMessage = e.message();
+        emit changed();
+        return;
+    }
+    writeField(&AppSettings::logoPNG, &AppSettings::setLogoPNG, std::optional<QByteArray>(png));
+    emit changed();
+}
+
+void ReceiptSettingsModel::removeLogo() { writeField(&AppSettings::logoPNG, &AppSettings::setLogoPNG, std::optional<QByteArray>()); }
+
+QString ReceiptSettingsModel::countryCallingCode() const { return settings().countryCallingCode(); }
+
+QString ReceiptSettingsModel::filteredCountryCode(const QString& typed)
+{
+    QString digits;
+    for (QChar c : typed) {
+        // Other scripts' digits would make a broken phone link.
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+        if (digits.size() == 4)
+            break;
+    }
+    return digits;
+}
+
+void ReceiptSettingsModel::setCountryCallingCode(const QString& typed)
+{
+    const QString code = filteredCountryCode(typed);
+    if (code == settings().countryCallingCode()) {
+        // The field shows the stored code again, without what was filtered out.
+        emit changed();
+        return;
+    }
+    writeField(&AppSettings::countryCallingCode, &AppSettings::setCountryCallingCode, code);
+}

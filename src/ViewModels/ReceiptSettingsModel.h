@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ViewModels/SettingsSectionModel.h"
+
+#include <QByteArray>
+#include <functional>
+#include <vector>
+
+// The "Receipt" section: the footer, the receipt printer with automatic printing and a test
+// print, the paper width, the store logo and the country code put before local phone numbers.
+class ReceiptSettingsModel : public SettingsSectionModel {
+    Q_OBJECT
+public:
+    struct Printer {
+        QString queue;
+        QString name;
+        bool operator==(const Printer& o) const { return queue == o.queue && name == o.name; }
+    };
+    // What the section asks of the printing system. Each may be absent (no service environment):
+    // the printer list is then empty and Test Print does nothing.
+    struct Hardware {
+        // The installed printers, by name.
+        std::function<std::vector<Printer>()> installedPrinters;
+        // Prints the test receipt on the chosen printer, or through the print dialog without one;
+        // throws a DravikError when printing failed.
+        std::function<void(const AppSettings& settings, const QString& cashierName)> printTestReceipt;
+        // PNG bytes, at most 600 pixels on the longer side, from an image file's bytes; throws a
+        // DravikError when the bytes are no image.
+        std::function<QByteArray(const QByteArray& imageFile)> normalizeLogo;
+    };
+
+    ReceiptSettingsModel(ModelContext& context, AppSettings& settings, Hardware hardware, QObject* parent = nullptr);
+
+    QString footer() const;
+    void setFooter(const QString& v);
+    bool useThermalWidth() const;
+    void setUseThermalWidth(bool v);
+    bool printAutomatically() const;
+    void setPrintAutomatically(bool v);
+    // Automatic printing needs a chosen printer; switched off it keeps its stored value.
+    bool canPrintAutomatically() const;
+
+    // Reads the printer list again (each time the screen is shown, and on Refresh).
+    void reloadPrinters();
+    const std::vector<Printer>& installedPrinters() const { return m_printers; }
+    // The picker: "Ask each time (print dialog)" for the empty queue, then each installed
+    // printer, then the stored queue " — not connected" when no installed printer has it.
+    struct PrinterEntry {
+        QString title;
+        QString queue;
+    };
+    std::vector<PrinterEntry> printerEntries() const;
+    // The entry of the stored queue.
+    int selectedPrinterEntry() const;
+    void choosePrinterEntry(int index);
+    // A queue is stored that no installed printer has.
+    bool printerNotConnected() const;
+    static QString notConnectedWarning();
+
+    struct Message {
+        QString text;
+        bool isError = false;
+        bool operator==(const Message& o) const { return text == o.text && isError == o.isError; }
+    };
+    // The result of the last Test Print.
+    const std::optional<Message>& printerMessage() const { return m_printerMessage; }
+    void testPrint(const QString& cashierName);
+
+    // Logo.
+    bool hasLogo() const;
+    std::optional<QByteArray> logoPNG() const;
+    const std::optional<QString>& logoErrorMessage() const { return m_logoErrorMessage; }
+    // An image file chosen for upload; its failure shows under the logo and keeps the old one.
+    void uploadLogo(const QString& filePath);
+    void removeLogo();
+
+    // Only ASCII digits are kept, at most four.
+    QString countryCallingCode() const;
+    void setCountryCallingCode(const QString& typed);
+    static QString filteredCountryCode(const QString& typed);
+
+    // The test receipt's cashier when nobody is signed in.
+    static QString noCashierName();
+
+private:
+    Hardware m_hardware;
+    std::vector<Printer> m_printers;
+    std::optional<Message> m_printerMessage;
+    std::optional<QString> m_logoErrorMessage;
+};

@@ -1,0 +1,181 @@
+#include "ViewModels/ReceiptSettingsModel.h"
+
+#include "Utilities/DravikError.h"
+#include "ViewModels/SettingsTestStore.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Printer = ReceiptSettingsModel::Printer;
+using PrinterMessage = ReceiptSettingsModel::Message;
+
+// The printing system as the receipt section sees it.
+struct FakePrinting {
+    std::vector<Printer> printers;
+    std::optional<QString> printFailure;
+    QStringList printedFor;  // the cashier of each test receipt
+    std::vector<QString> queuesPrintedTo;
+
+    ReceiptSettingsModel::Hardware hardware()
+    {
+        ReceiptSettingsModel::Hardware h;
+        h.installedPrinters = [this] { return printers; };
+        h.printTestReceipt = [this](const AppSettings& settings, const QString& cashier) {
+            if (printFailure)
+                throw DravikError(*printFailure);
+            printedFor << cashier;
+            queuesPrintedTo.push_back(settings.receiptPrinterQueue());
+        };
+        h.normalizeLogo = [](const QByteArray& bytes) {
+            if (!bytes.startsWith("IMG"))
+                throw DravikError(QStringLiteral("That file couldn't be read as an image. Choose a PNG, JPEG, BMP, or GIF file."));
+            return QByteArray("PNG") + bytes.mid(3);
+        };
+        return h;
+    }
+};
+
+QStringList titles(const std::vector<ReceiptSettingsModel::PrinterEntry>& entries)
+{
+    QStringList out;
+    for (const auto& e : entries)
+        out << e.title;
+    return out;
+}
+
+} // namespace
+
+TEST(ReceiptSettingsModel, PrinterPicker)
+{
+    SettingsTestStore s;
+    FakePrinting printing;
+    printing.printers = {{"Thermal", "Epson TM-T20"}, {"Office", "Office Laser"}};
+    ReceiptSettingsModel m(s.ctx, *s.settings, printing.hardware());
+    m.reloadPrinters();
+
+    // Nothing chosen: the dialog entry, no warning, automatic printing disabled but kept.
+    s.settings->setPrintReceiptAutomatically(true);
+    EXPECT_EQ(titles(m.printerEntries()), QStringList({"Ask each time (print dialog)", "Epson TM-T20", "Office Laser"}));
+    EXPECT_EQ(m.selectedPrinterEntry(), 0);
+    EXPECT_FALSE(m.printerNotConnected());
+    EXPECT_FALSE(m.canPrintAutomatically());
+    EXPECT_TRUE(m.printAutomatically());
+
+    m.choosePrinterEntry(1);
+    EXPECT_EQ(s.settings->receiptPrinterQueue(), "Thermal");
+    EXPECT_EQ(m.selectedPrinterEntry(), 1);
+    EXPECT_TRUE(m.canPrintAutomatically());
+    EXPECT_FALSE(s.ctx.hasChanges());
+
+    // A stored queue no installed printer has stays chosen, marked not connected.
+    s.settings->setReceiptPrinterQueue(QStringLiteral("Gone"));
+    EXPECT_TRUE(m.printerNotConnected());
+    EXPECT_EQ(titles(m.printerEntries()).last(), "Gone — not connected");
+    EXPECT_EQ(m.selectedPrinterEntry(), 3);
+    EXPECT_TRUE(m.canPrintAutomatically());
+    EXPECT_EQ(ReceiptSettingsModel::notConnectedWarning(),
+              "This printer isn't connected. Receipts will show the print dialog until it's back.");
+
+    // Back to the dialog: the queue empties, automatic printing keeps its value.
+    m.choosePrinterEntry(0);
+    EXPECT_TRUE(s.settings->receiptPrinterQueue().isEmpty());
+    EXPECT_TRUE(s.settings->printReceiptAutomatically());
+
+    // A machine without printers: only the dialog entry; the list is read again on refresh only.
+    printing.printers.clear();
+    EXPECT_EQ(m.installedPrinters().size(), 2u);
+    m.reloadPrinters();
+    EXPECT_EQ(titles(m.printerEntries()), QStringList({"Ask each time (print dialog)"}));
+}
+
+TEST(ReceiptSettingsModel, TestPrintMessages)
+{
+    SettingsTestStore s;
+    FakePrinting printing;
+    printing.printers = {{"Thermal", "Epson TM-T20"}};
+    ReceiptSettingsModel m(s.ctx, *s.settings, printing.hardware());
+    m.reloadPrinters();
+
+    m.testPrint(QStringLiteral("Efua Owusu"));
+    EXPECT_EQ(m.printerMessage(), (PrinterMessage{QStringLiteral("Choose a printer in the dialog to test it."), false}));
+    m.choosePrinterEntry(1);
+    EXPECT_FALSE(m.printerMessage()); // choosing a printer clears it
+    m.testPrint(QString());
+    EXPECT_EQ(m.printerMessage(), (PrinterMessage{QStringLiteral("Test receipt sent to Epson TM-T20."), false}));
+    EXPECT_EQ(printing.printedFor, QStringList({"Efua Owusu", "—"}));
+
+    printing.printFailure = QStringLiteral("The printer didn't accept the job.");
+    m.testPrint(QStringLiteral("Efua Owusu"));
+    EXPECT_EQ(m.printerMessage(), (PrinterMessage{QStringLiteral("The printer didn't accept the job."), true}));
+
+    // No service environment: nothing happens.
+    ReceiptSettingsModel none(s.ctx, *s.settings, {});
+    none.reloadPrinters();
+    none.testPrint(QStringLiteral("Efua Owusu"));
+    EXPECT_FALSE(none.printerMessage());
+    EXPECT_TRUE(none.installedPrinters().empty());
+}
+
+TEST(ReceiptSettingsModel, TextsToggleAndCountryCode)
+{
+    SettingsTestStore s;
+    ReceiptSettingsModel m(s.ctx, *s.settings, {});
+    EXPECT_EQ(m.footer(), "Thank you for your business!");
+    EXPECT_TRUE(m.useThermalWidth());
+    EXPECT_EQ(m.countryCallingCode(), "233");
+    m.setFooter(QStringLiteral(" Come again "));
+    m.setUseThermalWidth(false);
+    EXPECT_EQ(s.settings->receiptFooter(), " Come again ");
+    EXPECT_FALSE(s.settings->useThermalReceiptWidth());
+
+    struct Case {
+        QString typed;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"+12 345", "1234"}, {"abc", ""}, {"44", "44"}, {"٢٣٣", ""}, {"1²3", "13"}, {"+1-868", "1868"},
+    };
+    for (const Case& c : cases) {
+        m.setCountryCallingCode(c.typed);
+        EXPECT_EQ(s.settings->countryCallingCode(), c.stored) << c.typed.toStdString();
+    }
+    EXPECT_FALSE(s.ctx.hasChanges());
+}
+
+TEST(ReceiptSettingsModel, LogoUploadAndRemoval)
+{
+    SettingsTestStore s;
+    FakePrinting printing;
+    ReceiptSettingsModel m(s.ctx, *s.settings, printing.hardware());
+    EXPECT_FALSE(m.hasLogo());
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = s.dir.path(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    m.uploadLogo(write(QStringLiteral("logo.png"), "IMGdata"));
+    EXPECT_TRUE(m.hasLogo());
+    EXPECT_EQ(m.logoPNG(), QByteArray("PNGdata"));
+    EXPECT_FALSE(m.logoErrorMessage());
+
+    m.uploadLogo(write(QStringLiteral("notes.txt"), "hello"));
+    EXPECT_EQ(m.logoErrorMessage(), "That file couldn't be read as an image. Choose a PNG, JPEG, BMP, or GIF file.");
+    EXPECT_EQ(m.logoPNG(), QByteArray("PNGdata"));
+
+    m.uploadLogo(s.dir.path(QStringLiteral("missing.png")));
+    EXPECT_TRUE(m.logoErrorMessage());
+    EXPECT_TRUE(m.hasLogo());
+
+    m.removeLogo();
+    EXPECT_FALSE(m.hasLogo());
+    EXPECT_FALSE(s.settings->logoPNG());
+    EXPECT_TRUE(m.logoErrorMessage()); // removing leaves the upload message
+    EXPECT_FALSE(s.ctx.hasChanges());
+    // Empty bytes are no logo either.
+    s.settings->setLogoPNG(QByteArray());
+    EXPECT_FALSE(m.hasLogo());
+}
