@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/InstalledPrinter.h"
 #include "ViewModels/SettingsSectionModel.h"
 
 #include <QByteArray>
@@ -11,11 +12,7 @@
 class ReceiptSettingsModel : public SettingsSectionModel {
     Q_OBJECT
 public:
-    struct Printer {
-        QString queue;
-        QString name;
-        bool operator==(const Printer& o) const { return queue == o.queue && name == o.name; }
-    };
+    using Printer = InstalledPrinter;
     // What the section asks of the printing system. Each may be absent (no service environment):
     // the printer list is then empty and Test Print does nothing.
     struct Hardware {

@@ -3,6 +3,7 @@
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
+#include "Services/AuthError.h"
 #include "Services/SessionStore.h"
 #include "Utilities/DravikError.h"
 #include "Utilities/Graphemes.h"
@@ -48,53 +49,77 @@ QString SettingsViewModel::passwordsDifferMessage() { return QStringLiteral("Pas
 void SettingsViewModel::setNewUserName(const QString& v)
 {
     if (assignChanged(m_newUserName, v))
-        emit changed();
+        fieldChanged();
 }
 
 void SettingsViewModel::setNewUsername(const QString& v)
 {
     if (assignChanged(m_newUsername, v))
-        emit changed();
+        fieldChanged();
 }
 
 void SettingsViewModel::setNewPassword(const QString& v)
 {
     if (assignChanged(m_newPassword, v))
-        emit changed();
+        fieldChanged();
 }
 
 void SettingsViewModel::setNewRole(UserRole v)
 {
     if (assignChanged(m_newRole, v))
-        emit changed();
+        fieldChanged();
 }
 
 void SettingsViewModel::setNewPin(const QString& v)
 {
     if (assignChanged(m_newPin, v))
-        emit changed();
+        fieldChanged();
 }
 
-void SettingsViewModel::setErrorMessage(const std::optional<QString>& v)
+std::optional<QString> SettingsViewModel::errorMessage() const
 {
-    if (assignChanged(m_errorMessage, v))
-        emit changed();
+    if (m_errorMessage.isEmpty())
+        return std::nullopt;
+    return m_errorMessage.text();
+}
+
+void SettingsViewModel::fieldChanged()
+{
+    m_errorMessage.recheck();
+    emit changed();
 }
 
 bool SettingsViewModel::createUser()
 {
-    setErrorMessage(std::nullopt);
+    m_errorMessage.clear();
     // The service stores the name trimmed, so a name of blanks alone would leave it empty.
-    if (m_newUserName.trimmed().isEmpty() || m_newUsername.trimmed().isEmpty() || !passwordLongEnough(m_newPassword)) {
-        setErrorMessage(requiredFieldsMessage());
+    auto missing = [this] {
+        return m_newUserName.trimmed().isEmpty() || m_newUsername.trimmed().isEmpty() || !passwordLongEnough(m_newPassword);
+    };
+    if (missing()) {
+        m_errorMessage.set(requiredFieldsMessage(), missing);
+        emit changed();
         return false;
     }
-    if (!m_environment)
+    if (!m_environment) {
+        emit changed();
         return false;
+    }
     try {
         m_environment->authService().createUser(m_newUserName, m_newUsername, m_newPassword, m_newRole, m_newPin);
+    } catch (const AuthError& e) {
+        // A refused PIN or user name counts as corrected once that field changes.
+        const QString pin = m_newPin;
+        const QString username = m_newUsername;
+        if (e.kind() == AuthError::Kind::usernameTaken)
+            m_errorMessage.set(e.message(), [this, username] { return m_newUsername == username; });
+        else
+            m_errorMessage.set(e.message(), [this, pin] { return m_newPin == pin; });
+        emit changed();
+        return false;
     } catch (const DravikError& e) {
-        setErrorMessage(e.message());
+        m_errorMessage.set(e.message());
+        emit changed();
         return false;
     }
     m_newUserName.clear();
@@ -136,7 +161,8 @@ void SettingsViewModel::setActive(User& user, bool isActive)
     try {
         m_environment->authService().setActive(user, isActive, m_session ? m_session->currentUser() : nullptr);
     } catch (const DravikError& e) {
-        setErrorMessage(e.message());
+        m_errorMessage.set(e.message());
+        emit changed();
     }
     emit usersChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Enums.h"
+#include "ViewModels/ValidationMessage.h"
 
 #include <QObject>
 #include <QString>
@@ -28,7 +29,9 @@ public:
     const QString& newPassword() const { return m_newPassword; }
     UserRole newRole() const { return m_newRole; }
     const QString& newPin() const { return m_newPin; }
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    // The last refusal or failure of this section. A refusal about a field goes once the field is
+    // corrected; a failed save stays until the next Create User.
+    std::optional<QString> errorMessage() const;
     void setNewUserName(const QString& v);
     void setNewUsername(const QString& v);
     void setNewPassword(const QString& v);
@@ -84,7 +87,8 @@ signals:
 
 private:
     User* findUser(const QUuid& id) const;
-    void setErrorMessage(const std::optional<QString>& v);
+    // A field changed: a message about it goes once it is right.
+    void fieldChanged();
 
     AppEnvironment* m_environment;
     SessionStore* m_session;
@@ -93,7 +97,7 @@ private:
     QString m_newPassword;
     UserRole m_newRole = UserRole::cashier;
     QString m_newPin;
-    std::optional<QString> m_errorMessage;
+    ValidationMessage m_errorMessage;
 
     QUuid m_pinUser;
     QString m_pinText;

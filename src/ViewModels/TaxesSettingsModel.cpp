@@ -209,10 +209,13 @@ QString TaxesSettingsModel::deleteTaxTitle() const
     return QStringLiteral("Delete ") + (tax ? tax->name() : QStringLiteral("tax")) + QLatin1Char('?');
 }
 
-QString TaxesSettingsModel::deleteTaxMessage()
+QString TaxesSettingsModel::deleteTaxMessage() const
 {
-    return QStringLiteral("It comes out of every tax group, so products in those groups are charged less from now on. Past sales "
-                          "keep the tax they were charged.");
+    // The message names what goes, not only the title.
+    const Tax* tax = taxToDelete();
+    return (tax ? tax->name() : QStringLiteral("The tax"))
+        + QStringLiteral(" comes out of every tax group, so products in those groups are charged less from now on. Past sales "
+                         "keep the tax they were charged.");
 }
 
 void TaxesSettingsModel::confirmDeleteTax()
@@ -256,7 +259,8 @@ QString TaxesSettingsModel::deleteGroupMessage() const
 {
     const TaxGroup* group = groupToDelete();
     const TaxGroup* fallback = defaultGroup();
-    return QStringLiteral("Its %1 product(s) move to %2. Past sales keep the tax they were charged.")
+    return QStringLiteral("%1 is removed and its %2 product(s) move to %3. Past sales keep the tax they were charged.")
+        .arg(group ? group->name() : QStringLiteral("The group"))
         .arg(group ? productCount(*group) : 0)
         .arg(fallback ? fallback->name() : QStringLiteral("the default group"));
 }

@@ -68,7 +68,7 @@ public:
     void requestDeleteTax(const Tax& tax);
     Tax* taxToDelete() const;
     QString deleteTaxTitle() const;
-    static QString deleteTaxMessage();
+    QString deleteTaxMessage() const;
     void confirmDeleteTax();
     void cancelDeleteTax();
 

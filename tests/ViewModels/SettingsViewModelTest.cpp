@@ -265,3 +265,26 @@ TEST(SettingsViewModel, WithoutAnEnvironmentNothingChanges)
     EXPECT_FALSE(vm.errorMessage());
     EXPECT_TRUE(vm.users().empty());
 }
+
+TEST(SettingsViewModel, ARefusalGoesOnceItsFieldIsCorrected)
+{
+    AccountsFixture f;
+    f.fill(QStringLiteral("Abena"), QStringLiteral("abena"), QStringLiteral("abc"));
+    EXPECT_FALSE(f.vm.createUser());
+    f.vm.setNewPassword(QStringLiteral("abcdef"));
+    EXPECT_FALSE(f.vm.errorMessage());
+
+    f.vm.setNewPin(QStringLiteral("12"));
+    EXPECT_FALSE(f.vm.createUser());
+    EXPECT_EQ(f.vm.errorMessage(), kPinFormat);
+    f.vm.setNewUserName(QStringLiteral("Abena B")); // another field: the message stays
+    EXPECT_EQ(f.vm.errorMessage(), kPinFormat);
+    f.vm.setNewPin(QStringLiteral("1234"));
+    EXPECT_FALSE(f.vm.errorMessage());
+
+    f.vm.setNewUsername(QStringLiteral("efua"));
+    EXPECT_FALSE(f.vm.createUser());
+    EXPECT_EQ(f.vm.errorMessage(), "That username is already taken.");
+    f.vm.setNewUsername(QStringLiteral("abena"));
+    EXPECT_FALSE(f.vm.errorMessage());
+}

@@ -224,7 +224,8 @@ TEST(TaxesSettingsModel, DeletingAGroupMovesItsProductsToTheDefaultGroup)
     EXPECT_EQ(f.editor.groupToDelete(), retail);
     EXPECT_EQ(f.editor.deleteGroupTitle(), "Delete Retail?");
     EXPECT_EQ(f.editor.deleteGroupMessage(),
-              "Its 2 product(s) move to Standard (VAT + NHIL + GETFund). Past sales keep the tax they were charged.");
+              "Retail is removed and its 2 product(s) move to Standard (VAT + NHIL + GETFund). Past sales keep the tax they were "
+              "charged.");
     f.editor.cancelDeleteGroup();
     EXPECT_EQ(f.editor.groupToDelete(), nullptr);
     EXPECT_EQ(f.editor.groups().size(), 2u);
@@ -254,8 +255,8 @@ TEST(TaxesSettingsModel, DeletingATaxTakesItOutOfEveryGroup)
 
     f.editor.requestDeleteTax(*f.tax("VAT"));
     EXPECT_EQ(f.editor.deleteTaxTitle(), "Delete VAT?");
-    EXPECT_EQ(TaxesSettingsModel::deleteTaxMessage(),
-              "It comes out of every tax group, so products in those groups are charged less from now on. Past sales keep the tax they "
+    EXPECT_EQ(f.editor.deleteTaxMessage(),
+              "VAT comes out of every tax group, so products in those groups are charged less from now on. Past sales keep the tax they "
               "were charged.");
     f.editor.confirmDeleteTax();
     EXPECT_EQ(f.labels(), QStringList({"NHIL (2.5%)", "GETFund Levy (2.5%)"}));

@@ -6,6 +6,7 @@
 #include "Views/Navigation/SectionScreens.h"
 #include "Views/Products/ProductsView.h"
 #include "Views/PurchaseOrders/PurchaseOrdersView.h"
+#include "Views/Settings/SettingsView.h"
 #include "Views/Stores/NewMarketSheet.h"
 #include "Views/Reports/ReportsView.h"
 #include "Views/Suppliers/SuppliersView.h"
@@ -23,4 +24,5 @@ void registerBuiltSections()
     SectionScreens::registerScreen(AppSection::dashboard, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new DashboardView(&e, &s); });
     SectionScreens::registerScreen(AppSection::suppliers, [](AppEnvironment& e, SessionStore&, POSActionBus&) { return new SuppliersView(&e); });
     RootView::setNewMarketSheetFactory([](AppEnvironment& e, QWidget* parent) { return new NewMarketSheet(e, parent); });
+    SectionScreens::registerScreen(AppSection::settings, [](AppEnvironment& e, SessionStore& s, POSActionBus& b) { return new SettingsView(e, s, &b); });
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class MessageLabel;
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// Binds a section's controls to its view model: each control shows what the model reads, and
+// passes each change on. refresh() (connected to the model's redraw) sets every control from the
+// model again, so a refused or undone entry shows the stored value at once.
+class SettingsBinder : public QObject {
+    Q_OBJECT
+public:
+    explicit SettingsBinder(QObject* parent = nullptr);
+
+    // A text written at every keystroke.
+    void text(QLineEdit* edit, std::function<QString()> get, std::function<void(const QString&)> set);
+    // A number read when the entry is committed (Return or leaving the field).
+    void number(QLineEdit* edit, std::function<QString()> get, std::function<void(const QString&)> set);
+    void toggle(QAbstractButton* button, std::function<bool()> get, std::function<void(bool)> set);
+    void choice(QComboBox* box, std::function<int()> get, std::function<void(int)> set);
+    void label(QLabel* label, std::function<QString()> get);
+    void message(MessageLabel* label, std::function<QString()> get);
+    void enabled(QWidget* widget, std::function<bool()> get);
+    void visible(QWidget* widget, std::function<bool()> get);
+    // Anything else to redo on refresh.
+    void onRefresh(std::function<void()> redo);
+
+public slots:
+    void refresh();
+
+private:
+    std::vector<std::function<void()>> m_refreshers;
+    bool m_refreshing = false;
+};

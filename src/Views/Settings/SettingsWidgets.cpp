@@ -1,0 +1,59 @@
+#include "Views/Settings/SettingsWidgets.h"
+
+#include "Components/CaptionLabel.h"
+#include "Utilities/Palette.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+
+namespace SettingsWidgets {
+
+QGroupBox* sectionBox(const QString& title, const QString& objectName, QWidget* parent, QFormLayout** form)
+{
+    // "&" would mark a keyboard shortcut.
+    auto* box = new QGroupBox(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
+    box->setObjectName(objectName);
+    auto* layout = new QFormLayout(box);
+    layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    layout->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    layout->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (form)
+        *form = layout;
+    return box;
+}
+
+QString boldMarked(const QString& text)
+{
+    const QStringList parts = text.split(QStringLiteral("**"));
+    QString html;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString piece = parts[i].toHtmlEscaped();
+        html += i % 2 == 1 ? QStringLiteral("<b>") + piece + QStringLiteral("</b>") : piece;
+    }
+    return html;
+}
+
+QLabel* helpText(const QString& text, QWidget* parent, const QString& objectName)
+{
+    auto* label = new CaptionLabel(QString(), parent);
+    label->setTextFormat(Qt::RichText);
+    label->setText(boldMarked(text));
+    if (!objectName.isEmpty())
+        label->setObjectName(objectName);
+    return label;
+}
+
+QLabel* colouredCaption(const QColor& colour, QWidget* parent, const QString& objectName)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    label->setFont(f);
+    label->setStyleSheet(Palette::textStyle(colour));
+    return label;
+}
+
+} // namespace SettingsWidgets

@@ -1,0 +1,398 @@
+#include "Views/Settings/SettingsView.h"
+
+#include "Components/EmptyStateView.h"
+#include "Components/MessageLabel.h"
+#include "Components/StatCard.h"
+#include "Models/Tax.h"
+#include "Services/AppSection.h"
+#include "Services/TaxSetup.h"
+#include "ViewModels/ProductDefaultsSettingsModel.h"
+#include "Views/Inventory/InventoryView.h"
+#include "Views/Products/ProductEditorView.h"
+#include "Views/Products/ProductListModel.h"
+#include "Views/Products/ProductsView.h"
+#include "Views/Settings/SettingsScreenFixture.h"
+#include "Views/Settings/UserAccountsSection.h"
+
+#include <QDialog>
+#include <QLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using SF = SettingsScreenFixture;
+
+// The titles of the screen's sections, top to bottom.
+QStringList sectionTitles(const SettingsView& view)
+{
+    QStringList out;
+    QWidget* content = SF::find<QWidget>(&view, QStringLiteral("settingsContent"));
+    if (!content)
+        return out;
+    QLayout* column = content->layout();
+    for (int i = 0; i < column->count(); ++i) {
+        QWidget* w = column->itemAt(i)->widget();
+        if (!w)
+            continue;
+        auto* box = qobject_cast<QGroupBox*>(w);
+        if (!box)
+            box = w->findChild<QGroupBox*>();
+        if (box)
+            out << box->title().replace(QStringLiteral("&&"), QStringLiteral("&"));
+    }
+    return out;
+}
+
+// The row widgets of one kind, in the order they stand.
+QList<QWidget*> rowsNamed(const QWidget* root, const QString& name)
+{
+    QList<QWidget*> rows;
+    for (QWidget* w : root->findChildren<QWidget*>(name))
+        if (!w->isHidden())
+            rows << w;
+    std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+    return rows;
+}
+
+QWidget* taxRowNamed(const QWidget* root, const QString& name)
+{
+    for (QWidget* row : rowsNamed(root, QStringLiteral("taxRow")))
+        if (row->findChild<QLineEdit*>(QStringLiteral("taxNameField"))->text() == name)
+            return row;
+    return nullptr;
+}
+
+QWidget* groupBlockNamed(const QWidget* root, const QString& name)
+{
+    for (QWidget* block : rowsNamed(root, QStringLiteral("taxGroupBlock")))
+        if (block->findChild<QLineEdit*>(QStringLiteral("groupNameField"))->text() == name)
+            return block;
+    return nullptr;
+}
+
+QStringList comboTexts(const QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        if (!box->itemText(i).isEmpty())
+            out << box->itemText(i);
+    return out;
+}
+
+void showSettings(SettingsView& view)
+{
+    view.resize(1100, 900);
+    showAsActiveWindow(view);
+}
+
+} // namespace
+
+TEST(SettingsView, ShowsOnlyLoadingUntilTheStoreHasItsSettings)
+{
+    SettingsScreenFixture f(false);
+    SettingsView view(f.env, f.session, &f.bus);
+    showSettings(view);
+    auto* loading = f.find<EmptyStateView>(&view, QStringLiteral("settingsLoadingState"));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(loading->isVisible());
+    EXPECT_EQ(loading->title(), QStringLiteral("Loading settings…"));
+    EXPECT_EQ(loading->icon(), QStringLiteral("gearshape"));
+    EXPECT_EQ(f.find<QLabel>(&view, QStringLiteral("settingsTitle")), nullptr);
+    EXPECT_TRUE(sectionTitles(view).isEmpty());
+
+    f.env.loadOrCreateSettings();
+    f.settle();
+    EXPECT_FALSE(loading->isVisible());
+    EXPECT_EQ(f.find<QLabel>(&view, QStringLiteral("settingsTitle"))->text(), QStringLiteral("Settings"));
+    EXPECT_EQ(sectionTitles(view).size(), 10);
+}
+
+TEST(SettingsView, SectionsStandInTheirOrderWithOtherFeaturesInTheirPlaces)
+{
+    SettingsScreenFixture f;
+    const QStringList own{"Business Identity", "Currency & Tax", "Taxes", "Receipt", "Cash Drawer", "Products & Inventory",
+                          "Loyalty Points", "Approvals & Audit Log", "Services, Staff & Appointments", "User Accounts"};
+    {
+        SettingsView view(f.env, f.session, &f.bus);
+        EXPECT_EQ(sectionTitles(view), own);
+    }
+    auto boxed = [](const QString& title) {
+        return [title](AppEnvironment&, SessionStore&, POSActionBus*, AppSettings&, QWidget* parent) -> QWidget* {
+            return new QGroupBox(title, parent);
+        };
+    };
+    SettingsView::registerSection(SettingsView::Slot::stores, boxed(QStringLiteral("Stores")));
+    SettingsView::registerSection(SettingsView::Slot::accounting, boxed(QStringLiteral("Accounting Export")));
+    SettingsView::registerSection(SettingsView::Slot::backup, boxed(QStringLiteral("Backup & Restore")));
+    QStringList titles;
+    {
+        SettingsView view(f.env, f.session, &f.bus);
+        titles = sectionTitles(view);
+    }
+    for (auto slot : {SettingsView::Slot::stores, SettingsView::Slot::accounting, SettingsView::Slot::backup})
+        SettingsView::registerSection(slot, {});
+    QStringList expected = own;
+    expected.insert(9, QStringLiteral("Stores"));
+    expected.insert(9, QStringLiteral("Backup & Restore"));
+    expected.insert(9, QStringLiteral("Accounting Export"));
+    EXPECT_EQ(titles, expected);
+}
+
+TEST(SettingsView, TypingTheBusinessNameSavesEveryKeystroke)
+{
+    SettingsScreenFixture f;
+    SettingsView view(f.env, f.session, &f.bus);
+    showSettings(view);
+    auto* name = f.find<QLineEdit>(&view, QStringLiteral("businessNameField"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("My Retail Store"));
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Backspace);
+    EXPECT_TRUE(f.settings->businessName().isEmpty());
+    QTest::keyClicks(name, QStringLiteral("Ama"));
+    EXPECT_EQ(f.settings->businessName(), QStringLiteral("Ama"));
+    EXPECT_FALSE(f.ctx.hasChanges());
+}
+
+TEST(SettingsView, TheCurrencySymbolShowsOnTheInventoryScreenAtOnce)
+{
+    SettingsScreenFixture f;
+    f.product(QStringLiteral("Rice"), 2.5, 4);
+    InventoryView inventory(&f.env, f.session);
+    auto value = [&] { return f.find<StatCard>(&inventory, QStringLiteral("stockValueCard"))->value(); };
+    EXPECT_EQ(value(), QStringLiteral("₵10.00"));
+
+    SettingsView view(f.env, f.session, &f.bus);
+    showSettings(view);
+    auto* symbol = f.find<QLineEdit>(&view, QStringLiteral("currencySymbolField"));
+    symbol->setFocus();
+    symbol->selectAll();
+    QTest::keyClicks(symbol, QStringLiteral("GH$ "));
+    f.settle();
+    EXPECT_EQ(value(), QStringLiteral("GH$ 10.00"));
+    // The loyalty rows and the discount unit follow it too.
+    EXPECT_EQ(f.find<QLabel>(&view, QStringLiteral("spendSymbol"))->text(), QStringLiteral("GH$ "));
+    EXPECT_EQ(f.find<QComboBox>(&view, QStringLiteral("discountLimitUnitPicker"))->itemText(1), QStringLiteral("GH$  per sale"));
+}
+
+TEST(SettingsView, ATaxAddedInTheEditorIsOfferedByTheProductEditor)
+{
+    SettingsScreenFixture f;
+    Product* rice = f.product(QStringLiteral("Rice"), 2.5, 4);
+    SettingsView view(f.env, f.session, &f.bus);
+    showSettings(view);
+    TaxSetup::applyDefault(*rice, f.ctx, f.settings);
+    f.ctx.save();
+    f.settle();
+
+    settingsClick(f.find<QPushButton>(&view, QStringLiteral("addTaxButton")));
+    QWidget* added = taxRowNamed(&view, QStringLiteral("New Tax"));
+    ASSERT_NE(added, nullptr);
+    QLineEdit* name = added->findChild<QLineEdit*>(QStringLiteral("taxNameField"));
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Tourism Levy"));
+    settingsRetype(added->findChild<QLineEdit*>(QStringLiteral("taxRateField")), QStringLiteral("1"));
+    QWidget* standard = groupBlockNamed(&view, TaxSetup::standardGroupName());
+    ASSERT_NE(standard, nullptr);
+    QCheckBox* tick = nullptr;
+    for (QCheckBox* t : standard->findChildren<QCheckBox*>(QStringLiteral("taxTick")))
+        if (t->text() == QStringLiteral("Tourism Levy (1%)"))
+            tick = t;
+    settingsClick(tick);
+    EXPECT_EQ(standard->findChild<QLabel*>(QStringLiteral("groupTotalLabel"))->text(), QStringLiteral("21%"));
+    EXPECT_DOUBLE_EQ(rice->taxRate(), 0.21);
+    settingsClick(f.find<QPushButton>(&view, QStringLiteral("addTaxGroupButton")));
+    f.settle();
+
+    ProductsView products(f.env, &f.session);
+    products.resize(1100, 720);
+    showAsActiveWindow(products);
+    const ProductListModel& list = products.listModel();
+    ASSERT_EQ(list.rowCount(), 1);
+    QTest::mouseClick(products.list()->viewport(), Qt::LeftButton, {}, products.list()->visualRect(list.index(0)).center());
+    ASSERT_NE(products.editor(), nullptr);
+    auto* picker = f.find<QComboBox>(products.editor(), QStringLiteral("productTaxesPicker"));
+    EXPECT_EQ(comboTexts(picker), QStringList({"Standard (VAT + NHIL + GETFund) — 21%", "New Tax Group — 0%"}));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Standard (VAT + NHIL + GETFund) — 21%"));
+    EXPECT_TRUE(f.find<QLabel>(products.editor(), QStringLiteral("taxBreakdownCaption"))->text().contains(QStringLiteral("Tourism Levy")));
+}
+
+TEST(SettingsView, DeletingATaxAsksFirst)
+{
+    SettingsScreenFixture f;
+    SettingsView view(f.env, f.session, &f.bus);
+    showSettings(view);
+    QWidget* vat = taxRowNamed(&view, QStringLiteral("VAT"));
+    ASSERT_NE(vat, nullptr);
+    settingsClick(vat->findChild<QToolButton*>(QStringLiteral("deleteTaxButton")));
+    ASSERT_EQ(f.platform.confirmations.size(), 1);
+    EXPECT_EQ(f.platform.confirmations[0],
+              QStringLiteral("Delete VAT? | VAT comes out of every tax group, so products in those groups are charged less from now "
+                             "on. Past sales keep the tax they were charged. | Delete | destructive"));
+    EXPECT_NE(taxRowNamed(&view, QStringLiteral("VAT")), nullptr);
+
+    f.platform.confirmAnswer = true;
+    settingsClick(taxRowNamed(&view, QStringLiteral("VAT"))->findChild<QToolButton*>(QStringLiteral("deleteTaxButton")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(taxRowNamed(&view, QStringLiteral("VAT")), nullptr);
+    EXPECT_EQ(rowsNamed(&view, QStringLiteral("taxRow")).size(), 2);
+    EXPECT_EQ(groupBlockNamed(&view, TaxSetup::standardGroupName())->findChild<QLabel*>(QStringLiteral("groupTotalLabel"))->text(),
+              QStringLiteral("5%"));
+    // The default group cannot be deleted.
+    EXPECT_FALSE(groupBlockNamed(&view, TaxSetup::standardGroupName())->findChild<QToolButton*>(QStringLiteral("deleteGroupButton"))->isEnabled());
+}
+
+TEST(SettingsView, ARefusedNumberShowsItsMessageAndTheStoredValue)
+{
+    SettingsScreenFixture f;
+    SettingsView view(f.env, f.session, &f.bus);
+    showSettings(view);
+    auto* threshold = f.find<QLineEdit>(&view, QStringLiteral("reorderThresholdField"));
+    auto* message = f.find<MessageLabel>(&view, QStringLiteral("productsMessage"));
+    EXPECT_EQ(threshold->text(), QStringLiteral("5"));
+    settingsRetype(threshold, QStringLiteral("-4"));
+    EXPECT_EQ(message->message(), ProductDefaultsSettingsModel::thresholdMessage());
+    EXPECT_EQ(threshold->text(), QStringLiteral("5"));
+    EXPECT_EQ(f.settings->lowStockDefaultThreshold(), 5);
+    settingsRetype(threshold, QStringLiteral("8"));
+    EXPECT_FALSE(message->hasMessage());
+    EXPECT_EQ(f.settings->lowStockDefaultThreshold(), 8);
+}
+
+TEST(SettingsView, TestDrawerOpensTheEnvironmentsDrawer)
+{
+    SettingsScreenFixture f;
+    SettingsView view(f.env, f.session, &f.bus);
+    showSettings(view);
+    auto* result = f.find<QLabel>(&view, QStringLiteral("drawerMessage"));
+    settingsClick(f.find<QPushButton>(&view, QStringLiteral("testDrawerButton")));
+    EXPECT_EQ(f.drawer.openings, 1);
+    EXPECT_EQ(result->text(), QStringLiteral("Simulated drawer \"opened\" — choose Through the receipt printer to open a real drawer."));
+
+    auto* pinPicker = f.find<QComboBox>(&view, QStringLiteral("drawerPinPicker"));
+    EXPECT_FALSE(pinPicker->isVisible());
+    settingsChoose(f.find<QComboBox>(&view, QStringLiteral("drawerConnectionPicker")), QStringLiteral("Through the receipt printer"));
+    EXPECT_EQ(f.settings->cashDrawerConnectionRaw(), QStringLiteral("receiptPrinter"));
+    EXPECT_TRUE(pinPicker->isVisible());
+    EXPECT_TRUE(result->text().isEmpty());
+    f.drawer.failWith = QStringLiteral("lp: The printer is not responding.");
+    settingsClick(f.find<QPushButton>(&view, QStringLiteral("testDrawerButton")));
+    EXPECT_EQ(result->text(), QStringLiteral("The printer didn't accept the command: lp: The printer is not responding."));
+
+    // Switched off, the drawer's other controls are too.
+    settingsClick(f.find<QCheckBox>(&view, QStringLiteral("drawerEnabledToggle")));
+    EXPECT_FALSE(f.settings->cashDrawerEnabled());
+    EXPECT_FALSE(f.find<QPushButton>(&view, QStringLiteral("testDrawerButton"))->isEnabled());
+    EXPECT_FALSE(f.find<QComboBox>(&view, QStringLiteral("drawerConnectionPicker"))->isEnabled());
+    EXPECT_TRUE(result->text().isEmpty());
+}
+
+TEST(SettingsView, TheReceiptPrinterPickerListsTheSystemsQueues)
+{
+    SettingsScreenFixture f;
+    f.printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Epson TM-T20")}};
+    SettingsView view(f.env, f.session, &f.bus);
+    showSettings(view);
+    auto* picker = f.find<QComboBox>(&view, QStringLiteral("receiptPrinterPicker"));
+    EXPECT_EQ(comboTexts(picker), QStringList({"Ask each time (print dialog)", "Epson TM-T20"}));
+    EXPECT_FALSE(f.find<QCheckBox>(&view, QStringLiteral("printAutomaticallyToggle"))->isEnabled());
+    settingsChoose(picker, QStringLiteral("Epson TM-T20"));
+    EXPECT_EQ(f.settings->receiptPrinterQueue(), QStringLiteral("Thermal"));
+    EXPECT_TRUE(f.find<QCheckBox>(&view, QStringLiteral("printAutomaticallyToggle"))->isEnabled());
+
+    // A printer unplugged shows after Refresh as not connected, with the warning.
+    f.printers.printers.clear();
+    settingsClick(f.find<QToolButton>(&view, QStringLiteral("refreshPrintersButton")));
+    EXPECT_EQ(comboTexts(picker), QStringList({"Ask each time (print dialog)", "Thermal — not connected"}));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Thermal — not connected"));
+    EXPECT_TRUE(f.find<QWidget>(&view, QStringLiteral("printerNotConnectedWarning"))->isVisible());
+}
+
+TEST(SettingsView, UserAccounts)
+{
+    SettingsScreenFixture f;
+    SettingsView view(f.env, f.session, &f.bus);
+    showSettings(view);
+    QList<QWidget*> rows = rowsNamed(&view, QStringLiteral("userRow"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_NE(rows[0]->findChild<QLabel*>(QStringLiteral("youLabel")), nullptr);
+    EXPECT_FALSE(rows[0]->findChild<QCheckBox*>(QStringLiteral("userActiveSwitch"))->isEnabled());
+    EXPECT_EQ(rows[0]->findChild<QLabel*>(QStringLiteral("userPinStateLabel"))->text(), QStringLiteral("No PIN"));
+    // Nobody can approve yet.
+    EXPECT_TRUE(f.find<QWidget>(&view, QStringLiteral("noApproverWarning"))->isVisible());
+
+    auto type = [&](const char* field, const QString& text) {
+        auto* edit = f.find<QLineEdit>(&view, QString::fromLatin1(field));
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    };
+    type("newUserNameField", QStringLiteral("Kojo Asante"));
+    type("newUsernameField", QStringLiteral("Kojo"));
+    type("newPasswordField", QStringLiteral("12345"));
+    settingsClick(f.find<QPushButton>(&view, QStringLiteral("createUserButton")));
+    auto* message = f.find<MessageLabel>(&view, QStringLiteral("usersMessage"));
+    EXPECT_EQ(message->message(), QStringLiteral("Name, username, and a password of at least 6 characters are required."));
+    type("newPasswordField", QStringLiteral("6"));
+    EXPECT_FALSE(message->hasMessage());
+    settingsClick(f.find<QPushButton>(&view, QStringLiteral("createUserButton")));
+    QCoreApplication::processEvents();
+    rows = rowsNamed(&view, QStringLiteral("userRow"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1]->findChild<QLabel*>(QStringLiteral("userDetailLabel"))->text(), QStringLiteral("kojo · Cashier"));
+    EXPECT_TRUE(f.find<QLineEdit>(&view, QStringLiteral("newUserNameField"))->text().isEmpty());
+
+    // Set PIN…: a refused PIN keeps the sheet open with its message.
+    settingsClick(rows[1]->findChild<QPushButton*>(QStringLiteral("setPinButton")));
+    QDialog* sheet = view.usersSection()->pinSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("PIN for Kojo Asante"));
+    auto* pin = sheet->findChild<QLineEdit*>(QStringLiteral("pinSheetField"));
+    QTest::keyClicks(pin, QStringLiteral("12"));
+    settingsClick(sheet->findChild<QPushButton*>(QStringLiteral("sheetSaveButton")));
+    EXPECT_EQ(sheet->findChild<MessageLabel*>(QStringLiteral("sheetMessage"))->message(), QStringLiteral("A PIN is 4 to 6 digits."));
+    QTest::keyClicks(pin, QStringLiteral("34"));
+    settingsClick(sheet->findChild<QPushButton*>(QStringLiteral("sheetSaveButton")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.usersSection()->pinSheet(), nullptr);
+    rows = rowsNamed(&view, QStringLiteral("userRow"));
+    EXPECT_EQ(rows[1]->findChild<QLabel*>(QStringLiteral("userPinStateLabel"))->text(), QStringLiteral("PIN set"));
+
+    // The new cashier can be switched off.
+    settingsClick(rows[1]->findChild<QCheckBox*>(QStringLiteral("userActiveSwitch")));
+    QCoreApplication::processEvents();
+    bool kojoActive = true;
+    for (User* u : f.ctx.fetch<User>())
+        if (u->username() == QStringLiteral("kojo"))
+            kojoActive = u->isActive();
+    EXPECT_FALSE(kojoActive);
+}
+
+TEST(SettingsView, ApprovalsAndServicesOpenOtherScreensAndSwitchTheAppointmentBook)
+{
+    SettingsScreenFixture f;
+    SettingsView view(f.env, f.session, &f.bus);
+    showSettings(view);
+    settingsClick(f.find<QPushButton>(&view, QStringLiteral("openStaffButton")));
+    EXPECT_EQ(f.bus.requestedSection(), AppSection::staff);
+    settingsClick(f.find<QPushButton>(&view, QStringLiteral("openAuditLogButton")));
+    EXPECT_EQ(f.bus.requestedSection(), AppSection::auditLog);
+
+    auto offered = [&] {
+        const auto sections = AppSections::availableSections(f.session);
+        return std::find(sections.begin(), sections.end(), AppSection::appointments) != sections.end();
+    };
+    EXPECT_TRUE(offered());
+    settingsClick(f.find<QCheckBox>(&view, QStringLiteral("appointmentsToggle")));
+    EXPECT_FALSE(offered());
+
+    // Turning the discount rule off disables its limit but keeps it.
+    settingsClick(f.find<QCheckBox>(&view, QStringLiteral("approveDiscountsToggle")));
+    EXPECT_FALSE(f.find<QLineEdit>(&view, QStringLiteral("discountLimitField"))->isEnabled());
+    EXPECT_EQ(f.settings->discountLimit(), 10);
+}
