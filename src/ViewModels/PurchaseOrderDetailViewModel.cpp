@@ -6,6 +6,7 @@
 #include "Models/Quantity.h"
 #include "Models/Supplier.h"
 #include "Models/User.h"
+#include "Persistence/ModelContext.h"
 #include "Persistence/StoreError.h"
 #include "Services/AppEnvironment.h"
 #include "Services/MarketRegistry.h"

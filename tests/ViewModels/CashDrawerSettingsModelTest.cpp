@@ -7,10 +7,10 @@
 
 namespace {
 
-using DrawerMessage = CashDrawerSettingsModel::Message;
+using DrawerTestMessage = CashDrawerSettingsModel::Message;
 
-const QString kSimulated = QStringLiteral("Simulated drawer \"opened\" — choose Through the receipt printer to open a real drawer.");
-const QString kNoPrinter = QStringLiteral("Choose your receipt printer in Settings > Receipt first — the cash drawer opens through it.");
+const QString kDrawerSimulated = QStringLiteral("Simulated drawer \"opened\" — choose Through the receipt printer to open a real drawer.");
+const QString kDrawerNoPrinter = QStringLiteral("Choose your receipt printer in Settings > Receipt first — the cash drawer opens through it.");
 
 } // namespace
 
@@ -58,18 +58,18 @@ TEST(CashDrawerSettingsModel, TestDrawerReportsInTheSection)
     });
 
     m.testDrawer();
-    EXPECT_EQ(m.drawerMessage(), (DrawerMessage{kSimulated, false}));
+    EXPECT_EQ(m.drawerMessage(), (DrawerTestMessage{kDrawerSimulated, false}));
 
     m.setConnectionIndex(1);
     EXPECT_FALSE(m.drawerMessage()); // a connection change takes the message away
     EXPECT_TRUE(m.showsPinRow());
-    failure = kNoPrinter;
+    failure = kDrawerNoPrinter;
     m.testDrawer();
-    EXPECT_EQ(m.drawerMessage(), (DrawerMessage{kNoPrinter, true}));
+    EXPECT_EQ(m.drawerMessage(), (DrawerTestMessage{kDrawerNoPrinter, true}));
 
     failure.reset();
     m.testDrawer();
-    EXPECT_EQ(m.drawerMessage(), (DrawerMessage{QStringLiteral("Open command sent. The drawer should have popped open."), false}));
+    EXPECT_EQ(m.drawerMessage(), (DrawerTestMessage{QStringLiteral("Open command sent. The drawer should have popped open."), false}));
     // The pin and the automatic opening leave the message.
     m.setPinIndex(1);
     m.setOpenOnCashSale(false);

@@ -8,12 +8,12 @@
 
 namespace {
 
-using Printer = ReceiptSettingsModel::Printer;
-using PrinterMessage = ReceiptSettingsModel::Message;
+using ReceiptTestPrinter = ReceiptSettingsModel::Printer;
+using ReceiptTestMessage = ReceiptSettingsModel::Message;
 
 // The printing system as the receipt section sees it.
-struct FakePrinting {
-    std::vector<Printer> printers;
+struct ReceiptFakePrinting {
+    std::vector<ReceiptTestPrinter> printers;
     std::optional<QString> printFailure;
     QStringList printedFor;  // the cashier of each test receipt
     std::vector<QString> queuesPrintedTo;
@@ -37,7 +37,7 @@ struct FakePrinting {
     }
 };
 
-QStringList titles(const std::vector<ReceiptSettingsModel::PrinterEntry>& entries)
+QStringList receiptEntryTitles(const std::vector<ReceiptSettingsModel::PrinterEntry>& entries)
 {
     QStringList out;
     for (const auto& e : entries)
@@ -50,14 +50,14 @@ QStringList titles(const std::vector<ReceiptSettingsModel::PrinterEntry>& entrie
 TEST(ReceiptSettingsModel, PrinterPicker)
 {
     SettingsTestStore s;
-    FakePrinting printing;
+    ReceiptFakePrinting printing;
     printing.printers = {{"Thermal", "Epson TM-T20"}, {"Office", "Office Laser"}};
     ReceiptSettingsModel m(s.ctx, *s.settings, printing.hardware());
     m.reloadPrinters();
 
     // Nothing chosen: the dialog entry, no warning, automatic printing disabled but kept.
     s.settings->setPrintReceiptAutomatically(true);
-    EXPECT_EQ(titles(m.printerEntries()), QStringList({"Ask each time (print dialog)", "Epson TM-T20", "Office Laser"}));
+    EXPECT_EQ(receiptEntryTitles(m.printerEntries()), QStringList({"Ask each time (print dialog)", "Epson TM-T20", "Office Laser"}));
     EXPECT_EQ(m.selectedPrinterEntry(), 0);
     EXPECT_FALSE(m.printerNotConnected());
     EXPECT_FALSE(m.canPrintAutomatically());
@@ -72,7 +72,7 @@ TEST(ReceiptSettingsModel, PrinterPicker)
     // A stored queue no installed printer has stays chosen, marked not connected.
     s.settings->setReceiptPrinterQueue(QStringLiteral("Gone"));
     EXPECT_TRUE(m.printerNotConnected());
-    EXPECT_EQ(titles(m.printerEntries()).last(), "Gone — not connected");
+    EXPECT_EQ(receiptEntryTitles(m.printerEntries()).last(), "Gone — not connected");
     EXPECT_EQ(m.selectedPrinterEntry(), 3);
     EXPECT_TRUE(m.canPrintAutomatically());
     EXPECT_EQ(ReceiptSettingsModel::notConnectedWarning(),
@@ -87,28 +87,28 @@ TEST(ReceiptSettingsModel, PrinterPicker)
     printing.printers.clear();
     EXPECT_EQ(m.installedPrinters().size(), 2u);
     m.reloadPrinters();
-    EXPECT_EQ(titles(m.printerEntries()), QStringList({"Ask each time (print dialog)"}));
+    EXPECT_EQ(receiptEntryTitles(m.printerEntries()), QStringList({"Ask each time (print dialog)"}));
 }
 
 TEST(ReceiptSettingsModel, TestPrintMessages)
 {
     SettingsTestStore s;
-    FakePrinting printing;
+    ReceiptFakePrinting printing;
     printing.printers = {{"Thermal", "Epson TM-T20"}};
     ReceiptSettingsModel m(s.ctx, *s.settings, printing.hardware());
     m.reloadPrinters();
 
     m.testPrint(QStringLiteral("Efua Owusu"));
-    EXPECT_EQ(m.printerMessage(), (PrinterMessage{QStringLiteral("Choose a printer in the dialog to test it."), false}));
+    EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("Choose a printer in the dialog to test it."), false}));
     m.choosePrinterEntry(1);
     EXPECT_FALSE(m.printerMessage()); // choosing a printer clears it
     m.testPrint(QString());
-    EXPECT_EQ(m.printerMessage(), (PrinterMessage{QStringLiteral("Test receipt sent to Epson TM-T20."), false}));
+    EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("Test receipt sent to Epson TM-T20."), false}));
     EXPECT_EQ(printing.printedFor, QStringList({"Efua Owusu", "—"}));
 
     printing.printFailure = QStringLiteral("The printer didn't accept the job.");
     m.testPrint(QStringLiteral("Efua Owusu"));
-    EXPECT_EQ(m.printerMessage(), (PrinterMessage{QStringLiteral("The printer didn't accept the job."), true}));
+    EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("The printer didn't accept the job."), true}));
 
     // No service environment: nothing happens.
     ReceiptSettingsModel none(s.ctx, *s.settings, {});
@@ -147,7 +147,7 @@ TEST(ReceiptSettingsModel, TextsToggleAndCountryCode)
 TEST(ReceiptSettingsModel, LogoUploadAndRemoval)
 {
     SettingsTestStore s;
-    FakePrinting printing;
+    ReceiptFakePrinting printing;
     ReceiptSettingsModel m(s.ctx, *s.settings, printing.hardware());
     EXPECT_FALSE(m.hasLogo());
     auto write = [&](const QString& name, const QByteArray& bytes) {

@@ -7,10 +7,10 @@
 
 namespace {
 
-const QString kRequired = QStringLiteral("Name, username, and a password of at least 6 characters are required.");
-const QString kPinFormat = QStringLiteral("A PIN is 4 to 6 digits.");
-const QString kPinInUse = QStringLiteral("Someone else already has that PIN. Choose another.");
-const QString kSelf = QStringLiteral(
+const QString kAccountsRequired = QStringLiteral("Name, username, and a password of at least 6 characters are required.");
+const QString kAccountsPinFormat = QStringLiteral("A PIN is 4 to 6 digits.");
+const QString kAccountsPinInUse = QStringLiteral("Someone else already has that PIN. Choose another.");
+const QString kAccountsSelf = QStringLiteral(
     "You can't deactivate the account you're signed in with — that would lock you out. Sign in as another admin to do it.");
 
 struct AccountsFixture : SettingsTestStore {
@@ -48,16 +48,16 @@ TEST(SettingsViewModel, CreateUserRefusalsLeaveTheFormAsTyped)
         QString message;
     };
     const Case cases[] = {
-        {"no name", "", "abena", "secret1", "", kRequired},
-        {"name of blanks", "   ", "abena", "secret1", "", kRequired},
-        {"username of blanks", "Abena", "   ", "secret1", "", kRequired},
-        {"five characters", "Abena", "abena", "abcde", "", kRequired},
-        {"five characters with accents", "Abena", "abena", "e\u0301e\u0301e\u0301e\u0301e\u0301", "", kRequired},
-        {"pin too short", "Abena", "abena", "secret1", "123", kPinFormat},
-        {"pin with a space inside", "Abena", "abena", "secret1", "12 34", kPinFormat},
-        {"pin with a letter", "Abena", "abena", "secret1", "12a4", kPinFormat},
-        {"pin too long", "Abena", "abena", "secret1", "1234567", kPinFormat},
-        {"pin of a switched-off account", "Abena", "abena", "secret1", "4321", kPinInUse},
+        {"no name", "", "abena", "secret1", "", kAccountsRequired},
+        {"name of blanks", "   ", "abena", "secret1", "", kAccountsRequired},
+        {"username of blanks", "Abena", "   ", "secret1", "", kAccountsRequired},
+        {"five characters", "Abena", "abena", "abcde", "", kAccountsRequired},
+        {"five characters with accents", "Abena", "abena", "e\u0301e\u0301e\u0301e\u0301e\u0301", "", kAccountsRequired},
+        {"pin too short", "Abena", "abena", "secret1", "123", kAccountsPinFormat},
+        {"pin with a space inside", "Abena", "abena", "secret1", "12 34", kAccountsPinFormat},
+        {"pin with a letter", "Abena", "abena", "secret1", "12a4", kAccountsPinFormat},
+        {"pin too long", "Abena", "abena", "secret1", "1234567", kAccountsPinFormat},
+        {"pin of a switched-off account", "Abena", "abena", "secret1", "4321", kAccountsPinInUse},
         {"username taken in another case", "Efua Two", " EFUA ", "secret1", "", QStringLiteral("That username is already taken.")},
     };
     const std::size_t before = f.vm.users().size();
@@ -134,14 +134,14 @@ TEST(SettingsViewModel, WhoMayBeSwitchedOff)
     f.vm.setActive(*f.admin, false);
     EXPECT_TRUE(f.admin->isActive());
     ASSERT_TRUE(f.vm.errorMessage());
-    EXPECT_EQ(*f.vm.errorMessage(), kSelf);
+    EXPECT_EQ(*f.vm.errorMessage(), kAccountsSelf);
 
     // Any other account, administrators included; success leaves the message as it was.
     f.vm.setActive(*otherAdmin, false);
     f.vm.setActive(*cashier, false);
     EXPECT_FALSE(otherAdmin->isActive());
     EXPECT_FALSE(cashier->isActive());
-    EXPECT_EQ(*f.vm.errorMessage(), kSelf);
+    EXPECT_EQ(*f.vm.errorMessage(), kAccountsSelf);
     f.vm.setActive(*cashier, true);
     EXPECT_TRUE(cashier->isActive());
     EXPECT_FALSE(f.ctx.hasChanges());
@@ -173,7 +173,7 @@ TEST(SettingsViewModel, SetPinSheet)
         QString typed;
         std::optional<QString> message;
     };
-    const Case cases[] = {{"1111", kPinInUse}, {"12 34", kPinFormat}, {"12", kPinFormat}};
+    const Case cases[] = {{"1111", kAccountsPinInUse}, {"12 34", kAccountsPinFormat}, {"12", kAccountsPinFormat}};
     for (const Case& c : cases) {
         f.vm.setPinText(c.typed);
         EXPECT_FALSE(f.vm.savePin()) << c.typed.toStdString();
@@ -276,9 +276,9 @@ TEST(SettingsViewModel, ARefusalGoesOnceItsFieldIsCorrected)
 
     f.vm.setNewPin(QStringLiteral("12"));
     EXPECT_FALSE(f.vm.createUser());
-    EXPECT_EQ(f.vm.errorMessage(), kPinFormat);
+    EXPECT_EQ(f.vm.errorMessage(), kAccountsPinFormat);
     f.vm.setNewUserName(QStringLiteral("Abena B")); // another field: the message stays
-    EXPECT_EQ(f.vm.errorMessage(), kPinFormat);
+    EXPECT_EQ(f.vm.errorMessage(), kAccountsPinFormat);
     f.vm.setNewPin(QStringLiteral("1234"));
     EXPECT_FALSE(f.vm.errorMessage());
 

@@ -24,13 +24,13 @@
 
 namespace {
 
-using SF = SettingsScreenFixture;
+using SettingsSF = SettingsScreenFixture;
 
 // The titles of the screen's sections, top to bottom.
-QStringList sectionTitles(const SettingsView& view)
+QStringList settingsSectionTitles(const SettingsView& view)
 {
     QStringList out;
-    QWidget* content = SF::find<QWidget>(&view, QStringLiteral("settingsContent"));
+    QWidget* content = SettingsSF::find<QWidget>(&view, QStringLiteral("settingsContent"));
     if (!content)
         return out;
     QLayout* column = content->layout();
@@ -48,7 +48,7 @@ QStringList sectionTitles(const SettingsView& view)
 }
 
 // The row widgets of one kind, in the order they stand.
-QList<QWidget*> rowsNamed(const QWidget* root, const QString& name)
+QList<QWidget*> settingsRowsNamed(const QWidget* root, const QString& name)
 {
     QList<QWidget*> rows;
     for (QWidget* w : root->findChildren<QWidget*>(name))
@@ -58,23 +58,23 @@ QList<QWidget*> rowsNamed(const QWidget* root, const QString& name)
     return rows;
 }
 
-QWidget* taxRowNamed(const QWidget* root, const QString& name)
+QWidget* settingsTaxRow(const QWidget* root, const QString& name)
 {
-    for (QWidget* row : rowsNamed(root, QStringLiteral("taxRow")))
+    for (QWidget* row : settingsRowsNamed(root, QStringLiteral("taxRow")))
         if (row->findChild<QLineEdit*>(QStringLiteral("taxNameField"))->text() == name)
             return row;
     return nullptr;
 }
 
-QWidget* groupBlockNamed(const QWidget* root, const QString& name)
+QWidget* settingsGroupBlock(const QWidget* root, const QString& name)
 {
-    for (QWidget* block : rowsNamed(root, QStringLiteral("taxGroupBlock")))
+    for (QWidget* block : settingsRowsNamed(root, QStringLiteral("taxGroupBlock")))
         if (block->findChild<QLineEdit*>(QStringLiteral("groupNameField"))->text() == name)
             return block;
     return nullptr;
 }
 
-QStringList comboTexts(const QComboBox* box)
+QStringList settingsComboTexts(const QComboBox* box)
 {
     QStringList out;
     for (int i = 0; i < box->count(); ++i)
@@ -83,7 +83,7 @@ QStringList comboTexts(const QComboBox* box)
     return out;
 }
 
-void showSettings(SettingsView& view)
+void settingsShow(SettingsView& view)
 {
     view.resize(1100, 900);
     showAsActiveWindow(view);
@@ -95,20 +95,20 @@ TEST(SettingsView, ShowsOnlyLoadingUntilTheStoreHasItsSettings)
 {
     SettingsScreenFixture f(false);
     SettingsView view(f.env, f.session, &f.bus);
-    showSettings(view);
+    settingsShow(view);
     auto* loading = f.find<EmptyStateView>(&view, QStringLiteral("settingsLoadingState"));
     ASSERT_NE(loading, nullptr);
     EXPECT_TRUE(loading->isVisible());
     EXPECT_EQ(loading->title(), QStringLiteral("Loading settings…"));
     EXPECT_EQ(loading->icon(), QStringLiteral("gearshape"));
     EXPECT_EQ(f.find<QLabel>(&view, QStringLiteral("settingsTitle")), nullptr);
-    EXPECT_TRUE(sectionTitles(view).isEmpty());
+    EXPECT_TRUE(settingsSectionTitles(view).isEmpty());
 
     f.env.loadOrCreateSettings();
     f.settle();
     EXPECT_FALSE(loading->isVisible());
     EXPECT_EQ(f.find<QLabel>(&view, QStringLiteral("settingsTitle"))->text(), QStringLiteral("Settings"));
-    EXPECT_EQ(sectionTitles(view).size(), 10);
+    EXPECT_EQ(settingsSectionTitles(view).size(), 10);
 }
 
 TEST(SettingsView, SectionsStandInTheirOrderWithOtherFeaturesInTheirPlaces)
@@ -118,7 +118,7 @@ TEST(SettingsView, SectionsStandInTheirOrderWithOtherFeaturesInTheirPlaces)
                           "Loyalty Points", "Approvals & Audit Log", "Services, Staff & Appointments", "User Accounts"};
     {
         SettingsView view(f.env, f.session, &f.bus);
-        EXPECT_EQ(sectionTitles(view), own);
+        EXPECT_EQ(settingsSectionTitles(view), own);
     }
     auto boxed = [](const QString& title) {
         return [title](AppEnvironment&, SessionStore&, POSActionBus*, AppSettings&, QWidget* parent) -> QWidget* {
@@ -131,7 +131,7 @@ TEST(SettingsView, SectionsStandInTheirOrderWithOtherFeaturesInTheirPlaces)
     QStringList titles;
     {
         SettingsView view(f.env, f.session, &f.bus);
-        titles = sectionTitles(view);
+        titles = settingsSectionTitles(view);
     }
     for (auto slot : {SettingsView::Slot::stores, SettingsView::Slot::accounting, SettingsView::Slot::backup})
         SettingsView::registerSection(slot, {});
@@ -146,7 +146,7 @@ TEST(SettingsView, TypingTheBusinessNameSavesEveryKeystroke)
 {
     SettingsScreenFixture f;
     SettingsView view(f.env, f.session, &f.bus);
-    showSettings(view);
+    settingsShow(view);
     auto* name = f.find<QLineEdit>(&view, QStringLiteral("businessNameField"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), QStringLiteral("My Retail Store"));
@@ -168,7 +168,7 @@ TEST(SettingsView, TheCurrencySymbolShowsOnTheInventoryScreenAtOnce)
     EXPECT_EQ(value(), QStringLiteral("₵10.00"));
 
     SettingsView view(f.env, f.session, &f.bus);
-    showSettings(view);
+    settingsShow(view);
     auto* symbol = f.find<QLineEdit>(&view, QStringLiteral("currencySymbolField"));
     symbol->setFocus();
     symbol->selectAll();
@@ -185,20 +185,20 @@ TEST(SettingsView, ATaxAddedInTheEditorIsOfferedByTheProductEditor)
     SettingsScreenFixture f;
     Product* rice = f.product(QStringLiteral("Rice"), 2.5, 4);
     SettingsView view(f.env, f.session, &f.bus);
-    showSettings(view);
+    settingsShow(view);
     TaxSetup::applyDefault(*rice, f.ctx, f.settings);
     f.ctx.save();
     f.settle();
 
     settingsClick(f.find<QPushButton>(&view, QStringLiteral("addTaxButton")));
-    QWidget* added = taxRowNamed(&view, QStringLiteral("New Tax"));
+    QWidget* added = settingsTaxRow(&view, QStringLiteral("New Tax"));
     ASSERT_NE(added, nullptr);
     QLineEdit* name = added->findChild<QLineEdit*>(QStringLiteral("taxNameField"));
     name->setFocus();
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Tourism Levy"));
     settingsRetype(added->findChild<QLineEdit*>(QStringLiteral("taxRateField")), QStringLiteral("1"));
-    QWidget* standard = groupBlockNamed(&view, TaxSetup::standardGroupName());
+    QWidget* standard = settingsGroupBlock(&view, TaxSetup::standardGroupName());
     ASSERT_NE(standard, nullptr);
     QCheckBox* tick = nullptr;
     for (QCheckBox* t : standard->findChildren<QCheckBox*>(QStringLiteral("taxTick")))
@@ -218,7 +218,7 @@ TEST(SettingsView, ATaxAddedInTheEditorIsOfferedByTheProductEditor)
     QTest::mouseClick(products.list()->viewport(), Qt::LeftButton, {}, products.list()->visualRect(list.index(0)).center());
     ASSERT_NE(products.editor(), nullptr);
     auto* picker = f.find<QComboBox>(products.editor(), QStringLiteral("productTaxesPicker"));
-    EXPECT_EQ(comboTexts(picker), QStringList({"Standard (VAT + NHIL + GETFund) — 21%", "New Tax Group — 0%"}));
+    EXPECT_EQ(settingsComboTexts(picker), QStringList({"Standard (VAT + NHIL + GETFund) — 21%", "New Tax Group — 0%"}));
     EXPECT_EQ(picker->currentText(), QStringLiteral("Standard (VAT + NHIL + GETFund) — 21%"));
     EXPECT_TRUE(f.find<QLabel>(products.editor(), QStringLiteral("taxBreakdownCaption"))->text().contains(QStringLiteral("Tourism Levy")));
 }
@@ -227,32 +227,32 @@ TEST(SettingsView, DeletingATaxAsksFirst)
 {
     SettingsScreenFixture f;
     SettingsView view(f.env, f.session, &f.bus);
-    showSettings(view);
-    QWidget* vat = taxRowNamed(&view, QStringLiteral("VAT"));
+    settingsShow(view);
+    QWidget* vat = settingsTaxRow(&view, QStringLiteral("VAT"));
     ASSERT_NE(vat, nullptr);
     settingsClick(vat->findChild<QToolButton*>(QStringLiteral("deleteTaxButton")));
     ASSERT_EQ(f.platform.confirmations.size(), 1);
     EXPECT_EQ(f.platform.confirmations[0],
               QStringLiteral("Delete VAT? | VAT comes out of every tax group, so products in those groups are charged less from now "
                              "on. Past sales keep the tax they were charged. | Delete | destructive"));
-    EXPECT_NE(taxRowNamed(&view, QStringLiteral("VAT")), nullptr);
+    EXPECT_NE(settingsTaxRow(&view, QStringLiteral("VAT")), nullptr);
 
     f.platform.confirmAnswer = true;
-    settingsClick(taxRowNamed(&view, QStringLiteral("VAT"))->findChild<QToolButton*>(QStringLiteral("deleteTaxButton")));
+    settingsClick(settingsTaxRow(&view, QStringLiteral("VAT"))->findChild<QToolButton*>(QStringLiteral("deleteTaxButton")));
     QCoreApplication::processEvents();
-    EXPECT_EQ(taxRowNamed(&view, QStringLiteral("VAT")), nullptr);
-    EXPECT_EQ(rowsNamed(&view, QStringLiteral("taxRow")).size(), 2);
-    EXPECT_EQ(groupBlockNamed(&view, TaxSetup::standardGroupName())->findChild<QLabel*>(QStringLiteral("groupTotalLabel"))->text(),
+    EXPECT_EQ(settingsTaxRow(&view, QStringLiteral("VAT")), nullptr);
+    EXPECT_EQ(settingsRowsNamed(&view, QStringLiteral("taxRow")).size(), 2);
+    EXPECT_EQ(settingsGroupBlock(&view, TaxSetup::standardGroupName())->findChild<QLabel*>(QStringLiteral("groupTotalLabel"))->text(),
               QStringLiteral("5%"));
     // The default group cannot be deleted.
-    EXPECT_FALSE(groupBlockNamed(&view, TaxSetup::standardGroupName())->findChild<QToolButton*>(QStringLiteral("deleteGroupButton"))->isEnabled());
+    EXPECT_FALSE(settingsGroupBlock(&view, TaxSetup::standardGroupName())->findChild<QToolButton*>(QStringLiteral("deleteGroupButton"))->isEnabled());
 }
 
 TEST(SettingsView, ARefusedNumberShowsItsMessageAndTheStoredValue)
 {
     SettingsScreenFixture f;
     SettingsView view(f.env, f.session, &f.bus);
-    showSettings(view);
+    settingsShow(view);
     auto* threshold = f.find<QLineEdit>(&view, QStringLiteral("reorderThresholdField"));
     auto* message = f.find<MessageLabel>(&view, QStringLiteral("productsMessage"));
     EXPECT_EQ(threshold->text(), QStringLiteral("5"));
@@ -269,7 +269,7 @@ TEST(SettingsView, TestDrawerOpensTheEnvironmentsDrawer)
 {
     SettingsScreenFixture f;
     SettingsView view(f.env, f.session, &f.bus);
-    showSettings(view);
+    settingsShow(view);
     auto* result = f.find<QLabel>(&view, QStringLiteral("drawerMessage"));
     settingsClick(f.find<QPushButton>(&view, QStringLiteral("testDrawerButton")));
     EXPECT_EQ(f.drawer.openings, 1);
@@ -298,9 +298,9 @@ TEST(SettingsView, TheReceiptPrinterPickerListsTheSystemsQueues)
     SettingsScreenFixture f;
     f.printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Epson TM-T20")}};
     SettingsView view(f.env, f.session, &f.bus);
-    showSettings(view);
+    settingsShow(view);
     auto* picker = f.find<QComboBox>(&view, QStringLiteral("receiptPrinterPicker"));
-    EXPECT_EQ(comboTexts(picker), QStringList({"Ask each time (print dialog)", "Epson TM-T20"}));
+    EXPECT_EQ(settingsComboTexts(picker), QStringList({"Ask each time (print dialog)", "Epson TM-T20"}));
     EXPECT_FALSE(f.find<QCheckBox>(&view, QStringLiteral("printAutomaticallyToggle"))->isEnabled());
     settingsChoose(picker, QStringLiteral("Epson TM-T20"));
     EXPECT_EQ(f.settings->receiptPrinterQueue(), QStringLiteral("Thermal"));
@@ -309,7 +309,7 @@ TEST(SettingsView, TheReceiptPrinterPickerListsTheSystemsQueues)
     // A printer unplugged shows after Refresh as not connected, with the warning.
     f.printers.printers.clear();
     settingsClick(f.find<QToolButton>(&view, QStringLiteral("refreshPrintersButton")));
-    EXPECT_EQ(comboTexts(picker), QStringList({"Ask each time (print dialog)", "Thermal — not connected"}));
+    EXPECT_EQ(settingsComboTexts(picker), QStringList({"Ask each time (print dialog)", "Thermal — not connected"}));
     EXPECT_EQ(picker->currentText(), QStringLiteral("Thermal — not connected"));
     EXPECT_TRUE(f.find<QWidget>(&view, QStringLiteral("printerNotConnectedWarning"))->isVisible());
 }
@@ -318,8 +318,8 @@ TEST(SettingsView, UserAccounts)
 {
     SettingsScreenFixture f;
     SettingsView view(f.env, f.session, &f.bus);
-    showSettings(view);
-    QList<QWidget*> rows = rowsNamed(&view, QStringLiteral("userRow"));
+    settingsShow(view);
+    QList<QWidget*> rows = settingsRowsNamed(&view, QStringLiteral("userRow"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_NE(rows[0]->findChild<QLabel*>(QStringLiteral("youLabel")), nullptr);
     EXPECT_FALSE(rows[0]->findChild<QCheckBox*>(QStringLiteral("userActiveSwitch"))->isEnabled());
@@ -342,7 +342,7 @@ TEST(SettingsView, UserAccounts)
     EXPECT_FALSE(message->hasMessage());
     settingsClick(f.find<QPushButton>(&view, QStringLiteral("createUserButton")));
     QCoreApplication::processEvents();
-    rows = rowsNamed(&view, QStringLiteral("userRow"));
+    rows = settingsRowsNamed(&view, QStringLiteral("userRow"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1]->findChild<QLabel*>(QStringLiteral("userDetailLabel"))->text(), QStringLiteral("kojo · Cashier"));
     EXPECT_TRUE(f.find<QLineEdit>(&view, QStringLiteral("newUserNameField"))->text().isEmpty());
@@ -360,7 +360,7 @@ TEST(SettingsView, UserAccounts)
     settingsClick(sheet->findChild<QPushButton*>(QStringLiteral("sheetSaveButton")));
     QCoreApplication::processEvents();
     EXPECT_EQ(view.usersSection()->pinSheet(), nullptr);
-    rows = rowsNamed(&view, QStringLiteral("userRow"));
+    rows = settingsRowsNamed(&view, QStringLiteral("userRow"));
     EXPECT_EQ(rows[1]->findChild<QLabel*>(QStringLiteral("userPinStateLabel"))->text(), QStringLiteral("PIN set"));
 
     // The new cashier can be switched off.
@@ -377,7 +377,7 @@ TEST(SettingsView, ApprovalsAndServicesOpenOtherScreensAndSwitchTheAppointmentBo
 {
     SettingsScreenFixture f;
     SettingsView view(f.env, f.session, &f.bus);
-    showSettings(view);
+    settingsShow(view);
     settingsClick(f.find<QPushButton>(&view, QStringLiteral("openStaffButton")));
     EXPECT_EQ(f.bus.requestedSection(), AppSection::staff);
     settingsClick(f.find<QPushButton>(&view, QStringLiteral("openAuditLogButton")));
