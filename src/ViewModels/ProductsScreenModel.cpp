@@ -11,6 +11,7 @@
 #include "Services/CSVDocument.h"
 #include "Services/InventoryService.h"
 #include "Services/ProductCSVService.h"
+#include "Services/TaxSetup.h"
 #include "Utilities/Clock.h"
 #include "ViewModels/ProductTypeLook.h"
 #include "ViewModels/ProductsViewModel.h"
@@ -51,7 +52,8 @@ std::vector<Supplier*> ProductsScreenModel::suppliers() const
 
 std::vector<TaxGroup*> ProductsScreenModel::taxGroups() const
 {
-    return m_context.fetch(FetchDescriptor<TaxGroup>{}.sortedBy(SortField::asc(QStringLiteral("sortOrder"))));
+    // The order the tax editor shows and tax setup picks the default group by.
+    return TaxSetup::groups(m_context);
 }
 
 AppSettings* ProductsScreenModel::settings() const

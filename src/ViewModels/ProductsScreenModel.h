@@ -41,7 +41,7 @@ public:
     std::vector<Product*> listedProducts() const; // those the filters let through, in that order
     std::vector<Category*> categories() const;    // by sort order
     std::vector<Supplier*> suppliers() const;     // by name
-    std::vector<TaxGroup*> taxGroups() const;     // by sort order
+    std::vector<TaxGroup*> taxGroups() const;     // as tax setup orders them
     AppSettings* settings() const;                // the first settings record, if any
 
     ProductType defaultType() const;

@@ -1,6 +1,7 @@
 #include "Models/AppSettings.h"
 #include "Models/Category.h"
 #include "Models/InventoryMovement.h"
+#include "Models/Tax.h"
 #include "Services/ProductCSVService.h"
 #include "ViewModels/CatalogueTestStore.h"
 #include "ViewModels/ProductsScreenModel.h"
@@ -343,4 +344,14 @@ TEST(ProductsScreenModel, ANewProductThatWasChangedIsKept)
     EXPECT_FALSE(f.store.ctx.hasChanges());
     EXPECT_EQ(sqlCount(f.store.dir.path(), QStringLiteral("SELECT count(*) FROM Product WHERE sku = 'TEA-1'")), 1);
     EXPECT_NE(f.store.ctx.first(FetchDescriptor<Product>{}.where("id", Value(draftId))), nullptr);
+}
+
+TEST(ProductsScreenModel, TaxGroupsStandAsTheTaxEditorListsThem)
+{
+    ScreenFixture f;
+    for (const char* name : {"beta", "Beta", "Alpha"})
+        f.store.ctx.create<TaxGroup>(QString::fromLatin1(name), std::vector<Tax*>{}, 1);
+    f.store.ctx.create<TaxGroup>(QStringLiteral("Zeta"), std::vector<Tax*>{}, 0);
+    f.store.ctx.save();
+    EXPECT_EQ(names(f.screen.taxGroups()), QStringList({"Zeta", "Alpha", "Beta", "beta"}));
 }
