@@ -1,6 +1,8 @@
 #include "ViewModels/ReceiptSettingsModel.h"
 
 #include "Models/AppSettings.h"
+#include "Services/ReceiptData.h"
+#include "Utilities/Clock.h"
 #include "Utilities/DravikError.h"
 
 #include <QFile>
@@ -94,29 +96,40 @@ void ReceiptSettingsModel::choosePrinterEntry(int index)
     writeField(&AppSettings::receiptPrinterQueue, &AppSettings::setReceiptPrinterQueue, queue);
 }
 
+ReceiptData ReceiptSettingsModel::testReceipt(const AppSettings& settings, const QString& cashierName)
+{
+    ReceiptData r;
+    r.businessName = settings.businessName();
+    r.addressLine = settings.addressLine();
+    r.phoneNumber = settings.phoneNumber();
+    r.invoiceNumber = QStringLiteral("TEST PRINT");
+    r.timestamp = Clock::now();
+    r.cashierName = cashierName.isEmpty() ? noCashierName() : cashierName;
+    r.lines.push_back(ReceiptData::Line{QStringLiteral("Test item"), 1, 1, 1, QString()});
+    r.subtotal = 1;
+    r.total = 1;
+    r.footer = QStringLiteral("If you can read this, the receipt printer works.");
+    r.currencySymbol = settings.currencySymbol();
+    r.logoPNG = settings.logoPNG();
+    return r;
+}
+
 void ReceiptSettingsModel::testPrint(const QString& cashierName)
 {
-    if (!m_hardware.printTestReceipt)
+    if (!m_hardware.printReceipt)
         return;
+    const auto chosen = [this] { return m_hardware.chosenPrinter ? m_hardware.chosenPrinter() : std::optional<Printer>(); };
     try {
-        m_hardware.printTestReceipt(settings(), cashierName.isEmpty() ? noCashierName() : cashierName);
+        m_hardware.printReceipt(testReceipt(settings(), cashierName), settings().useThermalReceiptWidth(), chosen());
     } catch (const DravikError& e) {
         m_printerMessage = Message{e.message(), true};
         emit changed();
         return;
     }
-    // Looked up again: the printer may have gone while printing.
-    std::optional<Printer> chosen;
-    const QString& queue = settings().receiptPrinterQueue();
-    if (!queue.isEmpty() && m_hardware.installedPrinters) {
-        for (const Printer& p : m_hardware.installedPrinters())
-            if (p.queue == queue) {
-                chosen = p;
-                break;
-            }
-    }
-    m_printerMessage = chosen ? Message{QStringLiteral("Test receipt sent to %1.").arg(chosen->name), false}
-                              : Message{QStringLiteral("Choose a printer in the dialog to test it."), false};
+    // Looked up again: the printer may have gone while printing. A cancelled dialog reads the same.
+    const std::optional<Printer> printer = chosen();
+    m_printerMessage = printer ? Message{QStringLiteral("Test receipt sent to %1.").arg(printer->name), false}
+                               : Message{QStringLiteral("Choose a printer in the dialog to test it."), false};
     emit changed();
 }
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+struct ReceiptData;
+
 // The "Receipt" section: the footer, the receipt printer with automatic printing and a test
 // print, the paper width, the store logo and the country code put before local phone numbers.
 class ReceiptSettingsModel : public SettingsSectionModel {
@@ -18,9 +20,12 @@ public:
     struct Hardware {
         // The installed printers, by name.
         std::function<std::vector<Printer>()> installedPrinters;
-        // Prints the test receipt on the chosen printer, or through the print dialog without one;
-        // throws a DravikError when printing failed.
-        std::function<void(const AppSettings& settings, const QString& cashierName)> printTestReceipt;
+        // The installed printer whose queue the settings name, looked up afresh; none when none is
+        // chosen or it is gone.
+        std::function<std::optional<Printer>()> chosenPrinter;
+        // Prints a receipt through the receipt service: on the printer when one is given, through
+        // the print dialog otherwise; throws a DravikError when printing failed.
+        std::function<void(const ReceiptData& receipt, bool useThermalWidth, const std::optional<Printer>& printer)> printReceipt;
         // PNG bytes, at most 600 pixels on the longer side, from an image file's bytes; throws a
         // DravikError when the bytes are no image.
         std::function<QByteArray(const QByteArray& imageFile)> normalizeLogo;
@@ -78,6 +83,9 @@ public:
 
     // The test receipt's cashier when nobody is signed in.
     static QString noCashierName();
+    // The one-line receipt Test Print prints: the store's head, logo and currency, the cashier
+    // ("—" for nobody), one test item of 1 and a footer saying the printer works.
+    static ReceiptData testReceipt(const AppSettings& settings, const QString& cashierName);
 
 private:
     Hardware m_hardware;

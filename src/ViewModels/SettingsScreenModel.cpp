@@ -5,7 +5,9 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/CashDrawerOpening.h"
+#include "Services/LogoImage.h"
 #include "Services/PrinterDirectory.h"
+#include "Services/ReceiptPrinting.h"
 #include "Services/SessionStore.h"
 #include "ViewModels/ApprovalsSettingsModel.h"
 #include "ViewModels/BusinessSettingsModel.h"
@@ -19,10 +21,15 @@
 
 namespace {
 
-ReceiptSettingsModel::Hardware receiptHardware(AppEnvironment& environment)
+ReceiptSettingsModel::Hardware receiptHardware(AppEnvironment& environment, const AppSettings& settings)
 {
     ReceiptSettingsModel::Hardware hardware;
     hardware.installedPrinters = [&environment] { return environment.printerDirectory().installedPrinters(); };
+    hardware.chosenPrinter = [&environment, &settings] { return environment.chosenReceiptPrinter(&settings); };
+    hardware.printReceipt = [&environment](const ReceiptData& receipt, bool useThermalWidth, const std::optional<InstalledPrinter>& printer) {
+        environment.receiptPrinter().printReceipt(receipt, useThermalWidth, printer);
+    };
+    hardware.normalizeLogo = [](const QByteArray& imageFile) { return LogoImage::normalize(imageFile); };
     return hardware;
 }
 
@@ -48,7 +55,7 @@ bool SettingsScreenModel::appear()
         AppEnvironment& environment = m_environment;
         m_business = new BusinessSettingsModel(context, *record, this);
         m_taxes = new TaxesSettingsModel(context, *record, this);
-        m_receipt = new ReceiptSettingsModel(context, *record, receiptHardware(environment), this);
+        m_receipt = new ReceiptSettingsModel(context, *record, receiptHardware(environment, *record), this);
         m_drawer = new CashDrawerSettingsModel(context, *record, [&environment] { environment.cashDrawer().openDrawer(); }, this);
         m_products = new ProductDefaultsSettingsModel(context, *record, this);
         m_loyalty = new LoyaltySettingsModel(context, *record, this);

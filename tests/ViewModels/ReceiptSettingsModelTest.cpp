@@ -1,6 +1,8 @@
 #include "ViewModels/ReceiptSettingsModel.h"
 
+#include "Services/ReceiptData.h"
 #include "Utilities/DravikError.h"
+#include "support/TestSupport.h"
 #include "ViewModels/SettingsTestStore.h"
 
 #include <QFile>
@@ -15,18 +17,27 @@ using ReceiptTestMessage = ReceiptSettingsModel::Message;
 struct ReceiptFakePrinting {
     std::vector<ReceiptTestPrinter> printers;
     std::optional<QString> printFailure;
-    QStringList printedFor;  // the cashier of each test receipt
-    std::vector<QString> queuesPrintedTo;
+    QString chosenQueue;  // what the settings name, as the environment reads it
+    std::vector<ReceiptData> printed;
+    std::vector<bool> thermal;
+    std::vector<QString> queuesPrintedTo;  // empty: the print dialog
 
     ReceiptSettingsModel::Hardware hardware()
     {
         ReceiptSettingsModel::Hardware h;
         h.installedPrinters = [this] { return printers; };
-        h.printTestReceipt = [this](const AppSettings& settings, const QString& cashier) {
+        h.chosenPrinter = [this]() -> std::optional<ReceiptTestPrinter> {
+            for (const ReceiptTestPrinter& p : printers)
+                if (p.queue == chosenQueue)
+                    return p;
+            return std::nullopt;
+        };
+        h.printReceipt = [this](const ReceiptData& receipt, bool useThermalWidth, const std::optional<ReceiptTestPrinter>& printer) {
             if (printFailure)
                 throw DravikError(*printFailure);
-            printedFor << cashier;
-            queuesPrintedTo.push_back(settings.receiptPrinterQueue());
+            printed.push_back(receipt);
+            thermal.push_back(useThermalWidth);
+            queuesPrintedTo.push_back(printer ? printer->queue : QString());
         };
         h.normalizeLogo = [](const QByteArray& bytes) {
             if (!bytes.startsWith("IMG"))
@@ -101,14 +112,24 @@ TEST(ReceiptSettingsModel, TestPrintMessages)
     m.testPrint(QStringLiteral("Efua Owusu"));
     EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("Choose a printer in the dialog to test it."), false}));
     m.choosePrinterEntry(1);
+    printing.chosenQueue = s.settings->receiptPrinterQueue();
     EXPECT_FALSE(m.printerMessage()); // choosing a printer clears it
     m.testPrint(QString());
     EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("Test receipt sent to Epson TM-T20."), false}));
-    EXPECT_EQ(printing.printedFor, QStringList({"Efua Owusu", "—"}));
+    EXPECT_EQ(printing.queuesPrintedTo, (std::vector<QString>{QString(), QStringLiteral("Thermal")}));
+    ASSERT_EQ(printing.printed.size(), 2u);
+    EXPECT_EQ(printing.printed[0].cashierName, QStringLiteral("Efua Owusu"));
+    EXPECT_EQ(printing.printed[1].cashierName, QStringLiteral("—"));
 
     printing.printFailure = QStringLiteral("The printer didn't accept the job.");
     m.testPrint(QStringLiteral("Efua Owusu"));
     EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("The printer didn't accept the job."), true}));
+
+    // The printer went away while printing: the dialog was shown.
+    printing.printFailure.reset();
+    printing.chosenQueue.clear();
+    m.testPrint(QStringLiteral("Efua Owusu"));
+    EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("Choose a printer in the dialog to test it."), false}));
 
     // No service environment: nothing happens.
     ReceiptSettingsModel none(s.ctx, *s.settings, {});
@@ -116,6 +137,52 @@ TEST(ReceiptSettingsModel, TestPrintMessages)
     none.testPrint(QStringLiteral("Efua Owusu"));
     EXPECT_FALSE(none.printerMessage());
     EXPECT_TRUE(none.installedPrinters().empty());
+}
+
+TEST(ReceiptSettingsModel, TheTestReceiptCarriesTheStoresHeadAndOneTestItem)
+{
+    SettingsTestStore s;
+    const QDateTime now(QDate(2026, 5, 4), QTime(10, 30), Qt::UTC);
+    FixedClock clock(now);
+    s.settings->setBusinessName(QStringLiteral("Adjoa's Corner"));
+    s.settings->setAddressLine(QStringLiteral("12 Ring Road"));
+    s.settings->setPhoneNumber(QStringLiteral("024 123 4567"));
+    s.settings->setCurrencySymbol(QStringLiteral("GH₵ "));
+    s.settings->setLogoPNG(QByteArray("PNGlogo"));
+    s.settings->setUseThermalReceiptWidth(false);
+    ReceiptFakePrinting printing;
+    ReceiptSettingsModel m(s.ctx, *s.settings, printing.hardware());
+    m.testPrint(QStringLiteral("Efua Owusu"));
+    ASSERT_EQ(printing.printed.size(), 1u);
+    const ReceiptData& r = printing.printed[0];
+    EXPECT_FALSE(printing.thermal[0]);
+    EXPECT_EQ(r.businessName, QStringLiteral("Adjoa's Corner"));
+    EXPECT_EQ(r.addressLine, QStringLiteral("12 Ring Road"));
+    EXPECT_EQ(r.phoneNumber, QStringLiteral("024 123 4567"));
+    EXPECT_EQ(r.invoiceNumber, QStringLiteral("TEST PRINT"));
+    EXPECT_EQ(r.timestamp, now);
+    EXPECT_FALSE(r.customerName);
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0].name, QStringLiteral("Test item"));
+    EXPECT_EQ(r.lines[0].quantity, 1);
+    EXPECT_EQ(r.lines[0].unitPrice, 1);
+    EXPECT_EQ(r.lines[0].lineTotal, 1);
+    EXPECT_TRUE(r.lines[0].unitSymbol.isEmpty());
+    EXPECT_EQ(r.subtotal, 1);
+    EXPECT_EQ(r.discountTotal, 0);
+    EXPECT_EQ(r.taxTotal, 0);
+    EXPECT_TRUE(r.taxLines.empty());
+    EXPECT_EQ(r.total, 1);
+    EXPECT_TRUE(r.payments.empty());
+    EXPECT_EQ(r.footer, QStringLiteral("If you can read this, the receipt printer works."));
+    EXPECT_EQ(r.currencySymbol, QStringLiteral("GH₵ "));
+    EXPECT_FALSE(r.isRefund);
+    EXPECT_FALSE(r.voidNote);
+    EXPECT_EQ(r.logoPNG, QByteArray("PNGlogo"));
+    EXPECT_FALSE(r.accountBalance);
+    EXPECT_EQ(r.pointsRedeemed, 0);
+    EXPECT_EQ(r.pointsEarned, 0);
+    EXPECT_FALSE(r.pointsBalance);
 }
 
 TEST(ReceiptSettingsModel, TextsToggleAndCountryCode)

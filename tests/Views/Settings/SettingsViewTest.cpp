@@ -5,6 +5,7 @@
 #include "Components/StatCard.h"
 #include "Models/Tax.h"
 #include "Services/AppSection.h"
+#include "Services/CashDrawerSettings.h"
 #include "Services/TaxSetup.h"
 #include "ViewModels/ProductDefaultsSettingsModel.h"
 #include "Views/Inventory/InventoryView.h"
@@ -291,6 +292,49 @@ TEST(SettingsView, TestDrawerOpensTheEnvironmentsDrawer)
     EXPECT_FALSE(f.find<QPushButton>(&view, QStringLiteral("testDrawerButton"))->isEnabled());
     EXPECT_FALSE(f.find<QComboBox>(&view, QStringLiteral("drawerConnectionPicker"))->isEnabled());
     EXPECT_TRUE(result->text().isEmpty());
+}
+
+TEST(SettingsView, TestPrintGoesThroughTheReceiptServiceAndTestDrawerThroughTheRawTransport)
+{
+    SettingsScreenFixture f;
+    FakeDocumentPrinter documents;
+    FakeRawPrintTransport raw;
+    f.env.setDocumentPrinter(&documents);
+    f.env.setRawPrintTransport(&raw);
+    // The drawer the till uses: the one over the settings and the raw transport.
+    f.env.setCashDrawer(nullptr);
+    f.printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Epson TM-T20")}};
+    SettingsView view(f.env, f.session, &f.bus);
+    settingsShow(view);
+
+    auto* printResult = f.find<QLabel>(&view, QStringLiteral("printerMessage"));
+    settingsChoose(f.find<QComboBox>(&view, QStringLiteral("receiptPrinterPicker")), QStringLiteral("Epson TM-T20"));
+    settingsClick(f.find<QPushButton>(&view, QStringLiteral("testPrintButton")));
+    ASSERT_EQ(documents.jobs.size(), 1u);
+    EXPECT_EQ(documents.jobs[0].jobTitle, QStringLiteral("TEST PRINT"));
+    EXPECT_EQ(documents.jobs[0].queue, QStringLiteral("Thermal"));
+    EXPECT_TRUE(documents.jobs[0].contents.startsWith("%PDF"));
+    EXPECT_EQ(printResult->text(), QStringLiteral("Test receipt sent to Epson TM-T20."));
+    documents.failWith = QStringLiteral("The printer is out of paper.");
+    settingsClick(f.find<QPushButton>(&view, QStringLiteral("testPrintButton")));
+    EXPECT_TRUE(printResult->text().contains(QStringLiteral("The printer is out of paper."))) << printResult->text().toStdString();
+    EXPECT_EQ(documents.jobs.size(), 1u);
+
+    auto* drawerResult = f.find<QLabel>(&view, QStringLiteral("drawerMessage"));
+    settingsChoose(f.find<QComboBox>(&view, QStringLiteral("drawerConnectionPicker")), QStringLiteral("Through the receipt printer"));
+    settingsChoose(f.find<QComboBox>(&view, QStringLiteral("drawerPinPicker")), QStringLiteral("Pin 5"));
+    settingsClick(f.find<QPushButton>(&view, QStringLiteral("testDrawerButton")));
+    ASSERT_EQ(raw.jobs.size(), 1u);
+    EXPECT_EQ(raw.jobs[0].queue, QStringLiteral("Thermal"));
+    EXPECT_EQ(raw.jobs[0].bytes, CashDrawerSettings::kickCommand(DrawerPin::pin5));
+    EXPECT_EQ(drawerResult->text(), QStringLiteral("Open command sent. The drawer should have popped open."));
+
+    // Without a chosen printer the drawer says where to choose one; nothing is sent.
+    settingsChoose(f.find<QComboBox>(&view, QStringLiteral("receiptPrinterPicker")), QStringLiteral("Ask each time (print dialog)"));
+    settingsClick(f.find<QPushButton>(&view, QStringLiteral("testDrawerButton")));
+    EXPECT_EQ(drawerResult->text(),
+              QStringLiteral("Choose your receipt printer in Settings > Receipt first — the cash drawer opens through it."));
+    EXPECT_EQ(raw.jobs.size(), 1u);
 }
 
 TEST(SettingsView, TheReceiptPrinterPickerListsTheSystemsQueues)
