@@ -8,7 +8,9 @@
 #include "Views/Products/ProductsView.h"
 #include "Views/PurchaseOrders/PurchaseOrdersView.h"
 #include "Views/Settings/SettingsView.h"
+#include "Views/Stores/BackupSettingsSection.h"
 #include "Views/Stores/NewMarketSheet.h"
+#include "Views/Stores/StoresSettingsSection.h"
 #include "Views/Reports/ReportsView.h"
 #include "Views/Suppliers/SuppliersView.h"
 #include "Views/Till/TillManagementView.h"
@@ -29,4 +31,6 @@ void registerBuiltSections()
     SectionScreens::registerScreen(AppSection::settings, [](AppEnvironment& e, SessionStore& s, POSActionBus& b) { return new SettingsView(e, s, &b); });
     SectionScreens::registerScreen(AppSection::till, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new TillManagementView(&e, s); });
     SectionScreens::registerScreen(AppSection::auditLog, [](AppEnvironment& e, SessionStore&, POSActionBus&) { return new AuditLogView(&e); });
+    SettingsView::registerSection(SettingsView::Slot::backup, [](AppEnvironment& e, SessionStore&, POSActionBus*, AppSettings& s, QWidget* p) { return new BackupSettingsSection(e, s, p); });
+    SettingsView::registerSection(SettingsView::Slot::stores, [](AppEnvironment& e, SessionStore&, POSActionBus*, AppSettings&, QWidget* p) { return new StoresSettingsSection(e, p); });
 }

@@ -1,5 +1,7 @@
 #include "Views/Reports/ReportsView.h"
 
+#include "Views/Reports/AccountingExportSheet.h"
+
 #include "Components/CaptionLabel.h"
 #include "Components/EmptyStateView.h"
 #include "Components/MessageLabel.h"
@@ -241,5 +243,5 @@ void ReportsView::exportPDF()
 
 void ReportsView::openAccountingExport()
 {
-    // The accounting export sheet opens from here once it is built.
+    AccountingExportSheet::present(*m_environment, this);
 }
