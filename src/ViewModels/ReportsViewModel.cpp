@@ -204,9 +204,7 @@ bool ReportsViewModel::exportCSV(const QString& path)
     try {
         csvDocument().writeTo(path);
     } catch (const DravikError& e) {
-        m_errorMessage = e.message();
-        emit changed();
-        return false;
+        return exportFailed(e.message());
     }
     m_errorMessage.clear();
     return true;
@@ -217,10 +215,15 @@ bool ReportsViewModel::exportPDF(const QString& path)
     try {
         pdfDocument().writeTo(path);
     } catch (const DravikError& e) {
-        m_errorMessage = e.message();
-        emit changed();
-        return false;
+        return exportFailed(e.message());
     }
     m_errorMessage.clear();
     return true;
+}
+
+bool ReportsViewModel::exportFailed(const QString& message)
+{
+    m_errorMessage = message;
+    emit changed();
+    return false;
 }

@@ -69,6 +69,8 @@ signals:
     void changed();
 
 private:
+    // Shows a failed export; the caller returns what this gives.
+    bool exportFailed(const QString& message);
     void invalidate();
     TextTable compute();
 
