@@ -196,7 +196,7 @@ void MainNavigationView::showSelection()
 {
     const AppSection section = m_selection.value_or(AppSection::pos);
     const auto makeScreen = [this](AppSection s) -> QWidget* {
-        QWidget* screen = SectionScreens::create(s, m_environment, m_session, m_actionBus);
+        QWidget* screen = SectionScreens::create(s, m_environment, m_session, m_actionBus, *m_posViewModel);
         if (!screen)
             screen = new EmptyStateView(AppSections::icon(s), AppSections::title(s), notBuiltMessage(s));
         screen->setProperty("appSection", AppSections::rawValue(s));

@@ -4,9 +4,9 @@
 
 namespace {
 
-std::map<AppSection, SectionScreens::Factory>& factories()
+std::map<AppSection, SectionScreens::CartFactory>& factories()
 {
-    static std::map<AppSection, SectionScreens::Factory> map;
+    static std::map<AppSection, SectionScreens::CartFactory> map;
     return map;
 }
 
@@ -16,6 +16,18 @@ namespace SectionScreens {
 
 void registerScreen(AppSection section, Factory factory)
 {
+    if (!factory) {
+        factories().erase(section);
+        return;
+    }
+    registerCartScreen(section, [factory = std::move(factory)](AppEnvironment& environment, SessionStore& session,
+                                                               POSActionBus& bus, POSViewModel&) {
+        return factory(environment, session, bus);
+    });
+}
+
+void registerCartScreen(AppSection section, CartFactory factory)
+{
     if (factory)
         factories()[section] = std::move(factory);
     else
@@ -24,12 +36,13 @@ void registerScreen(AppSection section, Factory factory)
 
 bool isRegistered(AppSection section) { return factories().count(section) > 0; }
 
-QWidget* create(AppSection section, AppEnvironment& environment, SessionStore& session, POSActionBus& bus)
+QWidget* create(AppSection section, AppEnvironment& environment, SessionStore& session, POSActionBus& bus,
+                POSViewModel& posViewModel)
 {
     auto it = factories().find(section);
     if (it == factories().end())
         return nullptr;
-    return it->second(environment, session, bus);
+    return it->second(environment, session, bus, posViewModel);
 }
 
 void clear() { factories().clear(); }

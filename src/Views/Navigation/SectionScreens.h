@@ -6,6 +6,7 @@
 
 class AppEnvironment;
 class POSActionBus;
+class POSViewModel;
 class QWidget;
 class SessionStore;
 
@@ -15,11 +16,17 @@ namespace SectionScreens {
 
 using Factory = std::function<QWidget*(AppEnvironment&, SessionStore&, POSActionBus&)>;
 
+// A screen that acts on the workspace's cart (the workspace, the appointment book's Ring Up) is
+// given the view model the main navigation keeps, so the cart outlives the screen.
+using CartFactory = std::function<QWidget*(AppEnvironment&, SessionStore&, POSActionBus&, POSViewModel&)>;
+
 // Replaces any factory registered for the section before.
 void registerScreen(AppSection section, Factory factory);
+void registerCartScreen(AppSection section, CartFactory factory);
 bool isRegistered(AppSection section);
 // The section's new screen, or nullptr when none is registered. The caller takes ownership.
-QWidget* create(AppSection section, AppEnvironment& environment, SessionStore& session, POSActionBus& bus);
+QWidget* create(AppSection section, AppEnvironment& environment, SessionStore& session, POSActionBus& bus,
+                POSViewModel& posViewModel);
 // Forgets every factory (tests).
 void clear();
 

@@ -2,6 +2,7 @@
 #include "Components/EmptyStateView.h"
 #include "Views/Navigation/MainNavigationView.h"
 #include "Views/Navigation/SectionScreens.h"
+#include "ViewModels/POSViewModel.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -177,4 +178,24 @@ TEST_F(NavigationFixture, SignOutEmptiesTheSessionUserButKeepsTheSettings)
     QTest::mouseClick(nav.findChild<QPushButton*>(QStringLiteral("signOutButton")), Qt::LeftButton);
     EXPECT_EQ(h.session.currentUser(), nullptr);
     EXPECT_NE(h.session.settings(), nullptr);
+}
+
+TEST_F(NavigationFixture, CartScreensShareTheNavigationsPointOfSaleViewModel)
+{
+    signIn(QStringLiteral("admin"));
+    std::vector<POSViewModel*> given;
+    const auto factory = [&given](AppEnvironment&, SessionStore&, POSActionBus&, POSViewModel& viewModel) -> QWidget* {
+        given.push_back(&viewModel);
+        return new QLabel(QStringLiteral("cart screen"));
+    };
+    SectionScreens::registerCartScreen(AppSection::pos, factory);
+    SectionScreens::registerCartScreen(AppSection::appointments, factory);
+    MainNavigationView nav(*h.environment, h.session, h.bus);
+    showActive(nav);
+    nav.select(AppSection::appointments);
+    nav.select(AppSection::pos);
+
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(given[0], &nav.posViewModel());
+    EXPECT_EQ(given[1], &nav.posViewModel());
 }
