@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QPainterPath>
 
 void PaintedRowDelegate::drawBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                                         bool showSelection) const
@@ -49,4 +50,33 @@ QColor PaintedRowDelegate::shade(const QColor& color, double opacity)
 QPixmap PaintedRowDelegate::tintedSymbol(const QString& symbol, int size, const QColor& color)
 {
     return SymbolIcons::pixmap(symbol, size, color);
+}
+
+int PaintedRowDelegate::capsuleWidth(const QString& text, const QFont& font, bool withSymbol)
+{
+    return 6 + (withSymbol ? kCapsuleIcon + 4 : 0) + QFontMetrics(font).horizontalAdvance(text) + 6;
+}
+
+int PaintedRowDelegate::drawCapsule(QPainter* p, int x, int centerY, const QString& text, const QFont& font, const QColor& textColor,
+                                    const QColor& fill, const QString& symbol)
+{
+    const QFontMetrics fm(font);
+    const int padX = 6;
+    const int gap = symbol.isEmpty() ? 0 : 4;
+    const int iconW = symbol.isEmpty() ? 0 : kCapsuleIcon;
+    const int w = capsuleWidth(text, font, !symbol.isEmpty());
+    const int h = std::max(kCapsuleIcon, fm.height()) + 4;
+    const QRectF r(x, centerY - h / 2.0, w, h);
+    QPainterPath path;
+    path.addRoundedRect(r, h / 2.0, h / 2.0);
+    p->fillPath(path, fill);
+    int cx = x + padX;
+    if (!symbol.isEmpty()) {
+        p->drawPixmap(cx, centerY - kCapsuleIcon / 2, tintedSymbol(symbol, kCapsuleIcon, textColor));
+        cx += iconW + gap;
+    }
+    p->setFont(font);
+    p->setPen(textColor);
+    p->drawText(QRect(cx, int(r.top()), w, h), Qt::AlignLeft | Qt::AlignVCenter, text);
+    return w;
 }

@@ -33,4 +33,11 @@ protected:
 
     // A system symbol drawn in one colour.
     static QPixmap tintedSymbol(const QString& symbol, int size, const QColor& color);
+
+    // A capsule (a type badge, "Inactive") with an optional symbol and a text, its left edge at x;
+    // returns its width.
+    static constexpr int kCapsuleIcon = 12;
+    static int drawCapsule(QPainter* p, int x, int centerY, const QString& text, const QFont& font, const QColor& textColor,
+                           const QColor& fill, const QString& symbol = QString());
+    static int capsuleWidth(const QString& text, const QFont& font, bool withSymbol);
 };

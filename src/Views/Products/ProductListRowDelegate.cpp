@@ -11,34 +11,8 @@ namespace {
 
 constexpr int kPadding = 8;
 constexpr int kIconSize = 16;
-constexpr int kBadgeIcon = 12;
 
 } // namespace
-
-// A capsule with an optional icon and a text; returns its width.
-int ProductListRowDelegate::drawCapsule(QPainter* p, int x, int centerY, const QString& text, const QFont& font, const QColor& textColor,
-                                        const QColor& fill, const QString& symbol)
-{
-    const QFontMetrics fm(font);
-    const int padX = 6;
-    const int gap = symbol.isEmpty() ? 0 : 4;
-    const int iconW = symbol.isEmpty() ? 0 : kBadgeIcon;
-    const int w = padX + iconW + gap + fm.horizontalAdvance(text) + padX;
-    const int h = std::max(kBadgeIcon, fm.height()) + 4;
-    const QRectF r(x, centerY - h / 2.0, w, h);
-    QPainterPath path;
-    path.addRoundedRect(r, h / 2.0, h / 2.0);
-    p->fillPath(path, fill);
-    int cx = x + padX;
-    if (!symbol.isEmpty()) {
-        p->drawPixmap(cx, centerY - kBadgeIcon / 2, tintedSymbol(symbol, kBadgeIcon, textColor));
-        cx += iconW + gap;
-    }
-    p->setFont(font);
-    p->setPen(textColor);
-    p->drawText(QRect(cx, int(r.top()), w, h), Qt::AlignLeft | Qt::AlignVCenter, text);
-    return w;
-}
 
 QSize ProductListRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {

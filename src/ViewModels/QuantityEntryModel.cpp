@@ -1,0 +1,76 @@
+#include "ViewModels/QuantityEntryModel.h"
+
+#include "Models/Product.h"
+#include "Models/Quantity.h"
+#include "Utilities/AmountLimits.h"
+#include "Utilities/Currency.h"
+#include "Utilities/DecimalInput.h"
+#include "Utilities/Rounding.h"
+
+#include <cmath>
+
+QuantityEntryModel::QuantityEntryModel(const Product& product, std::optional<double> initialQuantity, QString currencySymbol,
+                                       QObject* parent)
+    : QObject(parent), m_name(product.name()), m_price(product.sellingPrice()), m_unit(product.sellingUnit()),
+      m_symbol(std::move(currencySymbol)), m_isUpdate(initialQuantity.has_value())
+{
+    if (initialQuantity)
+        m_text = Quantity::format(*initialQuantity);
+}
+
+std::optional<double> QuantityEntryModel::parse(const QString& text, SellingUnit unit)
+{
+    QString t = DecimalInput::trimSpacesAndTabs(text);
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    const std::optional<double> number = DecimalInput::read(t);
+    // A typo of a billion kilos is refused like any other amount that cannot be sold.
+    if (!number || !AmountLimits::isSaleQuantity(*number))
+        return std::nullopt;
+    const double rounded = Rounding::quantity(*number);
+    if (!(rounded > 0))
+        return std::nullopt;
+    if (!SellingUnits::allowsFractions(unit) && rounded != std::trunc(rounded))
+        return std::nullopt;
+    return rounded;
+}
+
+QString QuantityEntryModel::fieldLabel(SellingUnit unit)
+{
+    if (unit == SellingUnit::hour)
+        return QStringLiteral("Hours");
+    return SellingUnits::allowsFractions(unit) ? QStringLiteral("Weight / amount") : QStringLiteral("Quantity");
+}
+
+QString QuantityEntryModel::unitText(SellingUnit unit) { return SellingUnits::shortName(unit); }
+
+QString QuantityEntryModel::unitWord(SellingUnit unit)
+{
+    return unit == SellingUnit::each ? QStringLiteral("item") : SellingUnits::shortName(unit);
+}
+
+QString QuantityEntryModel::validationMessage(SellingUnit unit)
+{
+    return SellingUnits::allowsFractions(unit) ? QStringLiteral("Enter an amount above zero, e.g. 1.5.")
+                                               : QStringLiteral("Enter a whole number above zero.");
+}
+
+void QuantityEntryModel::setText(const QString& text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    emit textChanged();
+}
+
+QString QuantityEntryModel::priceLine() const { return Currency::format(m_price, m_symbol) + QStringLiteral(" per ") + unitWord(m_unit); }
+
+QString QuantityEntryModel::message() const
+{
+    return !m_text.isEmpty() && !parsed() ? validationMessage(m_unit) : QString();
+}
+
+QString QuantityEntryModel::lineTotal() const { return Currency::format(parsed().value_or(0) * m_price, m_symbol); }
+
+QString QuantityEntryModel::confirmTitle() const { return m_isUpdate ? QStringLiteral("Update") : QStringLiteral("Add to Sale"); }
+
+QString QuantityEntryModel::confirmSymbol() const { return m_isUpdate ? QStringLiteral("checkmark") : QStringLiteral("plus"); }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+class AppEnvironment;
+class EmptyStateView;
+class POSViewModel;
+class ProductBrowserModel;
+class ProductTileDelegate;
+class ProductTileModel;
+class QHBoxLayout;
+class QLineEdit;
+class QListView;
+class QStackedWidget;
+class QToolButton;
+class SessionStore;
+
+// The left pane of the till: the scan-and-search field (a scanner types the code and Return),
+// the category chips and the grid of product tiles. It reads the products and categories live
+// from the store; every action goes to the point-of-sale view model.
+class ProductBrowserView : public QWidget {
+    Q_OBJECT
+public:
+    ProductBrowserView(AppEnvironment& environment, SessionStore& session, POSViewModel& viewModel, QWidget* parent = nullptr);
+    ~ProductBrowserView() override;
+
+    // Puts the cursor in the search field (Find Product).
+    void focusSearch();
+
+    ProductBrowserModel& model() const { return *m_model; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuildChips();
+    void showProducts();
+    void layOutGrid();
+
+    ProductBrowserModel* m_model;
+    QLineEdit* m_search;
+    QToolButton* m_clear;
+    QHBoxLayout* m_chipRow;
+    QStackedWidget* m_stack;
+    EmptyStateView* m_empty;
+    QListView* m_grid;
+    ProductTileModel* m_tiles;
+    ProductTileDelegate* m_delegate;
+};
