@@ -8,6 +8,7 @@
 #include "ViewModels/ProductBrowserModel.h"
 #include "Views/POS/ProductTileDelegate.h"
 #include "Views/POS/ProductTileModel.h"
+#include "Views/POS/TillFonts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,12 +37,6 @@ public:
     void setMargins(int left, int top, int right, int bottom) { setViewportMargins(left, top, right, bottom); }
 };
 
-QFont titleThree(const QFont& base)
-{
-    QFont f = base;
-    f.setPointSizeF(base.pointSizeF() * 1.25);
-    return f;
-}
 
 } // namespace
 
@@ -69,7 +64,7 @@ ProductBrowserView::ProductBrowserView(AppEnvironment& environment, SessionStore
     m_search->setFrame(false);
     m_search->setStyleSheet(QStringLiteral("background: transparent;"));
     m_search->setPlaceholderText(QStringLiteral("Scan barcode or search products (Ctrl+F)"));
-    m_search->setFont(titleThree(m_search->font()));
+    m_search->setFont(TillFonts::scaled(m_search->font(), 1.25));
     m_search->setText(viewModel.searchText());
     m_clear = new QToolButton(searchBox);
     m_clear->setObjectName(QStringLiteral("posSearchClearButton"));

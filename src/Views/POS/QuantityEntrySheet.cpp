@@ -4,25 +4,13 @@
 #include "Components/NumericKeypad.h"
 #include "Components/SymbolIcons.h"
 #include "ViewModels/QuantityEntryModel.h"
+#include "Views/POS/TillFonts.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QFont quantitySheetFont(const QFont& base, double factor, bool bold = false, bool digits = false)
-{
-    QFont f = digits ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : base;
-    f.setPointSizeF(base.pointSizeF() * factor);
-    f.setBold(bold);
-    return f;
-}
-
-} // namespace
 
 QuantityEntrySheet::QuantityEntrySheet(Product& product, std::optional<double> initialQuantity, const QString& currencySymbol, QWidget* parent)
     : QDialog(parent), m_model(new QuantityEntryModel(product, initialQuantity, currencySymbol, this))
@@ -42,7 +30,7 @@ QuantityEntrySheet::QuantityEntrySheet(Product& product, std::optional<double> i
     name->setObjectName(QStringLiteral("quantityProductName"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
-    name->setFont(quantitySheetFont(name->font(), 1.4, true));
+    name->setFont(TillFonts::scaled(name->font(), 1.4, true));
     auto* price = new QLabel(m_model->priceLine(), this);
     price->setObjectName(QStringLiteral("quantityPriceLine"));
     price->setTextFormat(Qt::PlainText);
@@ -59,14 +47,14 @@ QuantityEntrySheet::QuantityEntrySheet(Product& product, std::optional<double> i
     m_field->setPlaceholderText(QStringLiteral("0"));
     m_field->setAlignment(Qt::AlignRight);
     m_field->setFixedWidth(140);
-    m_field->setFont(quantitySheetFont(m_field->font(), 1.4, false, true));
+    m_field->setFont(TillFonts::scaled(m_field->font(), 1.4, false, true));
     m_field->setText(m_model->text());
     auto* unit = new QLabel(m_model->unitText(), this);
     unit->setObjectName(QStringLiteral("quantityUnitText"));
     unit->setFixedWidth(30);
     unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     unit->setForegroundRole(QPalette::PlaceholderText);
-    unit->setFont(quantitySheetFont(unit->font(), 1.2));
+    unit->setFont(TillFonts::scaled(unit->font(), 1.2));
     amountRow->addWidget(label);
     amountRow->addStretch(1);
     amountRow->addWidget(m_field);
@@ -78,7 +66,7 @@ QuantityEntrySheet::QuantityEntrySheet(Product& product, std::optional<double> i
     totalLabel->setForegroundRole(QPalette::PlaceholderText);
     m_lineTotal = new QLabel(this);
     m_lineTotal->setObjectName(QStringLiteral("quantityLineTotal"));
-    m_lineTotal->setFont(quantitySheetFont(m_lineTotal->font(), 1.2, true, true));
+    m_lineTotal->setFont(TillFonts::scaled(m_lineTotal->font(), 1.2, true, true));
     totalRow->addWidget(totalLabel);
     totalRow->addStretch(1);
     totalRow->addWidget(m_lineTotal);

@@ -1,0 +1,79 @@
+#include "ViewModels/PaymentSheetHostModel.h"
+
+#include "Models/AppSettings.h"
+#include "Models/Customer.h"
+#include "Models/User.h"
+#include "Services/AccountsService.h"
+#include "Services/AppEnvironment.h"
+#include "Services/ApprovalService.h"
+#include "Services/SessionStore.h"
+#include "Utilities/Currency.h"
+#include "ViewModels/POSViewModel.h"
+
+#include <algorithm>
+
+PaymentSheetHostModel::PaymentSheetHostModel(AppEnvironment* environment, SessionStore& session, POSViewModel& viewModel, QObject* parent)
+    : QObject(parent), m_environment(environment), m_session(session), m_viewModel(viewModel)
+{
+    connect(&m_viewModel, &POSViewModel::cartChanged, this, &PaymentSheetHostModel::inputsChanged);
+    connect(&m_session, &SessionStore::settingsChanged, this, &PaymentSheetHostModel::inputsChanged);
+}
+
+PaymentSheetInputs PaymentSheetHostModel::inputs() const
+{
+    AppSettings* settings = m_session.settings();
+    const Cart& cart = m_viewModel.cart();
+    const CartCalculation calculation = cart.calculation(settings && settings->taxInclusivePricing());
+    PaymentSheetInputs in;
+    in.total = calculation.total;
+    in.currencySymbol = settings ? settings->currencySymbol() : QStringLiteral("₵");
+    in.customer = cart.customer();
+    if (in.customer && m_environment) {
+        in.accountBalance = m_environment->accountsService().balance(*in.customer);
+        in.availableCredit = m_environment->accountsService().availableCredit(*in.customer);
+    }
+    in.settings = settings;
+    in.pointsRedeemed = cart.pointsToRedeem;
+    in.pointsDiscount = calculation.pointsDiscount;
+    in.discountable = cart.discountableAmount();
+    return in;
+}
+
+std::optional<ApprovalRequest> PaymentSheetHostModel::redeem(qint64 points)
+{
+    const AppSettings* settings = m_session.settings();
+    const double valuePerPoint = settings ? settings->loyaltyValuePerPoint() : 0;
+    if (points >= 1 && ApprovalService::needsApproval(AuditAction::redeemPoints, m_session.currentUser(), settings)) {
+        ApprovalRequest request;
+        request.action = AuditAction::redeemPoints;
+        const Customer* customer = m_viewModel.cart().customer();
+        request.summary = QString::number(points) + QStringLiteral(" points (")
+            + Currency::format(valuePerPoint * double(points), settings ? settings->currencySymbol() : QStringLiteral("₵"))
+            + QStringLiteral(" off) for ") + (customer ? customer->name() : QStringLiteral("the customer")) + QStringLiteral(".");
+        request.needsPIN = true;
+        // The points and their value as they were asked for, not as they may be by approval time.
+        request.perform = [viewModel = &m_viewModel, points, valuePerPoint](User* approver, const QString&) {
+            Cart cart = viewModel->cart();
+            cart.pointsToRedeem = points;
+            cart.valuePerPoint = valuePerPoint;
+            cart.redemptionApprovedBy = approver ? approver->name() : QString();
+            viewModel->setCart(cart);
+        };
+        request.onCancel = [] {};
+        return request;
+    }
+    Cart cart = m_viewModel.cart();
+    cart.pointsToRedeem = std::max<qint64>(points, 0);
+    cart.valuePerPoint = points >= 1 ? valuePerPoint : 0;
+    m_viewModel.setCart(cart);
+    return std::nullopt;
+}
+
+void PaymentSheetHostModel::dropRedemption()
+{
+    Cart cart = m_viewModel.cart();
+    cart.pointsToRedeem = 0;
+    cart.valuePerPoint = 0;
+    cart.redemptionApprovedBy.clear();
+    m_viewModel.setCart(cart);
+}

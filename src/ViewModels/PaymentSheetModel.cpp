@@ -1,0 +1,462 @@
+#include "ViewModels/PaymentSheetModel.h"
+
+#include "Models/AppSettings.h"
+#include "Models/Customer.h"
+#include "Services/LoyaltyError.h"
+#include "Services/LoyaltyService.h"
+#include "Utilities/AmountLimits.h"
+#include "Utilities/Currency.h"
+#include "Utilities/DecimalInput.h"
+#include "Utilities/DecimalText.h"
+#include "Utilities/Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kCashShort = QStringLiteral("Cash tendered is less than the amount due.");
+const QString kSplitShort = QStringLiteral("Split payments must add up to the total due.");
+const QString kSplitCashShort = QStringLiteral("Cash tendered in the split is less than the cash amount applied.");
+const QString kEnterPoints = QStringLiteral("Enter how many points to redeem.");
+
+// Cash handed over, as Complete Sale and Change Due read it: a number that is no sane amount of
+// money (1e300, say) counts as nothing tendered, so it is refused rather than turned into change.
+double saneTendered(const QString& text)
+{
+    const std::optional<double> n = PaymentSheetModel::readNumber(text);
+    return n && AmountLimits::isMoney(*n) ? *n : 0;
+}
+
+// A typed split amount that must be refused: below zero, or beyond any sane amount of money.
+bool refusedSplitAmount(const QString& text)
+{
+    const std::optional<double> n = PaymentSheetModel::readNumber(text);
+    return n && (*n < 0 || !AmountLimits::isMoney(*n));
+}
+
+} // namespace
+
+PaymentSheetModel::PaymentSheetModel(PaymentSheetInputs inputs, QObject* parent) : QObject(parent), m_inputs(std::move(inputs))
+{
+    SplitRow cash;
+    SplitRow card;
+    card.method = PaymentMethodType::card;
+    m_splitRows = {cash, card};
+}
+
+const std::vector<PaymentSheetModel::Mode>& PaymentSheetModel::modes()
+{
+    static const std::vector<Mode> all{Mode::cash, Mode::card, Mode::mobileMoney, Mode::onAccount, Mode::split};
+    return all;
+}
+
+QString PaymentSheetModel::title(Mode mode)
+{
+    switch (mode) {
+    case Mode::cash: return QStringLiteral("Cash");
+    case Mode::card: return QStringLiteral("Card");
+    case Mode::mobileMoney: return QStringLiteral("Mobile Money");
+    case Mode::onAccount: return QStringLiteral("On Account");
+    case Mode::split: return QStringLiteral("Split");
+    }
+    return QString();
+}
+
+const std::vector<PaymentMethodType>& PaymentSheetModel::splitMethods()
+{
+    static const std::vector<PaymentMethodType> all{PaymentMethodType::cash, PaymentMethodType::card, PaymentMethodType::mobileMoney,
+                                                    PaymentMethodType::other, PaymentMethodType::onAccount};
+    return all;
+}
+
+std::optional<double> PaymentSheetModel::readNumber(const QString& text) { return DecimalInput::read(text); }
+
+std::optional<qint64> PaymentSheetModel::readPoints(const QString& text)
+{
+    const QString t = DecimalInput::trimSpacesAndTabs(text);
+    int start = 0;
+    if (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')))
+        start = 1;
+    if (start >= t.size())
+        return std::nullopt;
+    for (int i = start; i < t.size(); ++i)
+        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 value = t.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QString PaymentSheetModel::amountText(double value) { return QString::fromStdString(DecimalText::fixed(value, 2)); }
+
+void PaymentSheetModel::setInputs(const PaymentSheetInputs& inputs)
+{
+    m_inputs = inputs;
+    emit changed();
+}
+
+void PaymentSheetModel::setMode(Mode mode)
+{
+    if (m_mode == mode)
+        return;
+    m_mode = mode;
+    emit changed();
+}
+
+void PaymentSheetModel::setCashTenderedText(const QString& text)
+{
+    if (m_cashTenderedText == text)
+        return;
+    m_cashTenderedText = text;
+    emit changed();
+}
+
+void PaymentSheetModel::setReferenceText(const QString& text)
+{
+    if (m_referenceText == text)
+        return;
+    m_referenceText = text;
+    emit changed();
+}
+
+void PaymentSheetModel::setError(const std::optional<QString>& message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = message;
+    emit changed();
+}
+
+QString PaymentSheetModel::money(double amount) const { return Currency::format(amount, m_inputs.currencySymbol); }
+
+std::vector<double> PaymentSheetModel::quickCashOptions() const
+{
+    const double total = m_inputs.total;
+    std::vector<double> out{Rounding::money(total)};
+    const double whole = std::ceil(total);
+    for (const double note : {5.0, 10.0, 20.0, 50.0})
+        if (whole <= note && std::find(out.begin(), out.end(), note) == out.end())
+            out.push_back(note);
+    if (out.size() == 5)
+        out.resize(4);
+    return out;
+}
+
+void PaymentSheetModel::chooseQuickCash(double value) { setCashTenderedText(amountText(value)); }
+
+double PaymentSheetModel::changeDue() const { return Rounding::money(std::max(saneTendered(m_cashTenderedText) - m_inputs.total, 0.0)); }
+
+QString PaymentSheetModel::chargeNote() const
+{
+    return QStringLiteral("Full amount of ") + totalText() + QStringLiteral(" will be charged.");
+}
+
+QString PaymentSheetModel::referencePlaceholder(Mode mode)
+{
+    switch (mode) {
+    case Mode::card: return QStringLiteral("Card auth code (optional)");
+    case Mode::mobileMoney: return QStringLiteral("Transaction reference (optional)");
+    case Mode::onAccount: return QStringLiteral("Note (optional)");
+    default: return QString();
+    }
+}
+
+std::optional<QString> PaymentSheetModel::onAccountProblem() const
+{
+    const Customer* customer = m_inputs.customer;
+    if (!customer)
+        return QStringLiteral("Add a customer to the sale first (Add Customer at the top of the cart).");
+    if (!customer->allowCredit())
+        return customer->name() + QStringLiteral(" isn't set up to buy on credit. Turn on Allow Credit for them in Customers.");
+    if (!m_inputs.availableCredit)
+        return std::nullopt;
+    if (*m_inputs.availableCredit + 0.005 < m_inputs.total)
+        return QStringLiteral("This would take ") + customer->name() + QStringLiteral(" over their credit limit — they can have up to ")
+            + money(std::max(*m_inputs.availableCredit, 0.0)) + QStringLiteral(" more.");
+    return std::nullopt;
+}
+
+QString PaymentSheetModel::onAccountSummary() const
+{
+    return totalText() + QStringLiteral(" will be added to ") + customerName() + QStringLiteral("'s account.");
+}
+
+QString PaymentSheetModel::owesNowText() const { return money(m_inputs.accountBalance); }
+
+QString PaymentSheetModel::willOweText() const { return money(m_inputs.total + m_inputs.accountBalance); }
+
+QString PaymentSheetModel::creditLimitText() const
+{
+    const Customer* customer = m_inputs.customer;
+    return customer && customer->creditLimit() > 0 ? money(customer->creditLimit()) : QStringLiteral("No limit");
+}
+
+PaymentSheetModel::SplitRow* PaymentSheetModel::row(const QUuid& id)
+{
+    for (SplitRow& r : m_splitRows)
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}
+
+void PaymentSheetModel::addSplitRow()
+{
+    m_splitRows.push_back(SplitRow{});
+    emit splitRowsChanged();
+    emit changed();
+}
+
+void PaymentSheetModel::removeSplitRow(const QUuid& id)
+{
+    if (!canRemoveSplitRow())
+        return;
+    const auto it = std::find_if(m_splitRows.begin(), m_splitRows.end(), [&](const SplitRow& r) { return r.id == id; });
+    if (it == m_splitRows.end())
+        return;
+    m_splitRows.erase(it);
+    emit splitRowsChanged();
+    emit changed();
+}
+
+void PaymentSheetModel::setSplitMethod(const QUuid& id, PaymentMethodType method)
+{
+    SplitRow* r = row(id);
+    if (!r || r->method == method)
+        return;
+    r->method = method;
+    emit changed();
+}
+
+void PaymentSheetModel::setSplitAmountText(const QUuid& id, const QString& text)
+{
+    SplitRow* r = row(id);
+    if (!r || r->amountText == text)
+        return;
+    r->amountText = text;
+    emit changed();
+}
+
+void PaymentSheetModel::setSplitTenderedText(const QUuid& id, const QString& text)
+{
+    SplitRow* r = row(id);
+    if (!r || r->tenderedText == text)
+        return;
+    r->tenderedText = text;
+    emit changed();
+}
+
+double PaymentSheetModel::splitTotal() const
+{
+    double sum = 0;
+    for (const SplitRow& r : m_splitRows)
+        sum += readNumber(r.amountText).value_or(0);
+    return sum;
+}
+
+QString PaymentSheetModel::remainingText() const { return money(std::max(m_inputs.total - splitTotal(), 0.0)); }
+
+bool PaymentSheetModel::isSplitSettled() const { return std::fabs(m_inputs.total - splitTotal()) < 0.01; }
+
+double PaymentSheetModel::valuePerPoint() const { return m_inputs.settings ? m_inputs.settings->loyaltyValuePerPoint() : 0; }
+
+QString PaymentSheetModel::customerName() const { return m_inputs.customer ? m_inputs.customer->name() : QString(); }
+
+PaymentSheetModel::LoyaltyState PaymentSheetModel::loyaltyState() const
+{
+    if (!m_inputs.settings || !m_inputs.settings->loyaltyEnabled() || !m_inputs.customer)
+        return LoyaltyState::hidden;
+    if (m_inputs.pointsRedeemed >= 1)
+        return LoyaltyState::redeeming;
+    return redeemableNow() >= 1 ? LoyaltyState::canRedeem : LoyaltyState::cannotRedeem;
+}
+
+qint64 PaymentSheetModel::redeemableNow() const
+{
+    if (!m_inputs.settings || !m_inputs.customer)
+        return 0;
+    return LoyaltyService::maxRedeemable(m_inputs.customer->loyaltyPoints(), m_inputs.discountable, *m_inputs.settings);
+}
+
+bool PaymentSheetModel::isLoyaltyHighlighted() const { return redeemableNow() >= 1 && m_inputs.pointsRedeemed == 0; }
+
+QString PaymentSheetModel::loyaltyHeadline() const
+{
+    const qint64 balance = m_inputs.customer ? m_inputs.customer->loyaltyPoints() : 0;
+    return customerName() + QStringLiteral(" has ") + QString::number(balance) + QStringLiteral(" points");
+}
+
+QString PaymentSheetModel::loyaltyWorth() const
+{
+    const qint64 balance = m_inputs.customer ? m_inputs.customer->loyaltyPoints() : 0;
+    return QStringLiteral("worth ") + money(Rounding::money(valuePerPoint() * double(balance)));
+}
+
+QString PaymentSheetModel::redeemingText() const
+{
+    return QStringLiteral("Redeeming ") + QString::number(m_inputs.pointsRedeemed) + QStringLiteral(" points: −") + money(m_inputs.pointsDiscount)
+        + QStringLiteral(" before tax");
+}
+
+QString PaymentSheetModel::loyaltyHint() const
+{
+    const AppSettings* settings = m_inputs.settings;
+    if (!settings)
+        return QString();
+    const qint64 balance = m_inputs.customer ? m_inputs.customer->loyaltyPoints() : 0;
+    const QString minimum = QString::number(settings->loyaltyMinimumRedeem());
+    if (balance < settings->loyaltyMinimumRedeem())
+        return QStringLiteral("Points can be redeemed from ") + minimum + QStringLiteral(". ") + QString::number(settings->loyaltyRedeemPoints())
+            + QStringLiteral(" points = ") + money(settings->loyaltyRedeemValue()) + QStringLiteral(".");
+    return QStringLiteral("This sale is too small to redeem ") + minimum + QStringLiteral(" points.");
+}
+
+QString PaymentSheetModel::askText() const
+{
+    return QStringLiteral("Ask ") + customerName() + QStringLiteral(" if they'd like to use their points.");
+}
+
+QString PaymentSheetModel::useButtonTitle() const { return QStringLiteral("Use ") + QString::number(redeemableNow()); }
+
+QString PaymentSheetModel::loyaltyFootnote() const
+{
+    const AppSettings* settings = m_inputs.settings;
+    if (!settings)
+        return QString();
+    return QString::number(settings->loyaltyRedeemPoints()) + QStringLiteral(" points = ") + money(settings->loyaltyRedeemValue())
+        + QStringLiteral(", taken off before tax. Up to ") + QString::number(redeemableNow()) + QStringLiteral(" on this sale.");
+}
+
+void PaymentSheetModel::setPointsText(const QString& text)
+{
+    if (m_pointsText == text)
+        return;
+    m_pointsText = text;
+    emit changed();
+}
+
+void PaymentSheetModel::redeem()
+{
+    setError(std::nullopt);
+    const std::optional<qint64> points = readPoints(m_pointsText);
+    if (!points || *points <= 0) {
+        setError(kEnterPoints);
+        return;
+    }
+    try {
+        if (!m_inputs.settings)
+            throw LoyaltyError(LoyaltyError::Kind::loyaltyOff);
+        LoyaltyService::checkRedemption(*points, m_inputs.customer, m_inputs.discountable, *m_inputs.settings);
+    } catch (const LoyaltyError& e) {
+        setError(e.message());
+        return;
+    }
+    emit redeemPointsRequested(*points);
+}
+
+void PaymentSheetModel::useRedeemable()
+{
+    setPointsText(QString::number(redeemableNow()));
+    redeem();
+}
+
+void PaymentSheetModel::removePoints()
+{
+    emit redeemPointsRequested(0);
+    setPointsText(QString());
+}
+
+QString PaymentSheetModel::pointsReminderTitle() const { return loyaltyHeadline(); }
+
+QString PaymentSheetModel::pointsReminderMessage() const
+{
+    return QStringLiteral("They can take up to ") + money(Rounding::money(valuePerPoint() * double(redeemableNow())))
+        + QStringLiteral(" off this sale. Ask if they'd like to use their points.");
+}
+
+void PaymentSheetModel::closePointsReminder()
+{
+    if (!m_showPointsReminder)
+        return;
+    m_showPointsReminder = false;
+    emit changed();
+}
+
+void PaymentSheetModel::completeWithoutPoints()
+{
+    m_pointsReminderDismissed = true;
+    closePointsReminder();
+    complete();
+}
+
+bool PaymentSheetModel::reminderApplies() const
+{
+    const AppSettings* settings = m_inputs.settings;
+    return !m_pointsReminderDismissed && settings && settings->loyaltyEnabled() && settings->loyaltyRemindAtPayment()
+        && m_inputs.pointsRedeemed == 0 && m_inputs.customer && redeemableNow() >= 1;
+}
+
+void PaymentSheetModel::complete()
+{
+    setError(std::nullopt);
+    if (reminderApplies()) {
+        m_showPointsReminder = true;
+        emit changed();
+        emit pointsReminderRaised();
+        return;
+    }
+    const double total = m_inputs.total;
+    switch (m_mode) {
+    case Mode::cash: {
+        const double tendered = saneTendered(m_cashTenderedText);
+        if (total - 0.01 <= tendered)
+            emit paymentsEntered({PaymentInput{PaymentMethodType::cash, total, tendered, QString()}});
+        else
+            setError(kCashShort);
+        return;
+    }
+    case Mode::card: emit paymentsEntered({PaymentInput{PaymentMethodType::card, total, 0, m_referenceText}}); return;
+    case Mode::mobileMoney: emit paymentsEntered({PaymentInput{PaymentMethodType::mobileMoney, total, 0, m_referenceText}}); return;
+    case Mode::onAccount:
+        if (const std::optional<QString> problem = onAccountProblem())
+            setError(*problem);
+        else
+            emit paymentsEntered({PaymentInput{PaymentMethodType::onAccount, total, 0, m_referenceText}});
+        return;
+    case Mode::split: completeSplit(); return;
+    }
+}
+
+void PaymentSheetModel::completeSplit()
+{
+    // A negative row could make the others add up to more than the sale while the sum still
+    // matches; such rows are refused before anything is handed over.
+    const bool refused = std::any_of(m_splitRows.begin(), m_splitRows.end(), [](const SplitRow& r) { return refusedSplitAmount(r.amountText); });
+    if (refused || !(std::fabs(splitTotal() - m_inputs.total) < 0.01)) {
+        setError(kSplitShort);
+        return;
+    }
+    std::vector<PaymentInput> payments;
+    for (const SplitRow& r : m_splitRows) {
+        PaymentInput p{r.method, readNumber(r.amountText).value_or(0), 0, QString()};
+        if (r.method == PaymentMethodType::cash) {
+            if (const std::optional<double> tendered = readNumber(r.tenderedText)) {
+                if (!AmountLimits::isMoney(*tendered)) {
+                    setError(kSplitCashShort);
+                    return;
+                }
+                p.tenderedAmount = *tendered;
+            } else {
+                // An empty tendered field means the exact amount was handed over.
+                p.tenderedAmount = p.amount;
+            }
+        }
+        payments.push_back(p);
+    }
+    for (const PaymentInput& p : payments)
+        if (p.method == PaymentMethodType::cash && p.tenderedAmount < p.amount - 0.01) {
+            setError(kSplitCashShort);
+            return;
+        }
+    emit paymentsEntered(payments);
+}

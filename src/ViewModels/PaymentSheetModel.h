@@ -1,0 +1,149 @@
+#pragma once
+
+#include "Models/Enums.h"
+#include "Services/PaymentInput.h"
+#include "ViewModels/PaymentSheetInputs.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <optional>
+#include <vector>
+
+// The payment sheet's rules: the payment mode, what the cashier typed for it, the split rows, the
+// loyalty section and the reminder to use points, and Complete Sale, which checks the input and
+// hands the payments over (never rounded; the sale service checks them again). A failed check
+// sets the message and hands nothing over. The sheet writes nothing itself: applying points is
+// asked of the host, which gives the sheet new inputs.
+class PaymentSheetModel : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { cash, card, mobileMoney, onAccount, split };
+
+    struct SplitRow {
+        QUuid id = QUuid::createUuid();
+        PaymentMethodType method = PaymentMethodType::cash;
+        QString amountText;
+        // Cash handed over; read only for a cash row.
+        QString tenderedText;
+    };
+
+    enum class LoyaltyState { hidden, redeeming, cannotRedeem, canRedeem };
+
+    explicit PaymentSheetModel(PaymentSheetInputs inputs, QObject* parent = nullptr);
+
+    static const std::vector<Mode>& modes();
+    static QString title(Mode mode);
+    // The methods a split row offers, in order.
+    static const std::vector<PaymentMethodType>& splitMethods();
+    // The whole text as a decimal number (sign, digits, point, exponent); anything else is none.
+    static std::optional<double> readNumber(const QString& text);
+    // The points typed: blanks and tabs trimmed, then a sign and digits only, within 64 bits.
+    static std::optional<qint64> readPoints(const QString& text);
+    // A quick-cash amount as it fills the tendered field: two decimals.
+    static QString amountText(double value);
+
+    const PaymentSheetInputs& inputs() const { return m_inputs; }
+    void setInputs(const PaymentSheetInputs& inputs);
+
+    Mode mode() const { return m_mode; }
+    void setMode(Mode mode);
+    const QString& cashTenderedText() const { return m_cashTenderedText; }
+    void setCashTenderedText(const QString& text);
+    const QString& referenceText() const { return m_referenceText; }
+    void setReferenceText(const QString& text);
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+
+    // Header and money texts, with the sheet's currency symbol.
+    QString money(double amount) const;
+    QString totalText() const { return money(m_inputs.total); }
+
+    // Cash.
+    std::vector<double> quickCashOptions() const;
+    void chooseQuickCash(double value);
+    double changeDue() const;
+    QString changeDueText() const { return money(changeDue()); }
+
+    // Card, mobile money and on account.
+    QString chargeNote() const;
+    static QString referencePlaceholder(Mode mode);
+    std::optional<QString> onAccountProblem() const;
+    QString onAccountSummary() const;
+    QString owesNowText() const;
+    QString willOweText() const;
+    QString creditLimitText() const;
+
+    // Split.
+    const std::vector<SplitRow>& splitRows() const { return m_splitRows; }
+    void addSplitRow();
+    void removeSplitRow(const QUuid& id);
+    bool canRemoveSplitRow() const { return m_splitRows.size() >= 2; }
+    void setSplitMethod(const QUuid& id, PaymentMethodType method);
+    void setSplitAmountText(const QUuid& id, const QString& text);
+    void setSplitTenderedText(const QUuid& id, const QString& text);
+    double splitTotal() const;
+    QString remainingText() const;
+    // Green when the rows make up the total within a cent, else orange.
+    bool isSplitSettled() const;
+
+    // Loyalty.
+    LoyaltyState loyaltyState() const;
+    qint64 redeemableNow() const;
+    // Outlined while the customer could use points and none are applied.
+    bool isLoyaltyHighlighted() const;
+    QString loyaltyHeadline() const;
+    QString loyaltyWorth() const;
+    QString redeemingText() const;
+    QString loyaltyHint() const;
+    QString askText() const;
+    QString useButtonTitle() const;
+    QString loyaltyFootnote() const;
+    const QString& pointsText() const { return m_pointsText; }
+    void setPointsText(const QString& text);
+    // Checks the points typed and asks the host to apply them.
+    void redeem();
+    // Fills in everything the customer may use and applies it.
+    void useRedeemable();
+    void removePoints();
+
+    // The reminder to use points.
+    bool showPointsReminder() const { return m_showPointsReminder; }
+    bool pointsReminderDismissed() const { return m_pointsReminderDismissed; }
+    QString pointsReminderTitle() const;
+    QString pointsReminderMessage() const;
+    // "Redeem Points": only closes the reminder.
+    void closePointsReminder();
+    // "Complete Without Points": the reminder stays away for the life of the sheet.
+    void completeWithoutPoints();
+
+    // Complete Sale.
+    void complete();
+
+signals:
+    // Any text or state the sheet shows changed.
+    void changed();
+    // Rows were added or removed (not edited).
+    void splitRowsChanged();
+    void paymentsEntered(const std::vector<PaymentInput>& payments);
+    // The host applies that many points to the cart; 0 removes them.
+    void redeemPointsRequested(qint64 points);
+    void pointsReminderRaised();
+
+private:
+    void setError(const std::optional<QString>& message);
+    bool reminderApplies() const;
+    void completeSplit();
+    SplitRow* row(const QUuid& id);
+    double valuePerPoint() const;
+    QString customerName() const;
+
+    PaymentSheetInputs m_inputs;
+    Mode m_mode = Mode::cash;
+    QString m_cashTenderedText;
+    QString m_referenceText;
+    std::vector<SplitRow> m_splitRows;
+    std::optional<QString> m_errorMessage;
+    QString m_pointsText;
+    bool m_pointsReminderDismissed = false;
+    bool m_showPointsReminder = false;
+};

@@ -1,0 +1,47 @@
+#include "Views/POS/PaymentSheetHost.h"
+
+#include "Components/ApprovalSheet.h"
+#include "ViewModels/PaymentSheetHostModel.h"
+#include "ViewModels/PaymentSheetModel.h"
+#include "Views/POS/PaymentSheetView.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+PaymentSheetHost::PaymentSheetHost(AppEnvironment& environment, SessionStore& session, POSViewModel& viewModel, QWidget* parent)
+    : QDialog(parent), m_environment(environment), m_host(new PaymentSheetHostModel(&environment, session, viewModel, this))
+{
+    setObjectName(QStringLiteral("paymentSheetHost"));
+    setWindowTitle(QStringLiteral("Payment"));
+    setModal(true);
+    setFixedWidth(520);
+    setMinimumHeight(560);
+    m_sheet = new PaymentSheetModel(m_host->inputs(), this);
+    m_view = new PaymentSheetView(*m_sheet, environment, this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_view);
+
+    connect(m_host, &PaymentSheetHostModel::inputsChanged, this, [this] { m_sheet->setInputs(m_host->inputs()); });
+    connect(m_sheet, &PaymentSheetModel::redeemPointsRequested, this, &PaymentSheetHost::redeem);
+    connect(m_sheet, &PaymentSheetModel::paymentsEntered, this, &PaymentSheetHost::paymentsEntered);
+    connect(m_view->cancelButton(), &QPushButton::clicked, this, &PaymentSheetHost::reject);
+    m_view->focusMode();
+}
+
+void PaymentSheetHost::redeem(qint64 points)
+{
+    std::optional<ApprovalRequest> request = m_host->redeem(points);
+    if (!request)
+        return;
+    auto* approval = new ApprovalSheet(*request, &m_environment, this);
+    approval->setAttribute(Qt::WA_DeleteOnClose);
+    approval->open();
+}
+
+void PaymentSheetHost::reject()
+{
+    // A redemption never outlives the sheet it was made on.
+    m_host->dropRedemption();
+    QDialog::reject();
+}
