@@ -157,7 +157,10 @@ Sale* SalesService::writeSale(const Cart& cart, const CartCalculation& calculati
         }
         LoyaltyService(m_modelContext).applySale(*sale, cart.pointsToRedeem, settings, cashier);
         if (cart.appointmentID) {
-            if (Appointment* booking = m_modelContext.first<Appointment>(FetchDescriptor<Appointment>{}.where(QStringLiteral("id"), *cart.appointmentID))) {
+            // Only a booking still booked is completed: one cancelled or marked a no-show after it
+            // was rung up stays so, and one already sold keeps its first sale's invoice.
+            Appointment* booking = m_modelContext.first<Appointment>(FetchDescriptor<Appointment>{}.where(QStringLiteral("id"), *cart.appointmentID));
+            if (booking && booking->status() == AppointmentStatus::booked) {
                 booking->setStatusRaw(AppointmentStatuses::rawValue(AppointmentStatus::completed));
                 booking->setSaleInvoiceNumber(sale->invoiceNumber());
             }

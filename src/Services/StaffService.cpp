@@ -25,14 +25,10 @@ StaffService::StaffService(ModelContext& modelContext) : m_modelContext(modelCon
 std::vector<StaffMember*> StaffService::activeStaff()
 {
     std::vector<StaffMember*> out;
-    try {
-        for (StaffMember* m : m_modelContext.fetch<StaffMember>(
-                 FetchDescriptor<StaffMember>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized))))
-            if (m->isActive())
-                out.push_back(m);
-    } catch (const StoreError&) {
-        out.clear();
-    }
+    for (StaffMember* m : m_modelContext.fetch<StaffMember>(
+             FetchDescriptor<StaffMember>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized))))
+        if (m->isActive())
+            out.push_back(m);
     return out;
 }
 
@@ -73,13 +69,17 @@ void StaffService::checkBooking(const Appointment& appointment, const Product* s
         throw StaffError(StaffError::Kind::invalidDuration);
 }
 
-void StaffService::copyBooking(Appointment& appointment, const Product& service, const StaffMember* staff, const Customer* customer)
+void StaffService::copyBooking(Appointment& appointment, const Product& service, const StaffMember* staff, const Customer* customer,
+                               KeptBookingLinks kept)
 {
     appointment.setServiceID(service.id());
     appointment.setServiceName(service.name());
-    appointment.setStaffID(staff ? std::optional<QUuid>(staff->id()) : std::nullopt);
-    appointment.setStaffName(staff ? staff->name() : QString());
-    appointment.setCustomerID(customer ? std::optional<QUuid>(customer->id()) : std::nullopt);
+    if (staff || !kept.staff) {
+        appointment.setStaffID(staff ? std::optional<QUuid>(staff->id()) : std::nullopt);
+        appointment.setStaffName(staff ? staff->name() : QString());
+    }
+    if (customer || !kept.customer)
+        appointment.setCustomerID(customer ? std::optional<QUuid>(customer->id()) : std::nullopt);
     // A walk-in keeps the name and phone typed for it.
     if (customer) {
         appointment.setCustomerName(customer->name());
@@ -87,11 +87,11 @@ void StaffService::copyBooking(Appointment& appointment, const Product& service,
     }
 }
 
-void StaffService::save(Appointment& appointment, const Product* service, const StaffMember* staff, const Customer* customer)
+void StaffService::save(Appointment& appointment, const Product* service, const StaffMember* staff, const Customer* customer, KeptBookingLinks kept)
 {
     checkBooking(appointment, service);
     UnitOfWork unit(m_modelContext);
-    copyBooking(appointment, *service, staff, customer);
+    copyBooking(appointment, *service, staff, customer, kept);
     unit.commit();
 }
 
@@ -101,7 +101,7 @@ Appointment* StaffService::save(std::unique_ptr<Appointment> appointment, const 
     checkBooking(*appointment, service);
     UnitOfWork unit(m_modelContext);
     Appointment* stored = m_modelContext.insert(std::move(appointment));
-    copyBooking(*stored, *service, staff, customer);
+    copyBooking(*stored, *service, staff, customer, {});
     unit.commit();
     return stored;
 }

@@ -17,20 +17,28 @@ class Product;
 class Sale;
 class StaffMember;
 
+// What saving a booking leaves as stored when no record is given for it: a booking whose staff
+// member has left the active list, or whose customer was deleted, keeps that link and name.
+struct KeptBookingLinks {
+    bool staff = false;
+    bool customer = false;
+};
+
 // The rules of service staff: who can be chosen, the staff check at Pay, ringing up a booking,
 // saving a booking, clashes, a day's bookings and commission.
 class StaffService {
 public:
     explicit StaffService(ModelContext& modelContext);
 
-    // Active staff members by name in the locale's order; empty when they cannot be read.
+    // Active staff members by name in the locale's order. Throws the store's error when they
+    // cannot be read: an empty list would let a sale skip asking who did its services.
     std::vector<StaffMember*> activeStaff();
     // The cart that rings up a booked appointment; changes nothing. Throws StaffError or the
     // store's error.
     Cart cart(const Appointment& appointment);
     // Copies the service, staff member and customer onto the booking and saves. Throws StaffError
     // before changing anything, or the store's error after rolling its own changes back.
-    void save(Appointment& appointment, const Product* service, const StaffMember* staff, const Customer* customer);
+    void save(Appointment& appointment, const Product* service, const StaffMember* staff, const Customer* customer, KeptBookingLinks kept = {});
     // The same for a booking not yet in the store: inserted with the copied fields in one save.
     Appointment* save(std::unique_ptr<Appointment> appointment, const Product* service, const StaffMember* staff, const Customer* customer);
 
@@ -48,7 +56,7 @@ public:
 
 private:
     static void checkBooking(const Appointment& appointment, const Product* service);
-    static void copyBooking(Appointment& appointment, const Product& service, const StaffMember* staff, const Customer* customer);
+    static void copyBooking(Appointment& appointment, const Product& service, const StaffMember* staff, const Customer* customer, KeptBookingLinks kept);
 
     ModelContext& m_modelContext;
 };

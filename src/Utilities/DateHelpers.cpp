@@ -25,6 +25,18 @@ QString abbreviatedDatePattern(const QLocale& locale)
     return pattern;
 }
 
+// The full date without its year ("dddd, MMMM d, yyyy" -> "dddd, MMMM d"): the year with the
+// separator before it and any year suffix after it ("yyyy年") goes.
+QString weekdayDayMonthPattern(const QLocale& locale)
+{
+    QString pattern = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression year(QStringLiteral("[,.\\s]*y+[^dMh\\s']*"));
+    pattern.remove(year);
+    static const QRegularExpression edges(QStringLiteral("^[,.\\s]+|[,\\s]+$"));
+    pattern.remove(edges);
+    return pattern.isEmpty() ? QStringLiteral("dddd, MMMM d") : pattern;
+}
+
 } // namespace
 
 namespace DateHelpers {
@@ -64,6 +76,11 @@ QString longDate(const QDateTime& instant, const QLocale& locale)
 QString abbreviatedDate(const QDateTime& instant, const QLocale& locale)
 {
     return locale.toString(instant.toLocalTime().date(), abbreviatedDatePattern(locale));
+}
+
+QString weekdayDayMonth(const QDateTime& instant, const QLocale& locale)
+{
+    return locale.toString(instant.toLocalTime().date(), weekdayDayMonthPattern(locale));
 }
 
 QString abbreviatedDateTime(const QDateTime& instant, const QLocale& locale)

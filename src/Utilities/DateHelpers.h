@@ -31,6 +31,10 @@ QString longDate(const QDateTime& instant, const QLocale& locale = QLocale());
 // The instant's local day abbreviated, e.g. "Mar 9, 2026" or "9 Mar 2026".
 QString abbreviatedDate(const QDateTime& instant, const QLocale& locale = QLocale());
 
+// The instant's local day as the weekday, the day and the month, fully named, in the locale's
+// order and without the year, e.g. "Monday, March 2" or "Monday, 2 March".
+QString weekdayDayMonth(const QDateTime& instant, const QLocale& locale = QLocale());
+
 // The instant in local time as the locale's abbreviated date and short time, e.g.
 // "Jan 5, 2025, 3:04 PM" or "5 Jan 2025, 15:04": how history rows and report headings date things.
 QString abbreviatedDateTime(const QDateTime& instant, const QLocale& locale = QLocale());

@@ -6,6 +6,7 @@
 #include "Models/Product.h"
 #include "Models/Sale.h"
 #include "Models/Staff.h"
+#include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/InventoryError.h"
 #include "Services/SalesService.h"
@@ -173,12 +174,18 @@ Sale* POSViewModel::checkout(const std::vector<PaymentInput>& payments, AppEnvir
 
 void POSViewModel::ringUp(const Appointment& appointment, AppEnvironment& environment)
 {
+    // A booking is sold once: the sale that already carries it is the one to finish.
+    if (!m_cart.lines.empty() && m_cart.appointmentID == appointment.id())
+        return;
     if (!m_cart.lines.empty()) {
         setErrorMessage(QStringLiteral("Finish or hold the sale in progress first, then Ring Up the appointment."));
         return;
     }
     try {
-        setCart(environment.staffService().cart(appointment));
+        HeldSale* held = environment.modelContext().first<HeldSale>(FetchDescriptor<HeldSale>{}
+                                                                        .where(QStringLiteral("appointmentID"), appointment.id())
+                                                                        .where(QStringLiteral("statusRaw"), QStringLiteral("active")));
+        setCart(held ? environment.salesService().recallForSale(*held) : environment.staffService().cart(appointment));
     } catch (const DravikError& e) {
         setErrorMessage(e.message());
     }

@@ -204,6 +204,29 @@ TEST(SalesCheckout, ABookedAppointmentIsCompletedAndAMissingOneIsNoError)
     EXPECT_NE(s.sell(cart), nullptr);
 }
 
+TEST(SalesCheckout, ABookingCancelledOrSoldSinceItWasRungUpIsLeftAsItIs)
+{
+    CheckoutTestStore s;
+    Product* cut = s.product("Haircut", 40, 0, 0, ProductType::service);
+    struct Case {
+        const char* statusBeforeSale;
+        const char* invoiceBeforeSale;
+    };
+    for (const Case& c : {Case{"cancelled", ""}, Case{"noShow", ""}, Case{"completed", "INV-EARLIER"}}) {
+        auto* booking = s.ctx.create<Appointment>(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC), 30);
+        booking->setStatusRaw(QString::fromLatin1(c.statusBeforeSale));
+        booking->setSaleInvoiceNumber(QString::fromLatin1(c.invoiceBeforeSale));
+        s.ctx.save();
+        Cart cart;
+        cart.addOrIncrement(cut, 1);
+        cart.appointmentID = booking->id();
+        // The sale itself goes through; only the booking is not touched.
+        ASSERT_NE(s.sell(cart), nullptr) << c.statusBeforeSale;
+        EXPECT_EQ(booking->statusRaw(), QString::fromLatin1(c.statusBeforeSale));
+        EXPECT_EQ(booking->saleInvoiceNumber(), QString::fromLatin1(c.invoiceBeforeSale));
+    }
+}
+
 TEST(SalesCheckout, AFailedSaveLeavesTheReceiptNumberForTheNextSale)
 {
     CheckoutTestStore s;

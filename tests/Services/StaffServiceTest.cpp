@@ -105,6 +105,30 @@ TEST_F(StaffFixture, SavingABooking)
     EXPECT_EQ(stored->customerPhone(), QStringLiteral("0244"));
 }
 
+TEST_F(StaffFixture, SavingCanKeepTheStoredStaffMemberAndCustomer)
+{
+    Product* cut = s.product("Haircut", 40, 0, 0, ProductType::service);
+    StaffMember* esi = member(QStringLiteral("Esi"));
+    Appointment* a = booking(at(10, 0), 30, esi);
+    const QUuid gone = QUuid::createUuid();
+    a->setCustomerID(gone);
+    a->setCustomerName(QStringLiteral("Kofi"));
+    a->setCustomerPhone(QStringLiteral("0244"));
+    s.ctx.save();
+    staff.save(*a, cut, nullptr, nullptr, {.staff = true, .customer = true});
+    EXPECT_EQ(a->staffID(), esi->id());
+    EXPECT_EQ(a->staffName(), QStringLiteral("Esi"));
+    EXPECT_EQ(a->customerID(), gone);
+    EXPECT_EQ(a->customerPhone(), QStringLiteral("0244"));
+    // Without asking, no record means none: anyone, and a walk-in with the name as typed.
+    staff.save(*a, cut, nullptr, nullptr);
+    EXPECT_FALSE(a->staffID().has_value());
+    EXPECT_TRUE(a->staffName().isEmpty());
+    EXPECT_FALSE(a->customerID().has_value());
+    EXPECT_EQ(a->customerName(), QStringLiteral("Kofi"));
+    EXPECT_FALSE(s.ctx.hasChanges());
+}
+
 TEST_F(StaffFixture, ThePayCheckNamesTheLinesWithoutStaff)
 {
     Product* cut = s.product("Haircut", 40, 0, 0, ProductType::service);

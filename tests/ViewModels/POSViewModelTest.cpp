@@ -8,6 +8,7 @@
 #include "Services/CheckoutTestStore.h"
 #include "Services/SalesError.h"
 #include "Services/StaffError.h"
+#include "Services/StaffService.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -182,12 +183,83 @@ TEST_F(POSFixture, RingingUpNeedsAnEmptyCart)
     vm.ringUp(*booking, s.env);
     EXPECT_EQ(vm.cart().appointmentID, booking->id());
     EXPECT_EQ(vm.cart().customer(), nullptr);
-    vm.ringUp(*booking, s.env);
+    auto* other = s.ctx.create<Appointment>(QDateTime(QDate(2026, 3, 2), QTime(11, 0), Qt::UTC), 30);
+    other->setServiceID(cut->id());
+    s.ctx.save();
+    const Cart inProgress = vm.cart();
+    vm.ringUp(*other, s.env);
     EXPECT_EQ(vm.errorMessage(), QStringLiteral("Finish or hold the sale in progress first, then Ring Up the appointment."));
+    EXPECT_EQ(vm.cart(), inProgress);
     vm.setCart(Cart());
     booking->setStatusRaw(QStringLiteral("completed"));
     vm.ringUp(*booking, s.env);
     EXPECT_EQ(vm.errorMessage(), QStringLiteral("This appointment is Completed, so it can't be rung up."));
+}
+
+TEST_F(POSFixture, ABookingIsNeverInTwoSales)
+{
+    Product* cut = s.product("Haircut", 40, 0, 0, ProductType::service);
+    auto* booking = s.ctx.create<Appointment>(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC), 30);
+    booking->setServiceID(cut->id());
+    s.ctx.save();
+
+    // Already in the cart: the same sale stays, with whatever the cashier added to it.
+    vm.ringUp(*booking, s.env);
+    vm.addToCart(item("Shampoo", "SH", "9"));
+    const Cart inProgress = vm.cart();
+    vm.ringUp(*booking, s.env);
+    EXPECT_EQ(vm.cart(), inProgress);
+    EXPECT_FALSE(vm.errorMessage().has_value());
+
+    // Parked: Ring Up brings the held sale back instead of a second cart for the booking.
+    vm.holdCurrentSale(s.env, s.session);
+    HeldSale* held = s.ctx.first<HeldSale>();
+    ASSERT_NE(held, nullptr);
+    vm.ringUp(*booking, s.env);
+    EXPECT_EQ(vm.cart().lines.size(), 2u);
+    EXPECT_EQ(vm.cart().appointmentID, booking->id());
+    EXPECT_EQ(held->statusRaw(), QStringLiteral("recalled"));
+
+    // Once sold, the booking is completed and cannot be rung up again.
+    vm.checkout({CheckoutTestStore::cash(50, 50)}, s.env, s.session);
+    EXPECT_EQ(booking->statusRaw(), QStringLiteral("completed"));
+    vm.ringUp(*booking, s.env);
+    EXPECT_TRUE(vm.cart().lines.empty());
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("This appointment is Completed, so it can't be rung up."));
+}
+
+TEST(POSViewModelStaff, AnUnreadableStaffListStopsThePayInsteadOfSkippingTheStaffCheck)
+{
+    TempStoreDir dir;
+    {
+        auto container = ModelContainer::open(dir.path(), POSSchema::all());
+        ModelContext& ctx = container->mainContext();
+        ctx.create<AppSettings>();
+        User* kofi = ctx.create<User>(QStringLiteral("Kofi"), QStringLiteral("kofi"), QStringLiteral("h"), QStringLiteral("s"), UserRole::cashier);
+        ctx.create<TillShift>(kofi, 0.0);
+        auto* cut = ctx.create<Product>(QStringLiteral("CUT"), QString(), QStringLiteral("Haircut"), nullptr, 0.0, 40.0, 0.0, 0.0, 0.0,
+                                        QString(), true, ProductType::service, SellingUnit::each);
+        cut->setAskForStaff(true);
+        ctx.create<StaffMember>(QStringLiteral("Esi"), QString(), 0.1, true);
+        ctx.save();
+    }
+    auto container = ModelContainer::open(dir.path(), POSSchema::all());
+    // The staff table goes away underneath before the till first asks for it.
+    execSql(dir.path(), QStringLiteral("ALTER TABLE StaffMember RENAME TO Elsewhere"));
+    ModelContext& ctx = container->mainContext();
+    AppEnvironment env(ctx);
+    SessionStore session;
+    session.setSettings(ctx.first<AppSettings>());
+    session.setCurrentUser(ctx.first<User>());
+    session.setCurrentTillShift(ctx.first<TillShift>());
+    POSViewModel vm;
+    Cart cart;
+    cart.addOrIncrement(ctx.first<Product>(), 1);
+    vm.setCart(cart);
+    EXPECT_THROW(env.staffService().activeStaff(), StoreError);
+    EXPECT_THROW(vm.checkout({CheckoutTestStore::cash(40, 40)}, env, session), StoreError);
+    EXPECT_EQ(ctx.count<Sale>(), 0);
+    EXPECT_EQ(vm.cart(), cart);
 }
 
 TEST_F(POSFixture, TheDrawerOpensForAnyCashTender)

@@ -1,5 +1,9 @@
 #include "Views/Navigation/BuiltSections.h"
 
+#include "Services/AppEnvironment.h"
+#include "Services/POSActionBus.h"
+#include "ViewModels/POSViewModel.h"
+#include "Views/Appointments/AppointmentsView.h"
 #include "Views/Audit/AuditLogView.h"
 #include "Views/Dashboard/DashboardView.h"
 #include "Views/Inventory/InventoryView.h"
@@ -8,6 +12,7 @@
 #include "Views/Products/ProductsView.h"
 #include "Views/PurchaseOrders/PurchaseOrdersView.h"
 #include "Views/Settings/SettingsView.h"
+#include "Views/Staff/StaffView.h"
 #include "Views/Stores/BackupSettingsSection.h"
 #include "Views/Stores/NewMarketSheet.h"
 #include "Views/Stores/StoresSettingsSection.h"
@@ -31,6 +36,15 @@ void registerBuiltSections()
     SectionScreens::registerScreen(AppSection::settings, [](AppEnvironment& e, SessionStore& s, POSActionBus& b) { return new SettingsView(e, s, &b); });
     SectionScreens::registerScreen(AppSection::till, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new TillManagementView(&e, s); });
     SectionScreens::registerScreen(AppSection::auditLog, [](AppEnvironment& e, SessionStore&, POSActionBus&) { return new AuditLogView(&e); });
+    // Ring Up fills the navigation's own cart, then shows the till whatever the outcome: a refusal
+    // is the till's message.
+    SectionScreens::registerCartScreen(AppSection::appointments, [](AppEnvironment& e, SessionStore&, POSActionBus& b, POSViewModel& pos) {
+        return new AppointmentsView(&e, [&e, &b, &pos](Appointment& a) {
+            pos.ringUp(a, e);
+            b.setRequestedSection(AppSection::pos);
+        });
+    });
+    SectionScreens::registerScreen(AppSection::staff, [](AppEnvironment& e, SessionStore&, POSActionBus&) { return new StaffView(&e); });
     SettingsView::registerSection(SettingsView::Slot::backup, [](AppEnvironment& e, SessionStore&, POSActionBus*, AppSettings& s, QWidget* p) { return new BackupSettingsSection(e, s, p); });
     SettingsView::registerSection(SettingsView::Slot::stores, [](AppEnvironment& e, SessionStore&, POSActionBus*, AppSettings&, QWidget* p) { return new StoresSettingsSection(e, p); });
 }

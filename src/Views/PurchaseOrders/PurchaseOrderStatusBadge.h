@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QColor>
-#include <QWidget>
+#include "Components/StatusBadge.h"
 
 class PurchaseOrder;
 
 // The coloured status of a purchase order: its status text in bold on a tinted capsule. Keeps
 // its natural size.
-class PurchaseOrderStatusBadge : public QWidget {
+class PurchaseOrderStatusBadge : public StatusBadge {
     Q_OBJECT
 public:
     explicit PurchaseOrderStatusBadge(const PurchaseOrder& order, QWidget* parent = nullptr);
@@ -15,20 +14,7 @@ public:
     // Draft (and text naming no status) grey, sent blue, partly received orange, received green,
     // cancelled red.
     static QColor tint(const PurchaseOrder& order);
+    using StatusBadge::tint;
 
-    const QString& text() const { return m_text; }
-    QColor tint() const { return m_tint; }
     void setOrder(const PurchaseOrder& order);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QFont badgeFont() const;
-
-    QString m_text;
-    QColor m_tint;
 };

@@ -1,0 +1,231 @@
+#include "Views/Appointments/AppointmentsView.h"
+
+#include "Components/EmptyStateView.h"
+#include "Components/SymbolIcons.h"
+#include "Models/Staff.h"
+#include "Persistence/ModelContext.h"
+#include "Services/AppEnvironment.h"
+#include "Utilities/Clock.h"
+#include "ViewModels/AppointmentBookViewModel.h"
+#include "Views/Appointments/AppointmentEditorView.h"
+#include "Views/Appointments/AppointmentRow.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kAppointmentIdRole = Qt::UserRole + 1;
+
+QPushButton* bookButton(const QString& symbol, const QString& title, const char* name, QWidget* parent)
+{
+    auto* b = new QPushButton(SymbolIcons::icon(symbol), title, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setMinimumHeight(30);
+    return b;
+}
+
+} // namespace
+
+AppointmentsView::AppointmentsView(AppEnvironment* environment, std::function<void(Appointment&)> onRingUp, QWidget* parent)
+    : QWidget(parent), m_environment(environment), m_onRingUp(std::move(onRingUp)), m_viewModel(new AppointmentBookViewModel(environment, this))
+{
+    setObjectName(QStringLiteral("appointmentsView"));
+    setWindowTitle(QStringLiteral("Appointments"));
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    outer->addWidget(split);
+
+    auto* listPane = new QWidget(split);
+    listPane->setMinimumWidth(420);
+    auto* listColumn = new QVBoxLayout(listPane);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 12, 12, 0);
+    auto* previous = bookButton(QStringLiteral("chevron.left"), QString(), "previousDayButton", listPane);
+    previous->setToolTip(QStringLiteral("Previous day"));
+    previous->setAccessibleName(QStringLiteral("Previous day"));
+    m_dayPicker = new QDateEdit(listPane);
+    m_dayPicker->setObjectName(QStringLiteral("bookDayPicker"));
+    m_dayPicker->setCalendarPopup(true);
+    m_dayPicker->setAccessibleName(QStringLiteral("Day"));
+    auto* next = bookButton(QStringLiteral("chevron.right"), QString(), "nextDayButton", listPane);
+    next->setToolTip(QStringLiteral("Next day"));
+    next->setAccessibleName(QStringLiteral("Next day"));
+    auto* today = bookButton(QString(), QStringLiteral("Today"), "todayButton", listPane);
+    auto* newButton = bookButton(QStringLiteral("plus"), QStringLiteral("New Appointment"), "newAppointmentButton", listPane);
+    header->addWidget(previous);
+    header->addWidget(m_dayPicker);
+    header->addWidget(next);
+    header->addWidget(today);
+    header->addStretch(1);
+    header->addWidget(newButton);
+    listColumn->addLayout(header);
+
+    auto* dayRow = new QHBoxLayout;
+    dayRow->setContentsMargins(12, 12, 12, 12);
+    m_dayTitle = new QLabel(listPane);
+    m_dayTitle->setObjectName(QStringLiteral("bookDayTitle"));
+    QFont dayFont = m_dayTitle->font();
+    dayFont.setBold(true);
+    dayFont.setPointSizeF(dayFont.pointSizeF() * 1.2);
+    m_dayTitle->setFont(dayFont);
+    m_staffFilter = new QComboBox(listPane);
+    m_staffFilter->setObjectName(QStringLiteral("bookStaffFilter"));
+    m_staffFilter->setAccessibleName(QStringLiteral("Staff"));
+    m_staffFilter->setFixedWidth(200);
+    dayRow->addWidget(m_dayTitle, 1);
+    dayRow->addWidget(m_staffFilter);
+    listColumn->addLayout(dayRow);
+    auto* divider = new QFrame(listPane);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    listColumn->addWidget(divider);
+    m_listStack = new QStackedWidget(listPane);
+    m_noAppointments = new EmptyStateView(QStringLiteral("calendar"), QStringLiteral("No appointments"),
+                                          QStringLiteral("Nothing booked for this day. Click New Appointment to book one."), m_listStack);
+    m_noAppointments->setObjectName(QStringLiteral("noAppointmentsState"));
+    m_list = new QListWidget(m_listStack);
+    m_list->setObjectName(QStringLiteral("appointmentList"));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listStack->addWidget(m_noAppointments);
+    m_listStack->addWidget(m_list);
+    listColumn->addWidget(m_listStack, 1);
+
+    m_detailStack = new QStackedWidget(split);
+    m_detailStack->setMinimumWidth(440);
+    m_noSelection = new EmptyStateView(QStringLiteral("calendar"), QStringLiteral("Select an appointment"),
+                                       QStringLiteral("Choose a booking to change it, ring it up, or mark it cancelled or a no-show."), m_detailStack);
+    m_noSelection->setObjectName(QStringLiteral("noAppointmentSelectedState"));
+    m_detailStack->addWidget(m_noSelection);
+    split->addWidget(listPane);
+    split->addWidget(m_detailStack);
+    split->setStretchFactor(1, 1);
+
+    AppointmentBookViewModel* vm = m_viewModel;
+    connect(previous, &QPushButton::clicked, vm, [vm] { vm->moveDay(-1); });
+    connect(next, &QPushButton::clicked, vm, [vm] { vm->moveDay(1); });
+    connect(today, &QPushButton::clicked, vm, &AppointmentBookViewModel::today);
+    connect(newButton, &QPushButton::clicked, this, &AppointmentsView::openNewAppointment);
+    connect(m_dayPicker, &QDateEdit::dateChanged, this, [this, vm](const QDate& date) {
+        if (m_syncing)
+            return;
+        // Only the calendar day changes; the time of day stays.
+        const QDateTime day = vm->day().toLocalTime();
+        vm->setDay(QDateTime(date, day.time(), Qt::LocalTime));
+    });
+    connect(m_staffFilter, &QComboBox::activated, this, [this, vm] {
+        const QString key = m_staffFilter->currentData().toString();
+        vm->setStaffFilter(key.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid::fromString(key)));
+    });
+    connect(m_list, &QListWidget::itemSelectionChanged, this, [this, vm] {
+        const auto chosen = m_list->selectedItems();
+        if (m_syncing || chosen.isEmpty())
+            return;
+        vm->select(chosen.front()->data(kAppointmentIdRole).toUuid());
+    });
+    connect(vm, &AppointmentBookViewModel::changed, this, &AppointmentsView::sync);
+    if (m_environment) {
+        const QStringList watched{Appointment::entityDescriptor().name, StaffMember::entityDescriptor().name};
+        connect(&m_environment->modelContext(), &ModelContext::didChange, vm, [vm, watched](const QStringList& types) {
+            for (const QString& t : types)
+                if (watched.contains(t))
+                    return vm->refresh();
+        });
+    }
+    sync();
+}
+
+void AppointmentsView::sync()
+{
+    m_syncing = true;
+    const QDate day = m_viewModel->day().toLocalTime().date();
+    if (m_dayPicker->date() != day)
+        m_dayPicker->setDate(day);
+    m_dayTitle->setText(m_viewModel->dayTitle());
+    m_staffFilter->clear();
+    m_staffFilter->addItem(QStringLiteral("All Staff"), QString());
+    for (StaffMember* m : m_viewModel->staff())
+        m_staffFilter->addItem(m->name(), m->id().toString(QUuid::WithoutBraces));
+    const auto filter = m_viewModel->staffFilter();
+    m_staffFilter->setCurrentIndex(filter ? m_staffFilter->findData(filter->toString(QUuid::WithoutBraces)) : 0);
+    m_syncing = false;
+    rebuildList();
+    showEditor();
+}
+
+void AppointmentsView::rebuildList()
+{
+    m_syncing = true;
+    const std::vector<Appointment*> day = m_viewModel->dayList();
+    m_listStack->setCurrentWidget(day.empty() ? static_cast<QWidget*>(m_noAppointments) : m_list);
+    m_list->clear();
+    for (Appointment* a : day) {
+        auto* item = new QListWidgetItem;
+        item->setData(kAppointmentIdRole, a->id());
+        item->setData(Qt::AccessibleTextRole, a->serviceName());
+        auto* row = new AppointmentRow(*a, m_viewModel->clashes(*a), m_list);
+        item->setSizeHint(row->sizeHint());
+        m_list->addItem(item);
+        m_list->setItemWidget(item, row);
+        if (m_viewModel->selectedID() == a->id())
+            m_list->setCurrentItem(item);
+    }
+    m_syncing = false;
+}
+
+void AppointmentsView::showEditor()
+{
+    Appointment* selected = m_viewModel->selected();
+    const std::optional<QUuid> id = selected ? std::optional<QUuid>(selected->id()) : std::nullopt;
+    if (m_editor && m_editorID == id)
+        return;
+    if (m_editor) {
+        m_detailStack->removeWidget(m_editor);
+        // Possibly closing from its own button: gone once that has returned.
+        m_editor->deleteLater();
+        m_editor = nullptr;
+    }
+    m_editorID = id;
+    if (!selected) {
+        m_detailStack->setCurrentWidget(m_noSelection);
+        return;
+    }
+    AppointmentBookViewModel* vm = m_viewModel;
+    m_editor = new AppointmentEditorView(m_environment, selected, Clock::now(), [vm] { vm->select(std::nullopt); }, m_onRingUp, m_detailStack);
+    m_detailStack->addWidget(m_editor);
+    m_detailStack->setCurrentWidget(m_editor);
+}
+
+void AppointmentsView::openNewAppointment()
+{
+    if (m_sheet)
+        return;
+    m_sheet = new QDialog(this);
+    m_sheet->setObjectName(QStringLiteral("newAppointmentSheet"));
+    m_sheet->setWindowTitle(QStringLiteral("New Appointment"));
+    m_sheet->resize(520, 560);
+    auto* layout = new QVBoxLayout(m_sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QDialog* sheet = m_sheet;
+    auto* editor = new AppointmentEditorView(m_environment, nullptr, m_viewModel->day(), [sheet] { sheet->accept(); }, m_onRingUp, sheet);
+    layout->addWidget(editor);
+    connect(m_sheet, &QDialog::finished, this, [this] {
+        m_sheet->deleteLater();
+        m_sheet = nullptr;
+    });
+    m_sheet->open();
+}
