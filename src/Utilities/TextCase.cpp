@@ -84,6 +84,21 @@ bool TextCase::contains(const QString& text, const QString& fragment)
     return text.normalized(QString::NormalizationForm_C).contains(fragment.normalized(QString::NormalizationForm_C), Qt::CaseSensitive);
 }
 
+bool TextCase::containsLowered(const QString& text, const QString& loweredFragment)
+{
+    const auto ascii = [](const QString& t, bool allowUpper) {
+        for (const QChar c : t)
+            if (c.unicode() >= 0x80 || (!allowUpper && c.unicode() >= 'A' && c.unicode() <= 'Z'))
+                return false;
+        return true;
+    };
+    // For ASCII on both sides (and a fragment truly lower-cased), ignoring case is exactly
+    // comparing lower-cased forms.
+    if (ascii(loweredFragment, false) && ascii(text, true))
+        return text.contains(loweredFragment, Qt::CaseInsensitive);
+    return lowercased(text).contains(loweredFragment);
+}
+
 bool TextCase::containsIgnoringCase(const QString& text, const QString& fragment)
 {
     return contains(lowercased(text), lowercased(fragment));

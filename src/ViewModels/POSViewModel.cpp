@@ -91,7 +91,7 @@ std::vector<Product*> POSViewModel::filteredProducts(const std::vector<Product*>
             continue;
         if (m_selectedCategoryID && !(p->category() && p->category()->id() == *m_selectedCategoryID))
             continue;
-        if (!m_searchText.isEmpty() && !TextCase::lowercased(p->name()).contains(needle) && !TextCase::lowercased(p->sku()).contains(needle)
+        if (!m_searchText.isEmpty() && !TextCase::containsLowered(p->name(), needle) && !TextCase::containsLowered(p->sku(), needle)
             && !p->barcode().contains(m_searchText))
             continue;
         out.push_back(p);

@@ -34,3 +34,21 @@ TEST(TextCase, ContainsIgnoringCase)
     EXPECT_TRUE(TextCase::contains(QStringLiteral("cafe\u0301"), QStringLiteral("caf\u00E9")));
     EXPECT_FALSE(TextCase::contains(QStringLiteral("AB12"), QStringLiteral("ab")));
 }
+
+TEST(TextCase, ContainsLoweredAgreesWithLowerCasingTheText)
+{
+    struct LoweredCase {
+        const char* text;
+        const char* fragment;  // already lower-cased
+    };
+    const std::vector<LoweredCase> cases{
+        {"Oat MILK", "milk"}, {"Oat MILK", "MILK"}, {"SKU-9", "sku-"}, {"abc", ""},       {"ΟΔΟΣ", "οδος"},    {"ΟΔΟΣ", "οδοσ"},
+        {"Straße", "strasse"}, {"Straße", "straße"}, {"İstanbul", "i̇st"}, {"KELVIN", "k"}, {"Street", "s"},      {"MASS", "ſ"},
+        {"Crème", "CRÈME"},   {"12 PACK", "2 p"},   {"x", "xy"},
+    };
+    for (const LoweredCase& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString fragment = QString::fromUtf8(c.fragment);
+        EXPECT_EQ(TextCase::containsLowered(text, fragment), TextCase::lowercased(text).contains(fragment)) << c.text << " / " << c.fragment;
+    }
+}
