@@ -7,7 +7,7 @@
 #include <array>
 
 namespace {
-constexpr std::array<const char*, 6> kActions{"discount", "priceChange", "refund", "void", "redeemPoints", "noSale"};
+constexpr std::array<const char*, 7> kActions{"discount", "priceChange", "refund", "void", "redeemPoints", "noSale", "adjustPoints"};
 }
 
 QString AuditActions::rawValue(AuditAction a) { return QString::fromLatin1(kActions[std::size_t(a)]); }
@@ -23,7 +23,8 @@ std::optional<AuditAction> AuditActions::fromRaw(const QString& raw)
 const std::vector<AuditAction>& AuditActions::allCases()
 {
     static const std::vector<AuditAction> v{AuditAction::discount, AuditAction::priceChange, AuditAction::refund,
-                                            AuditAction::void_,    AuditAction::redeemPoints, AuditAction::noSale};
+                                            AuditAction::void_,    AuditAction::redeemPoints, AuditAction::noSale,
+                                            AuditAction::adjustPoints};
     return v;
 }
 

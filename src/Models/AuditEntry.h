@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-enum class AuditAction { discount, priceChange, refund, void_, redeemPoints, noSale };
+enum class AuditAction { discount, priceChange, refund, void_, redeemPoints, noSale, adjustPoints };
 
 namespace AuditActions {
 QString rawValue(AuditAction a);

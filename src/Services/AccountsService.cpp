@@ -8,8 +8,11 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AccountError.h"
 #include "Utilities/AmountLimits.h"
+#include "Utilities/Currency.h"
+#include "Utilities/DateHelpers.h"
 #include "Utilities/Rounding.h"
 
+#include <QLocale>
 #include <algorithm>
 
 namespace {
@@ -130,14 +133,91 @@ CustomerPayment* AccountsService::receivePayment(Customer& customer, double amou
 double AccountsService::cashReceived(const TillShift& shift)
 {
     double sum = 0;
-    try {
-        const auto received = m_modelContext.fetch<CustomerPayment>(
-            FetchDescriptor<CustomerPayment>{}.where(QStringLiteral("tillShift"), Value(const_cast<TillShift*>(&shift))));
-        for (CustomerPayment* p : received)
-            if (isCashMethod(p->methodRaw()))
-                sum += p->amount();
-    } catch (const StoreError&) {
-        return 0;
-    }
+    const auto received = m_modelContext.fetch<CustomerPayment>(
+        FetchDescriptor<CustomerPayment>{}.where(QStringLiteral("tillShift"), Value(const_cast<TillShift*>(&shift))));
+    for (CustomerPayment* p : received)
+        if (isCashMethod(p->methodRaw()))
+            sum += p->amount();
     return Rounding::money(sum);
+}
+
+std::array<double, 4> AccountsService::age(const std::vector<AccountEntry>& ledger, const QDateTime& asOf)
+{
+    double pool = 0;
+    for (const AccountEntry& e : ledger)
+        pool += e.credit;
+    std::vector<AccountEntry> ordered = ledger;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const AccountEntry& a, const AccountEntry& b) { return a.date < b.date; });
+    // Calendar days between local dates: the time of day and a daylight-saving change don't count.
+    const QDate today = asOf.toLocalTime().date();
+    std::array<double, 4> buckets{};
+    for (const AccountEntry& e : ordered) {
+        if (!(e.charge > 0))
+            continue;
+        const double applied = std::min(e.charge, pool);
+        pool -= applied;
+        const double remainder = e.charge - applied;
+        if (remainder <= 0.005)
+            continue;
+        const QDate day = e.date.toLocalTime().date();
+        const qint64 days = day.isValid() && today.isValid() ? day.daysTo(today) : 0;
+        const std::size_t bucket = days <= 30 ? 0 : days <= 60 ? 1 : days <= 90 ? 2 : 3;
+        buckets[bucket] += remainder;
+    }
+    for (double& b : buckets)
+        b = Rounding::money(b);
+    return buckets;
+}
+
+std::vector<AgedBalance> AccountsService::agedBalances(const std::vector<Customer*>& customers, const QDateTime& asOf)
+{
+    std::vector<AgedBalance> rows;
+    for (const Customer* c : customers) {
+        const auto buckets = age(ledger(*c), asOf);
+        AgedBalance row{c->id(), c->name(), c->phone(), c->creditLimit(), buckets[0], buckets[1], buckets[2], buckets[3]};
+        if (row.balance() > 0.005)
+            rows.push_back(row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const AgedBalance& a, const AgedBalance& b) { return a.balance() > b.balance(); });
+    return rows;
+}
+
+AccountStatement AccountsService::statement(const Customer& customer, const std::optional<QDate>& from)
+{
+    auto money = [](double amount) { return Currency::format(amount); };
+    auto positive = [&money](double amount) { return amount > 0 ? money(amount) : QString(); };
+    // Dates with ASCII digits in every locale: the statement is a file others read.
+    auto dayText = [](const QDateTime& at) { return QLocale::c().toString(at.toLocalTime().date(), QStringLiteral("yyyy-MM-dd")); };
+
+    AccountStatement out;
+    out.title = QStringLiteral("Statement — ") + customer.name();
+    out.headers = {QStringLiteral("Date"), QStringLiteral("Details"), QStringLiteral("Charges"), QStringLiteral("Payments"),
+                   QStringLiteral("Balance")};
+    const std::vector<AccountEntry> entries = ledger(customer);
+    QDateTime start;
+    if (from) {
+        start = DateHelpers::startOfDay(*from);
+        double broughtForward = 0;
+        for (const AccountEntry& e : entries)
+            if (e.date < start)
+                broughtForward = e.balance;
+        out.rows.push_back({QLocale::c().toString(*from, QStringLiteral("yyyy-MM-dd")), QStringLiteral("Balance brought forward"), QString(),
+                            QString(), money(broughtForward)});
+    }
+    for (const AccountEntry& e : entries) {
+        if (from && e.date < start)
+            continue;
+        out.rows.push_back({dayText(e.date), e.description(), positive(e.charge), positive(e.credit), money(e.balance)});
+    }
+    const double closing = entries.empty() ? 0 : Rounding::money(entries.back().balance);
+    out.rows.push_back({QString(), QStringLiteral("Balance owed"), QString(), QString(), money(closing)});
+    return out;
+}
+
+double AccountsService::totalOwed(const std::vector<Customer*>& customers)
+{
+    double total = 0;
+    for (const Customer* c : customers)
+        total += balance(*c);
+    return Rounding::money(total);
 }

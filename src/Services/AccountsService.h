@@ -2,8 +2,13 @@
 
 #include "Models/Enums.h"
 #include "Services/AccountEntry.h"
+#include "Services/AccountStatement.h"
+#include "Services/AgedBalance.h"
+
+#include <QDateTime>
 
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -31,7 +36,20 @@ public:
     CustomerPayment* receivePayment(Customer& customer, double amount, PaymentMethodType method, const QString& reference,
                                     const QString& note, User* by, TillShift* tillShift);
     // Cash (or an unknown method) taken on account while the shift was open, rounded to cents.
+    // Throws StoreError when the payments cannot be read: a till must not count on a guess.
     double cashReceived(const TillShift& shift);
+
+    // The unpaid charges of a ledger by age on `asOf`'s local day: 0-30 days, 31-60, 61-90, over
+    // 90, each rounded to cents. Every credit pays the oldest charges first.
+    static std::array<double, 4> age(const std::vector<AccountEntry>& ledger, const QDateTime& asOf);
+    // The customers who owe more than half a cent, largest balance first (equal ones in the order
+    // given).
+    std::vector<AgedBalance> agedBalances(const std::vector<Customer*>& customers, const QDateTime& asOf);
+    // The whole account, or from the start of `from`'s local day with the balance brought forward;
+    // money with the cedi sign.
+    AccountStatement statement(const Customer& customer, const std::optional<QDate>& from = std::nullopt);
+    // What all the customers owe together: each balance with its sign, rounded to cents.
+    double totalOwed(const std::vector<Customer*>& customers);
 
 private:
     std::vector<CustomerPayment*> payments(const Customer& customer);

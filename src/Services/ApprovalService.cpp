@@ -76,6 +76,8 @@ bool ApprovalService::isSwitchedOn(AuditAction action, const AppSettings* settin
     case AuditAction::void_: return settings->approveVoids();
     case AuditAction::redeemPoints: return settings->approveRedeemPoints();
     case AuditAction::noSale: return settings->approveNoSale();
+    // Points are worth money: only an administrator adjusts them, whatever the settings say.
+    case AuditAction::adjustPoints: return true;
     }
     return true;
 }
@@ -154,6 +156,7 @@ QString ApprovalService::actionTitle(AuditAction action)
     case AuditAction::void_: return QStringLiteral("Void");
     case AuditAction::redeemPoints: return QStringLiteral("Points redeemed");
     case AuditAction::noSale: return QStringLiteral("No Sale (drawer opened)");
+    case AuditAction::adjustPoints: return QStringLiteral("Points adjusted");
     }
     return QString();
 }

@@ -12,6 +12,7 @@ QString loyaltyErrorText(LoyaltyError::Kind kind)
     case K::invalidPoints: return QStringLiteral("Enter a number of points other than zero.");
     case K::pointsWorthNothing:
         return QStringLiteral("Points have no money value, so they can't be redeemed. Set what points are worth in Settings → Loyalty Points.");
+    case K::needsAdmin: return QStringLiteral("Only an admin can adjust points, or a cashier with an admin's approval.");
     case K::belowMinimum:
     case K::notEnoughPoints:
     case K::moreThanTheSale:

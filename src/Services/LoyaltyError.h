@@ -5,7 +5,7 @@
 // Failures of the loyalty-points rules, with the messages the screens show unchanged.
 class LoyaltyError : public DravikError {
 public:
-    enum class Kind { belowMinimum, notEnoughPoints, moreThanTheSale, wouldGoNegative, loyaltyOff, needsCustomer, needsReason, invalidPoints, pointsWorthNothing };
+    enum class Kind { belowMinimum, notEnoughPoints, moreThanTheSale, wouldGoNegative, loyaltyOff, needsCustomer, needsReason, invalidPoints, pointsWorthNothing, needsAdmin };
 
     explicit LoyaltyError(Kind kind);
     static LoyaltyError belowMinimum(qint64 minimum);

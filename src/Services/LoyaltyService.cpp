@@ -1,15 +1,16 @@
 #include "Services/LoyaltyService.h"
 
 #include "Models/AppSettings.h"
+#include "Models/AuditEntry.h"
 #include "Models/Customer.h"
 #include "Models/Sale.h"
+#include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Services/LoyaltyError.h"
 #include "Utilities/AmountLimits.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Rounding.h"
 
-#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -142,18 +143,33 @@ void LoyaltyService::applyVoid(Sale& sale, User* by)
     }
 }
 
-LoyaltyEntry* LoyaltyService::adjust(Customer& customer, qint64 points, const QString& reason, User* user)
+void LoyaltyService::checkAdjustment(const Customer& customer, qint64 points, const QString& reason)
 {
-    const QString trimmed = reason.trimmed();
     if (points == 0 || points > AmountLimits::maxPoints || points < -AmountLimits::maxPoints)
         throw LoyaltyError(LoyaltyError::Kind::invalidPoints);
-    if (trimmed.isEmpty())
+    if (reason.trimmed().isEmpty())
         throw LoyaltyError(LoyaltyError::Kind::needsReason);
     if (customer.loyaltyPoints() + points < 0)
         throw LoyaltyError::wouldGoNegative(customer.loyaltyPoints());
+}
+
+LoyaltyEntry* LoyaltyService::adjust(Customer& customer, qint64 points, const QString& reason, User* user, User* approvedBy)
+{
+    checkAdjustment(customer, points, reason);
+    const auto isAdmin = [](const User* u) { return u && u->isAdmin() && u->isActive(); };
+    if (!isAdmin(user) && !isAdmin(approvedBy))
+        throw LoyaltyError(LoyaltyError::Kind::needsAdmin);
+    const QString trimmed = reason.trimmed();
+    const qint64 before = customer.loyaltyPoints();
 
     UnitOfWork unit(m_modelContext);
     LoyaltyEntry* entry = record(points, customer, LoyaltyEntryKind::adjustment, QString(), trimmed, 0, user);
+    const QString sign = points > 0 ? QStringLiteral("+") : QString();
+    m_modelContext.create<AuditEntry>(AuditAction::adjustPoints, user ? user->name() : QStringLiteral("—"),
+                                      isAdmin(approvedBy) && approvedBy != user ? approvedBy->name() : QString(), std::nullopt, customer.name(),
+                                      trimmed,
+                                      sign + QString::number(points) + QStringLiteral(" points (") + QString::number(before) + QStringLiteral(" → ")
+                                          + QString::number(customer.loyaltyPoints()) + QStringLiteral(")"));
     unit.commit();
     return entry;
 }
@@ -172,21 +188,19 @@ std::vector<LoyaltyEntry*> LoyaltyService::history(const Customer& customer)
 void LoyaltyService::recordOpeningBalances(ModelContext& context)
 {
     // A read error goes on to the caller: without the entries there is no telling who has a
-    // ledger already, and marking the work done would leave it undone for good.
+    // ledger already, and marking the work done would leave it undone for good. The ledger is
+    // history: it is counted per customer in the file, never read whole.
     const std::vector<Customer*> customers = context.fetch<Customer>();
-    const std::vector<LoyaltyEntry*> entries = context.fetch<LoyaltyEntry>();
-    QSet<QUuid> withEntries;
-    for (LoyaltyEntry* e : entries)
-        if (e->customer())
-            withEntries.insert(e->customer()->id());
+    context.count<LoyaltyEntry>();
     for (Customer* c : customers) {
-        if (withEntries.contains(c->id()))
+        if (c->loyaltyPoints() == 0)
             continue;
-        if (c->loyaltyPoints() < 0) {
+        if (context.count<LoyaltyEntry>(FetchDescriptor<LoyaltyEntry>{}.where(QStringLiteral("customer"), Value(c))) > 0)
+            continue;
+        if (c->loyaltyPoints() < 0)
             c->setLoyaltyPoints(0);
-        } else if (c->loyaltyPoints() > 0) {
+        else
             context.create<LoyaltyEntry>(c, c->loyaltyPoints(), c->loyaltyPoints(), LoyaltyEntryKind::openingBalance, QString(), QString(), 0.0,
                                          nullptr, c->createdAt());
-        }
     }
 }

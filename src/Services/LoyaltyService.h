@@ -36,9 +36,13 @@ public:
     void applySale(Sale& sale, qint64 redeemed, const AppSettings& settings, User* by);
     void applyRefund(Sale& refund, Sale& original, double share, bool fullyReturned, User* by);
     void applyVoid(Sale& sale, User* by);
-    // Throws LoyaltyError before changing anything, or the store's error after rolling back its
-    // own change.
-    LoyaltyEntry* adjust(Customer& customer, qint64 points, const QString& reason, User* user);
+    // The checks of a hand adjustment, in order (points, reason, balance); throws LoyaltyError.
+    static void checkAdjustment(const Customer& customer, qint64 points, const QString& reason);
+    // Points are worth money: `user` must be an active administrator, or `approvedBy` one who
+    // approved it. Writes the entry and an audit entry with the reason in one save. Throws
+    // LoyaltyError before changing anything, or the store's error after rolling back its own
+    // change.
+    LoyaltyEntry* adjust(Customer& customer, qint64 points, const QString& reason, User* user, User* approvedBy = nullptr);
     // The customer's entries, newest first.
     std::vector<LoyaltyEntry*> history(const Customer& customer);
 

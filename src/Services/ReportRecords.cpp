@@ -5,14 +5,12 @@
 #include "Models/CustomerPayment.h"
 #include "Models/InventoryMovement.h"
 #include "Models/LoyaltyEntry.h"
-#include "Models/Payment.h"
 #include "Models/Product.h"
 #include "Models/PurchaseOrder.h"
 #include "Models/Sale.h"
 #include "Models/TillShift.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/ReadScope.h"
-#include "Utilities/Rounding.h"
 
 ReportRecords::ReportRecords(ModelContext& context, ReadScope* scope) : m_context(context), m_scope(scope) {}
 
@@ -82,26 +80,6 @@ std::vector<InventoryMovement*> ReportRecords::movements(const DateHelpers::DayR
 std::vector<AuditEntry*> ReportRecords::auditEntries(const DateHelpers::DayRange& period) const
 {
     return readPeriod<AuditEntry>("timestamp", period);
-}
-
-double ReportRecords::owedToYou() const
-{
-    // Only customers who may buy on account can owe: their sales and payments are read by owner.
-    double total = 0;
-    for (Customer* c : customers()) {
-        if (!c->allowCredit() && !(c->creditLimit() > 0))
-            continue;
-        double balance = -m_context.sum(QStringLiteral("amount"), FetchDescriptor<CustomerPayment>{}.where(QStringLiteral("customer"), c));
-        for (const Sale* s : read(FetchDescriptor<Sale>{}.where(QStringLiteral("customer"), c))) {
-            if (s->isVoided())
-                continue;
-            for (const Payment* p : s->payments())
-                if (p->methodRaw() == QLatin1String("onAccount"))
-                    balance += p->amount();
-        }
-        total += Rounding::money(balance);
-    }
-    return Rounding::money(total);
 }
 
 std::vector<Product*> ReportRecords::products() const { return m_context.fetch(FetchDescriptor<Product>{}); }

@@ -36,11 +36,6 @@ public:
     std::vector<InventoryMovement*> movements(const DateHelpers::DayRange& period) const;
     std::vector<AuditEntry*> auditEntries(const DateHelpers::DayRange& period) const;
 
-    // What the customers owe on account: per customer who may buy on account (credit allowed or a
-    // limit set), the on-account charges and refunds of their sales that are not voided less the
-    // payments received, rounded to cents; added with their signs (one in credit lowers it).
-    double owedToYou() const;
-
     std::vector<Product*> products() const;
     std::vector<Customer*> customers() const;
     std::vector<PurchaseOrder*> purchaseOrders() const;

@@ -6,6 +6,7 @@
 #include "Models/Payment.h"
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
+#include "Services/AgedBalance.h"
 #include "Services/PurchaseOrderService.h"
 #include "Services/ReportCalculator.h"
 #include "Utilities/Currency.h"
@@ -87,6 +88,25 @@ QString ReportTables::margin(double profit, double revenue)
     if (m == 0)
         m = 0; // never "-0.0%"
     return QString::number(m, 'f', 1) + QLatin1Char('%');
+}
+
+TextTable ReportTables::receivables(const std::vector<AgedBalance>& balances)
+{
+    TextTable t{headers(ReportKind::receivables), {}};
+    double current = 0, days31to60 = 0, days61to90 = 0, over90 = 0, owed = 0;
+    for (const AgedBalance& b : balances) {
+        t.rows.push_back({b.customerName, b.phone, b.creditLimit > 0 ? money(b.creditLimit) : QStringLiteral("No limit"), money(b.current),
+                          money(b.days31to60), money(b.days61to90), money(b.over90), money(b.balance())});
+        current += b.current;
+        days31to60 += b.days31to60;
+        days61to90 += b.days61to90;
+        over90 += b.over90;
+        owed += b.balance();
+    }
+    if (!balances.empty())
+        t.rows.push_back({QStringLiteral("Total"), QString(), QString(), money(current), money(days31to60), money(days61to90), money(over90),
+                          money(owed)});
+    return t;
 }
 
 TextTable ReportTables::dailySales(const std::vector<Sale*>& sales, const QDate& from, const QDate& to)

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <vector>
 
+struct AgedBalance;
 class CustomerPayment;
 class InventoryMovement;
 class LoyaltyEntry;
@@ -50,6 +51,8 @@ TextTable lowStock(const std::vector<Product*>& products);
 TextTable shiftVariance(const std::vector<TillShift*>& shifts);
 TextTable costChanges(const std::vector<InventoryMovement*>& movements, const QDate& from, const QDate& to);
 TextTable openPurchaseOrders(const std::vector<PurchaseOrder*>& orders);
+// Accounts Receivable: one row per aged balance in its order, then a Total row when there is one.
+TextTable receivables(const std::vector<AgedBalance>& balances);
 TextTable purchasesBySupplier(const std::vector<InventoryMovement*>& movements, const QDate& from, const QDate& to);
 
 // A sum of money as a cell: rounded to cents first.

@@ -38,6 +38,7 @@ QString ApprovalSheetViewModel::title(AuditAction action)
     case AuditAction::void_: return QStringLiteral("Approve a void");
     case AuditAction::redeemPoints: return QStringLiteral("Approve redeeming points");
     case AuditAction::noSale: return QStringLiteral("Open the cash drawer (No Sale)");
+    case AuditAction::adjustPoints: return QStringLiteral("Approve a points adjustment");
     }
     return QString();
 }

@@ -7,6 +7,7 @@
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/ReadScope.h"
+#include "Services/AccountsService.h"
 #include "Services/AppEnvironment.h"
 #include "Services/ReportCalculator.h"
 #include "Services/ReportRecords.h"
@@ -95,7 +96,10 @@ void DashboardViewModel::compute()
         today = records.sales(DateHelpers::dayRange(day, day));
         products = records.products();
         openShifts = records.openShifts();
-        owed = records.owedToYou();
+        // Every customer's balance with its sign, their sales and payments read by owner into
+        // the dashboard's scope.
+        const ReadScope::Active active(*m_history);
+        owed = m_environment->accountsService().totalOwed(records.customers());
     }
 
     const DailySalesSummary summary = ReportCalculator::dailySales(today, now);

@@ -4,6 +4,7 @@
 #include "Persistence/ModelContext.h"
 #include "Persistence/ReadScope.h"
 #include "Models/Customer.h"
+#include "Services/AccountsService.h"
 #include "Services/AppEnvironment.h"
 #include "Services/ApprovalService.h"
 #include "Services/LoyaltyReport.h"
@@ -155,7 +156,11 @@ TextTable ReportsViewModel::compute()
         return {ApprovalService::auditHeaders(), ApprovalService::rows(records.auditEntries(period), m_startDate, m_endDate, std::nullopt, QString())};
     case ReportKind::staffCommission:
         return {StaffService::commissionHeaders(), StaffService::commissionTable(records.sales(period), m_startDate, m_endDate)};
-    case ReportKind::receivables: return ReportTables::headersOf(m_kind);
+    case ReportKind::receivables: {
+        // Each customer's sales and payments are read by owner, into the report's scope.
+        const ReadScope::Active active(*m_history);
+        return ReportTables::receivables(m_environment->accountsService().agedBalances(records.customers(), Clock::now()));
+    }
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "Models/CashMovement.h"
 #include "Models/TillShift.h"
 #include "Models/User.h"
+#include "Persistence/StoreError.h"
 #include "Services/AppEnvironment.h"
 #include "Services/BackupActions.h"
 #include "Services/SessionStore.h"
@@ -103,6 +104,20 @@ void TillViewModel::closeShift(TillShift& shift, AppEnvironment& environment, Se
     setCountedCashText(QString());
     setClosingNotes(QString());
     backUpAfterClose(environment);
+}
+
+std::pair<QString, QString> TillViewModel::shiftFigures(const TillShift& shift, AppEnvironment* environment)
+{
+    if (!environment)
+        return {money(0), money(0)};
+    try {
+        TillService& till = environment->tillService();
+        return {money(till.cashSalesTotal(shift)), money(till.expectedCash(shift))};
+    } catch (const StoreError& e) {
+        // A guessed figure would be counted against at closing.
+        setErrorMessage(e.message());
+        return {QStringLiteral("—"), QStringLiteral("—")};
+    }
 }
 
 void TillViewModel::backUpAfterClose(AppEnvironment& environment)

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class AppEnvironment;
@@ -40,6 +41,10 @@ public:
     void openShift(AppEnvironment& environment, SessionStore& session);
     void recordCashMovement(TillShift& shift, AppEnvironment& environment, SessionStore& session);
     void closeShift(TillShift& shift, AppEnvironment& environment, SessionStore& session);
+
+    // The open shift's cash sales and expected cash, as money texts; "—" for both, with the
+    // store's message in errorMessage, when the shift's records cannot be read.
+    std::pair<QString, QString> shiftFigures(const TillShift& shift, AppEnvironment* environment);
 
     // Typed money: a plain number with "." as the decimal point; empty reads as 0; anything else
     // (blanks, grouping, a currency sign, not a number) reads as none.

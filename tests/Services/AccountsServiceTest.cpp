@@ -5,6 +5,10 @@
 #include "Models/Sale.h"
 #include "Services/AccountError.h"
 #include "Services/AccountsService.h"
+#include "Models/ModelTestStore.h"
+#include "Utilities/Clock.h"
+#include "Services/TillService.h"
+#include "ViewModels/TillViewModel.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -171,4 +175,153 @@ TEST_F(AccountsFixture, CashReceivedInAShift)
     s.ctx.save();
     EXPECT_DOUBLE_EQ(accounts.cashReceived(*s.shift), 30);
     EXPECT_EQ(accounts.ledger(*kofi).back().reference, QStringLiteral("Cash"));
+}
+
+namespace {
+
+// A ledger line made by hand, dated so many local days (and minutes) before `asOf`.
+AccountEntry agingCharge(const QDateTime& asOf, qint64 daysBefore, double charge, double credit = 0)
+{
+    AccountEntry e;
+    e.id = QUuid::createUuid();
+    e.date = asOf.addDays(-daysBefore);
+    e.charge = charge;
+    e.credit = credit;
+    return e;
+}
+
+} // namespace
+
+TEST(AccountAging, CreditsClearTheOldestChargesFirst)
+{
+    TimeZoneGuard zone("UTC");
+    const QDateTime asOf(QDate(2026, 6, 30), QTime(12, 0), Qt::UTC);
+    const std::vector<AccountEntry> ledger{agingCharge(asOf, 100, 100), agingCharge(asOf, 45, 50), agingCharge(asOf, 10, 30),
+                                           agingCharge(asOf, 5, 0, 120)};
+    const auto buckets = AccountsService::age(ledger, asOf);
+    EXPECT_EQ(buckets, (std::array<double, 4>{30, 30, 0, 0}));
+    // A remainder of 0.004 counts as paid; a payment dated after asOf still counts.
+    EXPECT_EQ(AccountsService::age({agingCharge(asOf, 200, 10.004), agingCharge(asOf, -3, 0, 10)}, asOf), (std::array<double, 4>{}));
+    EXPECT_EQ(AccountsService::age({}, asOf), (std::array<double, 4>{}));
+}
+
+TEST(AccountAging, BucketsCountCalendarDays)
+{
+    TimeZoneGuard zone("UTC");
+    const QDateTime asOf(QDate(2026, 6, 30), QTime(0, 1), Qt::UTC);
+    const struct {
+        qint64 days;
+        std::size_t bucket;
+    } cases[] = {{0, 0}, {-4, 0}, {30, 0}, {31, 1}, {60, 1}, {61, 2}, {90, 2}, {91, 3}, {400, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.days);
+        std::array<double, 4> expected{};
+        expected[c.bucket] = 12.5;
+        EXPECT_EQ(AccountsService::age({agingCharge(asOf, c.days, 12.5)}, asOf), expected);
+    }
+    // 23:59 the day before is a day old, even at 00:01.
+    AccountEntry lateYesterday = agingCharge(asOf, 0, 5);
+    lateYesterday.date = QDateTime(QDate(2026, 5, 30), QTime(23, 59), Qt::UTC);
+    EXPECT_EQ(AccountsService::age({lateYesterday}, asOf), (std::array<double, 4>{0, 5, 0, 0}));
+}
+
+TEST(AccountAging, ADaylightSavingChangeDoesNotShortenADay)
+{
+    TimeZoneGuard zone("Europe/London");  // clocks go forward on 29 March 2026
+    const QDateTime charged(QDate(2026, 3, 1), QTime(0, 30), Qt::LocalTime);
+    const QDateTime asOf(QDate(2026, 4, 1), QTime(0, 10), Qt::LocalTime);  // 31 calendar days, under 31 × 24 hours
+    AccountEntry e;
+    e.date = charged;
+    e.charge = 40;
+    EXPECT_EQ(AccountsService::age({e}, asOf), (std::array<double, 4>{0, 40, 0, 0}));
+    EXPECT_EQ(AccountsService::age({e}, asOf.addDays(-1)), (std::array<double, 4>{40, 0, 0, 0}));
+}
+
+TEST_F(AccountsFixture, AgedBalancesListWhoOwesLargestFirst)
+{
+    Customer* ama = s.customer("Ama");
+    Customer* yaw = s.customer("Yaw");
+    Customer* esi = s.customer("Esi");
+    Customer* inCredit = s.customer("Kojo");
+    ama->setPhone(QStringLiteral("0244"));
+    ama->setCreditLimit(500);
+    sale("INV-1", {{PaymentMethodType::onAccount, 50}}, ama);
+    sale("INV-2", {{PaymentMethodType::onAccount, 50}}, yaw);
+    sale("INV-3", {{PaymentMethodType::onAccount, 80}}, esi);
+    sale("INV-4", {{PaymentMethodType::onAccount, -30}}, inCredit);
+    esi->setAllowCredit(false);  // still owes, so still listed
+    s.clock.advanceSeconds(40 * 86400);
+    const auto rows = accounts.agedBalances({kofi, ama, yaw, esi, inCredit}, Clock::now());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].customerName, QStringLiteral("Esi"));
+    EXPECT_EQ(rows[1].customerName, QStringLiteral("Ama"));
+    EXPECT_EQ(rows[1].phone, QStringLiteral("0244"));
+    EXPECT_DOUBLE_EQ(rows[1].creditLimit, 500);
+    EXPECT_DOUBLE_EQ(rows[1].days31to60, 50);
+    EXPECT_DOUBLE_EQ(rows[1].balance(), 50);
+    EXPECT_EQ(rows[2].customerName, QStringLiteral("Yaw"));
+    EXPECT_DOUBLE_EQ(accounts.totalOwed({kofi, ama, yaw, esi, inCredit}), 150);
+}
+
+TEST_F(AccountsFixture, TheStatement)
+{
+    TimeZoneGuard zone("UTC");
+    const QStringList headers{"Date", "Details", "Charges", "Payments", "Balance"};
+    AccountStatement empty = accounts.statement(*kofi);
+    EXPECT_EQ(empty.title, QStringLiteral("Statement — Kofi"));
+    EXPECT_EQ(empty.headers, headers);
+    ASSERT_EQ(empty.rows.size(), 1u);
+    EXPECT_EQ(empty.rows[0], (QStringList{"", "Balance owed", "", "", "₵0.00"}));
+
+    sale("INV-1", {{PaymentMethodType::onAccount, 1200}});  // 2 March 09:30
+    s.clock.set(QDateTime(QDate(2026, 3, 5), QTime(0, 0), Qt::UTC));
+    sale("INV-2", {{PaymentMethodType::onAccount, 0}});
+    accounts.receivePayment(*kofi, 200, PaymentMethodType::mobileMoney, QStringLiteral("MM-7"), QString(), nullptr, nullptr);
+    sale("INV-3", {{PaymentMethodType::onAccount, -50}});
+
+    const AccountStatement whole = accounts.statement(*kofi);
+    ASSERT_EQ(whole.rows.size(), 5u);
+    EXPECT_EQ(whole.rows[0], (QStringList{"2026-03-02", "Sale INV-1", "₵1,200.00", "", "₵1,200.00"}));
+    EXPECT_EQ(whole.rows[1], (QStringList{"2026-03-05", "Sale INV-2", "", "", "₵1,200.00"}));
+    EXPECT_EQ(whole.rows[2], (QStringList{"2026-03-05", "Refund INV-3", "", "₵50.00", "₵1,150.00"}));
+    EXPECT_EQ(whole.rows[3], (QStringList{"2026-03-05", "Payment received — Mobile Money MM-7", "", "₵200.00", "₵950.00"}));
+    EXPECT_EQ(whole.rows[4], (QStringList{"", "Balance owed", "", "", "₵950.00"}));
+
+    // An entry at the first instant of the start day is listed, not brought forward.
+    const AccountStatement fromFifth = accounts.statement(*kofi, QDate(2026, 3, 5));
+    ASSERT_EQ(fromFifth.rows.size(), 5u);
+    EXPECT_EQ(fromFifth.rows[0], (QStringList{"2026-03-05", "Balance brought forward", "", "", "₵1,200.00"}));
+    EXPECT_EQ(fromFifth.rows[1][1], QStringLiteral("Sale INV-2"));
+    const AccountStatement later = accounts.statement(*kofi, QDate(2026, 4, 1));
+    ASSERT_EQ(later.rows.size(), 2u);
+    EXPECT_EQ(later.rows[0], (QStringList{"2026-04-01", "Balance brought forward", "", "", "₵950.00"}));
+    EXPECT_EQ(later.rows[1].last(), QStringLiteral("₵950.00"));
+    EXPECT_EQ(accounts.statement(*kofi, QDate(2026, 1, 1)).rows[0].last(), QStringLiteral("₵0.00"));
+}
+
+TEST(AccountsStore, CashReceivedPassesAReadFailureOn)
+{
+    TempStoreDir dir;
+    auto container = ModelContainer::open(dir.path(), POSSchema::all());
+    auto* shift = container->mainContext().create<TillShift>(nullptr, 100.0);
+    container->mainContext().save();
+    container.reset();
+    container = ModelContainer::open(dir.path(), POSSchema::all());
+    ModelContext& ctx = container->mainContext();
+    TillShift* reopened = ctx.first<TillShift>();
+    ASSERT_NE(reopened, nullptr);
+    (void)shift;
+    execSql(dir.path(), QStringLiteral("ALTER TABLE CustomerPayment RENAME TO Elsewhere"));
+    EXPECT_THROW(AccountsService(ctx).cashReceived(*reopened), StoreError);
+
+    // The till counts on it: no expected cash, no closing on a guess, and the screen says why.
+    AppEnvironment env(ctx);
+    EXPECT_THROW(env.tillService().expectedCash(*reopened), StoreError);
+    EXPECT_THROW(env.tillService().closeShift(*reopened, 100, QString()), StoreError);
+    EXPECT_FALSE(reopened->isClosed());
+    EXPECT_FALSE(ctx.hasChanges());
+    TillViewModel till;
+    const auto figures = till.shiftFigures(*reopened, &env);
+    EXPECT_EQ(figures.second, QStringLiteral("—"));
+    EXPECT_TRUE(till.errorMessage().has_value());
 }

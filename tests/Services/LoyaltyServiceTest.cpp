@@ -1,6 +1,8 @@
 #include "Services/CheckoutTestStore.h"
 
+#include "Models/AuditEntry.h"
 #include "Models/LoyaltyEntry.h"
+#include "Models/ModelTestStore.h"
 #include "Models/Sale.h"
 #include "Services/LoyaltyError.h"
 #include "Services/LoyaltyService.h"
@@ -208,4 +210,64 @@ TEST(LoyaltyLedger, OpeningBalancesAreWrittenOnce)
     EXPECT_EQ(negative->loyaltyPoints(), 0);
     EXPECT_TRUE(LoyaltyService(s.ctx).history(*negative).empty());
     EXPECT_EQ(LoyaltyService(s.ctx).history(*hasLedger).size(), 1u);
+}
+
+TEST(LoyaltyLedger, OnlyAnAdministratorAdjustsAndEachAdjustmentIsAudited)
+{
+    CheckoutTestStore s;
+    Customer* kofi = s.customer("Kofi", 20);
+    LoyaltyService loyalty(s.ctx);
+    const QString needsAdmin = QStringLiteral("Only an admin can adjust points, or a cashier with an admin's approval.");
+    EXPECT_EQ(loyaltyFailure([&] { loyalty.adjust(*kofi, 25, QStringLiteral("Goodwill"), s.cashier); }), needsAdmin);
+    EXPECT_EQ(loyaltyFailure([&] { loyalty.adjust(*kofi, 25, QStringLiteral("Goodwill"), nullptr); }), needsAdmin);
+    s.admin->setIsActive(false);
+    EXPECT_EQ(loyaltyFailure([&] { loyalty.adjust(*kofi, 25, QStringLiteral("Goodwill"), s.cashier, s.admin); }), needsAdmin);
+    s.admin->setIsActive(true);
+    // The input is checked first, so a cashier hears what is wrong before asking for a PIN.
+    EXPECT_EQ(loyaltyFailure([&] { loyalty.adjust(*kofi, 0, QStringLiteral("Goodwill"), s.cashier); }),
+              QStringLiteral("Enter a number of points other than zero."));
+    EXPECT_EQ(kofi->loyaltyPoints(), 20);
+    EXPECT_EQ(s.ctx.count<AuditEntry>(), 0);
+
+    loyalty.adjust(*kofi, 25, QStringLiteral(" Goodwill "), s.cashier, s.admin);
+    loyalty.adjust(*kofi, -5, QStringLiteral("Typo"), s.admin);
+    EXPECT_EQ(kofi->loyaltyPoints(), 40);
+    auto audit = s.ctx.fetch<AuditEntry>(FetchDescriptor<AuditEntry>{}.sortedBy(SortField::asc(QStringLiteral("timestamp"))));
+    ASSERT_EQ(audit.size(), 2u);
+    EXPECT_EQ(audit[0]->actionRaw(), QStringLiteral("adjustPoints"));
+    EXPECT_EQ(audit[0]->cashierName(), QStringLiteral("Kofi Boateng"));
+    EXPECT_EQ(audit[0]->approverName(), QStringLiteral("Ama Mensah"));
+    EXPECT_EQ(audit[0]->reference(), QStringLiteral("Kofi"));
+    EXPECT_EQ(audit[0]->reason(), QStringLiteral("Goodwill"));
+    EXPECT_EQ(audit[0]->details(), QStringLiteral("+25 points (20 → 45)"));
+    EXPECT_EQ(audit[1]->cashierName(), QStringLiteral("Ama Mensah"));
+    EXPECT_EQ(audit[1]->approverName(), QString());
+    EXPECT_EQ(audit[1]->details(), QStringLiteral("-5 points (45 → 40)"));
+
+    // A failed save takes the audit entry back with the points.
+    s.ctx.failNextSaveAtStatement(1);
+    EXPECT_THROW(loyalty.adjust(*kofi, 5, QStringLiteral("Gift"), s.admin), StoreError);
+    EXPECT_EQ(s.ctx.count<AuditEntry>(), 2);
+    EXPECT_EQ(kofi->loyaltyPoints(), 40);
+}
+
+TEST(LoyaltyLedger, OpeningBalancesReadNoHistory)
+{
+    ModelTestStore store;
+    auto* settings = store.ctx.create<AppSettings>();
+    settings->setLoyaltyOpeningBalancesRecorded(false);
+    Customer* withLedger = store.ctx.create<Customer>(QStringLiteral("Kofi"), QString(), QString(), QString(), qint64(40));
+    store.ctx.create<Customer>(QStringLiteral("Esi"), QString(), QString(), QString(), qint64(35));
+    for (int i = 0; i < 50; ++i)
+        store.ctx.create<LoyaltyEntry>(withLedger, 1, i + 1, LoyaltyEntryKind::earned, QStringLiteral("INV"), QString(), 0.0, nullptr,
+                                       QDateTime(QDate(2025, 1, 1), QTime(9, 0), Qt::UTC).addSecs(i));
+    store.ctx.save();
+    ModelContext& c = store.reopen();
+    StoreMaintenance::run(c);
+    EXPECT_TRUE(c.first<AppSettings>()->loyaltyOpeningBalancesRecorded());
+    EXPECT_FALSE(c.isLoaded(LoyaltyEntry::entityDescriptor()));
+    EXPECT_EQ(c.count<LoyaltyEntry>(), 51);
+    Customer* esi = c.first<Customer>(FetchDescriptor<Customer>{}.where(QStringLiteral("name"), Value(QStringLiteral("Esi"))));
+    ASSERT_NE(esi, nullptr);
+    ASSERT_EQ(LoyaltyService(c).history(*esi).size(), 1u);
 }

@@ -1,6 +1,7 @@
 #include "Models/CustomerPayment.h"
 #include "Models/LoyaltyEntry.h"
 #include "Models/Tax.h"
+#include "Services/AgedBalance.h"
 #include "Services/ReportTables.h"
 #include "Services/ReportTestStore.h"
 #include "Utilities/DateHelpers.h"
@@ -224,4 +225,20 @@ TEST_F(ReportTablesTest, EveryReportHasItsHeaders)
               (QStringList{"Customer", "Phone", "Credit Limit", "0–30 Days", "31–60 Days", "61–90 Days", "Over 90 Days", "Balance Owed"}));
     for (ReportKind k : ReportKinds::allCases())
         EXPECT_FALSE(ReportTables::headers(k).isEmpty()) << ReportKinds::title(k).toStdString();
+}
+
+TEST(ReceivablesTable, RowsFromAgedBalancesAndATotal)
+{
+    EXPECT_TRUE(ReportTables::receivables({}).rows.empty());
+    const std::vector<AgedBalance> balances{
+        {QUuid::createUuid(), QStringLiteral("Corner Shop"), QStringLiteral("0244"), 500, 10.004, 0, 0, 0},
+        {QUuid::createUuid(), QStringLiteral("Ama"), QString(), 0, 5.004, 1, 0, 2},
+    };
+    const TextTable t = ReportTables::receivables(balances);
+    EXPECT_EQ(t.headers, ReportTables::headers(ReportKind::receivables));
+    ASSERT_EQ(t.rows.size(), 3u);
+    EXPECT_EQ(t.rows[0], (QStringList{"Corner Shop", "0244", "₵500.00", "₵10.00", "₵0.00", "₵0.00", "₵0.00", "₵10.00"}));
+    EXPECT_EQ(t.rows[1], (QStringList{"Ama", "", "No limit", "₵5.00", "₵1.00", "₵0.00", "₵2.00", "₵8.00"}));
+    // The buckets' sums are added unrounded (15.008); the balances owed as rounded.
+    EXPECT_EQ(t.rows[2], (QStringList{"Total", "", "", "₵15.01", "₵1.00", "₵0.00", "₵2.00", "₵18.00"}));
 }

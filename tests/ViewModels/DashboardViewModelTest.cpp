@@ -86,6 +86,17 @@ TEST_F(DashboardViewModelTest, OwedToYouNetsCustomersInCredit)
         EXPECT_FALSE(c.startsWith("Owed to You")) << c.toStdString();
 }
 
+TEST_F(DashboardViewModelTest, OwedToYouCountsCustomersWhoseCreditWasSwitchedOff)
+{
+    Customer* owes = customer("Kwame");
+    Sale* s = store.addSale(reportMarch(1), 40, nullptr, QStringLiteral("onAccount"));
+    s->setCustomer(owes);
+    owes->setAllowCredit(false);
+    owes->setCreditLimit(0);
+    settle();
+    EXPECT_TRUE(cardTexts().contains("Owed to You: ₵40.00 / Customer accounts"));
+}
+
 TEST_F(DashboardViewModelTest, LowStockCountsEveryProductAndListsEight)
 {
     store.addProduct(QStringLiteral("Service"), 0, nullptr, ProductType::service);

@@ -179,3 +179,19 @@ TEST_F(ReportsViewModelTest, AuditLogAndCommissionReadTheirPeriod)
     EXPECT_EQ(vm.table().rows[0], (QStringList{"Yaw", "1", "₵50.00", "₵5.00"}));
     EXPECT_EQ(vm.table().rows[1][0], "Total");
 }
+
+TEST_F(ReportsViewModelTest, AccountsReceivableAgesWhatCustomersOweNow)
+{
+    auto* owes = store.ctx.create<Customer>(QStringLiteral("Corner Shop"), QStringLiteral("0244"), QString(), QString(), qint64(0));
+    Sale* old = store.addSale(reportMarch(5, 12).addDays(-45), 120, nullptr, QStringLiteral("onAccount"));
+    old->setCustomer(owes);
+    Sale* recent = store.addSale(reportMarch(4), 30, nullptr, QStringLiteral("onAccount"));
+    recent->setCustomer(owes);
+    store.ctx.save();
+    vm.setSelectedKind(ReportKind::receivables);
+    const TextTable& t = vm.table();
+    ASSERT_EQ(t.rows.size(), 2u);
+    EXPECT_EQ(t.rows[0], (QStringList{"Corner Shop", "0244", "No limit", "₵30.00", "₵120.00", "₵0.00", "₵0.00", "₵150.00"}));
+    EXPECT_EQ(t.rows[1][0], QStringLiteral("Total"));
+    EXPECT_EQ(t.rows[1][7], QStringLiteral("₵150.00"));
+}

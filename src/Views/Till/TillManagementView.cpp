@@ -333,19 +333,18 @@ void TillManagementView::fillOpenShiftCard(TillShift& shift)
     m_since->setText(TillViewModel::sinceText(shift));
 
     clearTillLayout(m_figures->layout());
-    const double cashSales = m_environment ? m_environment->tillService().cashSalesTotal(shift) : 0;
-    const double expected = m_environment ? m_environment->tillService().expectedCash(shift) : 0;
+    const auto [cashSales, expected] = m_viewModel->shiftFigures(shift, m_environment);
     const struct {
         const char* name;
         QString title;
-        double value;
+        QString value;
         QString icon;
         QColor tint;
-    } figures[] = {{"openingFloatFigure", QStringLiteral("Opening Float"), shift.openingFloat(), QStringLiteral("banknote"), Palette::accent()},
+    } figures[] = {{"openingFloatFigure", QStringLiteral("Opening Float"), TillViewModel::money(shift.openingFloat()), QStringLiteral("banknote"), Palette::accent()},
                    {"cashSalesFigure", QStringLiteral("Cash Sales"), cashSales, QStringLiteral("cart.fill"), Palette::success()},
                    {"expectedCashFigure", QStringLiteral("Expected Cash"), expected, QStringLiteral("checkmark.circle"), Palette::purple()}};
     for (const auto& f : figures) {
-        auto* card = new StatCard(f.title, TillViewModel::money(f.value), std::nullopt, f.icon, f.tint, m_figures);
+        auto* card = new StatCard(f.title, f.value, std::nullopt, f.icon, f.tint, m_figures);
         card->setObjectName(QString::fromLatin1(f.name));
         m_figures->layout()->addWidget(card);
     }

@@ -1,0 +1,241 @@
+#include "Services/CheckoutTestStore.h"
+
+#include "Models/CustomerPayment.h"
+#include "Models/LoyaltyEntry.h"
+#include "Models/ModelTestStore.h"
+#include "Models/Payment.h"
+#include "Models/Sale.h"
+#include "Services/AccountsService.h"
+#include "Services/LoyaltyService.h"
+#include "ViewModels/CustomersViewModel.h"
+#include "support/PdfReadBack.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CustomersFixture : ::testing::Test {
+    CheckoutTestStore s;
+    CustomersViewModel vm{&s.env, &s.session};
+
+    Customer* customer(const QString& name, const QString& phone = QString(), const QString& email = QString())
+    {
+        auto* c = s.ctx.create<Customer>(name, phone, email, QString(), qint64(0));
+        s.ctx.save();
+        vm.refresh();
+        return c;
+    }
+    Sale* onAccountSale(Customer* c, const QString& invoice, double amount)
+    {
+        auto* sale = s.ctx.create<Sale>(invoice, s.cashier, c, s.shift);
+        sale->setTotal(amount);
+        s.ctx.create<Payment>(PaymentMethodType::onAccount, amount, amount, 0.0, QString())->setSale(sale);
+        s.ctx.save();
+        return sale;
+    }
+    QStringList listed() const { return names(vm.filtered()); }
+};
+
+} // namespace
+
+TEST_F(CustomersFixture, SearchByNameEmailIgnoringCaseAndPhoneAsStored)
+{
+    customer("Kofi Mensah", "024 123 4567", "kofi@example.com");
+    customer("ama", QString(), "AMA@shop.gh");
+    customer("Yaw");
+    const struct {
+        const char* search;
+        QStringList expected;
+    } cases[] = {
+        {"", {"ama", "Kofi Mensah", "Yaw"}},
+        {"KOFI", {"Kofi Mensah"}},
+        {"ama@", {"ama"}},
+        {"024 123", {"Kofi Mensah"}},
+        {"0241234567", {}},
+        {" ", {"Kofi Mensah"}},
+        {"nobody", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        vm.setSearchText(QString::fromUtf8(c.search));
+        EXPECT_EQ(listed(), c.expected);
+    }
+    EXPECT_EQ(CustomersViewModel::rowDetail(*vm.customers()[0]), QStringLiteral("AMA@shop.gh"));
+    EXPECT_EQ(CustomersViewModel::rowDetail(*vm.customers()[2]), QString());
+}
+
+TEST_F(CustomersFixture, OwesBadgeOnlyAboveHalfACent)
+{
+    Customer* c = customer("Kofi");
+    EXPECT_EQ(vm.owesBadge(*c), QString());
+    onAccountSale(c, "INV-1", 0.01);
+    EXPECT_EQ(vm.owesBadge(*c), QStringLiteral("Owes ₵0.01"));
+    onAccountSale(c, "INV-2", 1234.49);
+    EXPECT_EQ(vm.owesBadge(*c), QStringLiteral("Owes ₵1,234.50"));
+    onAccountSale(c, "INV-3", -2000);
+    EXPECT_EQ(vm.owesBadge(*c), QString());
+}
+
+TEST_F(CustomersFixture, NewCustomerTwiceSelectsTheSecond)
+{
+    vm.setSearchText(QStringLiteral("zzz"));
+    vm.newCustomer();
+    const QUuid first = vm.selectedCustomerID();
+    vm.newCustomer();
+    EXPECT_NE(vm.selectedCustomerID(), first);
+    ASSERT_NE(vm.selected(), nullptr);
+    EXPECT_EQ(vm.selected()->name(), QStringLiteral("New Customer"));
+    EXPECT_EQ(s.ctx.count<Customer>(), 2);
+    EXPECT_TRUE(vm.filtered().empty());
+    EXPECT_EQ(vm.searchText(), QStringLiteral("zzz"));
+}
+
+TEST_F(CustomersFixture, AFailedNewCustomerIsShownAndKeepsTheDetailsEdits)
+{
+    Customer* kofi = customer("Kofi");
+    vm.select(kofi->id());
+    vm.setName(QStringLiteral("Kofi Boateng"));
+    s.ctx.failNextSaveAtStatement(1);
+    vm.newCustomer();
+    EXPECT_FALSE(vm.errorMessage().isEmpty());
+    EXPECT_EQ(s.ctx.count<Customer>(), 1);
+    EXPECT_EQ(vm.selectedCustomerID(), kofi->id());
+    EXPECT_EQ(kofi->name(), QStringLiteral("Kofi Boateng"));  // still typed, still unsaved
+    EXPECT_TRUE(vm.save());
+    EXPECT_TRUE(vm.errorMessage().isEmpty());
+}
+
+TEST_F(CustomersFixture, EditsSaveOnAllowCreditAndSaveAndAFailedSaveUndoesOnlyThem)
+{
+    Customer* kofi = customer("Kofi");
+    vm.select(kofi->id());
+    vm.setPhone(QStringLiteral("0244"));
+    EXPECT_TRUE(s.ctx.hasChanges());
+    vm.setAllowCredit(true);
+    EXPECT_FALSE(s.ctx.hasChanges());
+    EXPECT_TRUE(vm.commitCreditLimitText(QStringLiteral("250")));
+    EXPECT_EQ(vm.creditLimitText(), QStringLiteral("250.00"));
+    EXPECT_FALSE(vm.commitCreditLimitText(QStringLiteral("lots")));
+    EXPECT_FALSE(vm.commitCreditLimitText(QStringLiteral("-5")));
+    EXPECT_FALSE(vm.commitCreditLimitText(QStringLiteral("nan")));
+    EXPECT_DOUBLE_EQ(kofi->creditLimit(), 250);
+
+    vm.setName(QStringLiteral("Kofi B"));
+    s.ctx.failNextSaveAtStatement(1);
+    vm.saveAndClose();
+    EXPECT_FALSE(vm.errorMessage().isEmpty());
+    EXPECT_EQ(vm.selectedCustomerID(), kofi->id());  // stays open to show what happened
+    EXPECT_EQ(kofi->name(), QStringLiteral("Kofi"));
+    EXPECT_DOUBLE_EQ(kofi->creditLimit(), 0);
+    EXPECT_TRUE(kofi->allowCredit());  // saved before
+    vm.setName(QStringLiteral("Kofi B"));
+    vm.saveAndClose();
+    EXPECT_TRUE(vm.selectedCustomerID().isNull());
+    EXPECT_FALSE(s.ctx.hasChanges());
+}
+
+TEST_F(CustomersFixture, DeletingDetachesPaymentsAndPointsAndKeepsSales)
+{
+    Customer* kofi = customer("Kofi");
+    Sale* sale = onAccountSale(kofi, "INV-1", 50);
+    s.env.accountsService().receivePayment(*kofi, 20, PaymentMethodType::cash, QString(), QString(), nullptr, nullptr);
+    LoyaltyService(s.ctx).adjust(*kofi, 10, QStringLiteral("Welcome"), s.admin);
+    vm.select(kofi->id());
+    EXPECT_EQ(vm.deleteMessage(), QStringLiteral("Kofi still owes ₵30.00. Deleting removes the account — record their payment first if you can."));
+
+    s.ctx.failNextSaveAtStatement(1);
+    vm.deleteSelected();
+    EXPECT_FALSE(vm.errorMessage().isEmpty());
+    EXPECT_EQ(s.ctx.count<Customer>(), 1);
+    EXPECT_EQ(s.ctx.first<CustomerPayment>()->customer(), kofi);
+
+    vm.deleteSelected();
+    EXPECT_TRUE(vm.errorMessage().isEmpty());
+    EXPECT_EQ(vm.selected(), nullptr);
+    EXPECT_EQ(s.ctx.count<Customer>(), 0);
+    EXPECT_EQ(s.ctx.count<CustomerPayment>(), 1);
+    EXPECT_EQ(s.ctx.first<CustomerPayment>()->customer(), nullptr);
+    EXPECT_EQ(s.ctx.first<LoyaltyEntry>()->customer(), nullptr);
+    EXPECT_EQ(sale->customer(), nullptr);
+    EXPECT_FALSE(s.ctx.hasChanges());
+}
+
+TEST_F(CustomersFixture, DeleteMessages)
+{
+    Customer* kofi = customer("Kofi");
+    vm.select(kofi->id());
+    EXPECT_EQ(vm.deleteMessage(), QStringLiteral("This cannot be undone."));
+    for (const char* invoice : {"INV-1", "INV-2", "INV-3"})
+        s.ctx.create<Sale>(QString::fromLatin1(invoice), s.cashier, kofi, s.shift);
+    onAccountSale(kofi, "INV-4", 0.004);
+    EXPECT_EQ(vm.deleteMessage(), QStringLiteral("4 past sale(s) will keep their own record — they'll just no longer be linked to this customer."));
+}
+
+TEST_F(CustomersFixture, TheDetailsFigures)
+{
+    Customer* kofi = customer("Kofi");
+    vm.select(kofi->id());
+    EXPECT_EQ(vm.balanceText(), QStringLiteral("₵0.00"));
+    EXPECT_FALSE(vm.balanceIsOwed());
+    EXPECT_FALSE(vm.canReceivePayment());
+    EXPECT_FALSE(vm.canExportStatement());
+    EXPECT_TRUE(vm.showsNoPointsNote());
+    EXPECT_TRUE(vm.purchaseHistory().empty());
+
+    kofi->setLoyaltyPoints(120);
+    EXPECT_EQ(vm.pointsBalanceText(), QStringLiteral("120"));
+    EXPECT_EQ(vm.pointsValueText(), QStringLiteral("(₵6.00)"));
+    for (int i = 0; i < 31; ++i) {
+        onAccountSale(kofi, QStringLiteral("INV-%1").arg(i), 1);
+        s.clock.advanceSeconds(60);
+    }
+    EXPECT_EQ(vm.balanceText(), QStringLiteral("₵31.00"));
+    EXPECT_TRUE(vm.canReceivePayment());
+    EXPECT_TRUE(vm.canExportStatement());
+    const auto history = vm.accountHistory();
+    ASSERT_EQ(history.size(), 30u);
+    EXPECT_EQ(history.front().reference, QStringLiteral("INV-30"));
+    EXPECT_EQ(history.back().reference, QStringLiteral("INV-1"));
+    EXPECT_EQ(CustomersViewModel::accountMovementText(history.front()), QStringLiteral("+₵1.00"));
+    const auto sales = vm.purchaseHistory();
+    ASSERT_EQ(sales.size(), 30u);
+    EXPECT_EQ(sales.front()->invoiceNumber(), QStringLiteral("INV-30"));
+    EXPECT_EQ(vm.statementDocument().rows.size(), 32u);
+
+    s.env.accountsService().receivePayment(*kofi, 1, PaymentMethodType::card, QString(), QString(), nullptr, nullptr);
+    EXPECT_EQ(CustomersViewModel::accountMovementText(vm.accountHistory().front()), QStringLiteral("\u2212₵1.00"));
+}
+
+TEST_F(CustomersFixture, TheStatementFileIsNamedSafelyAndWritten)
+{
+    Customer* shop = customer("Corner/Shop");
+    onAccountSale(shop, "INV-1", 75);
+    vm.select(shop->id());
+    s.clock.set(QDateTime(QDate(2026, 3, 5), QTime(12, 0), Qt::UTC));
+    EXPECT_EQ(vm.statementFileName(), QStringLiteral("Statement Corner-Shop 2026-03-05"));
+    const PDFTableDocument doc = vm.statementDocument();
+    EXPECT_EQ(doc.title, QStringLiteral("Statement — Corner/Shop"));
+    ASSERT_TRUE(doc.heading.has_value());
+    EXPECT_TRUE(doc.heading->period->startsWith(QStringLiteral("Statement date: ")));
+
+    TempStoreDir out;
+    const QString path = out.path(QStringLiteral("statement.pdf"));
+    EXPECT_TRUE(vm.exportStatement(path));
+    if (pdfToolsAvailable()) {
+        const QString text = readPdf(path).text();
+        EXPECT_TRUE(text.contains(QStringLiteral("Balance owed"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Sale INV-1"))) << text.toStdString();
+    }
+    EXPECT_FALSE(vm.exportStatement(out.path(QStringLiteral("missing/folder/statement.pdf"))));
+    EXPECT_FALSE(vm.errorMessage().isEmpty());
+}
+
+TEST(CustomersWithoutStore, EverythingReadsAsNothing)
+{
+    CustomersViewModel vm(nullptr, nullptr);
+    EXPECT_TRUE(vm.customers().empty());
+    vm.newCustomer();
+    EXPECT_EQ(vm.selected(), nullptr);
+    EXPECT_EQ(vm.statementDocument().title, QStringLiteral("Statement"));
+}
