@@ -5,6 +5,7 @@
 #include "ViewModels/POSViewModel.h"
 #include "Views/Appointments/AppointmentsView.h"
 #include "Views/Audit/AuditLogView.h"
+#include "Views/Customers/CustomersView.h"
 #include "Views/Dashboard/DashboardView.h"
 #include "Views/Inventory/InventoryView.h"
 #include "Views/Navigation/RootView.h"
@@ -35,6 +36,7 @@ void registerBuiltSections()
     RootView::setNewMarketSheetFactory([](AppEnvironment& e, QWidget* parent) { return new NewMarketSheet(e, parent); });
     SectionScreens::registerScreen(AppSection::settings, [](AppEnvironment& e, SessionStore& s, POSActionBus& b) { return new SettingsView(e, s, &b); });
     SectionScreens::registerScreen(AppSection::till, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new TillManagementView(&e, s); });
+    SectionScreens::registerScreen(AppSection::customers, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new CustomersView(&e, &s); });
     SectionScreens::registerScreen(AppSection::auditLog, [](AppEnvironment& e, SessionStore&, POSActionBus&) { return new AuditLogView(&e); });
     // Ring Up fills the navigation's own cart, then shows the till whatever the outcome: a refusal
     // is the till's message.
