@@ -6,7 +6,7 @@
 
 TEST(AuditActions, StoredTextsInDeclarationOrder)
 {
-    const QStringList raws{"discount", "priceChange", "refund", "void", "redeemPoints", "noSale"};
+    const QStringList raws{"discount", "priceChange", "refund", "void", "redeemPoints", "noSale", "adjustPoints"};
     const auto& all = AuditActions::allCases();
     ASSERT_EQ(all.size(), std::size_t(raws.size()));
     for (std::size_t i = 0; i < all.size(); ++i) {
