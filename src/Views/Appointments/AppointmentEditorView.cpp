@@ -18,7 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -209,14 +209,6 @@ AppointmentEditorView::AppointmentEditorView(AppEnvironment* environment, Appoin
     connect(m_cancelBooking, &QPushButton::clicked, vm, &AppointmentEditorViewModel::cancelAppointment);
     connect(m_bookAgain, &QPushButton::clicked, vm, &AppointmentEditorViewModel::bookAgain);
     connect(m_delete, &QPushButton::clicked, this, &AppointmentEditorView::confirmDelete);
-    // Return books or saves; Escape dismisses a new booking (the sheet handles it there).
-    for (QLineEdit* field : {m_walkInName, m_walkInPhone})
-        connect(field, &QLineEdit::returnPressed, vm, &AppointmentEditorViewModel::save);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [vm] {
-        if (vm->showsCancel())
-            vm->cancelNew();
-    });
     connect(vm, &AppointmentEditorViewModel::changed, this, &AppointmentEditorView::sync);
     if (m_environment)
         connect(&m_environment->modelContext(), &ModelContext::didChange, vm, [vm] { vm->refresh(); });
@@ -247,7 +239,6 @@ void AppointmentEditorView::sync()
     m_error->setMessage(vm.errorMessage());
     m_cancelNew->setVisible(vm.showsCancel());
     m_save->setText(vm.saveTitle());
-    m_save->setDefault(true);
     m_ringUp->setVisible(vm.showsRingUp());
     m_ringUp->setEnabled(vm.canRingUp());
     m_ringUp->setToolTip(vm.canRingUp() ? QStringLiteral("Put this service in the POS cart with its staff member and customer")
@@ -258,6 +249,28 @@ void AppointmentEditorView::sync()
     m_bookAgain->setVisible(vm.showsBookAgain());
     m_delete->setVisible(vm.showsDelete());
     m_syncing = false;
+}
+
+void AppointmentEditorView::keyPressEvent(QKeyEvent* event)
+{
+    // Fields pass Return and Escape on to here. Taken here, a sheet's own default button and
+    // Escape handling never see them, so a booking is made once.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        m_viewModel->save();
+        return;
+    case Qt::Key_Escape:
+        if (m_viewModel->showsCancel()) {
+            event->accept();
+            m_viewModel->cancelNew();
+            return;
+        }
+        break;
+    default: break;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AppointmentEditorView::confirmDelete()

@@ -11,6 +11,7 @@ class AppointmentEditorViewModel;
 class MessageLabel;
 class QComboBox;
 class QDateTimeEdit;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -27,6 +28,9 @@ public:
                           std::function<void(Appointment&)> onRingUp, QWidget* parent = nullptr);
 
     AppointmentEditorViewModel& viewModel() const { return *m_viewModel; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void sync();

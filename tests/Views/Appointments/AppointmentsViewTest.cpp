@@ -14,6 +14,7 @@
 #include "Views/Navigation/SectionScreens.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -224,4 +225,18 @@ TEST_F(AppointmentScreens, TheDayBookClashesStatusActionsAndDelete)
     SSF::choose(SSF::find<QComboBox>(&view, "bookStaffFilter"), QStringLiteral("Esi"));
     f.settle();
     EXPECT_TRUE(SSF::find<EmptyStateView>(&view, "noAppointmentsState")->isVisible());
+
+    // Return in the sheet books once, at 09:00 of the day shown.
+    clickButton(&view, "newAppointmentButton");
+    QDialog* sheet = view.newAppointmentSheet();
+    ASSERT_NE(sheet, nullptr);
+    SSF::choose(SSF::find<QComboBox>(sheet, "appointmentServicePicker"), QStringLiteral("Haircut — ₵40.00"));
+    auto* name = SSF::find<QLineEdit>(sheet, "walkInNameField");
+    QTest::keyClicks(name, QStringLiteral("Ama"));
+    QTest::keyClick(name, Qt::Key_Return);
+    f.settle();
+    EXPECT_EQ(view.newAppointmentSheet(), nullptr);
+    const auto tuesday = f.ctx.fetch<Appointment>(FetchDescriptor<Appointment>{}.where(QStringLiteral("customerName"), QStringLiteral("Ama")));
+    ASSERT_EQ(tuesday.size(), 1u);
+    EXPECT_EQ(tuesday[0]->start(), AppointmentTestStore::march(3, 9, 0));
 }
