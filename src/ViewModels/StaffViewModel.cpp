@@ -125,22 +125,13 @@ bool StaffViewModel::save()
     if (!m_environment)
         return true;
     try {
-        m_environment->modelContext().save();
+        m_edits.save(m_environment->modelContext());
     } catch (const StoreError& e) {
-        // Only this screen's unsaved edits go; the record shows what the store holds again.
-        for (auto& [member, saved] : m_edited) {
-            member->setName(saved.name);
-            member->setPhone(saved.phone);
-            member->setNotes(saved.notes);
-            member->setCommissionRate(saved.commissionRate);
-            member->setIsActive(saved.isActive);
-        }
-        m_edited.clear();
+        // The records show what the store holds again.
         setError(e.message());
         refresh();
         return false;
     }
-    m_edited.clear();
     setError(QString());
     return true;
 }
@@ -150,7 +141,15 @@ template <class F> void StaffViewModel::edit(F&& change, bool saveNow)
     StaffMember* m = selected();
     if (!m)
         return;
-    m_edited.try_emplace(m, SavedStaffFields{m->name(), m->phone(), m->notes(), m->commissionRate(), m->isActive()});
+    m_edits.remember(m, [m]() -> std::function<void()> {
+        return [m, name = m->name(), phone = m->phone(), notes = m->notes(), rate = m->commissionRate(), active = m->isActive()] {
+            m->setName(name);
+            m->setPhone(phone);
+            m->setNotes(notes);
+            m->setCommissionRate(rate);
+            m->setIsActive(active);
+        };
+    });
     change(*m);
     if (saveNow)
         save();
@@ -229,7 +228,7 @@ void StaffViewModel::deleteSelected()
         refresh();
         return;
     }
-    m_edited.erase(m);
+    m_edits.forget(m);
     setError(QString());
     select(std::nullopt);
     refresh();

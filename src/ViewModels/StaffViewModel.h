@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Services/CommissionRow.h"
+#include "ViewModels/UnsavedEdits.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QUuid>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -90,13 +90,6 @@ private:
     QDateTime m_monthStart;
     QString m_searchText;
     std::optional<QUuid> m_selectedID;
-    // The stored fields of each member this screen edited since the last save, so a failed save
-    // puts back exactly this screen's edits.
-    struct SavedStaffFields {
-        QString name, phone, notes;
-        double commissionRate = 0;
-        bool isActive = true;
-    };
-    std::map<StaffMember*, SavedStaffFields> m_edited;
+    UnsavedEdits m_edits;
     QString m_errorMessage;
 };

@@ -109,23 +109,13 @@ bool SuppliersViewModel::save()
     if (!m_environment)
         return true;
     try {
-        m_environment->modelContext().save();
+        m_edits.save(m_environment->modelContext());
     } catch (const StoreError& e) {
-        // Only this screen's unsaved edits go; the record shows what the store holds again.
-        for (auto& [supplier, saved] : m_edited) {
-            supplier->setName(saved.name);
-            supplier->setPhone(saved.phone);
-            supplier->setEmail(saved.email);
-            supplier->setAddress(saved.address);
-            supplier->setNotes(saved.notes);
-            supplier->setIsActive(saved.isActive);
-        }
-        m_edited.clear();
+        // Only this screen's unsaved edits went; the records show what the store holds again.
         setError(e.message());
         refresh();
         return false;
     }
-    m_edited.clear();
     setError(QString());
     return true;
 }
@@ -135,7 +125,17 @@ template <class F> void SuppliersViewModel::edit(F&& change, bool saveNow)
     Supplier* s = selected();
     if (!s)
         return;
-    m_edited.try_emplace(s, SavedFields{s->name(), s->phone(), s->email(), s->address(), s->notes(), s->isActive()});
+    m_edits.remember(s, [s]() -> std::function<void()> {
+        return [s, name = s->name(), phone = s->phone(), email = s->email(), address = s->address(), notes = s->notes(),
+                active = s->isActive()] {
+            s->setName(name);
+            s->setPhone(phone);
+            s->setEmail(email);
+            s->setAddress(address);
+            s->setNotes(notes);
+            s->setIsActive(active);
+        };
+    });
     change(*s);
     if (saveNow)
         save();
@@ -211,7 +211,7 @@ void SuppliersViewModel::deleteSelected()
         refresh();
         return;
     }
-    m_edited.erase(s);
+    m_edits.forget(s);
     setError(QString());
     select(QUuid());
     refresh();

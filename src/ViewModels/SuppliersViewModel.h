@@ -1,9 +1,10 @@
 #pragma once
 
+#include "ViewModels/UnsavedEdits.h"
+
 #include <QObject>
 #include <QString>
 #include <QUuid>
-#include <map>
 #include <vector>
 
 class AppEnvironment;
@@ -75,12 +76,6 @@ private:
     std::vector<Product*> m_products;
     QString m_searchText;
     QUuid m_selectedSupplierID;
-    // The stored fields of each supplier this screen has edited since the last save, so a failed
-    // save puts back exactly this screen's edits.
-    struct SavedFields {
-        QString name, phone, email, address, notes;
-        bool isActive = true;
-    };
-    std::map<Supplier*, SavedFields> m_edited;
+    UnsavedEdits m_edits;
     QString m_errorMessage;
 };

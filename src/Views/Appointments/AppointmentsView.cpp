@@ -1,6 +1,7 @@
 #include "Views/Appointments/AppointmentsView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/ListPane.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Staff.h"
 #include "Persistence/ModelContext.h"
@@ -13,18 +14,14 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kAppointmentIdRole = Qt::UserRole + 1;
 
 QPushButton* bookButton(const QString& symbol, const QString& title, const char* name, QWidget* parent)
 {
@@ -48,62 +45,43 @@ AppointmentsView::AppointmentsView(AppEnvironment* environment, std::function<vo
     split->setChildrenCollapsible(false);
     outer->addWidget(split);
 
-    auto* listPane = new QWidget(split);
-    listPane->setMinimumWidth(420);
-    auto* listColumn = new QVBoxLayout(listPane);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(12, 12, 12, 0);
-    auto* previous = bookButton(QStringLiteral("chevron.left"), QString(), "previousDayButton", listPane);
+    auto* noAppointments = new EmptyStateView(QStringLiteral("calendar"), QStringLiteral("No appointments"),
+                                              QStringLiteral("Nothing booked for this day. Click New Appointment to book one."));
+    noAppointments->setObjectName(QStringLiteral("noAppointmentsState"));
+    m_listPane = new ListPane(noAppointments, QStringLiteral("appointmentList"), split);
+    m_listPane->setMinimumWidth(420);
+    QBoxLayout* header = m_listPane->addHeaderRow(0);
+    auto* previous = bookButton(QStringLiteral("chevron.left"), QString(), "previousDayButton", m_listPane);
     previous->setToolTip(QStringLiteral("Previous day"));
     previous->setAccessibleName(QStringLiteral("Previous day"));
-    m_dayPicker = new QDateEdit(listPane);
+    m_dayPicker = new QDateEdit(m_listPane);
     m_dayPicker->setObjectName(QStringLiteral("bookDayPicker"));
     m_dayPicker->setCalendarPopup(true);
     m_dayPicker->setAccessibleName(QStringLiteral("Day"));
-    auto* next = bookButton(QStringLiteral("chevron.right"), QString(), "nextDayButton", listPane);
+    auto* next = bookButton(QStringLiteral("chevron.right"), QString(), "nextDayButton", m_listPane);
     next->setToolTip(QStringLiteral("Next day"));
     next->setAccessibleName(QStringLiteral("Next day"));
-    auto* today = bookButton(QString(), QStringLiteral("Today"), "todayButton", listPane);
-    auto* newButton = bookButton(QStringLiteral("plus"), QStringLiteral("New Appointment"), "newAppointmentButton", listPane);
+    auto* today = bookButton(QString(), QStringLiteral("Today"), "todayButton", m_listPane);
+    auto* newButton = bookButton(QStringLiteral("plus"), QStringLiteral("New Appointment"), "newAppointmentButton", m_listPane);
     header->addWidget(previous);
     header->addWidget(m_dayPicker);
     header->addWidget(next);
     header->addWidget(today);
     header->addStretch(1);
     header->addWidget(newButton);
-    listColumn->addLayout(header);
-
-    auto* dayRow = new QHBoxLayout;
-    dayRow->setContentsMargins(12, 12, 12, 12);
-    m_dayTitle = new QLabel(listPane);
+    QBoxLayout* dayRow = m_listPane->addHeaderRow();
+    m_dayTitle = new QLabel(m_listPane);
     m_dayTitle->setObjectName(QStringLiteral("bookDayTitle"));
     QFont dayFont = m_dayTitle->font();
     dayFont.setBold(true);
     dayFont.setPointSizeF(dayFont.pointSizeF() * 1.2);
     m_dayTitle->setFont(dayFont);
-    m_staffFilter = new QComboBox(listPane);
+    m_staffFilter = new QComboBox(m_listPane);
     m_staffFilter->setObjectName(QStringLiteral("bookStaffFilter"));
     m_staffFilter->setAccessibleName(QStringLiteral("Staff"));
     m_staffFilter->setFixedWidth(200);
     dayRow->addWidget(m_dayTitle, 1);
     dayRow->addWidget(m_staffFilter);
-    listColumn->addLayout(dayRow);
-    auto* divider = new QFrame(listPane);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    listColumn->addWidget(divider);
-    m_listStack = new QStackedWidget(listPane);
-    m_noAppointments = new EmptyStateView(QStringLiteral("calendar"), QStringLiteral("No appointments"),
-                                          QStringLiteral("Nothing booked for this day. Click New Appointment to book one."), m_listStack);
-    m_noAppointments->setObjectName(QStringLiteral("noAppointmentsState"));
-    m_list = new QListWidget(m_listStack);
-    m_list->setObjectName(QStringLiteral("appointmentList"));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_listStack->addWidget(m_noAppointments);
-    m_listStack->addWidget(m_list);
-    listColumn->addWidget(m_listStack, 1);
 
     m_detailStack = new QStackedWidget(split);
     m_detailStack->setMinimumWidth(440);
@@ -111,7 +89,7 @@ AppointmentsView::AppointmentsView(AppEnvironment* environment, std::function<vo
                                        QStringLiteral("Choose a booking to change it, ring it up, or mark it cancelled or a no-show."), m_detailStack);
     m_noSelection->setObjectName(QStringLiteral("noAppointmentSelectedState"));
     m_detailStack->addWidget(m_noSelection);
-    split->addWidget(listPane);
+    split->addWidget(m_listPane);
     split->addWidget(m_detailStack);
     split->setStretchFactor(1, 1);
 
@@ -131,12 +109,7 @@ AppointmentsView::AppointmentsView(AppEnvironment* environment, std::function<vo
         const QString key = m_staffFilter->currentData().toString();
         vm->setStaffFilter(key.isEmpty() ? std::nullopt : std::optional<QUuid>(QUuid::fromString(key)));
     });
-    connect(m_list, &QListWidget::itemSelectionChanged, this, [this, vm] {
-        const auto chosen = m_list->selectedItems();
-        if (m_syncing || chosen.isEmpty())
-            return;
-        vm->select(chosen.front()->data(kAppointmentIdRole).toUuid());
-    });
+    connect(m_listPane, &ListPane::chosen, vm, [vm](const QUuid& id) { vm->select(id); });
     connect(vm, &AppointmentBookViewModel::changed, this, &AppointmentsView::sync);
     if (m_environment) {
         const QStringList watched{Appointment::entityDescriptor().name, StaffMember::entityDescriptor().name};
@@ -169,22 +142,11 @@ void AppointmentsView::sync()
 
 void AppointmentsView::rebuildList()
 {
-    m_syncing = true;
-    const std::vector<Appointment*> day = m_viewModel->dayList();
-    m_listStack->setCurrentWidget(day.empty() ? static_cast<QWidget*>(m_noAppointments) : m_list);
-    m_list->clear();
-    for (Appointment* a : day) {
-        auto* item = new QListWidgetItem;
-        item->setData(kAppointmentIdRole, a->id());
-        item->setData(Qt::AccessibleTextRole, a->serviceName());
-        auto* row = new AppointmentRow(*a, m_viewModel->clashes(*a), m_list);
-        item->setSizeHint(row->sizeHint());
-        m_list->addItem(item);
-        m_list->setItemWidget(item, row);
-        if (m_viewModel->selectedID() == a->id())
-            m_list->setCurrentItem(item);
-    }
-    m_syncing = false;
+    m_listPane->clear();
+    for (Appointment* a : m_viewModel->dayList())
+        m_listPane->addRow(new AppointmentRow(*a, m_viewModel->clashes(*a)), a->id(), a->serviceName());
+    m_listPane->finishRows();
+    m_listPane->select(m_viewModel->selectedID());
 }
 
 void AppointmentsView::showEditor()

@@ -10,11 +10,11 @@ class Appointment;
 class AppointmentBookViewModel;
 class AppointmentEditorView;
 class EmptyStateView;
+class ListPane;
 class QComboBox;
 class QDateEdit;
 class QDialog;
 class QLabel;
-class QListWidget;
 class QStackedWidget;
 
 // The appointment book: a day of bookings for all staff or one member on the left, the selected
@@ -45,9 +45,7 @@ private:
     QDateEdit* m_dayPicker;
     QLabel* m_dayTitle;
     QComboBox* m_staffFilter;
-    QStackedWidget* m_listStack;
-    EmptyStateView* m_noAppointments;
-    QListWidget* m_list;
+    ListPane* m_listPane;
     QStackedWidget* m_detailStack;
     EmptyStateView* m_noSelection;
     AppointmentEditorView* m_editor = nullptr;

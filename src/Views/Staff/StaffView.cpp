@@ -2,6 +2,7 @@
 
 #include "Components/CaptionLabel.h"
 #include "Components/EmptyStateView.h"
+#include "Components/ListPane.h"
 #include "Components/MessageLabel.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Quantity.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int kStaffIdRole = Qt::UserRole + 1;
 constexpr std::size_t kUpcomingShown = 5;
 
 void staffFieldText(QLineEdit* field, const QString& text)
@@ -61,38 +61,21 @@ StaffView::StaffView(AppEnvironment* environment, QWidget* parent)
     split->setChildrenCollapsible(false);
     outer->addWidget(split);
 
-    auto* listPane = new QWidget(split);
-    listPane->setMinimumWidth(340);
-    auto* listColumn = new QVBoxLayout(listPane);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 12, 12, 12);
-    m_search = new QLineEdit(listPane);
+    auto* noStaff = new EmptyStateView(QStringLiteral("person.crop.rectangle.stack"), QStringLiteral("No staff yet"),
+                                       QStringLiteral("Add the people who do your services. The till then asks who did each service, and "
+                                                      "the Staff Commission report works out what they've earned."));
+    noStaff->setObjectName(QStringLiteral("noStaffState"));
+    m_listPane = new ListPane(noStaff, QStringLiteral("staffList"), split);
+    m_listPane->setMinimumWidth(340);
+    QBoxLayout* bar = m_listPane->addHeaderRow();
+    m_search = new QLineEdit(m_listPane);
     m_search->setObjectName(QStringLiteral("staffSearchField"));
     m_search->setPlaceholderText(QStringLiteral("Search staff"));
     m_search->setClearButtonEnabled(true);
-    auto* newButton = new QPushButton(SymbolIcons::icon(QStringLiteral("plus")), QStringLiteral("New Staff Member"), listPane);
+    auto* newButton = new QPushButton(SymbolIcons::icon(QStringLiteral("plus")), QStringLiteral("New Staff Member"), m_listPane);
     newButton->setObjectName(QStringLiteral("newStaffMemberButton"));
     bar->addWidget(m_search, 1);
     bar->addWidget(newButton);
-    listColumn->addLayout(bar);
-    auto* divider = new QFrame(listPane);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    listColumn->addWidget(divider);
-    m_listStack = new QStackedWidget(listPane);
-    m_noStaff = new EmptyStateView(QStringLiteral("person.crop.rectangle.stack"), QStringLiteral("No staff yet"),
-                                   QStringLiteral("Add the people who do your services. The till then asks who did each service, and the Staff "
-                                                  "Commission report works out what they've earned."),
-                                   m_listStack);
-    m_noStaff->setObjectName(QStringLiteral("noStaffState"));
-    m_list = new QListWidget(m_listStack);
-    m_list->setObjectName(QStringLiteral("staffList"));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_listStack->addWidget(m_noStaff);
-    m_listStack->addWidget(m_list);
-    listColumn->addWidget(m_listStack, 1);
 
     m_detailStack = new QStackedWidget(split);
     m_detailStack->setMinimumWidth(420);
@@ -176,7 +159,7 @@ StaffView::StaffView(AppEnvironment* environment, QWidget* parent)
     column->addStretch(1);
     m_detailStack->addWidget(scroll);
 
-    split->addWidget(listPane);
+    split->addWidget(m_listPane);
     split->addWidget(m_detailStack);
     split->setStretchFactor(1, 1);
 
@@ -200,7 +183,7 @@ StaffView::StaffView(AppEnvironment* environment, QWidget* parent)
     connect(remove, &QPushButton::clicked, this, &StaffView::confirmDelete);
     connect(vm, &StaffViewModel::listChanged, this, &StaffView::rebuildList);
     connect(vm, &StaffViewModel::selectionChanged, this, [this] {
-        syncListSelection();
+        m_listPane->select(m_viewModel->selectedID());
         rebuildDetail();
     });
     connect(vm, &StaffViewModel::errorChanged, this, [this] {
@@ -208,12 +191,7 @@ StaffView::StaffView(AppEnvironment* environment, QWidget* parent)
         // A failed save put the record back: show what it holds again.
         rebuildDetail();
     });
-    connect(m_list, &QListWidget::itemSelectionChanged, this, [this, vm] {
-        const auto chosen = m_list->selectedItems();
-        if (m_syncing || chosen.isEmpty())
-            return;
-        vm->select(chosen.front()->data(kStaffIdRole).toUuid());
-    });
+    connect(m_listPane, &ListPane::chosen, vm, [vm](const QUuid& id) { vm->select(id); });
     if (m_environment) {
         const QStringList watched{StaffMember::entityDescriptor().name, Appointment::entityDescriptor().name, Sale::entityDescriptor().name};
         connect(&m_environment->modelContext(), &ModelContext::didChange, vm, [vm, watched](const QStringList& types) {
@@ -228,15 +206,9 @@ StaffView::StaffView(AppEnvironment* environment, QWidget* parent)
 
 void StaffView::rebuildList()
 {
-    const std::vector<StaffMember*> members = m_viewModel->filtered();
-    m_listStack->setCurrentWidget(members.empty() ? static_cast<QWidget*>(m_noStaff) : m_list);
-    m_syncing = true;
-    m_list->clear();
-    for (StaffMember* m : members) {
-        auto* item = new QListWidgetItem;
-        item->setData(kStaffIdRole, m->id());
-        item->setData(Qt::AccessibleTextRole, m->name());
-        auto* row = new QWidget(m_list);
+    m_listPane->clear();
+    for (StaffMember* m : m_viewModel->filtered()) {
+        auto* row = new QWidget;
         row->setObjectName(QStringLiteral("staffRow"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(6, 6, 6, 6);
@@ -256,26 +228,10 @@ void StaffView::rebuildList()
             inactive->setObjectName(QStringLiteral("staffRowInactive"));
             line->addWidget(inactive);
         }
-        item->setSizeHint(row->sizeHint());
-        m_list->addItem(item);
-        m_list->setItemWidget(item, row);
+        m_listPane->addRow(row, m->id(), m->name());
     }
-    m_syncing = false;
-    syncListSelection();
-}
-
-void StaffView::syncListSelection()
-{
-    m_syncing = true;
-    QListWidgetItem* current = nullptr;
-    for (int i = 0; i < m_list->count(); ++i)
-        if (m_viewModel->selectedID() && m_list->item(i)->data(kStaffIdRole).toUuid() == *m_viewModel->selectedID())
-            current = m_list->item(i);
-    if (current)
-        m_list->setCurrentItem(current);
-    else
-        m_list->clearSelection();
-    m_syncing = false;
+    m_listPane->finishRows();
+    m_listPane->select(m_viewModel->selectedID());
 }
 
 void StaffView::rebuildDetail()

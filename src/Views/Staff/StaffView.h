@@ -4,12 +4,12 @@
 
 class AppEnvironment;
 class EmptyStateView;
+class ListPane;
 class MessageLabel;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QStackedWidget;
 class QVBoxLayout;
@@ -27,7 +27,6 @@ public:
 
 private:
     void rebuildList();
-    void syncListSelection();
     void rebuildDetail();
     void confirmDelete();
 
@@ -35,10 +34,8 @@ private:
     StaffViewModel* m_viewModel;
     bool m_syncing = false;
 
+    ListPane* m_listPane;
     QLineEdit* m_search;
-    QStackedWidget* m_listStack;
-    EmptyStateView* m_noStaff;
-    QListWidget* m_list;
     QStackedWidget* m_detailStack;
     EmptyStateView* m_noSelection;
     QLineEdit* m_name;

@@ -2,6 +2,7 @@
 
 #include "Components/CaptionLabel.h"
 #include "Components/EmptyStateView.h"
+#include "Components/ListPane.h"
 #include "Components/MessageLabel.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Product.h"
@@ -29,8 +30,6 @@
 
 namespace {
 
-constexpr int kSupplierIdRole = Qt::UserRole + 1;
-
 // Keeps the text as the user types it: only a different text is written into the field.
 void supplierFieldText(QLineEdit* field, const QString& text)
 {
@@ -51,36 +50,20 @@ SuppliersView::SuppliersView(AppEnvironment* environment, QWidget* parent)
     split->setChildrenCollapsible(false);
     outer->addWidget(split);
 
-    auto* listPane = new QWidget(split);
-    listPane->setMinimumWidth(340);
-    auto* listColumn = new QVBoxLayout(listPane);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 12, 12, 12);
-    m_search = new QLineEdit(listPane);
+    auto* noSuppliers = new EmptyStateView(QStringLiteral("truck.box"), QStringLiteral("No suppliers"),
+                                           QStringLiteral("Add a supplier to keep their contact details on hand for reorders."));
+    noSuppliers->setObjectName(QStringLiteral("noSuppliersState"));
+    m_listPane = new ListPane(noSuppliers, QStringLiteral("supplierList"), split);
+    m_listPane->setMinimumWidth(340);
+    QBoxLayout* bar = m_listPane->addHeaderRow();
+    m_search = new QLineEdit(m_listPane);
     m_search->setObjectName(QStringLiteral("supplierSearchField"));
     m_search->setPlaceholderText(QStringLiteral("Search suppliers"));
     m_search->setClearButtonEnabled(true);
-    auto* newButton = new QPushButton(SymbolIcons::icon(QStringLiteral("plus")), QStringLiteral("New Supplier"), listPane);
+    auto* newButton = new QPushButton(SymbolIcons::icon(QStringLiteral("plus")), QStringLiteral("New Supplier"), m_listPane);
     newButton->setObjectName(QStringLiteral("newSupplierButton"));
     bar->addWidget(m_search, 1);
     bar->addWidget(newButton);
-    listColumn->addLayout(bar);
-    auto* divider = new QFrame(listPane);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    listColumn->addWidget(divider);
-    m_listStack = new QStackedWidget(listPane);
-    m_noSuppliers = new EmptyStateView(QStringLiteral("truck.box"), QStringLiteral("No suppliers"),
-                                       QStringLiteral("Add a supplier to keep their contact details on hand for reorders."), m_listStack);
-    m_noSuppliers->setObjectName(QStringLiteral("noSuppliersState"));
-    m_list = new QListWidget(m_listStack);
-    m_list->setObjectName(QStringLiteral("supplierList"));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_listStack->addWidget(m_noSuppliers);
-    m_listStack->addWidget(m_list);
-    listColumn->addWidget(m_listStack, 1);
 
     m_detailStack = new QStackedWidget(split);
     m_detailStack->setMinimumWidth(380);
@@ -143,7 +126,7 @@ SuppliersView::SuppliersView(AppEnvironment* environment, QWidget* parent)
     detailColumn->addStretch(1);
     m_detailStack->addWidget(scroll);
 
-    split->addWidget(listPane);
+    split->addWidget(m_listPane);
     split->addWidget(m_detailStack);
     split->setStretchFactor(1, 1);
 
@@ -164,7 +147,7 @@ SuppliersView::SuppliersView(AppEnvironment* environment, QWidget* parent)
     connect(remove, &QPushButton::clicked, this, &SuppliersView::confirmDelete);
     connect(m_viewModel, &SuppliersViewModel::listChanged, this, &SuppliersView::rebuildList);
     connect(m_viewModel, &SuppliersViewModel::selectionChanged, this, [this] {
-        syncListSelection();
+        m_listPane->select(selectedSupplierID());
         rebuildDetail();
     });
     connect(m_viewModel, &SuppliersViewModel::errorChanged, this, [this] {
@@ -172,12 +155,7 @@ SuppliersView::SuppliersView(AppEnvironment* environment, QWidget* parent)
         // A failed save put the record back: show what it holds again.
         rebuildDetail();
     });
-    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
-        const auto chosen = m_list->selectedItems();
-        if (m_syncing || chosen.isEmpty())
-            return;
-        m_viewModel->select(chosen.front()->data(kSupplierIdRole).toUuid());
-    });
+    connect(m_listPane, &ListPane::chosen, m_viewModel, &SuppliersViewModel::select);
     if (m_environment) {
         const QStringList watched{Supplier::entityDescriptor().name, Product::entityDescriptor().name};
         connect(&m_environment->modelContext(), &ModelContext::didChange, this, [this, watched](const QStringList& types) {
@@ -198,17 +176,17 @@ void SuppliersView::refresh()
     m_viewModel->refresh();
 }
 
+std::optional<QUuid> SuppliersView::selectedSupplierID() const
+{
+    const QUuid& id = m_viewModel->selectedSupplierID();
+    return id.isNull() ? std::nullopt : std::optional<QUuid>(id);
+}
+
 void SuppliersView::rebuildList()
 {
-    const std::vector<Supplier*> suppliers = m_viewModel->filtered();
-    m_listStack->setCurrentWidget(suppliers.empty() ? static_cast<QWidget*>(m_noSuppliers) : m_list);
-    m_syncing = true;
-    m_list->clear();
-    for (Supplier* s : suppliers) {
-        auto* item = new QListWidgetItem;
-        item->setData(kSupplierIdRole, s->id());
-        item->setData(Qt::AccessibleTextRole, s->name());
-        auto* row = new QWidget(m_list);
+    m_listPane->clear();
+    for (Supplier* s : m_viewModel->filtered()) {
+        auto* row = new QWidget;
         row->setObjectName(QStringLiteral("supplierRow"));
         auto* column = new QVBoxLayout(row);
         column->setContentsMargins(6, 6, 6, 6);
@@ -220,29 +198,12 @@ void SuppliersView::rebuildList()
         detail->setObjectName(QStringLiteral("supplierRowDetail"));
         column->addWidget(name);
         column->addWidget(detail);
-        item->setSizeHint(row->sizeHint());
-        m_list->addItem(item);
-        m_list->setItemWidget(item, row);
+        m_listPane->addRow(row, s->id(), s->name());
     }
-    m_syncing = false;
-    syncListSelection();
+    m_listPane->finishRows();
+    m_listPane->select(selectedSupplierID());
     if (Supplier* s = m_viewModel->selected())
         m_productCount->setText(m_viewModel->productCountText(*s));
-}
-
-void SuppliersView::syncListSelection()
-{
-    m_syncing = true;
-    QListWidgetItem* current = nullptr;
-    for (int i = 0; i < m_list->count(); ++i) {
-        if (!m_viewModel->selectedSupplierID().isNull() && m_list->item(i)->data(kSupplierIdRole).toUuid() == m_viewModel->selectedSupplierID())
-            current = m_list->item(i);
-    }
-    if (current)
-        m_list->setCurrentItem(current);
-    else
-        m_list->clearSelection();
-    m_syncing = false;
 }
 
 void SuppliersView::rebuildDetail()

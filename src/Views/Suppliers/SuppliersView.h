@@ -1,14 +1,16 @@
 #pragma once
 
+#include <QUuid>
 #include <QWidget>
+#include <optional>
 
 class AppEnvironment;
 class EmptyStateView;
+class ListPane;
 class MessageLabel;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -28,7 +30,7 @@ public slots:
 
 private:
     void rebuildList();
-    void syncListSelection();
+    std::optional<QUuid> selectedSupplierID() const;
     void rebuildDetail();
     void confirmDelete();
 
@@ -36,10 +38,8 @@ private:
     SuppliersViewModel* m_viewModel;
     bool m_syncing = false;
 
+    ListPane* m_listPane;
     QLineEdit* m_search;
-    QStackedWidget* m_listStack;
-    EmptyStateView* m_noSuppliers;
-    QListWidget* m_list;
     QStackedWidget* m_detailStack;
     EmptyStateView* m_noSelection;
     QWidget* m_detail;

@@ -3,11 +3,7 @@
 #include "Services/PlatformServices.h"
 #include "ViewModels/PurchasingScreenStore.h"
 #include "support/FakeOutsideEffects.h"
-
-#include <QApplication>
-#include <QLabel>
-#include <QTest>
-#include <QWidget>
+#include "support/ScreenTestSupport.h"
 
 // Answers confirmations as told, records messages, and "saves" to a chosen path.
 class PurchasingFakeDesktop : public FileDialogs, public MessagePresenter {
@@ -34,7 +30,7 @@ public:
 };
 
 // The purchasing store with the outside effects faked, for the purchasing screens.
-struct PurchasingScreenFixture : PurchasingScreenStore {
+struct PurchasingScreenFixture : PurchasingScreenStore, ScreenTest {
     PurchasingFakeDesktop desktop;
     FakeMessageHandOver handOver;
     FakeDocumentPrinter printer;
@@ -47,27 +43,5 @@ struct PurchasingScreenFixture : PurchasingScreenStore {
         env.setDocumentPrinter(&printer);
     }
 
-    // Lets the screens see what changed, as the next turns of the event loop would.
-    void settle()
-    {
-        ctx.flushChangeNotifications();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    static void show(QWidget& w)
-    {
-        w.resize(1200, 800);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        (void)QTest::qWaitForWindowActive(&w);
-    }
-
-    template <class T> static T* find(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
-
-    static QString text(const QWidget* root, const char* name)
-    {
-        auto* label = find<QLabel>(root, name);
-        return label ? label->text() : QStringLiteral("<none>");
-    }
+    void settle() { ScreenTest::settle(ctx); }
 };

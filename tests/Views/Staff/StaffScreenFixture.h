@@ -2,10 +2,9 @@
 
 #include "Services/PlatformServices.h"
 #include "ViewModels/AppointmentTestStore.h"
+#include "support/ScreenTestSupport.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -26,34 +25,12 @@ public:
 };
 
 // The appointment store for the staff and appointment screens, with confirmations faked.
-struct StaffScreenFixture : AppointmentTestStore {
+struct StaffScreenFixture : AppointmentTestStore, ScreenTest {
     StaffScreenPresenter presenter;
 
     StaffScreenFixture() { env.setMessagePresenter(&presenter); }
 
-    // Lets the screens see what changed, as the next turns of the event loop would.
-    void settle()
-    {
-        ctx.flushChangeNotifications();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    static void show(QWidget& w)
-    {
-        w.resize(1200, 800);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        (void)QTest::qWaitForWindowActive(&w);
-    }
-
-    template <class T> static T* find(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
-
-    static QString text(const QWidget* root, const char* name)
-    {
-        auto* label = find<QLabel>(root, name);
-        return label ? label->text() : QStringLiteral("<none>");
-    }
+    void settle() { ScreenTest::settle(ctx); }
 
     // Picks an entry of a closed picker with the arrow keys, as a person using the keyboard does.
     static void choose(QComboBox* picker, const QString& entry)
