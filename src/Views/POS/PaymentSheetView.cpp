@@ -100,6 +100,8 @@ PaymentSheetView::PaymentSheetView(PaymentSheetModel& model, AppEnvironment& env
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Tab moves between the sheet's controls, never onto the scrolling area itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget(scroll);
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(20, 20, 20, 20);
@@ -344,7 +346,7 @@ QWidget* PaymentSheetView::buildSplit()
     m_splitRows = new QVBoxLayout;
     m_splitRows->setSpacing(10);
     column->addLayout(m_splitRows);
-    auto* add = sheetButton(QStringLiteral("Add Payment Method"), "addPaymentMethodButton", section, QStringLiteral("plus"));
+    auto* add = m_addSplitRow = sheetButton(QStringLiteral("Add Payment Method"), "addPaymentMethodButton", section, QStringLiteral("plus"));
     connect(add, &QPushButton::clicked, &m_model, &PaymentSheetModel::addSplitRow);
     auto* addRow = new QHBoxLayout;
     addRow->addWidget(add);
@@ -402,6 +404,17 @@ void PaymentSheetView::rebuildSplitRows()
         connect(tendered, &QLineEdit::textEdited, this, [this, id](const QString& t) { m_model.setSplitTenderedText(id, t); });
         connect(remove, &QToolButton::clicked, this, [this, id] { m_model.removeSplitRow(id); });
     }
+    // Tab goes from the Split button through the rows in order, then to Add Payment Method.
+    QWidget* previous = m_modes->button(int(PaymentSheetModel::Mode::split));
+    for (int i = 0; i < m_splitRows->count(); ++i)
+        if (QWidget* row = m_splitRows->itemAt(i)->widget())
+            for (QWidget* w : std::initializer_list<QWidget*>{row->findChild<QComboBox*>(), row->findChild<QLineEdit*>(QStringLiteral("splitAmountField")),
+                                                             row->findChild<QLineEdit*>(QStringLiteral("splitTenderedField")),
+                                                             row->findChild<QToolButton*>()}) {
+                QWidget::setTabOrder(previous, w);
+                previous = w;
+            }
+    QWidget::setTabOrder(previous, m_addSplitRow);
     refresh();
 }
 

@@ -77,6 +77,7 @@ private:
     QLabel* m_creditLimit;
     QLineEdit* m_accountNote;
     QVBoxLayout* m_splitRows;
+    QPushButton* m_addSplitRow;
     QLabel* m_remaining;
     MessageLabel* m_error;
     QPushButton* m_cancel;

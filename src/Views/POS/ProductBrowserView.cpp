@@ -98,6 +98,7 @@ ProductBrowserView::ProductBrowserView(AppEnvironment& environment, SessionStore
     chipStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipStrip->setWidgetResizable(true);
+    chipStrip->setFocusPolicy(Qt::NoFocus);
     auto* chips = new QWidget(chipStrip);
     chips->setAutoFillBackground(false);
     m_chipRow = new QHBoxLayout(chips);

@@ -274,3 +274,33 @@ TEST_F(PaymentSheetScreen, TheReminderAsksOnceAndCompletingWithoutPointsGoesOn)
     EXPECT_EQ(alerts.alerts.size(), 2u);
     EXPECT_EQ(entered.size(), 2u);
 }
+
+TEST_F(PaymentSheetScreen, SplitCashAndCardWithTheKeyboardAlone)
+{
+    open();
+    QApplication::setActiveWindow(host.get());
+    auto* tendered = find<QLineEdit>("cashTenderedField");
+    tendered->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), tendered);
+    // Back to the mode selector, Split, then row by row.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), modeButton(QStringLiteral("Split"))) << QApplication::focusWidget()->metaObject()->className();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_EQ(QApplication::focusWidget(), rowField(0, "splitAmountField"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("15"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), rowField(0, "splitTenderedField"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20"));
+    for (int i = 0; i < 3; ++i)  // past the row's remove button and the next row's method
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), rowField(1, "splitAmountField"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("25"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(entered.size(), 1u);
+    ASSERT_EQ(entered[0].size(), 2u);
+    EXPECT_EQ(entered[0][0].method, PaymentMethodType::cash);
+    EXPECT_EQ(entered[0][0].amount, 15);
+    EXPECT_EQ(entered[0][0].tenderedAmount, 20);
+    EXPECT_EQ(entered[0][1].method, PaymentMethodType::card);
+    EXPECT_EQ(entered[0][1].amount, 25);
+}
