@@ -12,6 +12,7 @@
 #include "Views/Navigation/SectionScreens.h"
 #include "Views/Products/ProductsView.h"
 #include "Views/PurchaseOrders/PurchaseOrdersView.h"
+#include "Views/Settings/AccountingSettingsSection.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Staff/StaffView.h"
 #include "Views/Stores/BackupSettingsSection.h"
@@ -47,6 +48,7 @@ void registerBuiltSections()
         });
     });
     SectionScreens::registerScreen(AppSection::staff, [](AppEnvironment& e, SessionStore&, POSActionBus&) { return new StaffView(&e); });
+    SettingsView::registerSection(SettingsView::Slot::accounting, [](AppEnvironment& e, SessionStore&, POSActionBus*, AppSettings& s, QWidget* p) { return new AccountingSettingsSection(e, s, p); });
     SettingsView::registerSection(SettingsView::Slot::backup, [](AppEnvironment& e, SessionStore&, POSActionBus*, AppSettings& s, QWidget* p) { return new BackupSettingsSection(e, s, p); });
     SettingsView::registerSection(SettingsView::Slot::stores, [](AppEnvironment& e, SessionStore&, POSActionBus*, AppSettings&, QWidget* p) { return new StoresSettingsSection(e, p); });
 }
