@@ -32,6 +32,10 @@ struct ModelContext::TypeStore {
     std::vector<std::unordered_set<const Record*>> completeCollections;
     // How many collections of this type's records were read on their own.
     int collectionsRead = 0;
+    // What a save writes with, made once per type: a save of many rows would otherwise spend
+    // as long composing these texts as SQLite spends writing.
+    std::vector<const LinkDescriptor*> toOneLinks;  // the links of `toOnes`
+    QString insertSql, updateSql, touchSql, deleteSql;
 };
 
 // What a period or owner read selects in SQL: "a AND b ..." with its values in order.

@@ -34,10 +34,40 @@ ModelContext::ModelContext(sqlite3* db, Schema schema, QObject* parent)
                 throw StoreError(QStringLiteral("%1.%2: history cannot take part in many-to-many relationships.").arg(e->name, l.name));
         cols << quotedSqlName(rowVersionColumn());
         ts->columns = cols.join(QLatin1Char(','));
+        prepareWriteSql(*ts);
         // Keys are never reused: continue after the highest key ever handed out.
         ts->nextKey = highestKeyInFile(*e) + 1;
         m_stores.push_back(std::move(ts));
     }
+}
+
+void ModelContext::prepareWriteSql(TypeStore& ts)
+{
+    const EntityDescriptor& e = *ts.entity;
+    const QString table = quotedSqlName(e.name);
+    const QString versionColumn = quotedSqlName(rowVersionColumn());
+    QStringList cols{QStringLiteral("pk")};
+    QStringList marks{QStringLiteral("?")};
+    QStringList sets;
+    for (const auto& a : e.attributes) {
+        cols << quotedSqlName(a.name);
+        sets << quotedSqlName(a.name) + QStringLiteral(" = ?");
+    }
+    for (int li : ts.toOnes) {
+        const LinkDescriptor& l = e.links[std::size_t(li)];
+        ts.toOneLinks.push_back(&l);
+        cols << quotedSqlName(l.columnName());
+        sets << quotedSqlName(l.columnName()) + QStringLiteral(" = ?");
+    }
+    for (qsizetype i = 1; i < cols.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString bump = versionColumn + QStringLiteral(" = ") + versionColumn + QStringLiteral(" + 1");
+    const QString where = QStringLiteral(" WHERE pk = ? AND ") + versionColumn + QStringLiteral(" = ?");
+    ts.insertSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    sets << bump;
+    ts.updateSql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) + where;
+    ts.touchSql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + bump + where;
+    ts.deleteSql = QStringLiteral("DELETE FROM ") + table + where;
 }
 
 ModelContext::~ModelContext()

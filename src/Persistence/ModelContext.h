@@ -168,6 +168,8 @@ private:
     }
 
     TypeStore& store(const EntityDescriptor& e);
+    // The texts of the statements a save writes a type's rows with.
+    static void prepareWriteSql(TypeStore& ts);
     const TypeStore& store(const EntityDescriptor& e) const;
     void insertRecord(std::unique_ptr<Record> record);
     void logUndo(std::function<void()> undo, const EntityDescriptor* type);

@@ -63,19 +63,16 @@ void ModelContext::save()
             if (r->m_context != this)
                 continue;  // its insertion was rolled back
             const EntityDescriptor& e = r->entity();
+            const TypeStore& ts = store(e);
             const bool isNew = f & Record::New;
             const bool isDeleted = f & Record::Deleted;
             if (isNew && isDeleted)
                 continue;
-            std::vector<const LinkDescriptor*> toOnes;
-            for (const auto& l : e.links)
-                if (l.kind == LinkDescriptor::ToOne)
-                    toOnes.push_back(&l);
             auto bindRow = [&](sqlite3_stmt* s, int first) {
                 int i = first;
                 for (const auto& a : e.attributes)
                     a.bind(*r, s, i++);
-                for (const LinkDescriptor* l : toOnes) {
+                for (const LinkDescriptor* l : ts.toOneLinks) {
                     Record* t = l->one(*r);
                     if (t && t->m_context == this && !t->isDeleted())
                         detail::bindInt(s, i++, t->m_key);
@@ -84,10 +81,8 @@ void ModelContext::save()
                 }
                 return i;
             };
-            const QString versionColumn = quotedSqlName(rowVersionColumn());
             if (isDeleted) {
-                sqlite3_stmt* s =
-                    prepare(QStringLiteral("DELETE FROM %1 WHERE pk = ? AND %2 = ?").arg(quotedSqlName(e.name), versionColumn));
+                sqlite3_stmt* s = prepare(ts.deleteSql);
                 detail::bindInt(s, 1, r->m_key);
                 detail::bindInt(s, 2, r->m_version);
                 step(s);
@@ -104,34 +99,15 @@ void ModelContext::save()
                 continue;
             }
             if (isNew) {
-                QStringList cols{QStringLiteral("pk")};
-                QStringList marks{QStringLiteral("?")};
-                for (const auto& a : e.attributes) {
-                    cols << quotedSqlName(a.name);
-                    marks << QStringLiteral("?");
-                }
-                for (const LinkDescriptor* l : toOnes) {
-                    cols << quotedSqlName(l->columnName());
-                    marks << QStringLiteral("?");
-                }
-                sqlite3_stmt* s = prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(quotedSqlName(e.name), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+                sqlite3_stmt* s = prepare(ts.insertSql);
                 detail::bindInt(s, 1, r->m_key);
                 bindRow(s, 2);
                 step(s);
             } else if (f & (Record::Changed | Record::LinksChanged)) {
                 // The row is the one that was read, or nothing is written.
-                QStringList sets;
-                if (f & Record::Changed) {
-                    for (const auto& a : e.attributes)
-                        sets << quotedSqlName(a.name) + QStringLiteral(" = ?");
-                    for (const LinkDescriptor* l : toOnes)
-                        sets << quotedSqlName(l->columnName()) + QStringLiteral(" = ?");
-                }
-                sets << versionColumn + QStringLiteral(" = ") + versionColumn + QStringLiteral(" + 1");
-                sqlite3_stmt* s = prepare(QStringLiteral("UPDATE %1 SET %2 WHERE pk = ? AND %3 = ?")
-                                              .arg(quotedSqlName(e.name), sets.join(QLatin1Char(',')), versionColumn));
-                const int next = (f & Record::Changed) ? bindRow(s, 1) : 1;
+                const bool changed = f & Record::Changed;
+                sqlite3_stmt* s = prepare(changed ? ts.updateSql : ts.touchSql);
+                const int next = changed ? bindRow(s, 1) : 1;
                 detail::bindInt(s, next, r->m_key);
                 detail::bindInt(s, next + 1, r->m_version);
                 step(s);

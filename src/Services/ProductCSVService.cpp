@@ -60,6 +60,7 @@ QString unitText(const QString& raw)
 // Products by lower-cased code. Several products may share a key; the first one is found.
 class CodeTable {
 public:
+    void reserve(qsizetype n) { m_map.reserve(n); }
     void add(const QString& code, Product* p)
     {
         if (!code.isEmpty())
@@ -95,16 +96,7 @@ private:
     QHash<QString, QList<Product*>> m_map;
 };
 
-struct Row {
-    QString sku, barcode, name, category, supplier, typeCell, unitCell, taxCell;
-    double cost = 0, price = 0, stock = 0, reorder = 5;
-    std::optional<double> taxRatePercent;
-    bool active = true;
-    std::optional<ProductType> type;
-    std::optional<SellingUnit> unit;
-    bool noTaxWord = false;
-    TaxGroup* namedGroup = nullptr;
-};
+using ProductCSVService::ImportRow;
 
 bool isNoTaxWord(const QString& trimmed)
 {
@@ -120,7 +112,7 @@ bool isInactiveWord(const QString& trimmed)
 }
 
 // Reads one row; returns the reason it must be skipped, if any.
-std::optional<ProductCSVError> readRow(const QStringList& cells, int rowNumber, const std::vector<TaxGroup*>& groups, Row& r)
+std::optional<ProductCSVError> readRow(const QStringList& cells, int rowNumber, const QStringList& groupKeys, ImportRow& r)
 {
     using ProductCSVService::parseNumber;
     using ProductCSVService::trimmedCell;
@@ -154,8 +146,8 @@ std::optional<ProductCSVError> readRow(const QStringList& cells, int rowNumber, 
     r.reorder = number(cReorder, 5);
     r.supplier = cell(cSupplier);
     r.active = !isInactiveWord(cell(cActive));
-    r.typeCell = cell(cType);
-    r.unitCell = cell(cUnit);
+    const QString typeCell = cell(cType);
+    const QString unitCell = cell(cUnit);
     r.taxCell = cell(cTaxGroup);
 
     if (r.name.isEmpty())
@@ -164,42 +156,51 @@ std::optional<ProductCSVError> readRow(const QStringList& cells, int rowNumber, 
         return problem;
     if (r.taxRatePercent && *r.taxRatePercent > 100)
         return ProductCSVError::rateOutOfRange(rowNumber, cell(cTaxRate));
-    if (!r.typeCell.isEmpty()) {
-        r.type = ProductTypes::parse(r.typeCell);
+    if (!typeCell.isEmpty()) {
+        r.type = ProductTypes::parse(typeCell);
         if (!r.type)
-            return ProductCSVError::unknownType(rowNumber, r.typeCell);
+            return ProductCSVError::unknownType(rowNumber, typeCell);
     }
-    if (!r.unitCell.isEmpty()) {
-        r.unit = SellingUnits::parse(r.unitCell);
+    if (!unitCell.isEmpty()) {
+        r.unit = SellingUnits::parse(unitCell);
         if (!r.unit)
-            return ProductCSVError::unknownUnit(rowNumber, r.unitCell);
+            return ProductCSVError::unknownUnit(rowNumber, unitCell);
     }
     r.noTaxWord = isNoTaxWord(r.taxCell);
-    const QString wanted = TextCase::lowercased(r.taxCell);
-    for (TaxGroup* g : groups)
-        if (TextCase::lowercased(g->name()) == wanted) {
-            r.namedGroup = g;
-            break;
-        }
-    if (!r.taxCell.isEmpty() && !r.noTaxWord && !r.namedGroup)
+    if (!r.taxCell.isEmpty())
+        r.namedGroup = int(groupKeys.indexOf(TextCase::lowercased(r.taxCell)));
+    if (!r.taxCell.isEmpty() && !r.noTaxWord && r.namedGroup < 0)
         return ProductCSVError::unknownTaxGroup(rowNumber, r.taxCell);
     return std::nullopt;
 }
 
-void applyTax(Product& p, const Row& r, const std::vector<TaxGroup*>& groups)
+// The groups a file is checked against, with what each row's tax assignment looks up.
+struct ImportGroups {
+    std::vector<TaxGroup*> groups;
+    std::vector<double> ratesPercent; // each group's total rate × 100, worked out once
+
+    explicit ImportGroups(std::vector<TaxGroup*> list) : groups(std::move(list))
+    {
+        for (TaxGroup* g : groups)
+            ratesPercent.push_back(TaxSetup::totalRate(*g) * 100);
+    }
+};
+
+void applyTax(Product& p, const ImportRow& r, const ImportGroups& groups)
 {
     const double rate = r.taxRatePercent.value_or(0);
+    TaxGroup* named = r.namedGroup >= 0 && std::size_t(r.namedGroup) < groups.groups.size() ? groups.groups[std::size_t(r.namedGroup)] : nullptr;
     if (r.noTaxWord || (r.taxCell.isEmpty() && !(rate > 0))) {
         p.setIsTaxable(false);
-    } else if (r.namedGroup) {
+    } else if (named) {
         p.setIsTaxable(true);
-        p.setTaxGroup(r.namedGroup);
+        p.setTaxGroup(named);
     } else {
         // A blank group with a rate: the first group charging that rate, else a flat rate.
         TaxGroup* match = nullptr;
-        for (TaxGroup* g : groups)
-            if (std::abs(TaxSetup::totalRate(*g) * 100 - rate) < 0.0001) {
-                match = g;
+        for (std::size_t i = 0; i < groups.groups.size(); ++i)
+            if (std::abs(groups.ratesPercent[i] - rate) < 0.0001) {
+                match = groups.groups[i];
                 break;
             }
         p.setIsTaxable(true);
@@ -208,6 +209,74 @@ void applyTax(Product& p, const Row& r, const std::vector<TaxGroup*>& groups)
             p.setTaxRate(rate / 100);
     }
     TaxSetup::sync(p);
+}
+
+// Reading takes this share (of 1000) of the progress, checking the rest.
+constexpr int kReadShare = 500;
+
+std::vector<QStringList> readRows(const QString& input, bool* unclosedQuote, ProductCSVService::ImportProgress* progress)
+{
+    QStringView text(input);
+    // Spreadsheets often save UTF-8 with a byte-order mark.
+    if (text.startsWith(QChar(0xFEFF)))
+        text = text.mid(1);
+
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool inQuotes = false;
+    bool rowStarted = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (progress && (i & 0xFFFF) == 0) {
+            if (progress->cancelRequested.load())
+                return {};
+            progress->permille.store(int(kReadShare * double(i) / double(n)));
+        }
+        const QChar c = text[i];
+        if (inQuotes) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+                    cell.append(c);
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                cell.append(c);
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            inQuotes = true;
+            rowStarted = true;
+        } else if (c == QLatin1Char(',')) {
+            row.append(cell);
+            cell.clear();
+            rowStarted = true;
+        } else if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))) {
+            if (c == QLatin1Char('\r'))
+                ++i;
+            row.append(cell);
+            rows.push_back(row);
+            cell.clear();
+            row.clear();
+            rowStarted = false;
+        } else if (c == QLatin1Char('\r')) {
+            // A lone carriage return is dropped.
+        } else {
+            cell.append(c);
+            rowStarted = true;
+        }
+    }
+    if (unclosedQuote)
+        *unclosedQuote = inQuotes;
+    if (rowStarted || !cell.isEmpty() || !row.isEmpty()) {
+        row.append(cell);
+        rows.push_back(row);
+    }
+    std::erase_if(rows, [](const QStringList& r) { return r.size() == 1 && ProductCSVService::trimmedCell(r.first()).isEmpty(); });
+    return rows;
 }
 
 void recordStockChange(ModelContext& ctx, Product* p, double before, double after)
@@ -270,173 +339,209 @@ std::vector<QStringList> exportRows(const std::vector<Product*>& products)
 
 std::vector<QStringList> parseCSV(const QString& input, bool* unclosedQuote)
 {
-    QStringView text(input);
-    // Spreadsheets often save UTF-8 with a byte-order mark.
-    if (text.startsWith(QChar(0xFEFF)))
-        text = text.mid(1);
+    return readRows(input, unclosedQuote, nullptr);
+}
 
-    std::vector<QStringList> rows;
-    QStringList row;
-    QString cell;
-    bool inQuotes = false;
-    bool rowStarted = false;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (inQuotes) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                    cell.append(c);
-                    ++i;
-                } else {
-                    inQuotes = false;
-                }
-            } else {
-                cell.append(c);
-            }
-            continue;
-        }
-        if (c == QLatin1Char('"')) {
-            inQuotes = true;
-            rowStarted = true;
-        } else if (c == QLatin1Char(',')) {
-            row.append(cell);
-            cell.clear();
-            rowStarted = true;
-        } else if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))) {
-            if (c == QLatin1Char('\r'))
-                ++i;
-            row.append(cell);
-            rows.push_back(row);
-            cell.clear();
-            row.clear();
-            rowStarted = false;
-        } else if (c == QLatin1Char('\r')) {
-            // A lone carriage return is dropped.
-        } else {
-            cell.append(c);
-            rowStarted = true;
-        }
+PreparedImport prepareImport(const QString& csvText, const QStringList& taxGroupNames, ImportProgress* progress)
+{
+    PreparedImport prepared;
+    bool unclosedQuote = false;
+    std::vector<QStringList> rows = readRows(csvText, &unclosedQuote, progress);
+    if (progress && progress->cancelRequested.load()) {
+        prepared.cancelled = true;
+        return prepared;
     }
+    // Read on, the rest of the file would become one product's name.
     if (unclosedQuote)
-        *unclosedQuote = inQuotes;
-    if (rowStarted || !cell.isEmpty() || !row.isEmpty()) {
-        row.append(cell);
-        rows.push_back(row);
+        throw ProductCSVError::unclosedQuote();
+    if (rows.empty())
+        return prepared;
+    std::size_t first = 0;
+    if (!rows.front().isEmpty() && TextCase::lowercased(trimmedCell(rows.front().first())) == QStringLiteral("sku"))
+        first = 1;
+
+    QStringList groupKeys;
+    for (const QString& name : taxGroupNames)
+        groupKeys << TextCase::lowercased(name);
+    prepared.rows.reserve(rows.size() - first);
+    for (std::size_t i = first; i < rows.size(); ++i) {
+        if (progress && (i & 1023) == 0) {
+            if (progress->cancelRequested.load()) {
+                prepared.cancelled = true;
+                return prepared;
+            }
+            progress->permille.store(int(kReadShare + (1000 - kReadShare) * double(i) / double(rows.size())));
+        }
+        const int rowNumber = int(i - first) + 2;
+        ImportRow r;
+        if (auto problem = readRow(rows[i], rowNumber, groupKeys, r))
+            prepared.issues << problem->message();
+        else
+            prepared.rows.push_back(std::move(r));
     }
-    std::erase_if(rows, [](const QStringList& r) { return r.size() == 1 && trimmedCell(r.first()).isEmpty(); });
-    return rows;
+    if (progress)
+        progress->permille.store(1000);
+    return prepared;
+}
+
+struct ImportApplier::State {
+    ModelContext& context;
+    PreparedImport prepared;
+    ImportGroups groups;
+    UnitOfWork unit;
+    CodeTable bySku, byBarcode;
+    QHash<QString, Category*> categories;
+    ImportSummary summary;
+    std::size_t next = 0;
+    bool open = true; // neither saved nor taken back yet
+    const QDateTime now = Clock::now();
+
+    State(ModelContext& ctx, PreparedImport p, std::vector<TaxGroup*> g)
+        : context(ctx), prepared(std::move(p)), groups(std::move(g)), unit(ctx)
+    {
+    }
+
+    void apply(const ImportRow& r);
+};
+
+ImportApplier::ImportApplier(ModelContext& context, PreparedImport prepared, const std::vector<Product*>& existingProducts,
+                             const std::vector<Category*>& existingCategories, std::vector<TaxGroup*> groups)
+    : m_state(std::make_unique<State>(context, std::move(prepared), std::move(groups)))
+{
+    State& s = *m_state;
+    s.summary.issues = s.prepared.issues;
+    // Every row may bring a new code: the tables grow once instead of rehashing on the way.
+    const auto codes = qsizetype(existingProducts.size() + s.prepared.rows.size());
+    s.bySku.reserve(codes);
+    s.byBarcode.reserve(codes);
+    for (Product* p : existingProducts) {
+        s.bySku.add(p->sku(), p);
+        s.byBarcode.add(p->barcode(), p);
+    }
+    for (Category* c : existingCategories) {
+        // The first of two categories sharing a name is the one found.
+        const QString key = TextCase::lowercased(c->name());
+        if (!s.categories.contains(key))
+            s.categories.insert(key, c);
+    }
+}
+
+ImportApplier::~ImportApplier()
+{
+    if (m_state->open)
+        m_state->unit.rollback();
+}
+
+std::size_t ImportApplier::rowCount() const { return m_state->prepared.rows.size(); }
+std::size_t ImportApplier::rowsApplied() const { return m_state->next; }
+
+bool ImportApplier::applyNext(std::size_t count)
+{
+    State& s = *m_state;
+    const std::size_t end = std::min(s.prepared.rows.size(), s.next + count);
+    for (; s.next < end; ++s.next)
+        s.apply(s.prepared.rows[s.next]);
+    return s.next < s.prepared.rows.size();
+}
+
+ImportSummary ImportApplier::commit()
+{
+    State& s = *m_state;
+    while (applyNext(s.prepared.rows.size())) {
+    }
+    s.open = false;
+    // Nothing to write for a file without usable rows.
+    if (s.summary.created > 0 || s.summary.updated > 0)
+        s.unit.commit();
+    return s.summary;
+}
+
+void ImportApplier::cancel()
+{
+    if (!m_state->open)
+        return;
+    m_state->open = false;
+    m_state->unit.rollback();
+}
+
+void ImportApplier::State::apply(const ImportRow& r)
+{
+    Category* category = nullptr;
+    if (!r.category.isEmpty()) {
+        const QString key = TextCase::lowercased(r.category);
+        category = categories.value(key);
+        if (!category) {
+            category = context.create<Category>(r.category, QStringLiteral("#8E8E93"), 0);
+            categories.insert(key, category);
+        }
+    }
+
+    Product* product = nullptr;
+    if (!r.sku.isEmpty())
+        product = bySku.find(r.sku);
+    if (!product && !r.barcode.isEmpty())
+        product = byBarcode.find(r.barcode);
+
+    if (product) {
+        // Later rows must find the product under the codes it has now.
+        bySku.drop(product->sku(), product);
+        byBarcode.drop(product->barcode(), product);
+        product->setSku(r.sku);
+        product->setBarcode(r.barcode);
+        bySku.putFirst(r.sku, product);
+        byBarcode.putFirst(r.barcode, product);
+        product->setName(r.name);
+        product->setCategory(category);
+
+        const double oldCost = product->costPrice();
+        product->setCostPrice(r.cost);
+        if (InventoryService::costChanged(oldCost, r.cost)) {
+            auto* m = context.create<InventoryMovement>(product, InventoryMovementType::costChange, 0.0, product->stockQuantity(),
+                                                        importReason, QString(), nullptr, nullptr);
+            m->setCostBefore(oldCost);
+            m->setCostAfter(r.cost);
+        }
+        product->setSellingPrice(r.price);
+        applyTax(*product, r, groups);
+        if (r.type)
+            product->setProductType(*r.type);
+        if (r.unit)
+            product->setSellingUnit(*r.unit);
+        if (product->tracksStock()) {
+            const double before = product->stockQuantity();
+            product->setStockQuantity(r.stock);
+            product->setReorderLevel(r.reorder);
+            recordStockChange(context, product, before, r.stock);
+        }
+        product->setSupplier(r.supplier);
+        product->setIsActive(r.active);
+        product->setUpdatedAt(now);
+        ++summary.updated;
+    } else {
+        const ProductType type = r.type.value_or(ProductType::inventory);
+        const bool tracks = type == ProductType::inventory;
+        product = context.create<Product>(r.sku, r.barcode, r.name, category, r.cost, r.price, r.taxRatePercent.value_or(0) / 100,
+                                          tracks ? r.stock : 0.0, tracks ? r.reorder : 0.0, r.supplier, r.active, type,
+                                          r.unit.value_or(SellingUnit::each));
+        applyTax(*product, r, groups);
+        bySku.putFirst(r.sku, product);
+        byBarcode.putFirst(r.barcode, product);
+        // Opening stock is a stock change too, so the ledger explains every quantity.
+        if (tracks)
+            recordStockChange(context, product, 0.0, r.stock);
+        ++summary.created;
+    }
 }
 
 ImportSummary importProducts(const QString& csvText, ModelContext& context, const std::vector<Product*>& existingProducts,
                              const std::vector<Category*>& existingCategories)
 {
-    ImportSummary summary;
-    bool unclosedQuote = false;
-    std::vector<QStringList> rows = parseCSV(csvText, &unclosedQuote);
-    // Read on, the rest of the file would become one product's name.
-    if (unclosedQuote)
-        throw ProductCSVError::unclosedQuote();
-    if (rows.empty())
-        return summary;
-    if (!rows.front().isEmpty() && TextCase::lowercased(trimmedCell(rows.front().first())) == QStringLiteral("sku"))
-        rows.erase(rows.begin());
-
-    UnitOfWork unit(context);
-
-    CodeTable bySku, byBarcode;
-    for (Product* p : existingProducts) {
-        bySku.add(p->sku(), p);
-        byBarcode.add(p->barcode(), p);
-    }
-    QHash<QString, Category*> categories;
-    for (Category* c : existingCategories) {
-        // The first of two categories sharing a name is the one found.
-        const QString key = TextCase::lowercased(c->name());
-        if (!categories.contains(key))
-            categories.insert(key, c);
-    }
-
-    const std::vector<TaxGroup*> groups = TaxSetup::groups(context);
-
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const int rowNumber = int(i) + 2;
-        Row r;
-        if (auto problem = readRow(rows[i], rowNumber, groups, r)) {
-            summary.issues << problem->message();
-            continue;
-        }
-
-        Category* category = nullptr;
-        if (!r.category.isEmpty()) {
-            const QString key = TextCase::lowercased(r.category);
-            category = categories.value(key);
-            if (!category) {
-                category = context.create<Category>(r.category, QStringLiteral("#8E8E93"), 0);
-                categories.insert(key, category);
-            }
-        }
-
-        Product* product = nullptr;
-        if (!r.sku.isEmpty())
-            product = bySku.find(r.sku);
-        if (!product && !r.barcode.isEmpty())
-            product = byBarcode.find(r.barcode);
-
-        const QDateTime now = Clock::now();
-        if (product) {
-            // Later rows must find the product under the codes it has now.
-            bySku.drop(product->sku(), product);
-            byBarcode.drop(product->barcode(), product);
-            product->setSku(r.sku);
-            product->setBarcode(r.barcode);
-            bySku.putFirst(r.sku, product);
-            byBarcode.putFirst(r.barcode, product);
-            product->setName(r.name);
-            product->setCategory(category);
-
-            const double oldCost = product->costPrice();
-            product->setCostPrice(r.cost);
-            if (InventoryService::costChanged(oldCost, r.cost)) {
-                auto* m = context.create<InventoryMovement>(product, InventoryMovementType::costChange, 0.0, product->stockQuantity(),
-                                                            importReason, QString(), nullptr, nullptr);
-                m->setCostBefore(oldCost);
-                m->setCostAfter(r.cost);
-            }
-            product->setSellingPrice(r.price);
-            applyTax(*product, r, groups);
-            if (r.type)
-                product->setProductType(*r.type);
-            if (r.unit)
-                product->setSellingUnit(*r.unit);
-            if (product->tracksStock()) {
-                const double before = product->stockQuantity();
-                product->setStockQuantity(r.stock);
-                product->setReorderLevel(r.reorder);
-                recordStockChange(context, product, before, r.stock);
-            }
-            product->setSupplier(r.supplier);
-            product->setIsActive(r.active);
-            product->setUpdatedAt(now);
-            ++summary.updated;
-        } else {
-            const ProductType type = r.type.value_or(ProductType::inventory);
-            const bool tracks = type == ProductType::inventory;
-            product = context.create<Product>(r.sku, r.barcode, r.name, category, r.cost, r.price, r.taxRatePercent.value_or(0) / 100,
-                                              tracks ? r.stock : 0.0, tracks ? r.reorder : 0.0, r.supplier, r.active, type,
-                                              r.unit.value_or(SellingUnit::each));
-            applyTax(*product, r, groups);
-            bySku.putFirst(r.sku, product);
-            byBarcode.putFirst(r.barcode, product);
-            // Opening stock is a stock change too, so the ledger explains every quantity.
-            if (tracks)
-                recordStockChange(context, product, 0.0, r.stock);
-            ++summary.created;
-        }
-    }
-
-    unit.commit();
-    return summary;
+    std::vector<TaxGroup*> groups = TaxSetup::groups(context);
+    QStringList names;
+    for (TaxGroup* g : groups)
+        names << g->name();
+    ImportApplier applier(context, prepareImport(csvText, names), existingProducts, existingCategories, std::move(groups));
+    return applier.commit();
 }
 
 QString summaryMessage(const ImportSummary& summary)

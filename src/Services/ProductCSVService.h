@@ -1,13 +1,18 @@
 #pragma once
 
+#include "Models/Enums.h"
+
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class Category;
 class ModelContext;
 class Product;
+class TaxGroup;
 
 // The product list as a CSV file of fourteen fixed columns: export rows, reading, and import.
 // Does no file input or output itself.
@@ -31,6 +36,62 @@ std::vector<QStringList> exportRows(const std::vector<Product*>& products);
 // dropped and a leading byte-order mark is skipped. Never fails; `unclosedQuote`, when given,
 // says whether the text ended inside a quoted cell.
 std::vector<QStringList> parseCSV(const QString& text, bool* unclosedQuote = nullptr);
+
+// One usable row of a file, read and checked.
+struct ImportRow {
+    QString sku, barcode, name, category, supplier, taxCell;
+    double cost = 0, price = 0, stock = 0, reorder = 5;
+    std::optional<double> taxRatePercent;
+    bool active = true;
+    std::optional<ProductType> type;
+    std::optional<SellingUnit> unit;
+    bool noTaxWord = false;
+    int namedGroup = -1; // index among the tax groups the file was checked against
+};
+
+// A file read and checked, before anything in the store changes. Making it needs only the names
+// of the store's tax groups, not the store, so it can run away from the window's thread.
+struct PreparedImport {
+    std::vector<ImportRow> rows; // the usable rows, in file order
+    QStringList issues;          // one per skipped row, in file order
+    bool cancelled = false;      // stopped on request before the end
+};
+
+// Shared between the thread that reads a file and the one that shows how far it got.
+struct ImportProgress {
+    std::atomic<bool> cancelRequested{false};
+    std::atomic<int> permille{0};
+};
+
+// Reads and checks the rows against the tax groups' names (in TaxSetup::groups order). Throws
+// ProductCSVError when a quote is left open at the end of the file. Stops early, cancelled, when
+// `progress` asks it to.
+PreparedImport prepareImport(const QString& csvText, const QStringList& taxGroupNames, ImportProgress* progress = nullptr);
+
+// Applies a prepared file to the store a slice at a time, as one unit of work: commit() saves
+// every row at once, cancel() (or destroying it before commit) takes every change back.
+class ImportApplier {
+public:
+    // `groups` are the tax groups the file was checked against, in the same order.
+    ImportApplier(ModelContext& context, PreparedImport prepared, const std::vector<Product*>& existingProducts,
+                  const std::vector<Category*>& existingCategories, std::vector<TaxGroup*> groups);
+    ~ImportApplier();
+    ImportApplier(const ImportApplier&) = delete;
+    ImportApplier& operator=(const ImportApplier&) = delete;
+
+    std::size_t rowCount() const;
+    std::size_t rowsApplied() const;
+    // Applies up to `count` more rows; true while rows remain.
+    bool applyNext(std::size_t count);
+    // Applies what remains and saves. Throws StoreError when the save fails, after taking back
+    // every change of the import.
+    ImportSummary commit();
+    void cancel();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // Creates the products the file does not know, updates those found by SKU then barcode
 // (letter case ignored), creates missing categories and assigns tax groups, then saves once.

@@ -11,15 +11,20 @@
 #include "Services/CSVDocument.h"
 #include "Services/InventoryService.h"
 #include "Services/ProductCSVService.h"
+#include "Services/TaskRunner.h"
 #include "Services/TaxSetup.h"
 #include "Utilities/Clock.h"
+#include "Utilities/DravikError.h"
 #include "ViewModels/ProductTypeLook.h"
 #include "ViewModels/ProductsViewModel.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStringDecoder>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -27,8 +32,6 @@ ProductsScreenModel::ProductsScreenModel(ModelContext& context, std::function<Us
     : QObject(parent), m_context(context), m_currentUser(std::move(currentUser)), m_filters(std::make_unique<ProductsViewModel>())
 {
 }
-
-ProductsScreenModel::~ProductsScreenModel() = default;
 
 std::vector<Product*> ProductsScreenModel::products() const
 {
@@ -299,32 +302,195 @@ Product* ProductsScreenModel::newProduct(std::optional<ProductType> type)
     return product;
 }
 
-void ProductsScreenModel::importFile(const QString& path)
+namespace {
+
+const QString& importReadFailure()
 {
-    const QString prefix = QStringLiteral("Couldn't read that file: ");
+    static const QString text = QStringLiteral("Couldn't read that file: ");
+    return text;
+}
+
+// What reading and checking a file away from the window's thread hands back.
+struct ProductFileReading {
+    std::optional<ProductCSVService::PreparedImport> prepared;
+    QString failure; // the whole message when the file could not be used
+};
+
+ProductFileReading readProductFile(const QString& path, const QStringList& groupNames, ProductCSVService::ImportProgress* progress)
+{
+    ProductFileReading result;
     const QString fileName = QFileInfo(path).fileName();
-    QString message;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        message = prefix + QStringLiteral("The file “") + fileName + QStringLiteral("” couldn’t be opened. ") + file.errorString();
-    } else {
-        const QByteArray bytes = file.readAll();
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString text = decoder(bytes);
-        if (decoder.hasError()) {
-            message = prefix + QStringLiteral("The file “") + fileName
-                + QStringLiteral("” couldn’t be opened because the text encoding of its contents can’t be determined.");
-        } else {
-            try {
-                const auto summary = ProductCSVService::importProducts(text, m_context, products(), categories());
-                message = ProductCSVService::summaryMessage(summary);
-            } catch (const DravikError& e) {
-                message = prefix + e.message();
-            }
-        }
+        result.failure = importReadFailure() + QStringLiteral("The file “") + fileName + QStringLiteral("” couldn’t be opened. ") + file.errorString();
+        return result;
     }
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    if (decoder.hasError()) {
+        result.failure = importReadFailure() + QStringLiteral("The file “") + fileName
+            + QStringLiteral("” couldn’t be opened because the text encoding of its contents can’t be determined.");
+        return result;
+    }
+    try {
+        result.prepared = ProductCSVService::prepareImport(text, groupNames, progress);
+    } catch (const DravikError& e) {
+        result.failure = importReadFailure() + e.message();
+    }
+    return result;
+}
+
+// Rows applied per step; a slice ends after the time or the rows below, whichever comes first,
+// and the window gets its turn.
+constexpr std::size_t kImportStepRows = 250;
+constexpr std::size_t kImportSliceRows = 2000;
+constexpr qint64 kImportSliceMs = 30;
+
+} // namespace
+
+struct ProductsScreenModel::ImportRun {
+    quint64 id = 0;
+    std::shared_ptr<ProductCSVService::ImportProgress> progress = std::make_shared<ProductCSVService::ImportProgress>();
+    std::unique_ptr<ProductCSVService::ImportApplier> applier;
+    bool saving = false;
+    QTimer* poll = nullptr; // shows how far the reading is
+};
+
+ProductsScreenModel::~ProductsScreenModel() = default;
+
+void ProductsScreenModel::importFile(const QString& path)
+{
+    if (m_import)
+        return;
+    m_import = std::make_unique<ImportRun>();
+    m_import->id = ++m_importRuns;
+    const quint64 run = m_import->id;
+    // The groups are read here, on the store's thread; the reading needs only their names.
+    auto groups = std::make_shared<std::vector<TaxGroup*>>(taxGroups());
+    QStringList groupNames;
+    for (TaxGroup* g : *groups)
+        groupNames << g->name();
+    auto reading = std::make_shared<ProductFileReading>();
+    auto progress = m_import->progress;
+    m_import->poll = new QTimer(this);
+    m_import->poll->setInterval(100);
+    connect(m_import->poll, &QTimer::timeout, this, &ProductsScreenModel::importProgressChanged);
+    m_import->poll->start();
+    emit importProgressChanged();
+
+    auto work = [path, groupNames, reading, progress] { *reading = readProductFile(path, groupNames, progress.get()); };
+    auto done = [this, run, reading, groups] {
+        if (!m_import || m_import->id != run)
+            return; // cancelled meanwhile
+        delete m_import->poll;
+        m_import->poll = nullptr;
+        if (!reading->prepared) {
+            endImport(reading->failure);
+            return;
+        }
+        if (reading->prepared->cancelled)
+            return;
+        m_import->applier = std::make_unique<ProductCSVService::ImportApplier>(m_context, std::move(*reading->prepared), products(),
+                                                                                categories(), *groups);
+        emit importProgressChanged();
+        applyImportSlice(run);
+    };
+    if (m_taskRunner) {
+        m_taskRunner->run(this, std::move(work), std::move(done));
+    } else {
+        work();
+        done();
+    }
+}
+
+void ProductsScreenModel::applyImportSlice(quint64 run)
+{
+    if (!m_import || m_import->id != run || !m_import->applier)
+        return;
+    ProductCSVService::ImportApplier& applier = *m_import->applier;
+    QElapsedTimer slice;
+    slice.start();
+    const std::size_t sliceEnd = applier.rowsApplied() + kImportSliceRows;
+    bool more = true;
+    while (more && applier.rowsApplied() < sliceEnd && slice.elapsed() < kImportSliceMs)
+        more = applier.applyNext(std::min(kImportStepRows, sliceEnd - applier.rowsApplied()));
+    emit importProgressChanged();
+    if (more) {
+        QTimer::singleShot(0, this, [this, run] { applyImportSlice(run); });
+        return;
+    }
+    // "Saving…" is shown before the save holds the window.
+    m_import->saving = true;
+    emit importProgressChanged();
+    QTimer::singleShot(0, this, [this, run] { saveImport(run); });
+}
+
+void ProductsScreenModel::saveImport(quint64 run)
+{
+    if (!m_import || m_import->id != run || !m_import->applier)
+        return;
+    QString message;
+    try {
+        message = ProductCSVService::summaryMessage(m_import->applier->commit());
+    } catch (const DravikError& e) {
+        // The import's own changes are taken back; the failure is what the alert says.
+        message = importReadFailure() + e.message();
+    }
+    endImport(message);
+}
+
+bool ProductsScreenModel::importCanBeCancelled() const
+{
+    return m_import && !m_import->saving;
+}
+
+void ProductsScreenModel::cancelImport()
+{
+    if (!importCanBeCancelled())
+        return;
+    m_import->progress->cancelRequested.store(true);
+    if (m_import->applier)
+        m_import->applier->cancel();
+    endImport(QStringLiteral("The import was cancelled. Nothing was imported."));
+}
+
+void ProductsScreenModel::endImport(const QString& message)
+{
+    std::unique_ptr<ImportRun> ended = std::move(m_import);
+    if (ended)
+        delete ended->poll;
     m_importAlertMessage = message;
     emit importAlertMessageChanged(m_importAlertMessage);
+    emit importProgressChanged();
+    emit importFinished();
+}
+
+int ProductsScreenModel::importPercent() const
+{
+    if (!m_import)
+        return 0;
+    if (m_import->saving)
+        return 95;
+    if (const auto& applier = m_import->applier) {
+        const std::size_t rows = applier->rowCount();
+        return 30 + int(rows == 0 ? 65 : 65 * applier->rowsApplied() / rows);
+    }
+    return m_import->progress->permille.load() * 30 / 1000;
+}
+
+QString ProductsScreenModel::importStatusText() const
+{
+    if (!m_import)
+        return QString();
+    if (m_import->saving)
+        return QStringLiteral("Saving…");
+    if (const auto& applier = m_import->applier) {
+        const QLocale locale;
+        return QStringLiteral("Importing row ") + locale.toString(qulonglong(applier->rowsApplied())) + QStringLiteral(" of ")
+            + locale.toString(qulonglong(applier->rowCount())) + QStringLiteral("…");
+    }
+    return QStringLiteral("Reading the file…");
 }
 
 void ProductsScreenModel::clearImportAlert()

@@ -18,10 +18,15 @@ class ModelContext;
 class Product;
 class ProductsViewModel;
 class Supplier;
+class TaskRunner;
 class TaxGroup;
 class UnitOfWork;
 class User;
 struct CSVDocument;
+namespace ProductCSVService {
+class ImportApplier;
+struct ImportProgress;
+} // namespace ProductCSVService
 
 // The products screen's own state and actions beyond its filters: the open product, the save,
 // close and delete actions it hands the editor, new products, import and export, and the record
@@ -75,8 +80,19 @@ public:
     // when the store's default taxes could not be set up.
     Product* newProduct(std::optional<ProductType> type);
 
-    // Imports the file and sets importAlertMessage to what the import did.
+    // Where an import reads and checks its file; none runs it on the calling thread.
+    void setTaskRunner(TaskRunner* runner) { m_taskRunner = runner; }
+    // Starts importing the file: it is read and checked on the task runner, applied here a slice
+    // per event-loop turn and saved at once as one unit of work. importFinished then follows, with
+    // importAlertMessage set to what the import did. Does nothing while an import runs.
     void importFile(const QString& path);
+    bool isImporting() const { return m_import != nullptr; }
+    // How far the running import is, 0–100, and what it is doing.
+    int importPercent() const;
+    QString importStatusText() const;
+    // Stops the running import; nothing of it stays in the store. Not while it is being saved.
+    bool importCanBeCancelled() const;
+    void cancelImport();
     const QString& importAlertMessage() const { return m_importAlertMessage; }
     void clearImportAlert();
     // The whole catalogue as the export writes it.
@@ -94,6 +110,8 @@ signals:
     void selectionChanged();
     void errorMessageChanged(const QString& message);
     void importAlertMessageChanged(const QString& message);
+    void importProgressChanged();
+    void importFinished();
 
 private:
     struct CostSnapshot {
@@ -119,8 +137,15 @@ private:
     // Saves the unit; a failure is shown and the unit's own changes are undone.
     bool commit(UnitOfWork& unit);
     void setErrorMessage(const QString& message);
+    struct ImportRun;
+    void applyImportSlice(quint64 run);
+    void saveImport(quint64 run);
+    void endImport(const QString& message);
 
     ModelContext& m_context;
+    TaskRunner* m_taskRunner = nullptr;
+    std::unique_ptr<ImportRun> m_import;
+    quint64 m_importRuns = 0;
     std::function<User*()> m_currentUser;
     std::unique_ptr<ProductsViewModel> m_filters;
     std::optional<QUuid> m_selectedProductID;

@@ -627,3 +627,64 @@ TEST_F(ProductImport, ANewStoresFirstSalesAreNotMendedByTheTaxModeBackfill)
     StoreMaintenance::run(ctx());
     EXPECT_FALSE(line->pricesIncludeTax());
 }
+
+TEST_F(ProductImport, AFileIsReadAndCheckedWithoutTheStoreAndStopsWhenAsked)
+{
+    const QString text = header + "A,,Apples,Fruit,1,2,,3,,,,,,Standard\nB,,,Fruit\nC,,Cherries,,1,2,,3,,,,,,vat only\nD,,Dates,,1,2,,3,,,,,,Other\n";
+    const ProductCSVService::PreparedImport prepared =
+        ProductCSVService::prepareImport(text, {QStringLiteral("Standard"), QStringLiteral("VAT Only")});
+    ASSERT_EQ(prepared.rows.size(), 2u);
+    EXPECT_EQ(prepared.rows[0].name, QStringLiteral("Apples"));
+    EXPECT_EQ(prepared.rows[0].namedGroup, 0);
+    EXPECT_EQ(prepared.rows[1].namedGroup, 1);
+    EXPECT_EQ(prepared.issues,
+              (QStringList{ProductCSVError::missingName(3).message(), ProductCSVError::unknownTaxGroup(5, QStringLiteral("Other")).message()}));
+    EXPECT_FALSE(prepared.cancelled);
+
+    ProductCSVService::ImportProgress progress;
+    progress.cancelRequested = true;
+    const auto stopped = ProductCSVService::prepareImport(text, {}, &progress);
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_TRUE(stopped.rows.empty());
+    EXPECT_THROW(ProductCSVService::prepareImport(QStringLiteral("\"open"), {}), ProductCSVError);
+}
+
+TEST_F(ProductImport, AnImportStoppedPartWayTakesBackEveryChangeOfItsOwn)
+{
+    addTaxGroups();
+    auto* apples = product("A", "", "Apples", 1, 10);
+    auto* other = product("Z", "", "Zucchini", 1, 1);
+    ctx().save();
+    other->setName(QStringLiteral("Pending edit"));
+    QString text = header + "A,,Red apples,Fruit,2,3,,20\n";
+    for (int i = 0; i < 50; ++i)
+        text += QStringLiteral("N%1,,New %1,Veg,1,2,,4,,,,,,Standard\n").arg(i);
+    for (const bool byCancel : {true, false}) {
+        SCOPED_TRACE(byCancel ? "cancel()" : "destroyed before commit");
+        {
+            ProductCSVService::ImportApplier applier(ctx(), ProductCSVService::prepareImport(text, {"Standard", "VAT Only"}), ctx().fetch<Product>(),
+                                                     ctx().fetch<Category>(), {standard, vatOnly});
+            EXPECT_EQ(applier.rowCount(), 51u);
+            EXPECT_TRUE(applier.applyNext(20));
+            EXPECT_EQ(applier.rowsApplied(), 20u);
+            EXPECT_EQ(apples->name(), QStringLiteral("Red apples"));
+            EXPECT_EQ(ctx().count<Product>(), 21);
+            if (byCancel)
+                applier.cancel();
+        }
+        EXPECT_EQ(apples->name(), QStringLiteral("Apples"));
+        EXPECT_EQ(apples->costPrice(), 1);
+        EXPECT_EQ(apples->stockQuantity(), 10);
+        EXPECT_EQ(ctx().count<Product>(), 2);
+        EXPECT_EQ(ctx().count<Category>(), 0);
+        EXPECT_EQ(ctx().count<InventoryMovement>(), 0);
+        EXPECT_EQ(other->name(), QStringLiteral("Pending edit"));
+    }
+    ProductCSVService::ImportApplier applier(ctx(), ProductCSVService::prepareImport(text, {"Standard", "VAT Only"}), ctx().fetch<Product>(),
+                                             ctx().fetch<Category>(), {standard, vatOnly});
+    const auto summary = applier.commit();
+    EXPECT_EQ(summary.created, 50);
+    EXPECT_EQ(summary.updated, 1);
+    EXPECT_EQ(bySku("N7")->taxGroup(), standard);
+    EXPECT_FALSE(ctx().hasChanges());
+}

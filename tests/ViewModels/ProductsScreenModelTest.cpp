@@ -6,8 +6,11 @@
 #include "ViewModels/CatalogueTestStore.h"
 #include "ViewModels/ProductsScreenModel.h"
 #include "ViewModels/ProductsViewModel.h"
+#include "support/HeldTaskRunner.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,6 +23,14 @@ struct ScreenFixture {
     std::vector<InventoryMovement*> costChanges()
     {
         return store.ctx.fetch(FetchDescriptor<InventoryMovement>{}.where("typeRaw", Value(QStringLiteral("costChange"))));
+    }
+
+    // Lets a started import run to its end, as the event loop would.
+    void finishImport()
+    {
+        for (int turns = 0; screen.isImporting() && turns < 100000; ++turns)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(screen.isImporting());
     }
 
     // What the editor does when a cost is typed: write it and save.
@@ -243,19 +254,125 @@ TEST(ProductsScreenModel, ImportReportsWhatItDidOrWhyItCouldNot)
     csv += "A-2,,Pears,Fruit,1,2,0,10,2,,true,inventory,each,\n";
 
     f.screen.importFile(write("good.csv", csv));
+    f.finishImport();
     EXPECT_EQ(f.screen.importAlertMessage(), QStringLiteral("2 product(s) created, 0 updated."));
     EXPECT_EQ(f.store.ctx.count<Product>(), 2);
 
     f.screen.importFile(write("empty.csv", ProductCSVService::headers().join(',').toUtf8() + "\n"));
+    f.finishImport();
     EXPECT_EQ(f.screen.importAlertMessage(), QStringLiteral("No rows found in that file."));
 
     f.screen.importFile(write("latin1.csv", QByteArray("SKU\nCaf\xe9\n")));
+    f.finishImport();
     EXPECT_TRUE(f.screen.importAlertMessage().startsWith(QStringLiteral("Couldn't read that file: ")));
 
     f.screen.importFile(dir.filePath("missing.csv"));
+    f.finishImport();
     EXPECT_TRUE(f.screen.importAlertMessage().startsWith(QStringLiteral("Couldn't read that file: ")));
     f.screen.clearImportAlert();
     EXPECT_TRUE(f.screen.importAlertMessage().isEmpty());
+}
+
+namespace {
+
+// A file of `rows` new products, each with opening stock, in two categories.
+QString productsImportFile(const QTemporaryDir& dir, int rows)
+{
+    QFile file(dir.filePath(QStringLiteral("many.csv")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ProductCSVService::headers().join(',').toUtf8() + "\n");
+    for (int i = 0; i < rows; ++i)
+        file.write(QStringLiteral("M-%1,,Item %1,Shelf %2,1,2,0,3,1,,Yes,Inventory,each,None\n").arg(i).arg(i % 2).toUtf8());
+    return file.fileName();
+}
+
+} // namespace
+
+TEST(ProductsScreenModel, AnImportReadsOnTheTaskRunnerAppliesInSlicesAndSavesOnce)
+{
+    ScreenFixture f;
+    HeldTaskRunner runner;
+    f.screen.setTaskRunner(&runner);
+    QTemporaryDir dir;
+    const QString path = productsImportFile(dir, 3000);
+    QSignalSpy finished(&f.screen, &ProductsScreenModel::importFinished);
+    QStringList texts;
+    QObject::connect(&f.screen, &ProductsScreenModel::importProgressChanged, [&] {
+        const QString t = f.screen.importStatusText();
+        if (!t.isEmpty() && (texts.isEmpty() || texts.back() != t))
+            texts << t;
+    });
+
+    f.screen.importFile(path);
+    EXPECT_TRUE(f.screen.isImporting());
+    EXPECT_EQ(runner.started, 1);
+    EXPECT_EQ(f.screen.importStatusText(), QStringLiteral("Reading the file…"));
+    f.screen.importFile(path);
+    EXPECT_EQ(runner.started, 1) << "one import at a time";
+
+    runner.finish();
+    EXPECT_TRUE(f.screen.isImporting()) << "the rows are applied over later turns of the event loop";
+    EXPECT_TRUE(f.screen.importCanBeCancelled());
+    f.finishImport();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(f.screen.importAlertMessage(), QStringLiteral("3000 product(s) created, 0 updated."));
+    EXPECT_EQ(f.store.ctx.count<Product>(), 3000);
+    EXPECT_FALSE(f.store.ctx.hasChanges());
+    ASSERT_GE(texts.size(), 3);
+    EXPECT_EQ(texts.front(), QStringLiteral("Reading the file…"));
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Importing row "))) << texts[1].toStdString();
+    EXPECT_TRUE(texts[1].endsWith(QStringLiteral(" of 3,000…"))) << texts[1].toStdString();
+    EXPECT_EQ(texts.back(), QStringLiteral("Saving…"));
+    EXPECT_EQ(f.screen.importPercent(), 0);
+}
+
+TEST(ProductsScreenModel, CancellingAnImportLeavesTheStoreAsItWas)
+{
+    for (const bool whileReading : {true, false}) {
+        SCOPED_TRACE(whileReading ? "while reading" : "while applying");
+        ScreenFixture f;
+        Product* rice = f.store.product("Rice", 2.5, ProductType::inventory, 7);
+        f.store.ctx.save();
+        HeldTaskRunner runner;
+        f.screen.setTaskRunner(&runner);
+        QTemporaryDir dir;
+        const QString path = productsImportFile(dir, 3000);
+        QSignalSpy finished(&f.screen, &ProductsScreenModel::importFinished);
+        f.screen.importFile(path);
+        if (!whileReading) {
+            runner.finish();
+            ASSERT_TRUE(f.screen.importCanBeCancelled());
+            EXPECT_GT(f.store.ctx.count<Product>(), 1) << "some rows are applied, not yet saved";
+        }
+        f.screen.cancelImport();
+        EXPECT_FALSE(f.screen.isImporting());
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(f.screen.importAlertMessage(), QStringLiteral("The import was cancelled. Nothing was imported."));
+        // Work still running when the cancel came changes nothing when it ends.
+        runner.finish();
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(f.store.ctx.count<Product>(), 1);
+        EXPECT_EQ(f.store.ctx.count<Category>(), 0);
+        EXPECT_EQ(f.store.ctx.count<InventoryMovement>(), 0);
+        EXPECT_FALSE(f.store.ctx.hasChanges());
+        EXPECT_EQ(rice->name(), QStringLiteral("Rice"));
+    }
+}
+
+TEST(ProductsScreenModel, AnImportWhoseSaveFailsTakesBackItsRowsAndSaysSo)
+{
+    ScreenFixture f;
+    QTemporaryDir dir;
+    const QString path = productsImportFile(dir, 10);
+    f.store.ctx.failNextSaveAtStatement(5);
+    f.screen.importFile(path);
+    f.finishImport();
+    EXPECT_TRUE(f.screen.importAlertMessage().startsWith(QStringLiteral("Couldn't read that file: The store could not be saved")))
+        << f.screen.importAlertMessage().toStdString();
+    EXPECT_EQ(f.store.ctx.count<Product>(), 0);
+    EXPECT_FALSE(f.store.ctx.hasChanges());
 }
 
 TEST(ProductsScreenModel, ExportWritesEveryProductWhateverTheFilters)

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -52,6 +53,8 @@ ProductsView::ProductsView(AppEnvironment& environment, SessionStore* session, Q
     QPointer<SessionStore> sessionGuard(s);
     m_screen = new ProductsScreenModel(environment.modelContext(), [sessionGuard] { return sessionGuard ? sessionGuard->currentUser() : nullptr; },
                                        this);
+    // An import reads its file away from the window's thread.
+    m_screen->setTaskRunner(&environment.taskRunner());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -91,6 +94,8 @@ ProductsView::ProductsView(AppEnvironment& environment, SessionStore* session, Q
         showSelection();
     });
     connect(&m_screen->filters(), &ProductsViewModel::filtersChanged, this, &ProductsView::reloadList);
+    connect(m_screen, &ProductsScreenModel::importProgressChanged, this, &ProductsView::showImportProgress);
+    connect(m_screen, &ProductsScreenModel::importFinished, this, &ProductsView::importEnded);
     connect(&environment.modelContext(), &ModelContext::didChange, this, &ProductsView::storeChanged);
     // Quitting with a product open still records its cost edit.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &ProductsView::commitPendingCostChange);
@@ -301,7 +306,8 @@ void ProductsView::storeChanged(const QStringList& typeNames)
     bool relevant = false;
     for (const QString& t : typeNames)
         relevant = relevant || kWatchedTypes.contains(t);
-    if (!relevant || !m_context)
+    // A running import changes the catalogue at every step; the list follows once it ends.
+    if (!relevant || !m_context || m_screen->isImporting())
         return;
     reloadList();
     showSelection();
@@ -375,7 +381,42 @@ void ProductsView::importProducts()
     if (!path)
         return;
     m_screen->importFile(*path);
+}
+
+void ProductsView::showImportProgress()
+{
+    if (!m_screen->isImporting())
+        return;
+    if (!m_importProgress) {
+        m_importProgress = new QProgressDialog(this);
+        m_importProgress->setObjectName(QStringLiteral("importProgressDialog"));
+        m_importProgress->setWindowTitle(QStringLiteral("Import Products"));
+        m_importProgress->setWindowModality(Qt::WindowModal);
+        m_importProgress->setAutoClose(false);
+        m_importProgress->setAutoReset(false);
+        m_importProgress->setMinimumDuration(0);
+        m_importProgress->setRange(0, 100);
+        connect(m_importProgress, &QProgressDialog::canceled, m_screen, &ProductsScreenModel::cancelImport);
+        m_importProgress->show();
+    }
+    m_importProgress->setLabelText(m_screen->importStatusText());
+    m_importProgress->setValue(m_screen->importPercent());
+    // The save cannot be stopped half-way.
+    if (QPushButton* cancel = m_importProgress->findChild<QPushButton*>())
+        cancel->setEnabled(m_screen->importCanBeCancelled());
+}
+
+void ProductsView::importEnded()
+{
+    if (m_importProgress) {
+        QProgressDialog* dialog = m_importProgress;
+        m_importProgress = nullptr;
+        dialog->disconnect(m_screen);
+        dialog->close();
+        dialog->deleteLater();
+    }
     reloadList();
+    showSelection();
     if (MessagePresenter* presenter = m_environment.messagePresenter()) {
         presenter->showMessage(QStringLiteral("Import Products"), m_screen->importAlertMessage());
         m_screen->clearImportAlert();

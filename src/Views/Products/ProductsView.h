@@ -17,6 +17,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QProgressDialog;
 class QPushButton;
 class QStackedWidget;
 class SessionStore;
@@ -59,6 +60,8 @@ private:
     void updateEditorInputs();
     void storeChanged(const QStringList& typeNames);
     void showError(const QString& message);
+    void showImportProgress();
+    void importEnded();
 
     AppEnvironment& m_environment;
     SessionStore* m_session;
@@ -80,5 +83,6 @@ private:
     EmptyStateView* m_emptyDetail = nullptr;
     QPointer<ProductEditorView> m_editor;
     QFrame* m_chooser = nullptr;
+    QPointer<QProgressDialog> m_importProgress;
     bool m_syncingSelection = false;
 };

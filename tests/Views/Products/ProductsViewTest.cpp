@@ -8,6 +8,7 @@
 #include "Views/Products/ProductListModel.h"
 #include "Views/Products/ProductsView.h"
 #include "Views/Products/ProductsScreenFixture.h"
+#include "support/HeldTaskRunner.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -371,6 +373,49 @@ TEST(ProductsView, ImportReadsTheChosenFileAndSaysWhatItDid)
     EXPECT_TRUE(f.platform.messages[0].startsWith(QStringLiteral("2 product(s) created, 0 updated.\nSkipped 1 row(s):\n")))
         << f.platform.messages[0].toStdString();
     EXPECT_EQ(listedNames(view), (QStringList{"Apples", "Pears"}));
+}
+
+TEST(ProductsView, AnImportShowsItsProgressAndCanBeCancelled)
+{
+    ProductsScreenFixture f;
+    f.product(QStringLiteral("Apples"), 1);
+    HeldTaskRunner runner;
+    f.env.setTaskRunner(&runner);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("products.csv"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ProductCSVService::headers().join(',').toUtf8() + "\n");
+        for (int i = 0; i < 5000; ++i)
+            file.write(QStringLiteral("P-%1,,Pear %1,Fruit,1,2,0,10,2,,Yes,Inventory,each,\n").arg(i).toUtf8());
+    }
+    ProductsView view(f.env, &f.session);
+    view.show();
+    f.platform.fileToOpen = path;
+    click(&view, "importButton");
+    auto* progress = view.findChild<QProgressDialog*>(QStringLiteral("importProgressDialog"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->labelText(), QStringLiteral("Reading the file…"));
+    EXPECT_EQ(runner.started, 1) << "the file is read on the task runner";
+
+    runner.finish();
+    EXPECT_TRUE(progress->labelText().startsWith(QStringLiteral("Importing row "))) << progress->labelText().toStdString();
+    EXPECT_GT(progress->value(), 30);
+    f.settle();
+    EXPECT_EQ(listedNames(view), QStringList{QStringLiteral("Apples")}) << "the list waits for the end of the import";
+    auto* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    f.settle();
+    EXPECT_FALSE(progress->isVisible());
+    ASSERT_EQ(f.platform.messages.size(), 1);
+    EXPECT_EQ(f.platform.messages[0], QStringLiteral("The import was cancelled. Nothing was imported."));
+    EXPECT_EQ(listedNames(view), QStringList{QStringLiteral("Apples")});
+    EXPECT_EQ(f.ctx.count<Product>(), 1);
+    EXPECT_FALSE(f.ctx.hasChanges());
 }
 
 TEST(ProductsView, ExportWritesTheWholeCatalogueToTheChosenFile)
