@@ -2,6 +2,7 @@
 
 #include "Components/CaptionLabel.h"
 #include "Components/MessageLabel.h"
+#include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
@@ -202,6 +203,7 @@ AppointmentEditorView::AppointmentEditorView(AppEnvironment* environment, Appoin
         if (!m_syncing)
             vm->setNotes(m_notes->toPlainText());
     });
+    new SubmitOnReturn(m_notes, [vm] { vm->save(); });
     connect(m_cancelNew, &QPushButton::clicked, vm, &AppointmentEditorViewModel::cancelNew);
     connect(m_save, &QPushButton::clicked, vm, &AppointmentEditorViewModel::save);
     connect(m_ringUp, &QPushButton::clicked, vm, &AppointmentEditorViewModel::ringUp);

@@ -4,6 +4,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/ListPane.h"
 #include "Components/MessageLabel.h"
+#include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Quantity.h"
 #include "Models/Sale.h"
@@ -179,6 +180,7 @@ StaffView::StaffView(AppEnvironment* environment, QWidget* parent)
         if (!m_syncing)
             vm->setNotes(m_notes->toPlainText());
     });
+    new SubmitOnReturn(m_notes, [vm] { vm->save(); });
     connect(save, &QPushButton::clicked, vm, &StaffViewModel::saveAndClose);
     connect(remove, &QPushButton::clicked, this, &StaffView::confirmDelete);
     connect(vm, &StaffViewModel::listChanged, this, &StaffView::rebuildList);

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,13 @@ TEST(StaffView, AddEditAndDeleteAStaffMember)
     f.settle();
     EXPECT_FALSE(f.ctx.hasChanges());
     EXPECT_EQ(staffRows(view), QStringList{"Esi / 12.5% commission · 0244 / Inactive"});
+    // Return in Notes saves rather than starting a line.
+    auto* notes = SSF::find<QPlainTextEdit>(&view, "staffNotesField");
+    QTest::keyClicks(notes, QStringLiteral("Mornings"));
+    EXPECT_TRUE(f.ctx.hasChanges());
+    QTest::keyClick(notes, Qt::Key_Return);
+    EXPECT_FALSE(f.ctx.hasChanges());
+    EXPECT_EQ(view.viewModel().selected()->notes(), QStringLiteral("Mornings"));
 
     // A search is not trimmed; the phone is found by any part of it.
     auto* search = SSF::find<QLineEdit>(&view, "staffSearchField");
