@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-
 using AS = AppointmentTestStore;
+} // namespace
 
+// Outside the anonymous namespace: a test's base must not have internal linkage.
 struct EditorFixture : ::testing::Test {
-    AS s;
+    AppointmentTestStore s;
     int doneCount = 0;
     std::vector<Appointment*> rungUp;
 
@@ -30,8 +31,6 @@ struct EditorFixture : ::testing::Test {
         return out;
     }
 };
-
-} // namespace
 
 TEST(AppointmentEditorRules, ANewBookingStartsOnTheNextHalfHour)
 {

@@ -58,6 +58,9 @@ void selectBookRow(const QWidget* view, int row)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
+} // namespace
+
+// Outside the anonymous namespace: a test's base must not have internal linkage.
 struct AppointmentScreens : ::testing::Test {
     void SetUp() override
     {
@@ -66,11 +69,9 @@ struct AppointmentScreens : ::testing::Test {
     }
     void TearDown() override { SectionScreens::clear(); }
 
-    SSF f;
+    StaffScreenFixture f;
     POSActionBus bus;
 };
-
-} // namespace
 
 TEST_F(AppointmentScreens, BookRingUpSellAndSeeTheBookingCompletedWithItsCommission)
 {
