@@ -138,12 +138,19 @@ public:
     bool opens = true;
 };
 
-// Records the messages shown, as "title: message"; every question is answered no.
+// Records the messages shown and the questions asked, as "title: message"; every question is
+// answered no unless `answer` says otherwise.
 class FakeMessagePresenter : public MessagePresenter {
 public:
     void showMessage(const QString& title, const QString& message) override { shown << title + QStringLiteral(": ") + message; }
-    bool confirm(const QString&, const QString&, const QString&, bool) override { return false; }
+    bool confirm(const QString& title, const QString& message, const QString&, bool) override
+    {
+        asked << title + QStringLiteral(": ") + message;
+        return answer;
+    }
     QStringList shown;
+    QStringList asked;
+    bool answer = false;
 };
 
 // Records receipts printed and exported; exports write a small stand-in file.

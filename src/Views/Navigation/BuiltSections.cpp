@@ -10,6 +10,7 @@
 #include "Views/Inventory/InventoryView.h"
 #include "Views/Navigation/RootView.h"
 #include "Views/Navigation/SectionScreens.h"
+#include "Views/POS/POSWorkspaceView.h"
 #include "Views/Products/ProductsView.h"
 #include "Views/PurchaseOrders/PurchaseOrdersView.h"
 #include "Views/Settings/AccountingSettingsSection.h"
@@ -38,6 +39,9 @@ void registerBuiltSections()
     SectionScreens::registerScreen(AppSection::settings, [](AppEnvironment& e, SessionStore& s, POSActionBus& b) { return new SettingsView(e, s, &b); });
     SectionScreens::registerScreen(AppSection::till, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new TillManagementView(&e, s); });
     SectionScreens::registerScreen(AppSection::customers, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new CustomersView(&e, &s); });
+    SectionScreens::registerCartScreen(AppSection::pos, [](AppEnvironment& e, SessionStore& s, POSActionBus& b, POSViewModel& vm) {
+        return new POSWorkspaceView(e, s, b, vm);
+    });
     SectionScreens::registerScreen(AppSection::auditLog, [](AppEnvironment& e, SessionStore&, POSActionBus&) { return new AuditLogView(&e); });
     // Ring Up fills the navigation's own cart, then shows the till whatever the outcome: a refusal
     // is the till's message.

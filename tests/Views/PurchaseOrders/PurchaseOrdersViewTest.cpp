@@ -13,6 +13,7 @@
 #include "Views/PurchaseOrders/PurchaseOrderStatusBadge.h"
 #include "Views/PurchaseOrders/PurchaseOrdersView.h"
 #include "Views/PurchaseOrders/ReceivePurchaseOrderSheet.h"
+#include "Views/Settings/SettingsView.h"
 #include "Services/POSActionBus.h"
 
 #include <QClipboard>
@@ -339,4 +340,7 @@ TEST(PurchaseOrdersView, ThePurchasingSectionsShowTheirScreens)
     nav.select(AppSection::suppliers);
     EXPECT_EQ(nav.currentScreen()->objectName(), QStringLiteral("suppliersView"));
     SectionScreens::clear();
+    // The built sections also fill the settings screen's slots; later tests expect them empty.
+    for (auto slot : {SettingsView::Slot::stores, SettingsView::Slot::accounting, SettingsView::Slot::backup})
+        SettingsView::registerSection(slot, {});
 }

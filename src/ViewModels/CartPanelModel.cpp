@@ -1,0 +1,334 @@
+#include "ViewModels/CartPanelModel.h"
+
+#include "Models/AppSettings.h"
+#include "Models/AuditEntry.h"
+#include "Models/Customer.h"
+#include "Models/Product.h"
+#include "Models/Quantity.h"
+#include "Models/User.h"
+#include "Persistence/ModelContext.h"
+#include "Services/AppEnvironment.h"
+#include "Services/ApprovalService.h"
+#include "Services/CashDrawerError.h"
+#include "Services/CashDrawerOpening.h"
+#include "Services/Cart.h"
+#include "Services/ProductFormatting.h"
+#include "Services/SessionStore.h"
+#include "Utilities/AmountLimits.h"
+#include "Utilities/Currency.h"
+#include "Utilities/DecimalInput.h"
+#include "Utilities/DecimalText.h"
+#include "Utilities/Rounding.h"
+#include "Utilities/TextCase.h"
+#include "ViewModels/POSViewModel.h"
+
+#include <cmath>
+
+namespace {
+
+QString cartPanelFixed2(double value) { return QString::fromStdString(DecimalText::fixed(value, 2)); }
+
+const CartLine* cartPanelLine(const Cart& cart, const QUuid& lineID) { return cart.line(lineID); }
+
+} // namespace
+
+CartPanelModel::CartPanelModel(POSViewModel& viewModel, SessionStore& session, AppEnvironment* environment, QObject* parent)
+    : QObject(parent), m_viewModel(viewModel), m_session(session), m_environment(environment)
+{
+    refillSaleDiscountText();
+}
+
+bool CartPanelModel::taxInclusive() const { return m_session.settings() && m_session.settings()->taxInclusivePricing(); }
+
+QString CartPanelModel::currencySymbol() const
+{
+    return m_session.settings() ? m_session.settings()->currencySymbol() : QStringLiteral("₵");
+}
+
+QString CartPanelModel::customerLabel(const Cart& cart)
+{
+    const Customer* customer = cart.customer();
+    if (!customer)
+        return QStringLiteral("Add Customer");
+    if (customer->loyaltyPoints() < 1)
+        return customer->name();
+    return customer->name() + QStringLiteral(" · ") + QString::number(customer->loyaltyPoints()) + QStringLiteral(" pts");
+}
+
+QString CartPanelModel::heldSalesLabel(int heldSaleCount)
+{
+    if (heldSaleCount >= 1)
+        return QStringLiteral("Held Sales (") + QString::number(heldSaleCount) + QLatin1Char(')');
+    return QStringLiteral("Held Sales");
+}
+
+std::vector<Customer*> CartPanelModel::filterCustomers(const std::vector<Customer*>& customers, const QString& query)
+{
+    if (query.isEmpty())
+        return customers;
+    std::vector<Customer*> out;
+    for (Customer* c : customers)
+        if (c && TextCase::containsIgnoringCase(c->name(), query))
+            out.push_back(c);
+    return out;
+}
+
+CartLineRowText CartPanelModel::lineRow(const CartLine& line, double lineTotal, const QString& symbol)
+{
+    CartLineRowText row;
+    const SellingUnit unit = line.product ? line.product->sellingUnit() : SellingUnit::each;
+    row.name = line.product ? line.product->name() : QString();
+    row.unitPrice = Currency::format(line.unitPrice(), symbol);
+    if (unit != SellingUnit::each)
+        row.unitPrice += QStringLiteral(" / ") + SellingUnits::shortName(unit);
+    row.priceChanged = line.priceOverride.has_value();
+    if (line.lineDiscount > 0)
+        row.discountNote = QLatin1Char('-') + Currency::format(line.lineDiscount, symbol) + QStringLiteral(" disc.");
+    row.measured = SellingUnits::isMeasured(unit);
+    row.quantity = row.measured ? Quantity::format(line.quantity, unit) : Quantity::format(line.quantity);
+    row.lineTotal = Currency::format(lineTotal, symbol);
+    row.quantityMenuTitle = row.measured ? QStringLiteral("Change Amount…") : QStringLiteral("Change Quantity…");
+    row.staffLabel = line.staffName.isEmpty() ? QStringLiteral("Who?") : line.staffName;
+    row.staffAssigned = line.staffID.has_value();
+    return row;
+}
+
+CartLineRowText CartPanelModel::lineRow(int index) const
+{
+    const Cart& cart = m_viewModel.cart();
+    if (index < 0 || index >= int(cart.lines.size()))
+        return {};
+    const CartLine& line = cart.lines[size_t(index)];
+    const CartCalculation calculation = cart.calculation(taxInclusive());
+    const double total = size_t(index) < calculation.lines.size() ? calculation.lines[size_t(index)].lineTotal : line.grossAmount();
+    return lineRow(line, total, currencySymbol());
+}
+
+std::vector<CartTotalsRow> CartPanelModel::totalsRows(const Cart& cart, bool taxInclusive, const QString& symbol)
+{
+    const CartCalculation c = cart.calculation(taxInclusive);
+    std::vector<CartTotalsRow> rows;
+    rows.push_back({QStringLiteral("Subtotal"), Currency::format(c.subtotal, symbol)});
+    if (c.lineDiscountTotal > 0)
+        rows.push_back({QStringLiteral("Line Discounts"), QLatin1Char('-') + Currency::format(c.lineDiscountTotal, symbol)});
+    if (c.pointsDiscount > 0)
+        rows.push_back({QStringLiteral("Points (") + QString::number(cart.pointsToRedeem) + QLatin1Char(')'),
+                        QLatin1Char('-') + Currency::format(c.pointsDiscount, symbol)});
+    rows.push_back({taxInclusive ? QStringLiteral("Tax (incl.)") : QStringLiteral("Tax"), Currency::format(c.taxTotal, symbol)});
+    return rows;
+}
+
+std::vector<CartTotalsRow> CartPanelModel::totalsRows() const { return totalsRows(m_viewModel.cart(), taxInclusive(), currencySymbol()); }
+
+QString CartPanelModel::totalText() const { return Currency::format(m_viewModel.cart().calculation(taxInclusive()).total, currencySymbol()); }
+
+void CartPanelModel::updateCart(const std::function<bool(Cart&)>& change)
+{
+    Cart cart = m_viewModel.cart();
+    if (change(cart))
+        m_viewModel.setCart(cart);
+}
+
+void CartPanelModel::increment(const QUuid& lineID)
+{
+    updateCart([&](Cart& cart) {
+        const CartLine* line = cart.line(lineID);
+        return line && cart.updateQuantity(lineID, line->quantity + 1);
+    });
+}
+
+void CartPanelModel::decrement(const QUuid& lineID)
+{
+    updateCart([&](Cart& cart) {
+        const CartLine* line = cart.line(lineID);
+        return line && cart.updateQuantity(lineID, line->quantity - 1);
+    });
+}
+
+void CartPanelModel::remove(const QUuid& lineID)
+{
+    updateCart([&](Cart& cart) {
+        cart.removeLine(lineID);
+        return true;
+    });
+}
+
+void CartPanelModel::chooseStaff(const QUuid& lineID, const StaffMember* staff)
+{
+    updateCart([&](Cart& cart) {
+        cart.setStaff(lineID, staff);
+        return true;
+    });
+}
+
+QString CartPanelModel::discountTextFor(const QUuid& lineID) const
+{
+    const CartLine* line = cartPanelLine(m_viewModel.cart(), lineID);
+    return cartPanelFixed2(line ? line->lineDiscount : 0);
+}
+
+QString CartPanelModel::priceTextFor(const QUuid& lineID) const
+{
+    const CartLine* line = cartPanelLine(m_viewModel.cart(), lineID);
+    return cartPanelFixed2(line ? line->unitPrice() : 0);
+}
+
+QString CartPanelModel::usualPriceText(const QUuid& lineID) const
+{
+    const CartLine* line = cartPanelLine(m_viewModel.cart(), lineID);
+    if (!line || !line->product)
+        return QString();
+    return QStringLiteral("Usual price ") + ProductFormatting::priceLabel(*line->product, currencySymbol());
+}
+
+void CartPanelModel::applyLineDiscount(const QUuid& lineID, const QString& text)
+{
+    Cart proposed = m_viewModel.cart();
+    // An amount beyond any sale is refused by the cart like a typo: nothing changes.
+    if (!proposed.setLineDiscount(lineID, DecimalInput::read(text).value_or(0)))
+        return;
+    applyDiscount(std::move(proposed), {});
+}
+
+void CartPanelModel::setSaleDiscountText(const QString& text)
+{
+    if (m_saleDiscountText == text)
+        return;
+    m_saleDiscountText = text;
+    emit saleDiscountTextChanged();
+}
+
+void CartPanelModel::refillSaleDiscountText()
+{
+    const double current = m_viewModel.cart().saleDiscount;
+    setSaleDiscountText(current == 0 ? QString() : cartPanelFixed2(current));
+}
+
+void CartPanelModel::applySaleDiscount()
+{
+    // The field loses the focus to the approval sheet; the request already waiting stands.
+    if (m_approvalRequest)
+        return;
+    double amount = DecimalInput::read(DecimalInput::trimSpacesAndTabs(m_saleDiscountText)).value_or(0);
+    if (!(amount > 0))
+        amount = 0;
+    if (!AmountLimits::isMoney(amount)) {
+        // No sale is that large: the field goes back to the cart's discount.
+        refillSaleDiscountText();
+        return;
+    }
+    if (std::fabs(amount - m_viewModel.cart().saleDiscount) <= 0.004)
+        return;
+    Cart proposed = m_viewModel.cart();
+    proposed.saleDiscount = amount;
+    applyDiscount(std::move(proposed), [this] { refillSaleDiscountText(); });
+}
+
+void CartPanelModel::applyDiscount(Cart proposed, std::function<void()> revert)
+{
+    const AppSettings* settings = m_session.settings();
+    const User* user = m_session.currentUser();
+    if (!ApprovalService::discountNeedsApproval(proposed, user, settings)) {
+        m_viewModel.setCart(proposed);
+        return;
+    }
+    const QString symbol = currencySymbol();
+    const double discount = proposed.cashierDiscountTotal();
+    const double gross = proposed.grossTotal();
+    const double share = gross > 0 ? discount / gross : 0;
+    QString summary = Currency::format(discount, symbol) + QStringLiteral(" off a ") + Currency::format(gross, symbol)
+                      + QStringLiteral(" sale (") + Currency::percentText(share) + QStringLiteral(").");
+    // Without a settings record the rules still ask (they fail closed), but there is no limit to name.
+    if (settings)
+        summary += QStringLiteral(" The limit without approval is ") + settings->discountLimitText() + QStringLiteral(" (")
+                   + Currency::format(ApprovalService::discountLimit(proposed, *settings), symbol) + QStringLiteral(").");
+
+    ApprovalRequest request;
+    request.action = AuditAction::discount;
+    request.summary = summary;
+    request.needsPIN = true;
+    request.askReason = true;
+    request.reasonRequired = false;
+    request.onCancel = std::move(revert);
+    request.perform = [this, proposed](User* approver, const QString& reason) mutable {
+        proposed.recordDiscountApproval(approver ? approver->name() : QString(), reason);
+        m_viewModel.setCart(proposed);
+    };
+    ask(std::move(request));
+}
+
+void CartPanelModel::applyPriceText(const QUuid& lineID, const QString& text)
+{
+    const CartLine* line = cartPanelLine(m_viewModel.cart(), lineID);
+    const double current = line ? line->unitPrice() : 0;
+    const std::optional<double> typed = DecimalInput::read(text);
+    changePrice(lineID, typed && AmountLimits::isMoney(*typed) ? *typed : current);
+}
+
+void CartPanelModel::changePrice(const QUuid& lineID, double price)
+{
+    const CartLine* line = cartPanelLine(m_viewModel.cart(), lineID);
+    if (!line)
+        return;
+    const double newPrice = Rounding::money(std::isnan(price) ? 0.0 : std::max(price, 0.0));
+    if (!AmountLimits::isMoney(newPrice))
+        return;
+    const Product* product = line->product;
+    const double catalogue = product ? product->sellingPrice() : 0;
+    if (std::fabs(newPrice - catalogue) >= 0.005
+        && ApprovalService::needsApproval(AuditAction::priceChange, m_session.currentUser(), m_session.settings())) {
+        const QString symbol = currencySymbol();
+        ApprovalRequest request;
+        request.action = AuditAction::priceChange;
+        request.summary = (product ? product->name() : QString()) + QStringLiteral(": ") + Currency::format(catalogue, symbol)
+                          + QStringLiteral(" → ") + Currency::format(newPrice, symbol) + QStringLiteral(" each.");
+        request.needsPIN = true;
+        request.askReason = true;
+        request.reasonRequired = false;
+        request.perform = [this, lineID, newPrice](User* approver, const QString& reason) {
+            updateCart([&](Cart& cart) { return cart.setPrice(lineID, newPrice, approver ? approver->name() : QString(), reason); });
+        };
+        ask(std::move(request));
+        return;
+    }
+    updateCart([&](Cart& cart) { return cart.setPrice(lineID, newPrice, QString(), QString()); });
+}
+
+QString CartPanelModel::noSaleSummary()
+{
+    return QStringLiteral("Opens the cash drawer without a sale — for example to give change. It's recorded in the Audit Log with the reason.");
+}
+
+void CartPanelModel::requestNoSale()
+{
+    ApprovalRequest request;
+    request.action = AuditAction::noSale;
+    request.summary = noSaleSummary();
+    request.needsPIN = ApprovalService::needsApproval(AuditAction::noSale, m_session.currentUser(), m_session.settings());
+    request.askReason = true;
+    request.reasonRequired = true;
+    request.perform = [this](User* approver, const QString& reason) {
+        if (!m_environment)
+            return;
+        const AppSettings* settings = m_session.settings();
+        if (!settings || !settings->cashDrawerEnabled())
+            throw CashDrawerError::notConfigured();
+        m_environment->cashDrawer().openDrawer();
+        const User* cashier = m_session.currentUser();
+        // The entry is this action's own change: a failed save takes back only it, and says so.
+        ModelContext& context = m_environment->modelContext();
+        UnitOfWork unit(context);
+        context.create<AuditEntry>(AuditAction::noSale, cashier ? cashier->name() : QStringLiteral("—"),
+                                   approver ? approver->name() : QString(), std::nullopt, QString(), reason.trimmed(), QString());
+        unit.commit();
+    };
+    ask(std::move(request));
+}
+
+void CartPanelModel::ask(ApprovalRequest request)
+{
+    m_approvalRequest = std::move(request);
+    emit approvalRequested();
+}
+
+void CartPanelModel::clearApprovalRequest() { m_approvalRequest.reset(); }

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "ViewModels/ApprovalRequest.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class AppEnvironment;
+class Cart;
+class Customer;
+class POSViewModel;
+class SessionStore;
+class StaffMember;
+struct CartLine;
+
+// What one cart line's row shows.
+struct CartLineRowText {
+    QString name;
+    // "₵12.00 / kg": the changed price when there is one.
+    QString unitPrice;
+    bool priceChanged = false;
+    // "-₵2.00 disc.", empty without a discount.
+    QString discountNote;
+    // Measured lines show their amount on a button instead of minus and plus.
+    bool measured = false;
+    QString quantity;
+    QString lineTotal;
+    QString quantityMenuTitle;
+    QString staffLabel;
+    bool staffAssigned = false;
+
+    bool operator==(const CartLineRowText&) const = default;
+};
+
+// One summary row under the cart ("Subtotal", "₵10.00").
+struct CartTotalsRow {
+    QString label;
+    QString value;
+
+    bool operator==(const CartTotalsRow&) const = default;
+};
+
+// The cart panel's rules: the texts of its header, lines and totals, and what its line actions,
+// discounts, price changes and No Sale do to the point-of-sale view model's cart. An action that
+// needs an administrator stores an approval request and leaves the cart alone; the request's
+// perform makes the change once the PIN is accepted.
+class CartPanelModel : public QObject {
+    Q_OBJECT
+public:
+    // Without an environment, No Sale does nothing when approved.
+    CartPanelModel(POSViewModel& viewModel, SessionStore& session, AppEnvironment* environment, QObject* parent = nullptr);
+
+    POSViewModel& viewModel() const { return m_viewModel; }
+    bool taxInclusive() const;
+    QString currencySymbol() const;
+
+    static QString customerLabel(const Cart& cart);
+    static QString heldSalesLabel(int heldSaleCount);
+    // Customers whose name holds the query (any case) as typed; all of them for an empty query.
+    static std::vector<Customer*> filterCustomers(const std::vector<Customer*>& customers, const QString& query);
+    static CartLineRowText lineRow(const CartLine& line, double lineTotal, const QString& currencySymbol);
+    // The row of the cart's line at `index`, with its total from the cart's calculation.
+    CartLineRowText lineRow(int index) const;
+    static std::vector<CartTotalsRow> totalsRows(const Cart& cart, bool taxInclusive, const QString& currencySymbol);
+    std::vector<CartTotalsRow> totalsRows() const;
+    QString totalText() const;
+
+    // Line actions; a line that is no longer in the cart changes nothing.
+    void increment(const QUuid& lineID);
+    void decrement(const QUuid& lineID);
+    void remove(const QUuid& lineID);
+    void chooseStaff(const QUuid& lineID, const StaffMember* staff);
+
+    // The popovers' first texts: the line's discount, its price (the changed one when set).
+    QString discountTextFor(const QUuid& lineID) const;
+    QString priceTextFor(const QUuid& lineID) const;
+    // "Usual price ₵12.00 / kg"; empty when the line is gone.
+    QString usualPriceText(const QUuid& lineID) const;
+
+    // The discount popover's Apply: the text read as typed; text that is not a number is 0.
+    void applyLineDiscount(const QUuid& lineID, const QString& text);
+    // The sale discount field: spaces and tabs trimmed, not a number or below zero is 0; a change
+    // of 0.004 or less does nothing.
+    const QString& saleDiscountText() const { return m_saleDiscountText; }
+    void setSaleDiscountText(const QString& text);
+    // The field shows the cart's sale discount again ("5.00", or empty for none).
+    void refillSaleDiscountText();
+    void applySaleDiscount();
+    // The price popover's Apply: text that is not a number keeps the line's current price.
+    void applyPriceText(const QUuid& lineID, const QString& text);
+    void changePrice(const QUuid& lineID, double price);
+    void requestNoSale();
+
+    const std::optional<ApprovalRequest>& approvalRequest() const { return m_approvalRequest; }
+    // The approval sheet has closed.
+    void clearApprovalRequest();
+
+    static QString noSaleSummary();
+
+signals:
+    void saleDiscountTextChanged();
+    // A request waits for the approval sheet.
+    void approvalRequested();
+
+private:
+    void applyDiscount(Cart proposed, std::function<void()> revert);
+    void ask(ApprovalRequest request);
+    void updateCart(const std::function<bool(Cart&)>& change);
+
+    POSViewModel& m_viewModel;
+    SessionStore& m_session;
+    AppEnvironment* m_environment;
+    QString m_saleDiscountText;
+    std::optional<ApprovalRequest> m_approvalRequest;
+};

@@ -1,0 +1,175 @@
+#include "ViewModels/POSWorkspaceModel.h"
+
+#include "Models/AppSettings.h"
+#include "Models/HeldSale.h"
+#include "Models/Sale.h"
+#include "Persistence/ModelContext.h"
+#include "Services/AppEnvironment.h"
+#include "Services/CashDrawerOpening.h"
+#include "Services/ReceiptData.h"
+#include "Services/ReceiptPrinting.h"
+#include "Services/SessionStore.h"
+#include "Services/StaffService.h"
+#include "Utilities/Currency.h"
+#include "Utilities/DateHelpers.h"
+#include "Utilities/DravikError.h"
+#include "ViewModels/POSViewModel.h"
+
+POSWorkspaceModel::POSWorkspaceModel(POSViewModel& viewModel, SessionStore& session, AppEnvironment* environment)
+    : m_viewModel(viewModel), m_session(session), m_environment(environment)
+{
+}
+
+bool POSWorkspaceModel::isTillOpen() const { return m_session.currentTillShift() != nullptr; }
+
+bool POSWorkspaceModel::cartHasLines() const { return !m_viewModel.cart().lines.empty(); }
+
+void POSWorkspaceModel::holdSale()
+{
+    if (!m_environment)
+        return;
+    try {
+        m_viewModel.holdCurrentSale(*m_environment, m_session);
+    } catch (const DravikError& e) {
+        m_viewModel.setErrorMessage(e.message());
+    }
+}
+
+bool POSWorkspaceModel::startCheckout()
+{
+    if (!m_environment)
+        return false;
+    try {
+        StaffService::checkStaff(m_viewModel.cart(), !m_environment->staffService().activeStaff().empty());
+    } catch (const DravikError& e) {
+        m_viewModel.setErrorMessage(e.message());
+        return false;
+    }
+    return true;
+}
+
+bool POSWorkspaceModel::completeSale(const std::vector<PaymentInput>& payments)
+{
+    if (!m_environment)
+        return false;
+    Sale* sale = nullptr;
+    try {
+        sale = m_viewModel.checkout(payments, *m_environment, m_session);
+    } catch (const DravikError& e) {
+        m_viewModel.setErrorMessage(e.message());
+        return false;
+    }
+
+    // The sale stays recorded whatever the drawer or the printer do; their problems are told after.
+    QStringList problems;
+    AppSettings* settings = m_session.settings();
+    if (POSViewModel::shouldOpenDrawer(settings, payments)) {
+        try {
+            m_environment->cashDrawer().openDrawer();
+        } catch (const DravikError& e) {
+            problems << QStringLiteral("The cash drawer didn't open: ") + e.message();
+        }
+    }
+    if (settings && settings->printReceiptAutomatically() && sale) {
+        // Only on the chosen printer: no dialog pops up in the middle of serving.
+        if (const auto printer = m_environment->chosenReceiptPrinter(settings)) {
+            try {
+                m_environment->receiptPrinter().printReceipt(m_environment->receiptData(*sale, *settings),
+                                                             settings->useThermalReceiptWidth(), printer);
+            } catch (const DravikError& e) {
+                problems << QStringLiteral("The receipt didn't print: ") + e.message();
+            }
+        }
+    }
+    if (!problems.isEmpty())
+        m_viewModel.setErrorMessage(QStringLiteral("Sale completed. ") + problems.join(QLatin1Char(' ')));
+    return true;
+}
+
+void POSWorkspaceModel::dropRedemption()
+{
+    Cart cart = m_viewModel.cart();
+    cart.pointsToRedeem = 0;
+    cart.valuePerPoint = 0;
+    cart.redemptionApprovedBy.clear();
+    m_viewModel.setCart(cart);
+}
+
+bool POSWorkspaceModel::requestRecall(HeldSale* heldSale)
+{
+    if (!m_environment || !heldSale)
+        return false;
+    if (cartHasLines()) {
+        m_viewModel.setPendingRecall(heldSale);
+        return true;
+    }
+    m_viewModel.recall(heldSale, *m_environment);
+    return false;
+}
+
+QString POSWorkspaceModel::replaceCartTitle() { return QStringLiteral("Replace the current cart?"); }
+
+QString POSWorkspaceModel::replaceCartMessage() const
+{
+    const HeldSale* held = m_viewModel.pendingRecall();
+    return QStringLiteral("Recalling \"") + (held ? held->label() : QString()) + QStringLiteral("\" will discard the ")
+           + QString::number(m_viewModel.cart().itemCount())
+           + QStringLiteral(" item(s) in the cart now. Hold the current sale first if you want to keep it.");
+}
+
+void POSWorkspaceModel::confirmRecall()
+{
+    HeldSale* held = m_viewModel.pendingRecall();
+    if (!m_environment) {
+        m_viewModel.setPendingRecall(nullptr);
+        return;
+    }
+    m_viewModel.recall(held, *m_environment);
+}
+
+void POSWorkspaceModel::cancelRecall() { m_viewModel.setPendingRecall(nullptr); }
+
+void POSWorkspaceModel::cancelHeldSale(HeldSale* heldSale)
+{
+    if (!m_environment || !heldSale)
+        return;
+    UnitOfWork unit(m_environment->modelContext());
+    heldSale->setStatusRaw(QStringLiteral("cancelled"));
+    try {
+        unit.commit();
+    } catch (const DravikError& e) {
+        m_viewModel.setErrorMessage(e.message());
+    }
+}
+
+bool POSWorkspaceModel::newSaleNeedsConfirmation() const { return cartHasLines(); }
+
+QString POSWorkspaceModel::newSaleTitle() { return QStringLiteral("Start a new sale?"); }
+
+QString POSWorkspaceModel::newSaleMessage() const
+{
+    return QStringLiteral("The ") + QString::number(m_viewModel.cart().itemCount())
+           + QStringLiteral(" item(s) in the cart now will be discarded. Hold the current sale first if you want to keep it.");
+}
+
+QString POSWorkspaceModel::newSaleConfirmLabel() { return QStringLiteral("Discard and Start New Sale"); }
+
+void POSWorkspaceModel::newSale() { m_viewModel.setCart(Cart()); }
+
+FetchDescriptor<HeldSale> POSWorkspaceModel::activeHeldSales()
+{
+    FetchDescriptor<HeldSale> d;
+    d.where(QStringLiteral("statusRaw"), QStringLiteral("active")).sortedBy(SortField::desc(QStringLiteral("heldAt")));
+    return d;
+}
+
+bool POSWorkspaceModel::isActive(const HeldSale& heldSale) { return heldSale.statusRaw() == QLatin1String("active"); }
+
+QString POSWorkspaceModel::heldSaleDetail(const HeldSale& heldSale)
+{
+    return QString::number(heldSale.items().size()) + QStringLiteral(" item(s) · ") + DateHelpers::abbreviatedDateTime(heldSale.heldAt());
+}
+
+QString POSWorkspaceModel::heldSaleAmount(const HeldSale& heldSale) { return Currency::format(heldSale.subtotal(), QStringLiteral("₵")); }
+
+QString POSWorkspaceModel::headsUpTitle() { return QStringLiteral("Heads up"); }

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QUuid>
+#include <functional>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class AppEnvironment;
+class CartLineRow;
+class CartPanelModel;
+class Customer;
+class CustomerPickerPopover;
+class EmptyStateView;
+class POSViewModel;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class SessionStore;
+class StaffMember;
+template <class T> class LiveQuery;
+
+// The cart side of the workspace: the sale's header with Held Sales, Cancel and the customer,
+// one row per cart line, and the totals with the sale discount, Hold, No Sale and Pay. Every
+// figure comes from the view model's cart and every change goes back into it through the panel's
+// model; actions that need an administrator open the approval sheet. Hold, Pay, Cancel and Held
+// Sales are the workspace's to carry out.
+class CartPanelView : public QWidget {
+    Q_OBJECT
+public:
+    CartPanelView(POSViewModel& viewModel, SessionStore& session, AppEnvironment* environment, QWidget* parent = nullptr);
+    ~CartPanelView() override;
+
+    CartPanelModel& model() const { return *m_model; }
+    void setHeldSaleCount(int count);
+    std::vector<CartLineRow*> rows() const { return m_rows; }
+
+    // The line's popovers, as its menu opens them.
+    void openDiscountPopover(const QUuid& lineID);
+    void openPricePopover(const QUuid& lineID);
+
+signals:
+    void holdRequested();
+    void checkoutRequested();
+    void clearRequested();
+    void heldSalesRequested();
+
+private:
+    void refresh();
+    void rebuildRows();
+    void refreshTotals();
+    void showApprovalSheet();
+    QFrame* makePopover(const QString& name, const QString& title, QLabel** caption, QLineEdit** field, const QString& placeholder,
+                        const std::function<void()>& apply);
+
+    CartPanelModel* m_model;
+    AppEnvironment* m_environment;
+    LiveQuery<Customer>* m_customers = nullptr;
+    LiveQuery<StaffMember>* m_staff = nullptr;
+    int m_heldSaleCount = 0;
+
+    QPushButton* m_heldSales;
+    QToolButton* m_cancelSale;
+    QPushButton* m_customer;
+    CustomerPickerPopover* m_customerPicker;
+    QStackedWidget* m_linesStack;
+    EmptyStateView* m_empty;
+    QScrollArea* m_scroll;
+    QWidget* m_rowsHost;
+    QVBoxLayout* m_rowsLayout;
+    std::vector<CartLineRow*> m_rows;
+
+    QLabel* m_subtotal;
+    QWidget* m_lineDiscountsRow;
+    QLabel* m_lineDiscounts;
+    QLineEdit* m_saleDiscount;
+    QWidget* m_pointsRow;
+    QLabel* m_pointsLabel;
+    QLabel* m_points;
+    QLabel* m_taxLabel;
+    QLabel* m_tax;
+    QLabel* m_total;
+    QPushButton* m_hold;
+    QPushButton* m_noSale;
+    QPushButton* m_pay;
+
+    QFrame* m_discountPopover;
+    QLineEdit* m_discountField = nullptr;
+    std::optional<QUuid> m_editingDiscountLineID;
+    QFrame* m_pricePopover;
+    QLabel* m_usualPrice = nullptr;
+    QLineEdit* m_priceField = nullptr;
+    std::optional<QUuid> m_editingPriceLineID;
+};

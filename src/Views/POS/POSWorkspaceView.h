@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Services/PaymentInput.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class AppEnvironment;
+class CartPanelView;
+class EmptyStateView;
+class HeldSale;
+class HeldSalesView;
+class POSActionBus;
+class POSViewModel;
+class POSWorkspaceModel;
+class Product;
+class QLineEdit;
+class QSplitter;
+class QStackedWidget;
+class ReceiptView;
+class SessionStore;
+template <class T> class LiveQuery;
+
+// The point-of-sale section: a notice while the till is closed; otherwise the products beside
+// the cart panel. It hosts what comes up over them (payment, the receipt of the sale just made,
+// held sales, the replace-cart question and the "Heads up" alert) and, while it is on screen,
+// serves the Sale menu's commands through the action bus. The sale itself lives in the
+// navigation's view model, so it outlives this screen.
+class POSWorkspaceView : public QWidget {
+    Q_OBJECT
+public:
+    POSWorkspaceView(AppEnvironment& environment, SessionStore& session, POSActionBus& actionBus, POSViewModel& viewModel,
+                     QWidget* parent = nullptr);
+    ~POSWorkspaceView() override;
+
+    POSWorkspaceModel& model() const { return *m_model; }
+    CartPanelView* cartPanel() const { return m_cartPanel; }
+    // The open sheets, if any.
+    HeldSalesView* heldSalesSheet() const;
+    ReceiptView* receiptSheet() const;
+
+    // Pay and Complete Sale: the staff check, then the payment sheet.
+    void startCheckout();
+    // The payments the payment sheet hands back: records the sale, shows its receipt, opens the
+    // drawer and prints as the settings say. A refused sale leaves the payment sheet open.
+    void completeSale(const std::vector<PaymentInput>& payments);
+
+signals:
+    // The staff check passed and the payments are wanted.
+    void paymentSheetRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void registerCommands();
+    void newSale();
+    void findProduct();
+    void showHeldSales();
+    void recallFromSheet(HeldSale* heldSale);
+    void askReplaceCart();
+    void showReceipt();
+    void scheduleAlert();
+    void showAlert();
+    void updateTillState();
+    void updateHeldSaleCount();
+
+    AppEnvironment& m_environment;
+    SessionStore& m_session;
+    QPointer<POSActionBus> m_actionBus;
+    POSViewModel& m_viewModel;
+    std::unique_ptr<POSWorkspaceModel> m_model;
+    LiveQuery<HeldSale>* m_activeHeldSales;
+    LiveQuery<Product>* m_products;
+
+    QStackedWidget* m_stack;
+    EmptyStateView* m_tillClosed;
+    QSplitter* m_splitter;
+    QWidget* m_browser;
+    QLineEdit* m_searchField;
+    CartPanelView* m_cartPanel;
+    QPointer<HeldSalesView> m_heldSalesSheet;
+    QPointer<ReceiptView> m_receiptSheet;
+    bool m_alertScheduled = false;
+};

@@ -1,0 +1,244 @@
+#include "ViewModels/POSWorkspaceModel.h"
+
+#include "Models/HeldSale.h"
+#include "Models/HeldSaleItem.h"
+#include "Models/Sale.h"
+#include "Models/Staff.h"
+#include "Services/CheckoutTestStore.h"
+#include "ViewModels/POSViewModel.h"
+#include "support/FakeOutsideEffects.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct WorkspaceModelFixture : ::testing::Test {
+    CheckoutTestStore s;
+    FakeCashDrawer drawer;
+    FakePrinterDirectory printers;
+    FakeReceiptPrinter receiptPrinter;
+    POSViewModel vm;
+    POSWorkspaceModel workspace{vm, s.session, &s.env};
+    Product* rice = nullptr;
+
+    void SetUp() override
+    {
+        s.env.setCashDrawer(&drawer);
+        s.env.setPrinterDirectory(&printers);
+        s.env.setReceiptPrinter(&receiptPrinter);
+        rice = s.product("Rice", 10);
+    }
+    void fillCart(int pieces = 2)
+    {
+        for (int i = 0; i < pieces; ++i)
+            vm.addToCart(rice);
+    }
+};
+
+} // namespace
+
+TEST_F(WorkspaceModelFixture, AfterASaleTheDrawerAndThePrinterFollowTheSettings)
+{
+    printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Receipt Printer")}};
+    struct Case {
+        const char* name;
+        std::vector<PaymentInput> payments;
+        bool drawerEnabled;
+        bool printAutomatically;
+        QString queue;
+        std::optional<QString> drawerFails;
+        std::optional<QString> printFails;
+        int openings;
+        int prints;
+        std::optional<QString> message;
+    };
+    const QString drawerProblem = QStringLiteral("The cash drawer didn't open: ");
+    const std::vector<Case> cases{
+        {"card only", {CheckoutTestStore::card(20)}, true, false, {}, {}, {}, 0, 0, {}},
+        {"cash part of a split", {CheckoutTestStore::cash(0, 0), CheckoutTestStore::card(20)}, true, false, {}, {}, {}, 1, 0, {}},
+        {"drawer switched off", {CheckoutTestStore::cash(20, 20)}, false, false, {}, {}, {}, 0, 0, {}},
+        {"printing, no printer chosen", {CheckoutTestStore::card(20)}, true, true, {}, {}, {}, 0, 0, {}},
+        {"printing, queue gone", {CheckoutTestStore::card(20)}, true, true, QStringLiteral("Gone"), {}, {}, 0, 0, {}},
+        {"printing on the chosen printer", {CheckoutTestStore::card(20)}, true, true, QStringLiteral("Thermal"), {}, {}, 0, 1, {}},
+        {"both fail",
+         {CheckoutTestStore::cash(20, 50)},
+         true,
+         true,
+         QStringLiteral("Thermal"),
+         QStringLiteral("jam"),
+         QStringLiteral("no paper"),
+         1,
+         0,
+         QStringLiteral("Sale completed. The cash drawer didn't open: ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawer.openings = 0;
+        drawer.failWith = c.drawerFails;
+        receiptPrinter.prints.clear();
+        receiptPrinter.printFailsWith = c.printFails;
+        s.settings->setCashDrawerEnabled(c.drawerEnabled);
+        s.settings->setPrintReceiptAutomatically(c.printAutomatically);
+        s.settings->setReceiptPrinterQueue(c.queue);
+        vm.clearError();
+        fillCart();
+        ASSERT_TRUE(workspace.completeSale(c.payments));
+        EXPECT_TRUE(vm.cart().lines.empty());
+        ASSERT_NE(vm.lastCompletedSale(), nullptr);
+        EXPECT_EQ(drawer.openings, c.openings);
+        EXPECT_EQ(int(receiptPrinter.prints.size()), c.prints);
+        if (c.prints) {
+            EXPECT_EQ(receiptPrinter.prints[0].invoiceNumber, vm.lastCompletedSale()->invoiceNumber());
+            EXPECT_EQ(receiptPrinter.prints[0].printer->queue, QStringLiteral("Thermal"));
+        }
+        if (c.message) {
+            ASSERT_TRUE(vm.errorMessage().has_value());
+            EXPECT_TRUE(vm.errorMessage()->startsWith(*c.message));
+            // The drawer's problem first, then the printer's, one blank between.
+            EXPECT_TRUE(vm.errorMessage()->contains(QStringLiteral(" The receipt didn't print: ")));
+            EXPECT_TRUE(vm.errorMessage()->endsWith(QStringLiteral("no paper")));
+        } else {
+            EXPECT_FALSE(vm.errorMessage().has_value());
+        }
+    }
+}
+
+TEST_F(WorkspaceModelFixture, ARefusedSaleLeavesEverythingAndTellsWhy)
+{
+    fillCart();
+    const Cart before = vm.cart();
+    EXPECT_FALSE(workspace.completeSale({}));
+    EXPECT_EQ(vm.cart(), before);
+    EXPECT_EQ(vm.lastCompletedSale(), nullptr);
+    ASSERT_TRUE(vm.errorMessage().has_value());
+    EXPECT_EQ(drawer.openings, 0);
+    EXPECT_EQ(s.ctx.count<Sale>(), 0);
+}
+
+TEST_F(WorkspaceModelFixture, PayChecksStaffOnServiceLines)
+{
+    Product* cut = s.product("Haircut", 40, 0, 0, ProductType::service);
+    cut->setAskForStaff(true);
+    vm.addToCart(cut);
+    EXPECT_TRUE(workspace.startCheckout());  // nobody to choose from yet
+    s.ctx.create<StaffMember>(QStringLiteral("Esi"), QString(), 0.1, true);
+    s.ctx.save();
+    EXPECT_FALSE(workspace.startCheckout());
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Choose who did Haircut — click Who? on the line."));
+}
+
+TEST_F(WorkspaceModelFixture, HoldingAndRecallingAsksBeforeReplacingLines)
+{
+    workspace.holdSale();  // an empty cart cannot be held
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Cannot complete a sale with an empty cart."));
+    vm.clearError();
+
+    fillCart(3);
+    workspace.holdSale();
+    EXPECT_TRUE(vm.cart().lines.empty());
+    std::vector<HeldSale*> held = s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales());
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(POSWorkspaceModel::heldSaleAmount(*held[0]), QStringLiteral("₵30.00"));
+
+    // Into a cart with 1.5 kg and 3 pieces: asked first, counting 4 items.
+    Product* beef = s.product("Beef", 12, 100, 0, ProductType::inventory, SellingUnit::kg);
+    vm.addMeasured(beef, 1.5);
+    fillCart(3);
+    EXPECT_TRUE(workspace.requestRecall(held[0]));
+    EXPECT_EQ(vm.pendingRecall(), held[0]);
+    EXPECT_EQ(workspace.replaceCartMessage(), QStringLiteral("Recalling \"") + held[0]->label()
+                                                  + QStringLiteral("\" will discard the 4 item(s) in the cart now. Hold the "
+                                                                   "current sale first if you want to keep it."));
+    workspace.cancelRecall();
+    EXPECT_EQ(vm.pendingRecall(), nullptr);
+    EXPECT_EQ(vm.cart().lines.size(), 2u);
+    EXPECT_TRUE(POSWorkspaceModel::isActive(*held[0]));
+
+    EXPECT_TRUE(workspace.requestRecall(held[0]));
+    workspace.confirmRecall();
+    EXPECT_EQ(vm.pendingRecall(), nullptr);
+    ASSERT_EQ(vm.cart().lines.size(), 1u);
+    EXPECT_EQ(vm.cart().lines[0].quantity, 3);
+    EXPECT_EQ(held[0]->statusRaw(), QStringLiteral("recalled"));
+    EXPECT_TRUE(s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales()).empty());
+
+    // Into an empty cart: at once.
+    workspace.holdSale();
+    held = s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales());
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_FALSE(workspace.requestRecall(held[0]));
+    EXPECT_EQ(vm.cart().lines.size(), 1u);
+}
+
+TEST_F(WorkspaceModelFixture, CancellingAHeldSaleSavesOrTellsAndTakesItBack)
+{
+    fillCart();
+    workspace.holdSale();
+    HeldSale* held = s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales()).front();
+
+    s.ctx.failNextSaveAtStatement(1);
+    workspace.cancelHeldSale(held);
+    ASSERT_TRUE(vm.errorMessage().has_value());
+    EXPECT_EQ(held->statusRaw(), QStringLiteral("active"));
+
+    workspace.cancelHeldSale(held);
+    EXPECT_EQ(held->statusRaw(), QStringLiteral("cancelled"));
+    EXPECT_FALSE(s.ctx.hasChanges());
+    EXPECT_TRUE(s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales()).empty());
+    EXPECT_EQ(held->items().size(), 1u);  // the held lines stay
+}
+
+TEST_F(WorkspaceModelFixture, HeldSaleRowsCountLinesAndUseTheCediSign)
+{
+    s.settings->setCurrencySymbol(QStringLiteral("$"));
+    Product* beef = s.product("Beef", 12, 100, 0, ProductType::inventory, SellingUnit::kg);
+    vm.addMeasured(beef, 2.5);
+    fillCart(2);
+    Product* oil = s.product("Oil", 8);
+    vm.addToCart(oil);
+    Cart cart = vm.cart();
+    cart.setLineDiscount(cart.lines[1].id, 1);
+    cart.saleDiscount = 5;  // not in the held amount
+    vm.setCart(cart);
+    s.session.setCurrentUser(s.admin);
+    workspace.holdSale();
+    HeldSale* held = s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales()).front();
+    EXPECT_TRUE(POSWorkspaceModel::heldSaleDetail(*held).startsWith(QStringLiteral("3 item(s) · ")));
+    EXPECT_EQ(POSWorkspaceModel::heldSaleAmount(*held), QStringLiteral("₵57.00"));
+
+    held->setStatusRaw(QStringLiteral("Active"));
+    EXPECT_TRUE(s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales()).empty());
+}
+
+TEST_F(WorkspaceModelFixture, NewSaleAsksOnlyWhenLinesWouldBeLost)
+{
+    Cart cart;
+    cart.setCustomer(s.customer(QStringLiteral("Ama")));
+    cart.saleDiscount = 3;
+    vm.setCart(cart);
+    EXPECT_FALSE(workspace.newSaleNeedsConfirmation());
+    fillCart(2);
+    EXPECT_TRUE(workspace.newSaleNeedsConfirmation());
+    EXPECT_EQ(workspace.newSaleMessage(),
+              QStringLiteral("The 2 item(s) in the cart now will be discarded. Hold the current sale first if you want to keep it."));
+    workspace.newSale();
+    EXPECT_EQ(vm.cart(), Cart());
+}
+
+TEST_F(WorkspaceModelFixture, CancellingPaymentDropsThePointsOnly)
+{
+    fillCart();
+    Cart cart = vm.cart();
+    cart.setCustomer(s.customer(QStringLiteral("Ama"), 500));
+    cart.pointsToRedeem = 100;
+    cart.valuePerPoint = 0.05;
+    cart.redemptionApprovedBy = QStringLiteral("Ama Mensah");
+    cart.saleDiscount = 2;
+    vm.setCart(cart);
+    workspace.dropRedemption();
+    EXPECT_EQ(vm.cart().pointsToRedeem, 0);
+    EXPECT_EQ(vm.cart().valuePerPoint, 0);
+    EXPECT_TRUE(vm.cart().redemptionApprovedBy.isEmpty());
+    EXPECT_EQ(vm.cart().saleDiscount, 2);
+    EXPECT_NE(vm.cart().customer(), nullptr);
+}

@@ -1,0 +1,383 @@
+#include "Views/POS/POSWorkspaceView.h"
+
+#include "Components/ApprovalSheet.h"
+#include "Components/EmptyStateView.h"
+#include "Components/TwoLineLabel.h"
+#include "Models/HeldSale.h"
+#include "Models/Sale.h"
+#include "Models/Staff.h"
+#include "Services/CheckoutTestStore.h"
+#include "Services/POSActionBus.h"
+#include "ViewModels/POSViewModel.h"
+#include "ViewModels/POSWorkspaceModel.h"
+#include "Views/POS/CartLineRow.h"
+#include "Views/POS/CartPanelView.h"
+#include "Views/POS/HeldSalesView.h"
+#include "Views/POS/ReceiptView.h"
+#include "support/FakeOutsideEffects.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The cashier at an open till with Rice (barcode 111, ₵10) and Oil (barcode 222, ₵200); the
+// administrator's PIN is 1234. The workspace is on show at 1280×800.
+struct WorkspaceScreen : ::testing::Test {
+    CheckoutTestStore s;
+    FakeMessagePresenter presenter;
+    FakeCashDrawer drawer;
+    FakePrinterDirectory printers;
+    FakeReceiptPrinter receiptPrinter;
+    POSActionBus bus;
+    POSViewModel vm;
+    Product* rice = nullptr;
+    Product* oil = nullptr;
+    std::unique_ptr<POSWorkspaceView> view;
+
+    void SetUp() override
+    {
+        s.env.setMessagePresenter(&presenter);
+        s.env.setCashDrawer(&drawer);
+        s.env.setPrinterDirectory(&printers);
+        s.env.setReceiptPrinter(&receiptPrinter);
+        s.env.authService().setPin(QStringLiteral("1234"), *s.admin);
+        rice = s.product("Rice", 10);
+        rice->setBarcode(QStringLiteral("111"));
+        oil = s.product("Oil", 200);
+        oil->setBarcode(QStringLiteral("222"));
+        s.ctx.save();
+        view = std::make_unique<POSWorkspaceView>(s.env, s.session, bus, vm);
+        view->resize(1280, 800);
+        view->show();
+        settle();
+    }
+    void TearDown() override
+    {
+        // Sheets opened over the screen go with it.
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    template <class T> T* find(const char* name) const { return view->findChild<T*>(QString::fromLatin1(name)); }
+    void settle()
+    {
+        s.ctx.flushChangeNotifications();
+        QCoreApplication::processEvents();
+    }
+    void scan(const QString& code)
+    {
+        auto* field = find<QLineEdit>("posSearchField");
+        QTest::keyClicks(field, code);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    }
+    std::vector<CartLineRow*> rows() const { return view->cartPanel()->rows(); }
+    static QString text(QWidget* root, const char* name)
+    {
+        if (auto* label = root->findChild<QLabel*>(QString::fromLatin1(name)))
+            return label->text();
+        if (auto* button = root->findChild<QAbstractButton*>(QString::fromLatin1(name)))
+            return button->text();
+        if (auto* wrapped = root->findChild<TwoLineLabel*>(QString::fromLatin1(name)))
+            return wrapped->text();
+        return QStringLiteral("<none>");
+    }
+    void click(QWidget* root, const char* name)
+    {
+        auto* button = root->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+    void menu(CartLineRow* row, const char* action)
+    {
+        row->findChild<QAction*>(QString::fromLatin1(action))->trigger();
+        settle();
+    }
+    ApprovalSheet* approvalSheet() const
+    {
+        for (ApprovalSheet* sheet : view->findChildren<ApprovalSheet*>())
+            if (sheet->isVisible())
+                return sheet;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(WorkspaceScreen, TheClosedTillShowsOnlyItsNoticeButStillAlerts)
+{
+    EXPECT_FALSE(find<EmptyStateView>("tillClosedState")->isVisible());
+    EXPECT_TRUE(find<QSplitter>("posSplitter")->isVisible());
+    s.session.setCurrentTillShift(nullptr);
+    settle();
+    auto* notice = find<EmptyStateView>("tillClosedState");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->title(), QStringLiteral("Till is closed"));
+    EXPECT_EQ(notice->message(), QStringLiteral("Open a till shift from Till & Shifts before ringing up sales."));
+    EXPECT_FALSE(find<QSplitter>("posSplitter")->isVisible());
+
+    vm.addToCart(rice);
+    auto* booking = s.ctx.create<Appointment>(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC), 30);
+    vm.ringUp(*booking, s.env);
+    settle();
+    EXPECT_EQ(presenter.shown,
+              QStringList{QStringLiteral("Heads up: Finish or hold the sale in progress first, then Ring Up the appointment.")});
+    EXPECT_FALSE(vm.errorMessage().has_value());  // OK pressed
+}
+
+TEST_F(WorkspaceScreen, RingUpByKeyboardApproveADiscountHoldRecallAndStartAgain)
+{
+    // Two barcodes typed, each with Return.
+    scan(QStringLiteral("111"));
+    scan(QStringLiteral("222"));
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(text(rows()[0], "lineName"), QStringLiteral("Rice"));
+    EXPECT_EQ(text(rows()[1], "lineName"), QStringLiteral("Oil"));
+    EXPECT_TRUE(find<QLineEdit>("posSearchField")->text().isEmpty());
+    EXPECT_EQ(text(view.get(), "totalValue"), QStringLiteral("₵210.00"));
+
+    // A quantity changed with the plus button.
+    QTest::mouseClick(rows()[0]->findChild<QToolButton*>(QStringLiteral("plusButton")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(text(rows()[0], "quantityLabel"), QStringLiteral("2"));
+    EXPECT_EQ(text(rows()[0], "lineTotal"), QStringLiteral("₵20.00"));
+
+    // A line discount over the 10 % limit, approved with the administrator's PIN.
+    menu(rows()[1], "lineDiscountAction");
+    auto* popover = find<QFrame>("lineDiscountPopover");
+    ASSERT_TRUE(popover->isVisible());
+    auto* amount = find<QLineEdit>("lineDiscountPopoverField");
+    EXPECT_EQ(amount->text(), QStringLiteral("0.00"));
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("30"));
+    click(popover, "lineDiscountPopoverApply");
+    EXPECT_FALSE(popover->isVisible());
+    ApprovalSheet* sheet = approvalSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("approvalSummary"))->text(),
+              QStringLiteral("₵30.00 off a ₵220.00 sale (13.64%). The limit without approval is 10% of the sale (₵22.00)."));
+    EXPECT_EQ(vm.cart().lines[1].lineDiscount, 0);
+    QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("adminPinField")), QStringLiteral("1234"));
+    click(sheet, "approveButton");
+    EXPECT_EQ(approvalSheet(), nullptr);
+    EXPECT_EQ(text(rows()[1], "lineDiscountNote"), QStringLiteral("-₵30.00 disc."));
+    EXPECT_EQ(text(view.get(), "lineDiscountsValue"), QStringLiteral("-₵30.00"));
+    EXPECT_EQ(vm.cart().discountApprovedBy, QStringLiteral("Ama Mensah"));
+
+    // Hold (Ctrl+H runs the bus's callback): the cart empties and the sale waits.
+    POSActionBus::run(bus.holdSale());
+    settle();
+    EXPECT_TRUE(find<EmptyStateView>("cartEmptyState")->isVisible());
+    EXPECT_EQ(text(view.get(), "heldSalesButton"), QStringLiteral("Held Sales (1)"));
+
+    // Recall over a cart with a line: asked first; No keeps the cart.
+    scan(QStringLiteral("111"));
+    POSActionBus::run(bus.recallSale());
+    settle();
+    HeldSalesView* held = view->heldSalesSheet();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->findChildren<QWidget*>(QStringLiteral("heldSaleRow")).size(), 1);
+    EXPECT_EQ(text(held, "heldSaleAmount"), QStringLiteral("₵190.00"));
+    click(held, "recallHeldSaleButton");
+    ASSERT_EQ(presenter.asked.size(), 1);
+    EXPECT_TRUE(presenter.asked[0].startsWith(QStringLiteral("Replace the current cart?: Recalling \"")));
+    EXPECT_TRUE(presenter.asked[0].contains(QStringLiteral("will discard the 1 item(s) in the cart now.")));
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(text(view.get(), "heldSalesButton"), QStringLiteral("Held Sales (1)"));
+
+    presenter.answer = true;
+    POSActionBus::run(bus.recallSale());
+    settle();
+    click(view->heldSalesSheet(), "recallHeldSaleButton");
+    settle();
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(text(rows()[0], "quantityLabel"), QStringLiteral("2"));
+    EXPECT_EQ(text(view.get(), "heldSalesButton"), QStringLiteral("Held Sales"));
+
+    // New Sale over lines asks; No keeps them, Yes empties the cart.
+    presenter.answer = false;
+    POSActionBus::run(bus.newSale());
+    settle();
+    EXPECT_EQ(presenter.asked.back(), QStringLiteral("Start a new sale?: The 3 item(s) in the cart now will be discarded. Hold the "
+                                                     "current sale first if you want to keep it."));
+    EXPECT_EQ(rows().size(), 2u);
+    presenter.answer = true;
+    POSActionBus::run(bus.newSale());
+    settle();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(find<EmptyStateView>("cartEmptyState")->title(), QStringLiteral("Cart is empty"));
+    const qsizetype asked = presenter.asked.size();
+    POSActionBus::run(bus.newSale());  // nothing to lose: no question
+    EXPECT_EQ(presenter.asked.size(), asked);
+}
+
+TEST_F(WorkspaceScreen, ASaleShowsItsReceiptThenItsProblems)
+{
+    scan(QStringLiteral("111"));
+    drawer.failWith = QStringLiteral("no answer");
+    // A refused sale: nothing recorded, the message in the alert.
+    view->completeSale({CheckoutTestStore::card(1)});
+    settle();
+    EXPECT_EQ(view->receiptSheet(), nullptr);
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_TRUE(presenter.shown[0].startsWith(QStringLiteral("Heads up: ")));
+    EXPECT_EQ(rows().size(), 1u);
+
+    view->completeSale({CheckoutTestStore::cash(10, 20)});
+    ASSERT_NE(view->receiptSheet(), nullptr);
+    EXPECT_TRUE(view->receiptSheet()->isVisible());
+    settle();
+    ASSERT_EQ(presenter.shown.size(), 2);
+    EXPECT_TRUE(presenter.shown[1].startsWith(QStringLiteral("Heads up: Sale completed. The cash drawer didn't open: ")));
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(drawer.openings, 1);
+
+    // Print Last Receipt opens the receipt again once it has been closed.
+    view->receiptSheet()->reject();
+    settle();
+    EXPECT_EQ(view->receiptSheet(), nullptr);
+    POSActionBus::run(bus.printReceipt());
+    ASSERT_NE(view->receiptSheet(), nullptr);
+    EXPECT_TRUE(view->receiptSheet()->isVisible());
+}
+
+TEST_F(WorkspaceScreen, CommandsServeOnlyWhileTheScreenIsShown)
+{
+    EXPECT_TRUE(bus.isPOSWorkspaceActive());
+    QSignalSpy payment(view.get(), &POSWorkspaceView::paymentSheetRequested);
+    POSActionBus::run(bus.completeSale());  // empty cart: nothing
+    POSActionBus::run(bus.printReceipt());  // no sale yet: nothing
+    EXPECT_EQ(payment.count(), 0);
+    EXPECT_EQ(view->receiptSheet(), nullptr);
+    scan(QStringLiteral("222"));
+    POSActionBus::run(bus.completeSale());
+    EXPECT_EQ(payment.count(), 1);
+
+    // Find Product puts the keyboard in the scan field.
+    find<QPushButton>("customerButton")->setFocus();
+    POSActionBus::run(bus.findProduct());
+    EXPECT_TRUE(find<QLineEdit>("posSearchField")->hasFocus() || QApplication::focusWidget() == find<QLineEdit>("posSearchField"));
+
+    view->hide();
+    EXPECT_FALSE(bus.isPOSWorkspaceActive());
+    EXPECT_TRUE(bool(bus.holdSale()));  // left installed
+    view->show();
+    EXPECT_TRUE(bus.isPOSWorkspaceActive());
+    view.reset();
+    POSActionBus::run(bus.holdSale());  // the screen is gone: nothing happens
+    EXPECT_FALSE(bus.isPOSWorkspaceActive());
+}
+
+TEST_F(WorkspaceScreen, PayAsksWhoDidTheServiceFirst)
+{
+    Product* cut = s.product("Haircut", 40, 0, 0, ProductType::service);
+    cut->setAskForStaff(true);
+    auto* esi = s.ctx.create<StaffMember>(QStringLiteral("Esi"), QString(), 0.1, true);
+    s.ctx.save();
+    settle();
+    vm.addToCart(cut);
+    settle();
+    QSignalSpy payment(view.get(), &POSWorkspaceView::paymentSheetRequested);
+    click(view.get(), "payButton");
+    settle();
+    EXPECT_EQ(payment.count(), 0);
+    EXPECT_EQ(presenter.shown, QStringList{QStringLiteral("Heads up: Choose who did Haircut — click Who? on the line.")});
+    auto* picker = rows()[0]->findChild<QToolButton*>(QStringLiteral("staffPicker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->text(), QStringLiteral("Who?"));
+    picker->menu()->actions().front()->trigger();
+    settle();
+    EXPECT_EQ(rows()[0]->findChild<QToolButton*>(QStringLiteral("staffPicker"))->text(), QStringLiteral("Esi"));
+    EXPECT_EQ(vm.cart().lines[0].staffID, esi->id());
+    click(view.get(), "payButton");
+    EXPECT_EQ(payment.count(), 1);
+}
+
+TEST_F(WorkspaceScreen, HeldSalesCanBeCancelledWhileTheSheetStaysOpen)
+{
+    POSActionBus::run(bus.recallSale());
+    settle();
+    HeldSalesView* held = view->heldSalesSheet();
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(held->findChild<EmptyStateView*>(QStringLiteral("heldSalesEmptyState"))->isVisible());
+    click(held, "closeHeldSalesButton");
+    EXPECT_TRUE(view->heldSalesSheet() == nullptr || !view->heldSalesSheet()->isVisible());
+
+    scan(QStringLiteral("111"));
+    POSActionBus::run(bus.holdSale());
+    settle();
+    POSActionBus::run(bus.recallSale());
+    settle();
+    held = view->heldSalesSheet();
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(text(held, "heldSaleDetail").startsWith(QStringLiteral("1 item(s) · ")));
+    click(held, "cancelHeldSaleButton");
+    settle();
+    EXPECT_TRUE(held->isVisible());
+    EXPECT_TRUE(held->findChild<EmptyStateView*>(QStringLiteral("heldSalesEmptyState"))->isVisible());
+    EXPECT_EQ(text(view.get(), "heldSalesButton"), QStringLiteral("Held Sales"));
+    EXPECT_TRUE(s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales()).empty());
+}
+
+TEST_F(WorkspaceScreen, CustomersAreFoundByNameAndTheSaleDiscountIsTyped)
+{
+    s.customer(QStringLiteral("Bank Road Stores"), 120);
+    s.customer(QStringLiteral("Kofi"));
+    s.customer(QStringLiteral("Urban Cafe"));
+    settle();
+    scan(QStringLiteral("222"));
+    EXPECT_EQ(text(view.get(), "customerButton"), QStringLiteral("Add Customer"));
+    click(view.get(), "customerButton");
+    auto* picker = view->findChild<QFrame*>(QStringLiteral("customerPicker"));
+    ASSERT_TRUE(picker->isVisible());
+    auto* list = picker->findChild<QListWidget*>(QStringLiteral("customerList"));
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_FALSE(picker->findChild<QPushButton*>(QStringLiteral("clearCustomerButton"))->isVisible());
+    QTest::keyClicks(picker->findChild<QLineEdit*>(QStringLiteral("customerSearchField")), QStringLiteral("BAN"));
+    ASSERT_EQ(list->count(), 2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    settle();
+    EXPECT_EQ(text(view.get(), "customerButton"), QStringLiteral("Bank Road Stores · 120 pts"));
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_TRUE(picker->findChild<QPushButton*>(QStringLiteral("clearCustomerButton"))->isVisible());
+    click(picker, "clearCustomerButton");
+    EXPECT_EQ(text(view.get(), "customerButton"), QStringLiteral("Add Customer"));
+    picker->hide();
+
+    auto* discount = find<QLineEdit>("saleDiscountField");
+    QTest::keyClicks(discount, QStringLiteral("5"));
+    QTest::keyClick(discount, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(vm.cart().saleDiscount, 5);
+    EXPECT_EQ(text(view.get(), "totalValue"), QStringLiteral("₵195.00"));
+    EXPECT_EQ(approvalSheet(), nullptr);
+}
+
+TEST_F(WorkspaceScreen, TheLayoutFitsTheSmallestWindowAndLongNamesTakeTwoLines)
+{
+    auto* splitter = find<QSplitter>("posSplitter");
+    const QList<int> sizes = splitter->sizes();
+    EXPECT_GE(sizes[0], 480);
+    EXPECT_GE(sizes[1], 360);
+    EXPECT_LE(sizes[1], 460);
+
+    Product* long_ = s.product("Premium long grain jasmine fragrant rice imported from the far east, family size", 50);
+    vm.addToCart(long_);
+    settle();
+    auto* name = rows()[0]->findChild<TwoLineLabel*>(QStringLiteral("lineName"));
+    const QStringList lines = name->lines(name->width());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+    EXPECT_LE(rows()[0]->width(), view->cartPanel()->width());
+}
