@@ -1,6 +1,7 @@
 #include "Views/POS/POSWorkspaceView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Models/AppSettings.h"
 #include "Models/HeldSale.h"
 #include "Models/Product.h"
 #include "Models/Sale.h"
@@ -13,10 +14,10 @@
 #include "ViewModels/POSWorkspaceModel.h"
 #include "Views/POS/CartPanelView.h"
 #include "Views/POS/HeldSalesView.h"
+#include "Views/POS/ProductBrowserView.h"
+#include "Views/POS/QuantityEntrySheet.h"
 #include "Views/POS/ReceiptView.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -30,9 +31,6 @@ POSWorkspaceView::POSWorkspaceView(AppEnvironment& environment, SessionStore& se
 {
     setObjectName(QStringLiteral("posWorkspace"));
     setWindowTitle(QStringLiteral("POS Workspace"));
-    FetchDescriptor<Product> products;
-    products.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized));
-    m_products = new LiveQuery<Product>(environment.modelContext(), products, this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -46,18 +44,8 @@ POSWorkspaceView::POSWorkspaceView(AppEnvironment& environment, SessionStore& se
     m_splitter = new QSplitter(Qt::Horizontal, m_stack);
     m_splitter->setObjectName(QStringLiteral("posSplitter"));
     m_splitter->setChildrenCollapsible(false);
-    // Where the product browser stands: the scan field until the browser is there.
-    m_browser = new QWidget(m_splitter);
-    m_browser->setObjectName(QStringLiteral("productBrowserPlaceholder"));
+    m_browser = new ProductBrowserView(environment, session, viewModel, m_splitter);
     m_browser->setMinimumWidth(480);
-    auto* browserColumn = new QVBoxLayout(m_browser);
-    browserColumn->setContentsMargins(16, 16, 16, 16);
-    m_searchField = new QLineEdit(m_browser);
-    m_searchField->setObjectName(QStringLiteral("posSearchField"));
-    m_searchField->setPlaceholderText(QStringLiteral("Scan a barcode or type a SKU, then Return"));
-    m_searchField->setClearButtonEnabled(true);
-    browserColumn->addWidget(m_searchField);
-    browserColumn->addStretch(1);
     m_cartPanel = new CartPanelView(viewModel, session, &environment, m_splitter);
     m_cartPanel->setMinimumWidth(360);
     m_cartPanel->setMaximumWidth(460);
@@ -68,16 +56,6 @@ POSWorkspaceView::POSWorkspaceView(AppEnvironment& environment, SessionStore& se
     m_splitter->setSizes({800, 400});
     m_stack->addWidget(m_splitter);
 
-    connect(m_searchField, &QLineEdit::textEdited, &m_viewModel, &POSViewModel::setSearchText);
-    connect(m_searchField, &QLineEdit::returnPressed, this, [this] {
-        m_viewModel.setSearchText(m_searchField->text());
-        m_viewModel.submitSearch(m_products->results());
-    });
-    connect(&m_viewModel, &POSViewModel::searchTextChanged, this, [this] {
-        if (m_searchField->text() != m_viewModel.searchText())
-            m_searchField->setText(m_viewModel.searchText());
-    });
-
     connect(m_cartPanel, &CartPanelView::holdRequested, this, [this] { m_model->holdSale(); });
     connect(m_cartPanel, &CartPanelView::checkoutRequested, this, &POSWorkspaceView::startCheckout);
     connect(m_cartPanel, &CartPanelView::clearRequested, this, [this] { m_model->newSale(); });
@@ -85,6 +63,8 @@ POSWorkspaceView::POSWorkspaceView(AppEnvironment& environment, SessionStore& se
     connect(m_activeHeldSales, &LiveQueryBase::resultsChanged, this, &POSWorkspaceView::updateHeldSaleCount);
     connect(&m_session, &SessionStore::currentTillShiftChanged, this, &POSWorkspaceView::updateTillState);
     connect(&m_viewModel, &POSViewModel::errorMessageChanged, this, &POSWorkspaceView::scheduleAlert);
+    connect(&m_viewModel, &POSViewModel::pendingMeasuredProductChanged, this, &POSWorkspaceView::askAmount);
+    connect(&m_viewModel, &POSViewModel::editingQuantityLineIDChanged, this, &POSWorkspaceView::askLineQuantity);
 
     updateTillState();
     updateHeldSaleCount();
@@ -100,6 +80,8 @@ HeldSalesView* POSWorkspaceView::heldSalesSheet() const { return m_heldSalesShee
 
 ReceiptView* POSWorkspaceView::receiptSheet() const { return m_receiptSheet; }
 
+QuantityEntrySheet* POSWorkspaceView::quantitySheet() const { return m_quantitySheet; }
+
 void POSWorkspaceView::updateTillState()
 {
     m_stack->setCurrentWidget(m_model->isTillOpen() ? static_cast<QWidget*>(m_splitter) : m_tillClosed);
@@ -114,7 +96,7 @@ void POSWorkspaceView::showEvent(QShowEvent* event)
     if (m_viewModel.errorMessage())
         scheduleAlert();
     if (m_model->isTillOpen())
-        m_searchField->setFocus();
+        m_browser->focusSearch();
 }
 
 void POSWorkspaceView::hideEvent(QHideEvent* event)
@@ -170,10 +152,50 @@ void POSWorkspaceView::newSale()
     m_model->newSale();
 }
 
-void POSWorkspaceView::findProduct()
+void POSWorkspaceView::findProduct() { m_browser->focusSearch(); }
+
+QString POSWorkspaceView::currencySymbol() const
 {
-    m_searchField->setFocus();
-    m_searchField->selectAll();
+    return m_session.settings() ? m_session.settings()->currencySymbol() : QStringLiteral("₵");
+}
+
+void POSWorkspaceView::askAmount()
+{
+    Product* product = m_viewModel.pendingMeasuredProduct();
+    if (!product || m_quantitySheet)
+        return;
+    auto* sheet = new QuantityEntrySheet(*product, std::nullopt, currencySymbol(), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_quantitySheet = sheet;
+    connect(sheet, &QuantityEntrySheet::confirmed, this, [this, product](double quantity) { m_viewModel.addMeasured(product, quantity); });
+    // Cancelled or closed otherwise: the product no longer waits.
+    connect(sheet, &QDialog::finished, this, [this] {
+        if (m_viewModel.pendingMeasuredProduct())
+            m_viewModel.setPendingMeasuredProduct(nullptr);
+    });
+    sheet->open();
+}
+
+void POSWorkspaceView::askLineQuantity()
+{
+    const std::optional<QUuid> lineID = m_viewModel.editingQuantityLineID();
+    if (!lineID || m_quantitySheet)
+        return;
+    const CartLine* line = m_viewModel.cart().line(*lineID);
+    if (!line || !line->product) {
+        m_viewModel.setEditingQuantityLineID(std::nullopt);
+        return;
+    }
+    auto* sheet = new QuantityEntrySheet(*line->product, line->quantity, currencySymbol(), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_quantitySheet = sheet;
+    const QUuid id = *lineID;
+    connect(sheet, &QuantityEntrySheet::confirmed, this, [this, id](double quantity) { m_viewModel.setQuantity(id, quantity); });
+    connect(sheet, &QDialog::finished, this, [this] {
+        if (m_viewModel.editingQuantityLineID())
+            m_viewModel.setEditingQuantityLineID(std::nullopt);
+    });
+    sheet->open();
 }
 
 void POSWorkspaceView::startCheckout()

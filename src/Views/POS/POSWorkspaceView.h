@@ -15,8 +15,8 @@ class HeldSalesView;
 class POSActionBus;
 class POSViewModel;
 class POSWorkspaceModel;
-class Product;
-class QLineEdit;
+class ProductBrowserView;
+class QuantityEntrySheet;
 class QSplitter;
 class QStackedWidget;
 class ReceiptView;
@@ -39,6 +39,7 @@ public:
     CartPanelView* cartPanel() const { return m_cartPanel; }
     // The open sheets, if any.
     HeldSalesView* heldSalesSheet() const;
+    QuantityEntrySheet* quantitySheet() const;
     ReceiptView* receiptSheet() const;
 
     // Pay and Complete Sale: the staff check, then the payment sheet.
@@ -59,6 +60,10 @@ private:
     void registerCommands();
     void newSale();
     void findProduct();
+    // The quantity sheet for a product sold by measure, or for the line being changed.
+    void askAmount();
+    void askLineQuantity();
+    QString currencySymbol() const;
     void showHeldSales();
     void recallFromSheet(HeldSale* heldSale);
     void askReplaceCart();
@@ -74,13 +79,12 @@ private:
     POSViewModel& m_viewModel;
     std::unique_ptr<POSWorkspaceModel> m_model;
     LiveQuery<HeldSale>* m_activeHeldSales;
-    LiveQuery<Product>* m_products;
 
     QStackedWidget* m_stack;
     EmptyStateView* m_tillClosed;
     QSplitter* m_splitter;
-    QWidget* m_browser;
-    QLineEdit* m_searchField;
+    ProductBrowserView* m_browser;
+    QPointer<QuantityEntrySheet> m_quantitySheet;
     CartPanelView* m_cartPanel;
     QPointer<HeldSalesView> m_heldSalesSheet;
     QPointer<ReceiptView> m_receiptSheet;

@@ -13,6 +13,7 @@
 #include "Views/POS/CartLineRow.h"
 #include "Views/POS/CartPanelView.h"
 #include "Views/POS/HeldSalesView.h"
+#include "Views/POS/QuantityEntrySheet.h"
 #include "Views/POS/ReceiptView.h"
 #include "support/FakeOutsideEffects.h"
 
@@ -380,4 +381,50 @@ TEST_F(WorkspaceScreen, TheLayoutFitsTheSmallestWindowAndLongNamesTakeTwoLines)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
     EXPECT_LE(rows()[0]->width(), view->cartPanel()->width());
+}
+
+TEST_F(WorkspaceScreen, WeighedProductsAndChangedQuantitiesGoThroughTheQuantitySheet)
+{
+    Product* beef = s.product("Beef", 12, 100, 0, ProductType::inventory, SellingUnit::kg);
+    beef->setBarcode(QStringLiteral("777"));
+    s.ctx.save();
+    settle();
+    scan(QStringLiteral("777"));
+    QuantityEntrySheet* sheet = view->quantitySheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(rows().empty());
+    // Cancel: nothing added, the product no longer waits.
+    QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("quantityCancelButton")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(vm.pendingMeasuredProduct(), nullptr);
+    EXPECT_TRUE(rows().empty());
+
+    scan(QStringLiteral("777"));
+    sheet = view->quantitySheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("quantityField"));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("1.25"));
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(text(rows()[0], "amountButton"), QStringLiteral("1.25 kg"));
+    EXPECT_EQ(text(rows()[0], "lineUnitPrice"), QStringLiteral("₵12.00 / kg"));
+    EXPECT_EQ(text(rows()[0], "lineTotal"), QStringLiteral("₵15.00"));
+    EXPECT_EQ(vm.pendingMeasuredProduct(), nullptr);
+
+    // The amount button opens the sheet for the line, with its present amount.
+    QTest::mouseClick(rows()[0]->findChild<QPushButton*>(QStringLiteral("amountButton")), Qt::LeftButton);
+    settle();
+    sheet = view->quantitySheet();
+    ASSERT_NE(sheet, nullptr);
+    field = sheet->findChild<QLineEdit*>(QStringLiteral("quantityField"));
+    EXPECT_EQ(field->text(), QStringLiteral("1.25"));
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("2"));
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(text(rows()[0], "amountButton"), QStringLiteral("2 kg"));
+    EXPECT_FALSE(vm.editingQuantityLineID().has_value());
 }
