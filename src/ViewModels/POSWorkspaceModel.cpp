@@ -86,15 +86,6 @@ bool POSWorkspaceModel::completeSale(const std::vector<PaymentInput>& payments)
     return true;
 }
 
-void POSWorkspaceModel::dropRedemption()
-{
-    Cart cart = m_viewModel.cart();
-    cart.pointsToRedeem = 0;
-    cart.valuePerPoint = 0;
-    cart.redemptionApprovedBy.clear();
-    m_viewModel.setCart(cart);
-}
-
 bool POSWorkspaceModel::requestRecall(HeldSale* heldSale)
 {
     if (!m_environment || !heldSale)

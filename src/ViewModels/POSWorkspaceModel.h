@@ -32,8 +32,6 @@ public:
     // either is reported after "Sale completed. ". False when the sale was refused (its message
     // is set and nothing changed).
     bool completeSale(const std::vector<PaymentInput>& payments);
-    // A redemption never outlives the payment sheet it was made in.
-    void dropRedemption();
 
     // Recall from the held-sales sheet: true when the cart has lines, so the held sale waits in
     // pendingRecall for the confirmation; otherwise it is recalled now.

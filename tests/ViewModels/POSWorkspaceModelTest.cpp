@@ -224,21 +224,3 @@ TEST_F(WorkspaceModelFixture, NewSaleAsksOnlyWhenLinesWouldBeLost)
     workspace.newSale();
     EXPECT_EQ(vm.cart(), Cart());
 }
-
-TEST_F(WorkspaceModelFixture, CancellingPaymentDropsThePointsOnly)
-{
-    fillCart();
-    Cart cart = vm.cart();
-    cart.setCustomer(s.customer(QStringLiteral("Ama"), 500));
-    cart.pointsToRedeem = 100;
-    cart.valuePerPoint = 0.05;
-    cart.redemptionApprovedBy = QStringLiteral("Ama Mensah");
-    cart.saleDiscount = 2;
-    vm.setCart(cart);
-    workspace.dropRedemption();
-    EXPECT_EQ(vm.cart().pointsToRedeem, 0);
-    EXPECT_EQ(vm.cart().valuePerPoint, 0);
-    EXPECT_TRUE(vm.cart().redemptionApprovedBy.isEmpty());
-    EXPECT_EQ(vm.cart().saleDiscount, 2);
-    EXPECT_NE(vm.cart().customer(), nullptr);
-}

@@ -11,9 +11,11 @@
 #include "Services/PlatformServices.h"
 #include "Services/SessionStore.h"
 #include "ViewModels/POSViewModel.h"
+#include "ViewModels/PaymentSheetHostModel.h"
 #include "ViewModels/POSWorkspaceModel.h"
 #include "Views/POS/CartPanelView.h"
 #include "Views/POS/HeldSalesView.h"
+#include "Views/POS/PaymentSheetHost.h"
 #include "Views/POS/ProductBrowserView.h"
 #include "Views/POS/QuantityEntrySheet.h"
 #include "Views/POS/ReceiptView.h"
@@ -77,6 +79,8 @@ POSWorkspaceView::~POSWorkspaceView()
 }
 
 HeldSalesView* POSWorkspaceView::heldSalesSheet() const { return m_heldSalesSheet; }
+
+PaymentSheetHost* POSWorkspaceView::paymentSheet() const { return m_paymentSheet; }
 
 ReceiptView* POSWorkspaceView::receiptSheet() const { return m_receiptSheet; }
 
@@ -172,6 +176,7 @@ void POSWorkspaceView::askAmount()
     connect(sheet, &QDialog::finished, this, [this] {
         if (m_viewModel.pendingMeasuredProduct())
             m_viewModel.setPendingMeasuredProduct(nullptr);
+        findProduct();
     });
     sheet->open();
 }
@@ -194,20 +199,34 @@ void POSWorkspaceView::askLineQuantity()
     connect(sheet, &QDialog::finished, this, [this] {
         if (m_viewModel.editingQuantityLineID())
             m_viewModel.setEditingQuantityLineID(std::nullopt);
+        findProduct();
     });
     sheet->open();
 }
 
 void POSWorkspaceView::startCheckout()
 {
-    if (m_model->startCheckout())
-        emit paymentSheetRequested();
+    if ((m_paymentSheet && m_paymentSheet->isVisible()) || !m_model->startCheckout())
+        return;
+    auto* host = new PaymentSheetHost(m_environment, m_session, m_viewModel, this);
+    host->setAttribute(Qt::WA_DeleteOnClose);
+    m_paymentSheet = host;
+    connect(host, &PaymentSheetHost::paymentsEntered, this, &POSWorkspaceView::completeSale);
+    // However the sheet closes, points applied on it do not stay on the cart.
+    connect(host, &QDialog::finished, this, [this, host] {
+        host->host().dropRedemption();
+        findProduct();
+    });
+    host->open();
 }
 
 void POSWorkspaceView::completeSale(const std::vector<PaymentInput>& payments)
 {
+    // A refused sale keeps the payment sheet open; its message comes in the alert.
     if (!m_model->completeSale(payments))
         return;
+    if (m_paymentSheet)
+        m_paymentSheet->accept();
     showReceipt();
 }
 
@@ -218,8 +237,10 @@ void POSWorkspaceView::showReceipt()
         return;
     const QPointer<POSWorkspaceView> self(this);
     m_receiptSheet = ReceiptView::present(m_environment, *sale, this, [self] {
-        if (self)
-            self->m_receiptSheet = nullptr;
+        if (!self)
+            return;
+        self->m_receiptSheet = nullptr;
+        self->findProduct();
     });
 }
 
@@ -233,6 +254,8 @@ void POSWorkspaceView::showHeldSales()
     connect(sheet, &HeldSalesView::recallRequested, this, &POSWorkspaceView::recallFromSheet);
     connect(sheet, &HeldSalesView::cancelRequested, this, [this](HeldSale* held) { m_model->cancelHeldSale(held); });
     connect(sheet, &HeldSalesView::closeRequested, sheet, [sheet] { sheet->done(QDialog::Rejected); });
+    // When idle, the keyboard is in the scan field, so a scanner can go on at once.
+    connect(sheet, &QDialog::finished, this, &POSWorkspaceView::findProduct);
     sheet->open();
 }
 

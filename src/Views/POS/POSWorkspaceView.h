@@ -15,6 +15,7 @@ class HeldSalesView;
 class POSActionBus;
 class POSViewModel;
 class POSWorkspaceModel;
+class PaymentSheetHost;
 class ProductBrowserView;
 class QuantityEntrySheet;
 class QSplitter;
@@ -39,6 +40,7 @@ public:
     CartPanelView* cartPanel() const { return m_cartPanel; }
     // The open sheets, if any.
     HeldSalesView* heldSalesSheet() const;
+    PaymentSheetHost* paymentSheet() const;
     QuantityEntrySheet* quantitySheet() const;
     ReceiptView* receiptSheet() const;
 
@@ -47,10 +49,6 @@ public:
     // The payments the payment sheet hands back: records the sale, shows its receipt, opens the
     // drawer and prints as the settings say. A refused sale leaves the payment sheet open.
     void completeSale(const std::vector<PaymentInput>& payments);
-
-signals:
-    // The staff check passed and the payments are wanted.
-    void paymentSheetRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -87,6 +85,7 @@ private:
     QPointer<QuantityEntrySheet> m_quantitySheet;
     CartPanelView* m_cartPanel;
     QPointer<HeldSalesView> m_heldSalesSheet;
+    QPointer<PaymentSheetHost> m_paymentSheet;
     QPointer<ReceiptView> m_receiptSheet;
     bool m_alertScheduled = false;
 };

@@ -13,12 +13,14 @@
 #include "Views/POS/CartLineRow.h"
 #include "Views/POS/CartPanelView.h"
 #include "Views/POS/HeldSalesView.h"
+#include "Views/POS/PaymentSheetHost.h"
 #include "Views/POS/QuantityEntrySheet.h"
 #include "Views/POS/ReceiptView.h"
 #include "support/FakeOutsideEffects.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -256,19 +258,21 @@ TEST_F(WorkspaceScreen, ASaleShowsItsReceiptThenItsProblems)
 TEST_F(WorkspaceScreen, CommandsServeOnlyWhileTheScreenIsShown)
 {
     EXPECT_TRUE(bus.isPOSWorkspaceActive());
-    QSignalSpy payment(view.get(), &POSWorkspaceView::paymentSheetRequested);
-    POSActionBus::run(bus.completeSale());  // empty cart: nothing
-    POSActionBus::run(bus.printReceipt());  // no sale yet: nothing
-    EXPECT_EQ(payment.count(), 0);
-    EXPECT_EQ(view->receiptSheet(), nullptr);
-    scan(QStringLiteral("222"));
-    POSActionBus::run(bus.completeSale());
-    EXPECT_EQ(payment.count(), 1);
-
     // Find Product puts the keyboard in the scan field.
     find<QPushButton>("customerButton")->setFocus();
     POSActionBus::run(bus.findProduct());
     EXPECT_TRUE(find<QLineEdit>("posSearchField")->hasFocus() || QApplication::focusWidget() == find<QLineEdit>("posSearchField"));
+    POSActionBus::run(bus.completeSale());  // empty cart: nothing
+    POSActionBus::run(bus.printReceipt());  // no sale yet: nothing
+    EXPECT_EQ(view->paymentSheet(), nullptr);
+    EXPECT_EQ(view->receiptSheet(), nullptr);
+    scan(QStringLiteral("222"));
+    POSActionBus::run(bus.completeSale());
+    ASSERT_NE(view->paymentSheet(), nullptr);
+    EXPECT_TRUE(view->paymentSheet()->isVisible());
+    view->paymentSheet()->reject();
+    settle();
+
 
     view->hide();
     EXPECT_FALSE(bus.isPOSWorkspaceActive());
@@ -289,10 +293,9 @@ TEST_F(WorkspaceScreen, PayAsksWhoDidTheServiceFirst)
     settle();
     vm.addToCart(cut);
     settle();
-    QSignalSpy payment(view.get(), &POSWorkspaceView::paymentSheetRequested);
     click(view.get(), "payButton");
     settle();
-    EXPECT_EQ(payment.count(), 0);
+    EXPECT_EQ(view->paymentSheet(), nullptr);
     EXPECT_EQ(presenter.shown, QStringList{QStringLiteral("Heads up: Choose who did Haircut — click Who? on the line.")});
     auto* picker = rows()[0]->findChild<QToolButton*>(QStringLiteral("staffPicker"));
     ASSERT_NE(picker, nullptr);
@@ -302,7 +305,8 @@ TEST_F(WorkspaceScreen, PayAsksWhoDidTheServiceFirst)
     EXPECT_EQ(rows()[0]->findChild<QToolButton*>(QStringLiteral("staffPicker"))->text(), QStringLiteral("Esi"));
     EXPECT_EQ(vm.cart().lines[0].staffID, esi->id());
     click(view.get(), "payButton");
-    EXPECT_EQ(payment.count(), 1);
+    ASSERT_NE(view->paymentSheet(), nullptr);
+    EXPECT_TRUE(view->paymentSheet()->isVisible());
 }
 
 TEST_F(WorkspaceScreen, HeldSalesCanBeCancelledWhileTheSheetStaysOpen)
@@ -427,4 +431,81 @@ TEST_F(WorkspaceScreen, WeighedProductsAndChangedQuantitiesGoThroughTheQuantityS
     settle();
     EXPECT_EQ(text(rows()[0], "amountButton"), QStringLiteral("2 kg"));
     EXPECT_FALSE(vm.editingQuantityLineID().has_value());
+}
+
+TEST_F(WorkspaceScreen, PaySplitCashAndCardSeeTheReceiptAndStartTheNextSale)
+{
+    s.settings->setPrintReceiptAutomatically(true);
+    s.settings->setReceiptPrinterQueue(QStringLiteral("Thermal"));
+    printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Receipt Printer")}};
+    scan(QStringLiteral("111"));
+    scan(QStringLiteral("222"));
+    EXPECT_EQ(text(view.get(), "totalValue"), QStringLiteral("₵210.00"));
+
+    // Ctrl+Return: the payment sheet over the cart.
+    POSActionBus::run(bus.completeSale());
+    settle();
+    PaymentSheetHost* sheet = view->paymentSheet();
+    ASSERT_NE(sheet, nullptr);
+    QPushButton* split = nullptr;
+    for (QPushButton* b : sheet->findChildren<QPushButton*>(QStringLiteral("paymentModeButton")))
+        if (b->text() == QStringLiteral("Split"))
+            split = b;
+    ASSERT_NE(split, nullptr);
+    QTest::mouseClick(split, Qt::LeftButton);
+    const QList<QWidget*> splitRows = sheet->findChildren<QWidget*>(QStringLiteral("splitRow"));
+    ASSERT_EQ(splitRows.size(), 2);
+    EXPECT_EQ(splitRows[0]->findChild<QComboBox*>(QStringLiteral("splitMethodPicker"))->currentText(), QStringLiteral("Cash"));
+    const auto field = [&](int row, const char* name) { return splitRows[row]->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    QTest::keyClicks(field(0, "splitAmountField"), QStringLiteral("60"));
+    QTest::keyClicks(field(0, "splitTenderedField"), QStringLiteral("100"));
+    QTest::keyClicks(field(1, "splitAmountField"), QStringLiteral("150"));
+    QTest::keyClick(field(1, "splitAmountField"), Qt::Key_Return);
+    settle();
+
+    // Recorded: the sheet gone, the receipt up, the drawer opened for the cash part, printed.
+    EXPECT_TRUE(view->paymentSheet() == nullptr || !view->paymentSheet()->isVisible());
+    ASSERT_NE(view->receiptSheet(), nullptr);
+    EXPECT_TRUE(view->receiptSheet()->isVisible());
+    ASSERT_NE(vm.lastCompletedSale(), nullptr);
+    EXPECT_DOUBLE_EQ(vm.lastCompletedSale()->total(), 210);
+    EXPECT_EQ(drawer.openings, 1);
+    ASSERT_EQ(receiptPrinter.prints.size(), 1u);
+    EXPECT_EQ(receiptPrinter.prints[0].invoiceNumber, vm.lastCompletedSale()->invoiceNumber());
+    EXPECT_TRUE(presenter.shown.isEmpty());
+    EXPECT_TRUE(rows().empty());
+
+    // Done, then the next sale straight from the scan field.
+    view->receiptSheet()->reject();
+    settle();
+    POSActionBus::run(bus.newSale());
+    POSActionBus::run(bus.findProduct());
+    scan(QStringLiteral("111"));
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_TRUE(presenter.asked.isEmpty());
+}
+
+TEST_F(WorkspaceScreen, ARefusedPaymentKeepsTheSheetAndCancellingDropsThePoints)
+{
+    scan(QStringLiteral("222"));
+    click(view.get(), "payButton");
+    PaymentSheetHost* sheet = view->paymentSheet();
+    ASSERT_NE(sheet, nullptr);
+    view->completeSale({CheckoutTestStore::card(5)});
+    settle();
+    EXPECT_TRUE(sheet->isVisible());
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_EQ(rows().size(), 1u);
+
+    Cart cart = vm.cart();
+    cart.setCustomer(s.customer(QStringLiteral("Ama"), 500));
+    cart.pointsToRedeem = 100;
+    cart.valuePerPoint = 0.05;
+    vm.setCart(cart);
+    sheet->reject();
+    settle();
+    EXPECT_EQ(vm.cart().pointsToRedeem, 0);
+    EXPECT_EQ(vm.cart().valuePerPoint, 0);
+    EXPECT_NE(vm.cart().customer(), nullptr);
+    EXPECT_EQ(rows().size(), 1u);
 }
