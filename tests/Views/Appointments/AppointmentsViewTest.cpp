@@ -175,7 +175,10 @@ TEST_F(AppointmentScreens, RingingUpWhileASaleIsInProgressShowsTheTillsMessageAn
     clickButton(static_cast<AppointmentsView*>(book)->editor(), "ringUpAppointmentButton");
     f.settle();
     EXPECT_EQ(nav.selection(), AppSection::pos);
-    EXPECT_EQ(pos.errorMessage(), QStringLiteral("Finish or hold the sale in progress first, then Ring Up the appointment."));
+    // The workspace shows the message in its "Heads up" alert, and OK clears it.
+    EXPECT_EQ(f.presenter.messages,
+              QStringList{QStringLiteral("Heads up: Finish or hold the sale in progress first, then Ring Up the appointment.")});
+    EXPECT_FALSE(pos.errorMessage().has_value());
     EXPECT_EQ(pos.cart(), inProgress);
 }
 
