@@ -4,19 +4,42 @@
 // the context includes this.
 
 #include "Persistence/ModelContext.h"
+#include "Persistence/RecordArena.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
+namespace ContextInternals {
+
+// Destroys a record the context owns: one it read into an arena goes back there, any other (one
+// inserted by the application) was made with new.
+struct RecordDisposal {
+    RecordArena* arena = nullptr;
+    void operator()(Record* r) const
+    {
+        if (!arena) {
+            delete r;
+            return;
+        }
+        r->~Record();
+        arena->deallocate(r);
+    }
+};
+using OwnedRecord = std::unique_ptr<Record, RecordDisposal>;
+
+} // namespace ContextInternals
+
 struct ModelContext::TypeStore {
     const EntityDescriptor* entity = nullptr;
+    // Memory for the history records read from the file; declared before `owned`, which it outlives.
+    std::unique_ptr<RecordArena> arena;
     std::vector<Record*> records;  // in memory, ordered by key; deleted ones stay until the next save
     // Records read a few at a time (a sale's lines): kept by key until the next walk over
     // `records` in key order takes them in (normalize()), so that each read costs what it reads.
     std::unordered_map<qint64, Record*> loose;
-    std::vector<std::unique_ptr<Record>> owned;
+    std::vector<ContextInternals::OwnedRecord> owned;
     bool loaded = false;  // every stored record is in memory
     bool loading = false;
     bool hasDeleted = false;  // deleted records wait in `records` until the next save

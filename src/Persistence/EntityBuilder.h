@@ -5,6 +5,7 @@
 #include "Persistence/SqliteValues.h"
 
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 // Declaring a record type's descriptor: included only by the files that declare one, so the
@@ -108,6 +109,9 @@ public:
     {
         m_entity.name = QString::fromLatin1(name);
         m_entity.make = [] { return std::unique_ptr<Record>(new R(typename R::LoadTag{})); };
+        m_entity.makeAt = [](void* where) -> Record* { return new (where) R(typename R::LoadTag{}); };
+        m_entity.recordSize = sizeof(R);
+        m_entity.recordAlignment = alignof(R);
     }
 
     // Every field the type declares (DRAVIK_FIELD, DRAVIK_PERIOD_FIELD), in declaration order:

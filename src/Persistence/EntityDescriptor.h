@@ -59,6 +59,10 @@ struct EntityDescriptor {
     std::vector<AttributeDescriptor> attributes;
     std::vector<LinkDescriptor> links;
     std::function<std::unique_ptr<Record>()> make;  // a blank record for loading
+    // The same, made in memory the store provides (`recordSize` bytes aligned to `recordAlignment`).
+    Record* (*makeAt)(void* where) = nullptr;
+    std::size_t recordSize = 0;
+    std::size_t recordAlignment = 0;
     mutable int schemaIndex = -1;
 
     int attributeIndex(const QString& name) const;

@@ -122,7 +122,7 @@ void ModelContext::insertRecord(std::unique_ptr<Record> owned)
     r->m_flags = Record::New;
     // The newest key of the type: it goes last.
     ts.records.push_back(r);
-    ts.owned.push_back(std::move(owned));
+    ts.owned.push_back(ContextInternals::OwnedRecord(owned.release()));
     logUndo([r, &ts] {
         // The record leaves the context; its object stays owned here so pointers stay valid.
         for (auto it = ts.records.end(); it != ts.records.begin();) {

@@ -16,6 +16,7 @@ struct sqlite3_stmt;
 class ReadScope;
 namespace ContextInternals {
 struct FilterCheck;
+struct RecordDisposal;
 }
 
 // The one in-memory context of an open store: one object per stored record, pending changes, and
@@ -195,6 +196,8 @@ private:
     // Reads the rows a statement selects (the columns of TypeStore::columns); rows already in
     // memory are not made again. Fills `found` with the in-memory record of every row, when given.
     void readRows(TypeStore& ts, sqlite3_stmt* stmt, bool keyOrder, Record* cause, std::vector<Record*>* found);
+    // A blank record of the type, to be filled from a row.
+    std::unique_ptr<Record, ContextInternals::RecordDisposal> blankRecord(TypeStore& ts);
     // Makes a record of the current row, links it and puts it in its collections.
     Record* materialize(TypeStore& ts, sqlite3_stmt* stmt, Record* cause, std::vector<std::size_t>* hints);
     // A record by key, read from the file when it is not in memory; none when it is gone.

@@ -3,6 +3,7 @@
 #include "Persistence/SqlNames.h"
 #include "Persistence/SqliteValues.h"
 
+#include <optional>
 #include <sqlite3.h>
 
 // --- reading records from the file ------------------------------------------------------
@@ -98,9 +99,14 @@ void ModelContext::readRows(TypeStore& ts, sqlite3_stmt* stmt, bool keyOrder, Re
     std::vector<Record*> fresh;
     std::size_t cursor = 0;  // rows in key order: so are the records in memory
     std::vector<std::size_t> hints(e.links.size(), 0);
+    // Texts are shared once a read proves long (a single record's read does not pay for it).
+    std::optional<detail::TextSharing> sharedTexts;
+    std::size_t rows = 0;
     int rc;
     try {
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (++rows == 32)
+                sharedTexts.emplace();
             const qint64 key = sqlite3_column_int64(stmt, 0);
             Record* existing = nullptr;
             if (keyOrder && ts.loose.empty()) {
@@ -167,10 +173,27 @@ void ModelContext::readRows(TypeStore& ts, sqlite3_stmt* stmt, bool keyOrder, Re
     }
 }
 
+ContextInternals::OwnedRecord ModelContext::blankRecord(TypeStore& ts)
+{
+    const EntityDescriptor& e = *ts.entity;
+    // History comes and goes in bulk: its records live in the type's arena.
+    if (!e.history || !e.makeAt)
+        return ContextInternals::OwnedRecord(e.make().release());
+    if (!ts.arena)
+        ts.arena = std::make_unique<RecordArena>(e.recordSize, e.recordAlignment);
+    void* where = ts.arena->allocate();
+    try {
+        return ContextInternals::OwnedRecord(e.makeAt(where), ContextInternals::RecordDisposal{ts.arena.get()});
+    } catch (...) {
+        ts.arena->deallocate(where);
+        throw;
+    }
+}
+
 Record* ModelContext::materialize(TypeStore& ts, sqlite3_stmt* stmt, Record* cause, std::vector<std::size_t>* hints)
 {
     const EntityDescriptor& e = *ts.entity;
-    std::unique_ptr<Record> owned = e.make();
+    ContextInternals::OwnedRecord owned = blankRecord(ts);
     Record* r = owned.get();
     r->m_context = this;
     r->m_key = sqlite3_column_int64(stmt, 0);
@@ -218,8 +241,13 @@ Record* ModelContext::materialize(TypeStore& ts, sqlite3_stmt* stmt, Record* cau
         if (!t)
             continue;  // the record it referred to is gone
         l.one(*r) = t;
-        if (l.inverse)
-            placeStoredMember(l.inverse->many(*t), r, li);
+        if (l.inverse) {
+            // Most owners have a few members (a sale's lines): room for them at once.
+            std::vector<Record*>& coll = l.inverse->many(*t);
+            if (coll.capacity() == 0)
+                coll.reserve(4);
+            placeStoredMember(coll, r, li);
+        }
     }
     return r;
 }

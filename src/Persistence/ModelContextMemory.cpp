@@ -38,6 +38,7 @@ void ModelContext::adopt(Record* r, ReadScope* scope)
 
 void ModelContext::holdResults(const std::vector<Record*>& results)
 {
+    std::vector<Record*> taken;
     for (Record* r : results) {
         if (!(r->m_flags & Record::Transient))
             continue;
@@ -52,6 +53,27 @@ void ModelContext::holdResults(const std::vector<Record*>& results)
         ++r->m_holds;
         r->m_scope = m_activeScope->m_id;
         m_activeScope->m_held.push_back(r);
+        taken.push_back(r);
+    }
+    // What hangs off a record the scope takes from another (a sale's lines and payments, read for
+    // the scope that read the sale) is the scope's too: the other scope's end leaves it in place
+    // instead of giving it back while the sale stays.
+    while (!taken.empty()) {
+        Record* r = taken.back();
+        taken.pop_back();
+        const EntityDescriptor& e = r->entity();
+        for (const LinkDescriptor& l : e.links) {
+            if (!loadsCollectionAlone(l) || !l.target().history)
+                continue;
+            for (Record* m : l.many(*r)) {
+                if (!(m->m_flags & Record::Transient) || m->m_scope == m_activeScope->m_id || m->m_holds == 0xFFFF)
+                    continue;
+                ++m->m_holds;
+                m->m_scope = m_activeScope->m_id;
+                m_activeScope->m_held.push_back(m);
+                taken.push_back(m);
+            }
+        }
     }
 }
 
@@ -195,7 +217,7 @@ void ModelContext::releaseUnheld(std::vector<Record*> candidates)
         if (types.count(ts->entity)) {
             const std::size_t before = ts->owned.size();
             ts->owned.erase(std::remove_if(ts->owned.begin(), ts->owned.end(),
-                                           [](const std::unique_ptr<Record>& r) { return (r->m_flags & Record::Marked) != 0; }),
+                                           [](const ContextInternals::OwnedRecord& r) { return (r->m_flags & Record::Marked) != 0; }),
                             ts->owned.end());
             freed += before - ts->owned.size();
         }

@@ -8,7 +8,8 @@
 // What a screen or report read of history, given back when it is done with it.
 //
 // While a scope is active (Active below, or its own fetch/count/sum), history read from the file
-// belongs to it, and so does history it fetches that another scope read. A record read for a
+// belongs to it, and so does history it fetches that another scope read, with what of it is in
+// memory hanging off it (a sale's lines and payments). A record read for a
 // record the scope holds (its lines, its payments) belongs to the same scope even when read
 // later, outside any active scope (a list drawing its rows). When the scope ends (or release() is
 // called) every record only it held is given back, unless it has pending changes, was moved to

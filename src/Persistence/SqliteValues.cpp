@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace detail {
 
@@ -55,12 +57,77 @@ void bindDate(sqlite3_stmt* s, int i, const QDateTime& v)
 
 bool columnIsNull(sqlite3_stmt* s, int c) { return sqlite3_column_type(s, c) == SQLITE_NULL; }
 
+namespace {
+
+thread_local TextSharing* t_textSharing = nullptr;
+
+constexpr int kSharedColumns = 64;
+constexpr int kSharedTextBytes = 512;
+constexpr std::size_t kSharedTextsPerColumn = 8192;
+
+struct SharedTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+};
+
+} // namespace
+
+struct TextSharing::Column {
+    std::unordered_map<std::string, QString, SharedTextHash, std::equal_to<>> texts;
+    std::size_t lookups = 0;
+    std::size_t hits = 0;
+    bool off = false;
+};
+
+TextSharing::TextSharing() : m_previous(t_textSharing) { t_textSharing = this; }
+
+TextSharing::~TextSharing()
+{
+    t_textSharing = m_previous;
+    delete[] m_columns;
+}
+
+QString TextSharing::text(int column, const char* utf8, int size)
+{
+    if (column < 0 || column >= kSharedColumns || size > kSharedTextBytes)
+        return QString::fromUtf8(utf8, size);
+    if (column >= m_columnCount) {
+        auto* wider = new Column[std::size_t(column) + 1];
+        for (int i = 0; i < m_columnCount; ++i)
+            wider[i] = std::move(m_columns[i]);
+        delete[] m_columns;
+        m_columns = wider;
+        m_columnCount = column + 1;
+    }
+    Column& c = m_columns[column];
+    if (c.off)
+        return QString::fromUtf8(utf8, size);
+    ++c.lookups;
+    const std::string_view bytes(utf8, std::size_t(size));
+    if (auto it = c.texts.find(bytes); it != c.texts.end()) {
+        ++c.hits;
+        return it->second;
+    }
+    // A column of mostly distinct texts is not worth the lookups.
+    if (c.lookups >= 1024 && c.hits * 8 < c.lookups) {
+        c.off = true;
+        std::unordered_map<std::string, QString, SharedTextHash, std::equal_to<>>().swap(c.texts);
+        return QString::fromUtf8(utf8, size);
+    }
+    QString text = QString::fromUtf8(utf8, size);
+    if (c.texts.size() < kSharedTextsPerColumn)
+        c.texts.emplace(std::string(bytes), text);
+    return text;
+}
+
 QString columnText(sqlite3_stmt* s, int c)
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
     const int n = sqlite3_column_bytes(s, c);
     if (!p)
         return QString();
+    if (TextSharing* sharing = t_textSharing)
+        return sharing->text(c, p, n);
     // Loading a type reads the same short texts row after row (a line's type, unit and tax mix, a
     // payment's method): handing out the previous row's string shares it instead of allocating.
     struct Last {

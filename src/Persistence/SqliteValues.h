@@ -26,4 +26,23 @@ QByteArray columnBlob(sqlite3_stmt*, int);
 QUuid columnUuid(sqlite3_stmt*, int);
 QDateTime columnDate(sqlite3_stmt*, int);
 
+// While one is alive on this thread, columnText() hands out one string per distinct text of a
+// column instead of one per row: a year of sale lines repeats a few thousand product names and
+// tax mixes. Columns whose texts rarely repeat (invoice numbers) are soon read as they come.
+class TextSharing {
+public:
+    TextSharing();
+    ~TextSharing();
+    TextSharing(const TextSharing&) = delete;
+    TextSharing& operator=(const TextSharing&) = delete;
+
+    QString text(int column, const char* utf8, int size);
+
+private:
+    struct Column;
+    Column* m_columns = nullptr;  // by result column, made on first use
+    int m_columnCount = 0;
+    TextSharing* m_previous;
+};
+
 } // namespace detail

@@ -9,13 +9,13 @@
 #include "Services/ReportExportService.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
+#include "Utilities/DayBuckets.h"
 #include "Utilities/DecimalText.h"
 #include "Utilities/Rounding.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 
 namespace {
 
@@ -81,23 +81,21 @@ namespace AccountingExportService {
 std::vector<Journal> journals(const std::vector<Sale*>& sales, const std::vector<CustomerPayment*>& accountPayments, const QDate& from,
                               const QDate& to)
 {
-    const DateHelpers::DayRange period = DateHelpers::dayRange(from, to);
-    // Each day's records in the order given; days ascending.
-    std::map<QDate, std::pair<std::vector<Sale*>, std::vector<CustomerPayment*>>> days;
-    for (Sale* sale : ReportCalculator::counted(sales)) {
-        if (!period.contains(sale->timestamp()))
-            continue;
-        days[sale->timestamp().toLocalTime().date()].first.push_back(sale);
-    }
-    for (CustomerPayment* payment : accountPayments) {
-        if (!period.contains(payment->timestamp()))
-            continue;
-        days[payment->timestamp().toLocalTime().date()].second.push_back(payment);
-    }
+    // Each day's records in the order given; days ascending, a journal for each day with records.
+    const DayBuckets days(from, to);
+    std::vector<std::pair<std::vector<Sale*>, std::vector<CustomerPayment*>>> byDay(std::size_t(days.size()));
+    for (Sale* sale : ReportCalculator::counted(sales))
+        if (const int i = days.indexOf(sale->timestamp()); i >= 0)
+            byDay[std::size_t(i)].first.push_back(sale);
+    for (CustomerPayment* payment : accountPayments)
+        if (const int i = days.indexOf(payment->timestamp()); i >= 0)
+            byDay[std::size_t(i)].second.push_back(payment);
     std::vector<Journal> out;
-    out.reserve(days.size());
-    for (const auto& [day, records] : days)
-        out.push_back(journal(day, records.first, records.second));
+    for (int i = 0; i < days.size(); ++i) {
+        const auto& [daySales, dayPayments] = byDay[std::size_t(i)];
+        if (!daySales.empty() || !dayPayments.empty())
+            out.push_back(journal(days.day(i), daySales, dayPayments));
+    }
     return out;
 }
 

@@ -50,12 +50,22 @@ QDateTime startOfNextDay(const QDate& day) { return startOfDay(day.addDays(1)); 
 
 QDateTime startOfNextDay(const QDateTime& instant) { return startOfNextDay(instant.toLocalTime().date()); }
 
+DayRange span(const QDateTime& start, const QDateTime& end)
+{
+    DayRange r{start, end};
+    if (start.isValid() && end.isValid()) {
+        r.startMs = start.toMSecsSinceEpoch();
+        r.endMs = end.toMSecsSinceEpoch();
+        r.instantsSet = true;
+    }
+    return r;
+}
+
 DayRange dayRange(const QDate& from, const QDate& to)
 {
-    DayRange r{startOfDay(from), startOfNextDay(to)};
-    if (r.end < r.start)
-        r.end = r.start;
-    return r;
+    const QDateTime start = startOfDay(from);
+    const QDateTime end = startOfNextDay(to);
+    return span(start, end < start ? start : end);
 }
 
 bool contains(const DayRange& range, const QDateTime& instant) { return range.contains(instant); }

@@ -12,8 +12,25 @@ namespace DateHelpers {
 struct DayRange {
     QDateTime start; // included
     QDateTime end;   // excluded
-    bool contains(const QDateTime& instant) const { return start <= instant && instant < end; }
+    // The bounds as instants, set by span(): comparing a local time works its offset out on every
+    // comparison, which a pass over a year of records cannot afford.
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    bool instantsSet = false;
+
+    bool contains(const QDateTime& instant) const
+    {
+        if (!instantsSet)
+            return start <= instant && instant < end;
+        if (!instant.isValid())
+            return false;
+        const qint64 t = instant.toMSecsSinceEpoch();
+        return startMs <= t && t < endMs;
+    }
 };
+
+// The range from `start` up to `end`.
+DayRange span(const QDateTime& start, const QDateTime& end);
 
 QDateTime startOfDay(const QDate& day);
 QDateTime startOfDay(const QDateTime& instant);

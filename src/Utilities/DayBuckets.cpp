@@ -37,5 +37,6 @@ DateHelpers::DayRange DayBuckets::range() const
 {
     if (m_days.empty())
         return {};
-    return {QDateTime::fromMSecsSinceEpoch(m_bounds.front()).toLocalTime(), QDateTime::fromMSecsSinceEpoch(m_bounds.back()).toLocalTime()};
+    return DateHelpers::span(QDateTime::fromMSecsSinceEpoch(m_bounds.front()).toLocalTime(),
+                             QDateTime::fromMSecsSinceEpoch(m_bounds.back()).toLocalTime());
 }

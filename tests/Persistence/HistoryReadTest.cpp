@@ -2,6 +2,7 @@
 #include "Persistence/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <sqlite3.h>
 
 // History (orders and their lines here) read by period and by owner through the file's indexes,
@@ -240,6 +241,65 @@ TEST(HistoryRead, ARecordHeldByAnotherScopeOrFetchedWithoutOneStays)
     outer.release();
     EXPECT_LT(c.recordsInMemory(), withMonth);
     EXPECT_EQ(c.first(h.days(45, 46)), unscoped);
+}
+
+// A screen that reads its period again before giving the last read back (a report recomputed)
+// takes over the orders, and with them the lines read for them: they stay with their orders.
+TEST(HistoryRead, AScopeThatTakesOverARecordKeepsWhatHangsOffIt)
+{
+    OrderHistory h;
+    ModelContext& c = h.ctx();
+    h.item(QStringLiteral("tea"));  // reference data stays
+    const std::size_t before = c.recordsInMemory();
+    auto first = std::make_unique<ReadScope>(c);
+    const auto orders = first->fetch(h.days(0, 30));
+    std::size_t lines = 0;
+    for (Order* o : orders)
+        lines += o->lines().size();  // read for the first scope
+    EXPECT_EQ(lines, 60u);
+    const std::size_t withLines = c.recordsInMemory();
+    ReadScope second(c);
+    EXPECT_EQ(second.fetch(h.days(0, 30)), orders);
+    first.reset();
+    EXPECT_EQ(c.recordsInMemory(), withLines);
+    EXPECT_EQ(orders[3]->lines().size(), 2u);
+    EXPECT_EQ(orders[3]->lines()[0]->order(), orders[3]);
+    second.release();
+    EXPECT_LE(c.recordsInMemory(), before);
+}
+
+// A long read shares a text repeated from row to row; changing one record's copy changes only it.
+TEST(HistoryRead, RepeatedTextsOfALongReadChangeApart)
+{
+    TestStore store;
+    ModelContext& c = store.ctx();
+    auto* order = c.create<Order>(QStringLiteral("big"));
+    order->setPlacedAt(kHistoryStart);
+    const QStringList names{QStringLiteral("tea"), QStringLiteral("rice ☕"), QString(), QStringLiteral("tea")};
+    for (int i = 0; i < 200; ++i)
+        c.create<Line>(names[i % names.size()])->setOrder(order);
+    c.save();
+    store.reopen();
+    ModelContext& again = store.ctx();
+    ReadScope scope(again);
+    Order* read = scope.first(FetchDescriptor<Order>{}.where(QStringLiteral("name"), QStringLiteral("big")));
+    ASSERT_NE(read, nullptr);
+    const auto lines = read->lines().toVector();
+    ASSERT_EQ(lines.size(), 200u);
+    int wrong = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        wrong += lines[i]->name() != names[int(i % names.size())];
+    EXPECT_EQ(wrong, 0);
+    lines[100]->setName(QStringLiteral("green tea"));
+    EXPECT_EQ(lines[100]->name(), QStringLiteral("green tea"));
+    EXPECT_EQ(lines[96]->name(), QStringLiteral("tea"));
+    EXPECT_EQ(lines[103]->name(), QStringLiteral("tea"));
+    again.save();
+    store.reopen();
+    int greens = 0;
+    for (Line* l : store.ctx().fetch<Line>())
+        greens += l->name() == QLatin1String("green tea");
+    EXPECT_EQ(greens, 1);
 }
 
 TEST(HistoryRead, BatchesHoldOneBatchAtATime)

@@ -71,6 +71,7 @@ TEST(DateHelpers, DayRangeIsHalfOpenAndKeepsTheLastSecond)
         {local(2024, 4, 30, 23, 59, 59, 999), false}, {local(2024, 5, 1, 0, 0, 0), true},
         {local(2024, 5, 15, 12, 0, 0), true},         {local(2024, 5, 31, 23, 59, 59, 0), true},
         {local(2024, 5, 31, 23, 59, 59, 999), true},  {local(2024, 6, 1, 0, 0, 0), false},
+        {QDateTime(), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DateHelpers::contains(range, c.instant), c.inside) << c.instant.toString(Qt::ISODateWithMs).toStdString();
