@@ -1,7 +1,6 @@
 #include "Views/POS/ProductTileModel.h"
 
 #include "Models/Product.h"
-#include "ViewModels/ProductTileText.h"
 
 ProductTileModel::ProductTileModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -9,6 +8,7 @@ void ProductTileModel::setProducts(const std::vector<Product*>& products)
 {
     beginResetModel();
     m_products = products;
+    m_cachedRow = -1;
     endResetModel();
 }
 
@@ -24,7 +24,12 @@ QVariant ProductTileModel::data(const QModelIndex& index, int role) const
     const Product* p = index.isValid() ? productAt(index.row()) : nullptr;
     if (!p)
         return {};
-    const ProductTileText t = ProductTileText::of(*p);
+    // A tile asks for each of its texts in turn: work them out once per tile.
+    if (m_cachedRow != index.row()) {
+        m_cached = ProductTileText::of(*p);
+        m_cachedRow = index.row();
+    }
+    const ProductTileText& t = m_cached;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return t.name;

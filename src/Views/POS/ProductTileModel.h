@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ViewModels/ProductTileText.h"
+
 #include <QAbstractListModel>
 #include <vector>
 
@@ -31,4 +33,6 @@ public:
 
 private:
     std::vector<Product*> m_products;
+    mutable int m_cachedRow = -1;
+    mutable ProductTileText m_cached;
 };
