@@ -43,22 +43,13 @@ double residentMiB()
     return double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The newest sale's time, read with a connection of its own: "today" is that sale's day.
-QDateTime newestSale(const QString& path)
+// "Today" is the newest sale's day.
+QDateTime newestSaleOf(const QString& path)
 {
-    sqlite3* db = nullptr;
-    const QByteArray file = QFile::encodeName(path);
-    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("cannot open %1").arg(path));
-    sqlite3_stmt* s = nullptr;
-    qint64 ms = 0;
-    if (sqlite3_prepare_v2(db, "SELECT max(\"timestamp\") FROM \"Sale\"", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-        ms = sqlite3_column_int64(s, 0);
-    sqlite3_finalize(s);
-    sqlite3_close_v2(db);
-    if (ms == 0)
-        fail(QStringLiteral("the store has no sales"));
-    return QDateTime::fromMSecsSinceEpoch(ms);
+    const QDateTime newest = Bench::newestSaleTime(path);
+    if (!newest.isValid())
+        fail(QStringLiteral("the store has no sales (or cannot be read): %1").arg(path));
+    return newest;
 }
 
 struct Period {
@@ -180,7 +171,7 @@ int main(int argc, char** argv)
             std::printf("first open (brings an older file up to date): %.0f ms\n", watch.milliseconds());
         }
 
-        const QDateTime newest = newestSale(storePath);
+        const QDateTime newest = newestSaleOf(storePath);
         const QDate day = newest.toLocalTime().date();
         const Period today{QDateTime(day, QTime(0, 0)), QDateTime(day.addDays(1), QTime(0, 0))};
         const Period month{QDateTime(QDate(day.year(), day.month(), 1), QTime(0, 0)), today.to};

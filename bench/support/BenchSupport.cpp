@@ -12,8 +12,10 @@
 #include "Utilities/Clock.h"
 #include "Utilities/Rounding.h"
 
+#include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 namespace Bench {
@@ -106,3 +108,20 @@ WrittenSale writeCompletedSale(ModelContext& ctx, const CompletedSaleInput& inpu
 }
 
 } // namespace Bench
+
+QDateTime Bench::newestSaleTime(const QString& path)
+{
+    sqlite3* db = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return {};
+    }
+    sqlite3_stmt* s = nullptr;
+    qint64 ms = 0;
+    if (sqlite3_prepare_v2(db, "SELECT max(\"timestamp\") FROM \"Sale\"", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        ms = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close_v2(db);
+    return ms == 0 ? QDateTime() : QDateTime::fromMSecsSinceEpoch(ms);
+}

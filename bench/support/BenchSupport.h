@@ -61,6 +61,10 @@ struct WrittenSale {
 // and one stock deduction per cart line, the payments, and the products' new stock. Does not save.
 WrittenSale writeCompletedSale(ModelContext& ctx, const CompletedSaleInput& input);
 
+// The newest sale's time in a store file, read with a connection of its own (a bench's "today");
+// invalid when the file cannot be read or holds no sales.
+QDateTime newestSaleTime(const QString& path);
+
 // "INV-" + yyyyMMdd + "-" + the sequence with at least four digits.
 QString invoiceNumber(const QDateTime& when, qint64 sequence);
 

@@ -16,7 +16,7 @@ class Sale : public Record {
     Sale(QString invoiceNumber, User* cashier, Customer* customer, TillShift* tillShift);
 
     DRAVIK_FIELD(QUuid, id, setId)
-    DRAVIK_FIELD(QString, invoiceNumber, setInvoiceNumber)
+    DRAVIK_LOOKUP_FIELD(QString, invoiceNumber, setInvoiceNumber)
     DRAVIK_PERIOD_FIELD(timestamp, setTimestamp)
     DRAVIK_FIELD(QString, statusRaw, setStatusRaw, QStringLiteral("completed"))
     DRAVIK_FIELD(double, subtotal, setSubtotal, 0)

@@ -196,7 +196,7 @@ private:
         if constexpr (!Traits::optional)
             if (a.type == AttrType::Text || a.type == AttrType::Integer || a.type == AttrType::Boolean || a.type == AttrType::Double)
                 a.defaultValue = ValueOps::from(initial);
-        a.indexed = (flags & FieldDeclaration::Period) != 0;
+        a.indexed = (flags & (FieldDeclaration::Period | FieldDeclaration::Lookup)) != 0;
         a.get = [member](const Record& r) { return ValueOps::from(static_cast<const R&>(r).*member); };
         a.set = [member](Record& r, const Value& v) {
             if constexpr (Traits::optional) {

@@ -436,6 +436,7 @@ bool ModelContext::readsPart(const TypeStore& ts, const std::vector<FieldFilter>
                        || (a->type == AttrType::Uuid && std::holds_alternative<QUuid>(v))) {
                 condition.terms << quotedSqlName(a->name) + QStringLiteral(" = ?");
                 condition.values.push_back(v);
+                narrowed = narrowed || a->indexed;
             } else {
                 condition.exact = false;
             }

@@ -7,6 +7,7 @@ namespace FieldDeclaration {
 enum Flags : unsigned {
     Plain = 0,
     Period = 1,  // a date read by period (from <= date < to): the file keeps an index on it
+    Lookup = 2,  // a value history is looked up by (where(field, value)): the file keeps an index on it
 };
 
 // How a field's C++ type is stored; std::optional<T> is T that may be none.
@@ -62,6 +63,10 @@ public:
 // descriptor takes its fields from these, in declaration order.
 #define DRAVIK_FIELD(Type, getter, setter, ...)                                                    \
     DRAVIK_DECLARE_FIELD(FieldDeclaration::Plain, Type, getter, setter __VA_OPT__(, ) __VA_ARGS__)
+
+// A stored value that history is looked up by exactly (a receipt number): the file indexes it.
+#define DRAVIK_LOOKUP_FIELD(Type, getter, setter, ...)                                             \
+    DRAVIK_DECLARE_FIELD(FieldDeclaration::Lookup, Type, getter, setter __VA_OPT__(, ) __VA_ARGS__)
 
 // A stored date that history is read by (between(...)): the file indexes it.
 #define DRAVIK_PERIOD_FIELD(getter, setter) DRAVIK_DECLARE_FIELD(FieldDeclaration::Period, QDateTime, getter, setter)

@@ -1,6 +1,7 @@
 #include "Services/SalesService.h"
 
 #include "Models/AppSettings.h"
+#include "Models/AuditEntry.h"
 #include "Models/Customer.h"
 #include "Models/HeldSale.h"
 #include "Models/HeldSaleItem.h"
@@ -33,6 +34,9 @@ namespace {
 bool isOpenShift(const TillShift* shift) { return shift && shift->isOpen(); }
 
 bool isActiveAdmin(const User* user) { return user && user->isAdmin() && user->isActive(); }
+
+// Who acted, as the audit log names them.
+QString auditName(const User* user) { return user ? user->name() : QStringLiteral("—"); }
 
 // Refuses what no cart operation would have let in: amounts that are not numbers or are absurd.
 void checkCartAmounts(const Cart& cart, const std::vector<PaymentInput>& payments)
@@ -271,9 +275,8 @@ std::optional<SalesError> SalesService::voidProblem(const Sale& sale, const User
     const auto items = sale.items();
     if (refunded || std::any_of(items.begin(), items.end(), [](const SaleItem* i) { return i->returnedQuantity() > 0; }))
         return SalesError(SalesError::Kind::voidHasRefunds);
-    if (!isOpenShift(openShift))
-        return SalesError(SalesError::Kind::noOpenTillShift);
-    if (!sale.tillShift() || sale.tillShift()->id() != openShift->id())
+    // A closed till is not the till the sale was rung up in either: the same advice holds.
+    if (!isOpenShift(openShift) || !sale.tillShift() || sale.tillShift()->id() != openShift->id())
         return SalesError(SalesError::Kind::voidNotThisTill);
     return std::nullopt;
 }
@@ -299,6 +302,9 @@ void SalesService::voidSale(Sale& sale, const QString& reason, User* by, User* a
         if (approvedBy)
             who += QStringLiteral(" (approved by ") + approvedBy->name() + QLatin1Char(')');
         sale.setVoidedByName(who);
+        // The audit trail goes with the void: no void is saved without it.
+        m_modelContext.create<AuditEntry>(AuditAction::void_, auditName(by), approvedBy ? approvedBy->name() : QString(), sale.total(),
+                                          sale.invoiceNumber(), trimmed, QString());
         unit.commit();
     } catch (...) {
         unit.rollback();
@@ -341,7 +347,7 @@ double SalesService::refundAmount(const std::vector<RefundItem>& items)
 }
 
 Sale* SalesService::refund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier, TillShift* tillShift,
-                           PaymentMethodType refundMethod, AppSettings& settings)
+                           PaymentMethodType refundMethod, AppSettings& settings, const User* approvedBy)
 {
     QSet<const SaleItem*> listed;
     std::vector<RefundItem> rounded;
@@ -372,11 +378,11 @@ Sale* SalesService::refund(Sale& original, const std::vector<RefundItem>& items,
         if (r.quantity > remaining)
             throw SalesError::returnExceedsPurchased(r.item->productNameSnapshot(), remaining);
     }
-    return writeRefund(original, rounded, reason, cashier, tillShift, refundMethod, settings);
+    return writeRefund(original, rounded, reason, cashier, tillShift, refundMethod, settings, approvedBy);
 }
 
 Sale* SalesService::writeRefund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier,
-                                TillShift* tillShift, PaymentMethodType refundMethod, AppSettings& settings)
+                                TillShift* tillShift, PaymentMethodType refundMethod, AppSettings& settings, const User* approvedBy)
 {
     UnitOfWork unit(m_modelContext);
     try {
@@ -386,10 +392,12 @@ Sale* SalesService::writeRefund(Sale& original, const std::vector<RefundItem>& i
         refund->setStatus(SaleStatus::refunded);
 
         double gross = 0, discounts = 0, taxes = 0, amount = 0, netBeforeTax = 0;
+        int linesReturned = 0;
         for (const RefundItem& r : items) {
             const double q = r.quantity;
             if (!(q > 0))
                 continue;
+            ++linesReturned;
             SaleItem& line = *r.item;
             const double u = unitDiscount(line);
             const auto [taxable, tax] = refundParts(line, q);
@@ -430,6 +438,12 @@ Sale* SalesService::writeRefund(Sale& original, const std::vector<RefundItem>& i
         const double base = original.total() - original.taxTotal();
         const double share = base > 0 ? netBeforeTax / base : 1.0;
         LoyaltyService(m_modelContext).applyRefund(*refund, original, share, fullyReturned, cashier);
+        // The audit trail goes with the refund: no refund is saved without it.
+        m_modelContext.create<AuditEntry>(AuditAction::refund, auditName(cashier), approvedBy ? approvedBy->name() : QString(),
+                                          std::fabs(refund->total()),
+                                          refund->invoiceNumber() + QStringLiteral(" (refund of ") + original.invoiceNumber() + QLatin1Char(')'),
+                                          reason, QString::number(linesReturned) + QStringLiteral(" line(s), ")
+                                              + PaymentMethodTypes::title(refundMethod));
         unit.commit();
         return refund;
     } catch (...) {

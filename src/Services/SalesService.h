@@ -55,11 +55,13 @@ public:
     // The first reason the sale cannot be voided, or none.
     static std::optional<SalesError> voidProblem(const Sale& sale, const User* by, const User* approvedBy, bool cashiersMayVoid,
                                                  const TillShift* openShift);
+    // Voids the sale with its stock, points and audit entry, saved together.
     void voidSale(Sale& sale, const QString& reason, User* by, User* approvedBy, bool cashiersMayVoid, TillShift* openShift);
 
-    // Writes a refund of the given quantities (rounded to three places) as a sale of its own.
+    // Writes a refund of the given quantities (rounded to three places) as a sale of its own, with
+    // its audit entry naming the approving administrator (none when nobody approved), saved together.
     Sale* refund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier, TillShift* tillShift,
-                 PaymentMethodType refundMethod, AppSettings& settings);
+                 PaymentMethodType refundMethod, AppSettings& settings, const User* approvedBy = nullptr);
     // The money a refund of these quantities gives back, positive, rounded to cents.
     static double refundAmount(const std::vector<RefundItem>& items);
     // The taxable amount and the tax of returning `quantity` of a line.
@@ -71,7 +73,7 @@ private:
     Sale* writeSale(const Cart& cart, const CartCalculation& calculation, const std::vector<PaymentInput>& payments, User* cashier,
                     TillShift* tillShift, AppSettings& settings);
     Sale* writeRefund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier, TillShift* tillShift,
-                      PaymentMethodType refundMethod, AppSettings& settings);
+                      PaymentMethodType refundMethod, AppSettings& settings, const User* approvedBy);
     // Adds one to the shared receipt counter and gives the new number.
     static QString nextReceiptNumber(AppSettings& settings);
 

@@ -1,5 +1,6 @@
 #include "Services/CheckoutTestStore.h"
 
+#include "Models/AuditEntry.h"
 #include "Models/InventoryMovement.h"
 #include "Models/LoyaltyEntry.h"
 #include "Models/Payment.h"
@@ -199,8 +200,11 @@ TEST_F(RefundFixture, VoidProblemsComeInOrder)
     EXPECT_EQ(problem(s.cashier, nullptr, false, s.shift), SalesError(SalesError::Kind::voidNeedsAdmin).message());
     EXPECT_EQ(problem(s.cashier, s.admin, false, s.shift), QString());
     EXPECT_EQ(problem(s.cashier, nullptr, true, s.shift), QString());
-    EXPECT_EQ(problem(s.admin, nullptr, false, nullptr), QStringLiteral("Open a till shift before taking payments."));
-    EXPECT_EQ(problem(s.admin, nullptr, false, earlier), QStringLiteral("Open a till shift before taking payments."));
+    // With the till closed the sale is not of the open till either, and the advice is the same.
+    EXPECT_EQ(problem(s.admin, nullptr, false, nullptr),
+              QStringLiteral("Only sales from the till that's open now can be voided. Use Refunds for older sales."));
+    EXPECT_EQ(problem(s.admin, nullptr, false, earlier),
+              QStringLiteral("Only sales from the till that's open now can be voided. Use Refunds for older sales."));
     earlier->setStatusRaw(QStringLiteral("open"));
     EXPECT_EQ(problem(s.admin, nullptr, false, earlier),
               QStringLiteral("Only sales from the till that's open now can be voided. Use Refunds for older sales."));
@@ -248,4 +252,63 @@ TEST_F(RefundFixture, AFailedVoidChangesNothing)
     EXPECT_FALSE(original->voidedAt().has_value());
     EXPECT_DOUBLE_EQ(rice->stockQuantity(), 15);
     EXPECT_FALSE(s.ctx.hasChanges());
+}
+
+TEST_F(RefundFixture, TheRefundAndTheVoidAreSavedWithTheirAuditEntries)
+{
+    sellFive(false);
+    const int entries = s.ctx.count<AuditEntry>();
+    Sale* r = s.sales().refund(*original, {{line(), 2}}, QStringLiteral("  Damaged "), s.cashier, s.shift, PaymentMethodType::mobileMoney,
+                               *s.settings, s.admin);
+    auto all = s.ctx.fetch<AuditEntry>();
+    ASSERT_EQ(int(all.size()), entries + 1);
+    const AuditEntry* e = all.back();
+    EXPECT_EQ(e->actionRaw(), QStringLiteral("refund"));
+    EXPECT_EQ(e->cashierName(), QStringLiteral("Kofi Boateng"));
+    EXPECT_EQ(e->approverName(), QStringLiteral("Ama Mensah"));
+    EXPECT_DOUBLE_EQ(*e->amount(), 20.70);
+    EXPECT_EQ(e->reference(), r->invoiceNumber() + QStringLiteral(" (refund of ") + original->invoiceNumber() + QLatin1Char(')'));
+    EXPECT_EQ(e->reason(), QStringLiteral("Damaged"));
+    EXPECT_EQ(e->details(), QStringLiteral("1 line(s), Mobile Money"));
+    EXPECT_EQ(r->refundReason(), QStringLiteral("  Damaged "));
+    EXPECT_FALSE(s.ctx.hasChanges());
+
+    // A save that fails takes the entry back with the refund: neither stays.
+    s.ctx.failNextSaveAtStatement(6);
+    EXPECT_THROW(refund(1), StoreError);
+    EXPECT_EQ(s.ctx.count<AuditEntry>(), entries + 1);
+    EXPECT_DOUBLE_EQ(line()->returnedQuantity(), 2);
+
+    Cart cart;
+    cart.addOrIncrement(rice, 1);
+    Sale* other = s.sell(cart);
+    s.ctx.failNextSaveAtStatement(3);
+    EXPECT_THROW(s.sales().voidSale(*other, QStringLiteral("Twice"), s.admin, nullptr, false, s.shift), StoreError);
+    EXPECT_EQ(s.ctx.count<AuditEntry>(), entries + 1);
+    EXPECT_EQ(other->statusRaw(), QStringLiteral("completed"));
+    s.sales().voidSale(*other, QStringLiteral(" Twice "), nullptr, s.admin, false, s.shift);
+    all = s.ctx.fetch<AuditEntry>();
+    ASSERT_EQ(int(all.size()), entries + 2);
+    e = all.back();
+    EXPECT_EQ(e->actionRaw(), QStringLiteral("void"));
+    EXPECT_EQ(e->cashierName(), QStringLiteral("—"));
+    EXPECT_EQ(e->approverName(), QStringLiteral("Ama Mensah"));
+    EXPECT_DOUBLE_EQ(*e->amount(), other->total());
+    EXPECT_EQ(e->reference(), other->invoiceNumber());
+    EXPECT_EQ(e->reason(), QStringLiteral("Twice"));
+    EXPECT_EQ(e->details(), QString());
+}
+
+TEST_F(RefundFixture, AZeroPricedLineIsRefundedToPutItsStockBack)
+{
+    Product* sample = s.product("Sample", 0, 10);
+    Cart cart;
+    cart.addOrIncrement(sample, 2);
+    original = s.sell(cart);
+    EXPECT_DOUBLE_EQ(sample->stockQuantity(), 8);
+    EXPECT_DOUBLE_EQ(SalesService::refundAmount({{line(), 2}}), 0);
+    Sale* r = refund(2);
+    EXPECT_DOUBLE_EQ(r->total(), 0);
+    EXPECT_DOUBLE_EQ(sample->stockQuantity(), 10);
+    EXPECT_EQ(original->statusRaw(), QStringLiteral("refunded"));
 }

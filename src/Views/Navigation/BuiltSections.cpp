@@ -20,6 +20,8 @@
 #include "Views/Stores/NewMarketSheet.h"
 #include "Views/Stores/StoresSettingsSection.h"
 #include "Views/Reports/ReportsView.h"
+#include "Views/Sales/RefundView.h"
+#include "Views/Sales/SalesHistoryView.h"
 #include "Views/Suppliers/SuppliersView.h"
 #include "Views/Till/TillManagementView.h"
 
@@ -53,6 +55,9 @@ void registerBuiltSections()
     });
     SectionScreens::registerScreen(AppSection::staff, [](AppEnvironment& e, SessionStore&, POSActionBus&) { return new StaffView(&e); });
     SettingsView::registerSection(SettingsView::Slot::accounting, [](AppEnvironment& e, SessionStore&, POSActionBus*, AppSettings& s, QWidget* p) { return new AccountingSettingsSection(e, s, p); });
+    SectionScreens::registerScreen(AppSection::refunds, [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new RefundView(&e, s); });
+    SectionScreens::registerScreen(AppSection::salesHistory,
+                                   [](AppEnvironment& e, SessionStore& s, POSActionBus&) { return new SalesHistoryView(&e, s); });
     SettingsView::registerSection(SettingsView::Slot::backup, [](AppEnvironment& e, SessionStore&, POSActionBus*, AppSettings& s, QWidget* p) { return new BackupSettingsSection(e, s, p); });
     SettingsView::registerSection(SettingsView::Slot::stores, [](AppEnvironment& e, SessionStore&, POSActionBus*, AppSettings&, QWidget* p) { return new StoresSettingsSection(e, p); });
 }

@@ -1,0 +1,210 @@
+#include "ViewModels/RefundViewModel.h"
+
+#include "Models/Quantity.h"
+#include "Models/Sale.h"
+#include "Models/SaleItem.h"
+#include "Persistence/ModelContext.h"
+#include "Persistence/ReadScope.h"
+#include "Services/AppEnvironment.h"
+#include "Services/ApprovalService.h"
+#include "Services/SessionStore.h"
+#include "Utilities/Currency.h"
+#include "Utilities/DecimalInput.h"
+#include "Utilities/DravikError.h"
+#include "Utilities/Rounding.h"
+
+#include <cmath>
+
+RefundViewModel::RefundViewModel(QObject* parent) : QObject(parent) {}
+
+RefundViewModel::~RefundViewModel() = default;
+
+void RefundViewModel::setReceiptQuery(const QString& text)
+{
+    if (m_receiptQuery == text)
+        return;
+    m_receiptQuery = text;
+    emit changed();
+}
+
+void RefundViewModel::setReason(const QString& text)
+{
+    if (m_reason == text)
+        return;
+    m_reason = text;
+    emit changed();
+}
+
+void RefundViewModel::setRefundMethod(PaymentMethodType method)
+{
+    if (m_refundMethod == method)
+        return;
+    m_refundMethod = method;
+    emit changed();
+}
+
+void RefundViewModel::setError(std::optional<QString> message)
+{
+    m_errorMessage = std::move(message);
+}
+
+double RefundViewModel::returnQuantity(const SaleItem& item) const
+{
+    const auto it = m_returnQuantities.find(item.id());
+    return it == m_returnQuantities.end() ? 0.0 : it->second;
+}
+
+void RefundViewModel::setReturnQuantity(const SaleItem& item, double quantity)
+{
+    const auto it = m_returnQuantities.find(item.id());
+    if (it != m_returnQuantities.end() && it->second == quantity)
+        return;
+    m_returnQuantities[item.id()] = quantity;
+    emit changed();
+}
+
+void RefundViewModel::search(ModelContext& context)
+{
+    setError(std::nullopt);
+    m_foundSale = nullptr;
+    m_returnQuantities.clear();
+    // The sale shown before is given back before another is read.
+    if (m_scope)
+        m_scope->release();
+    else
+        m_scope = std::make_unique<ReadScope>(context);
+
+    const QString number = m_receiptQuery.trimmed();
+    if (number.isEmpty()) {
+        emit changed();
+        return;
+    }
+    Sale* sale = nullptr;
+    try {
+        // Read through the receipt number's index: one sale, not the history.
+        sale = m_scope->first<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("invoiceNumber"), number));
+    } catch (const StoreError&) {
+        sale = nullptr;
+    }
+    if (!sale || sale->isRefund())
+        setError(QStringLiteral("No original sale found for receipt \"") + number + QStringLiteral("\"."));
+    else if (sale->isVoided())
+        setError(QStringLiteral("Receipt ") + number + QStringLiteral(" was voided, so there's nothing to refund."));
+    else
+        m_foundSale = sale;
+    emit changed();
+}
+
+double RefundViewModel::remaining(const SaleItem& item)
+{
+    const double left = item.quantity() - item.returnedQuantity();
+    return left > 0 ? left : 0.0;  // NaN compares false and gives 0 too
+}
+
+std::vector<RefundItem> RefundViewModel::selectedEntries() const
+{
+    std::vector<RefundItem> out;
+    if (!m_foundSale)
+        return out;
+    for (SaleItem* item : m_foundSale->items()) {
+        const auto it = m_returnQuantities.find(item->id());
+        if (it != m_returnQuantities.end() && it->second > 0)
+            out.push_back({item, it->second});
+    }
+    return out;
+}
+
+std::vector<SaleItem*> RefundViewModel::refundableLines() const
+{
+    std::vector<SaleItem*> out;
+    if (!m_foundSale)
+        return out;
+    for (SaleItem* item : m_foundSale->items())
+        if (item->quantity() - item->returnedQuantity() > 0)
+            out.push_back(item);
+    return out;
+}
+
+double RefundViewModel::refundAmount() const { return SalesService::refundAmount(selectedEntries()); }
+
+QString RefundViewModel::refundAmountText() const { return Currency::format(refundAmount()); }
+
+bool RefundViewModel::canProcess() const
+{
+    // Rounded as the service rounds: 0.0004 returns nothing.
+    for (const RefundItem& r : selectedEntries())
+        if (Rounding::quantity(r.quantity) > 0)
+            return true;
+    return false;
+}
+
+bool RefundViewModel::needsApproval(const SessionStore& session)
+{
+    return ApprovalService::needsApproval(AuditAction::refund, session.currentUser(), session.settings());
+}
+
+QString RefundViewModel::approvalSummary() const
+{
+    const QString number = m_foundSale ? m_foundSale->invoiceNumber() : QString();
+    return QStringLiteral("Refund ") + refundAmountText() + QStringLiteral(" on ") + number + QStringLiteral(" (")
+        + PaymentMethodTypes::title(m_refundMethod) + QStringLiteral(").");
+}
+
+bool RefundViewModel::processRefund(AppEnvironment& environment, SessionStore& session, User* approvedBy)
+{
+    if (!m_foundSale || !session.settings())
+        return false;
+    const QString reason = m_reason.isEmpty() ? QStringLiteral("Not specified") : m_reason;
+    Sale* refund = nullptr;
+    try {
+        // Every check lives in the service; it saves the refund with its audit entry or nothing.
+        refund = environment.salesService().refund(*m_foundSale, selectedEntries(), reason, session.currentUser(),
+                                                   session.currentTillShift(), m_refundMethod, *session.settings(), approvedBy);
+    } catch (const DravikError& e) {
+        setError(e.message());
+        emit changed();
+        return false;
+    }
+    m_completedRefund = refund;
+    m_foundSale = nullptr;
+    m_returnQuantities.clear();
+    m_receiptQuery.clear();
+    m_reason.clear();
+    // A message left by an earlier attempt no longer applies.
+    setError(std::nullopt);
+    if (m_scope)
+        m_scope->release();
+    emit changed();
+    return true;
+}
+
+bool RefundViewModel::takesTypedAmount(const SaleItem& item) { return SellingUnits::allowsFractions(unitOf(item)); }
+
+SellingUnit RefundViewModel::unitOf(const SaleItem& item)
+{
+    return Enums::fromRaw(item.sellingUnitRaw(), SellingUnit::each);
+}
+
+void RefundViewModel::setTypedAmount(const SaleItem& item, const QString& text)
+{
+    const QString trimmed = DecimalInput::trimSpacesAndTabs(text);
+    if (trimmed.isEmpty()) {
+        setReturnQuantity(item, 0);
+        return;
+    }
+    QString normalized = trimmed;
+    normalized.replace(QLatin1Char(','), QLatin1Char('.'));
+    const std::optional<double> number = DecimalInput::read(normalized);
+    if (!number || !std::isfinite(*number) || *number < 0)
+        return;
+    // Typing 0 takes the line out of the refund, as clearing the field does.
+    const double taken = Rounding::quantity(*number);
+    setReturnQuantity(item, taken > 0 ? std::min(taken, remaining(item)) : 0.0);
+}
+
+QString RefundViewModel::lineCaption(const SaleItem& item)
+{
+    const SellingUnit unit = unitOf(item);
+    return QStringLiteral("Purchased ") + Quantity::format(item.quantity(), unit) + QStringLiteral(" · ")
+        + Quantity::format(remaining(item), unit) + QStringLiteral(" eligible to return");
+}

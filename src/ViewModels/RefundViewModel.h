@@ -1,0 +1,97 @@
+#pragma once
+
+#include "Models/Enums.h"
+#include "Services/SalesService.h"
+
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AppEnvironment;
+class ModelContext;
+class ReadScope;
+class Sale;
+class SaleItem;
+class SessionStore;
+class User;
+
+// The refund screen's state and rules: finds the original sale by its receipt number, keeps the
+// quantity to return from each line with the method and the reason, and has the sales service
+// check and write the refund (with its audit entry). Whether an administrator must approve first
+// is the screen's question; the approver, if any, is passed in.
+class RefundViewModel : public QObject {
+    Q_OBJECT
+public:
+    explicit RefundViewModel(QObject* parent = nullptr);
+    ~RefundViewModel() override;
+
+    const QString& receiptQuery() const { return m_receiptQuery; }
+    void setReceiptQuery(const QString& text);
+    Sale* foundSale() const { return m_foundSale; }
+    const QString& reason() const { return m_reason; }
+    void setReason(const QString& text);
+    PaymentMethodType refundMethod() const { return m_refundMethod; }
+    void setRefundMethod(PaymentMethodType method);
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    // The refund written last; a search does not clear it.
+    Sale* completedRefund() const { return m_completedRefund; }
+
+    // The quantity to return from a line of the found sale, in its selling unit (0 when none).
+    double returnQuantity(const SaleItem& item) const;
+    void setReturnQuantity(const SaleItem& item, double quantity);
+
+    // Looks the typed receipt number up (trimmed, exact) and sets the found sale or the message.
+    void search(ModelContext& context);
+
+    // What is left to return from a line, never below 0.
+    static double remaining(const SaleItem& item);
+    // The found sale's lines with a quantity above 0, in stored order.
+    std::vector<RefundItem> selectedEntries() const;
+    // The found sale's lines that still have something to return, in stored order.
+    std::vector<SaleItem*> refundableLines() const;
+    // The money going back for the selected quantities, and its text with "₵".
+    double refundAmount() const;
+    QString refundAmountText() const;
+    // A refund can be processed when some quantity is chosen, also of a line that cost nothing
+    // (its stock still goes back).
+    bool canProcess() const;
+
+    // Whether the signed-in user needs an administrator's approval for a refund.
+    static bool needsApproval(const SessionStore& session);
+    // "Refund ₵12.50 on INV-20260921-0007 (Cash)."
+    QString approvalSummary() const;
+
+    // Checks and writes the refund through the sales service; a failure ends in the message and
+    // leaves the form as it was. True when this call wrote a refund (then `completedRefund`).
+    bool processRefund(AppEnvironment& environment, SessionStore& session, User* approvedBy);
+
+    // Measured lines (kg, litre, metre, hour) take a typed amount; the others a stepper of 1.
+    static bool takesTypedAmount(const SaleItem& item);
+    // A measured line's typed amount: empty or 0 clears the line, a number above 0 (decimal
+    // comma allowed) is taken up to what is left, anything else keeps the quantity.
+    void setTypedAmount(const SaleItem& item, const QString& text);
+    // "Purchased 2 · 1.5 eligible to return".
+    static QString lineCaption(const SaleItem& item);
+    static SellingUnit unitOf(const SaleItem& item);
+
+signals:
+    // Any field changed.
+    void changed();
+
+private:
+    void setError(std::optional<QString> message);
+
+    QString m_receiptQuery;
+    Sale* m_foundSale = nullptr;
+    std::map<QUuid, double> m_returnQuantities;
+    QString m_reason;
+    PaymentMethodType m_refundMethod = PaymentMethodType::cash;
+    std::optional<QString> m_errorMessage;
+    Sale* m_completedRefund = nullptr;
+    // Holds the found sale and its lines while they are shown.
+    std::unique_ptr<ReadScope> m_scope;
+};

@@ -1,0 +1,190 @@
+#include "ViewModels/SalesHistoryViewModel.h"
+
+#include "Models/Customer.h"
+#include "Models/Sale.h"
+#include "Models/User.h"
+#include "Persistence/ModelContext.h"
+#include "Persistence/ReadScope.h"
+#include "Services/SessionStore.h"
+#include "Utilities/Currency.h"
+#include "Utilities/DateHelpers.h"
+#include "Utilities/Palette.h"
+
+SalesHistoryViewModel::SalesHistoryViewModel(const QDate& today, const SessionStore& session, QObject* parent)
+    : QObject(parent), m_session(session), m_startDate(today.addDays(-30)), m_endDate(today), m_today(today)
+{
+}
+
+SalesHistoryViewModel::~SalesHistoryViewModel() = default;
+
+void SalesHistoryViewModel::setStartDate(const QDate& date)
+{
+    if (m_startDate == date)
+        return;
+    m_startDate = date;
+    emit periodChanged();
+}
+
+void SalesHistoryViewModel::setEndDate(const QDate& date)
+{
+    if (m_endDate == date)
+        return;
+    m_endDate = date;
+    emit periodChanged();
+}
+
+void SalesHistoryViewModel::setSearchText(const QString& text)
+{
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    refilter();  // nothing more is read for it
+}
+
+void SalesHistoryViewModel::dayChanged(const QDate& today)
+{
+    if (!today.isValid() || today == m_today)
+        return;
+    const bool followed = m_endDate == m_today;
+    m_today = today;
+    if (followed)
+        setEndDate(today);
+}
+
+void SalesHistoryViewModel::reload(ModelContext& context)
+{
+    const DateHelpers::DayRange period = DateHelpers::dayRange(m_startDate, m_endDate);
+    // Read into a fresh scope before the old one goes, so the sales of both periods are not
+    // read twice and the old period's others are given back.
+    auto scope = std::make_unique<ReadScope>(context);
+    std::vector<Sale*> read;
+    if (period.start < period.end) {
+        try {
+            read = scope->fetch<Sale>(FetchDescriptor<Sale>{}
+                                          .between(QStringLiteral("timestamp"), period.start, period.end)
+                                          .sortedBy(SortField::desc(QStringLiteral("timestamp"))));
+        } catch (const StoreError&) {
+            read.clear();
+        }
+    }
+    m_read = std::move(read);
+    m_scope = std::move(scope);
+    m_context = &context;
+    if (m_selectedID)
+        holdSelected(context);
+    refilter();
+}
+
+void SalesHistoryViewModel::refilter()
+{
+    m_visible.clear();
+    for (Sale* sale : m_read)
+        if (isVisibleTo(*sale, m_session) && matchesSearch(*sale, m_searchText))
+            m_visible.push_back(sale);
+    emit listChanged();
+    emit selectionChanged();
+}
+
+void SalesHistoryViewModel::select(Sale* sale)
+{
+    if (!sale) {
+        clearSelection();
+        return;
+    }
+    if (m_selected == sale)
+        return;
+    m_selectedID = sale->id();
+    m_selected = sale;
+    if (m_context)
+        holdSelected(*m_context);
+    emit selectionChanged();
+}
+
+void SalesHistoryViewModel::clearSelection()
+{
+    if (!m_selectedID && !m_selected)
+        return;
+    m_selectedID.reset();
+    m_selected = nullptr;
+    m_selectedScope.reset();
+    emit selectionChanged();
+}
+
+void SalesHistoryViewModel::holdSelected(ModelContext& context)
+{
+    if (!m_selectedID)
+        return;
+    const QString number = m_selected ? m_selected->invoiceNumber() : QString();
+    auto scope = std::make_unique<ReadScope>(context);
+    Sale* found = nullptr;
+    if (m_selected) {
+        try {
+            // The receipt number's index finds it again; the id tells it from any namesake.
+            const QUuid id = *m_selectedID;
+            found = scope->first<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("invoiceNumber"), number).matching([id](const Sale& s) {
+                return s.id() == id;
+            }));
+        } catch (const StoreError&) {
+            found = nullptr;
+        }
+    }
+    m_selected = found;
+    m_selectedScope = std::move(scope);
+}
+
+bool SalesHistoryViewModel::isVisibleTo(const Sale& sale, const SessionStore& session)
+{
+    if (session.isAdmin())
+        return true;
+    const User* user = session.currentUser();
+    const User* cashier = sale.cashier();
+    if (!user || !cashier)
+        return !user && !cashier;
+    return cashier->id() == user->id();
+}
+
+bool SalesHistoryViewModel::matchesSearch(const Sale& sale, const QString& searchText)
+{
+    if (searchText.isEmpty())
+        return true;
+    // Not trimmed: a space typed is searched for.
+    const QString query = searchText.toLower();
+    if (sale.invoiceNumber().toLower().contains(query))
+        return true;
+    if (const Customer* c = sale.customer(); c && c->name().toLower().contains(query))
+        return true;
+    if (const User* u = sale.cashier(); u && u->name().toLower().contains(query))
+        return true;
+    return false;
+}
+
+QString SalesHistoryViewModel::badgeText(const Sale& sale)
+{
+    const QString& status = sale.statusRaw();
+    if (status == QLatin1String("partiallyRefunded"))
+        return QStringLiteral("Partially Refunded");
+    if (status == QLatin1String("refunded"))
+        return QStringLiteral("Refunded");
+    if (status == QLatin1String("voided"))
+        return QStringLiteral("Voided");
+    return QString();
+}
+
+QColor SalesHistoryViewModel::badgeColor(const Sale& sale)
+{
+    return sale.statusRaw() == QLatin1String("partiallyRefunded") ? Palette::warning() : Palette::error();
+}
+
+SalesHistoryViewModel::RowText SalesHistoryViewModel::rowText(const Sale& sale)
+{
+    RowText t;
+    t.invoiceNumber = sale.invoiceNumber();
+    t.badge = badgeText(sale);
+    t.badgeColor = badgeColor(sale);
+    const User* cashier = sale.cashier();
+    t.subtitle = (cashier ? cashier->name() : QStringLiteral("—")) + QStringLiteral(" · ") + DateHelpers::abbreviatedDateTime(sale.timestamp());
+    t.amount = Currency::format(sale.total());
+    t.struckThrough = sale.isVoided();
+    t.negative = !t.struckThrough && sale.total() < 0;
+    return t;
+}

@@ -1,0 +1,265 @@
+#include "Components/ApprovalSheet.h"
+#include "Components/EmptyStateView.h"
+#include "Components/MessageLabel.h"
+#include "Models/AuditEntry.h"
+#include "Models/Sale.h"
+#include "Models/SaleItem.h"
+#include "Services/CheckoutTestStore.h"
+#include "ViewModels/RefundViewModel.h"
+#include "ViewModels/SalesHistoryViewModel.h"
+#include "Views/POS/ReceiptView.h"
+#include "Views/Sales/RefundView.h"
+#include "Views/Sales/SaleDetailView.h"
+#include "Views/Sales/SalesHistoryView.h"
+#include "Views/Sales/VoidSaleSheet.h"
+#include "support/FakeOutsideEffects.h"
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A cashier at an open till with a sale of 5 rice (10.00 each, 5.00 off, 15 % tax) and 2.5 kg of
+// beef at 40.00; receipts print on a fake printer, the drawer is a fake.
+struct SalesScreens : ::testing::Test {
+    CheckoutTestStore s;
+    FakeReceiptPrinter printer;
+    FakeCashDrawer drawer;
+    FakeMessagePresenter presenter;
+    Sale* sale = nullptr;
+
+    void SetUp() override
+    {
+        s.env.setReceiptPrinter(&printer);
+        s.env.setCashDrawer(&drawer);
+        s.env.setMessagePresenter(&presenter);
+        s.env.authService().setPin(QStringLiteral("1234"), *s.admin);
+        Product* rice = s.product(QStringLiteral("Rice"), 10, 20, 0.15);
+        Product* beef = s.product(QStringLiteral("Beef"), 40, 20, 0, ProductType::inventory, SellingUnit::kg);
+        Cart cart;
+        cart.addOrIncrement(rice, 5);
+        cart.setLineDiscount(cart.lines[0].id, 5);
+        cart.addOrIncrement(beef, 2.5);
+        sale = s.sell(cart);
+    }
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        s.ctx.flushChangeNotifications();
+        QCoreApplication::processEvents();
+    }
+    template <class T> static T* find(const QWidget& root, const char* name) { return root.findChild<T*>(QString::fromLatin1(name)); }
+    template <class W> void show(W& w)
+    {
+        w.resize(1100, 720);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        (void)QTest::qWaitForWindowActive(&w);
+    }
+    // The open approval sheet over a window, if any.
+    static ApprovalSheet* approvalOver(const QWidget& root)
+    {
+        for (ApprovalSheet* sheet : root.findChildren<ApprovalSheet*>())
+            if (sheet->isVisible())
+                return sheet;
+        return nullptr;
+    }
+    void clickRow(QListView* list, int row)
+    {
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        settle();
+    }
+};
+
+} // namespace
+
+TEST_F(SalesScreens, RefundsPartOfASaleByTheKeyboard)
+{
+    RefundView view(&s.env, s.session);
+    show(view);
+    auto* stack = view.findChild<QStackedWidget*>(QStringLiteral("refundStack"));
+    EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("refundEmptyState"));
+
+    auto* receipt = find<QLineEdit>(view, "receiptNumberField");
+    receipt->setFocus();
+    QTest::keyClicks(receipt, QStringLiteral(" ") + sale->invoiceNumber());
+    QTest::keyClick(receipt, Qt::Key_Return);
+    ASSERT_EQ(stack->currentWidget()->objectName(), QStringLiteral("refundForm"));
+    EXPECT_EQ(find<QLabel>(view, "refundOriginalTotal")->text(), QStringLiteral("₵151.75"));
+    EXPECT_EQ(find<QLabel>(view, "refundCustomer")->text(), QStringLiteral("Walk-in"));
+    auto* process = find<QPushButton>(view, "processRefundButton");
+    EXPECT_FALSE(process->isEnabled());
+
+    // Two rice by the stepper's arrow key, 1,5 kg of beef typed.
+    auto* stepper = find<QDoubleSpinBox>(view, "refundQuantityStepper");
+    stepper->setFocus();
+    QTest::keyClick(stepper, Qt::Key_Up);
+    QTest::keyClick(stepper, Qt::Key_Up);
+    EXPECT_EQ(stepper->text(), QStringLiteral("2"));
+    auto* beef = find<QLineEdit>(view, "refundAmountField");
+    beef->setFocus();
+    QTest::keyClicks(beef, QStringLiteral("1,5"));
+    EXPECT_EQ(find<QLabel>(view, "refundAmountLabel")->text(), QStringLiteral("₵80.70"));
+    QTest::keyClicks(find<QLineEdit>(view, "refundReasonField"), QStringLiteral("Spoilt"));
+    ASSERT_TRUE(process->isEnabled());
+    process->setFocus();
+    QTest::keyClick(process, Qt::Key_Space);
+    settle();
+
+    ReceiptView* sheet = view.receiptSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    Sale* refund = view.viewModel().completedRefund();
+    EXPECT_DOUBLE_EQ(refund->total(), -80.70);
+    EXPECT_EQ(refund->refundReason(), QStringLiteral("Spoilt"));
+    EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("refundEmptyState"));
+    EXPECT_TRUE(receipt->text().isEmpty());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(view.receiptSheet(), nullptr);
+
+    // A later attempt that fails shows its message and no receipt, not the earlier refund's.
+    QTest::keyClicks(receipt, sale->invoiceNumber());
+    QTest::keyClick(receipt, Qt::Key_Return);
+    find<QDoubleSpinBox>(view, "refundQuantityStepper")->setValue(1);
+    view.viewModel().setRefundMethod(PaymentMethodType::onAccount);
+    QTest::mouseClick(process, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(find<MessageLabel>(view, "refundErrorLabel")->message(), QStringLiteral("Add a customer to the sale to put it On Account."));
+    EXPECT_EQ(view.receiptSheet(), nullptr);
+    EXPECT_EQ(view.viewModel().completedRefund(), refund);
+}
+
+TEST_F(SalesScreens, ARefundNeedingApprovalRunsAfterTheAdministratorsPin)
+{
+    s.settings->setApproveRefunds(true);
+    s.ctx.save();
+    RefundView view(&s.env, s.session);
+    show(view);
+    auto* receipt = find<QLineEdit>(view, "receiptNumberField");
+    QTest::keyClicks(receipt, sale->invoiceNumber());
+    QTest::mouseClick(find<QPushButton>(view, "findSaleButton"), Qt::LeftButton);
+    find<QDoubleSpinBox>(view, "refundQuantityStepper")->setValue(1);
+    QTest::mouseClick(find<QPushButton>(view, "processRefundButton"), Qt::LeftButton);
+    ApprovalSheet* approval = approvalOver(view);
+    ASSERT_NE(approval, nullptr);
+    EXPECT_EQ(find<QLabel>(*approval, "approvalSummary")->text(),
+              QStringLiteral("Refund ₵10.35 on ") + sale->invoiceNumber() + QStringLiteral(" (Cash)."));
+    auto* pin = find<QLineEdit>(*approval, "adminPinField");
+    QTest::keyClicks(pin, QStringLiteral("1234"));
+    QTest::keyClick(pin, Qt::Key_Return);
+    settle();
+    ASSERT_NE(view.viewModel().completedRefund(), nullptr);
+    EXPECT_EQ(s.ctx.fetch<AuditEntry>().back()->approverName(), QStringLiteral("Ama Mensah"));
+    ASSERT_NE(view.receiptSheet(), nullptr);
+    view.receiptSheet()->reject();
+}
+
+TEST_F(SalesScreens, FindsASaleInHistoryByReceiptNumberAndReprintsItsReceipt)
+{
+    s.clock.advanceSeconds(60);
+    Cart cart;
+    cart.addOrIncrement(sale->items()[0]->product(), 1);
+    Sale* other = s.sell(cart);
+    SalesHistoryView view(&s.env, s.session);
+    show(view);
+    QListView* list = view.list();
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), other->invoiceNumber());  // newest first
+    auto* detailStack = find<QStackedWidget>(view, "historyDetailStack");
+    EXPECT_EQ(detailStack->currentWidget()->objectName(), QStringLiteral("noSaleSelectedState"));
+
+    QTest::keyClicks(find<QLineEdit>(view, "historySearchField"), sale->invoiceNumber().toLower());
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    clickRow(list, 0);
+    ASSERT_NE(view.detail(), nullptr);
+    EXPECT_EQ(find<QLabel>(*view.detail(), "saleDetailInvoice")->text(), sale->invoiceNumber());
+    EXPECT_EQ(find<QLabel>(*view.detail(), "saleDetailTotal")->text(), QStringLiteral("₵151.75"));
+    EXPECT_EQ(find<QLabel>(*view.detail(), "saleDetailDiscounts")->text(), QStringLiteral("-₵5.00"));
+
+    QTest::mouseClick(find<QPushButton>(*view.detail(), "reprintReceiptButton"), Qt::LeftButton);
+    ReceiptView* receipt = view.receiptSheet();
+    ASSERT_NE(receipt, nullptr);
+    QTest::mouseClick(find<QPushButton>(*receipt, "printButton"), Qt::LeftButton);
+    ASSERT_EQ(printer.prints.size(), 1u);
+    EXPECT_EQ(printer.prints[0].invoiceNumber, sale->invoiceNumber());
+    receipt->reject();
+
+    // A search that hides the row keeps the sale in the detail; an unknown number lists nothing.
+    QTest::keyClicks(find<QLineEdit>(view, "historySearchField"), QStringLiteral("zz"));
+    EXPECT_EQ(find<QStackedWidget>(view, "historyListStack")->currentWidget()->objectName(), QStringLiteral("noTransactionsState"));
+    ASSERT_NE(view.detail(), nullptr);
+    EXPECT_EQ(find<QLabel>(*view.detail(), "saleDetailInvoice")->text(), sale->invoiceNumber());
+}
+
+TEST_F(SalesScreens, VoidsASaleWithAnAdministratorsApprovalFromTheHistory)
+{
+    SalesHistoryView view(&s.env, s.session);
+    show(view);
+    clickRow(view.list(), 0);
+    ASSERT_NE(view.detail(), nullptr);
+    auto* voidButton = find<QPushButton>(*view.detail(), "voidSaleButton");
+    ASSERT_NE(voidButton, nullptr);
+    EXPECT_TRUE(voidButton->isEnabled());  // a cashier sees it enabled too
+    QTest::mouseClick(voidButton, Qt::LeftButton);
+    VoidSaleSheet* sheet = view.voidSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* confirm = find<QPushButton>(*sheet, "confirmVoidButton");
+    EXPECT_FALSE(confirm->isEnabled());
+    auto* reason = find<QLineEdit>(*sheet, "voidReasonField");
+    // Return with no reason does nothing: the sheet stays open.
+    QTest::keyClick(reason, Qt::Key_Return);
+    EXPECT_TRUE(sheet->isVisible());
+    QTest::keyClicks(reason, QStringLiteral("Rung up twice"));
+    EXPECT_TRUE(confirm->isEnabled());
+    // Return confirms the typed reason; the cashier needs an administrator's PIN.
+    QTest::keyClick(reason, Qt::Key_Return);
+    ApprovalSheet* approval = approvalOver(*sheet);
+    ASSERT_NE(approval, nullptr);
+    EXPECT_EQ(find<QLabel>(*approval, "approvalTitle")->text(), QStringLiteral("Approve a void"));
+    auto* pin = find<QLineEdit>(*approval, "adminPinField");
+    QTest::keyClicks(pin, QStringLiteral("1234"));
+    QTest::keyClick(pin, Qt::Key_Return);
+    settle();
+
+    EXPECT_TRUE(sale->isVoided());
+    EXPECT_EQ(sale->voidedByName(), QStringLiteral("Kofi Boateng (approved by Ama Mensah)"));
+    EXPECT_EQ(drawer.openings, 1);  // the cash goes back out of the drawer
+    EXPECT_TRUE(view.voidSheet() == nullptr || !view.voidSheet()->isVisible());
+    // The same sale stays selected, now marked voided in both panes.
+    ASSERT_NE(view.detail(), nullptr);
+    EXPECT_NE(view.detail()->findChild<QWidget*>(QStringLiteral("voidedNotice")), nullptr);
+    EXPECT_EQ(view.detail()->findChild<QPushButton*>(QStringLiteral("voidSaleButton")), nullptr);
+    EXPECT_EQ(view.list()->model()->index(0, 0).data(Qt::UserRole + 2).toString(), QStringLiteral("Voided"));
+    EXPECT_EQ(s.ctx.fetch<AuditEntry>().back()->approverName(), QStringLiteral("Ama Mensah"));
+}
+
+TEST_F(SalesScreens, AClosedTillDisablesTheVoidWithItsReasonAndEscapeCancelsTheSheet)
+{
+    SalesHistoryView view(&s.env, s.session);
+    show(view);
+    clickRow(view.list(), 0);
+    QTest::mouseClick(find<QPushButton>(*view.detail(), "voidSaleButton"), Qt::LeftButton);
+    VoidSaleSheet* sheet = view.voidSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(find<QLineEdit>(*sheet, "voidReasonField"), QStringLiteral("oops"));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(sale->isVoided());
+
+    s.session.setCurrentTillShift(nullptr);
+    settle();
+    auto* voidButton = find<QPushButton>(*view.detail(), "voidSaleButton");
+    EXPECT_FALSE(voidButton->isEnabled());
+    EXPECT_EQ(find<QLabel>(*view.detail(), "voidCaption")->text(),
+              QStringLiteral("Only sales from the till that's open now can be voided. Use Refunds for older sales."));
+}
