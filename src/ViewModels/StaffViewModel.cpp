@@ -20,29 +20,37 @@ StaffViewModel::StaffViewModel(AppEnvironment* environment, QObject* parent) : Q
 
 StaffViewModel::~StaffViewModel() = default;
 
-void StaffViewModel::refresh()
+void StaffViewModel::refresh(bool sales)
 {
     m_staff.clear();
     m_appointments.clear();
-    m_monthSales.clear();
     if (m_environment) {
         ModelContext& context = m_environment->modelContext();
-        const QDate today = Clock::now().toLocalTime().date();
-        m_monthStart = DateHelpers::startOfDay(QDate(today.year(), today.month(), 1));
-        // The new read is held before the last one is given back, so what both need stays.
-        auto previous = std::move(m_history);
-        m_history = std::make_unique<ReadScope>(context);
         try {
             m_staff = context.fetch<StaffMember>(FetchDescriptor<StaffMember>{}.sortedBy(SortField::asc(QStringLiteral("name"))));
             m_appointments = context.fetch<Appointment>();
-            const DateHelpers::DayRange month = DateHelpers::dayRange(m_monthStart.date(), today);
-            m_monthSales = m_history->fetch<Sale>(FetchDescriptor<Sale>{}.between(QStringLiteral("timestamp"), month.start, month.end));
+            if (sales || !m_history)
+                readThisMonth();
         } catch (const StoreError& e) {
             setError(e.message());
         }
     }
     emit listChanged();
     emit selectionChanged();
+}
+
+void StaffViewModel::readThisMonth()
+{
+    m_monthRows.clear();
+    ModelContext& context = m_environment->modelContext();
+    const QDate today = Clock::now().toLocalTime().date();
+    const QDate first(today.year(), today.month(), 1);
+    // The new read is held before the last one is given back, so what both need stays.
+    auto previous = std::move(m_history);
+    m_history = std::make_unique<ReadScope>(context);
+    const DateHelpers::DayRange month = DateHelpers::dayRange(first, today);
+    const auto sales = m_history->fetch<Sale>(FetchDescriptor<Sale>{}.between(QStringLiteral("timestamp"), month.start, month.end));
+    m_monthRows = StaffService::commission(sales, first, today);
 }
 
 void StaffViewModel::setSearchText(const QString& text)
@@ -92,8 +100,7 @@ QString StaffViewModel::commissionText(const StaffMember& member) { return Local
 
 std::optional<CommissionRow> StaffViewModel::thisMonth(const StaffMember& member) const
 {
-    const QDate today = Clock::now().toLocalTime().date();
-    for (const CommissionRow& row : StaffService::commission(m_monthSales, m_monthStart.toLocalTime().date(), today))
+    for (const CommissionRow& row : m_monthRows)
         if (row.staffID == member.id())
             return row;
     return std::nullopt;

@@ -14,7 +14,6 @@
 class AppEnvironment;
 class Appointment;
 class ReadScope;
-class Sale;
 class StaffMember;
 
 // The staff screen: every member by name with a search, the selected member edited in place with
@@ -27,8 +26,8 @@ public:
     explicit StaffViewModel(AppEnvironment* environment, QObject* parent = nullptr);
     ~StaffViewModel() override;
 
-    // Reads the members, the appointments and this month's sales again.
-    void refresh();
+    // Reads the members and the appointments again, and this month's sales when they changed.
+    void refresh(bool sales = true);
     const std::vector<StaffMember*>& staff() const { return m_staff; }
 
     const QString& searchText() const { return m_searchText; }
@@ -80,14 +79,14 @@ signals:
 
 private:
     void setError(const QString& message);
+    void readThisMonth();
     template <class F> void edit(F&& change, bool saveNow);
 
     AppEnvironment* m_environment;
     std::vector<StaffMember*> m_staff;
     std::vector<Appointment*> m_appointments;
     std::unique_ptr<ReadScope> m_history; // this month's sales; given back when read again
-    std::vector<Sale*> m_monthSales;
-    QDateTime m_monthStart;
+    std::vector<CommissionRow> m_monthRows;
     QString m_searchText;
     std::optional<QUuid> m_selectedID;
     UnsavedEdits m_edits;

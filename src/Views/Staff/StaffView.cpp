@@ -8,6 +8,7 @@
 #include "Components/SymbolIcons.h"
 #include "Models/Quantity.h"
 #include "Models/Sale.h"
+#include "Models/SaleItem.h"
 #include "Models/Staff.h"
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
@@ -30,6 +31,8 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -195,11 +198,13 @@ StaffView::StaffView(AppEnvironment* environment, QWidget* parent)
     });
     connect(m_listPane, &ListPane::chosen, vm, [vm](const QUuid& id) { vm->select(id); });
     if (m_environment) {
-        const QStringList watched{StaffMember::entityDescriptor().name, Appointment::entityDescriptor().name, Sale::entityDescriptor().name};
-        connect(&m_environment->modelContext(), &ModelContext::didChange, vm, [vm, watched](const QStringList& types) {
-            for (const QString& t : types)
-                if (watched.contains(t))
-                    return vm->refresh();
+        const QStringList watched{StaffMember::entityDescriptor().name, Appointment::entityDescriptor().name};
+        const QStringList sales{Sale::entityDescriptor().name, SaleItem::entityDescriptor().name};
+        connect(&m_environment->modelContext(), &ModelContext::didChange, vm, [vm, watched, sales](const QStringList& types) {
+            // A name typed saves at every key: this month's sales are read again only when they changed.
+            const bool salesChanged = std::any_of(types.begin(), types.end(), [&](const QString& t) { return sales.contains(t); });
+            if (salesChanged || std::any_of(types.begin(), types.end(), [&](const QString& t) { return watched.contains(t); }))
+                vm->refresh(salesChanged);
         });
     }
     rebuildList();
