@@ -325,3 +325,25 @@ TEST(AccountsStore, CashReceivedPassesAReadFailureOn)
     EXPECT_EQ(figures.second, QStringLiteral("—"));
     EXPECT_TRUE(till.errorMessage().has_value());
 }
+
+TEST(AccountsStore, ACustomersFiguresReadOnlyTheirOwnRecords)
+{
+    ModelTestStore store;
+    auto* kofi = store.ctx.create<Customer>(QStringLiteral("Kofi"), QString(), QString(), QString(), qint64(0));
+    auto* ama = store.ctx.create<Customer>(QStringLiteral("Ama"), QString(), QString(), QString(), qint64(0));
+    for (int i = 0; i < 20; ++i) {
+        auto* sale = store.ctx.create<Sale>(QStringLiteral("INV-%1").arg(i), nullptr, i % 2 ? kofi : ama, nullptr);
+        store.ctx.create<Payment>(PaymentMethodType::onAccount, 10.0, 10.0, 0.0, QString())->setSale(sale);
+        store.ctx.create<CustomerPayment>(i % 2 ? kofi : ama, 1.0, PaymentMethodType::cash, QString(), QString(), nullptr, nullptr);
+    }
+    store.ctx.save();
+    ModelContext& c = store.reopen();
+    Customer* reopened = c.first<Customer>(FetchDescriptor<Customer>{}.where(QStringLiteral("name"), Value(QStringLiteral("Kofi"))));
+    ASSERT_NE(reopened, nullptr);
+    AccountsService accounts(c);
+    EXPECT_DOUBLE_EQ(accounts.balance(*reopened), 90);
+    EXPECT_EQ(accounts.statement(*reopened).rows.size(), 21u);
+    EXPECT_EQ(accounts.agedBalances({reopened}, QDateTime::currentDateTimeUtc()).size(), 1u);
+    for (const EntityDescriptor* type : {&Sale::entityDescriptor(), &Payment::entityDescriptor(), &CustomerPayment::entityDescriptor()})
+        EXPECT_FALSE(c.isLoaded(*type)) << type->name.toStdString();
+}

@@ -297,7 +297,11 @@ CustomersView::CustomersView(AppEnvironment* environment, SessionStore* session,
         if (!m_syncing)
             m_viewModel->commitCreditLimitText(m_creditLimit->text());
     });
-    connect(m_creditLimit, &QLineEdit::returnPressed, m_viewModel, &CustomersViewModel::save);
+    // Return takes the typed limit before saving (editingFinished comes after returnPressed).
+    connect(m_creditLimit, &QLineEdit::returnPressed, this, [this] {
+        m_viewModel->commitCreditLimitText(m_creditLimit->text());
+        m_viewModel->save();
+    });
     connect(adjust, &QPushButton::clicked, this, &CustomersView::openAdjustPoints);
     connect(m_receivePayment, &QPushButton::clicked, this, &CustomersView::openPaymentSheet);
     connect(m_statement, &QPushButton::clicked, this, &CustomersView::exportStatement);

@@ -101,7 +101,14 @@ TEST(CustomersView, CreateSellOnAccountReceiveAPaymentAndExportAStatement)
     Customer* shop = view.viewModel().selected();
     ASSERT_NE(shop, nullptr);
     EXPECT_TRUE(shop->allowCredit());
-    EXPECT_TRUE(CSF::find<QLineEdit>(&view, "creditLimitField")->isEnabled());
+    auto* limit = CSF::find<QLineEdit>(&view, "creditLimitField");
+    EXPECT_TRUE(limit->isEnabled());
+    limit->selectAll();
+    QTest::keyClicks(limit, QStringLiteral("500"));
+    QTest::keyClick(limit, Qt::Key_Return);
+    f.settle();
+    EXPECT_DOUBLE_EQ(shop->creditLimit(), 500);
+    EXPECT_FALSE(f.s.ctx.hasChanges());
 
     // Sold on account through the sale service.
     Cart cart;
