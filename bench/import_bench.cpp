@@ -8,12 +8,17 @@
 #include "Persistence/ModelContainer.h"
 #include "Services/ProductCSVService.h"
 #include "Services/ReportExportService.h"
+#include "Services/TaskRunner.h"
 #include "Utilities/DravikError.h"
+#include "ViewModels/ProductsScreenModel.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -27,19 +32,21 @@ namespace {
 constexpr int kImportRows = 100000;
 
 // New products in twenty categories, every fifth one a formula-looking name.
-QString importBenchFile()
+QString importBenchFile(const QString& skuPrefix = QStringLiteral("IMP"))
 {
     QString text = ProductCSVService::headers().join(QLatin1Char(',')) + QLatin1Char('\n');
     for (int i = 0; i < kImportRows; ++i) {
         const QString name = i % 5 == 0 ? QStringLiteral("'=Imported item %1").arg(i) : QStringLiteral("Imported item %1").arg(i);
-        text += QStringLiteral("IMP-%1,99%2,%3,Imported %4,%5,%6,,%7,5,Bench Supplier,Yes,Inventory,each,None\n")
+        text += QStringLiteral("%8-%1,%9%2,%3,Imported %4,%5,%6,,%7,5,Bench Supplier,Yes,Inventory,each,None\n")
                     .arg(i, 6, 10, QLatin1Char('0'))
                     .arg(i, 10, 10, QLatin1Char('0'))
                     .arg(name)
                     .arg(i % 20)
                     .arg(1 + i % 50)
                     .arg(2 + i % 70)
-                    .arg(i % 100);
+                    .arg(i % 100)
+                    .arg(skuPrefix)
+                    .arg(skuPrefix == QStringLiteral("IMP") ? QStringLiteral("99") : QStringLiteral("98"));
     }
     return text;
 }
@@ -84,7 +91,35 @@ int main(int argc, char** argv)
         const double exportSeconds = exportWatch.milliseconds() / 1000.0;
 
         std::printf("imported %d rows, exported %zu products (%lld bytes)\n", summary.created, products.size(), qint64(csv.size()));
-        std::printf("import-bench import-s=%.2f export-s=%.2f\n", importSeconds, exportSeconds);
+
+        // The products screen's way: read on the thread pool, applied a slice per event-loop turn,
+        // saved once; the longest turn is how long the window waits at most.
+        const QString screenFile = work.filePath(QStringLiteral("screen.csv"));
+        {
+            QFile out(screenFile);
+            if (!out.open(QIODevice::WriteOnly) || out.write(importBenchFile(QStringLiteral("SCR")).toUtf8()) < 0)
+                importBenchFail(QStringLiteral("cannot write the import file"));
+        }
+        ThreadPoolTaskRunner runner;
+        ProductsScreenModel screen(ctx, [] { return nullptr; });
+        screen.setTaskRunner(&runner);
+        QEventLoop loop;
+        QObject::connect(&screen, &ProductsScreenModel::importFinished, &loop, &QEventLoop::quit);
+        QElapsedTimer turn;
+        qint64 longestTurnMs = 0;
+        QObject::connect(&screen, &ProductsScreenModel::importProgressChanged, [&] {
+            if (turn.isValid())
+                longestTurnMs = std::max(longestTurnMs, turn.elapsed());
+            turn.start();
+        });
+        Bench::Stopwatch screenWatch;
+        screen.importFile(screenFile);
+        loop.exec();
+        const double screenSeconds = screenWatch.milliseconds() / 1000.0;
+        if (!screen.importAlertMessage().startsWith(QStringLiteral("100000 product(s) created")))
+            importBenchFail(screen.importAlertMessage());
+        std::printf("screen import: longest wait of the window between updates %lld ms (the save: the last)\n", longestTurnMs);
+        std::printf("import-bench import-s=%.2f export-s=%.2f screen-import-s=%.2f\n", importSeconds, exportSeconds, screenSeconds);
     } catch (const DravikError& e) {
         importBenchFail(e.message());
     }

@@ -12,6 +12,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/DecimalInput.h"
 #include "Utilities/DecimalText.h"
+#include "Utilities/LocalizedOrder.h"
 #include "Models/Quantity.h"
 #include "Utilities/TextCase.h"
 
@@ -61,6 +62,13 @@ QString unitText(const QString& raw)
 class CodeTable {
 public:
     void reserve(qsizetype n) { m_map.reserve(n); }
+    // Products sharing a code are found in name order, whatever order they were added in.
+    void orderSharedCodesByName()
+    {
+        for (auto& list : m_map)
+            if (list.size() > 1)
+                std::stable_sort(list.begin(), list.end(), [](const Product* a, const Product* b) { return LocalizedOrder::less(a->name(), b->name()); });
+    }
     void add(const QString& code, Product* p)
     {
         if (!code.isEmpty())
@@ -227,54 +235,69 @@ std::vector<QStringList> readRows(const QString& input, bool* unclosedQuote, Pro
     bool inQuotes = false;
     bool rowStarted = false;
     const qsizetype n = text.size();
+    // Cells are copied a run of plain characters at a time, and handed on rather than copied.
+    auto isSpecial = [](QChar c) { return c == u'"' || c == u',' || c == u'\n' || c == u'\r'; };
+    auto endRow = [&] {
+        row.append(std::move(cell));
+        cell = QString();
+        const qsizetype width = row.size();
+        rows.push_back(std::move(row));
+        row = QStringList();
+        row.reserve(width);
+        rowStarted = false;
+    };
+    qsizetype nextCheck = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        if (progress && (i & 0xFFFF) == 0) {
+        if (progress && i >= nextCheck) {
             if (progress->cancelRequested.load())
                 return {};
             progress->permille.store(int(kReadShare * double(i) / double(n)));
+            nextCheck = i + 0x10000;
         }
         const QChar c = text[i];
         if (inQuotes) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+            if (c == u'"') {
+                if (i + 1 < n && text[i + 1] == u'"') {
                     cell.append(c);
                     ++i;
                 } else {
                     inQuotes = false;
                 }
             } else {
-                cell.append(c);
+                qsizetype end = i + 1;
+                while (end < n && text[end] != u'"')
+                    ++end;
+                cell.append(text.mid(i, end - i));
+                i = end - 1;
             }
             continue;
         }
-        if (c == QLatin1Char('"')) {
+        if (c == u'"') {
             inQuotes = true;
             rowStarted = true;
-        } else if (c == QLatin1Char(',')) {
-            row.append(cell);
-            cell.clear();
+        } else if (c == u',') {
+            row.append(std::move(cell));
+            cell = QString();
             rowStarted = true;
-        } else if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))) {
-            if (c == QLatin1Char('\r'))
+        } else if (c == u'\n' || (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')) {
+            if (c == u'\r')
                 ++i;
-            row.append(cell);
-            rows.push_back(row);
-            cell.clear();
-            row.clear();
-            rowStarted = false;
-        } else if (c == QLatin1Char('\r')) {
+            endRow();
+        } else if (c == u'\r') {
             // A lone carriage return is dropped.
         } else {
-            cell.append(c);
+            qsizetype end = i + 1;
+            while (end < n && !isSpecial(text[end]))
+                ++end;
+            cell.append(text.mid(i, end - i));
+            i = end - 1;
             rowStarted = true;
         }
     }
     if (unclosedQuote)
         *unclosedQuote = inQuotes;
-    if (rowStarted || !cell.isEmpty() || !row.isEmpty()) {
-        row.append(cell);
-        rows.push_back(row);
-    }
+    if (rowStarted || !cell.isEmpty() || !row.isEmpty())
+        endRow();
     std::erase_if(rows, [](const QStringList& r) { return r.size() == 1 && ProductCSVService::trimmedCell(r.first()).isEmpty(); });
     return rows;
 }
@@ -418,6 +441,8 @@ ImportApplier::ImportApplier(ModelContext& context, PreparedImport prepared, con
         s.bySku.add(p->sku(), p);
         s.byBarcode.add(p->barcode(), p);
     }
+    s.bySku.orderSharedCodesByName();
+    s.byBarcode.orderSharedCodesByName();
     for (Category* c : existingCategories) {
         // The first of two categories sharing a name is the one found.
         const QString key = TextCase::lowercased(c->name());

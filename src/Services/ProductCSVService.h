@@ -94,7 +94,7 @@ private:
 };
 
 // Creates the products the file does not know, updates those found by SKU then barcode
-// (letter case ignored), creates missing categories and assigns tax groups, then saves once.
+// (letter case ignored; of several products sharing a code, the first by name), creates missing categories and assigns tax groups, then saves once.
 // Rows that cannot be used are skipped with a message: a number cell that is not a number or is
 // below zero, a tax rate above 100 %. Text written behind an apostrophe by the CSV writer comes
 // back without it. Every stock and cost change writes a movement. A quote left open at the end

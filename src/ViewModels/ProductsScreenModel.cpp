@@ -391,8 +391,10 @@ void ProductsScreenModel::importFile(const QString& path)
         }
         if (reading->prepared->cancelled)
             return;
-        m_import->applier = std::make_unique<ProductCSVService::ImportApplier>(m_context, std::move(*reading->prepared), products(),
-                                                                                categories(), *groups);
+        // Every product, in no particular order: the import finds shared codes by name itself, and
+        // sorting a large catalogue here would hold the window.
+        m_import->applier = std::make_unique<ProductCSVService::ImportApplier>(m_context, std::move(*reading->prepared),
+                                                                                m_context.fetch<Product>(), categories(), *groups);
         emit importProgressChanged();
         applyImportSlice(run);
     };

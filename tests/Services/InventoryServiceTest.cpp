@@ -104,6 +104,8 @@ TEST_F(InventoryServiceTest, WeightedAverageCostTable)
         {-3, 9.99, 1, 4.56789, 4.5679, 4.5679},    // negative stock: the unit cost
         {0, 7.00, 2, 1.23456, 1.2346, 1.2346},     // nothing on hand: the unit cost
         {4, 2.00, 4, 0.0, 1.0, 0.0},               // a free delivery lowers the cost
+        {0.5, 4.00, 1.5, 2.00, 2.5, 2.0},          // half a kilogram on hand still counts: (1.5×2 + 0.5×4) ÷ 2
+        {0.001, 1000.00, 1, 1.00, 1.998, 1.0},     // one gram on hand: (1×1 + 0.001×1000) ÷ 1.001
     };
     for (const Case& c : cases) {
         Product* p = product("P", c.stock, c.cost);

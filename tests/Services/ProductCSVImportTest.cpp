@@ -251,6 +251,19 @@ TEST_F(ProductImport, StoreWithDuplicateCodesStillImports)
     EXPECT_EQ(first->name(), QStringLiteral("Updated"));
 }
 
+TEST_F(ProductImport, OfProductsSharingACodeTheFirstByNameIsFoundInWhateverOrderTheyAreGiven)
+{
+    auto* zebra = product("DUP", "B1", "Zebra crossing paint");
+    auto* apple = product("dup", "b1", "Apple juice");
+    ctx().save();
+    const std::vector<Product*> given{zebra, apple};
+    const auto s = ProductCSVService::importProducts(header + "DUP,,Updated by SKU\n,B1,Updated by barcode\n", ctx(), given, {});
+    EXPECT_EQ(s.updated, 2);
+    // The first row takes the apple juice and gives it a blank barcode, so the barcode then finds the paint.
+    EXPECT_EQ(apple->name(), QStringLiteral("Updated by SKU"));
+    EXPECT_EQ(zebra->name(), QStringLiteral("Updated by barcode"));
+}
+
 TEST_F(ProductImport, CategoriesAreFoundIgnoringCaseAndCreatedOnce)
 {
     auto* drinks = ctx().create<Category>("Drinks", "#112233", 3);
