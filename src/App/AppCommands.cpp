@@ -67,6 +67,8 @@ AppCommands::AppCommands(QMenuBar& menuBar, AppEnvironment& environment, Session
     };
     m_newSale = saleAction(tr("New Sale"), "newSaleAction", {QKeySequence(Qt::CTRL | Qt::Key_N)}, &POSActionBus::newSale);
     m_findProduct = saleAction(tr("Find Product"), "findProductAction", {QKeySequence(Qt::CTRL | Qt::Key_F)}, &POSActionBus::findProduct);
+    m_saleDiscount = saleAction(tr("Sale Discount\u2026"), "saleDiscountAction", {QKeySequence(Qt::CTRL | Qt::Key_D)},
+                                &POSActionBus::saleDiscount);
     m_saleMenu->addSeparator();
     m_completeSale = saleAction(tr("Complete Sale"), "completeSaleAction",
                                 {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
@@ -106,6 +108,7 @@ void AppCommands::refresh()
     const bool active = m_actionBus.isPOSWorkspaceActive();
     m_newSale->setEnabled(active && bool(m_actionBus.newSale()));
     m_findProduct->setEnabled(active && bool(m_actionBus.findProduct()));
+    m_saleDiscount->setEnabled(active && bool(m_actionBus.saleDiscount()));
     m_completeSale->setEnabled(active && bool(m_actionBus.completeSale()));
     m_holdSale->setEnabled(active && bool(m_actionBus.holdSale()));
     m_recallSale->setEnabled(active && bool(m_actionBus.recallSale()));

@@ -48,6 +48,7 @@ private:
     QAction* m_accountingExport;
     QAction* m_newSale;
     QAction* m_findProduct;
+    QAction* m_saleDiscount;
     QAction* m_completeSale;
     QAction* m_holdSale;
     QAction* m_recallSale;

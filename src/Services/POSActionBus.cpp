@@ -21,6 +21,8 @@ void POSActionBus::setPrintReceipt(Callback c) { install(m_printReceipt, std::mo
 
 void POSActionBus::setRecallSale(Callback c) { install(m_recallSale, std::move(c), &POSActionBus::saleCallbacksChanged); }
 
+void POSActionBus::setSaleDiscount(Callback c) { install(m_saleDiscount, std::move(c), &POSActionBus::saleCallbacksChanged); }
+
 void POSActionBus::setBackUpNow(Callback c) { install(m_backUpNow, std::move(c), &POSActionBus::backupCallbacksChanged); }
 
 void POSActionBus::setRestoreFromBackup(Callback c) { install(m_restoreFromBackup, std::move(c), &POSActionBus::backupCallbacksChanged); }

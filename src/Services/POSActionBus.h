@@ -23,6 +23,8 @@ public:
     const Callback& holdSale() const { return m_holdSale; }
     const Callback& printReceipt() const { return m_printReceipt; }
     const Callback& recallSale() const { return m_recallSale; }
+    // Puts the keyboard in the workspace's sale discount field.
+    const Callback& saleDiscount() const { return m_saleDiscount; }
     const Callback& backUpNow() const { return m_backUpNow; }
     const Callback& restoreFromBackup() const { return m_restoreFromBackup; }
 
@@ -32,6 +34,7 @@ public:
     void setHoldSale(Callback c);
     void setPrintReceipt(Callback c);
     void setRecallSale(Callback c);
+    void setSaleDiscount(Callback c);
     void setBackUpNow(Callback c);
     void setRestoreFromBackup(Callback c);
 
@@ -65,6 +68,7 @@ private:
     Callback m_holdSale;
     Callback m_printReceipt;
     Callback m_recallSale;
+    Callback m_saleDiscount;
     bool m_isPOSWorkspaceActive = false;
     bool m_showNewMarketSheet = false;
     std::optional<AppSection> m_requestedSection;

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -28,11 +29,13 @@ struct SaleCommand {
 const SaleCommand kSaleCommands[]{
     {"newSaleAction", "New Sale", QKeySequence(Qt::CTRL | Qt::Key_N), &POSActionBus::setNewSale},
     {"findProductAction", "Find Product", QKeySequence(Qt::CTRL | Qt::Key_F), &POSActionBus::setFindProduct},
+    {"saleDiscountAction", "Sale Discount\u2026", QKeySequence(Qt::CTRL | Qt::Key_D), &POSActionBus::setSaleDiscount},
     {"completeSaleAction", "Complete Sale", QKeySequence(Qt::CTRL | Qt::Key_Return), &POSActionBus::setCompleteSale},
     {"holdSaleAction", "Hold Sale", QKeySequence(Qt::CTRL | Qt::Key_H), &POSActionBus::setHoldSale},
     {"recallSaleAction", "Recall Held Sale", QKeySequence(Qt::CTRL | Qt::Key_R), &POSActionBus::setRecallSale},
     {"printLastReceiptAction", "Print Last Receipt", QKeySequence(Qt::CTRL | Qt::Key_P), &POSActionBus::setPrintReceipt},
 };
+constexpr int kSaleCommandCount = int(std::size(kSaleCommands));
 
 } // namespace
 
@@ -49,9 +52,9 @@ TEST_F(CommandsFixture, MenusHoldTheCommandsInOrderWithTheirShortcuts)
     for (QAction* a : commands.saleMenu()->actions())
         if (!a->isSeparator())
             saleTitles << a->text();
-    ASSERT_EQ(saleTitles.size(), 6);
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(saleTitles[i], QString::fromLatin1(kSaleCommands[i].title));
+    ASSERT_EQ(saleTitles.size(), kSaleCommandCount);
+    for (int i = 0; i < kSaleCommandCount; ++i) {
+        EXPECT_EQ(saleTitles[i], QString::fromUtf8(kSaleCommands[i].title));
         QAction* a = action(kSaleCommands[i].objectName);
         ASSERT_NE(a, nullptr) << kSaleCommands[i].objectName;
         EXPECT_EQ(a->shortcut(), kSaleCommands[i].key) << kSaleCommands[i].title;
@@ -73,14 +76,14 @@ TEST_F(CommandsFixture, NothingIsEnabledBeforeAnyoneServesIt)
 
 TEST_F(CommandsFixture, SaleCommandsFollowTheWorkspaceAndRunItsCallbacks)
 {
-    int runs[6] = {};
-    for (int i = 0; i < 6; ++i)
+    int runs[kSaleCommandCount] = {};
+    for (int i = 0; i < kSaleCommandCount; ++i)
         (h.bus.*kSaleCommands[i].install)([&runs, i] { ++runs[i]; });
     for (const auto& c : kSaleCommands)
         EXPECT_FALSE(action(c.objectName)->isEnabled()) << "workspace not shown: " << c.objectName;
 
     h.bus.setIsPOSWorkspaceActive(true);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kSaleCommandCount; ++i) {
         QAction* a = action(kSaleCommands[i].objectName);
         EXPECT_TRUE(a->isEnabled()) << kSaleCommands[i].objectName;
         a->trigger();

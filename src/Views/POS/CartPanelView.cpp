@@ -332,6 +332,12 @@ void CartPanelView::openPricePopover(const QUuid& lineID)
     m_priceField->setFocus();
 }
 
+void CartPanelView::focusSaleDiscount()
+{
+    m_saleDiscount->setFocus(Qt::ShortcutFocusReason);
+    m_saleDiscount->selectAll();
+}
+
 void CartPanelView::setHeldSaleCount(int count)
 {
     if (m_heldSaleCount == count)

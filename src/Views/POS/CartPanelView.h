@@ -43,6 +43,8 @@ public:
     // The line's popovers, as its menu opens them.
     void openDiscountPopover(const QUuid& lineID);
     void openPricePopover(const QUuid& lineID);
+    // The Sale Discount command: the keyboard in the sale discount field, its text selected.
+    void focusSaleDiscount();
 
 signals:
     void holdRequested();

@@ -127,6 +127,10 @@ void POSWorkspaceView::registerCommands()
         if (self)
             self->findProduct();
     });
+    bus.setSaleDiscount([self] {
+        if (self && self->m_model->isTillOpen())
+            self->m_cartPanel->focusSaleDiscount();
+    });
     bus.setCompleteSale([self] {
         if (self && self->m_model->cartHasLines())
             self->startCheckout();

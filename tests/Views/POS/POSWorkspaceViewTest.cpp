@@ -10,6 +10,8 @@
 #include "Services/POSActionBus.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/POSWorkspaceModel.h"
+#include "Views/Navigation/MainNavigationView.h"
+#include "Views/Navigation/SectionScreens.h"
 #include "Views/POS/CartLineRow.h"
 #include "Views/POS/CartPanelView.h"
 #include "Views/POS/HeldSalesView.h"
@@ -262,6 +264,9 @@ TEST_F(WorkspaceScreen, CommandsServeOnlyWhileTheScreenIsShown)
     find<QPushButton>("customerButton")->setFocus();
     POSActionBus::run(bus.findProduct());
     EXPECT_TRUE(find<QLineEdit>("posSearchField")->hasFocus() || QApplication::focusWidget() == find<QLineEdit>("posSearchField"));
+    // Sale Discount puts it in the sale discount field.
+    POSActionBus::run(bus.saleDiscount());
+    EXPECT_TRUE(find<QLineEdit>("saleDiscountField")->hasFocus() || QApplication::focusWidget() == find<QLineEdit>("saleDiscountField"));
     POSActionBus::run(bus.completeSale());  // empty cart: nothing
     POSActionBus::run(bus.printReceipt());  // no sale yet: nothing
     EXPECT_EQ(view->paymentSheet(), nullptr);
@@ -508,4 +513,31 @@ TEST_F(WorkspaceScreen, ARefusedPaymentKeepsTheSheetAndCancellingDropsThePoints)
     EXPECT_EQ(vm.cart().valuePerPoint, 0);
     EXPECT_NE(vm.cart().customer(), nullptr);
     EXPECT_EQ(rows().size(), 1u);
+}
+
+TEST_F(WorkspaceScreen, TheNavigationShowsTheWorkspaceWhole)
+{
+    view.reset();
+    SectionScreens::registerCartScreen(AppSection::pos, [](AppEnvironment& e, SessionStore& session, POSActionBus& b, POSViewModel& pos) {
+        return new POSWorkspaceView(e, session, b, pos);
+    });
+    {
+        MainNavigationView nav(s.env, s.session, bus);
+        nav.resize(1280, 800);
+        nav.show();
+        settle();
+        auto* workspace = qobject_cast<POSWorkspaceView*>(nav.currentScreen());
+        ASSERT_NE(workspace, nullptr);
+        EXPECT_TRUE(bus.isPOSWorkspaceActive());
+        const QList<int> sizes = workspace->findChild<QSplitter*>(QStringLiteral("posSplitter"))->sizes();
+        EXPECT_GE(sizes[0], 480);
+        EXPECT_GE(sizes[1], 360);
+        EXPECT_LE(workspace->mapTo(&nav, QPoint(workspace->width(), 0)).x(), 1280);
+        // Another section hides it: the sale commands are off until it comes back.
+        nav.select(AppSection::till);
+        EXPECT_FALSE(bus.isPOSWorkspaceActive());
+        nav.select(AppSection::pos);
+        EXPECT_TRUE(bus.isPOSWorkspaceActive());
+    }
+    SectionScreens::clear();
 }
