@@ -1,6 +1,7 @@
-// Speed of the till on a large store made by generate_store, driven offscreen as a cashier would:
+// Speed of the till workspace on a large store made by generate_store, driven offscreen as a
+// cashier would:
 // a barcode scanned into the search field (the scanner types the code and Return) until the
-// product is in the cart and the totals are shown again, and one keystroke in the search field
+// product is in the cart and the cart panel's total is shown again, and one keystroke in the search field
 // until the product grid is filtered again.
 // Usage: pos_bench <path> [repeats]   (works on a copy; the file itself is left alone)
 #include "support/BenchSupport.h"
@@ -8,15 +9,19 @@
 #include "Models/AppSettings.h"
 #include "Models/POSSchema.h"
 #include "Models/Product.h"
+#include "Models/TillShift.h"
 #include "Models/User.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/AppEnvironment.h"
 #include "Services/AppStartup.h"
+#include "Services/POSActionBus.h"
 #include "Services/SessionStore.h"
+#include "Services/TillService.h"
 #include "Services/StoreMaintenance.h"
-#include "Utilities/Currency.h"
+#include "Services/Cart.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/ProductBrowserModel.h"
+#include "Views/POS/POSWorkspaceView.h"
 #include "Views/POS/ProductBrowserView.h"
 
 #include <QAbstractItemView>
@@ -28,6 +33,7 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <functional>
 
@@ -60,7 +66,7 @@ int main(int argc, char** argv)
     if (argc < 2)
         posBenchFail(QStringLiteral("usage: pos_bench <store file> [repeats]"));
     const QString source = QString::fromLocal8Bit(argv[1]);
-    const int repeats = argc > 2 ? std::max(2, QString::fromLocal8Bit(argv[2]).toInt()) : 40;
+    const int repeats = argc > 2 ? std::max(4, QString::fromLocal8Bit(argv[2]).toInt()) : 80;
     if (!QFileInfo::exists(source))
         posBenchFail(QStringLiteral("no such file: %1").arg(source));
     QTemporaryDir dir;
@@ -82,24 +88,28 @@ int main(int argc, char** argv)
     session.setCurrentUser(cashier);
     std::printf("store opened and signed in: %.1f ms\n", opening.milliseconds());
 
-    // The till's left pane, and the cart's totals as the cart panel shows them after each change.
+    // The till as the cashier sees it: the workspace with the product browser beside the cart.
+    if (!session.currentTillShift()) {
+        TillShift* shift = env.tillService().currentOpenShift();
+        session.setCurrentTillShift(shift ? shift : env.tillService().openShift(cashier, 100));
+    }
     QWidget window;
     window.resize(1280, 800);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    POSActionBus bus;
     POSViewModel viewModel;
     Bench::Stopwatch browserOpening;
-    auto* browser = new ProductBrowserView(env, session, viewModel, &window);
-    browser->setGeometry(0, 0, 860, 800);
-    auto* totals = new QLabel(&window);
-    totals->setGeometry(880, 700, 380, 40);
-    const bool taxInclusive = session.settings() && session.settings()->taxInclusivePricing();
-    QObject::connect(&viewModel, &POSViewModel::cartChanged, totals, [&] {
-        const CartCalculation c = viewModel.cart().calculation(taxInclusive);
-        totals->setText(Currency::format(c.total) + QStringLiteral(" · ") + QString::number(viewModel.cart().itemCount()));
-    });
+    auto* workspace = new POSWorkspaceView(env, session, bus, viewModel, &window);
+    layout->addWidget(workspace);
+    auto* browser = workspace->findChild<ProductBrowserView*>();
+    auto* totals = workspace->findChild<QLabel*>(QStringLiteral("totalValue"));
+    if (!browser || !totals)
+        posBenchFail(QStringLiteral("the workspace shows no product browser or no total"));
     window.show();
     posSettle(ctx, window);
     const std::vector<Product*>& products = browser->model().products();
-    std::printf("product browser shown with %zu products: %.1f ms\n", products.size(), browserOpening.milliseconds());
+    std::printf("workspace shown with %zu products: %.1f ms\n", products.size(), browserOpening.milliseconds());
     if (products.size() < 5000)
         std::printf("  (fewer than 5,000 products: the figures understate a large catalogue)\n");
 
@@ -126,7 +136,14 @@ int main(int argc, char** argv)
     // in the cart and the totals are drawn again.
     std::vector<double> scans;
     std::vector<double> returns;
-    for (const QString& code : codes) {
+    std::vector<double> bigCartReturns;
+    for (std::size_t n = 0; n < codes.size(); ++n) {
+        const QString& code = codes[n];
+        // A basket of five lines, then the next sale; the second half keeps one sale growing.
+        if (n < codes.size() / 2 && n % 5 == 0) {
+            viewModel.setCart(Cart());
+            posSettle(ctx, window);
+        }
         const std::size_t linesBefore = viewModel.cart().lines.size();
         const double quantityBefore = linesBefore ? viewModel.cart().lines.back().quantity : 0;
         Bench::Stopwatch w;
@@ -134,8 +151,12 @@ int main(int argc, char** argv)
         Bench::Stopwatch r;
         QTest::keyClick(search, Qt::Key_Return);
         posSettle(ctx, window);
-        returns.push_back(r.milliseconds());
-        scans.push_back(w.milliseconds());
+        if (n < codes.size() / 2) {
+            returns.push_back(r.milliseconds());
+            scans.push_back(w.milliseconds());
+        } else {
+            bigCartReturns.push_back(r.milliseconds());
+        }
         if (viewModel.cart().lines.size() == linesBefore && (linesBefore == 0 || viewModel.cart().lines.back().quantity == quantityBefore))
             posBenchFail(QStringLiteral("the code %1 did not reach the cart").arg(code));
         if (!search->text().isEmpty())
@@ -145,6 +166,8 @@ int main(int argc, char** argv)
     std::printf("scan: the whole code typed and Return, to the totals  %8.1f ms (median of %zu)%s\n", scanMs, scans.size(),
                 scanMs > kScanTargetMs ? "   (over target)" : "");
     std::printf("  of which Return to the totals                      %8.1f ms\n", Bench::median(returns));
+    std::printf("  Return to the totals with the cart growing to %zu lines %8.1f ms (median)\n", viewModel.cart().lines.size(),
+                Bench::median(bigCartReturns));
     std::printf("  cart now %zu lines, totals %s\n", viewModel.cart().lines.size(), qPrintable(totals->text()));
 
     // One keystroke in the search field, until the grid shows what passes: a letter narrowing the

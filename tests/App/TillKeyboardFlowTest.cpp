@@ -1,0 +1,156 @@
+// A sale rung up with the keyboard alone, through the application's own Sale menu shortcuts: two
+// barcodes typed as a scanner types them, Complete Sale, a split of cash and card chosen and
+// typed in the payment sheet, the receipt with the change due, and the next sale from the scan field.
+#include "App/AppCommands.h"
+#include "App/ShellHarness.h"
+#include "Models/Sale.h"
+#include "Services/CheckoutTestStore.h"
+#include "Services/POSActionBus.h"
+#include "ViewModels/POSViewModel.h"
+#include "Views/POS/CartPanelView.h"
+#include "Views/POS/POSWorkspaceView.h"
+#include "Views/POS/PaymentSheetHost.h"
+#include "Views/POS/ReceiptView.h"
+#include "support/FakeOutsideEffects.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct KeyboardTill : ::testing::Test {
+    CheckoutTestStore s;
+    FakeMessagePresenter presenter;
+    FakeCashDrawer drawer;
+    POSActionBus bus;
+    POSViewModel vm;
+    QMainWindow window;
+    std::unique_ptr<AppCommands> commands;
+    POSWorkspaceView* workspace = nullptr;
+
+    void SetUp() override
+    {
+        s.env.setMessagePresenter(&presenter);
+        s.env.setCashDrawer(&drawer);
+        s.env.setActionBus(&bus);
+        Product* rice = s.product(QStringLiteral("Rice"), 10);
+        rice->setBarcode(QStringLiteral("6001001"));
+        Product* oil = s.product(QStringLiteral("Oil"), 200);
+        oil->setBarcode(QStringLiteral("6001002"));
+        s.ctx.save();
+        commands = std::make_unique<AppCommands>(*window.menuBar(), s.env, s.session, bus);
+        workspace = new POSWorkspaceView(s.env, s.session, bus, vm);
+        window.setCentralWidget(workspace);
+        showActive(window);
+        window.resize(1280, 800);
+        settle();
+    }
+    void TearDown() override
+    {
+        window.setCentralWidget(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void settle()
+    {
+        s.ctx.flushChangeNotifications();
+        QCoreApplication::processEvents();
+    }
+    QString focusName() const { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("<none>"); }
+    void type(const QString& text)
+    {
+        typeIntoFocus(text);
+        settle();
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        pressOnFocus(key, mods);
+        settle();
+    }
+    QStringList receiptRows() const
+    {
+        QStringList out;
+        if (!workspace->receiptSheet())
+            return out;
+        for (QWidget* row : workspace->receiptSheet()->findChildren<QWidget*>(QStringLiteral("receiptRow"))) {
+            auto* label = row->findChild<QLabel*>(QStringLiteral("rowLabel"));
+            auto* value = row->findChild<QLabel*>(QStringLiteral("rowValue"));
+            if (label && value)
+                out << label->text().trimmed() + QStringLiteral(" ") + value->text();
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(KeyboardTill, ScanPaySplitCashAndCardSeeTheChangeAndStartTheNextSale)
+{
+    // The scan field has the keyboard while the till is idle.
+    press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(focusName(), QStringLiteral("posSearchField"));
+    type(QStringLiteral("6001001"));
+    press(Qt::Key_Return);
+    type(QStringLiteral("6001002"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(vm.cart().lines.size(), 2u);
+    EXPECT_EQ(focusName(), QStringLiteral("posSearchField"));
+    ASSERT_NE(workspace->findChild<QLabel*>(QStringLiteral("totalValue")), nullptr);
+    EXPECT_EQ(workspace->findChild<QLabel*>(QStringLiteral("totalValue"))->text(), QStringLiteral("₵210.00"));
+
+    // Complete Sale: the payment sheet, with the cursor in Cash Tendered.
+    press(Qt::Key_Return, Qt::ControlModifier);
+    PaymentSheetHost* sheet = workspace->paymentSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("paymentTotalLabel"))->text(), QStringLiteral("₵210.00"));
+    ASSERT_EQ(focusName(), QStringLiteral("cashTenderedField"));
+
+    // Back to the modes, Split, then 60 in cash (100 handed over) and 150 on the card.
+    press(Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget()->property("text").toString(), QStringLiteral("Split"));
+    press(Qt::Key_Space);
+    ASSERT_EQ(focusName(), QStringLiteral("splitAmountField"));
+    type(QStringLiteral("60"));
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focusName(), QStringLiteral("splitTenderedField"));
+    type(QStringLiteral("100"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focusName(), QStringLiteral("splitAmountField"));
+    type(QStringLiteral("150"));
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("splitRemainingValue"))->text(), QStringLiteral("₵0.00"));
+    press(Qt::Key_Return);
+
+    // Recorded: the receipt shows both payments and the change for the cash.
+    ASSERT_NE(vm.lastCompletedSale(), nullptr);
+    EXPECT_DOUBLE_EQ(vm.lastCompletedSale()->total(), 210);
+    ASSERT_NE(workspace->receiptSheet(), nullptr);
+    ASSERT_TRUE(workspace->receiptSheet()->isVisible());
+    const QStringList rows = receiptRows();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Cash ₵60.00"))) << rows.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Change ₵40.00"))) << rows.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Card ₵150.00"))) << rows.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(drawer.openings, 1);
+    EXPECT_TRUE(vm.cart().lines.empty());
+
+    // Escape closes the receipt; the next sale starts from the scan field.
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(workspace->receiptSheet() && workspace->receiptSheet()->isVisible());
+    // The window manager gives the window back its activation when the sheet goes.
+    QApplication::setActiveWindow(&window);
+    settle();
+    EXPECT_EQ(focusName(), QStringLiteral("posSearchField"));
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(presenter.asked.isEmpty());
+    ASSERT_EQ(focusName(), QStringLiteral("posSearchField"));
+    type(QStringLiteral("6001001"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(vm.cart().lines.size(), 1u);
+}
