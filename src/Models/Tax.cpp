@@ -5,6 +5,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/Currency.h"
 
+#include <QHash>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -148,7 +149,26 @@ std::optional<double> completeNumber(const QString& piece)
 
 } // namespace
 
+namespace {
+
+std::vector<TaxComponent> taxMixComponents(const QString& text);
+
+} // namespace
+
 std::vector<TaxComponent> TaxComponent::decode(const QString& text)
+{
+    // A report decodes the mix of every line of a year, and a shop has a few mixes.
+    thread_local QHash<QString, std::vector<TaxComponent>> decoded;
+    if (const auto it = decoded.constFind(text); it != decoded.constEnd())
+        return *it;
+    if (decoded.size() >= 1024)
+        decoded.clear();
+    return decoded.insert(text, taxMixComponents(text)).value();
+}
+
+namespace {
+
+std::vector<TaxComponent> taxMixComponents(const QString& text)
 {
     std::vector<TaxComponent> out;
     // A line feed right after a carriage return belongs to that pair and does not end a line.
@@ -172,3 +192,5 @@ std::vector<TaxComponent> TaxComponent::decode(const QString& text)
     }
     return out;
 }
+
+} // namespace

@@ -108,8 +108,9 @@ QString TextSharing::text(int column, const char* utf8, int size)
         ++c.hits;
         return it->second;
     }
-    // A column of mostly distinct texts is not worth the lookups.
-    if (c.lookups >= 1024 && c.hits * 8 < c.lookups) {
+    // A column of mostly distinct texts (invoice numbers) is not worth the lookups; one of a few
+    // thousand names repeats often enough once the read is long.
+    if (c.lookups >= kSharedTextsPerColumn && c.hits * 8 < c.lookups) {
         c.off = true;
         std::unordered_map<std::string, QString, SharedTextHash, std::equal_to<>>().swap(c.texts);
         return QString::fromUtf8(utf8, size);
