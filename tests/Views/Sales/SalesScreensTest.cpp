@@ -13,8 +13,8 @@
 #include "Views/Sales/SalesHistoryView.h"
 #include "Views/Sales/VoidSaleSheet.h"
 #include "support/FakeOutsideEffects.h"
+#include "support/ScreenTestSupport.h"
 
-#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,20 +49,9 @@ struct SalesScreens : ::testing::Test {
         cart.addOrIncrement(beef, 2.5);
         sale = s.sell(cart);
     }
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        s.ctx.flushChangeNotifications();
-        QCoreApplication::processEvents();
-    }
-    template <class T> static T* find(const QWidget& root, const char* name) { return root.findChild<T*>(QString::fromLatin1(name)); }
-    template <class W> void show(W& w)
-    {
-        w.resize(1100, 720);
-        w.show();
-        QApplication::setActiveWindow(&w);
-        (void)QTest::qWaitForWindowActive(&w);
-    }
+    void settle() { ScreenTest::settle(s.ctx); }
+    template <class T> static T* find(const QWidget& root, const char* name) { return ScreenTest::find<T>(&root, name); }
+    static void show(QWidget& w) { ScreenTest::show(w); }
     // The open approval sheet over a window, if any.
     static ApprovalSheet* approvalOver(const QWidget& root)
     {
