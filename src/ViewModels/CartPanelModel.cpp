@@ -93,15 +93,18 @@ CartLineRowText CartPanelModel::lineRow(const CartLine& line, double lineTotal, 
     return row;
 }
 
-CartLineRowText CartPanelModel::lineRow(int index) const
+std::vector<CartLineRowText> CartPanelModel::lineRows() const
 {
     const Cart& cart = m_viewModel.cart();
-    if (index < 0 || index >= int(cart.lines.size()))
-        return {};
-    const CartLine& line = cart.lines[size_t(index)];
     const CartCalculation calculation = cart.calculation(taxInclusive());
-    const double total = size_t(index) < calculation.lines.size() ? calculation.lines[size_t(index)].lineTotal : line.grossAmount();
-    return lineRow(line, total, currencySymbol());
+    const QString symbol = currencySymbol();
+    std::vector<CartLineRowText> rows;
+    rows.reserve(cart.lines.size());
+    for (size_t i = 0; i < cart.lines.size(); ++i) {
+        const CartLine& line = cart.lines[i];
+        rows.push_back(lineRow(line, i < calculation.lines.size() ? calculation.lines[i].lineTotal : line.grossAmount(), symbol));
+    }
+    return rows;
 }
 
 std::vector<CartTotalsRow> CartPanelModel::totalsRows(const Cart& cart, bool taxInclusive, const QString& symbol)

@@ -63,8 +63,8 @@ public:
     // Customers whose name holds the query (any case) as typed; all of them for an empty query.
     static std::vector<Customer*> filterCustomers(const std::vector<Customer*>& customers, const QString& query);
     static CartLineRowText lineRow(const CartLine& line, double lineTotal, const QString& currencySymbol);
-    // The row of the cart's line at `index`, with its total from the cart's calculation.
-    CartLineRowText lineRow(int index) const;
+    // The rows of the cart's lines in order, their totals from one calculation of the cart.
+    std::vector<CartLineRowText> lineRows() const;
     static std::vector<CartTotalsRow> totalsRows(const Cart& cart, bool taxInclusive, const QString& currencySymbol);
     std::vector<CartTotalsRow> totalsRows() const;
     QString totalText() const;

@@ -40,7 +40,7 @@ QToolButton* cartRowRoundButton(const QString& symbol, const QString& name, QWid
 } // namespace
 
 CartLineRow::CartLineRow(const QUuid& lineID, const CartLineRowText& text, const std::vector<StaffMember*>& staff, QWidget* parent)
-    : QWidget(parent), m_lineID(lineID)
+    : QWidget(parent), m_lineID(lineID), m_measured(text.measured), m_staff(staff), m_staffAssigned(text.staffAssigned)
 {
     setObjectName(QStringLiteral("cartLineRow"));
     auto* row = new QHBoxLayout(this);
@@ -49,55 +49,41 @@ CartLineRow::CartLineRow(const QUuid& lineID, const CartLineRowText& text, const
 
     auto* info = new QVBoxLayout;
     info->setSpacing(2);
-    auto* name = new TwoLineLabel(text.name, this);
-    name->setObjectName(QStringLiteral("lineName"));
-    info->addWidget(name);
+    m_name = new TwoLineLabel(text.name, this);
+    m_name->setObjectName(QStringLiteral("lineName"));
+    info->addWidget(m_name);
 
-    auto* details = new QHBoxLayout;
-    details->setSpacing(6);
-    QLabel* price = cartRowCaption(text.unitPrice, QStringLiteral("lineUnitPrice"), this);
-    price->setForegroundRole(QPalette::PlaceholderText);
-    details->addWidget(price);
+    m_details = new QHBoxLayout;
+    m_details->setSpacing(6);
+    m_unitPrice = cartRowCaption(text.unitPrice, QStringLiteral("lineUnitPrice"), this);
+    m_unitPrice->setForegroundRole(QPalette::PlaceholderText);
+    m_details->addWidget(m_unitPrice);
     if (!staff.empty()) {
-        auto* picker = new QToolButton(this);
-        picker->setObjectName(QStringLiteral("staffPicker"));
-        picker->setText(text.staffLabel);
-        picker->setToolTip(QStringLiteral("Who did this service"));
-        picker->setPopupMode(QToolButton::InstantPopup);
-        picker->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        picker->setAutoRaise(true);
-        const QColor colour = text.staffAssigned ? Palette::purple() : Palette::warning();
-        picker->setIcon(SymbolIcons::icon(QStringLiteral("person.fill"), colour));
-        QFont bold = picker->font();
+        m_staffPicker = new QToolButton(this);
+        m_staffPicker->setObjectName(QStringLiteral("staffPicker"));
+        m_staffPicker->setText(text.staffLabel);
+        m_staffPicker->setToolTip(QStringLiteral("Who did this service"));
+        m_staffPicker->setPopupMode(QToolButton::InstantPopup);
+        m_staffPicker->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        m_staffPicker->setAutoRaise(true);
+        QFont bold = m_staffPicker->font();
         bold.setBold(true);
         bold.setPointSizeF(bold.pointSizeF() * 0.85);
-        picker->setFont(bold);
-        picker->setStyleSheet(Palette::textStyle(colour));
-        auto* menu = new QMenu(picker);
-        menu->setObjectName(QStringLiteral("staffMenu"));
+        m_staffPicker->setFont(bold);
+        m_staffMenu = new QMenu(m_staffPicker);
+        m_staffMenu->setObjectName(QStringLiteral("staffMenu"));
         for (StaffMember* member : staff)
-            connect(menu->addAction(member->name()), &QAction::triggered, this, [this, member] { emit staffChosen(member); });
-        if (text.staffAssigned) {
-            menu->addSeparator();
-            QAction* nobody = menu->addAction(QStringLiteral("Nobody"));
-            nobody->setObjectName(QStringLiteral("staffNobodyAction"));
-            connect(nobody, &QAction::triggered, this, [this] { emit staffChosen(nullptr); });
-        }
-        picker->setMenu(menu);
-        details->addWidget(picker);
+            connect(m_staffMenu->addAction(member->name()), &QAction::triggered, this, [this, member] { emit staffChosen(member); });
+        m_staffPicker->setMenu(m_staffMenu);
+        m_details->addWidget(m_staffPicker);
+        showStaff(text.staffAssigned);
     }
-    if (text.priceChanged) {
-        QLabel* note = cartRowCaption(QStringLiteral("price changed"), QStringLiteral("linePriceChanged"), this);
-        note->setStyleSheet(Palette::textStyle(Palette::purple()));
-        details->addWidget(note);
-    }
-    if (!text.discountNote.isEmpty()) {
-        QLabel* note = cartRowCaption(text.discountNote, QStringLiteral("lineDiscountNote"), this);
-        note->setStyleSheet(Palette::textStyle(Palette::warning()));
-        details->addWidget(note);
-    }
-    details->addStretch(1);
-    info->addLayout(details);
+    m_details->addStretch(1);
+    m_priceChanged = showNote(nullptr, text.priceChanged, QStringLiteral("price changed"), QStringLiteral("linePriceChanged"),
+                              Palette::purple(), nullptr);
+    m_discountNote = showNote(nullptr, !text.discountNote.isEmpty(), text.discountNote, QStringLiteral("lineDiscountNote"),
+                              Palette::warning(), nullptr);
+    info->addLayout(m_details);
     row->addLayout(info, 1);
 
     QFont big = font();
@@ -105,37 +91,37 @@ CartLineRow::CartLineRow(const QUuid& lineID, const CartLineRowText& text, const
     big.setPointSizeF(big.pointSizeF() * 1.2);
     big.setStyleHint(QFont::Monospace);
     if (text.measured) {
-        auto* amount = new QPushButton(text.quantity, this);
-        amount->setObjectName(QStringLiteral("amountButton"));
-        amount->setToolTip(QStringLiteral("Change the amount"));
-        amount->setMinimumWidth(90);
-        amount->setAutoDefault(false);
-        amount->setFont(big);
-        connect(amount, &QPushButton::clicked, this, &CartLineRow::editQuantityRequested);
-        row->addWidget(amount);
+        m_amount = new QPushButton(text.quantity, this);
+        m_amount->setObjectName(QStringLiteral("amountButton"));
+        m_amount->setToolTip(QStringLiteral("Change the amount"));
+        m_amount->setMinimumWidth(90);
+        m_amount->setAutoDefault(false);
+        m_amount->setFont(big);
+        connect(m_amount, &QPushButton::clicked, this, &CartLineRow::editQuantityRequested);
+        row->addWidget(m_amount);
     } else {
         QToolButton* minus = cartRowRoundButton(QStringLiteral("minus"), QStringLiteral("minusButton"), this);
-        auto* quantity = new QLabel(text.quantity, this);
-        quantity->setObjectName(QStringLiteral("quantityLabel"));
-        quantity->setFont(big);
-        quantity->setAlignment(Qt::AlignCenter);
-        quantity->setMinimumWidth(32);
+        m_quantity = new QLabel(text.quantity, this);
+        m_quantity->setObjectName(QStringLiteral("quantityLabel"));
+        m_quantity->setFont(big);
+        m_quantity->setAlignment(Qt::AlignCenter);
+        m_quantity->setMinimumWidth(32);
         QToolButton* plus = cartRowRoundButton(QStringLiteral("plus"), QStringLiteral("plusButton"), this);
         connect(minus, &QToolButton::clicked, this, &CartLineRow::decrementRequested);
         connect(plus, &QToolButton::clicked, this, &CartLineRow::incrementRequested);
         row->addWidget(minus);
-        row->addWidget(quantity);
+        row->addWidget(m_quantity);
         row->addWidget(plus);
     }
 
-    auto* total = new QLabel(text.lineTotal, this);
-    total->setObjectName(QStringLiteral("lineTotal"));
+    m_total = new QLabel(text.lineTotal, this);
+    m_total->setObjectName(QStringLiteral("lineTotal"));
     QFont boldBody = font();
     boldBody.setBold(true);
-    total->setFont(boldBody);
-    total->setMinimumWidth(80);
-    total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(total);
+    m_total->setFont(boldBody);
+    m_total->setMinimumWidth(80);
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m_total);
 
     auto* more = new QToolButton(this);
     more->setObjectName(QStringLiteral("lineMenuButton"));
@@ -147,18 +133,85 @@ CartLineRow::CartLineRow(const QUuid& lineID, const CartLineRowText& text, const
     more->setAccessibleName(QStringLiteral("Line actions"));
     auto* menu = new QMenu(more);
     menu->setObjectName(QStringLiteral("lineMenu"));
-    QAction* quantityAction = menu->addAction(text.quantityMenuTitle);
-    quantityAction->setObjectName(QStringLiteral("changeQuantityAction"));
+    m_quantityAction = menu->addAction(text.quantityMenuTitle);
+    m_quantityAction->setObjectName(QStringLiteral("changeQuantityAction"));
     QAction* discountAction = menu->addAction(QStringLiteral("Line Discount…"));
     discountAction->setObjectName(QStringLiteral("lineDiscountAction"));
     QAction* priceAction = menu->addAction(QStringLiteral("Change Price…"));
     priceAction->setObjectName(QStringLiteral("changePriceAction"));
     QAction* removeAction = menu->addAction(QStringLiteral("Remove"));
     removeAction->setObjectName(QStringLiteral("removeLineAction"));
-    connect(quantityAction, &QAction::triggered, this, &CartLineRow::editQuantityRequested);
+    connect(m_quantityAction, &QAction::triggered, this, &CartLineRow::editQuantityRequested);
     connect(discountAction, &QAction::triggered, this, &CartLineRow::editDiscountRequested);
     connect(priceAction, &QAction::triggered, this, &CartLineRow::editPriceRequested);
     connect(removeAction, &QAction::triggered, this, &CartLineRow::removeRequested);
     more->setMenu(menu);
     row->addWidget(more);
+}
+
+bool CartLineRow::fits(const CartLineRowText& text, const std::vector<StaffMember*>& staff) const
+{
+    return text.measured == m_measured && staff == m_staff;
+}
+
+void CartLineRow::setTexts(const CartLineRowText& text)
+{
+    // QLabel and the buttons skip a text that is already shown, so only changes cost a layout.
+    m_name->setText(text.name);
+    m_unitPrice->setText(text.unitPrice);
+    if (m_staffPicker) {
+        m_staffPicker->setText(text.staffLabel);
+        if (text.staffAssigned != m_staffAssigned)
+            showStaff(text.staffAssigned);
+    }
+    m_priceChanged = showNote(m_priceChanged, text.priceChanged, QStringLiteral("price changed"), QStringLiteral("linePriceChanged"),
+                              Palette::purple(), m_discountNote);
+    m_discountNote = showNote(m_discountNote, !text.discountNote.isEmpty(), text.discountNote, QStringLiteral("lineDiscountNote"),
+                              Palette::warning(), nullptr);
+    if (m_amount)
+        m_amount->setText(text.quantity);
+    if (m_quantity)
+        m_quantity->setText(text.quantity);
+    m_total->setText(text.lineTotal);
+    if (m_quantityAction->text() != text.quantityMenuTitle)
+        m_quantityAction->setText(text.quantityMenuTitle);
+}
+
+void CartLineRow::showStaff(bool assigned)
+{
+    m_staffAssigned = assigned;
+    const QColor colour = assigned ? Palette::purple() : Palette::warning();
+    m_staffPicker->setIcon(SymbolIcons::icon(QStringLiteral("person.fill"), colour));
+    m_staffPicker->setStyleSheet(Palette::textStyle(colour));
+    // "Nobody" is offered only once someone is chosen.
+    if (assigned && !m_nobody) {
+        m_staffSeparator = m_staffMenu->addSeparator();
+        m_nobody = m_staffMenu->addAction(QStringLiteral("Nobody"));
+        m_nobody->setObjectName(QStringLiteral("staffNobodyAction"));
+        connect(m_nobody, &QAction::triggered, this, [this] { emit staffChosen(nullptr); });
+    } else if (!assigned && m_nobody) {
+        delete m_nobody;
+        delete m_staffSeparator;
+        m_nobody = nullptr;
+        m_staffSeparator = nullptr;
+    }
+}
+
+// A note under the name, made when it is first needed and gone again when it no longer is; it
+// goes before `before`, or before the stretch that ends the details.
+QLabel* CartLineRow::showNote(QLabel* note, bool shown, const QString& text, const QString& name, const QColor& colour, QWidget* before)
+{
+    if (!shown) {
+        delete note;
+        return nullptr;
+    }
+    if (note) {
+        note->setText(text);
+        return note;
+    }
+    note = cartRowCaption(text, name, this);
+    note->setStyleSheet(Palette::textStyle(colour));
+    const int index = before ? m_details->indexOf(before) : -1;
+    m_details->insertWidget(index >= 0 ? index : m_details->count() - 1, note);
+    return note;
 }

@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -76,7 +77,7 @@ CartPanelView::CartPanelView(POSViewModel& viewModel, SessionStore& session, App
         FetchDescriptor<StaffMember> staff;
         staff.where(QStringLiteral("isActive"), true).sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized));
         m_staff = new LiveQuery<StaffMember>(environment->modelContext(), staff, this);
-        connect(m_staff, &LiveQueryBase::resultsChanged, this, &CartPanelView::rebuildRows);
+        connect(m_staff, &LiveQueryBase::resultsChanged, this, &CartPanelView::updateRows);
         // Prices, names and the currency may be edited on other screens while a sale is open.
         connect(&environment->modelContext(), &ModelContext::didChange, this, [this](const QStringList& types) {
             if (types.contains(AppSettings::entityDescriptor().name) || types.contains(Product::entityDescriptor().name)
@@ -355,61 +356,91 @@ void CartPanelView::refresh()
     m_cancelSale->setEnabled(hasLines);
     m_hold->setEnabled(hasLines);
     m_pay->setEnabled(hasLines);
-    rebuildRows();
+    updateRows();
     refreshTotals();
 }
 
-void CartPanelView::rebuildRows()
+void CartPanelView::updateRows()
 {
-    // Rows are made anew from the cart; an old row may be the one whose button started this, so
-    // it is only taken out now and deleted later.
+    // A line keeps its row while it is in the cart, so a change costs only the texts that differ
+    // and a scan only the new line's row.
+    const Cart& cart = m_model->viewModel().cart();
+    m_linesStack->setCurrentWidget(cart.lines.empty() ? static_cast<QWidget*>(m_empty) : m_scroll);
+    const std::vector<CartLineRowText> texts = m_model->lineRows();
+    static const std::vector<StaffMember*> noStaff;
+    const std::vector<StaffMember*>& activeStaff = m_staff ? m_staff->results() : noStaff;
+    std::vector<CartLineRow*> rows;
+    rows.reserve(cart.lines.size());
+    for (size_t i = 0; i < cart.lines.size() && i < texts.size(); ++i) {
+        const CartLine& line = cart.lines[i];
+        const std::vector<StaffMember*>& staff = line.product && line.product->askForStaff() ? activeStaff : noStaff;
+        const auto kept = std::find_if(m_rows.begin(), m_rows.end(), [&](CartLineRow* row) { return row && row->lineID() == line.id; });
+        if (kept != m_rows.end() && (*kept)->fits(texts[i], staff)) {
+            (*kept)->setTexts(texts[i]);
+            rows.push_back(*kept);
+            *kept = nullptr;
+        } else {
+            rows.push_back(makeRow(line.id, texts[i], staff));
+        }
+    }
+    // The rows left over belong to lines that are gone (or now need other controls). One may be
+    // the row whose button started this, so it is only taken out now and deleted later.
     for (CartLineRow* row : m_rows) {
+        if (!row)
+            continue;
         row->hide();
         row->setParent(nullptr);
         row->deleteLater();
     }
-    m_rows.clear();
-    const Cart& cart = m_model->viewModel().cart();
-    m_linesStack->setCurrentWidget(cart.lines.empty() ? static_cast<QWidget*>(m_empty) : m_scroll);
-    for (size_t i = 0; i < cart.lines.size(); ++i) {
-        const CartLine& line = cart.lines[i];
-        std::vector<StaffMember*> staff;
-        if (m_staff && line.product && line.product->askForStaff())
-            staff = m_staff->results();
-        const QUuid id = line.id;
-        auto* row = new CartLineRow(id, m_model->lineRow(int(i)), staff, m_rowsHost);
-        connect(row, &CartLineRow::incrementRequested, this, [this, id] { m_model->increment(id); });
-        connect(row, &CartLineRow::decrementRequested, this, [this, id] { m_model->decrement(id); });
-        connect(row, &CartLineRow::removeRequested, this, [this, id] { m_model->remove(id); });
-        connect(row, &CartLineRow::editQuantityRequested, this, [this, id] { m_model->viewModel().setEditingQuantityLineID(id); });
-        connect(row, &CartLineRow::editDiscountRequested, this, [this, id] { openDiscountPopover(id); });
-        connect(row, &CartLineRow::editPriceRequested, this, [this, id] { openPricePopover(id); });
-        connect(row, &CartLineRow::staffChosen, this, [this, id](StaffMember* member) { m_model->chooseStaff(id, member); });
-        m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
-        m_rows.push_back(row);
+    m_rows = std::move(rows);
+    // The rows in the cart's order, before the closing stretch; rows already in place stay put.
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        QLayoutItem* item = m_rowsLayout->itemAt(i);
+        if (item && item->widget() == m_rows[size_t(i)])
+            continue;
+        m_rowsLayout->removeWidget(m_rows[size_t(i)]);
+        m_rowsLayout->insertWidget(i, m_rows[size_t(i)]);
     }
+}
+
+CartLineRow* CartPanelView::makeRow(const QUuid& id, const CartLineRowText& text, const std::vector<StaffMember*>& staff)
+{
+    auto* row = new CartLineRow(id, text, staff, m_rowsHost);
+    connect(row, &CartLineRow::incrementRequested, this, [this, id] { m_model->increment(id); });
+    connect(row, &CartLineRow::decrementRequested, this, [this, id] { m_model->decrement(id); });
+    connect(row, &CartLineRow::removeRequested, this, [this, id] { m_model->remove(id); });
+    connect(row, &CartLineRow::editQuantityRequested, this, [this, id] { m_model->viewModel().setEditingQuantityLineID(id); });
+    connect(row, &CartLineRow::editDiscountRequested, this, [this, id] { openDiscountPopover(id); });
+    connect(row, &CartLineRow::editPriceRequested, this, [this, id] { openPricePopover(id); });
+    connect(row, &CartLineRow::staffChosen, this, [this, id](StaffMember* member) { m_model->chooseStaff(id, member); });
+    return row;
 }
 
 void CartPanelView::refreshTotals()
 {
-    m_lineDiscountsRow->hide();
-    m_pointsRow->hide();
+    // Rows are shown or hidden only when that changes: each flip lays the totals out again.
+    bool lineDiscounts = false;
+    bool points = false;
     for (const CartTotalsRow& row : m_model->totalsRows()) {
         if (row.label == QLatin1String("Subtotal")) {
             m_subtotal->setText(row.value);
         } else if (row.label == QLatin1String("Line Discounts")) {
             m_lineDiscounts->setText(row.value);
-            m_lineDiscountsRow->show();
+            lineDiscounts = true;
         } else if (row.label.startsWith(QLatin1String("Points"))) {
             m_pointsLabel->setText(row.label);
             m_points->setText(row.value);
-            m_pointsRow->show();
+            points = true;
         } else {
             m_taxLabel->setText(row.label);
             m_tax->setText(row.value);
         }
     }
     m_total->setText(m_model->totalText());
+    if (m_lineDiscountsRow->isVisibleTo(this) != lineDiscounts)
+        m_lineDiscountsRow->setVisible(lineDiscounts);
+    if (m_pointsRow->isVisibleTo(this) != points)
+        m_pointsRow->setVisible(points);
 }
 
 void CartPanelView::showApprovalSheet()

@@ -23,6 +23,7 @@ class QToolButton;
 class QVBoxLayout;
 class SessionStore;
 class StaffMember;
+struct CartLineRowText;
 template <class T> class LiveQuery;
 
 // The cart side of the workspace: the sale's header with Held Sales, Cancel and the customer,
@@ -54,7 +55,8 @@ signals:
 
 private:
     void refresh();
-    void rebuildRows();
+    void updateRows();
+    CartLineRow* makeRow(const QUuid& lineID, const CartLineRowText& text, const std::vector<StaffMember*>& staff);
     void refreshTotals();
     void showApprovalSheet();
     QFrame* makePopover(const QString& name, const QString& title, QLabel** caption, QLineEdit** field, const QString& placeholder,

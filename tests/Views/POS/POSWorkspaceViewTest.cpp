@@ -8,6 +8,7 @@
 #include "Models/Staff.h"
 #include "Services/CheckoutTestStore.h"
 #include "Services/POSActionBus.h"
+#include "ViewModels/CartPanelModel.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/POSWorkspaceModel.h"
 #include "Views/Navigation/MainNavigationView.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -225,6 +227,48 @@ TEST_F(WorkspaceScreen, RingUpByKeyboardApproveADiscountHoldRecallAndStartAgain)
     const qsizetype asked = presenter.asked.size();
     POSActionBus::run(bus.newSale());  // nothing to lose: no question
     EXPECT_EQ(presenter.asked.size(), asked);
+}
+
+TEST_F(WorkspaceScreen, ALineKeepsItsRowThroughChangesAndRemovingItTakesOnlyThatRow)
+{
+    Product* sugar = s.product("Sugar", 5);
+    s.ctx.save();
+    scan(QStringLiteral("111"));
+    scan(QStringLiteral("222"));
+    vm.addToCart(sugar);
+    settle();
+    const std::vector<CartLineRow*> before = rows();
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_LT(before[0]->y(), before[1]->y());
+    EXPECT_LT(before[1]->y(), before[2]->y());
+
+    // A quantity and a discount change the texts of the very same row.
+    QTest::mouseClick(before[0]->findChild<QToolButton*>(QStringLiteral("plusButton")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(text(before[0], "quantityLabel"), QStringLiteral("2"));
+    EXPECT_EQ(text(before[0], "lineTotal"), QStringLiteral("₵20.00"));
+    const QUuid oilLine = vm.cart().lines[1].id;
+    view->cartPanel()->model().applyLineDiscount(oilLine, QStringLiteral("1"));
+    settle();
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(text(before[1], "lineDiscountNote"), QStringLiteral("-₵1.00 disc."));
+    view->cartPanel()->model().applyLineDiscount(oilLine, QStringLiteral("0"));
+    settle();
+    EXPECT_EQ(text(before[1], "lineDiscountNote"), QStringLiteral("<none>"));
+
+    // Removing the middle line takes its row and leaves the others where they were.
+    const QPointer<CartLineRow> oilRow = before[1];
+    menu(before[1], "removeLineAction");
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rows()[0], before[0]);
+    EXPECT_EQ(rows()[1], before[2]);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(oilRow.isNull());
+    EXPECT_EQ(view->cartPanel()->findChildren<CartLineRow*>().size(), 2);
+    EXPECT_EQ(text(rows()[1], "lineName"), QStringLiteral("Sugar"));
+    EXPECT_LT(rows()[0]->y(), rows()[1]->y());
+    EXPECT_EQ(text(view.get(), "totalValue"), QStringLiteral("₵25.00"));
 }
 
 TEST_F(WorkspaceScreen, ASaleShowsItsReceiptThenItsProblems)
