@@ -90,10 +90,18 @@ void settingsShow(SettingsView& view)
     showAsActiveWindow(view);
 }
 
+// Other screens' tests register the built sections; these tests count the settings' own.
+void settingsClearOptionalSections()
+{
+    for (auto slot : {SettingsView::Slot::stores, SettingsView::Slot::accounting, SettingsView::Slot::backup})
+        SettingsView::registerSection(slot, {});
+}
+
 } // namespace
 
 TEST(SettingsView, ShowsOnlyLoadingUntilTheStoreHasItsSettings)
 {
+    settingsClearOptionalSections();
     SettingsScreenFixture f(false);
     SettingsView view(f.env, f.session, &f.bus);
     settingsShow(view);
@@ -114,6 +122,7 @@ TEST(SettingsView, ShowsOnlyLoadingUntilTheStoreHasItsSettings)
 
 TEST(SettingsView, SectionsStandInTheirOrderWithOtherFeaturesInTheirPlaces)
 {
+    settingsClearOptionalSections();
     SettingsScreenFixture f;
     const QStringList own{"Business Identity", "Currency & Tax", "Taxes", "Receipt", "Cash Drawer", "Products & Inventory",
                           "Loyalty Points", "Approvals & Audit Log", "Services, Staff & Appointments", "User Accounts"};
