@@ -13,7 +13,7 @@ class Payment : public Record {
 
     DRAVIK_FIELD(QUuid, id, setId)
     DRAVIK_TO_ONE(Sale, sale, setSale, L_sale)
-    DRAVIK_FIELD(QString, methodRaw, setMethodRaw, QStringLiteral("cash"))
+    DRAVIK_LOOKUP_FIELD(QString, methodRaw, setMethodRaw, QStringLiteral("cash"))
     DRAVIK_FIELD(double, amount, setAmount, 0)
     DRAVIK_FIELD(double, tenderedAmount, setTenderedAmount, 0)
     DRAVIK_FIELD(double, changeGiven, setChangeGiven, 0)

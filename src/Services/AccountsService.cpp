@@ -14,6 +14,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -35,49 +36,96 @@ std::vector<CustomerPayment*> AccountsService::payments(const Customer& customer
                                                      .sortedBy(SortField::asc(QStringLiteral("timestamp"))));
 }
 
-std::vector<AccountEntry> AccountsService::ledger(const Customer& customer)
+namespace {
+
+bool isAccountTender(const Payment& p) { return p.methodRaw() == QLatin1String("onAccount"); }
+
+bool isVoided(const Sale& sale) { return sale.statusRaw() == QLatin1String("voided"); }
+
+AccountEntry accountTenderEntry(const Sale& sale, const Payment& p)
 {
-    std::vector<AccountEntry> entries;
-    for (Sale* sale : customer.sales()) {
-        if (sale->statusRaw() == QLatin1String("voided"))
-            continue;
-        for (Payment* p : sale->payments()) {
-            if (p->methodRaw() != QLatin1String("onAccount"))
-                continue;
-            AccountEntry e;
-            e.id = p->id();
-            e.date = sale->timestamp();
-            e.reference = sale->invoiceNumber();
-            if (p->amount() >= 0) {
-                e.kind = AccountEntry::Kind::creditSale;
-                e.charge = p->amount();
-            } else {
-                e.kind = AccountEntry::Kind::refundToAccount;
-                e.credit = -p->amount();
-            }
-            entries.push_back(e);
-        }
+    AccountEntry e;
+    e.id = p.id();
+    e.date = sale.timestamp();
+    e.reference = sale.invoiceNumber();
+    if (p.amount() >= 0) {
+        e.kind = AccountEntry::Kind::creditSale;
+        e.charge = p.amount();
+    } else {
+        e.kind = AccountEntry::Kind::refundToAccount;
+        e.credit = -p.amount();
     }
-    for (CustomerPayment* p : payments(customer)) {
-        AccountEntry e;
-        e.id = p->id();
-        e.date = p->timestamp();
-        e.kind = AccountEntry::Kind::payment;
-        e.credit = p->amount();
-        QStringList parts;
-        parts << PaymentMethodTypes::title(Enums::fromRaw(p->methodRaw(), PaymentMethodType::cash));
-        if (!p->reference().isEmpty())
-            parts << p->reference();
-        e.reference = parts.join(QLatin1Char(' '));
-        entries.push_back(e);
-    }
+    return e;
+}
+
+AccountEntry accountPaymentEntry(const CustomerPayment& p)
+{
+    AccountEntry e;
+    e.id = p.id();
+    e.date = p.timestamp();
+    e.kind = AccountEntry::Kind::payment;
+    e.credit = p.amount();
+    QStringList parts;
+    parts << PaymentMethodTypes::title(Enums::fromRaw(p.methodRaw(), PaymentMethodType::cash));
+    if (!p.reference().isEmpty())
+        parts << p.reference();
+    e.reference = parts.join(QLatin1Char(' '));
+    return e;
+}
+
+// Oldest first, each with the balance after it.
+void runLedger(std::vector<AccountEntry>& entries)
+{
     std::stable_sort(entries.begin(), entries.end(), [](const AccountEntry& a, const AccountEntry& b) { return a.date < b.date; });
     double running = 0;
     for (AccountEntry& e : entries) {
         running += e.charge - e.credit;
         e.balance = Rounding::money(running);
     }
+}
+
+} // namespace
+
+std::vector<AccountEntry> AccountsService::ledger(const Customer& customer)
+{
+    std::vector<AccountEntry> entries;
+    for (Sale* sale : customer.sales()) {
+        if (isVoided(*sale))
+            continue;
+        for (Payment* p : sale->payments())
+            if (isAccountTender(*p))
+                entries.push_back(accountTenderEntry(*sale, *p));
+    }
+    for (CustomerPayment* p : payments(customer))
+        entries.push_back(accountPaymentEntry(*p));
+    runLedger(entries);
     return entries;
+}
+
+std::unordered_map<const Customer*, std::vector<AccountEntry>> AccountsService::ledgers(const std::vector<Customer*>& customers)
+{
+    std::unordered_map<const Customer*, std::vector<AccountEntry>> out;
+    out.reserve(customers.size());
+    for (const Customer* c : customers)
+        out[c];
+    // Every customer at once from the on-account tenders (read through the method's index) and
+    // the account payments, instead of every customer's sales one by one.
+    for (Payment* p : m_modelContext.fetch<Payment>(FetchDescriptor<Payment>{}.where(QStringLiteral("methodRaw"), Value(QStringLiteral("onAccount"))))) {
+        const Sale* sale = p->sale();
+        if (!sale || isVoided(*sale))
+            continue;
+        const auto it = out.find(sale->customer());
+        if (it != out.end())
+            it->second.push_back(accountTenderEntry(*sale, *p));
+    }
+    for (CustomerPayment* p : m_modelContext.fetch<CustomerPayment>(FetchDescriptor<CustomerPayment>{}.sortedBy(SortField::asc(QStringLiteral("timestamp"))))) {
+        const auto it = out.find(p->customer());
+        if (it != out.end())
+            it->second.push_back(accountPaymentEntry(*p));
+    }
+    for (auto& [customer, entries] : out)
+        runLedger(entries);
+    return out;
 }
 
 double AccountsService::balance(const Customer& customer)
@@ -172,8 +220,9 @@ std::array<double, 4> AccountsService::age(const std::vector<AccountEntry>& ledg
 std::vector<AgedBalance> AccountsService::agedBalances(const std::vector<Customer*>& customers, const QDateTime& asOf)
 {
     std::vector<AgedBalance> rows;
+    const auto all = ledgers(customers);
     for (const Customer* c : customers) {
-        const auto buckets = age(ledger(*c), asOf);
+        const auto buckets = age(all.at(c), asOf);
         AgedBalance row{c->id(), c->name(), c->phone(), c->creditLimit(), buckets[0], buckets[1], buckets[2], buckets[3]};
         if (row.balance() > 0.005)
             rows.push_back(row);
@@ -217,7 +266,9 @@ AccountStatement AccountsService::statement(const Customer& customer, const std:
 double AccountsService::totalOwed(const std::vector<Customer*>& customers)
 {
     double total = 0;
+    const auto all = ledgers(customers);
     for (const Customer* c : customers)
-        total += balance(*c);
+        if (const auto& entries = all.at(c); !entries.empty())
+            total += entries.back().balance;
     return Rounding::money(total);
 }

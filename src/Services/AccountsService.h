@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class Customer;
@@ -53,6 +54,8 @@ public:
 
 private:
     std::vector<CustomerPayment*> payments(const Customer& customer);
+    // The ledgers of the customers given, each as ledger() gives it.
+    std::unordered_map<const Customer*, std::vector<AccountEntry>> ledgers(const std::vector<Customer*>& customers);
 
     ModelContext& m_modelContext;
 };

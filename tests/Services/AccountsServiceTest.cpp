@@ -347,3 +347,40 @@ TEST(AccountsStore, ACustomersFiguresReadOnlyTheirOwnRecords)
     for (const EntityDescriptor* type : {&Sale::entityDescriptor(), &Payment::entityDescriptor(), &CustomerPayment::entityDescriptor()})
         EXPECT_FALSE(c.isLoaded(*type)) << type->name.toStdString();
 }
+
+TEST_F(AccountsFixture, EveryCustomersFiguresAtOnceAgreeWithEachLedger)
+{
+    Customer* ama = s.customer("Ama");
+    Customer* yaw = s.customer("Yaw");
+    Customer* notListed = s.customer("Esi");
+    Sale* voided = sale("INV-1", {{PaymentMethodType::onAccount, 40}});
+    sale("INV-2", {{PaymentMethodType::cash, 10}, {PaymentMethodType::onAccount, 60}});
+    sale("INV-3", {{PaymentMethodType::onAccount, -20}});
+    sale("INV-4", {{PaymentMethodType::onAccount, 75.5}}, ama);
+    sale("INV-5", {{PaymentMethodType::onAccount, 30}}, notListed);
+    sale("INV-6", {{PaymentMethodType::card, 99}}, yaw);
+    voided->setStatusRaw(QStringLiteral("voided"));
+    s.ctx.save();
+    s.clock.advanceSeconds(45 * 86400);
+    accounts.receivePayment(*ama, 25.5, PaymentMethodType::cash, QString(), QString(), s.cashier, s.shift);
+    // Not saved yet: the figures still count it, as each ledger does.
+    auto* pending = s.ctx.create<Payment>(PaymentMethodType::onAccount, 12.25, 12.25, 0.0, QString());
+    pending->setSale(s.ctx.create<Sale>(QStringLiteral("INV-7"), s.cashier, yaw, s.shift));
+
+    const std::vector<Customer*> listed{kofi, ama, yaw};
+    double each = 0;
+    for (Customer* c : listed)
+        each += accounts.balance(*c);
+    EXPECT_DOUBLE_EQ(each, 40 + 50 + 12.25);
+    EXPECT_DOUBLE_EQ(accounts.totalOwed(listed), each);
+
+    const auto rows = accounts.agedBalances(listed, Clock::now());
+    ASSERT_EQ(rows.size(), 3u);
+    for (const AgedBalance& row : rows) {
+        Customer* c = row.id == kofi->id() ? kofi : row.id == ama->id() ? ama : yaw;
+        const auto buckets = AccountsService::age(accounts.ledger(*c), Clock::now());
+        EXPECT_DOUBLE_EQ(row.current, buckets[0]) << row.customerName.toStdString();
+        EXPECT_DOUBLE_EQ(row.days31to60, buckets[1]) << row.customerName.toStdString();
+        EXPECT_DOUBLE_EQ(row.balance(), accounts.balance(*c)) << row.customerName.toStdString();
+    }
+}
