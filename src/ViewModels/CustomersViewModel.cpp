@@ -151,7 +151,17 @@ template <class F> void CustomersViewModel::edit(F&& change, bool saveNow)
     Customer* c = selected();
     if (!c)
         return;
-    m_edited.try_emplace(c, SavedFields{c->name(), c->phone(), c->email(), c->address(), c->allowCredit(), c->creditLimit()});
+    m_edits.remember(c, [c]() -> std::function<void()> {
+        return [c, name = c->name(), phone = c->phone(), email = c->email(), address = c->address(), allowCredit = c->allowCredit(),
+                creditLimit = c->creditLimit()] {
+            c->setName(name);
+            c->setPhone(phone);
+            c->setEmail(email);
+            c->setAddress(address);
+            c->setAllowCredit(allowCredit);
+            c->setCreditLimit(creditLimit);
+        };
+    });
     change(*c);
     if (saveNow)
         save();
@@ -212,23 +222,13 @@ bool CustomersViewModel::save()
     if (!m_environment)
         return true;
     try {
-        m_environment->modelContext().save();
+        // A failed save puts back only this screen's edits; the record shows what the store holds.
+        m_edits.save(m_environment->modelContext());
     } catch (const StoreError& e) {
-        // Only this screen's unsaved edits go; the record shows what the store holds again.
-        for (auto& [customer, saved] : m_edited) {
-            customer->setName(saved.name);
-            customer->setPhone(saved.phone);
-            customer->setEmail(saved.email);
-            customer->setAddress(saved.address);
-            customer->setAllowCredit(saved.allowCredit);
-            customer->setCreditLimit(saved.creditLimit);
-        }
-        m_edited.clear();
         setError(e.message());
         refresh();
         return false;
     }
-    m_edited.clear();
     setError(QString());
     return true;
 }
@@ -262,7 +262,7 @@ void CustomersViewModel::deleteSelected()
         refresh();
         return;
     }
-    m_edited.erase(c);
+    m_edits.forget(c);
     setError(QString());
     select(QUuid());
     refresh();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ViewModels/UnsavedEdits.h"
+
 #include "Services/AccountEntry.h"
 #include "Services/PDFTableDocument.h"
 
@@ -121,13 +123,6 @@ private:
     std::vector<Customer*> m_customers;
     QString m_searchText;
     QUuid m_selectedCustomerID;
-    // The stored fields of each customer this screen edited since the last save, so a failed save
-    // puts back exactly this screen's edits.
-    struct SavedFields {
-        QString name, phone, email, address;
-        bool allowCredit = false;
-        double creditLimit = 0;
-    };
-    std::map<Customer*, SavedFields> m_edited;
+    UnsavedEdits m_edits;
     QString m_errorMessage;
 };
