@@ -4,11 +4,11 @@
 #include "Persistence/SqliteFailure.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
 namespace detail {
 
@@ -63,19 +63,95 @@ thread_local TextSharing* t_textSharing = nullptr;
 
 constexpr int kSharedColumns = 64;
 constexpr int kSharedTextBytes = 512;
-constexpr std::size_t kSharedTextsPerColumn = 8192;
+// A column's previous text is kept to compare when it is at most this long (a tax mix fits).
+constexpr int kPreviousBytes = 64;
+// Texts up to this long are kept in the thread's table; longer ones are converted as they come.
+constexpr int kSlotBytes = 60;
+// 16384 pairs of 96-byte slots (3 MiB) plus the strings they hold: room for two columns of a few
+// thousand names each; a text meeting another in its pair's first slot still has the second.
+constexpr int kSetBits = 14;
+// A column is judged early, after this many table lookups: invoice numbers never hit, while
+// a few thousand names have already repeated a few dozen times, and even a catalogue of tens
+// of thousands a few times ...
+constexpr std::uint64_t kFirstJudgement = 1024;
+// ... and again once the read is long enough for most names to have repeated.
+constexpr std::uint64_t kSecondJudgement = 8192;
 
-struct SharedTextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+// One slot of the thread's table: a text's bytes and the string made from them. A hit on a
+// name or a code (up to 28 bytes) in a pair's first slot reads one cache line.
+struct SharedTextSlot {
+    std::uint64_t hash = 0;
+    QString text;
+    std::uint32_t size = 0;  // 0 while empty: empty texts are never kept
+    char bytes[kSlotBytes] = {};
 };
+static_assert(sizeof(SharedTextSlot) == 96);
+
+struct alignas(64) SharedTextPair {
+    SharedTextSlot slot[2];
+};
+
+// Bytes to strings in a fixed table of slot pairs: no nodes, no rehash; a new text takes its
+// pair's first slot and the text there moves to the second. It only maps bytes to immutable
+// strings, so it never goes stale and is kept for the thread's life: a fresh read starts with
+// the names the last one left.
+struct SharedTexts {
+    std::unique_ptr<SharedTextPair[]> table;
+    std::uint64_t hashMask = ~std::uint64_t(0);  // 0 while tests make every text meet in one pair
+};
+
+thread_local SharedTexts t_sharedTexts;
+
+inline std::uint64_t textLoad64(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline std::uint64_t textLoad32(const char* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline std::uint64_t textMix(std::uint64_t a, std::uint64_t b)
+{
+    const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+    return std::uint64_t(r) ^ std::uint64_t(r >> 64);
+}
+
+// 8 bytes at a time, the last chunk overlapping the one before; the size goes in first, so
+// overlaps and short texts cannot alias.
+std::uint64_t textHash(const char* p, std::size_t n)
+{
+    constexpr std::uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull;
+    std::uint64_t h = textMix(n ^ k0, k1);
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8)
+            h = textMix(h ^ textLoad64(p + i), k1);
+        h = textMix(h ^ textLoad64(p + n - 8), k1);
+    } else if (n >= 4) {
+        h = textMix(h ^ (textLoad32(p) | (textLoad32(p + n - 4) << 32)), k1);
+    } else if (n > 0) {
+        h = textMix(h ^ (std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8
+                     | std::uint64_t(std::uint8_t(p[n - 1])) << 16),
+                k1);
+    }
+    return textMix(h, k0);
+}
 
 } // namespace
 
+void collideSharedTextsForTests(bool on) { t_sharedTexts.hashMask = on ? 0 : ~std::uint64_t(0); }
+
 struct TextSharing::Column {
-    std::unordered_map<std::string, QString, SharedTextHash, std::equal_to<>> texts;
-    std::size_t lookups = 0;
-    std::size_t hits = 0;
+    int previousSize = -1;  // none yet, or too long to keep
+    char previousBytes[kPreviousBytes];
+    QString previous;
+    std::uint64_t lookups = 0;
+    std::uint64_t hits = 0;
     bool off = false;
 };
 
@@ -100,25 +176,54 @@ QString TextSharing::text(int column, const char* utf8, int size)
         m_columnCount = column + 1;
     }
     Column& c = m_columns[column];
-    if (c.off)
-        return QString::fromUtf8(utf8, size);
+    // Type, unit, tax mix and staff name mostly repeat row after row.
+    if (size == c.previousSize && std::memcmp(c.previousBytes, utf8, std::size_t(size)) == 0)
+        return c.previous;
+    const auto remember = [&](QString text) {
+        if (size <= kPreviousBytes) {
+            c.previousSize = size;
+            std::memcpy(c.previousBytes, utf8, std::size_t(size));
+            QString(text).swap(c.previous);
+        } else {
+            c.previousSize = -1;
+        }
+        return text;
+    };
+    if (c.off || size == 0 || size > kSlotBytes)
+        return remember(QString::fromUtf8(utf8, size));
+
+    SharedTexts& shared = t_sharedTexts;
+    if (!shared.table)
+        shared.table.reset(new SharedTextPair[std::size_t(1) << kSetBits]);
+    const std::uint64_t hash = textHash(utf8, std::size_t(size)) & shared.hashMask;
+    SharedTextSlot* pair = shared.table[hash >> (64 - kSetBits)].slot;
     ++c.lookups;
-    const std::string_view bytes(utf8, std::size_t(size));
-    if (auto it = c.texts.find(bytes); it != c.texts.end()) {
+    // The hash only picks the pair and rules out most strangers; the bytes decide.
+    const auto holds = [&](const SharedTextSlot& slot) {
+        return slot.hash == hash && slot.size == std::uint32_t(size) && std::memcmp(slot.bytes, utf8, std::size_t(size)) == 0;
+    };
+    if (holds(pair[0])) {
         ++c.hits;
-        return it->second;
+        return remember(pair[0].text);
     }
-    // A column of mostly distinct texts (invoice numbers) is not worth the lookups; one of a few
-    // thousand names repeats often enough once the read is long.
-    if (c.lookups >= kSharedTextsPerColumn && c.hits * 8 < c.lookups) {
-        c.off = true;
-        std::unordered_map<std::string, QString, SharedTextHash, std::equal_to<>>().swap(c.texts);
-        return QString::fromUtf8(utf8, size);
+    if (holds(pair[1])) {
+        ++c.hits;
+        std::swap(pair[0], pair[1]);  // the pair's first slot is the one used last
+        return remember(pair[0].text);
     }
     QString text = QString::fromUtf8(utf8, size);
-    if (c.texts.size() < kSharedTextsPerColumn)
-        c.texts.emplace(std::string(bytes), text);
-    return text;
+    // A column of mostly distinct texts (invoice numbers) is not worth the lookups nor the slots
+    // it would take from names that repeat.
+    if ((c.lookups >= kFirstJudgement && c.hits * 128 < c.lookups) || (c.lookups >= kSecondJudgement && c.hits * 8 < c.lookups)) {
+        c.off = true;
+    } else {
+        pair[1] = std::move(pair[0]);
+        pair[0].hash = hash;
+        pair[0].size = std::uint32_t(size);
+        std::memcpy(pair[0].bytes, utf8, std::size_t(size));
+        QString(text).swap(pair[0].text);
+    }
+    return remember(std::move(text));
 }
 
 QString columnText(sqlite3_stmt* s, int c)

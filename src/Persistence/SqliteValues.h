@@ -26,9 +26,11 @@ QByteArray columnBlob(sqlite3_stmt*, int);
 QUuid columnUuid(sqlite3_stmt*, int);
 QDateTime columnDate(sqlite3_stmt*, int);
 
-// While one is alive on this thread, columnText() hands out one string per distinct text of a
-// column instead of one per row: a year of sale lines repeats a few thousand product names and
-// tax mixes. Columns whose texts rarely repeat (invoice numbers) are soon read as they come.
+// While one is alive on this thread, columnText() hands out one string per distinct text instead
+// of one per row: a year of sale lines repeats a few thousand product names and tax mixes. A text
+// equal to the column's previous one is handed out again; others are looked up in a fixed table
+// kept by the thread across reads (short texts only, a few MiB at most). Columns whose texts
+// rarely repeat (invoice numbers) are soon read as they come.
 class TextSharing {
 public:
     TextSharing();
@@ -44,5 +46,9 @@ private:
     int m_columnCount = 0;
     TextSharing* m_previous;
 };
+
+// Tests: while on, every text of this thread gets one hash and lands in one pair of slots of the
+// table, so only the bytes tell texts apart.
+void collideSharedTextsForTests(bool on);
 
 } // namespace detail
