@@ -2,6 +2,7 @@
 #include "Persistence/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
 
 // Reads by period and by owner against reads of the whole type: two contexts over one file, one
@@ -69,7 +70,10 @@ public:
                 Order* a = byId<Order>(c, from);
                 if (!a || a->lines().empty())
                     return;
-                Line* line = a->lines()[std::size_t(pick) % a->lines().size()];
+                // By name: the two sides may hold an order's lines in different orders after a save.
+                std::vector<Line*> lines = a->lines().toVector();
+                std::sort(lines.begin(), lines.end(), [](Line* x, Line* y) { return x->name() < y->name(); });
+                Line* line = lines[std::size_t(pick) % lines.size()];
                 line->setOrder(pick % 3 == 0 ? nullptr : byId<Order>(c, to));
                 line->setItem(byId<Item>(c, item));
             });
@@ -82,7 +86,7 @@ public:
                 if (o && wholeOrder)
                     c.remove(o);
                 else if (o && !o->lines().empty())
-                    c.remove(o->lines()[0]);
+                    c.remove(*std::min_element(o->lines().begin(), o->lines().end(), [](Line* x, Line* y) { return x->name() < y->name(); }));
             });
         } else if (w < 75) {
             scopedQueries();
@@ -188,6 +192,9 @@ private:
         FetchDescriptor<Order> orders;
         FetchDescriptor<Line> lines;
         bool ofLines = false;
+        // Read through a to-many collection instead: an item's or an order's lines.
+        Item* linesOfItem = nullptr;
+        Order* linesOfOrder = nullptr;
         QString text;
     };
 
@@ -197,6 +204,21 @@ private:
         auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
         Asked a;
         a.ofLines = pick(3) == 0;
+        if (pick(5) == 0) {
+            // A collection: reference data's (an item's lines) fills itself on first use, however
+            // many of its members earlier reads brought in; history's (an order's lines) likewise.
+            a.ofLines = true;
+            if (pick(2) == 0) {
+                const QUuid id = m_items[std::size_t(pick(int(m_items.size())))];
+                a.linesOfItem = byId<Item>(c, id);
+                a.text += QStringLiteral(" collection of item ") + id.toString();
+            } else {
+                const QUuid id = m_orders[std::size_t(pick(int(m_orders.size())))];
+                a.linesOfOrder = byId<Order>(c, id);
+                a.text += QStringLiteral(" collection of order ") + id.toString();
+            }
+            return a;
+        }
         if (a.ofLines) {
             if (pick(2) == 0) {
                 const QUuid id = m_orders[std::size_t(pick(int(m_orders.size())))];
@@ -245,6 +267,15 @@ private:
         Asked a = randomQuery(c, seed);
         if (text)
             *text = a.text;
+        // A collection's members, by name: a member that joined in memory keeps its place after a
+        // save for the life of the context, while the whole side is opened afresh at every save.
+        if (a.linesOfItem || a.linesOfOrder) {
+            QStringList names = ids((a.linesOfItem ? a.linesOfItem->lines() : a.linesOfOrder->lines()).toVector());
+            names.sort();
+            return names;
+        }
+        if (a.text.startsWith(QStringLiteral(" collection")))
+            return {QStringLiteral("(none)")};
         return a.ofLines ? ids(c.fetch(a.lines)) : ids(c.fetch(a.orders));
     }
 
@@ -254,7 +285,7 @@ private:
         QString text;
         const QStringList got = answer(part(), seed, &text);
         m_log << QStringLiteral("fetch") + text;
-        EXPECT_EQ(got, answer(whole(), seed)) << qPrintable(log());
+        EXPECT_EQ(got.join(QLatin1Char(' ')).toStdString(), answer(whole(), seed).join(QLatin1Char(' ')).toStdString()) << qPrintable(log());
     }
 
     void aggregate()
@@ -300,7 +331,7 @@ private:
 
 TEST(HistoryEquivalence, PeriodAndOwnerReadsGiveWhatWholeReadsGive)
 {
-    for (unsigned seed = 1; seed <= 6; ++seed) {
+    for (unsigned seed = 1; seed <= 10; ++seed) {
         EquivalenceRun run(seed);
         for (int n = 0; n < 120 && !::testing::Test::HasFailure(); ++n)
             run.step(n);
