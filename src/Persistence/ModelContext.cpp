@@ -208,12 +208,20 @@ void ModelContext::remove(Record* r)
     for (std::size_t i = 0; i < e.links.size(); ++i) {
         const LinkDescriptor& l = e.links[i];
         if (l.kind == LinkDescriptor::ToOne && l.inverse) {
-            if (Record* target = l.one(*r))
-                eraseFromCollection(target, l.inverse->many(*target), r, int(i));
+            if (Record* target = l.one(*r)) {
+                if (r->m_unplaced & (1u << i)) {
+                    leaveUnplaced(target);
+                } else {
+                    eraseFromCollection(target, l.inverse->many(*target), r, int(i));
+                }
+            }
         }
     }
     r->m_flags |= Record::Deleted;
     store(e).hasDeleted = true;
-    logUndo([r] { r->m_flags &= quint8(~Record::Deleted); }, &e);
+    logUndo([this, r] {
+        r->m_flags &= quint8(~Record::Deleted);
+        settleUnplaced(r);
+    }, &e);
     markChanged(r, Record::Deleted);
 }

@@ -190,6 +190,13 @@ private:
     void eraseFromCollection(Record* owner, std::vector<Record*>& coll, Record* r, int memberLink = -1);
     // Puts a member read from the file among the stored members of a collection, by key.
     static void placeStoredMember(std::vector<Record*>& coll, Record* r, int memberLink);
+    // Puts a record read earlier into the collections it was left out of: those of `owner`, or
+    // all of them.
+    void placeUnplaced(Record* r, const Record* owner, bool all);
+    // After an undo: a record left out of a collection that has since been filled goes in.
+    void settleUnplaced(Record* r);
+    // A member it was never given leaves `owner`'s collection: a change of the owner all the same.
+    void leaveUnplaced(Record* owner);
 
     // --- reading (ModelContextLoading.cpp) ---
     void loadType(TypeStore& ts);

@@ -118,6 +118,9 @@ void ModelContext::readRows(TypeStore& ts, sqlite3_stmt* stmt, bool keyOrder, Re
                 existing = findByKey(ts, key);
             }
             if (existing) {
+                // A whole read, or the read of one owner's collection, completes what it covers.
+                if (existing->m_unplaced)
+                    placeUnplaced(existing, cause, ts.loading);
                 if (found)
                     found->push_back(existing);
                 continue;
@@ -242,6 +245,15 @@ Record* ModelContext::materialize(TypeStore& ts, sqlite3_stmt* stmt, Record* cau
             continue;  // the record it referred to is gone
         l.one(*r) = t;
         if (l.inverse) {
+            // Reference data's collections (a product's lines, a customer's sales) hold years of
+            // history: they are filled when asked for, not by every read of history that passes by.
+            if (!l.target().history && !ts.loading && t != cause) {
+                const auto& complete = target.completeCollections[std::size_t(l.inverseIndex)];
+                if (complete.empty() || !complete.count(t)) {
+                    r->m_unplaced |= quint8(1u << li);
+                    continue;
+                }
+            }
             // Most owners have a few members (a sale's lines): room for them at once.
             std::vector<Record*>& coll = l.inverse->many(*t);
             if (coll.capacity() == 0)

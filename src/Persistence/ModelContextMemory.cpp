@@ -160,7 +160,7 @@ void ModelContext::releaseUnheld(std::vector<Record*> candidates)
         for (int li : ts.toOnes) {
             const LinkDescriptor& l = r->entity().links[std::size_t(li)];
             Record* t = l.one(*r);
-            if (l.inverse && t && !(t->m_flags & Record::Marked))
+            if (l.inverse && t && !(t->m_flags & Record::Marked) && !(r->m_unplaced & (1u << li)))
                 shrunk.emplace(t, l.inverseIndex);
         }
     }

@@ -14,6 +14,55 @@ void ModelContext::placeStoredMember(std::vector<Record*>& coll, Record* r, int 
     coll.insert(std::lower_bound(coll.begin(), coll.end(), r, before), r);
 }
 
+void ModelContext::placeUnplaced(Record* r, const Record* owner, bool all)
+{
+    if (r->isDeleted())
+        return;  // a rollback brings it back as it was: still left out
+    const EntityDescriptor& e = r->entity();
+    for (std::size_t i = 0; i < e.links.size() && i < 8; ++i) {
+        const quint8 bit = quint8(1u << i);
+        if (!(r->m_unplaced & bit))
+            continue;
+        const LinkDescriptor& l = e.links[i];
+        Record* t = l.one(*r);
+        if (!all && t != owner)
+            continue;
+        r->m_unplaced &= quint8(~bit);
+        if (t && l.inverse)
+            placeStoredMember(l.inverse->many(*t), r, int(i));
+    }
+}
+
+void ModelContext::settleUnplaced(Record* r)
+{
+    if (!r->m_unplaced || r->m_context != this || r->isDeleted())
+        return;
+    const EntityDescriptor& e = r->entity();
+    const bool allRead = store(e).loaded;
+    for (std::size_t i = 0; i < e.links.size() && i < 8; ++i) {
+        const quint8 bit = quint8(1u << i);
+        if (!(r->m_unplaced & bit))
+            continue;
+        const LinkDescriptor& l = e.links[i];
+        Record* t = l.one(*r);
+        if (!t || !l.inverse) {
+            r->m_unplaced &= quint8(~bit);
+            continue;
+        }
+        if (allRead || store(t->entity()).completeCollections[std::size_t(l.inverseIndex)].count(t)) {
+            r->m_unplaced &= quint8(~bit);
+            placeStoredMember(l.inverse->many(*t), r, int(i));
+        }
+    }
+}
+
+void ModelContext::leaveUnplaced(Record* owner)
+{
+    logUndo([] {}, &owner->entity());
+    touch(owner);
+    notifyType(owner->entity());
+}
+
 void ModelContext::pushToCollection(Record* owner, std::vector<Record*>& coll, Record* r, int memberLink)
 {
     Q_UNUSED(memberLink);
@@ -67,16 +116,28 @@ void ModelContext::setLink(Record* owner, int linkIndex, Record* target)
         target = nullptr;
     if (old == target)
         return;
-    if (l.inverse && old)
-        eraseFromCollection(old, l.inverse->many(*old), owner, linkIndex);
+    if (l.inverse && old) {
+        if (owner->m_unplaced & (1u << linkIndex)) {
+            leaveUnplaced(old);
+        } else {
+            eraseFromCollection(old, l.inverse->many(*old), owner, linkIndex);
+        }
+    }
     slot = target;
     const quint8 moved = owner->m_moved;
-    if (l.inverse)
+    const quint8 bit = quint8(1u << linkIndex);
+    const quint8 wasUnplaced = owner->m_unplaced & bit;
+    if (l.inverse) {
         owner->m_moved |= quint8(1u << linkIndex);  // from now on it comes after the stored members
+        owner->m_unplaced &= quint8(~bit);
+    }
     logUndo(
-        [&slot, old, owner, moved] {
+        [this, &slot, old, owner, moved, bit, wasUnplaced] {
             slot = old;
             owner->m_moved = moved;
+            // Only this link's: another may have been placed meanwhile.
+            owner->m_unplaced = quint8((owner->m_unplaced & ~bit) | wasUnplaced);
+            settleUnplaced(owner);
         },
         &owner->entity());
     if (l.inverse && target)

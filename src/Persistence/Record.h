@@ -86,6 +86,9 @@ private:
     // By to-one link index: set in memory (or new), so the record sits after the stored members
     // of the collection that link puts it in, in the order it joined.
     quint8 m_moved = 0;
+    // By to-one link index: read from the file but not yet put in the collection of the reference
+    // record it points at (a product's lines), which is filled when someone asks for it.
+    quint8 m_unplaced = 0;
     // Read scopes that hold this transient record.
     quint16 m_holds = 0;
     // Saves of the row so far, as read from the file: a save writes the row only while the file

@@ -2,6 +2,7 @@
 #include "Persistence/StoreTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <sqlite3.h>
 
@@ -340,4 +341,42 @@ TEST(HistoryRead, TheFileHasIndexesForDatesAndOwners)
     sqlite3_finalize(s);
     for (const char* name : {"idx_Order_placedAt", "idx_Line_order_key", "idx_Line_item_key", "idx_Line_returnOf_key", "idx_Child_parent_key"})
         EXPECT_TRUE(indexes.contains(QString::fromLatin1(name))) << name;
+}
+
+// Reading a period does not file its lines under their items; an item's lines are read whole when
+// asked for, then hold every line once, by key, whatever was read, changed or undone before.
+TEST(HistoryRead, AnItemsLinesAreFilledWhenAskedForAndHoldEachLineOnce)
+{
+    OrderHistory h;
+    ModelContext& c = h.ctx();
+    Item* tea = h.item(QStringLiteral("tea"));
+    Item* rice = h.item(QStringLiteral("rice"));
+    const auto week = c.fetch(h.days(0, 7));
+    ASSERT_EQ(week.size(), 7u);
+    Line* first = week[0]->lines()[0];  // line 0.0, a tea line
+    ASSERT_EQ(first->item(), tea);
+
+    // Moved to rice in memory and back by a rollback: the tea lines are what the file says.
+    first->setItem(rice);
+    EXPECT_EQ(rice->lines().size(), 41u);
+    EXPECT_EQ(tea->lines().size(), 39u);
+    c.rollback();
+    EXPECT_EQ(first->item(), tea);
+    EXPECT_EQ(rice->lines().size(), 40u);
+    ASSERT_EQ(tea->lines().size(), 40u);
+    EXPECT_EQ(tea->lines()[0], first);
+    QStringList teaNames = names(tea->lines());
+    EXPECT_EQ(teaNames.removeDuplicates(), 0);
+    EXPECT_EQ(teaNames.first(), QStringLiteral("line 0.0"));
+    EXPECT_EQ(teaNames.last(), QStringLiteral("line 57.1"));
+
+    // A line read before its item's lines were, deleted and brought back, is there once.
+    Item* oil = h.item(QStringLiteral("oil"));
+    Line* oilLine = week[2]->lines()[1];  // line 2.1
+    c.remove(oilLine);
+    EXPECT_EQ(oil->lines().size(), 39u);
+    c.rollback();
+    ASSERT_EQ(oil->lines().size(), 40u);
+    EXPECT_EQ(std::count(oil->lines().begin(), oil->lines().end(), oilLine), 1);
+    EXPECT_EQ(names(oil->lines()).mid(0, 2), (QStringList{"line 2.0", "line 2.1"}));
 }
