@@ -115,7 +115,13 @@ void ModelContext::readRows(TypeStore& ts, sqlite3_stmt* stmt, bool keyOrder, Re
                 if (cursor < ts.records.size() && ts.records[cursor]->m_key == key)
                     existing = ts.records[cursor];
             } else {
-                existing = findByKey(ts, key);
+                // Rows come mostly in key order (a period through its date index): look next to
+                // the last one found before searching.
+                existing = ContextInternals::findByKeyNear(ts.records, key, cursor);
+                if (!existing && !ts.loose.empty()) {
+                    auto it = ts.loose.find(key);
+                    existing = it == ts.loose.end() ? nullptr : it->second;
+                }
             }
             if (existing) {
                 // A whole read, or the read of one owner's collection, completes what it covers.
@@ -168,7 +174,10 @@ void ModelContext::readRows(TypeStore& ts, sqlite3_stmt* stmt, bool keyOrder, Re
         ts.records = ContextInternals::mergedByKey(ts.records, fresh);
     } else if (fresh.size() > 256) {
         normalize(ts);
-        std::sort(fresh.begin(), fresh.end(), [](const Record* a, const Record* b) { return a->m_key < b->m_key; });
+        // Mostly in key order already (a period through its date index).
+        const auto byKey = [](const Record* a, const Record* b) { return a->m_key < b->m_key; };
+        if (!std::is_sorted(fresh.begin(), fresh.end(), byKey))
+            std::sort(fresh.begin(), fresh.end(), byKey);
         ts.records = ContextInternals::mergedByKey(ts.records, fresh);
     } else {
         for (Record* r : fresh)

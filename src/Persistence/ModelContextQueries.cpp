@@ -502,7 +502,9 @@ std::vector<Record*> ModelContext::readPart(TypeStore& ts, const ReadCondition& 
     for (Record* r : m_pending)
         if (r->m_context == this && &r->entity() == &e)
             found.push_back(r);
-    std::sort(found.begin(), found.end(), [](const Record* a, const Record* b) { return a->m_key < b->m_key; });
+    const auto byKey = [](const Record* a, const Record* b) { return a->m_key < b->m_key; };
+    if (!std::is_sorted(found.begin(), found.end(), byKey))
+        std::sort(found.begin(), found.end(), byKey);
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
