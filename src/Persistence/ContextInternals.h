@@ -50,9 +50,6 @@ struct ModelContext::TypeStore {
     std::vector<int> toOnes;
     // Per link: records whose one-way reference is still a stored key (its target was not in memory).
     std::vector<std::unordered_map<Record*, qint64>> deferred;
-    // Per to-many link: owners whose collection holds every member while the members' type is not
-    // wholly in memory.
-    std::vector<std::unordered_set<const Record*>> completeCollections;
     // How many collections of this type's records were read on their own.
     int collectionsRead = 0;
     // What a save writes with, made once per type: a save of many rows would otherwise spend
@@ -76,7 +73,8 @@ struct ModelContext::ReadBatch {
     const EntityDescriptor* type = nullptr;
     QStringList terms;
     std::vector<Value> values;
-    std::unordered_set<qint64> keys;
+    std::vector<qint64> keys;  // ascending
+    std::vector<Record*> records;  // in the same order
     std::vector<bool> collectionsRead;  // per link
 };
 

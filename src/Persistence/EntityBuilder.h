@@ -163,7 +163,13 @@ public:
         return *this;
     }
 
-    EntityDescriptor build() { return std::move(m_entity); }
+    EntityDescriptor build()
+    {
+        // A record keeps a bit per relationship (Record::m_moved and the like).
+        if (m_entity.links.size() > 8)
+            qFatal("%s has more than 8 relationships", qPrintable(m_entity.name));
+        return std::move(m_entity);
+    }
 
 private:
     // One field, from its declaration (FieldDeclaration::declare): its member pointer and value

@@ -14,7 +14,6 @@ ModelContext::ModelContext(sqlite3* db, Schema schema, QObject* parent)
         auto ts = std::make_unique<TypeStore>();
         ts->entity = e;
         ts->deferred.resize(e->links.size());
-        ts->completeCollections.resize(e->links.size());
         QStringList cols{QStringLiteral("pk")};
         for (const auto& a : e->attributes)
             cols << quotedSqlName(a.name);

@@ -67,11 +67,6 @@ void ModelContext::ensureLoaded(const EntityDescriptor& e)
     ts.loading = false;
     ts.loaded = true;
     resolveDeferred(e);
-    // Every collection of these records is complete now.
-    for (auto& other : m_stores)
-        for (std::size_t i = 0; i < other->completeCollections.size(); ++i)
-            if (!other->completeCollections[i].empty() && &other->entity->links[i].target() == &e)
-                std::unordered_set<const Record*>().swap(other->completeCollections[i]);
     for (const LinkDescriptor& l : e.links) {
         if (!l.isManyToMany())
             continue;
@@ -125,7 +120,7 @@ void ModelContext::readRows(TypeStore& ts, sqlite3_stmt* stmt, bool keyOrder, Re
             }
             if (existing) {
                 // A whole read, or the read of one owner's collection, completes what it covers.
-                if (existing->m_unplaced)
+                if (existing->m_unplaced && (cause || ts.loading))
                     placeUnplaced(existing, cause, ts.loading);
                 if (found)
                     found->push_back(existing);
@@ -256,12 +251,9 @@ Record* ModelContext::materialize(TypeStore& ts, sqlite3_stmt* stmt, Record* cau
         if (l.inverse) {
             // Reference data's collections (a product's lines, a customer's sales) hold years of
             // history: they are filled when asked for, not by every read of history that passes by.
-            if (!l.target().history && !ts.loading && t != cause) {
-                const auto& complete = target.completeCollections[std::size_t(l.inverseIndex)];
-                if (complete.empty() || !complete.count(t)) {
-                    r->m_unplaced |= quint8(1u << li);
-                    continue;
-                }
+            if (!l.target().history && !ts.loading && t != cause && !(t->m_complete & (1u << l.inverseIndex))) {
+                r->m_unplaced |= quint8(1u << li);
+                continue;
             }
             // Most owners have a few members (a sale's lines): room for them at once.
             std::vector<Record*>& coll = l.inverse->many(*t);
@@ -305,8 +297,8 @@ void ModelContext::ensureCollection(Record* owner, int linkIndex)
         ensureLoaded(l.target());
         return;
     }
-    auto& complete = store(e).completeCollections[std::size_t(linkIndex)];
-    if (complete.count(owner))
+    const quint8 completeBit = quint8(1u << linkIndex);
+    if (owner->m_complete & completeBit)
         return;
     // A record never saved has no stored members.
     if (!(owner->m_flags & Record::New)) {
@@ -319,7 +311,7 @@ void ModelContext::ensureCollection(Record* owner, int linkIndex)
         loadCollection(owner, linkIndex);
         ++members.collectionsRead;
     }
-    complete.insert(owner);
+    owner->m_complete |= completeBit;
 }
 
 void ModelContext::loadCollection(Record* owner, int linkIndex)

@@ -168,7 +168,7 @@ void ModelContext::releaseUnheld(std::vector<Record*> candidates)
         const LinkDescriptor& l = owner->entity().links[std::size_t(link)];
         auto& coll = l.many(*owner);
         coll.erase(std::remove_if(coll.begin(), coll.end(), [](Record* m) { return m->m_flags & Record::Marked; }), coll.end());
-        store(owner->entity()).completeCollections[std::size_t(link)].erase(owner);
+        owner->m_complete &= quint8(~(1u << link));
     }
 
     for (auto& ts : m_stores) {
@@ -183,8 +183,6 @@ void ModelContext::releaseUnheld(std::vector<Record*> candidates)
             ++released;
             for (auto& deferred : ts->deferred)
                 deferred.erase(r);
-            for (auto& complete : ts->completeCollections)
-                complete.erase(r);
         }
         if (released == 0)
             continue;
@@ -199,10 +197,9 @@ void ModelContext::releaseUnheld(std::vector<Record*> candidates)
                     const LinkDescriptor& l = owners->entity->links[li];
                     if (!loadsCollectionAlone(l) || &l.target() != &e)
                         continue;
-                    auto& complete = owners->completeCollections[li];
                     auto addComplete = [&](Record* o) {
                         if (!shrunk.count({o, int(li)}))
-                            complete.insert(o);
+                            o->m_complete |= quint8(1u << li);
                     };
                     for (Record* o : owners->records)
                         addComplete(o);

@@ -584,9 +584,13 @@ void ModelContext::rememberBatch(const TypeStore& ts, const QStringList& terms, 
     batch->type = ts.entity;
     batch->terms = terms;
     batch->values = values;
-    batch->keys.reserve(found.size());
-    for (const Record* r : found)
-        batch->keys.insert(r->m_key);
+    batch->records = found;
+    const auto byKey = [](const Record* a, const Record* b) { return a->m_key < b->m_key; };
+    if (!std::is_sorted(batch->records.begin(), batch->records.end(), byKey))
+        std::sort(batch->records.begin(), batch->records.end(), byKey);
+    batch->keys.reserve(batch->records.size());
+    for (const Record* r : batch->records)
+        batch->keys.push_back(r->m_key);
     batch->collectionsRead.assign(ts.entity->links.size(), false);
     if (m_batches.size() >= kBatchesKept)
         m_batches.erase(m_batches.begin());
@@ -603,7 +607,8 @@ bool ModelContext::loadBatchCollections(Record* owner, int linkIndex)
     const EntityDescriptor& e = owner->entity();
     ReadBatch* batch = nullptr;
     for (auto it = m_batches.rbegin(); it != m_batches.rend() && !batch; ++it)
-        if ((*it)->type == &e && !(*it)->collectionsRead[std::size_t(linkIndex)] && (*it)->keys.count(owner->m_key))
+        if ((*it)->type == &e && !(*it)->collectionsRead[std::size_t(linkIndex)]
+            && std::binary_search((*it)->keys.begin(), (*it)->keys.end(), owner->m_key))
             batch = it->get();
     if (!batch)
         return false;
@@ -617,11 +622,10 @@ bool ModelContext::loadBatchCollections(Record* owner, int linkIndex)
     bindConditionValues(stmt, batch->values, 1);
     readRows(members, stmt, false, owner, nullptr);
     batch->collectionsRead[std::size_t(linkIndex)] = true;
-    const TypeStore& owners = store(e);
-    auto& complete = store(e).completeCollections[std::size_t(linkIndex)];
-    for (qint64 key : batch->keys)
-        if (Record* o = findByKey(owners, key); o && !(o->m_flags & Record::New))
-            complete.insert(o);
+    // A batch lives no longer than its records: releasing records and saving forget every batch.
+    for (Record* o : batch->records)
+        if (!(o->m_flags & Record::New))
+            o->m_complete |= quint8(1u << linkIndex);
     ++members.collectionsRead;
     return true;
 }

@@ -49,7 +49,7 @@ void ModelContext::settleUnplaced(Record* r)
             r->m_unplaced &= quint8(~bit);
             continue;
         }
-        if (allRead || store(t->entity()).completeCollections[std::size_t(l.inverseIndex)].count(t)) {
+        if (allRead || (t->m_complete & (1u << l.inverseIndex))) {
             r->m_unplaced &= quint8(~bit);
             placeStoredMember(l.inverse->many(*t), r, int(i));
         }

@@ -89,6 +89,9 @@ private:
     // By to-one link index: read from the file but not yet put in the collection of the reference
     // record it points at (a product's lines), which is filled when someone asks for it.
     quint8 m_unplaced = 0;
+    // By to-many link index: the collection holds every member, though its members' type is not
+    // wholly in memory.
+    quint8 m_complete = 0;
     // Read scopes that hold this transient record.
     quint16 m_holds = 0;
     // Saves of the row so far, as read from the file: a save writes the row only while the file
