@@ -220,7 +220,7 @@ void ModelContext::remove(Record* r)
     store(e).hasDeleted = true;
     logUndo([this, r] {
         r->m_flags &= quint8(~Record::Deleted);
-        settleUnplaced(r);
+        placeUnplaced(r, Filing::Complete);
     }, &e);
     markChanged(r, Record::Deleted);
 }

@@ -190,11 +190,10 @@ private:
     void eraseFromCollection(Record* owner, std::vector<Record*>& coll, Record* r, int memberLink = -1);
     // Puts a member read from the file among the stored members of a collection, by key.
     static void placeStoredMember(std::vector<Record*>& coll, Record* r, int memberLink);
-    // Puts a record read earlier into the collections it was left out of: those of `owner`, or
-    // all of them.
-    void placeUnplaced(Record* r, const Record* owner, bool all);
-    // After an undo: a record left out of a collection that has since been filled goes in.
-    void settleUnplaced(Record* r);
+    // Puts a record read earlier into the collections it was left out of: every one (a whole
+    // read), `owner`'s (the read of its collection), or those filled since (after an undo).
+    enum class Filing { All, Owner, Complete };
+    void placeUnplaced(Record* r, Filing filing, const Record* owner = nullptr);
     // A member it was never given leaves `owner`'s collection: a change of the owner all the same.
     void leaveUnplaced(Record* owner);
 

@@ -121,7 +121,7 @@ void ModelContext::readRows(TypeStore& ts, sqlite3_stmt* stmt, bool keyOrder, Re
             if (existing) {
                 // A whole read, or the read of one owner's collection, completes what it covers.
                 if (existing->m_unplaced && (cause || ts.loading))
-                    placeUnplaced(existing, cause, ts.loading);
+                    placeUnplaced(existing, ts.loading ? Filing::All : Filing::Owner, cause);
                 if (found)
                     found->push_back(existing);
                 continue;

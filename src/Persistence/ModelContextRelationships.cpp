@@ -14,29 +14,10 @@ void ModelContext::placeStoredMember(std::vector<Record*>& coll, Record* r, int 
     coll.insert(std::lower_bound(coll.begin(), coll.end(), r, before), r);
 }
 
-void ModelContext::placeUnplaced(Record* r, const Record* owner, bool all)
-{
-    if (r->isDeleted())
-        return;  // a rollback brings it back as it was: still left out
-    const EntityDescriptor& e = r->entity();
-    for (std::size_t i = 0; i < e.links.size() && i < 8; ++i) {
-        const quint8 bit = quint8(1u << i);
-        if (!(r->m_unplaced & bit))
-            continue;
-        const LinkDescriptor& l = e.links[i];
-        Record* t = l.one(*r);
-        if (!all && t != owner)
-            continue;
-        r->m_unplaced &= quint8(~bit);
-        if (t && l.inverse)
-            placeStoredMember(l.inverse->many(*t), r, int(i));
-    }
-}
-
-void ModelContext::settleUnplaced(Record* r)
+void ModelContext::placeUnplaced(Record* r, Filing filing, const Record* owner)
 {
     if (!r->m_unplaced || r->m_context != this || r->isDeleted())
-        return;
+        return;  // a deleted one comes back by a rollback as it was: still left out
     const EntityDescriptor& e = r->entity();
     const bool allRead = store(e).loaded;
     for (std::size_t i = 0; i < e.links.size() && i < 8; ++i) {
@@ -45,14 +26,13 @@ void ModelContext::settleUnplaced(Record* r)
             continue;
         const LinkDescriptor& l = e.links[i];
         Record* t = l.one(*r);
-        if (!t || !l.inverse) {
-            r->m_unplaced &= quint8(~bit);
+        const bool place = !t || !l.inverse || filing == Filing::All || (filing == Filing::Owner && t == owner)
+                           || (filing == Filing::Complete && (allRead || (t->m_complete & (1u << l.inverseIndex))));
+        if (!place)
             continue;
-        }
-        if (allRead || (t->m_complete & (1u << l.inverseIndex))) {
-            r->m_unplaced &= quint8(~bit);
+        r->m_unplaced &= quint8(~bit);
+        if (t && l.inverse)
             placeStoredMember(l.inverse->many(*t), r, int(i));
-        }
     }
 }
 
@@ -137,7 +117,7 @@ void ModelContext::setLink(Record* owner, int linkIndex, Record* target)
             owner->m_moved = moved;
             // Only this link's: another may have been placed meanwhile.
             owner->m_unplaced = quint8((owner->m_unplaced & ~bit) | wasUnplaced);
-            settleUnplaced(owner);
+            placeUnplaced(owner, Filing::Complete);
         },
         &owner->entity());
     if (l.inverse && target)
