@@ -1,59 +1,17 @@
 #include "Persistence/RecordArena.h"
 
+#include "Persistence/ArenaBlockPool.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <new>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace {
 
-// One huge page: blocks are aligned to their size, so a slot finds its block by its address.
-constexpr std::size_t kArenaBlockSize = std::size_t(2) << 20;
+// Blocks are aligned to their size, so a slot finds its block by its address.
+constexpr std::size_t kArenaBlockSize = ArenaBlockPool::kBlockSize;
 
 std::size_t roundedUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
-
-void* mapBlock(bool hugePages)
-{
-#ifdef __linux__
-    // Twice the size, then the unaligned ends are given back.
-    void* raw = mmap(nullptr, 2 * kArenaBlockSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    const auto start = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = roundedUp(start, kArenaBlockSize);
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    const std::uintptr_t end = start + 2 * kArenaBlockSize;
-    if (end > aligned + kArenaBlockSize)
-        munmap(reinterpret_cast<void*>(aligned + kArenaBlockSize), end - aligned - kArenaBlockSize);
-    void* block = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-    // One fault per block instead of one per page (an advice the system may ignore); not for a
-    // type's first block, which a small read fills only a little.
-    if (hugePages)
-        madvise(block, kArenaBlockSize, MADV_HUGEPAGE);
-#else
-    (void)hugePages;
-#endif
-    return block;
-#else
-    (void)hugePages;
-    return std::aligned_alloc(kArenaBlockSize, kArenaBlockSize);
-#endif
-}
-
-void unmapBlock(void* block)
-{
-#ifdef __linux__
-    munmap(block, kArenaBlockSize);
-#else
-    std::free(block);
-#endif
-}
 
 } // namespace
 
@@ -66,7 +24,8 @@ struct RecordArena::Block {
     std::size_t live = 0;
 };
 
-RecordArena::RecordArena(std::size_t size, std::size_t alignment)
+RecordArena::RecordArena(std::size_t size, std::size_t alignment, ArenaBlockPool* pool)
+    : m_pool(pool ? pool : &ArenaBlockPool::shared())
 {
     alignment = std::max(alignment, alignof(void*));
     m_slot = roundedUp(std::max(size, sizeof(void*)), alignment);
@@ -130,7 +89,7 @@ void RecordArena::deallocate(void* p)
 
 RecordArena::Block* RecordArena::newBlock()
 {
-    void* memory = mapBlock(m_blocks > 0);
+    void* memory = m_pool->take(m_blocks > 0);
     if (!memory)
         throw std::bad_alloc();
     ++m_blocks;
@@ -155,7 +114,8 @@ void RecordArena::releaseBlock(Block* b)
         unlinkPartial(b);
     if (b == m_current)
         m_current = nullptr;
+    const bool wholeTouched = b->cut == m_slotsPerBlock;
     b->~Block();
-    unmapBlock(b);
+    m_pool->giveBack(b, wholeTouched);
     --m_blocks;
 }
