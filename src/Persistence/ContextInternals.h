@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace ContextInternals {
 

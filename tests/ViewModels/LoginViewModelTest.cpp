@@ -5,10 +5,9 @@
 #include "Services/SessionStore.h"
 #include "Services/ShellTestStore.h"
 #include "Services/TaskRunner.h"
+#include "support/HeldTaskRunner.h"
 
-#include <QPointer>
 #include <QSignalSpy>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,37 +123,9 @@ TEST_F(LoginViewModelTest, FieldsSignalOnlyOnChange)
     EXPECT_EQ(mode.count(), 0);
 }
 
-namespace {
-
-// Holds work back until the test lets it run, as a pool thread would.
-class LoginDeferredRunner final : public TaskRunner {
-public:
-    void run(QObject* receiver, std::function<void()> work, std::function<void()> done) override
-    {
-        m_receiver = receiver;
-        m_work = std::move(work);
-        m_done = std::move(done);
-        ++started;
-    }
-    void finish()
-    {
-        m_work();
-        if (m_receiver)
-            m_done();
-    }
-    int started = 0;
-
-private:
-    QPointer<QObject> m_receiver;
-    std::function<void()> m_work;
-    std::function<void()> m_done;
-};
-
-} // namespace
-
 TEST_F(LoginViewModelTest, HashingRunsOnTheTaskRunnerAndOneAttemptRunsAtATime)
 {
-    LoginDeferredRunner runner;
+    HeldTaskRunner runner;
     env.setTaskRunner(&runner);
     QSignalSpy finished(&vm, &LoginViewModel::signInFinished);
     vm.setUsername(QStringLiteral("ama"));
@@ -181,7 +152,7 @@ TEST_F(LoginViewModelTest, APasswordLockOutIsShownWithoutHashing)
     for (int i = 0; i < 5; ++i)
         vm.submit(&env, session);
     EXPECT_EQ(vm.errorMessage(), QStringLiteral("Too many wrong passwords for this username. Try again in 30 seconds."));
-    LoginDeferredRunner runner;
+    HeldTaskRunner runner;
     env.setTaskRunner(&runner);
     vm.setPassword(QStringLiteral("secret1"));
     clock.advanceSeconds(5);
