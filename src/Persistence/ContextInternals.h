@@ -34,6 +34,9 @@ struct ModelContext::TypeStore {
     const EntityDescriptor* entity = nullptr;
     // Memory for the history records read from the file; declared before `owned`, which it outlives.
     std::unique_ptr<RecordArena> arena;
+    // The same for the records each read lane makes (one arena per lane: arenas are not shared
+    // between threads); used by the context's thread only while no lane reads.
+    std::vector<std::unique_ptr<RecordArena>> laneArenas;
     std::vector<Record*> records;  // in memory, ordered by key; deleted ones stay until the next save
     // Records read a few at a time (a sale's lines): kept by key until the next walk over
     // `records` in key order takes them in (normalize()), so that each read costs what it reads.
@@ -57,12 +60,29 @@ struct ModelContext::TypeStore {
     QString insertSql, updateSql, touchSql, deleteSql;
 };
 
+// A record made from a row and not yet taken into the context, with the keys its to-one links
+// (TypeStore::toOnes) hold in the file (0: none). Owned by whoever holds it: taken in, or disposed.
+struct ModelContext::MadeRecord {
+    Record* record = nullptr;
+    RecordArena* arena = nullptr;  // where it lives; none: the heap
+    qint64 keys[8] = {};
+
+    void dispose()
+    {
+        if (record)
+            ContextInternals::RecordDisposal{arena}(record);
+        record = nullptr;
+    }
+};
+
 // What a period or owner read selects in SQL: "a AND b ..." with its values in order.
 struct ModelContext::ReadCondition {
     QStringList terms;
     std::vector<Value> values;
     // The condition selects nothing stored (an owner that was never saved).
     bool none = false;
+    // A term is answered through an index.
+    bool indexed = false;
     // Every term is exactly the in-memory filter, so the file can count and sum it.
     bool exact = true;
 };
@@ -89,6 +109,9 @@ struct FilterCheck {
     bool hasFrom = false, hasTo = false;
 };
 
+
+// Binds a read condition's values to parameters first, first + 1, ...
+void bindConditionValues(sqlite3_stmt* stmt, const std::vector<Value>& values, int first);
 
 // Both lists ordered by key; the result too.
 inline std::vector<Record*> mergedByKey(const std::vector<Record*>& a, const std::vector<Record*>& b)

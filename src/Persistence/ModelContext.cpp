@@ -1,4 +1,5 @@
 #include "Persistence/ContextInternals.h"
+#include "Persistence/ReadLanes.h"
 #include "Persistence/ReadScope.h"
 #include "Persistence/SqlNames.h"
 #include "Persistence/SqliteValues.h"

@@ -14,6 +14,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class ReadScope;
+class ReadLanes;
+class RecordArena;
 namespace ContextInternals {
 struct FilterCheck;
 struct RecordDisposal;
@@ -35,6 +37,9 @@ struct RecordDisposal;
 // that fetches it); when the last scope holding a record ends and the record is unchanged, unheld
 // by any record that stays (a to-one link) and not moved in memory, its memory is given back. What
 // is read with no scope active is kept for the life of the context, as is all reference data.
+//
+// Large reads of history are spread over a few read lanes (threads with read-only connections of
+// their own, see ReadLanes); the context itself is used from one thread, as before.
 class ModelContext : public QObject {
     Q_OBJECT
 public:
@@ -150,6 +155,12 @@ public:
     // The store file's path.
     QString filePath() const;
 
+    // Test hook: reads of at least `rows` rows (history, from a file) are spread over `lanes` read
+    // lanes; `lanes` 0 reads everything on this thread.
+    void setReadLanesForTests(int rows, int lanes);
+    // How many reads were spread over read lanes so far.
+    int readsInLanes() const { return m_readsInLanes; }
+
 signals:
     // Record types that changed; sent at most once per event-loop turn.
     void didChange(const QStringList& typeNames);
@@ -160,6 +171,7 @@ private:
     struct TypeStore;
     struct ReadCondition;
     struct ReadBatch;
+    struct MadeRecord;
 
     template <class T> static std::function<bool(const Record&)> predicateOf(const FetchDescriptor<T>& d)
     {
@@ -202,10 +214,26 @@ private:
     // Reads the rows a statement selects (the columns of TypeStore::columns); rows already in
     // memory are not made again. Fills `found` with the in-memory record of every row, when given.
     void readRows(TypeStore& ts, sqlite3_stmt* stmt, bool keyOrder, Record* cause, std::vector<Record*>* found);
-    // A blank record of the type, to be filled from a row.
-    std::unique_ptr<Record, ContextInternals::RecordDisposal> blankRecord(TypeStore& ts);
-    // Makes a record of the current row, links it and puts it in its collections.
-    Record* materialize(TypeStore& ts, sqlite3_stmt* stmt, Record* cause, std::vector<std::size_t>* hints);
+    // Where the type's records read on this thread live: its arena for history, else the heap (none).
+    static RecordArena* arenaFor(TypeStore& ts);
+    // A record made of the statement's current row, not yet in the context: touches nothing of the
+    // context, so read lanes make records on their own threads.
+    static MadeRecord makeRecord(const TypeStore& ts, sqlite3_stmt* stmt, RecordArena* arena);
+    // Takes a made record into the context, links it and puts it in its collections.
+    Record* attachRecord(TypeStore& ts, MadeRecord& made, Record* cause, std::vector<std::size_t>* hints);
+    // The record in memory for a row's key, when there is one; takes a whole or owner's read into
+    // account (see readRows).
+    Record* rowInMemory(TypeStore& ts, qint64 key, bool keyOrder, std::size_t& cursor, Record* cause);
+    // Undoes what attachRecord() did for records of a read that failed.
+    void forgetRead(TypeStore& ts, const std::vector<Record*>& fresh);
+    // Takes the records a read made into the type's key-ordered list.
+    void keepRead(TypeStore& ts, std::vector<Record*>& fresh, bool keyOrder);
+    // The lanes to read about `rows` rows of the type with; none when the read is better done here.
+    ReadLanes* lanesFor(const TypeStore& ts, std::size_t rows);
+    // readRows() for a statement run on every lane: `sql` ends in two parameters that lane i binds
+    // to bounds[i] and bounds[i + 1] (after `values`), so that the lanes read apart.
+    void readRowsInLanes(TypeStore& ts, ReadLanes& lanes, const QString& sql, const std::vector<Value>& values,
+                         const std::vector<qint64>& bounds, Record* cause, std::vector<Record*>* found);
     // A record by key, read from the file when it is not in memory; none when it is gone.
     Record* recordByKey(const EntityDescriptor& e, qint64 key, Record* cause);
     // Reads one record's to-many collection from the file when the members are not all in memory.
@@ -236,6 +264,8 @@ private:
     // Reads every stored record the condition selects; returns them with the pending records of
     // the type that may match now, in key order.
     std::vector<Record*> readPart(TypeStore& ts, const ReadCondition& condition);
+    // The same stored rows read in lanes, when there are enough of them; false when not read.
+    bool readPartInLanes(TypeStore& ts, const ReadCondition& condition, std::vector<Record*>& found);
     // The count and sum of the stored rows the condition selects, with the pending records'
     // stored rows left out; false when the file cannot answer it exactly.
     // count() and sum() worked out in the file, with pending changes; false when it cannot be.
@@ -288,6 +318,13 @@ private:
     quint32 m_nextScopeId = 1;
     std::vector<Record*> m_orphans;
     std::vector<std::unique_ptr<ReadBatch>> m_batches;  // the latest reads, newest last
+
+    // Large reads of history are spread over read lanes (made on the first such read).
+    std::unique_ptr<ReadLanes> m_lanes;
+    int m_laneCount = -1;  // not decided yet
+    std::size_t m_rowsForLanes = 2048;  // from this many rows (a month of sales has a few thousand)
+    bool m_readingInLanes = false;
+    int m_readsInLanes = 0;
 };
 
 // A unit of work: rolls back exactly the changes made since it began, leaving earlier

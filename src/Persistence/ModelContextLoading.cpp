@@ -1,8 +1,13 @@
 #include "Persistence/ContextInternals.h"
+#include "Persistence/ReadLanes.h"
 #include "Persistence/ReadScope.h"
 #include "Persistence/SqlNames.h"
+#include "Persistence/SqliteFailure.h"
 #include "Persistence/SqliteValues.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <sqlite3.h>
 
@@ -88,6 +93,29 @@ void ModelContext::loadType(TypeStore& ts)
     readRows(ts, stmt, true, nullptr, nullptr);
 }
 
+Record* ModelContext::rowInMemory(TypeStore& ts, qint64 key, bool keyOrder, std::size_t& cursor, Record* cause)
+{
+    Record* existing = nullptr;
+    if (keyOrder && ts.loose.empty()) {
+        while (cursor < ts.records.size() && ts.records[cursor]->m_key < key)
+            ++cursor;
+        if (cursor < ts.records.size() && ts.records[cursor]->m_key == key)
+            existing = ts.records[cursor];
+    } else {
+        // Rows come mostly in key order (a period through its date index): look next to the last
+        // one found before searching.
+        existing = ContextInternals::findByKeyNear(ts.records, key, cursor);
+        if (!existing && !ts.loose.empty()) {
+            auto it = ts.loose.find(key);
+            existing = it == ts.loose.end() ? nullptr : it->second;
+        }
+    }
+    // A whole read, or the read of one owner's collection, completes what it covers.
+    if (existing && existing->m_unplaced && (cause || ts.loading))
+        placeUnplaced(existing, ts.loading ? Filing::All : Filing::Owner, cause);
+    return existing;
+}
+
 void ModelContext::readRows(TypeStore& ts, sqlite3_stmt* stmt, bool keyOrder, Record* cause, std::vector<Record*>* found)
 {
     const EntityDescriptor& e = *ts.entity;
@@ -102,67 +130,49 @@ void ModelContext::readRows(TypeStore& ts, sqlite3_stmt* stmt, bool keyOrder, Re
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             if (++rows == 32)
                 sharedTexts.emplace();
-            const qint64 key = sqlite3_column_int64(stmt, 0);
-            Record* existing = nullptr;
-            if (keyOrder && ts.loose.empty()) {
-                while (cursor < ts.records.size() && ts.records[cursor]->m_key < key)
-                    ++cursor;
-                if (cursor < ts.records.size() && ts.records[cursor]->m_key == key)
-                    existing = ts.records[cursor];
-            } else {
-                // Rows come mostly in key order (a period through its date index): look next to
-                // the last one found before searching.
-                existing = ContextInternals::findByKeyNear(ts.records, key, cursor);
-                if (!existing && !ts.loose.empty()) {
-                    auto it = ts.loose.find(key);
-                    existing = it == ts.loose.end() ? nullptr : it->second;
-                }
-            }
-            if (existing) {
-                // A whole read, or the read of one owner's collection, completes what it covers.
-                if (existing->m_unplaced && (cause || ts.loading))
-                    placeUnplaced(existing, ts.loading ? Filing::All : Filing::Owner, cause);
+            if (Record* existing = rowInMemory(ts, sqlite3_column_int64(stmt, 0), keyOrder, cursor, cause)) {
                 if (found)
                     found->push_back(existing);
                 continue;
             }
-            Record* r = materialize(ts, stmt, cause, &hints);
+            MadeRecord made = makeRecord(ts, stmt, arenaFor(ts));
+            Record* r = attachRecord(ts, made, cause, &hints);
             fresh.push_back(r);
             if (found)
                 found->push_back(r);
         }
     } catch (...) {
-        rc = SQLITE_ERROR;
         sqlite3_reset(stmt);
-        // Nothing read half-way stays reachable.
-        for (Record* r : fresh) {
-            for (int li : ts.toOnes) {
-                const LinkDescriptor& l = e.links[std::size_t(li)];
-                ts.deferred[std::size_t(li)].erase(r);
-                if (Record* t = l.one(*r); t && l.inverse) {
-                    auto& coll = l.inverse->many(*t);
-                    coll.erase(std::remove(coll.begin(), coll.end(), r), coll.end());
-                }
-            }
-            r->m_context = nullptr;
-        }
+        forgetRead(ts, fresh);
         throw;
     }
     sqlite3_reset(stmt);
     if (rc != SQLITE_DONE) {
-        for (Record* r : fresh) {
-            for (int li : ts.toOnes) {
-                const LinkDescriptor& l = e.links[std::size_t(li)];
-                ts.deferred[std::size_t(li)].erase(r);
-                if (Record* t = l.one(*r); t && l.inverse) {
-                    auto& coll = l.inverse->many(*t);
-                    coll.erase(std::remove(coll.begin(), coll.end(), r), coll.end());
-                }
-            }
-            r->m_context = nullptr;
-        }
+        forgetRead(ts, fresh);
         fail(rc, QStringLiteral("The store could not read %1 records").arg(e.name));
     }
+    keepRead(ts, fresh, keyOrder);
+}
+
+void ModelContext::forgetRead(TypeStore& ts, const std::vector<Record*>& fresh)
+{
+    // Nothing read half-way stays reachable.
+    const EntityDescriptor& e = *ts.entity;
+    for (Record* r : fresh) {
+        for (int li : ts.toOnes) {
+            const LinkDescriptor& l = e.links[std::size_t(li)];
+            ts.deferred[std::size_t(li)].erase(r);
+            if (Record* t = l.one(*r); t && l.inverse) {
+                auto& coll = l.inverse->many(*t);
+                coll.erase(std::remove(coll.begin(), coll.end(), r), coll.end());
+            }
+        }
+        r->m_context = nullptr;
+    }
+}
+
+void ModelContext::keepRead(TypeStore& ts, std::vector<Record*>& fresh, bool keyOrder)
+{
     if (fresh.empty())
         return;
     if (keyOrder && ts.loose.empty()) {
@@ -180,69 +190,86 @@ void ModelContext::readRows(TypeStore& ts, sqlite3_stmt* stmt, bool keyOrder, Re
     }
 }
 
-ContextInternals::OwnedRecord ModelContext::blankRecord(TypeStore& ts)
+RecordArena* ModelContext::arenaFor(TypeStore& ts)
 {
     const EntityDescriptor& e = *ts.entity;
     // History comes and goes in bulk: its records live in the type's arena.
     if (!e.history || !e.makeAt)
-        return ContextInternals::OwnedRecord(e.make().release());
+        return nullptr;
     if (!ts.arena)
         ts.arena = std::make_unique<RecordArena>(e.recordSize, e.recordAlignment);
-    void* where = ts.arena->allocate();
-    try {
-        return ContextInternals::OwnedRecord(e.makeAt(where), ContextInternals::RecordDisposal{ts.arena.get()});
-    } catch (...) {
-        ts.arena->deallocate(where);
-        throw;
-    }
+    return ts.arena.get();
 }
 
-Record* ModelContext::materialize(TypeStore& ts, sqlite3_stmt* stmt, Record* cause, std::vector<std::size_t>* hints)
+ModelContext::MadeRecord ModelContext::makeRecord(const TypeStore& ts, sqlite3_stmt* stmt, RecordArena* arena)
 {
     const EntityDescriptor& e = *ts.entity;
-    ContextInternals::OwnedRecord owned = blankRecord(ts);
+    ContextInternals::OwnedRecord owned;
+    if (arena) {
+        void* where = arena->allocate();
+        try {
+            owned = ContextInternals::OwnedRecord(e.makeAt(where), ContextInternals::RecordDisposal{arena});
+        } catch (...) {
+            arena->deallocate(where);
+            throw;
+        }
+    } else {
+        owned = ContextInternals::OwnedRecord(e.make().release());
+    }
     Record* r = owned.get();
-    r->m_context = this;
     r->m_key = sqlite3_column_int64(stmt, 0);
     const int attrCount = int(e.attributes.size());
     for (int i = 0; i < attrCount; ++i)
         e.attributes[std::size_t(i)].load(*r, stmt, i + 1);
     r->m_version = quint32(sqlite3_column_int64(stmt, attrCount + 1 + int(ts.toOnes.size())));
-    // The stored keys first: reading what they point at may run other statements.
-    qint64 keys[8];
+    MadeRecord made;
     for (std::size_t j = 0; j < ts.toOnes.size(); ++j) {
         const int col = attrCount + 1 + int(j);
-        keys[j] = sqlite3_column_type(stmt, col) == SQLITE_NULL ? 0 : sqlite3_column_int64(stmt, col);
+        made.keys[j] = sqlite3_column_type(stmt, col) == SQLITE_NULL ? 0 : sqlite3_column_int64(stmt, col);
     }
+    made.arena = arena;
+    made.record = owned.release();
+    return made;
+}
+
+Record* ModelContext::attachRecord(TypeStore& ts, MadeRecord& made, Record* cause, std::vector<std::size_t>* hints)
+{
+    const EntityDescriptor& e = *ts.entity;
+    Record* r = made.record;
+    ContextInternals::OwnedRecord owned(r, ContextInternals::RecordDisposal{made.arena});
+    made.record = nullptr;
     ts.owned.push_back(std::move(owned));
+    r->m_context = this;
     ts.nextKey = std::max(ts.nextKey, r->m_key + 1);
     if (e.history)
         adopt(r, scopeFor(cause));
 
+    // What the record points at is found (or read) only now: reading it may run other statements.
     for (std::size_t j = 0; j < ts.toOnes.size(); ++j) {
-        if (keys[j] == 0)
+        const qint64 key = made.keys[j];
+        if (key == 0)
             continue;
         const int li = ts.toOnes[j];
         const LinkDescriptor& l = e.links[std::size_t(li)];
         TypeStore& target = store(l.target());
         Record* t = nullptr;
         if (hints && target.loose.empty())
-            t = ContextInternals::findByKeyNear(target.records, keys[j], (*hints)[std::size_t(li)]);
+            t = ContextInternals::findByKeyNear(target.records, key, (*hints)[std::size_t(li)]);
         else
-            t = findByKey(target, keys[j]);
+            t = findByKey(target, key);
         if (!t && !target.loaded) {
             if (!l.inverse) {
                 // Read when it is read, or when its type is.
-                ts.deferred[std::size_t(li)][r] = keys[j];
+                ts.deferred[std::size_t(li)][r] = key;
                 continue;
             }
             // The record goes into its owner's collection, so the owner must be here: reference
             // data is read whole, history by key.
             if (l.target().history) {
-                t = recordByKey(l.target(), keys[j], r);
+                t = recordByKey(l.target(), key, r);
             } else {
                 ensureLoaded(l.target());
-                t = findByKey(target, keys[j]);
+                t = findByKey(target, key);
             }
         }
         if (!t)
@@ -263,6 +290,200 @@ Record* ModelContext::materialize(TypeStore& ts, sqlite3_stmt* stmt, Record* cau
         }
     }
     return r;
+}
+
+// --- reading in lanes ------------------------------------------------------------------------
+//
+// A large read of history is run on the read lanes, each over its own range of keys through a
+// connection of its own: there SQLite steps through the rows and the records are made, field by
+// field; here they are taken in as they come, in chunks, and linked. The lanes read the file as
+// saved, so only a context with nothing half-written reads in lanes; what is pending in memory is
+// merged by the caller as for any read.
+
+namespace {
+
+constexpr std::size_t kChunkRows = 256;
+
+} // namespace
+
+void ModelContext::setReadLanesForTests(int rows, int lanes)
+{
+    m_rowsForLanes = std::size_t(std::max(rows, 1));
+    m_lanes.reset();
+    m_laneCount = std::max(lanes, 0);
+}
+
+ReadLanes* ModelContext::lanesFor(const TypeStore& ts, std::size_t rows)
+{
+    const EntityDescriptor& e = *ts.entity;
+    if (rows < m_rowsForLanes || !e.history || !e.makeAt || m_readingInLanes || ts.loading)
+        return nullptr;
+    // Mostly in memory already: the rows are looked up here, not made.
+    if (ts.records.size() + ts.loose.size() > rows / 2)
+        return nullptr;
+    // Lanes see the file as saved: not while this connection writes, nor for a file of its own.
+    if (!sqlite3_get_autocommit(m_db))
+        return nullptr;
+    if (!m_lanes) {
+        if (m_laneCount < 0)
+            m_laneCount = ReadLanes::lanesForThisComputer();
+        const char* file = sqlite3_db_filename(m_db, "main");
+        if (m_laneCount < 1 || !file || !*file)
+            return nullptr;
+        auto lanes = std::make_unique<ReadLanes>(QByteArray(file), m_laneCount);
+        if (!lanes->begin()) {
+            m_laneCount = 0;  // no threads to be had: read here from now on
+            return nullptr;
+        }
+        m_lanes = std::move(lanes);
+    }
+    return m_lanes.get();
+}
+
+void ModelContext::readRowsInLanes(TypeStore& ts, ReadLanes& lanes, const QString& sql, const std::vector<Value>& values,
+                                   const std::vector<qint64>& bounds, Record* cause, std::vector<Record*>* found)
+{
+    const EntityDescriptor& e = *ts.entity;
+    const int laneCount = lanes.count();
+    Q_ASSERT(int(bounds.size()) == laneCount + 1);
+    while (int(ts.laneArenas.size()) < laneCount)
+        ts.laneArenas.push_back(std::make_unique<RecordArena>(e.recordSize, e.recordAlignment));
+    ++m_readsInLanes;
+    const QByteArray sqlUtf8 = sql.toUtf8();
+    const int firstBound = int(values.size()) + 1;
+
+    // What the lanes hand over, and how they ended.
+    struct LaneRows {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::vector<std::vector<MadeRecord>>* chunks = nullptr;  // handed over, not yet taken
+        int running = 0;
+        int rc = SQLITE_OK;  // the first failure
+        QByteArray error;
+        std::atomic<bool> stop{false};
+    };
+    std::vector<std::vector<MadeRecord>> handedOver, taken;
+    LaneRows channel;
+    channel.chunks = &handedOver;
+    channel.running = laneCount;
+    const TypeStore& type = ts;
+    lanes.start([&, &channel = channel](int lane, ReadLanes::Connection& connection) {
+        std::vector<MadeRecord> chunk;
+        int rc = SQLITE_OK;
+        QByteArray error;
+        const auto handOver = [&] {
+            std::lock_guard lock(channel.mutex);
+            channel.chunks->push_back(std::move(chunk));
+            channel.ready.notify_one();
+        };
+        try {
+            sqlite3_stmt* stmt = connection.prepare(sqlUtf8, rc, error);
+            if (stmt) {
+                ContextInternals::bindConditionValues(stmt, values, 1);
+                detail::bindInt(stmt, firstBound, bounds[std::size_t(lane)]);
+                detail::bindInt(stmt, firstBound + 1, bounds[std::size_t(lane) + 1]);
+                RecordArena* arena = type.laneArenas[std::size_t(lane)].get();
+                detail::TextSharing sharedTexts;
+                chunk.reserve(kChunkRows);
+                try {
+                    while (!channel.stop.load(std::memory_order_relaxed) && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                        chunk.push_back(makeRecord(type, stmt, arena));
+                        if (chunk.size() == kChunkRows) {
+                            handOver();
+                            chunk.clear();
+                            chunk.reserve(kChunkRows);
+                        }
+                    }
+                } catch (...) {
+                    sqlite3_reset(stmt);
+                    throw;
+                }
+                if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+                    rc = SQLITE_OK;
+                else
+                    error = sqlite3_errmsg(sqlite3_db_handle(stmt));
+                // No lock stays behind: the context's saves must find the file free.
+                sqlite3_reset(stmt);
+            }
+        } catch (...) {
+            rc = SQLITE_NOMEM;
+            error = "out of memory";
+        }
+        if (!chunk.empty())
+            handOver();
+        std::lock_guard lock(channel.mutex);
+        if (rc != SQLITE_OK && channel.rc == SQLITE_OK) {
+            channel.rc = rc;
+            channel.error = error;
+        }
+        --channel.running;
+        channel.ready.notify_one();
+    });
+
+    // Records made by the lanes and not taken in go back to the lanes' arenas only once no lane
+    // allocates from them any more.
+    const auto disposeAll = [&] {
+        for (auto* chunks : {&taken, &handedOver})
+            for (auto& chunk : *chunks)
+                for (MadeRecord& made : chunk)
+                    made.dispose();
+        taken.clear();
+        handedOver.clear();
+    };
+    std::vector<Record*> fresh;
+    std::vector<MadeRecord> duplicates;
+    std::size_t cursor = 0;
+    std::vector<std::size_t> hints(e.links.size(), 0);
+    m_readingInLanes = true;
+    try {
+        for (;;) {
+            {
+                std::unique_lock lock(channel.mutex);
+                channel.ready.wait(lock, [&] { return !handedOver.empty() || channel.running == 0; });
+                if (handedOver.empty())
+                    break;
+                taken.swap(handedOver);
+            }
+            for (auto& chunk : taken) {
+                for (MadeRecord& made : chunk) {
+                    if (!made.record)
+                        continue;
+                    if (Record* existing = rowInMemory(ts, made.record->m_key, false, cursor, cause)) {
+                        duplicates.push_back(made);
+                        made.record = nullptr;
+                        if (found)
+                            found->push_back(existing);
+                        continue;
+                    }
+                    Record* r = attachRecord(ts, made, cause, &hints);
+                    fresh.push_back(r);
+                    if (found)
+                        found->push_back(r);
+                }
+            }
+            taken.clear();
+        }
+    } catch (...) {
+        m_readingInLanes = false;
+        channel.stop = true;
+        lanes.wait();
+        disposeAll();
+        for (MadeRecord& made : duplicates)
+            made.dispose();
+        forgetRead(ts, fresh);
+        throw;
+    }
+    m_readingInLanes = false;
+    lanes.wait();
+    for (MadeRecord& made : duplicates)
+        made.dispose();
+    if (channel.rc != SQLITE_OK) {
+        forgetRead(ts, fresh);
+        if (SqliteFailure::isDamage(channel.rc))
+            fail(channel.rc, QString());
+        throw StoreError(QStringLiteral("The store could not read %1 records: %2").arg(e.name, QString::fromUtf8(channel.error)));
+    }
+    keepRead(ts, fresh, false);
 }
 
 Record* ModelContext::recordByKey(const EntityDescriptor& e, qint64 key, Record* cause)

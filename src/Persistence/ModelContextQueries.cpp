@@ -1,4 +1,5 @@
 #include "Persistence/ContextInternals.h"
+#include "Persistence/ReadLanes.h"
 #include "Persistence/ReadScope.h"
 #include "Persistence/SqlNames.h"
 #include "Persistence/SqliteFailure.h"
@@ -6,6 +7,7 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 
@@ -458,12 +460,11 @@ bool ModelContext::readsPart(const TypeStore& ts, const std::vector<FieldFilter>
         }
         narrowed = true;
     }
+    condition.indexed = narrowed;
     return narrowed;
 }
 
-namespace {
-
-void bindConditionValues(sqlite3_stmt* stmt, const std::vector<Value>& values, int first)
+void ContextInternals::bindConditionValues(sqlite3_stmt* stmt, const std::vector<Value>& values, int first)
 {
     int i = first;
     for (const Value& v : values) {
@@ -480,6 +481,10 @@ void bindConditionValues(sqlite3_stmt* stmt, const std::vector<Value>& values, i
     }
 }
 
+using ContextInternals::bindConditionValues;
+
+namespace {
+
 QString whereClause(const QStringList& terms)
 {
     return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
@@ -492,10 +497,12 @@ std::vector<Record*> ModelContext::readPart(TypeStore& ts, const ReadCondition& 
     const EntityDescriptor& e = *ts.entity;
     std::vector<Record*> found;
     if (!condition.none) {
-        sqlite3_stmt* stmt =
-            prepare(QStringLiteral("SELECT %1 FROM %2%3").arg(ts.columns, quotedSqlName(e.name), whereClause(condition.terms)));
-        bindConditionValues(stmt, condition.values, 1);
-        readRows(ts, stmt, false, nullptr, &found);
+        if (!readPartInLanes(ts, condition, found)) {
+            sqlite3_stmt* stmt =
+                prepare(QStringLiteral("SELECT %1 FROM %2%3").arg(ts.columns, quotedSqlName(e.name), whereClause(condition.terms)));
+            bindConditionValues(stmt, condition.values, 1);
+            readRows(ts, stmt, false, nullptr, &found);
+        }
         rememberBatch(ts, condition.terms, condition.values, found);
     }
     // Records with pending changes may match now though their stored rows do not.
@@ -507,6 +514,39 @@ std::vector<Record*> ModelContext::readPart(TypeStore& ts, const ReadCondition& 
         std::sort(found.begin(), found.end(), byKey);
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
+}
+
+bool ModelContext::readPartInLanes(TypeStore& ts, const ReadCondition& condition, std::vector<Record*>& found)
+{
+    // Only a read through an index is sized up first: the count costs a walk of the index.
+    if (!condition.indexed || !lanesFor(ts, std::numeric_limits<std::size_t>::max()))
+        return false;
+    const EntityDescriptor& e = *ts.entity;
+    sqlite3_stmt* stmt =
+        prepare(QStringLiteral("SELECT count(*), min(pk), max(pk) FROM %1%2").arg(quotedSqlName(e.name), whereClause(condition.terms)));
+    bindConditionValues(stmt, condition.values, 1);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(stmt);
+        fail(rc, QStringLiteral("The store could not read %1 records").arg(e.name));
+    }
+    const qint64 rows = sqlite3_column_int64(stmt, 0);
+    const qint64 first = sqlite3_column_int64(stmt, 1);
+    const qint64 last = sqlite3_column_int64(stmt, 2);
+    sqlite3_reset(stmt);
+    ReadLanes* lanes = rows > 0 ? lanesFor(ts, std::size_t(rows)) : nullptr;
+    if (!lanes)
+        return false;
+    // History's keys grow with time: even ranges of keys hold about even shares of a period.
+    const int n = lanes->count();
+    std::vector<qint64> bounds;
+    for (int i = 0; i <= n; ++i)
+        bounds.push_back(first + (last + 1 - first) * i / n);
+    QStringList terms = condition.terms;
+    terms << QStringLiteral("+pk >= ?") << QStringLiteral("+pk < ?");  // the key does not replace the index
+    readRowsInLanes(ts, *lanes, QStringLiteral("SELECT %1 FROM %2%3").arg(ts.columns, quotedSqlName(e.name), whereClause(terms)),
+                    condition.values, bounds, nullptr, &found);
+    return true;
 }
 
 bool ModelContext::aggregateInFile(TypeStore& ts, const ReadCondition& condition, const AttributeDescriptor* summed, qint64& count,
@@ -616,11 +656,26 @@ bool ModelContext::loadBatchCollections(Record* owner, int linkIndex)
     TypeStore& members = store(link.target());
     // The file has not changed since the batch was read (a save forgets every batch), so the
     // condition selects the same owners again.
-    sqlite3_stmt* stmt = prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (SELECT pk FROM %4%5)")
-                                     .arg(members.columns, quotedSqlName(link.target().name), quotedSqlName(link.inverse->columnName()),
-                                          quotedSqlName(e.name), whereClause(batch->terms)));
-    bindConditionValues(stmt, batch->values, 1);
-    readRows(members, stmt, false, owner, nullptr);
+    const auto select = [&](const QStringList& terms) {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (SELECT pk FROM %4%5)")
+            .arg(members.columns, quotedSqlName(link.target().name), quotedSqlName(link.inverse->columnName()), quotedSqlName(e.name),
+                 whereClause(terms));
+    };
+    if (ReadLanes* lanes = lanesFor(members, batch->keys.size())) {
+        // Each lane reads the members of an even share of the owners.
+        const std::size_t n = std::size_t(lanes->count());
+        std::vector<qint64> bounds;
+        for (std::size_t i = 0; i < n; ++i)
+            bounds.push_back(batch->keys[batch->keys.size() * i / n]);
+        bounds.push_back(batch->keys.back() + 1);
+        QStringList terms = batch->terms;
+        terms << QStringLiteral("+pk >= ?") << QStringLiteral("+pk < ?");
+        readRowsInLanes(members, *lanes, select(terms), batch->values, bounds, owner, nullptr);
+    } else {
+        sqlite3_stmt* stmt = prepare(select(batch->terms));
+        bindConditionValues(stmt, batch->values, 1);
+        readRows(members, stmt, false, owner, nullptr);
+    }
     batch->collectionsRead[std::size_t(linkIndex)] = true;
     // A batch lives no longer than its records: releasing records and saving forget every batch.
     for (Record* o : batch->records)

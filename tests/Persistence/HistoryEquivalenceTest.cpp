@@ -29,7 +29,8 @@ struct EquivalenceOrder {
 
 class EquivalenceRun {
 public:
-    explicit EquivalenceRun(unsigned seed) : m_rng(seed)
+    // `lanes`: the reading side spreads every read of history it can over that many read lanes.
+    explicit EquivalenceRun(unsigned seed, int lanes = 0) : m_rng(seed), m_lanes(lanes)
     {
         ModelContext& c = m_store.ctx();
         for (int i = 0; i < 4; ++i)
@@ -37,7 +38,7 @@ public:
         for (int i = 0; i < 40; ++i)
             makeOrder(c, planOrder());
         c.save();
-        m_store.reopen();
+        reopenPart();
         openWhole();
     }
 
@@ -102,18 +103,28 @@ public:
             m_log << QStringLiteral("reopen");
             part().rollback();
             m_whole.reset();
-            m_store.reopen();
+            reopenPart();
             openWhole();
         }
     }
 
     QString log() const { return m_log.join(QLatin1Char('\n')); }
+    // Reads the reading side spread over lanes.
+    int readsInLanes() { return m_readsInLanes + part().readsInLanes(); }
 
 private:
     ModelContext& part() { return m_store.ctx(); }
     ModelContext& whole() { return m_whole->mainContext(); }
 
     int below(int n) { return int(m_rng() % unsigned(n)); }
+
+    void reopenPart()
+    {
+        m_readsInLanes += part().readsInLanes();
+        m_store.reopen();
+        if (m_lanes > 0)
+            part().setReadLanesForTests(1, m_lanes);
+    }
 
     // The same file through a second connection, with the history types read whole.
     void openWhole()
@@ -321,6 +332,8 @@ private:
     TestStore m_store;
     std::unique_ptr<ModelContainer> m_whole;
     std::mt19937 m_rng;
+    int m_lanes = 0;
+    int m_readsInLanes = 0;  // by the contexts closed so far
     std::vector<QUuid> m_items;
     std::vector<QUuid> m_orders;
     int m_serial = 0;
@@ -336,5 +349,16 @@ TEST(HistoryEquivalence, PeriodAndOwnerReadsGiveWhatWholeReadsGive)
         for (int n = 0; n < 120 && !::testing::Test::HasFailure(); ++n)
             run.step(n);
         ASSERT_FALSE(::testing::Test::HasFailure()) << "seed " << seed;
+    }
+}
+
+TEST(HistoryEquivalence, ReadsSpreadOverLanesGiveWhatWholeReadsGive)
+{
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        EquivalenceRun run(seed, int(seed % 3) + 1);
+        for (int n = 0; n < 120 && !::testing::Test::HasFailure(); ++n)
+            run.step(n);
+        ASSERT_FALSE(::testing::Test::HasFailure()) << "seed " << seed;
+        EXPECT_GT(run.readsInLanes(), 0) << "seed " << seed;
     }
 }

@@ -380,3 +380,73 @@ TEST(HistoryRead, AnItemsLinesAreFilledWhenAskedForAndHoldEachLineOnce)
     EXPECT_EQ(std::count(oil->lines().begin(), oil->lines().end(), oilLine), 1);
     EXPECT_EQ(names(oil->lines()).mid(0, 2), (QStringList{"line 2.0", "line 2.1"}));
 }
+
+// A large read runs on read lanes, each with a connection of its own: the records are the ones a
+// read on the context's own thread makes, pending changes still count, what the scope read is given
+// back alike, and no lane keeps the file locked once the read is over (the save would wait and fail).
+TEST(HistoryRead, AReadSpreadOverLanesMakesTheSameRecordsAndLeavesTheFileFree)
+{
+    struct Outcome {
+        QStringList read;
+        std::size_t recordsAfterScope = 0;
+        int readsInLanes = 0;
+    };
+    const auto run = [](int lanes) {
+        Outcome out;
+        OrderHistory h;
+        ModelContext& c = h.ctx();
+        c.setReadLanesForTests(8, lanes);
+        Item* rice = h.item(QStringLiteral("rice"));
+        // Pending: one stored order moved out of the period, one new order in it.
+        Order* moved = c.fetch(h.days(20, 21)).front();
+        moved->setPlacedAt(kHistoryStart.addDays(100));
+        auto* fresh = c.create<Order>(QStringLiteral("new"));
+        fresh->setPlacedAt(kHistoryStart.addDays(3).addSecs(12 * 3600));
+        {
+            ReadScope scope(c);
+            const auto orders = scope.fetch(h.days(0, 60).sortedBy(SortField::asc(QStringLiteral("placedAt"))));
+            EXPECT_EQ(orders.size(), 60u);  // 59 stored, and the new one
+            if (orders.size() == 60u) {
+                EXPECT_EQ(orders[3]->name(), QStringLiteral("order 3"));
+                EXPECT_EQ(orders[4], fresh);
+                EXPECT_EQ(orders.back()->name(), QStringLiteral("order 59"));
+            }
+            EXPECT_EQ(std::count(orders.begin(), orders.end(), moved), 0);
+            for (Order* o : orders) {
+                QStringList lines;
+                for (Line* l : o->lines()) {
+                    EXPECT_EQ(l->order(), o);
+                    lines << QStringLiteral("%1 %2 of %3%4")
+                                 .arg(l->name())
+                                 .arg(l->quantity())
+                                 .arg(l->item() ? l->item()->name() : QStringLiteral("-"),
+                                      l->returnOf() ? QStringLiteral(" back to ") + l->returnOf()->name() : QString());
+                }
+                out.read << QStringLiteral("%1 %2 %3: %4")
+                                .arg(o->name(), o->placedAt().toString(Qt::ISODate))
+                                .arg(o->total())
+                                .arg(lines.join(QStringLiteral(", ")));
+            }
+            EXPECT_EQ(rice->lines().size(), 40u);
+            // The same period again: the same objects, from memory.
+            EXPECT_EQ(c.fetch(h.days(0, 60).sortedBy(SortField::asc(QStringLiteral("placedAt")))), orders);
+            moved->setTotal(1000);
+        }
+        out.recordsAfterScope = c.recordsInMemory();
+        out.readsInLanes = c.readsInLanes();
+        c.save();
+        h.store.reopen();
+        EXPECT_EQ(h.ctx().first(h.days(100, 101))->total(), 1000.0);
+        EXPECT_EQ(h.ctx().count(h.days(0, 60)), 60);
+        return out;
+    };
+    const Outcome here = run(0);
+    const Outcome inLanes = run(3);
+    EXPECT_EQ(here.readsInLanes, 0);
+    EXPECT_EQ(inLanes.readsInLanes, 2);  // the period, and the lines of its orders
+    EXPECT_EQ(inLanes.read.size(), 60);
+    EXPECT_EQ(inLanes.read, here.read);
+    // The items, rice's lines and their orders, the two orders changed.
+    EXPECT_EQ(inLanes.recordsAfterScope, here.recordsAfterScope);
+    EXPECT_LT(inLanes.recordsAfterScope, 70u);
+}

@@ -792,7 +792,7 @@ std::string checkFile(const QString& path, const State& state, std::map<QUuid, s
 class StoreRun {
 public:
     // One run in four grows large enough to walk many collections.
-    StoreRun(quint64 seed, int steps) : m_rng(seed * 0x9E3779B97F4A7C15ULL + 1), m_steps(steps), m_large(seed % 4 == 0) { listen(); }
+    StoreRun(quint64 seed, int steps) : m_rng(seed * 0x9E3779B97F4A7C15ULL + 1), m_steps(steps), m_large(seed % 4 == 0), m_lanes(seed % 2 == 1) { listen(); }
 
     // Empty when the store matched the model all along; otherwise the first divergence and the
     // operations that led to it.
@@ -835,6 +835,9 @@ private:
     ModelContext& ctx() { return m_store.ctx(); }
     void listen()
     {
+        // Every read of history it can, spread over read lanes (on every other seed).
+        if (m_lanes)
+            ctx().setReadLanesForTests(1, 2);
         m_announced.clear();
         m_shown = m_cur;
         QObject::connect(&ctx(), &ModelContext::didChange, &ctx(), [this](const QStringList& types) {
@@ -1995,6 +1998,7 @@ private:
     Rng m_rng;
     int m_steps;
     bool m_large;
+    bool m_lanes;
     int m_step = 0;
     State m_cur, m_saved;
     int m_saves = 0, m_rollbacks = 0;
