@@ -14,6 +14,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class ReadScope;
+class LaneConnection;
 class ReadLanes;
 class RecordArena;
 namespace ContextInternals {
@@ -228,11 +229,12 @@ private:
     void forgetRead(TypeStore& ts, const std::vector<Record*>& fresh);
     // Takes the records a read made into the type's key-ordered list.
     void keepRead(TypeStore& ts, std::vector<Record*>& fresh, bool keyOrder);
-    // The lanes to read about `rows` rows of the type with; none when the read is better done here.
-    ReadLanes* lanesFor(const TypeStore& ts, std::size_t rows);
-    // readRows() for a statement run on every lane: `sql` ends in two parameters that lane i binds
-    // to bounds[i] and bounds[i + 1] (after `values`), so that the lanes read apart.
-    void readRowsInLanes(TypeStore& ts, ReadLanes& lanes, const QString& sql, const std::vector<Value>& values,
+    // How many lanes to read about `rows` rows of the type with; 0 when the read is better done here.
+    int lanesFor(const TypeStore& ts, std::size_t rows);
+    // readRows() for a statement run on `lanes` lanes: `sql` ends in two parameters that lane i
+    // binds to bounds[i] and bounds[i + 1] (after `values`), so that the lanes read apart. False,
+    // having read nothing, when the lanes are busy with another context's read.
+    bool readRowsInLanes(TypeStore& ts, int lanes, const QString& sql, const std::vector<Value>& values,
                          const std::vector<qint64>& bounds, Record* cause, std::vector<Record*>* found);
     // A record by key, read from the file when it is not in memory; none when it is gone.
     Record* recordByKey(const EntityDescriptor& e, qint64 key, Record* cause);
@@ -319,8 +321,9 @@ private:
     std::vector<Record*> m_orphans;
     std::vector<std::unique_ptr<ReadBatch>> m_batches;  // the latest reads, newest last
 
-    // Large reads of history are spread over read lanes (made on the first such read).
-    std::unique_ptr<ReadLanes> m_lanes;
+    // Large reads of history are spread over the process's read lanes, each lane reading through
+    // a connection of this context's (opened on its first read).
+    std::vector<std::unique_ptr<LaneConnection>> m_laneConnections;
     int m_laneCount = -1;  // not decided yet
     std::size_t m_rowsForLanes = 2048;  // from this many rows (a month of sales has a few thousand)
     bool m_readingInLanes = false;

@@ -309,46 +309,44 @@ constexpr std::size_t kChunkRows = 256;
 void ModelContext::setReadLanesForTests(int rows, int lanes)
 {
     m_rowsForLanes = std::size_t(std::max(rows, 1));
-    m_lanes.reset();
     m_laneCount = std::max(lanes, 0);
 }
 
-ReadLanes* ModelContext::lanesFor(const TypeStore& ts, std::size_t rows)
+int ModelContext::lanesFor(const TypeStore& ts, std::size_t rows)
 {
     const EntityDescriptor& e = *ts.entity;
     if (rows < m_rowsForLanes || !e.history || !e.makeAt || m_readingInLanes || ts.loading)
-        return nullptr;
+        return 0;
     // Mostly in memory already: the rows are looked up here, not made.
     if (ts.records.size() + ts.loose.size() > rows / 2)
-        return nullptr;
+        return 0;
     // Lanes see the file as saved: not while this connection writes, nor for a file of its own.
     if (!sqlite3_get_autocommit(m_db))
-        return nullptr;
-    if (!m_lanes) {
-        if (m_laneCount < 0)
-            m_laneCount = ReadLanes::lanesForThisComputer();
-        const char* file = sqlite3_db_filename(m_db, "main");
-        if (m_laneCount < 1 || !file || !*file)
-            return nullptr;
-        auto lanes = std::make_unique<ReadLanes>(QByteArray(file), m_laneCount);
-        if (!lanes->begin()) {
-            m_laneCount = 0;  // no threads to be had: read here from now on
-            return nullptr;
-        }
-        m_lanes = std::move(lanes);
-    }
-    return m_lanes.get();
+        return 0;
+    const char* file = sqlite3_db_filename(m_db, "main");
+    if (!file || !*file)
+        return 0;
+    if (m_laneCount < 0)
+        m_laneCount = ReadLanes::lanesForThisComputer();
+    return m_laneCount;
 }
 
-void ModelContext::readRowsInLanes(TypeStore& ts, ReadLanes& lanes, const QString& sql, const std::vector<Value>& values,
+bool ModelContext::readRowsInLanes(TypeStore& ts, int laneCount, const QString& sql, const std::vector<Value>& values,
                                    const std::vector<qint64>& bounds, Record* cause, std::vector<Record*>* found)
 {
     const EntityDescriptor& e = *ts.entity;
-    const int laneCount = lanes.count();
-    Q_ASSERT(int(bounds.size()) == laneCount + 1);
+    Q_ASSERT(laneCount > 0 && int(bounds.size()) == laneCount + 1);
+    ReadLanes* lanes = ReadLanes::shared();
+    if (!lanes->tryAcquire())
+        return false;
+    struct Held {
+        ReadLanes* lanes;
+        ~Held() { lanes->release(); }
+    } held{lanes};
+    while (int(m_laneConnections.size()) < laneCount)
+        m_laneConnections.push_back(std::make_unique<LaneConnection>(QByteArray(sqlite3_db_filename(m_db, "main"))));
     while (int(ts.laneArenas.size()) < laneCount)
         ts.laneArenas.push_back(std::make_unique<RecordArena>(e.recordSize, e.recordAlignment));
-    ++m_readsInLanes;
     const QByteArray sqlUtf8 = sql.toUtf8();
     const int firstBound = int(values.size()) + 1;
 
@@ -356,28 +354,28 @@ void ModelContext::readRowsInLanes(TypeStore& ts, ReadLanes& lanes, const QStrin
     struct LaneRows {
         std::mutex mutex;
         std::condition_variable ready;
-        std::vector<std::vector<MadeRecord>>* chunks = nullptr;  // handed over, not yet taken
+        std::vector<std::pair<int, std::vector<MadeRecord>>>* chunks = nullptr;  // by lane: handed over, not yet taken
         int running = 0;
         int rc = SQLITE_OK;  // the first failure
         QByteArray error;
         std::atomic<bool> stop{false};
     };
-    std::vector<std::vector<MadeRecord>> handedOver, taken;
+    std::vector<std::pair<int, std::vector<MadeRecord>>> handedOver, taken;
     LaneRows channel;
     channel.chunks = &handedOver;
     channel.running = laneCount;
     const TypeStore& type = ts;
-    lanes.start([&, &channel = channel](int lane, ReadLanes::Connection& connection) {
+    const bool started = lanes->start(laneCount, [&, &channel = channel](int lane) {
         std::vector<MadeRecord> chunk;
         int rc = SQLITE_OK;
         QByteArray error;
         const auto handOver = [&] {
             std::lock_guard lock(channel.mutex);
-            channel.chunks->push_back(std::move(chunk));
+            channel.chunks->emplace_back(lane, std::move(chunk));
             channel.ready.notify_one();
         };
         try {
-            sqlite3_stmt* stmt = connection.prepare(sqlUtf8, rc, error);
+            sqlite3_stmt* stmt = m_laneConnections[std::size_t(lane)]->prepare(sqlUtf8, rc, error);
             if (stmt) {
                 ContextInternals::bindConditionValues(stmt, values, 1);
                 detail::bindInt(stmt, firstBound, bounds[std::size_t(lane)]);
@@ -419,18 +417,33 @@ void ModelContext::readRowsInLanes(TypeStore& ts, ReadLanes& lanes, const QStrin
         --channel.running;
         channel.ready.notify_one();
     });
+    if (!started)
+        return false;
+    ++m_readsInLanes;
 
     // Records made by the lanes and not taken in go back to the lanes' arenas only once no lane
     // allocates from them any more.
     const auto disposeAll = [&] {
         for (auto* chunks : {&taken, &handedOver})
-            for (auto& chunk : *chunks)
+            for (auto& [lane, chunk] : *chunks)
                 for (MadeRecord& made : chunk)
                     made.dispose();
         taken.clear();
         handedOver.clear();
     };
-    std::vector<Record*> fresh;
+    // Each lane's records in the order it read them: a lane reads a range of keys, mostly in key
+    // order, so the lanes' records one after the other are in key order but for a few.
+    std::vector<std::vector<Record*>> freshByLane(static_cast<std::size_t>(laneCount));
+    const auto allFresh = [&] {
+        std::vector<Record*> fresh;
+        std::size_t n = 0;
+        for (const auto& f : freshByLane)
+            n += f.size();
+        fresh.reserve(n);
+        for (const auto& f : freshByLane)
+            fresh.insert(fresh.end(), f.begin(), f.end());
+        return fresh;
+    };
     std::vector<MadeRecord> duplicates;
     std::size_t cursor = 0;
     std::vector<std::size_t> hints(e.links.size(), 0);
@@ -444,7 +457,7 @@ void ModelContext::readRowsInLanes(TypeStore& ts, ReadLanes& lanes, const QStrin
                     break;
                 taken.swap(handedOver);
             }
-            for (auto& chunk : taken) {
+            for (auto& [lane, chunk] : taken) {
                 for (MadeRecord& made : chunk) {
                     if (!made.record)
                         continue;
@@ -456,7 +469,7 @@ void ModelContext::readRowsInLanes(TypeStore& ts, ReadLanes& lanes, const QStrin
                         continue;
                     }
                     Record* r = attachRecord(ts, made, cause, &hints);
-                    fresh.push_back(r);
+                    freshByLane[std::size_t(lane)].push_back(r);
                     if (found)
                         found->push_back(r);
                 }
@@ -466,17 +479,18 @@ void ModelContext::readRowsInLanes(TypeStore& ts, ReadLanes& lanes, const QStrin
     } catch (...) {
         m_readingInLanes = false;
         channel.stop = true;
-        lanes.wait();
+        lanes->wait();
         disposeAll();
         for (MadeRecord& made : duplicates)
             made.dispose();
-        forgetRead(ts, fresh);
+        forgetRead(ts, allFresh());
         throw;
     }
     m_readingInLanes = false;
-    lanes.wait();
+    lanes->wait();
     for (MadeRecord& made : duplicates)
         made.dispose();
+    std::vector<Record*> fresh = allFresh();
     if (channel.rc != SQLITE_OK) {
         forgetRead(ts, fresh);
         if (SqliteFailure::isDamage(channel.rc))
@@ -484,6 +498,7 @@ void ModelContext::readRowsInLanes(TypeStore& ts, ReadLanes& lanes, const QStrin
         throw StoreError(QStringLiteral("The store could not read %1 records: %2").arg(e.name, QString::fromUtf8(channel.error)));
     }
     keepRead(ts, fresh, false);
+    return true;
 }
 
 Record* ModelContext::recordByKey(const EntityDescriptor& e, qint64 key, Record* cause)

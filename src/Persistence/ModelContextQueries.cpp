@@ -519,9 +519,13 @@ std::vector<Record*> ModelContext::readPart(TypeStore& ts, const ReadCondition& 
 bool ModelContext::readPartInLanes(TypeStore& ts, const ReadCondition& condition, std::vector<Record*>& found)
 {
     // Only a read through an index is sized up first: the count costs a walk of the index.
-    if (!condition.indexed || !lanesFor(ts, std::numeric_limits<std::size_t>::max()))
+    if (!condition.indexed || lanesFor(ts, std::numeric_limits<std::size_t>::max()) == 0)
         return false;
     const EntityDescriptor& e = *ts.entity;
+    // Read again (a screen refreshed): its rows are in memory.
+    for (const auto& b : m_batches)
+        if (b->type == &e && b->terms == condition.terms && b->values == condition.values)
+            return false;
     sqlite3_stmt* stmt =
         prepare(QStringLiteral("SELECT count(*), min(pk), max(pk) FROM %1%2").arg(quotedSqlName(e.name), whereClause(condition.terms)));
     bindConditionValues(stmt, condition.values, 1);
@@ -534,19 +538,17 @@ bool ModelContext::readPartInLanes(TypeStore& ts, const ReadCondition& condition
     const qint64 first = sqlite3_column_int64(stmt, 1);
     const qint64 last = sqlite3_column_int64(stmt, 2);
     sqlite3_reset(stmt);
-    ReadLanes* lanes = rows > 0 ? lanesFor(ts, std::size_t(rows)) : nullptr;
-    if (!lanes)
+    const int n = rows > 0 ? lanesFor(ts, std::size_t(rows)) : 0;
+    if (n == 0)
         return false;
     // History's keys grow with time: even ranges of keys hold about even shares of a period.
-    const int n = lanes->count();
     std::vector<qint64> bounds;
     for (int i = 0; i <= n; ++i)
         bounds.push_back(first + (last + 1 - first) * i / n);
     QStringList terms = condition.terms;
     terms << QStringLiteral("+pk >= ?") << QStringLiteral("+pk < ?");  // the key does not replace the index
-    readRowsInLanes(ts, *lanes, QStringLiteral("SELECT %1 FROM %2%3").arg(ts.columns, quotedSqlName(e.name), whereClause(terms)),
-                    condition.values, bounds, nullptr, &found);
-    return true;
+    return readRowsInLanes(ts, n, QStringLiteral("SELECT %1 FROM %2%3").arg(ts.columns, quotedSqlName(e.name), whereClause(terms)),
+                           condition.values, bounds, nullptr, &found);
 }
 
 bool ModelContext::aggregateInFile(TypeStore& ts, const ReadCondition& condition, const AttributeDescriptor* summed, qint64& count,
@@ -661,17 +663,19 @@ bool ModelContext::loadBatchCollections(Record* owner, int linkIndex)
             .arg(members.columns, quotedSqlName(link.target().name), quotedSqlName(link.inverse->columnName()), quotedSqlName(e.name),
                  whereClause(terms));
     };
-    if (ReadLanes* lanes = lanesFor(members, batch->keys.size())) {
+    bool read = false;
+    if (const int lanes = lanesFor(members, batch->keys.size())) {
         // Each lane reads the members of an even share of the owners.
-        const std::size_t n = std::size_t(lanes->count());
+        const std::size_t n = std::size_t(lanes);
         std::vector<qint64> bounds;
         for (std::size_t i = 0; i < n; ++i)
             bounds.push_back(batch->keys[batch->keys.size() * i / n]);
         bounds.push_back(batch->keys.back() + 1);
         QStringList terms = batch->terms;
         terms << QStringLiteral("+pk >= ?") << QStringLiteral("+pk < ?");
-        readRowsInLanes(members, *lanes, select(terms), batch->values, bounds, owner, nullptr);
-    } else {
+        read = readRowsInLanes(members, lanes, select(terms), batch->values, bounds, owner, nullptr);
+    }
+    if (!read) {
         sqlite3_stmt* stmt = prepare(select(batch->terms));
         bindConditionValues(stmt, batch->values, 1);
         readRows(members, stmt, false, owner, nullptr);

@@ -1,68 +1,58 @@
 #pragma once
 
 #include <QByteArray>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-// Threads that read the store's file for one context, each through a read-only connection of its
-// own, so that a large read (a year of sales and their lines) runs SQLite's work and the making of
-// records on several cores while the context's thread links what they made. A lane's connection
-// is opened on its first job and holds no lock between jobs: every statement is reset when its
-// job ends.
+// One read-only connection to a store's file, for one lane: owned by the context that reads with
+// it, used only on a lane's thread while that context's read runs there.
+class LaneConnection {
+public:
+    explicit LaneConnection(QByteArray path) : m_path(std::move(path)) {}
+    ~LaneConnection();
+    LaneConnection(const LaneConnection&) = delete;
+    LaneConnection& operator=(const LaneConnection&) = delete;
+
+    // The statement for `sql`, prepared once; null with `rc` and `error` set when the file could
+    // not be opened (tried again next time) or the statement not prepared.
+    sqlite3_stmt* prepare(const QByteArray& sql, int& rc, QByteArray& error);
+
+private:
+    QByteArray m_path;
+    sqlite3* m_db = nullptr;
+    std::vector<std::pair<QByteArray, sqlite3_stmt*>> m_statements;
+};
+
+// Threads that large reads of history run on (a year of sales and their lines): SQLite's work and
+// the making of records are spread over cores while the reading context's thread links what they
+// made. One set for the process: the threads, their allocator arenas and their tables of shared
+// texts outlive the stores opened and closed. One read at a time uses them; a context that finds
+// them busy reads on its own thread.
 class ReadLanes {
 public:
-    // A lane's connection, used only on the lane's own thread.
-    class Connection {
-    public:
-        // The statement for `sql`, prepared once per lane; null with `rc` and `error` set when the
-        // file could not be opened or the statement not prepared.
-        sqlite3_stmt* prepare(const QByteArray& sql, int& rc, QByteArray& error);
+    // The process's lanes (threads are started on the first read that uses them).
+    static ReadLanes* shared();
+    // How many lanes a read uses on this computer: none on a single core.
+    static int lanesForThisComputer();
 
-    private:
-        friend class ReadLanes;
-        QByteArray m_path;
-        sqlite3* m_db = nullptr;
-        std::vector<std::pair<QByteArray, sqlite3_stmt*>> m_statements;
-        void close();
-    };
+    // Takes the lanes for one read; false when another read has them.
+    bool tryAcquire();
+    void release();
 
-    // `path`: the store's file; `count`: how many lanes (threads start on the first job).
-    ReadLanes(QByteArray path, int count);
-    ~ReadLanes();
-    ReadLanes(const ReadLanes&) = delete;
-    ReadLanes& operator=(const ReadLanes&) = delete;
-
-    int count() const { return m_count; }
-
-    // Starts the threads; false (and none left running) when the system gives none.
-    bool begin();
-    // Runs `job(lane, connection)` on every lane at once and returns at once; the job catches
-    // what it throws. One job at a time: wait() before the next. After begin() only.
-    void start(std::function<void(int lane, Connection&)> job);
+    // Runs `job(lane)` for lanes 0 … count − 1 at once (threads are started as needed) and returns
+    // at once; false, with no job running, when the system gives no threads. The job catches what
+    // it throws. Between tryAcquire() and release(); wait() before the next job.
+    bool start(int count, std::function<void(int lane)> job);
     // Returns when every lane has finished the job started last.
     void wait();
 
-    // How many lanes a context reads with on this computer: none on a single core.
-    static int lanesForThisComputer();
-
 private:
-    struct Lane;
-    void run(Lane& lane);
-
-    QByteArray m_path;
-    int m_count;
-    std::vector<std::unique_ptr<Lane>> m_lanes;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_finished;
-    std::function<void(int, Connection&)> m_job;
-    unsigned m_generation = 0;
-    int m_running = 0;
-    bool m_stopping = false;
+    ReadLanes();
+    ~ReadLanes();  // never: the lanes live as long as the process
+    struct State;
+    std::unique_ptr<State> m_state;
 };
