@@ -264,7 +264,7 @@ void benchInventory(AppEnvironment& env, SessionStore& session, int repeats)
 void checkHistories(ModelContext& ctx, const QString& path)
 {
     ctx.fetch<InventoryMovement>();
-    auto fresh = ModelContainer::open(path, POSSchema::all());
+    auto fresh = ModelContainer::open(path, POSSchema::all(), ModelContainer::Options{false, false});
     std::map<QUuid, std::vector<qint64>> expected;
     // Product after product, as a report might walk them.
     Bench::Stopwatch w;
@@ -320,7 +320,8 @@ int main(int argc, char** argv)
         }
         std::printf("    loaded: %s\n", qPrintable(loadedTypes(ctx)));
         {
-            auto other = ModelContainer::open(copy, POSSchema::all());
+            // A second connection to the file open above.
+            auto other = ModelContainer::open(copy, POSSchema::all(), ModelContainer::Options{false, false});
             ModelContext& c2 = other->mainContext();
             auto products = c2.fetch<Product>();
             Bench::Stopwatch t;
