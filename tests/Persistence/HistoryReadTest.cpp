@@ -1,6 +1,8 @@
 #include "Persistence/ReadScope.h"
 #include "Persistence/StoreTestSupport.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <memory>
@@ -449,4 +451,33 @@ TEST(HistoryRead, AReadSpreadOverLanesMakesTheSameRecordsAndLeavesTheFileFree)
     // The items, rice's lines and their orders, the two orders changed.
     EXPECT_EQ(inLanes.recordsAfterScope, here.recordsAfterScope);
     EXPECT_LT(inLanes.recordsAfterScope, 70u);
+}
+
+// A lane that cannot read fails the read as the context's own connection would, and leaves
+// nothing of it behind: the same read succeeds in full once the file can be read again.
+TEST(HistoryRead, AReadWhoseLanesFailLeavesNothingHalfRead)
+{
+    OrderHistory h;
+    ModelContext& c = h.ctx();
+    c.setReadLanesForTests(8, 2);
+    const std::size_t before = c.recordsInMemory();
+    // The context's connection keeps the file it opened; the lanes open it by its name.
+    const QString path = h.store.path();
+    const QString aside = path + QStringLiteral(".aside");
+    ASSERT_TRUE(QFile::rename(path, aside));
+    {
+        ReadScope scope(c);
+        EXPECT_THROW(scope.fetch(h.days(0, 60)), StoreError);
+    }
+    EXPECT_EQ(c.recordsInMemory(), before);
+    ASSERT_TRUE(QFile::rename(aside, path));
+    ReadScope scope(c);
+    const auto orders = scope.fetch(h.days(0, 60));
+    EXPECT_EQ(orders.size(), 60u);
+    std::size_t lines = 0;
+    for (Order* o : orders)
+        lines += o->lines().size();
+    EXPECT_EQ(lines, 120u);
+    EXPECT_GE(c.readsInLanes(), 2);
+    EXPECT_FALSE(c.isDamaged());
 }
