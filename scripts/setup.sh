@@ -36,4 +36,10 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$BUILD_DIR" --parallel "$JOBS"
+# DRAVIK_TARGETS: build only these (the test command leaves out the benchmarks).
+if [ -n "${DRAVIK_TARGETS:-}" ]; then
+  # shellcheck disable=SC2086
+  cmake --build "$BUILD_DIR" --parallel "$JOBS" --target $DRAVIK_TARGETS
+else
+  cmake --build "$BUILD_DIR" --parallel "$JOBS"
+fi
