@@ -325,7 +325,9 @@ private:
     // a connection of this context's (opened on its first read).
     std::vector<std::unique_ptr<LaneConnection>> m_laneConnections;
     int m_laneCount = -1;  // not decided yet
-    std::size_t m_rowsForLanes = 2048;  // from this many rows (a month of sales has a few thousand)
+    // From this many rows: a month of sales (a few thousand) is read as fast here, where no lane has
+    // to open its connection and warm its cache first.
+    std::size_t m_rowsForLanes = 8192;
     bool m_readingInLanes = false;
     int m_readsInLanes = 0;
 };
