@@ -402,6 +402,7 @@ bool ModelContext::readRowsInLanes(TypeStore& ts, int laneCount, const QString& 
                     error = sqlite3_errmsg(sqlite3_db_handle(stmt));
                 // No lock stays behind: the context's saves must find the file free.
                 sqlite3_reset(stmt);
+                m_laneConnections[std::size_t(lane)]->releaseMemory();
             }
         } catch (...) {
             rc = SQLITE_NOMEM;

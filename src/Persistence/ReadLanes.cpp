@@ -56,6 +56,12 @@ sqlite3_stmt* LaneConnection::prepare(const QByteArray& sql, int& rc, QByteArray
     return stmt;
 }
 
+void LaneConnection::releaseMemory()
+{
+    if (m_db)
+        sqlite3_db_release_memory(m_db);
+}
+
 // --- the lanes -----------------------------------------------------------------------------
 
 struct ReadLanes::State {

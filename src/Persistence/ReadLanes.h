@@ -20,6 +20,8 @@ public:
     // The statement for `sql`, prepared once; null with `rc` and `error` set when the file could
     // not be opened (tried again next time) or the statement not prepared.
     sqlite3_stmt* prepare(const QByteArray& sql, int& rc, QByteArray& error);
+    // Gives back the pages the connection keeps in its cache: a lane reads its range once.
+    void releaseMemory();
 
 private:
     QByteArray m_path;
