@@ -81,8 +81,8 @@ struct ModelContext::ReadCondition {
     std::vector<Value> values;
     // The condition selects nothing stored (an owner that was never saved).
     bool none = false;
-    // A term is answered through an index.
-    bool indexed = false;
+    // A period of an indexed date: it may select many rows (an owner has few records).
+    bool period = false;
     // Every term is exactly the in-memory filter, so the file can count and sum it.
     bool exact = true;
 };
@@ -113,13 +113,22 @@ struct FilterCheck {
 // Binds a read condition's values to parameters first, first + 1, ...
 void bindConditionValues(sqlite3_stmt* stmt, const std::vector<Value>& values, int first);
 
+inline bool keyBefore(const Record* a, const Record* b) { return a->storageKey() < b->storageKey(); }
+
+// Orders records by key; what a read gives is mostly in key order already (a period through its
+// date index), which one pass tells.
+inline void sortByKey(std::vector<Record*>& records)
+{
+    if (!std::is_sorted(records.begin(), records.end(), keyBefore))
+        std::sort(records.begin(), records.end(), keyBefore);
+}
+
 // Both lists ordered by key; the result too.
 inline std::vector<Record*> mergedByKey(const std::vector<Record*>& a, const std::vector<Record*>& b)
 {
     std::vector<Record*> out;
     out.reserve(a.size() + b.size());
-    std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out),
-               [](const Record* x, const Record* y) { return x->storageKey() < y->storageKey(); });
+    std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out), keyBefore);
     return out;
 }
 

@@ -48,7 +48,7 @@ void ModelContext::normalize(TypeStore& ts)
     for (const auto& [key, r] : ts.loose)
         extra.push_back(r);
     ts.loose.clear();
-    std::sort(extra.begin(), extra.end(), [](const Record* a, const Record* b) { return a->m_key < b->m_key; });
+    std::sort(extra.begin(), extra.end(), ContextInternals::keyBefore);
     ts.records = ContextInternals::mergedByKey(ts.records, extra);
 }
 
@@ -179,10 +179,7 @@ void ModelContext::keepRead(TypeStore& ts, std::vector<Record*>& fresh, bool key
         ts.records = ContextInternals::mergedByKey(ts.records, fresh);
     } else if (fresh.size() > 256) {
         normalize(ts);
-        // Mostly in key order already (a period through its date index).
-        const auto byKey = [](const Record* a, const Record* b) { return a->m_key < b->m_key; };
-        if (!std::is_sorted(fresh.begin(), fresh.end(), byKey))
-            std::sort(fresh.begin(), fresh.end(), byKey);
+        ContextInternals::sortByKey(fresh);
         ts.records = ContextInternals::mergedByKey(ts.records, fresh);
     } else {
         for (Record* r : fresh)

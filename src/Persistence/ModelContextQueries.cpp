@@ -425,6 +425,7 @@ bool ModelContext::readsPart(const TypeStore& ts, const std::vector<FieldFilter>
         if (!p.from.isValid() && !p.to.isValid())
             condition.terms << quotedSqlName(a->name) + QStringLiteral(" IS NOT NULL");  // a date not set is in no period
         narrowed = narrowed || a->indexed;
+        condition.period = condition.period || a->indexed;
     }
     for (const FieldFilter& f : filters) {
         if (const AttributeDescriptor* a = e.attribute(f.field)) {
@@ -460,7 +461,6 @@ bool ModelContext::readsPart(const TypeStore& ts, const std::vector<FieldFilter>
         }
         narrowed = true;
     }
-    condition.indexed = narrowed;
     return narrowed;
 }
 
@@ -509,17 +509,15 @@ std::vector<Record*> ModelContext::readPart(TypeStore& ts, const ReadCondition& 
     for (Record* r : m_pending)
         if (r->m_context == this && &r->entity() == &e)
             found.push_back(r);
-    const auto byKey = [](const Record* a, const Record* b) { return a->m_key < b->m_key; };
-    if (!std::is_sorted(found.begin(), found.end(), byKey))
-        std::sort(found.begin(), found.end(), byKey);
+    ContextInternals::sortByKey(found);
     found.erase(std::unique(found.begin(), found.end()), found.end());
     return found;
 }
 
 bool ModelContext::readPartInLanes(TypeStore& ts, const ReadCondition& condition, std::vector<Record*>& found)
 {
-    // Only a read through an index is sized up first: the count costs a walk of the index.
-    if (!condition.indexed || lanesFor(ts, std::numeric_limits<std::size_t>::max()) == 0)
+    // Only a period is sized up first (the count walks its index): an owner's records are few.
+    if (!condition.period || lanesFor(ts, std::numeric_limits<std::size_t>::max()) == 0)
         return false;
     const EntityDescriptor& e = *ts.entity;
     // Read again (a screen refreshed): its rows are in memory.
@@ -627,9 +625,7 @@ void ModelContext::rememberBatch(const TypeStore& ts, const QStringList& terms, 
     batch->terms = terms;
     batch->values = values;
     batch->records = found;
-    const auto byKey = [](const Record* a, const Record* b) { return a->m_key < b->m_key; };
-    if (!std::is_sorted(batch->records.begin(), batch->records.end(), byKey))
-        std::sort(batch->records.begin(), batch->records.end(), byKey);
+    ContextInternals::sortByKey(batch->records);
     batch->keys.reserve(batch->records.size());
     for (const Record* r : batch->records)
         batch->keys.push_back(r->m_key);
