@@ -203,8 +203,12 @@ User* AuthService::finishPin(SignInAttempt& attempt)
         }
     }
     if (!found) {
-        if (const int seconds = recordFailure(pinLockKey()))
-            throw AuthError(AuthError::Kind::pinLocked, seconds);
+        // An empty PIN guesses nothing (Return on an empty field), so it does not count towards
+        // the lock-out; it is still answered as a wrong one.
+        if (!attempt.secret.isEmpty()) {
+            if (const int seconds = recordFailure(pinLockKey()))
+                throw AuthError(AuthError::Kind::pinLocked, seconds);
+        }
         if (approval)
             return nullptr;
         throw AuthError(AuthError::Kind::invalidPin);

@@ -224,6 +224,29 @@ TEST_F(AuthServiceTest, FiveWrongPinsLockPinEntryForThirtySeconds)
     EXPECT_EQ(auth.login(QStringLiteral("1357")), u);
 }
 
+TEST_F(AuthServiceTest, AnEmptyPinIsIncorrectButNeverCountsTowardsTheLockOut)
+{
+    FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+    User* u = store.addUser(QStringLiteral("ama"));
+    auth.setPin(QStringLiteral("1357"), *u);
+
+    for (int i = 0; i < AuthService::kMaxWrongPins + 2; ++i)
+        expectMessage([&] { auth.login(QString()); }, kBadPin);
+    EXPECT_EQ(auth.pinLockSecondsRemaining(), 0);
+    // Four wrong ones with empty ones between them still leave one more try.
+    for (int i = 0; i < AuthService::kMaxWrongPins - 1; ++i) {
+        expectMessage([&] { auth.login(QStringLiteral("0000")); }, kBadPin);
+        expectMessage([&] { auth.login(QString()); }, kBadPin);
+    }
+    EXPECT_EQ(auth.pinLockSecondsRemaining(), 0);
+    // The fifth wrong one locks, as ever; a typed text that is not a PIN is a wrong one.
+    expectMessage([&] { auth.login(QStringLiteral(" ")); }, QStringLiteral("Too many wrong PINs. Try again in 30 seconds."));
+    // A lock-out holds for an empty PIN too.
+    expectMessage([&] { auth.login(QString()); }, QStringLiteral("Too many wrong PINs. Try again in 30 seconds."));
+    clock.advanceSeconds(30);
+    EXPECT_EQ(auth.login(QStringLiteral("1357")), u);
+}
+
 TEST_F(AuthServiceTest, SuccessResetsTheWrongPinCount)
 {
     FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));

@@ -166,7 +166,12 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     connect(m_username, &QLineEdit::textEdited, m_viewModel, &LoginViewModel::setUsername);
     connect(m_password, &QLineEdit::textEdited, m_viewModel, &LoginViewModel::setPassword);
     connect(m_pin, &QLineEdit::textEdited, m_viewModel, &LoginViewModel::setPin);
-    connect(m_pinPad, &NumericKeypad::keyPressed, m_viewModel, &LoginViewModel::tapPinKey);
+    connect(m_pinPad, &NumericKeypad::keyPressed, this, [this](const QString& key) {
+        // A PIN left selected (one that failed) goes with the next key, as it does when typed.
+        if (m_pin->hasSelectedText() && m_pin->selectedText() == m_pin->text())
+            m_viewModel->setPin(QString());
+        m_viewModel->tapPinKey(key);
+    });
     // A click toggles the button itself; syncing puts its checked state back to the mode's.
     connect(m_passwordMode, &QPushButton::clicked, this, [this] {
         const bool fromKeyboard = m_passwordMode->hasFocus();
@@ -175,12 +180,11 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
         if (fromKeyboard)
             m_username->setFocus(Qt::TabFocusReason);
     });
+    // However the PIN form comes up, the keyboard goes into its field: the first PIN typed counts.
     connect(m_pinMode, &QPushButton::clicked, this, [this] {
-        const bool fromKeyboard = m_pinMode->hasFocus();
         m_viewModel->setIsUsingPin(true);
         syncFromViewModel();
-        if (fromKeyboard)
-            m_pin->setFocus(Qt::TabFocusReason);
+        focusPin();
     });
 
     // Keyboard paths
@@ -206,9 +210,14 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     connect(&m_session, &SessionStore::settingsChanged, this, &LoginView::syncFromViewModel);
     connect(m_viewModel, &LoginViewModel::isSigningInChanged, this, &LoginView::syncFromViewModel);
     connect(m_viewModel, &LoginViewModel::signInFinished, this, [this](bool succeeded) {
-        // Still here after a failed attempt: let the person correct what was typed.
-        if (!succeeded)
-            (m_viewModel->isUsingPin() ? m_pin : m_password)->setFocus(Qt::OtherFocusReason);
+        // Still here after a failed attempt: let the person correct what was typed. A PIN is typed
+        // again whole, so the one that failed is selected and goes with the first key.
+        if (succeeded)
+            return;
+        if (m_viewModel->isUsingPin())
+            focusPin();
+        else
+            m_password->setFocus(Qt::OtherFocusReason);
     });
 
     syncFromViewModel();
@@ -260,7 +269,19 @@ void LoginView::clearEntry()
     m_viewModel->setErrorMessage(std::nullopt);
 }
 
-void LoginView::focusCurrentForm() { (m_viewModel->isUsingPin() ? m_pin : m_username)->setFocus(Qt::OtherFocusReason); }
+void LoginView::focusCurrentForm()
+{
+    if (m_viewModel->isUsingPin())
+        focusPin();
+    else
+        m_username->setFocus(Qt::OtherFocusReason);
+}
+
+void LoginView::focusPin()
+{
+    m_pin->setFocus(Qt::OtherFocusReason);
+    m_pin->selectAll();
+}
 
 void LoginView::showEvent(QShowEvent* event)
 {

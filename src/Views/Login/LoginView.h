@@ -15,7 +15,8 @@ class SessionStore;
 
 // The sign-in screen: user name and password, or a PIN alone ("Quick PIN").
 // Keyboard: Return in Username moves to Password; Return in Password or PIN, Ctrl+Return and
-// the Sign In button sign in; Escape clears the typed password or PIN and the message.
+// the Sign In button sign in; Escape clears the typed password or PIN and the message. The PIN
+// field has the keyboard whenever the PIN form is shown (a PIN that failed is selected).
 class LoginView : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +33,7 @@ protected:
 private:
     void syncFromViewModel();
     void focusCurrentForm();
+    void focusPin();
     void clearEntry();
 
     AppEnvironment* m_environment;

@@ -201,14 +201,89 @@ TEST_F(SignInFixture, TabReachesBothModesAndTheFieldsOfTheShownForm)
     EXPECT_FALSE(find<QPushButton>(view, "pinModeButton")->isChecked());
 }
 
-TEST_F(SignInFixture, AClickOnAModeLeavesTheFocusAlone)
+TEST_F(SignInFixture, AClickOnAModeNeverTakesTheFocusAndQuickPinPutsItInThePinField)
 {
     LoginView view(h.environment.get(), h.session);
     showActive(view);
     find<QLineEdit>(view, "usernameField")->setFocus();
     QTest::mouseClick(find<QPushButton>(view, "pinModeButton"), Qt::LeftButton);
     EXPECT_TRUE(view.viewModel().isUsingPin());
-    EXPECT_NE(QApplication::focusWidget(), find<QPushButton>(view, "pinModeButton")) << "a click does not take the focus";
+    EXPECT_EQ(QApplication::focusWidget(), find<QLineEdit>(view, "pinField"));
+    QTest::mouseClick(find<QPushButton>(view, "passwordModeButton"), Qt::LeftButton);
+    EXPECT_FALSE(view.viewModel().isUsingPin());
+    EXPECT_NE(QApplication::focusWidget(), find<QPushButton>(view, "passwordModeButton")) << "a click does not take the focus";
+}
+
+// A cashier at the counter: the PIN is typed straight away whenever the PIN form comes up.
+TEST_F(SignInFixture, APinIsTypedStraightAfterThePinFormShows)
+{
+    RootView root(*h.environment, h.session, h.bus);
+    showActive(root);
+    ASSERT_EQ(root.screen(), RootScreen::signIn);
+    QTest::mouseClick(find<QPushButton>(root, "pinModeButton"), Qt::LeftButton);
+    typeIntoFocus(QStringLiteral("2468"));
+    pressOnFocus(Qt::Key_Return);
+    ASSERT_EQ(h.session.currentUser(), admin);
+    ASSERT_EQ(root.screen(), RootScreen::mainNavigation);
+
+    // Signed out: the new sign-in screen, then the PIN form again.
+    QTest::mouseClick(find<QPushButton>(root, "signOutButton"), Qt::LeftButton);
+    ASSERT_EQ(root.screen(), RootScreen::signIn);
+    QTest::mouseClick(find<QPushButton>(root, "pinModeButton"), Qt::LeftButton);
+    auto* pin = find<QLineEdit>(root, "pinField");
+    ASSERT_EQ(QApplication::focusWidget(), pin);
+
+    // Return on an empty field: "Incorrect PIN.", as often as it is pressed, with no lock-out.
+    for (int i = 0; i < 6; ++i)
+        pressOnFocus(Qt::Key_Return);
+    EXPECT_EQ(find<QLabel>(root, "loginErrorLabel")->text(), QStringLiteral("Incorrect PIN."));
+    EXPECT_EQ(h.environment->authService().pinLockSecondsRemaining(), 0);
+
+    typeIntoFocus(QStringLiteral("2468"));
+    pressOnFocus(Qt::Key_Return);
+    EXPECT_EQ(h.session.currentUser(), admin);
+    EXPECT_EQ(root.screen(), RootScreen::mainNavigation);
+}
+
+TEST_F(SignInFixture, AWrongPinStaysSelectedSoTheNextKeysReplaceIt)
+{
+    struct Case {
+        bool useKeypad;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        SCOPED_TRACE(c.useKeypad ? "keypad" : "keyboard");
+        h.session.setCurrentUser(nullptr);
+        LoginView view(h.environment.get(), h.session);
+        showActive(view);
+        QTest::mouseClick(find<QPushButton>(view, "pinModeButton"), Qt::LeftButton);
+        auto* pin = find<QLineEdit>(view, "pinField");
+        typeIntoFocus(QStringLiteral("1111"));
+        pressOnFocus(Qt::Key_Return);
+        EXPECT_EQ(find<QLabel>(view, "loginErrorLabel")->text(), QStringLiteral("Incorrect PIN."));
+        ASSERT_EQ(QApplication::focusWidget(), pin);
+        EXPECT_EQ(pin->text(), QStringLiteral("1111"));
+        EXPECT_EQ(pin->selectedText(), QStringLiteral("1111"));
+        if (c.useKeypad) {
+            auto* pad = find<NumericKeypad>(view, "pinPad");
+            for (const char* key : {"2", "4", "6", "8"})
+                QTest::mouseClick(pad->keyButton(QString::fromLatin1(key)), Qt::LeftButton);
+        } else {
+            typeIntoFocus(QStringLiteral("2468"));
+        }
+        EXPECT_EQ(pin->text(), QStringLiteral("2468"));
+        pressOnFocus(Qt::Key_Return);
+        EXPECT_EQ(h.session.currentUser(), admin);
+    }
+}
+
+TEST_F(SignInFixture, AScreenThatOpensInPinModeHasTheKeyboardInThePinField)
+{
+    LoginView view(h.environment.get(), h.session);
+    view.viewModel().setIsUsingPin(true);
+    showActive(view);
+    typeIntoFocus(QStringLiteral("2468"));
+    pressOnFocus(Qt::Key_Return);
+    EXPECT_EQ(h.session.currentUser(), admin);
 }
 
 TEST_F(SignInFixture, PinLockOutShowsInPinModeOnlyAndCountsDown)
@@ -224,7 +299,8 @@ TEST_F(SignInFixture, PinLockOutShowsInPinModeOnlyAndCountsDown)
     const QRect signInBefore = find<QPushButton>(view, "signInButton")->geometry();
     auto* pin = find<QLineEdit>(view, "pinField");
     for (int i = 0; i < 5; ++i) {
-        pin->setText(QStringLiteral("1111"));
+        pin->selectAll();
+        QTest::keyClicks(pin, QStringLiteral("1111"));
         view.submit();
     }
     EXPECT_TRUE(error->isVisible());
