@@ -5,8 +5,9 @@
 
 class QWidget;
 
-// Makes Return (and Enter) in a multi-line field run an action, as in a one-line field; Shift+Return
-// still starts a new line. Lives as long as the field.
+// Makes Return (and Enter) in a field run an action: a sheet's main action from a one-line field
+// (the key goes no further), or in a multi-line field the same as in a one-line one, where
+// Shift+Return still starts a new line. Lives as long as the field.
 class SubmitOnReturn : public QObject {
     Q_OBJECT
 public:

@@ -73,6 +73,12 @@ std::vector<Customer*> CartPanelModel::filterCustomers(const std::vector<Custome
     return out;
 }
 
+Customer* CartPanelModel::soleCustomer(const std::vector<Customer*>& customers, const QString& query)
+{
+    const std::vector<Customer*> found = filterCustomers(customers, query);
+    return found.size() == 1 ? found.front() : nullptr;
+}
+
 CartLineRowText CartPanelModel::lineRow(const CartLine& line, double lineTotal, const QString& symbol)
 {
     CartLineRowText row;

@@ -62,6 +62,9 @@ public:
     static QString heldSalesLabel(int heldSaleCount);
     // Customers whose name holds the query (any case) as typed; all of them for an empty query.
     static std::vector<Customer*> filterCustomers(const std::vector<Customer*>& customers, const QString& query);
+    // The customer Return in the search chooses: the only one the query finds; none when it finds
+    // none or several.
+    static Customer* soleCustomer(const std::vector<Customer*>& customers, const QString& query);
     static CartLineRowText lineRow(const CartLine& line, double lineTotal, const QString& currencySymbol);
     // The rows of the cart's lines in order, their totals from one calculation of the cart.
     std::vector<CartLineRowText> lineRows() const;

@@ -263,6 +263,15 @@ void PurchaseOrderDetailViewModel::addProduct(Product& product)
     setProductSearch(QString());
 }
 
+bool PurchaseOrderDetailViewModel::addSoleProduct()
+{
+    const std::vector<Product*> found = addableProducts();
+    if (found.size() != 1)
+        return false;
+    addProduct(*found.front());
+    return true;
+}
+
 void PurchaseOrderDetailViewModel::addLowStock()
 {
     run([&](PurchaseOrderService& service) {

@@ -91,6 +91,9 @@ public:
     QString lowStockButtonTitle() const;
     // Adds the product with its suggested quantity at its cost price, then empties the search.
     void addProduct(Product& product);
+    // Return in the search: adds the product it finds when it finds only one (true then);
+    // nothing when it finds none or several.
+    bool addSoleProduct();
     // Adds every product of supplierLowStock(); stops at the first refusal.
     void addLowStock();
     void updateLine(PurchaseOrderLine& line, double quantity, double unitCost);

@@ -113,6 +113,38 @@ TEST(PurchaseOrderDetailViewModel, AddingAProductUsesItsSuggestedQuantityAndCost
     EXPECT_TRUE(vm->productSearch().isEmpty());
 }
 
+TEST(PurchaseOrderDetailViewModel, ReturnInTheSearchAddsOnlyASoleMatch)
+{
+    DetailFixture f;
+    Product* rice = f.store.product("Rice Bag");
+    rice->setBarcode(QStringLiteral("6001234"));
+    f.store.product("Rice Flour");
+    f.store.ctx.save();
+    auto vm = f.detail();
+    struct Case {
+        QString search;
+        bool added;
+        QStringList onOrder; // afterwards
+    };
+    // Several, none and an empty search add nothing and keep the search.
+    const std::vector<Case> cases{
+        {"rice", false, {}},
+        {"zzz", false, {}},
+        {"", false, {}},
+        {"6001234", true, {"Rice Bag"}},
+        {"rice", true, {"Rice Bag", "Rice Flour"}}, // the other one is on the order now
+    };
+    for (const Case& c : cases) {
+        vm->setProductSearch(c.search);
+        EXPECT_EQ(vm->addSoleProduct(), c.added) << c.search.toStdString();
+        QStringList onOrder;
+        for (const PurchaseOrderLine* line : f.order->sortedLines())
+            onOrder << line->productName();
+        EXPECT_EQ(onOrder, c.onOrder) << c.search.toStdString();
+        EXPECT_EQ(vm->productSearch(), c.added ? QString() : c.search) << c.search.toStdString();
+    }
+}
+
 TEST(PurchaseOrderDetailViewModel, TheSuppliersLowStockCanBeAddedAtOnce)
 {
     DetailFixture f;

@@ -2,6 +2,7 @@
 
 #include "Components/CaptionLabel.h"
 #include "Components/MessageLabel.h"
+#include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
 #include "ViewModels/StockAdjustmentViewModel.h"
 
@@ -153,7 +154,7 @@ StockAdjustmentSheet::StockAdjustmentSheet(Product& product, AppEnvironment* env
     cancel->setAutoDefault(false);
     m_applyButton = new QPushButton(SymbolIcons::icon(QStringLiteral("checkmark")), QStringLiteral("Apply"), this);
     m_applyButton->setObjectName(QStringLiteral("applyButton"));
-    // Return in a field must not record stock by accident: only a click applies.
+    // Return applies from the fields only (below), never from a focused mode or Cancel button.
     m_applyButton->setAutoDefault(false);
     buttons->addWidget(cancel);
     buttons->addWidget(m_applyButton);
@@ -174,6 +175,8 @@ StockAdjustmentSheet::StockAdjustmentSheet(Product& product, AppEnvironment* env
     connect(m_viewModel, &StockAdjustmentViewModel::changed, this, &StockAdjustmentSheet::syncFromViewModel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_applyButton, &QPushButton::clicked, this, &StockAdjustmentSheet::apply);
+    for (QLineEdit* field : {m_quantityField, m_unitCostField, m_supplierField, m_reasonField})
+        new SubmitOnReturn(field, [this] { apply(); });
 
     syncFromViewModel();
     m_quantityField->setFocus();

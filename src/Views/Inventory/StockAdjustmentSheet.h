@@ -14,7 +14,7 @@ class StockAdjustmentViewModel;
 
 // The sheet in which stock is received, taken out or counted for one product. Apply hands the
 // change to the stock service and closes the sheet when it was recorded; Cancel (or Escape)
-// closes it without changing anything. Return does not apply.
+// closes it without changing anything. Return in any of its fields applies.
 class StockAdjustmentSheet : public QDialog {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "Views/POS/CustomerPickerPopover.h"
 
+#include "Components/SubmitOnReturn.h"
 #include "Models/Customer.h"
 #include "ViewModels/CartPanelModel.h"
 #include "ViewModels/POSViewModel.h"
@@ -40,9 +41,12 @@ CustomerPickerPopover::CustomerPickerPopover(POSViewModel& viewModel, QWidget* p
         const std::vector<Customer*> shown = CartPanelModel::filterCustomers(m_customers, m_query->text());
         if (index < 0 || index >= int(shown.size()))
             return;
-        Cart cart = m_viewModel.cart();
-        cart.setCustomer(shown[size_t(index)]);
-        m_viewModel.setCart(cart);
+        choose(shown[size_t(index)]);
+    });
+    // Return in the search chooses the customer when the list holds only one.
+    new SubmitOnReturn(m_query, [this] {
+        if (Customer* customer = CartPanelModel::soleCustomer(m_customers, m_query->text()))
+            choose(customer);
     });
     connect(&m_viewModel, &POSViewModel::cartChanged, this, [this] { m_clear->setVisible(m_viewModel.cart().customer() != nullptr); });
 }
@@ -58,6 +62,13 @@ void CustomerPickerPopover::popUp(const std::vector<Customer*>& customers, QWidg
         move(anchor->mapToGlobal(QPoint(anchor->width() - sizeHint().width(), anchor->height())));
     show();
     m_query->setFocus();
+}
+
+void CustomerPickerPopover::choose(Customer* customer)
+{
+    Cart cart = m_viewModel.cart();
+    cart.setCustomer(customer);
+    m_viewModel.setCart(cart);
 }
 
 void CustomerPickerPopover::refresh()

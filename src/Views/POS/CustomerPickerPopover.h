@@ -11,6 +11,7 @@ class QPushButton;
 
 // The customer button's popover: find a customer by name and put them on the sale, or take the
 // customer off. It writes the cart's customer and stays open until the user clicks elsewhere.
+// Return in the search chooses the customer it finds when it finds only one.
 class CustomerPickerPopover : public QFrame {
     Q_OBJECT
 public:
@@ -21,6 +22,7 @@ public:
 
 private:
     void refresh();
+    void choose(Customer* customer);
 
     POSViewModel& m_viewModel;
     std::vector<Customer*> m_customers;

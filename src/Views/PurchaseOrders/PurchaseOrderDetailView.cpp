@@ -2,6 +2,7 @@
 
 #include "Components/CaptionLabel.h"
 #include "Components/MessageLabel.h"
+#include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Product.h"
 #include "Models/PurchaseOrder.h"
@@ -226,6 +227,8 @@ PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, std::vect
     connect(m_notes, &QLineEdit::textEdited, m_viewModel, &PurchaseOrderDetailViewModel::setNotes);
     connect(m_notes, &QLineEdit::returnPressed, m_viewModel, &PurchaseOrderDetailViewModel::submitNotes);
     connect(m_productSearch, &QLineEdit::textChanged, m_viewModel, &PurchaseOrderDetailViewModel::setProductSearch);
+    // Return adds the product when the search finds only one, as its Add button would.
+    new SubmitOnReturn(m_productSearch, [this] { m_viewModel->addSoleProduct(); });
     connect(m_viewModel, &PurchaseOrderDetailViewModel::searchChanged, this, [this] {
         if (m_productSearch->text() != m_viewModel->productSearch())
             m_productSearch->setText(m_viewModel->productSearch());

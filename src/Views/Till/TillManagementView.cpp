@@ -3,6 +3,7 @@
 #include "Components/CaptionLabel.h"
 #include "Components/MessageLabel.h"
 #include "Components/StatCard.h"
+#include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
 #include "Models/CashMovement.h"
 #include "Models/TillShift.h"
@@ -193,10 +194,13 @@ QWidget* TillManagementView::buildOpenFloatCard()
     row->addWidget(open);
     row->addStretch(1);
     column->addLayout(row);
-    connect(open, &QPushButton::clicked, this, [this] {
+    const auto openTill = [this] {
         if (m_environment)
             m_viewModel->openShift(*m_environment, m_session);
-    });
+    };
+    connect(open, &QPushButton::clicked, this, openTill);
+    // Return after typing the float opens the till, as the button does.
+    new SubmitOnReturn(field, openTill);
     return card;
 }
 

@@ -126,7 +126,7 @@ TEST(StockAdjustmentSheetTest, PiecesHaveNoUnitText)
     EXPECT_EQ(shownText(sheet, "costPreview"), QStringLiteral("New cost price ₵0.00 — nothing on hand, so it's the delivery's cost."));
 }
 
-TEST(StockAdjustmentSheetTest, OnlyApplyRecordsAndEscapeCancels)
+TEST(StockAdjustmentSheetTest, ReturnInAnyFieldAppliesAndEscapeCancels)
 {
     InventoryScreenFixture f;
     auto* oil = f.product("Oil", "OL-1", 10, 2);
@@ -140,22 +140,28 @@ TEST(StockAdjustmentSheetTest, OnlyApplyRecordsAndEscapeCancels)
         EXPECT_FALSE(sheet.isVisible());
         EXPECT_DOUBLE_EQ(oil->stockQuantity(), 10);
     }
-    {
+    double expected = 10;
+    for (const char* field : {"quantityField", "unitCostField", "supplierField", "reasonField"}) {
+        SCOPED_TRACE(field);
         StockAdjustmentSheet sheet(*oil, &f.env, &f.session);
         QSignalSpy accepted(&sheet, &QDialog::accepted);
         present(sheet);
         auto* quantity = F::find<QLineEdit>(&sheet, "quantityField");
-        QTest::keyClicks(quantity, QStringLiteral("5"));
-        // The buttons have no keyboard shortcut: Return in a field records nothing.
-        for (const char* field : {"quantityField", "unitCostField", "supplierField", "reasonField"})
-            QTest::keyClick(F::find<QLineEdit>(&sheet, field), Qt::Key_Return);
+        // A quantity the product cannot take: the sheet stays and says why.
+        QTest::keyClicks(quantity, QStringLiteral("2.5"));
+        QTest::keyClick(F::find<QLineEdit>(&sheet, field), Qt::Key_Return);
         EXPECT_EQ(accepted.count(), 0);
         EXPECT_TRUE(sheet.isVisible());
-        EXPECT_DOUBLE_EQ(oil->stockQuantity(), 10);
+        EXPECT_FALSE(shownText(sheet, "errorMessage").isEmpty());
+        EXPECT_DOUBLE_EQ(oil->stockQuantity(), expected);
 
-        F::find<QPushButton>(&sheet, "applyButton")->click();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("5"));
+        QTest::keyClick(F::find<QLineEdit>(&sheet, field), Qt::Key_Return);
         EXPECT_EQ(accepted.count(), 1);
-        EXPECT_DOUBLE_EQ(oil->stockQuantity(), 15);
+        EXPECT_FALSE(sheet.isVisible());
+        expected += 5;
+        EXPECT_DOUBLE_EQ(oil->stockQuantity(), expected);
     }
 }
 

@@ -418,6 +418,32 @@ TEST_F(WorkspaceScreen, CustomersAreFoundByNameAndTheSaleDiscountIsTyped)
     EXPECT_EQ(approvalSheet(), nullptr);
 }
 
+TEST_F(WorkspaceScreen, ReturnInTheCustomerSearchChoosesTheOnlyCustomerFound)
+{
+    s.customer(QStringLiteral("Bank Road Stores"), 120);
+    s.customer(QStringLiteral("Kofi"));
+    s.customer(QStringLiteral("Urban Cafe"));
+    settle();
+    click(view.get(), "customerButton");
+    auto* picker = view->findChild<QFrame*>(QStringLiteral("customerPicker"));
+    ASSERT_TRUE(picker->isVisible());
+    auto* query = picker->findChild<QLineEdit*>(QStringLiteral("customerSearchField"));
+    struct Case {
+        const char* query;
+        const char* button; // the customer button's text afterwards
+    };
+    // Two found, none found, every one listed: Return chooses nobody. One found: chosen.
+    for (const Case c : {Case{"BAN", "Add Customer"}, Case{"zzz", "Add Customer"}, Case{"", "Add Customer"}, Case{"road", "Bank Road Stores · 120 pts"}}) {
+        SCOPED_TRACE(c.query);
+        query->clear();
+        QTest::keyClicks(query, QString::fromUtf8(c.query));
+        QTest::keyClick(query, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(text(view.get(), "customerButton"), QString::fromUtf8(c.button));
+        EXPECT_TRUE(picker->isVisible()) << "choosing leaves the picker open";
+    }
+}
+
 TEST_F(WorkspaceScreen, TheLayoutFitsTheSmallestWindowAndLongNamesTakeTwoLines)
 {
     auto* splitter = find<QSplitter>("posSplitter");

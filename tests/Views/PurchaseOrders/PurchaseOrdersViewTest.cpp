@@ -257,6 +257,35 @@ TEST(PurchaseOrdersView, AFourDecimalCostIsNotRewrittenByPassingThroughTheRow)
     EXPECT_DOUBLE_EQ(line->unitCost(), 4.3333);
 }
 
+TEST(PurchaseOrdersView, ReturnInTheProductFieldAddsTheProductWhenOnlyOneMatches)
+{
+    POF f;
+    PurchaseOrder* order = f.order("PO-0007", "Acme");
+    f.product("Soap Bar", 1, 5, "", SellingUnit::each, 3);
+    f.product("Soap Flakes", 1, 5, "", SellingUnit::each, 2);
+    PurchaseOrdersView view(&f.env, f.session);
+    POF::show(view);
+    view.viewModel().select(order->id());
+    f.settle();
+    PurchaseOrderDetailView* detail = shownDetail(view);
+    auto* field = POF::find<QLineEdit>(detail, "addProductField");
+    field->setFocus();
+    // Two products match: Return adds neither and the search stays.
+    QTest::keyClicks(field, QStringLiteral("soap"));
+    QTest::keyClick(field, Qt::Key_Return);
+    f.settle();
+    EXPECT_TRUE(order->lines().empty());
+    EXPECT_EQ(field->text(), QStringLiteral("soap"));
+
+    QTest::keyClicks(field, QStringLiteral(" fl"));
+    QTest::keyClick(field, Qt::Key_Return);
+    f.settle();
+    ASSERT_EQ(order->lines().size(), 1u);
+    EXPECT_EQ(order->lines()[0]->productName(), QStringLiteral("Soap Flakes"));
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(POF::find<QLabel>(detail, "noLinesLabel")->isVisible());
+}
+
 TEST(PurchaseOrdersView, AddingAProductRemovingALineExportingPrintingAndDeleting)
 {
     POF f;

@@ -120,6 +120,23 @@ TEST_F(TillScreenFixture, OpenRecordAPayInAndClose)
     EXPECT_EQ(labels("historyVariance"), QStringList{QStringLiteral("Short ₵5.00")});
 }
 
+TEST_F(TillScreenFixture, ReturnInTheFloatFieldOpensTheTill)
+{
+    type("openingFloatField", QStringLiteral("abc"));
+    QTest::keyClick(find<QLineEdit>("openingFloatField"), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(find<MessageLabel>("tillErrorLabel")->hasMessage());
+    EXPECT_TRUE(find<QWidget>("openFloatCard")->isVisibleTo(view.get()));
+    EXPECT_EQ(s.session.currentTillShift(), nullptr);
+
+    type("openingFloatField", QStringLiteral("150"));
+    QTest::keyClick(find<QLineEdit>("openingFloatField"), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(find<QWidget>("openShiftCard")->isVisibleTo(view.get()));
+    EXPECT_NE(s.session.currentTillShift(), nullptr);
+    EXPECT_EQ(figure("openingFloatFigure"), QStringLiteral("₵150.00"));
+}
+
 TEST_F(TillScreenFixture, AShiftOpenedByAnotherUserCanBeClosedHere)
 {
     auto* other = s.ctx.create<TillShift>(s.admin, 80.0);
