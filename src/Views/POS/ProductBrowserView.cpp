@@ -83,7 +83,13 @@ ProductBrowserView::ProductBrowserView(AppEnvironment& environment, SessionStore
     column->addLayout(searchMargin);
 
     connect(m_search, &QLineEdit::textEdited, &viewModel, &POSViewModel::setSearchText);
-    connect(m_search, &QLineEdit::returnPressed, m_model, &ProductBrowserModel::submitSearch);
+    connect(m_search, &QLineEdit::returnPressed, this, [this] {
+        m_model->submitSearch();
+        // Nothing matched and the text stays: selected, so the next scan or keystroke replaces it
+        // instead of being appended to it.
+        if (!m_search->text().isEmpty())
+            m_search->selectAll();
+    });
     connect(m_clear, &QToolButton::clicked, m_model, &ProductBrowserModel::clearSearch);
     connect(&viewModel, &POSViewModel::searchTextChanged, this, [this, &viewModel] {
         if (m_search->text() != viewModel.searchText())
@@ -159,6 +165,8 @@ ProductBrowserView::~ProductBrowserView() = default;
 void ProductBrowserView::focusSearch()
 {
     m_search->setFocus(Qt::ShortcutFocusReason);
+    // Also when the field already has the keyboard: what is there is replaced by what comes next.
+    m_search->selectAll();
 }
 
 void ProductBrowserView::rebuildChips()

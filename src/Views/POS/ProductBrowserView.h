@@ -24,7 +24,7 @@ public:
     ProductBrowserView(AppEnvironment& environment, SessionStore& session, POSViewModel& viewModel, QWidget* parent = nullptr);
     ~ProductBrowserView() override;
 
-    // Puts the cursor in the search field (Find Product).
+    // Puts the cursor in the search field with its text selected (Find Product).
     void focusSearch();
 
     ProductBrowserModel& model() const { return *m_model; }

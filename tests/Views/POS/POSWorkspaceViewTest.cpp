@@ -444,6 +444,63 @@ TEST_F(WorkspaceScreen, ReturnInTheCustomerSearchChoosesTheOnlyCustomerFound)
     }
 }
 
+// A cashier with a scanner and the keyboard alone: a scan that matched nothing does not block the
+// next one, and the sale is paid without the mouse.
+TEST_F(WorkspaceScreen, AKeyboardOnlySaleGoesOnAfterAScanThatMatchedNothing)
+{
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto* field = find<QLineEdit>("posSearchField");
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    const auto type = [this](const QString& keys) {
+        QTest::keyClicks(QApplication::focusWidget(), keys);
+        settle();
+    };
+    const auto press = [this](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        settle();
+    };
+
+    // An unknown code: nothing added, the code stays and is selected.
+    type(QStringLiteral("2000001"));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(field->text(), QStringLiteral("2000001"));
+    EXPECT_EQ(field->selectedText(), QStringLiteral("2000001"));
+    // The next scan replaces it.
+    type(QStringLiteral("111"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(text(rows()[0], "lineName"), QStringLiteral("Rice"));
+    EXPECT_TRUE(field->text().isEmpty());
+
+    // A name typed with Return adds nothing either; Find Product (Ctrl+F) selects it all again.
+    type(QStringLiteral("oil"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(rows().size(), 1u);
+    press(Qt::Key_End);
+    ASSERT_FALSE(field->hasSelectedText());
+    POSActionBus::run(bus.findProduct());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(field->selectedText(), QStringLiteral("oil"));
+    type(QStringLiteral("222"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(text(rows()[1], "lineName"), QStringLiteral("Oil"));
+
+    // Pay (Ctrl+Return): the cash tendered typed and Return.
+    POSActionBus::run(bus.completeSale());
+    settle();
+    ASSERT_NE(view->paymentSheet(), nullptr);
+    type(QStringLiteral("250"));
+    press(Qt::Key_Return);
+    ASSERT_NE(vm.lastCompletedSale(), nullptr);
+    EXPECT_DOUBLE_EQ(vm.lastCompletedSale()->total(), 210);
+    ASSERT_NE(view->receiptSheet(), nullptr);
+    EXPECT_TRUE(view->receiptSheet()->isVisible());
+    EXPECT_TRUE(rows().empty());
+}
+
 TEST_F(WorkspaceScreen, TheLayoutFitsTheSmallestWindowAndLongNamesTakeTwoLines)
 {
     auto* splitter = find<QSplitter>("posSplitter");

@@ -105,6 +105,46 @@ TEST_F(ProductBrowserScreen, AScannedCodeAndReturnAddsToTheCartAndEmptiesTheFiel
     EXPECT_EQ(vm.cart().lines[0].quantity, 2);
 }
 
+TEST_F(ProductBrowserScreen, AReturnThatMatchesNothingSelectsTheTextSoTheNextScanReplacesIt)
+{
+    struct Case {
+        const char* typed;
+    };
+    // An unknown code, a product's name typed (names narrow the grid but are not codes), spaces.
+    for (const Case c : {Case{"2000001"}, Case{"Cola"}, Case{"   "}}) {
+        SCOPED_TRACE(c.typed);
+        vm.setCart(Cart());
+        search()->clear();
+        vm.setSearchText(QString());
+        QTest::keyClicks(search(), QString::fromUtf8(c.typed));
+        QTest::keyClick(search(), Qt::Key_Return);
+        EXPECT_TRUE(vm.cart().lines.empty());
+        EXPECT_EQ(search()->text(), QString::fromUtf8(c.typed)) << "the text stays";
+        EXPECT_EQ(search()->selectedText(), QString::fromUtf8(c.typed)) << "and all of it is selected";
+
+        // The next scan replaces it and finds its product.
+        QTest::keyClicks(search(), QStringLiteral("5000112"));
+        EXPECT_EQ(search()->text(), QStringLiteral("5000112"));
+        QTest::keyClick(search(), Qt::Key_Return);
+        ASSERT_EQ(vm.cart().lines.size(), 1u);
+        EXPECT_EQ(vm.cart().lines[0].product, cola);
+        EXPECT_TRUE(search()->text().isEmpty());
+    }
+}
+
+TEST_F(ProductBrowserScreen, FindProductSelectsTheWholeSearchText)
+{
+    view->focusSearch();
+    QTest::keyClicks(search(), QStringLiteral("ri"));
+    ASSERT_FALSE(search()->hasSelectedText());
+    // Again while the field already has the keyboard.
+    view->focusSearch();
+    EXPECT_EQ(search()->selectedText(), QStringLiteral("ri"));
+    QTest::keyClicks(search(), QStringLiteral("co"));
+    EXPECT_EQ(vm.searchText(), QStringLiteral("co"));
+    EXPECT_EQ(tileNames(), QStringList{QStringLiteral("Cola")});
+}
+
 TEST_F(ProductBrowserScreen, TilesAddThroughTheViewModelAndMeasuredOnesAskForTheAmount)
 {
     clickTile(0);
