@@ -1,5 +1,8 @@
 #include "Utilities/DecimalInput.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -68,4 +71,95 @@ QString DecimalInput::trimSpacesAndTabs(const QString& text)
     while (end > start && blank(text.at(end - 1)))
         --end;
     return text.mid(start, end - start);
+}
+
+QString DecimalInput::groupedThousandsMessage() { return QStringLiteral("Type the amount without thousands separators, like 1000.00."); }
+
+QString DecimalInput::Typed::message(const QString& fieldMessage) const
+{
+    return isGroupedThousands() ? groupedThousandsMessage() : fieldMessage;
+}
+
+namespace {
+
+// The only single character of a locale's mark, or none when it is longer.
+QChar singleMark(const QString& mark) { return mark.size() == 1 ? mark.at(0) : QChar(); }
+
+// The text in ASCII: the locale's digits, signs and decimal mark as "0"-"9", "-", "+" and ".",
+// and every character that groups digits (blanks, apostrophes, the locale's own) as a blank.
+// Anything else outside ASCII stays and makes the text unreadable.
+QString plainText(const QString& text, const QLocale& locale)
+{
+    const QChar zero = singleMark(locale.zeroDigit());
+    const QChar minus = singleMark(locale.negativeSign());
+    const QChar plus = singleMark(locale.positiveSign());
+    const QChar point = singleMark(locale.decimalPoint());
+    const QChar group = singleMark(locale.groupSeparator());
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (!zero.isNull() && zero != QLatin1Char('0') && c.unicode() >= zero.unicode() && c.unicode() <= zero.unicode() + 9)
+            out += QLatin1Char(char('0' + (c.unicode() - zero.unicode())));
+        else if (c == minus || c == QChar(0x2212))
+            out += QLatin1Char('-');
+        else if (c == plus)
+            out += QLatin1Char('+');
+        else if (c == point && c != QLatin1Char(','))
+            out += QLatin1Char('.');
+        else if (c == QLatin1Char(' ') || c == QLatin1Char('\'') || c == QChar(0x2019) || c == QChar(0x00A0) || c == QChar(0x202F)
+                 || c == QChar(0x2009) || (c == group && c != QLatin1Char(',') && c != QLatin1Char('.')))
+            out += QLatin1Char(' ');
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Digits grouped by threes behind a first group of one to three, with one grouping character
+// used throughout, then perhaps decimals and an exponent.
+const QRegularExpression& groupedShape()
+{
+    static const QRegularExpression shape(QStringLiteral(
+        "^[+-]?[1-9][0-9]{0,2}(?<groups>(?<g>[ ,.])[0-9]{3}(?:\\k<g>[0-9]{3})*)(?<tail>[.,][0-9]*)?(?:[eE][+-]?[0-9]+)?$"));
+    return shape;
+}
+
+bool groupsThousands(const QString& plain, DecimalInput::Field field, bool localeWritesComma)
+{
+    const QRegularExpressionMatch m = groupedShape().match(plain);
+    if (!m.hasMatch())
+        return false;
+    const QChar g = m.captured(u"g").at(0);
+    const bool oneGroup = m.capturedLength(u"groups") == 4 && !m.hasCaptured(u"tail");
+    // "1.500" is one and a half in a field that takes thousandths; two-decimal money is never
+    // typed that way, so there it can only be a thousand and a half.
+    if (oneGroup && field.places >= 3 && (g == QLatin1Char('.') || (g == QLatin1Char(',') && localeWritesComma)))
+        return false;
+    return true;
+}
+
+} // namespace
+
+DecimalInput::Typed DecimalInput::readTyped(const QString& text, Field field) { return readTyped(text, field, QLocale()); }
+
+DecimalInput::Typed DecimalInput::readTyped(const QString& text, Field field, const QLocale& locale)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {std::nullopt, Typed::Fault::blank};
+    QString plain = plainText(trimmed, locale);
+    if (groupsThousands(plain, field, locale.decimalPoint() == QLatin1String(",")))
+        return {std::nullopt, Typed::Fault::groupedThousands};
+    if (plain.count(QLatin1Char(',')) + plain.count(QLatin1Char('.')) > 1)
+        return {std::nullopt, Typed::Fault::notANumber};
+    plain.replace(QLatin1Char(','), QLatin1Char('.'));
+    const std::optional<double> value = read(plain);
+    if (!value) {
+        // A well-formed number too large for a double ("1e400") is out of range, not junk.
+        const bool wellFormed = hasDecimalShape(plain.toStdString());
+        return {std::nullopt, wellFormed ? Typed::Fault::outOfRange : Typed::Fault::notANumber};
+    }
+    if (!(std::fabs(*value) <= field.bound))
+        return {std::nullopt, Typed::Fault::outOfRange};
+    return {*value == 0 ? 0.0 : *value, Typed::Fault::none};
 }

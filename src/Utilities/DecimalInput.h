@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Utilities/AmountLimits.h"
+
 #include <QString>
 #include <optional>
+
+class QLocale;
 
 // Reading numbers that people type, independent of the process locale.
 namespace DecimalInput {
@@ -14,5 +18,40 @@ std::optional<double> read(const QString& text);
 
 // The text with spaces and tabs removed from both ends (line breaks stay).
 QString trimSpacesAndTabs(const QString& text);
+
+// What a typed field takes: how many decimals it works in and the largest size it accepts.
+struct Field {
+    int places;
+    double bound;
+};
+inline constexpr Field money{2, AmountLimits::maxMoney};
+inline constexpr Field cost{4, AmountLimits::maxMoney};
+inline constexpr Field quantity{3, AmountLimits::maxQuantity};
+
+// The message every field shows for digits grouped in thousands.
+QString groupedThousandsMessage();
+
+// A typed field's text as read: the number, or why there is none.
+struct Typed {
+    enum class Fault { none, blank, groupedThousands, notANumber, outOfRange };
+    std::optional<double> value;
+    Fault fault = Fault::none;
+
+    bool isBlank() const { return fault == Fault::blank; }
+    bool isGroupedThousands() const { return fault == Fault::groupedThousands; }
+    // The thousands message for grouped digits, otherwise the field's own message.
+    QString message(const QString& fieldMessage) const;
+};
+
+// The one reader of typed money and quantities. Blanks around the text go; either "." or ","
+// is the decimal mark. Digits grouped in thousands ("1,000", "1.000.000", "1 000", "1,000.50")
+// are refused rather than read as a thousandth of what was meant. A single mark before exactly
+// three digits ("1.500") is grouping in a field of two decimals; in a field of three or more it
+// is a decimal point when it is "." (as the system writes quantities and costs) or when the
+// locale writes "," as its decimal mark. The locale's own digits and signs read as well. NaN,
+// infinity, trailing junk and sizes beyond the field's bound are refused; the sign is the
+// field's to judge.
+Typed readTyped(const QString& text, Field field);
+Typed readTyped(const QString& text, Field field, const QLocale& locale);
 
 } // namespace DecimalInput

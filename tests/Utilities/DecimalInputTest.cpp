@@ -1,5 +1,7 @@
 #include "Utilities/DecimalInput.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 TEST(DecimalInput, ReadsOnlyWholeDecimalNumbers)
@@ -30,4 +32,114 @@ TEST(DecimalInput, TrimsOnlySpacesAndTabs)
     EXPECT_EQ(DecimalInput::trimSpacesAndTabs(QStringLiteral(" \t2.5\t ")), QStringLiteral("2.5"));
     EXPECT_EQ(DecimalInput::trimSpacesAndTabs(QStringLiteral("\n2\n")), QStringLiteral("\n2\n"));
     EXPECT_EQ(DecimalInput::trimSpacesAndTabs(QStringLiteral("   ")), QString());
+}
+
+namespace {
+
+using Fault = DecimalInput::Typed::Fault;
+
+struct TypedCase {
+    const char* text;
+    DecimalInput::Field field;
+    QLocale::Language language;
+    std::optional<double> value;
+    Fault fault;
+};
+
+constexpr auto en = QLocale::English;
+constexpr auto de = QLocale::German;
+constexpr auto fr = QLocale::French;
+
+} // namespace
+
+TEST(DecimalInputTyped, ReadsEveryTypedAmountOneWay)
+{
+    using DecimalInput::cost;
+    using DecimalInput::money;
+    using DecimalInput::quantity;
+    const TypedCase cases[] = {
+        // Plain numbers, either decimal mark, blanks around.
+        {"12.50", money, en, 12.5, Fault::none},
+        {" 12,5\t", money, en, 12.5, Fault::none},
+        {"12,5", money, de, 12.5, Fault::none},
+        {"-5", money, en, -5.0, Fault::none},
+        {"0.125", money, en, 0.125, Fault::none},
+        {"1e3", money, en, 1000.0, Fault::none},
+        {"-0", money, en, 0.0, Fault::none},
+        {"", money, en, std::nullopt, Fault::blank},
+        {"  ", quantity, en, std::nullopt, Fault::blank},
+        // Grouped thousands, in every field and locale.
+        {"1,000", money, en, std::nullopt, Fault::groupedThousands},
+        {"1,000", quantity, en, std::nullopt, Fault::groupedThousands},
+        {"1,000", cost, en, std::nullopt, Fault::groupedThousands},
+        {"1.000", money, en, std::nullopt, Fault::groupedThousands},
+        {"1.000", money, de, std::nullopt, Fault::groupedThousands},
+        {"1.000.000", quantity, en, std::nullopt, Fault::groupedThousands},
+        {"1.000.000", quantity, de, std::nullopt, Fault::groupedThousands},
+        {"12,500,000", quantity, en, std::nullopt, Fault::groupedThousands},
+        {"1,000.50", money, en, std::nullopt, Fault::groupedThousands},
+        {"1.000,50", money, de, std::nullopt, Fault::groupedThousands},
+        {"1,000.5", quantity, en, std::nullopt, Fault::groupedThousands},
+        {"-1,000", quantity, en, std::nullopt, Fault::groupedThousands},
+        {"1,000,", money, en, std::nullopt, Fault::groupedThousands},
+        {"1 000", quantity, en, std::nullopt, Fault::groupedThousands},
+        {"1\u202F000", quantity, fr, std::nullopt, Fault::groupedThousands},
+        {"1'000", money, en, std::nullopt, Fault::groupedThousands},
+        // Three decimals where the field takes them: "." always, "," where the locale writes it.
+        {"1.500", quantity, en, 1.5, Fault::none},
+        {"1.500", quantity, de, 1.5, Fault::none},
+        {"1,500", quantity, de, 1.5, Fault::none},
+        {"1,500", quantity, en, std::nullopt, Fault::groupedThousands},
+        {"4.333", cost, en, 4.333, Fault::none},
+        {"1,125", cost, fr, 1.125, Fault::none},
+        {"1000,000", quantity, en, 1000.0, Fault::none},
+        {"0,500", money, en, 0.5, Fault::none},
+        // Not numbers.
+        {"abc", money, en, std::nullopt, Fault::notANumber},
+        {"12abc", quantity, en, std::nullopt, Fault::notANumber},
+        {"2 kg", quantity, en, std::nullopt, Fault::notANumber},
+        {"1.2.3", quantity, en, std::nullopt, Fault::notANumber},
+        {"1,2.5", money, en, std::nullopt, Fault::notANumber},
+        {"nan", money, en, std::nullopt, Fault::notANumber},
+        {"inf", quantity, en, std::nullopt, Fault::notANumber},
+        {"-infinity", money, en, std::nullopt, Fault::notANumber},
+        {"0x10", money, en, std::nullopt, Fault::notANumber},
+        {"\xEF\xBC\x92", money, en, std::nullopt, Fault::notANumber},
+        // Absurd sizes, by the field's bound.
+        {"1e400", money, en, std::nullopt, Fault::outOfRange},
+        {"-1e400", quantity, en, std::nullopt, Fault::outOfRange},
+        {"1e15", money, en, std::nullopt, Fault::outOfRange},
+        {"1e12", money, en, 1e12, Fault::none},
+        {"1000000000000.01", money, en, std::nullopt, Fault::outOfRange},
+        {"1e9", quantity, en, 1e9, Fault::none},
+        {"1000000001", quantity, en, std::nullopt, Fault::outOfRange},
+        {"-4e18", quantity, en, std::nullopt, Fault::outOfRange},
+        {"1e10", cost, en, 1e10, Fault::none},
+    };
+    for (const auto& c : cases) {
+        const QLocale locale(c.language, c.language == en ? QLocale::UnitedStates : QLocale::AnyTerritory);
+        const DecimalInput::Typed got = DecimalInput::readTyped(QString::fromUtf8(c.text), c.field, locale);
+        EXPECT_EQ(got.value, c.value) << c.text << " in " << locale.name().toStdString();
+        EXPECT_EQ(got.fault, c.fault) << c.text << " in " << locale.name().toStdString();
+    }
+}
+
+TEST(DecimalInputTyped, ReadsTheLocalesOwnDigitsAndSigns)
+{
+    // Swedish writes its minus as U+2212 and groups with a no-break space; Arabic (Egypt) has
+    // its own digits and decimal mark.
+    const QLocale swedish(QLocale::Swedish, QLocale::Sweden);
+    EXPECT_EQ(DecimalInput::readTyped(swedish.toString(-2.5, 'f', 2), DecimalInput::money, swedish).value, -2.5);
+    EXPECT_TRUE(DecimalInput::readTyped(swedish.toString(1234.5, 'f', 2), DecimalInput::money, swedish).isGroupedThousands());
+    const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+    EXPECT_EQ(DecimalInput::readTyped(arabic.toString(12.25, 'f', 2), DecimalInput::money, arabic).value, 12.25);
+}
+
+TEST(DecimalInputTyped, ShowsTheThousandsMessageOnlyForGroupedDigits)
+{
+    const QString own = QStringLiteral("Enter a whole number.");
+    EXPECT_EQ(DecimalInput::readTyped(QStringLiteral("1,000"), DecimalInput::quantity).message(own),
+              QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+    EXPECT_EQ(DecimalInput::readTyped(QStringLiteral("1e400"), DecimalInput::quantity).message(own), own);
+    EXPECT_EQ(DecimalInput::readTyped(QStringLiteral("x"), DecimalInput::quantity).message(own), own);
 }
