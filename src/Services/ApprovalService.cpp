@@ -111,6 +111,15 @@ bool ApprovalService::discountNeedsApproval(const Cart& cart, const User* user, 
     return discount > cart.approvedDiscountCover() + kDiscountTolerance;
 }
 
+bool ApprovalService::priceChangeNeedsApproval(const CartLine& line, const User* user, const AppSettings* settings)
+{
+    if (!line.priceOverride || !line.product || !line.priceApprovedBy.trimmed().isEmpty())
+        return false;
+    if (Rounding::cents(*line.priceOverride) == Rounding::cents(line.product->sellingPrice()))
+        return false;
+    return needsApproval(AuditAction::priceChange, user, settings);
+}
+
 void ApprovalService::addSaleEntries(ModelContext& context, const Sale& sale, const Cart& cart, const User* by, const AppSettings& settings)
 {
     const QString cashier = auditCashierName(by);

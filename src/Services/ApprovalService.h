@@ -11,6 +11,7 @@
 class AppSettings;
 class AuthServicing;
 class Cart;
+struct CartLine;
 class ModelContext;
 class Sale;
 class User;
@@ -37,6 +38,8 @@ public:
     static double discountLimit(const Cart& cart, const AppSettings& settings);
     // Over the limit and beyond what an earlier approval still covers (see Cart::approvedDiscountCover).
     static bool discountNeedsApproval(const Cart& cart, const User* user, const AppSettings* settings);
+    // A price set apart from the product's (by a cent or more) that no administrator approved.
+    static bool priceChangeNeedsApproval(const CartLine& line, const User* user, const AppSettings* settings);
 
     // Inserts the sale's entries (discount over the limit, each changed price, points redeemed)
     // into the sale's own unit of work; the sale service saves them with the sale.

@@ -32,9 +32,11 @@ QString salesErrorText(SalesError::Kind kind)
     case K::refundLineListedTwice: return QStringLiteral("Each item can be listed only once in a refund.");
     case K::refundLineOfAnotherSale: return QStringLiteral("Only items of the sale being refunded can be returned.");
     case K::heldSaleNotActive: return QStringLiteral("This held sale was already recalled or cancelled.");
+    case K::negativePayment: return QStringLiteral("Enter each payment as an amount of 0 or more.");
     case K::paymentMismatch:
     case K::insufficientCashTendered:
-    case K::returnExceedsPurchased: break;
+    case K::returnExceedsPurchased:
+    case K::priceChangeNeedsApproval: break;
     }
     return QString();
 }
@@ -70,6 +72,14 @@ SalesError SalesError::returnExceedsPurchased(const QString& productName, double
                       QStringLiteral("Cannot return more of ") + productName + QStringLiteral(" than the ") + Quantity::format(remaining)
                           + QStringLiteral(" still eligible."),
                       remaining, 0, productName);
+}
+
+SalesError SalesError::priceChangeNeedsApproval(const QString& productName)
+{
+    return SalesError(Kind::priceChangeNeedsApproval,
+                      QStringLiteral("The price of ") + productName
+                          + QStringLiteral(" was changed without an admin's approval. Ask an admin to approve it before taking payment."),
+                      0, 0, productName);
 }
 
 bool SalesError::operator==(const SalesError& other) const

@@ -30,6 +30,8 @@ public:
         refundLineListedTwice,
         refundLineOfAnotherSale,
         heldSaleNotActive,
+        negativePayment,
+        priceChangeNeedsApproval,
     };
 
     // The cases without values.
@@ -37,6 +39,7 @@ public:
     static SalesError paymentMismatch(double owed, double tendered);
     static SalesError insufficientCashTendered(double due, double tendered);
     static SalesError returnExceedsPurchased(const QString& productName, double remaining);
+    static SalesError priceChangeNeedsApproval(const QString& productName);
 
     Kind kind() const { return m_kind; }
     bool operator==(const SalesError& other) const;

@@ -60,6 +60,24 @@ void checkCartAmounts(const Cart& cart, const std::vector<PaymentInput>& payment
             throw SalesError(SalesError::Kind::invalidPayment);
 }
 
+// Each tender as the sale records it: rounded to cents, so what is checked is what is stored
+// (99.995 is 100.00). A tender below zero is refused: it would take money out of the drawer
+// while the others paid more than the sale.
+std::vector<PaymentInput> roundedTenders(const std::vector<PaymentInput>& payments)
+{
+    std::vector<PaymentInput> out;
+    out.reserve(payments.size());
+    for (PaymentInput p : payments) {
+        p.amount = Rounding::money(p.amount);
+        p.tenderedAmount = Rounding::money(p.tenderedAmount);
+        // Only cash reads what was handed over.
+        if (p.amount < 0 || (p.method == PaymentMethodType::cash && p.tenderedAmount < 0))
+            throw SalesError(SalesError::Kind::negativePayment);
+        out.push_back(p);
+    }
+    return out;
+}
+
 } // namespace
 
 SalesService::SalesService(ModelContext& modelContext, InventoryServicing& inventoryService)
@@ -75,7 +93,7 @@ QString SalesService::nextReceiptNumber(AppSettings& settings)
 
 // --- checkout --------------------------------------------------------------------------------
 
-Sale* SalesService::checkout(const Cart& cart, const std::vector<PaymentInput>& payments, User* cashier, TillShift* tillShift,
+Sale* SalesService::checkout(const Cart& cart, const std::vector<PaymentInput>& typedPayments, User* cashier, TillShift* tillShift,
                              AppSettings* settingsRecord)
 {
     if (!settingsRecord)
@@ -83,13 +101,18 @@ Sale* SalesService::checkout(const Cart& cart, const std::vector<PaymentInput>& 
     AppSettings& settings = *settingsRecord;
     if (cart.lines.empty())
         throw SalesError(SalesError::Kind::emptyCart);
-    if (payments.empty())
+    if (typedPayments.empty())
         throw SalesError(SalesError::Kind::missingPayment);
     if (!isOpenShift(tillShift))
         throw SalesError(SalesError::Kind::noOpenTillShift);
-    checkCartAmounts(cart, payments);
+    checkCartAmounts(cart, typedPayments);
+    const std::vector<PaymentInput> payments = roundedTenders(typedPayments);
     if (ApprovalService::discountNeedsApproval(cart, cashier, &settings))
         throw SalesError(SalesError::Kind::discountNeedsApproval);
+    // Whoever calls, a price the cart panel would have asked approval for is refused unapproved.
+    for (const CartLine& line : cart.lines)
+        if (ApprovalService::priceChangeNeedsApproval(line, cashier, &settings))
+            throw SalesError::priceChangeNeedsApproval(line.product->name());
 
     for (const CartLine& line : cart.lines) {
         if (settings.allowNegativeStock())
@@ -98,8 +121,9 @@ Sale* SalesService::checkout(const Cart& cart, const std::vector<PaymentInput>& 
         if (p.tracksStock() && p.stockQuantity() < line.quantity)
             throw InventoryError::insufficientStock(p.name(), p.stockQuantity(), line.quantity);
     }
+    // Cash may fall short of its tender by one cent, no more.
     for (const PaymentInput& p : payments)
-        if (p.method == PaymentMethodType::cash && p.tenderedAmount < p.amount - paymentTolerance)
+        if (p.method == PaymentMethodType::cash && Rounding::cents(p.tenderedAmount) < Rounding::cents(p.amount) - 1)
             throw SalesError::insufficientCashTendered(p.amount, p.tenderedAmount);
     LoyaltyService::checkRedemption(cart.pointsToRedeem, cart.customer(), cart.discountableAmount(), settings);
 
@@ -109,15 +133,16 @@ Sale* SalesService::checkout(const Cart& cart, const std::vector<PaymentInput>& 
         working.valuePerPoint = settings.loyaltyValuePerPoint();
     const CartCalculation calculation = working.calculation(settings.taxInclusivePricing());
 
-    double onAccount = 0, paid = 0;
+    // Summed in whole cents: tenders a cent short of the total do not pay for it.
+    std::int64_t onAccount = 0, paid = 0;
     for (const PaymentInput& p : payments) {
         if (p.method == PaymentMethodType::onAccount)
-            onAccount += p.amount;
-        paid += p.amount;
+            onAccount += Rounding::cents(p.amount);
+        paid += Rounding::cents(p.amount);
     }
-    AccountsService(m_modelContext).checkCredit(cart.customer(), onAccount);
-    if (std::fabs(paid - calculation.total) > paymentTolerance)
-        throw SalesError::paymentMismatch(calculation.total, paid);
+    AccountsService(m_modelContext).checkCredit(cart.customer(), double(onAccount) / 100);
+    if (paid != Rounding::cents(calculation.total))
+        throw SalesError::paymentMismatch(calculation.total, double(paid) / 100);
 
     return writeSale(working, calculation, payments, cashier, tillShift, settings);
 }

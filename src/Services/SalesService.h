@@ -30,8 +30,6 @@ struct RefundItem {
 // unit's own changes are rolled back and the error is passed on; other pending edits stay.
 class SalesService {
 public:
-    // How far cash handed over may fall short of its tender, and the tenders of the total.
-    static constexpr double paymentTolerance = 0.01;
 
     SalesService(ModelContext& modelContext, InventoryServicing& inventoryService);
 
@@ -39,8 +37,11 @@ public:
 
     // Checks the cart and the tenders, then writes the sale with its lines, tenders, stock
     // deductions, loyalty entries, the booked appointment's completion and the sale's audit
-    // entries, and saves once. Throws SalesError, InventoryError, LoyaltyError, AccountError or
-    // the store's error. The cart is not changed.
+    // entries, and saves once. Each tender is rounded to cents before it is checked and stored;
+    // none may be below zero; cash handed over may fall a cent short of its tender, and the tenders
+    // add up to the total to the cent. A discount over the limit or a changed price needs its
+    // administrator's approval on the cart unless the cashier is one. Throws SalesError,
+    // InventoryError, LoyaltyError, AccountError or the store's error. The cart is not changed.
     Sale* checkout(const Cart& cart, const std::vector<PaymentInput>& payments, User* cashier, TillShift* tillShift, AppSettings* settings);
 
     // Parks the cart; the label number is the count of held sales + 1 unless one is given.

@@ -2,6 +2,7 @@
 
 #include "Utilities/DecimalText.h"
 
+#include <algorithm>
 #include <cmath>
 
 double Rounding::round(double value, int places)
@@ -13,4 +14,12 @@ double Rounding::round(double value, int places)
         return 0.0;
     const double r = DecimalText::toDouble(DecimalText::rounded(DecimalText::shortest(value), places, DecimalText::Half::awayFromZero));
     return r == 0.0 ? 0.0 : r;
+}
+
+std::int64_t Rounding::cents(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double r = money(std::clamp(value, -1e15, 1e15));
+    return std::int64_t(std::llround(r * 100));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The one rounding rule for amounts the system works out: half away from zero, judged on the
 // decimal value a person sees (2.675 -> 2.68), not on the binary double beneath it.
 namespace Rounding {
@@ -10,5 +12,10 @@ double round(double value, int places);
 inline double money(double value) { return round(value, 2); }
 inline double quantity(double value) { return round(value, 3); }
 inline double cost(double value) { return round(value, 4); }
+
+// Money rounded to cents, as a whole number of cents, so sums and comparisons of money are exact
+// (50 + 49.99 is 9999 cents, not 100.00). Not a number gives 0; beyond 1e15 in size the value is
+// cut to ±1e15 before it is converted.
+std::int64_t cents(double value);
 
 } // namespace Rounding

@@ -10,6 +10,7 @@
 #include "Services/InventoryError.h"
 #include "Services/LoyaltyError.h"
 #include "Services/SalesError.h"
+#include "Services/TillService.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -87,16 +88,21 @@ TEST(SalesCheckout, TwoLinesOfOneProductTogetherOverTheStockRollBackTheWholeSale
     EXPECT_FALSE(s.ctx.hasChanges());
 }
 
-TEST(SalesCheckout, CashTenderedAndPaymentTotalsAllowOneCent)
+TEST(SalesCheckout, CashMayFallACentShortButTheTendersAddUpToTheTotalToTheCent)
 {
     struct Case {
         std::vector<PaymentInput> payments;
         QString message;  // empty: the sale goes through
     } cases[] = {
         {{SalesStore::cash(50, 49.995), SalesStore::card(50)}, QString()},
+        {{SalesStore::cash(50, 49.99), SalesStore::card(50)}, QString()},
         {{SalesStore::cash(50, 49.98), SalesStore::card(50)}, QStringLiteral("Cash tendered (₵49.98) is less than the amount due (₵50.00).")},
         {{SalesStore::card(99.995)}, QString()},
+        {{SalesStore::card(49.995), SalesStore::card(50)}, QString()},
         {{SalesStore::card(99.98)}, QStringLiteral("Payments total ₵99.98 but the sale total is ₵100.00.")},
+        // 100 - (50 + 49.99) is 0.00999… in binary: a cent short all the same.
+        {{SalesStore::cash(50, 50), SalesStore::card(49.99)}, QStringLiteral("Payments total ₵99.99 but the sale total is ₵100.00.")},
+        {{SalesStore::card(50), SalesStore::card(50.01)}, QStringLiteral("Payments total ₵100.01 but the sale total is ₵100.00.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
@@ -236,6 +242,91 @@ TEST(SalesCheckout, AFailedSaveLeavesTheReceiptNumberForTheNextSale)
     EXPECT_THROW(s.sell(cart), StoreError);
     EXPECT_EQ(s.settings->lastReceiptSequence(), 0);
     EXPECT_EQ(s.sell(cart)->invoiceNumber(), QStringLiteral("INV-20260302-0001"));
+}
+TEST(SalesCheckout, TendersAreStoredRoundedToCentsAndNoneMayBeNegative)
+{
+    CheckoutTestStore s;
+    Product* rice = s.product("Rice", 10);
+    Cart cart;
+    cart.addOrIncrement(rice, 1);
+    const double expected = s.env.tillService().expectedCash(*s.shift);
+
+    // Cash -5 and card 15 make 10, but would take 5 out of the drawer.
+    for (const std::vector<PaymentInput>& payments : {std::vector<PaymentInput>{SalesStore::cash(-5, -5), SalesStore::card(15)},
+                                                      std::vector<PaymentInput>{SalesStore::cash(5, -1), SalesStore::card(5)},
+                                                      std::vector<PaymentInput>{SalesStore::card(-0.01), SalesStore::card(10.01)}}) {
+        EXPECT_EQ(salesFailure([&] { s.sales().checkout(cart, payments, s.cashier, s.shift, s.settings); }),
+                  QStringLiteral("Enter each payment as an amount of 0 or more."));
+    }
+    EXPECT_EQ(s.ctx.count<Sale>(), 0);
+    EXPECT_EQ(s.ctx.count<Payment>(), 0);
+    EXPECT_DOUBLE_EQ(rice->stockQuantity(), 100);
+    EXPECT_EQ(s.settings->lastReceiptSequence(), 0);
+    EXPECT_DOUBLE_EQ(s.env.tillService().expectedCash(*s.shift), expected);
+
+    // What rounds to cents is stored as cents: -0.001 is 0.00, 10.001 is 10.00.
+    Sale* sale = s.sales().checkout(cart, {SalesStore::cash(-0.001, 0.004), SalesStore::card(10.001)}, s.cashier, s.shift, s.settings);
+    std::vector<Payment*> payments = sale->payments().toVector();
+    ASSERT_EQ(payments.size(), 2u);
+    EXPECT_EQ(payments[0]->amount(), 0.0);
+    EXPECT_FALSE(std::signbit(payments[0]->amount()));
+    EXPECT_EQ(payments[0]->tenderedAmount(), 0.0);
+    EXPECT_EQ(payments[0]->changeGiven(), 0.0);
+    EXPECT_EQ(payments[1]->amount(), 10.0);
+    EXPECT_EQ(payments[1]->tenderedAmount(), 10.0);
+
+    // Tenders of 99.995 against 100.00 are taken as 100.00, with the change worked out from cents.
+    Product* radio = s.product("Radio", 100);
+    Cart big;
+    big.addOrIncrement(radio, 1);
+    sale = s.sales().checkout(big, {SalesStore::cash(49.995, 60.004), SalesStore::card(50)}, s.cashier, s.shift, s.settings);
+    payments = sale->payments().toVector();
+    ASSERT_EQ(payments.size(), 2u);
+    EXPECT_EQ(payments[0]->amount(), 50.0);
+    EXPECT_EQ(payments[0]->tenderedAmount(), 60.0);
+    EXPECT_EQ(payments[0]->changeGiven(), 10.0);
+    EXPECT_EQ(payments[1]->amount(), 50.0);
+    EXPECT_DOUBLE_EQ(s.env.tillService().expectedCash(*s.shift), expected + 50);
+}
+
+TEST(SalesCheckout, AChangedPriceNeedsItsApprovalWhoeverCallsCheckout)
+{
+    CheckoutTestStore s;
+    Product* rice = s.product("Rice", 10);
+    Cart cart;
+    cart.addOrIncrement(rice, 2);
+    // Repriced as if by a cashier with nobody approving.
+    cart.setPrice(cart.lines[0].id, 8, QString(), QStringLiteral("Torn bag"));
+    const QString refused = QStringLiteral("The price of Rice was changed without an admin's approval. Ask an admin to approve it before taking payment.");
+    EXPECT_EQ(salesFailure([&] { s.sell(cart); }), refused);
+    EXPECT_EQ(SalesError::priceChangeNeedsApproval(QStringLiteral("Rice")).message(), refused);
+    EXPECT_EQ(s.ctx.count<Sale>(), 0);
+    EXPECT_EQ(s.ctx.count<AuditEntry>(), 0);
+    EXPECT_DOUBLE_EQ(rice->stockQuantity(), 100);
+
+    // Less than a cent away is no price change.
+    Cart sameCent = cart;
+    sameCent.lines[0].priceOverride = 10.004;
+    EXPECT_NE(s.sell(sameCent), nullptr);
+
+    // An administrator at the till needs nobody's approval; nor does anyone when the rule is off.
+    EXPECT_NE(s.sales().checkout(cart, {SalesStore::cash(16, 16)}, s.admin, s.shift, s.settings), nullptr);
+    s.settings->setApprovePriceChanges(false);
+    EXPECT_NE(s.sell(cart), nullptr);
+    s.settings->setApprovePriceChanges(true);
+
+    // Approved, the sale goes through and its audit entry names the approver.
+    cart.setPrice(cart.lines[0].id, 8, QStringLiteral("Ama Mensah"), QStringLiteral("Torn bag"));
+    Sale* sale = s.sell(cart);
+    ASSERT_NE(sale, nullptr);
+    AuditEntry* entry = nullptr;
+    for (AuditEntry* e : s.ctx.fetch<AuditEntry>())
+        if (e->reference() == sale->invoiceNumber())
+            entry = e;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->actionRaw(), QStringLiteral("priceChange"));
+    EXPECT_EQ(entry->approverName(), QStringLiteral("Ama Mensah"));
+    EXPECT_EQ(entry->cashierName(), QStringLiteral("Kofi Boateng"));
 }
 
 TEST(SalesCheckout, AmountsThatAreNotNumbersOrAbsurdAreRefusedBeforeWriting)

@@ -74,4 +74,19 @@ TEST(Rounding, RoundedValuesAreStableAndExactNeighbours)
     }
 }
 
+TEST(Rounding, CentsAreWholeAndExact)
+{
+    EXPECT_EQ(Rounding::cents(100.0), 10000);
+    EXPECT_EQ(Rounding::cents(99.995), 10000);
+    EXPECT_EQ(Rounding::cents(-10.125), -1013);
+    EXPECT_EQ(Rounding::cents(-0.001), 0);
+    EXPECT_EQ(Rounding::cents(0.29), 29);  // 0.29 * 100 is 28.999… in binary
+    // A cent short stays a cent short, whatever the binary sum looks like.
+    EXPECT_EQ(Rounding::cents(50) + Rounding::cents(49.99), 9999);
+    EXPECT_EQ(Rounding::cents(10) + Rounding::cents(0.01), 1001);
+    EXPECT_EQ(Rounding::cents(std::nan("")), 0);
+    EXPECT_EQ(Rounding::cents(std::numeric_limits<double>::infinity()), 100000000000000000LL);
+    EXPECT_EQ(Rounding::cents(-1e300), -100000000000000000LL);
+}
+
 } // namespace
