@@ -4,7 +4,6 @@
 #include "Models/Customer.h"
 #include "Services/LoyaltyError.h"
 #include "Services/LoyaltyService.h"
-#include "Utilities/AmountLimits.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DecimalInput.h"
 #include "Utilities/DecimalText.h"
@@ -20,19 +19,32 @@ const QString kSplitShort = QStringLiteral("Split payments must add up to the to
 const QString kSplitCashShort = QStringLiteral("Cash tendered in the split is less than the cash amount applied.");
 const QString kEnterPoints = QStringLiteral("Enter how many points to redeem.");
 
-// Cash handed over, as Complete Sale and Change Due read it: a number that is no sane amount of
-// money (1e300, say) counts as nothing tendered, so it is refused rather than turned into change.
-double saneTendered(const QString& text)
-{
-    const std::optional<double> n = PaymentSheetModel::readNumber(text);
-    return n && AmountLimits::isMoney(*n) ? *n : 0;
-}
+// Every amount typed on the sheet goes through the one reader of typed money.
+DecimalInput::Typed typedMoney(const QString& text) { return DecimalInput::readTyped(text, DecimalInput::money); }
 
-// A typed split amount that must be refused: below zero, or beyond any sane amount of money.
-bool refusedSplitAmount(const QString& text)
+// Cash handed over, as Complete Sale and Change Due read it: text that is no sane amount of
+// money (1e300, "inf", "1,000") counts as nothing tendered, so it is refused rather than turned
+// into change.
+double saneTendered(const QString& text) { return typedMoney(text).value.value_or(0); }
+
+// Cash handed over covers what is due when it falls short by no more than a cent. The bound is the
+// cent below as a decimal, so 0.06 covers 0.07 and 9.9899 does not cover 10.00, whatever the
+// binary forms of the numbers.
+bool coversWithinACent(double tendered, double due) { return tendered >= double(Rounding::cents(due) - 1) / 100; }
+
+// A split row's amount as it counts towards the total: empty or unreadable is 0.
+double splitAmount(const QString& text) { return typedMoney(text).value.value_or(0); }
+
+// Why a typed split amount is refused, or none: grouped thousands have their own message; text
+// that is not an amount of money, or is below zero, cannot make up the total.
+std::optional<QString> splitAmountProblem(const QString& text)
 {
-    const std::optional<double> n = PaymentSheetModel::readNumber(text);
-    return n && (*n < 0 || !AmountLimits::isMoney(*n));
+    const DecimalInput::Typed typed = typedMoney(text);
+    if (typed.isBlank())
+        return std::nullopt;
+    if (!typed.value || *typed.value < 0)
+        return typed.message(kSplitShort);
+    return std::nullopt;
 }
 
 } // namespace
@@ -69,8 +81,6 @@ const std::vector<PaymentMethodType>& PaymentSheetModel::splitMethods()
                                                     PaymentMethodType::other, PaymentMethodType::onAccount};
     return all;
 }
-
-std::optional<double> PaymentSheetModel::readNumber(const QString& text) { return DecimalInput::read(text); }
 
 std::optional<qint64> PaymentSheetModel::readPoints(const QString& text)
 {
@@ -246,17 +256,22 @@ void PaymentSheetModel::setSplitTenderedText(const QUuid& id, const QString& tex
     emit changed();
 }
 
-double PaymentSheetModel::splitTotal() const
+std::int64_t PaymentSheetModel::splitCents() const
 {
-    double sum = 0;
+    std::int64_t sum = 0;
     for (const SplitRow& r : m_splitRows)
-        sum += readNumber(r.amountText).value_or(0);
+        sum += Rounding::cents(splitAmount(r.amountText));
     return sum;
 }
 
-QString PaymentSheetModel::remainingText() const { return money(std::max(m_inputs.total - splitTotal(), 0.0)); }
+double PaymentSheetModel::splitTotal() const { return double(splitCents()) / 100; }
 
-bool PaymentSheetModel::isSplitSettled() const { return std::fabs(m_inputs.total - splitTotal()) < 0.01; }
+QString PaymentSheetModel::remainingText() const
+{
+    return money(double(std::max<std::int64_t>(Rounding::cents(m_inputs.total) - splitCents(), 0)) / 100);
+}
+
+bool PaymentSheetModel::isSplitSettled() const { return splitCents() == Rounding::cents(m_inputs.total); }
 
 double PaymentSheetModel::valuePerPoint() const { return m_inputs.settings ? m_inputs.settings->loyaltyValuePerPoint() : 0; }
 
@@ -408,8 +423,12 @@ void PaymentSheetModel::complete()
     const double total = m_inputs.total;
     switch (m_mode) {
     case Mode::cash: {
+        if (typedMoney(m_cashTenderedText).isGroupedThousands()) {
+            setError(DecimalInput::groupedThousandsMessage());
+            return;
+        }
         const double tendered = saneTendered(m_cashTenderedText);
-        if (total - 0.01 <= tendered)
+        if (coversWithinACent(tendered, total))
             emit paymentsEntered({PaymentInput{PaymentMethodType::cash, total, tendered, QString()}});
         else
             setError(kCashShort);
@@ -431,30 +450,36 @@ void PaymentSheetModel::completeSplit()
 {
     // A negative row could make the others add up to more than the sale while the sum still
     // matches; such rows are refused before anything is handed over.
-    const bool refused = std::any_of(m_splitRows.begin(), m_splitRows.end(), [](const SplitRow& r) { return refusedSplitAmount(r.amountText); });
-    if (refused || !(std::fabs(splitTotal() - m_inputs.total) < 0.01)) {
+    for (const SplitRow& r : m_splitRows)
+        if (const std::optional<QString> problem = splitAmountProblem(r.amountText)) {
+            setError(*problem);
+            return;
+        }
+    // In whole cents: rows of 50 and 49.99 are a cent short of 100.00, whatever their binary sum.
+    if (!isSplitSettled()) {
         setError(kSplitShort);
         return;
     }
     std::vector<PaymentInput> payments;
     for (const SplitRow& r : m_splitRows) {
-        PaymentInput p{r.method, readNumber(r.amountText).value_or(0), 0, QString()};
+        PaymentInput p{r.method, splitAmount(r.amountText), 0, QString()};
         if (r.method == PaymentMethodType::cash) {
-            if (const std::optional<double> tendered = readNumber(r.tenderedText)) {
-                if (!AmountLimits::isMoney(*tendered)) {
-                    setError(kSplitCashShort);
-                    return;
-                }
-                p.tenderedAmount = *tendered;
-            } else {
+            const DecimalInput::Typed tendered = typedMoney(r.tenderedText);
+            if (tendered.isBlank()) {
                 // An empty tendered field means the exact amount was handed over.
                 p.tenderedAmount = p.amount;
+            } else if (!tendered.value) {
+                // As in Cash mode, what is no amount of money ("inf", "1e400") is no cash handed over.
+                setError(tendered.message(kSplitCashShort));
+                return;
+            } else {
+                p.tenderedAmount = *tendered.value;
             }
         }
         payments.push_back(p);
     }
     for (const PaymentInput& p : payments)
-        if (p.method == PaymentMethodType::cash && p.tenderedAmount < p.amount - 0.01) {
+        if (p.method == PaymentMethodType::cash && !coversWithinACent(p.tenderedAmount, p.amount)) {
             setError(kSplitCashShort);
             return;
         }

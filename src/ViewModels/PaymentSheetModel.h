@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -36,8 +37,6 @@ public:
     static QString title(Mode mode);
     // The methods a split row offers, in order.
     static const std::vector<PaymentMethodType>& splitMethods();
-    // The whole text as a decimal number (sign, digits, point, exponent); anything else is none.
-    static std::optional<double> readNumber(const QString& text);
     // The points typed: blanks and tabs trimmed, then a sign and digits only, within 64 bits.
     static std::optional<qint64> readPoints(const QString& text);
     // A quick-cash amount as it fills the tendered field: two decimals.
@@ -81,9 +80,11 @@ public:
     void setSplitMethod(const QUuid& id, PaymentMethodType method);
     void setSplitAmountText(const QUuid& id, const QString& text);
     void setSplitTenderedText(const QUuid& id, const QString& text);
+    // The rows' amounts, each rounded to cents, in whole cents; what is not a number counts as 0.
+    std::int64_t splitCents() const;
     double splitTotal() const;
     QString remainingText() const;
-    // Green when the rows make up the total within a cent, else orange.
+    // Green when the rows make up the total to the cent, else orange.
     bool isSplitSettled() const;
 
     // Loyalty.

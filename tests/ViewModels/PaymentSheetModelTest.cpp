@@ -72,15 +72,22 @@ TEST(PaymentSheetModelTest, CashIsCheckedAgainstTheTotalAndHandedOverAsTyped)
         double total;
         std::optional<double> handedTendered;  // none: refused
         const char* change;
+        const char* refusal = "Cash tendered is less than the amount due.";
     };
     const std::vector<CashCase> cases{
         {"", 10, std::nullopt, "₵0.00"},
         {"", 0.01, 0.0, "₵0.00"},
         {"9.99", 10, 9.99, "₵0.00"},
-        {"9.989", 10, std::nullopt, "₵0.00"},
-        {"12.345", 10, 12.345, "₵2.35"},
-        {"1,000", 10, std::nullopt, "₵0.00"},
-        {" 20", 10, std::nullopt, "₵0.00"},
+        {"9.9899", 10, std::nullopt, "₵0.00"},
+        // A cent short, whatever the binary forms of the two numbers.
+        {"0.06", 0.07, 0.06, "₵0.00"},
+        {"2.01", 2.02, 2.01, "₵0.00"},
+        {"0.0599", 0.07, std::nullopt, "₵0.00"},
+        {"12.3451", 10, 12.3451, "₵2.35"},
+        // The one reader of typed money: grouped thousands have their own message, blanks around go.
+        {"1,000", 10, std::nullopt, "₵0.00", "Type the amount without thousands separators, like 1000.00."},
+        {" 20 ", 10, 20.0, "₵10.00"},
+        {"12,50", 10, 12.5, "₵2.50"},
         {"2e1", 10, 20.0, "₵10.00"},
         {"-20", 10, std::nullopt, "₵0.00"},
         // Not finite, or no sane amount of money: refused, never turned into change.
@@ -101,7 +108,7 @@ TEST(PaymentSheetModelTest, CashIsCheckedAgainstTheTotalAndHandedOverAsTyped)
             EXPECT_FALSE(p.sheet.errorMessage().has_value());
         } else {
             EXPECT_TRUE(p.handedOver.empty()) << c.tendered;
-            EXPECT_EQ(p.error(), kCashShortMessage) << c.tendered;
+            EXPECT_EQ(p.error(), QString::fromUtf8(c.refusal)) << c.tendered;
             EXPECT_EQ(p.sheet.cashTenderedText(), QString::fromUtf8(c.tendered));
         }
     }
@@ -193,18 +200,31 @@ TEST(PaymentSheetModelTest, SplitRowsAddUpToTheTotalWithCashCovered)
         {"empty rows", 100, {{M::cash, "", ""}, {M::card, "", ""}}, "Split payments must add up to the total due.", {}},
         {"cash exact", 100, {{M::cash, "30", ""}, {M::card, "70", ""}}, "", {{M::cash, 30, 30, {}}, {M::card, 70, 0, {}}}},
         {"cash short", 100, {{M::cash, "30", "20"}, {M::card, "70", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
-        {"cash within a cent", 100, {{M::cash, "30", "29.995"}, {M::card, "70", ""}}, "", {{M::cash, 30, 29.995, {}}, {M::card, 70, 0, {}}}},
+        {"cash within a cent", 100, {{M::cash, "30", "29.9951"}, {M::card, "70", ""}}, "", {{M::cash, 30, 29.9951, {}}, {M::card, 70, 0, {}}}},
         {"cash over", 100, {{M::cash, "30", "50"}, {M::card, "70", ""}}, "", {{M::cash, 30, 50, {}}, {M::card, 70, 0, {}}}},
         {"empty amount is 0", 100, {{M::cash, "", ""}, {M::card, "100", ""}}, "", {{M::cash, 0, 0, {}}, {M::card, 100, 0, {}}}},
         {"on account unchecked", 50, {{M::onAccount, "50", "9"}, {M::other, "", ""}}, "", {{M::onAccount, 50, 0, {}}, {M::other, 0, 0, {}}}},
         {"off by a cent", 100, {{M::cash, "30", ""}, {M::card, "69.99", ""}}, "Split payments must add up to the total due.", {}},
-        {"within a cent", 100, {{M::cash, "30", ""}, {M::card, "69.995", ""}}, "", {{M::cash, 30, 30, {}}, {M::card, 69.995, 0, {}}}},
+        {"within a cent", 100, {{M::cash, "30", ""}, {M::card, "69.9951", ""}}, "", {{M::cash, 30, 30, {}}, {M::card, 69.9951, 0, {}}}},
         // A negative row, or one of no sane size, is refused even when the rows add up.
         {"negative row", 100, {{M::cash, "150", ""}, {M::card, "-50", ""}}, "Split payments must add up to the total due.", {}},
         {"absurd pair", 100, {{M::cash, "1e300", ""}, {M::card, "-1e300", ""}, {M::card, "100", ""}}, "Split payments must add up to the total due.", {}},
         {"absurd tendered", 100, {{M::cash, "30", "1e300"}, {M::card, "70", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
         {"negative tendered", 100, {{M::cash, "30", "-30"}, {M::card, "70", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
-        {"junk tendered is exact", 100, {{M::cash, "30", "lots"}, {M::card, "70", ""}}, "", {{M::cash, 30, 30, {}}, {M::card, 70, 0, {}}}},
+        // Compared in whole cents: 100 - (50 + 49.99) is 0.00999… in binary, but a cent all the same.
+        {"a cent short", 100, {{M::cash, "50", ""}, {M::card, "49.99", ""}}, "Split payments must add up to the total due.", {}},
+        {"a cent over", 10, {{M::cash, "10", ""}, {M::card, "0.01", ""}}, "Split payments must add up to the total due.", {}},
+        {"cash a cent short", 0.07, {{M::cash, "0.07", "0.06"}, {M::card, "", ""}}, "", {{M::cash, 0.07, 0.06, {}}, {M::card, 0, 0, {}}}},
+        // Tendered text that is no amount of money is refused as Cash mode refuses it, never taken as exact.
+        {"infinite tendered", 100, {{M::cash, "30", "inf"}, {M::card, "70", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
+        {"overflowing tendered", 100, {{M::cash, "30", "1e400"}, {M::card, "70", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
+        {"nan tendered", 100, {{M::cash, "30", "nan"}, {M::card, "70", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
+        {"junk tendered", 100, {{M::cash, "30", "lots"}, {M::card, "70", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
+        {"junk amount", 100, {{M::cash, "lots", ""}, {M::card, "100", ""}}, "Split payments must add up to the total due.", {}},
+        // Every amount goes through the one reader of typed money.
+        {"grouped amount", 1000, {{M::cash, "1,000", ""}, {M::card, "", ""}}, "Type the amount without thousands separators, like 1000.00.", {}},
+        {"grouped tendered", 100, {{M::cash, "30", "1,000"}, {M::card, "70", ""}}, "Type the amount without thousands separators, like 1000.00.", {}},
+        {"blanks and a decimal comma", 100, {{M::cash, " 30,50 ", "40 "}, {M::card, "69.5", ""}}, "", {{M::cash, 30.5, 40, {}}, {M::card, 69.5, 0, {}}}},
     };
     for (const SplitCase& c : cases) {
         PaymentSheetProbe p(paymentInputs(c.total));
@@ -240,12 +260,17 @@ TEST(PaymentSheetModelTest, SplitRowsRemainingAndRemoval)
     EXPECT_FALSE(sheet.isSplitSettled());
     sheet.setSplitAmountText(sheet.splitRows()[0].id, QStringLiteral("40"));
     EXPECT_EQ(sheet.remainingText(), QStringLiteral("₵60.00"));
-    sheet.setSplitAmountText(sheet.splitRows()[1].id, QStringLiteral("59.995"));
+    sheet.setSplitAmountText(sheet.splitRows()[1].id, QStringLiteral("59.9951"));
     EXPECT_EQ(sheet.remainingText(), QStringLiteral("₵0.00"));
     EXPECT_TRUE(sheet.isSplitSettled());
     sheet.setSplitAmountText(sheet.splitRows()[1].id, QStringLiteral("70"));
     EXPECT_EQ(sheet.remainingText(), QStringLiteral("₵0.00"));
     EXPECT_FALSE(sheet.isSplitSettled());  // over the total: orange
+    sheet.setSplitAmountText(sheet.splitRows()[0].id, QStringLiteral("50"));
+    sheet.setSplitAmountText(sheet.splitRows()[1].id, QStringLiteral("49.99"));
+    EXPECT_EQ(sheet.splitCents(), 9999);
+    EXPECT_EQ(sheet.remainingText(), QStringLiteral("₵0.01"));
+    EXPECT_FALSE(sheet.isSplitSettled());  // a cent short: orange
 
     sheet.removeSplitRow(sheet.splitRows()[1].id);
     ASSERT_EQ(sheet.splitRows().size(), 1u);
