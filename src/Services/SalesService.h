@@ -47,7 +47,10 @@ public:
     // Parks the cart; the label number is the count of held sales + 1 unless one is given.
     HeldSale* hold(const Cart& cart, User* cashier, const QString& note, std::optional<qint64> sequence = std::nullopt);
     // A fresh cart from a held sale; lines whose product is gone are dropped. An earlier discount
-    // approval is not carried: the discount is approved again if it needs it.
+    // approval is not carried: it covered the sale as it stood before the administrator, and the
+    // recalled one may differ (lines dropped, prices of today), so the discount is approved again
+    // if it needs it (the payment sheet asks for it). A changed price keeps its approver: it
+    // comes back exactly as it was approved.
     static Cart recall(const HeldSale& heldSale);
     // Marks an active held sale "recalled" and saves, then gives its cart; a held sale that is
     // not active, or a failed save, gives an error and leaves it active.

@@ -20,6 +20,7 @@
 #include "Utilities/DecimalText.h"
 #include "Utilities/Rounding.h"
 #include "Utilities/TextCase.h"
+#include "ViewModels/ApprovalSummaries.h"
 #include "ViewModels/POSViewModel.h"
 
 #include <cmath>
@@ -241,20 +242,10 @@ void CartPanelModel::applyDiscount(Cart proposed, std::function<void()> revert)
         m_viewModel.setCart(proposed);
         return;
     }
-    const QString symbol = currencySymbol();
-    const double discount = proposed.cashierDiscountTotal();
-    const double gross = proposed.grossTotal();
-    const double share = gross > 0 ? discount / gross : 0;
-    QString summary = Currency::format(discount, symbol) + QStringLiteral(" off a ") + Currency::format(gross, symbol)
-                      + QStringLiteral(" sale (") + Currency::percentText(share) + QStringLiteral(").");
-    // Without a settings record the rules still ask (they fail closed), but there is no limit to name.
-    if (settings)
-        summary += QStringLiteral(" The limit without approval is ") + settings->discountLimitText() + QStringLiteral(" (")
-                   + Currency::format(ApprovalService::discountLimit(proposed, *settings), symbol) + QStringLiteral(").");
-
     ApprovalRequest request;
     request.action = AuditAction::discount;
-    request.summary = summary;
+    // Without a settings record the rules still ask (they fail closed), but there is no limit to name.
+    request.summary = ApprovalSummaries::discount(proposed, settings, currencySymbol());
     request.needsPIN = true;
     request.askReason = true;
     request.reasonRequired = false;
@@ -286,11 +277,9 @@ void CartPanelModel::changePrice(const QUuid& lineID, double price)
     const double catalogue = product ? product->sellingPrice() : 0;
     if (std::fabs(newPrice - catalogue) >= 0.005
         && ApprovalService::needsApproval(AuditAction::priceChange, m_session.currentUser(), m_session.settings())) {
-        const QString symbol = currencySymbol();
         ApprovalRequest request;
         request.action = AuditAction::priceChange;
-        request.summary = (product ? product->name() : QString()) + QStringLiteral(": ") + Currency::format(catalogue, symbol)
-                          + QStringLiteral(" → ") + Currency::format(newPrice, symbol) + QStringLiteral(" each.");
+        request.summary = ApprovalSummaries::priceChange(product, newPrice, currencySymbol());
         request.needsPIN = true;
         request.askReason = true;
         request.reasonRequired = false;

@@ -2,12 +2,14 @@
 
 #include "Models/AppSettings.h"
 #include "Models/Customer.h"
+#include "Models/Product.h"
 #include "Models/User.h"
 #include "Services/AccountsService.h"
 #include "Services/AppEnvironment.h"
 #include "Services/ApprovalService.h"
 #include "Services/SessionStore.h"
 #include "Utilities/Currency.h"
+#include "ViewModels/ApprovalSummaries.h"
 #include "ViewModels/POSViewModel.h"
 
 #include <algorithm>
@@ -76,4 +78,56 @@ void PaymentSheetHostModel::dropRedemption()
     cart.valuePerPoint = 0;
     cart.redemptionApprovedBy.clear();
     m_viewModel.setCart(cart);
+}
+
+std::optional<ApprovalRequest> PaymentSheetHostModel::approvalBeforePayment(std::function<void()> handOver) const
+{
+    const AppSettings* settings = m_session.settings();
+    const User* user = m_session.currentUser();
+    const Cart& cart = m_viewModel.cart();
+    const QString symbol = settings ? settings->currencySymbol() : QStringLiteral("₵");
+    ApprovalRequest request;
+    request.needsPIN = true;
+    request.askReason = true;
+    request.reasonRequired = false;
+    request.onCancel = [] {};
+    if (ApprovalService::discountNeedsApproval(cart, user, settings)) {
+        request.action = AuditAction::discount;
+        request.summary = ApprovalSummaries::discount(cart, settings, symbol);
+        request.perform = [viewModel = &m_viewModel, handOver](User* approver, const QString& reason) {
+            Cart approved = viewModel->cart();
+            approved.recordDiscountApproval(approver ? approver->name() : QString(), reason);
+            viewModel->setCart(approved);
+            if (handOver)
+                handOver();
+        };
+        return request;
+    }
+    std::vector<QUuid> lines;
+    QStringList summary;
+    for (const CartLine& line : cart.lines) {
+        if (!ApprovalService::priceChangeNeedsApproval(line, user, settings))
+            continue;
+        lines.push_back(line.id);
+        summary << ApprovalSummaries::priceChange(line.product, *line.priceOverride, symbol);
+    }
+    if (lines.empty())
+        return std::nullopt;
+    request.action = AuditAction::priceChange;
+    request.summary = summary.join(QLatin1Char(' '));
+    request.perform = [viewModel = &m_viewModel, lines, handOver](User* approver, const QString& reason) {
+        Cart approved = viewModel->cart();
+        for (const QUuid& id : lines) {
+            const CartLine* line = approved.line(id);
+            if (!line || !line->priceOverride)
+                continue;
+            // A reason given when the price was changed stays unless a new one is given now.
+            const QString why = reason.isEmpty() ? line->priceReason : reason;
+            approved.setPrice(id, *line->priceOverride, approver ? approver->name() : QString(), why);
+        }
+        viewModel->setCart(approved);
+        if (handOver)
+            handOver();
+    };
+    return request;
 }

@@ -4,6 +4,7 @@
 #include "ViewModels/PaymentSheetInputs.h"
 
 #include <QObject>
+#include <functional>
 #include <optional>
 
 class AppEnvironment;
@@ -11,8 +12,9 @@ class POSViewModel;
 class SessionStore;
 
 // Between the workspace's cart and the payment sheet: works out what the sheet is given from the
-// cart as it stands now, and puts a redemption of points on the cart, first asking for an
-// administrator's approval when the approval rules say so.
+// cart as it stands now, puts a redemption of points on the cart, first asking for an
+// administrator's approval when the approval rules say so, and asks for an approval the cart
+// still lacks before the payments are handed over.
 class PaymentSheetHostModel : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +29,14 @@ public:
     std::optional<ApprovalRequest> redeem(qint64 points);
     // The cart's redemption goes: no points, no value, no approver.
     void dropRedemption();
+
+    // Checkout refuses a sale whose discount over the limit or changed price waits for an
+    // administrator's approval (a discount approval does not outlive Hold and Recall). For such a
+    // cart, the request that asks for it right from the payment sheet, the discount first, as
+    // checkout checks: approved, the approval goes on the cart as the cart panel records it and
+    // `handOver` runs, so the payment goes on as typed; cancelled, nothing changes. None when
+    // nothing waits for approval.
+    std::optional<ApprovalRequest> approvalBeforePayment(std::function<void()> handOver) const;
 
 signals:
     // The cart or the settings changed: the sheet's inputs are to be read again.

@@ -1,8 +1,12 @@
 #include "ViewModels/PaymentSheetHostModel.h"
 
+#include "Models/AuditEntry.h"
+#include "Models/Payment.h"
 #include "Models/Sale.h"
 #include "Services/CheckoutTestStore.h"
+#include "Services/SalesError.h"
 #include "ViewModels/POSViewModel.h"
+#include "ViewModels/POSWorkspaceModel.h"
 
 #include <gtest/gtest.h>
 
@@ -123,4 +127,97 @@ TEST_F(PaymentHostFixture, WithoutACustomerTheSummaryNamesTheCustomer)
     EXPECT_EQ(request->summary, QStringLiteral("150 points (₵7.50 off) for the customer."));
     request->perform(nullptr, QString());
     EXPECT_TRUE(vm.cart().redemptionApprovedBy.isEmpty());
+}
+
+TEST_F(PaymentHostFixture, ADiscountApprovalLostOnHoldIsAskedForAtPaymentAndThePaymentGoesOn)
+{
+    // ₵10.00 off ₵40.00 is over the 10 % limit; approved, held and recalled, it needs approving again.
+    Cart cart = vm.cart();
+    cart.setLineDiscount(cart.lines[0].id, 10);
+    cart.recordDiscountApproval(QStringLiteral("Ama Mensah"), QString());
+    vm.setCart(s.sales().recallForSale(*s.sales().hold(cart, s.cashier, QString())));
+    const Cart recalled = vm.cart();
+    const std::vector<PaymentInput> split{CheckoutTestStore::cash(20, 25), CheckoutTestStore::card(10)};
+    POSWorkspaceModel workspace{vm, s.session, &s.env};
+    EXPECT_FALSE(workspace.completeSale(split));
+    EXPECT_EQ(vm.errorMessage(), SalesError(SalesError::Kind::discountNeedsApproval).message());
+    vm.clearError();
+
+    int handedOver = 0;
+    std::optional<ApprovalRequest> request = host.approvalBeforePayment([&] { ++handedOver; });
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->action, AuditAction::discount);
+    EXPECT_EQ(request->summary, QStringLiteral("₵10.00 off a ₵40.00 sale (25%). The limit without approval is 10% of the sale (₵4.00)."));
+    EXPECT_TRUE(request->needsPIN);
+    EXPECT_TRUE(request->askReason);
+    EXPECT_FALSE(request->reasonRequired);
+
+    // Cancelled: nothing changes and nothing is handed over.
+    request->onCancel();
+    EXPECT_EQ(vm.cart(), recalled);
+    EXPECT_EQ(handedOver, 0);
+
+    // Approved: recorded on the cart as the cart panel records it, then the payments go on.
+    request = host.approvalBeforePayment([&] {
+        ++handedOver;
+        EXPECT_EQ(vm.cart().discountApprovedBy, QStringLiteral("Ama Mensah"));  // before the hand-over
+        EXPECT_TRUE(workspace.completeSale(split));
+    });
+    request->perform(s.admin, QStringLiteral("Regular"));
+    EXPECT_EQ(handedOver, 1);
+    Sale* sale = vm.lastCompletedSale();
+    ASSERT_NE(sale, nullptr);
+    EXPECT_DOUBLE_EQ(sale->total(), 30);
+    const std::vector<Payment*> payments = sale->payments().toVector();
+    ASSERT_EQ(payments.size(), 2u);
+    EXPECT_EQ(payments[0]->amount(), 20);
+    EXPECT_EQ(payments[0]->tenderedAmount(), 25);
+    EXPECT_EQ(payments[1]->amount(), 10);
+    const std::vector<AuditEntry*> entries = s.ctx.fetch<AuditEntry>();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->actionRaw(), QStringLiteral("discount"));
+    EXPECT_EQ(entries[0]->approverName(), QStringLiteral("Ama Mensah"));
+    EXPECT_EQ(entries[0]->reason(), QStringLiteral("Regular"));
+    EXPECT_FALSE(host.approvalBeforePayment([] {}).has_value());  // the cart is empty again
+}
+
+TEST_F(PaymentHostFixture, OnlyWhatCheckoutWouldRefuseIsAskedForTheDiscountFirst)
+{
+    // Nothing missing: no request.
+    EXPECT_FALSE(host.approvalBeforePayment([] {}).has_value());
+
+    // A price changed while the rule was off, and a discount over the limit, neither approved.
+    Cart cart = vm.cart();
+    cart.setPrice(cart.lines[0].id, 18, QString(), QStringLiteral("Torn bag"));
+    cart.setLineDiscount(cart.lines[0].id, 10);
+    vm.setCart(cart);
+    int handedOver = 0;
+    std::optional<ApprovalRequest> request = host.approvalBeforePayment([&] { ++handedOver; });
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->action, AuditAction::discount);
+    request->perform(s.admin, QString());
+    EXPECT_EQ(handedOver, 1);
+
+    request = host.approvalBeforePayment([&] { ++handedOver; });
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->action, AuditAction::priceChange);
+    EXPECT_EQ(request->summary, QStringLiteral("Rice: ₵20.00 → ₵18.00 each."));
+    request->onCancel();
+    EXPECT_TRUE(vm.cart().lines[0].priceApprovedBy.isEmpty());
+    request->perform(s.admin, QString());
+    EXPECT_EQ(handedOver, 2);
+    EXPECT_EQ(vm.cart().lines[0].priceApprovedBy, QStringLiteral("Ama Mensah"));
+    EXPECT_EQ(vm.cart().lines[0].priceReason, QStringLiteral("Torn bag"));  // kept: no new reason given
+    EXPECT_EQ(vm.cart().lines[0].priceOverride, 18.0);
+    EXPECT_FALSE(host.approvalBeforePayment([] {}).has_value());
+
+    // An administrator at the till, or the rules switched off, need nobody's approval.
+    Cart unapproved = vm.cart();
+    unapproved.lines[0].priceApprovedBy.clear();
+    vm.setCart(unapproved);
+    s.session.setCurrentUser(s.admin);
+    EXPECT_FALSE(host.approvalBeforePayment([] {}).has_value());
+    s.session.setCurrentUser(s.cashier);
+    s.settings->setApprovePriceChanges(false);
+    EXPECT_FALSE(host.approvalBeforePayment([] {}).has_value());
 }

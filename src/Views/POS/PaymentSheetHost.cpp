@@ -6,6 +6,7 @@
 #include "Views/POS/PaymentSheetView.h"
 
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 PaymentSheetHost::PaymentSheetHost(AppEnvironment& environment, SessionStore& session, POSViewModel& viewModel, QWidget* parent)
@@ -24,7 +25,7 @@ PaymentSheetHost::PaymentSheetHost(AppEnvironment& environment, SessionStore& se
 
     connect(m_host, &PaymentSheetHostModel::inputsChanged, this, [this] { m_sheet->setInputs(m_host->inputs()); });
     connect(m_sheet, &PaymentSheetModel::redeemPointsRequested, this, &PaymentSheetHost::redeem);
-    connect(m_sheet, &PaymentSheetModel::paymentsEntered, this, &PaymentSheetHost::paymentsEntered);
+    connect(m_sheet, &PaymentSheetModel::paymentsEntered, this, &PaymentSheetHost::handOver);
     connect(m_view->cancelButton(), &QPushButton::clicked, this, &PaymentSheetHost::reject);
     m_view->focusMode();
 }
@@ -34,6 +35,21 @@ void PaymentSheetHost::redeem(qint64 points)
     std::optional<ApprovalRequest> request = m_host->redeem(points);
     if (!request)
         return;
+    auto* approval = new ApprovalSheet(*request, &m_environment, this);
+    approval->setAttribute(Qt::WA_DeleteOnClose);
+    approval->open();
+}
+
+void PaymentSheetHost::handOver(const std::vector<PaymentInput>& payments)
+{
+    // Approved, the same payments go round again once the approval sheet has closed: another
+    // approval may still be missing (a changed price after a discount).
+    std::optional<ApprovalRequest> request = m_host->approvalBeforePayment(
+        [this, payments] { QTimer::singleShot(0, this, [this, payments] { handOver(payments); }); });
+    if (!request) {
+        emit paymentsEntered(payments);
+        return;
+    }
     auto* approval = new ApprovalSheet(*request, &m_environment, this);
     approval->setAttribute(Qt::WA_DeleteOnClose);
     approval->open();

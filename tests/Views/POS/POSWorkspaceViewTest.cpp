@@ -3,7 +3,9 @@
 #include "Components/ApprovalSheet.h"
 #include "Components/EmptyStateView.h"
 #include "Components/TwoLineLabel.h"
+#include "Models/AuditEntry.h"
 #include "Models/HeldSale.h"
+#include "Models/Payment.h"
 #include "Models/Sale.h"
 #include "Models/Staff.h"
 #include "Services/CheckoutTestStore.h"
@@ -615,6 +617,96 @@ TEST_F(WorkspaceScreen, PaySplitCashAndCardSeeTheReceiptAndStartTheNextSale)
     scan(QStringLiteral("111"));
     EXPECT_EQ(rows().size(), 1u);
     EXPECT_TRUE(presenter.asked.isEmpty());
+}
+
+TEST_F(WorkspaceScreen, AnApprovalLostOnHoldAndRecallIsGivenAtPaymentAndTheTypedSplitIsRecorded)
+{
+    // Oil with ₵30.00 off, over the 10 % limit, approved with the administrator's PIN.
+    scan(QStringLiteral("222"));
+    menu(rows()[0], "lineDiscountAction");
+    auto* amount = find<QLineEdit>("lineDiscountPopoverField");
+    amount->selectAll();
+    QTest::keyClicks(amount, QStringLiteral("30"));
+    click(find<QFrame>("lineDiscountPopover"), "lineDiscountPopoverApply");
+    ASSERT_NE(approvalSheet(), nullptr);
+    QTest::keyClicks(approvalSheet()->findChild<QLineEdit*>(QStringLiteral("adminPinField")), QStringLiteral("1234"));
+    click(approvalSheet(), "approveButton");
+    ASSERT_EQ(approvalSheet(), nullptr);
+
+    // Held and recalled: the approval stays behind.
+    POSActionBus::run(bus.holdSale());
+    settle();
+    POSActionBus::run(bus.recallSale());
+    settle();
+    click(view->heldSalesSheet(), "recallHeldSaleButton");
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(text(view.get(), "totalValue"), QStringLiteral("₵170.00"));
+
+    // Pay with a split typed: cash 100 (120 handed over) and card 70.
+    click(view.get(), "payButton");
+    PaymentSheetHost* sheet = view->paymentSheet();
+    ASSERT_NE(sheet, nullptr);
+    for (QPushButton* b : sheet->findChildren<QPushButton*>(QStringLiteral("paymentModeButton")))
+        if (b->text() == QStringLiteral("Split"))
+            QTest::mouseClick(b, Qt::LeftButton);
+    const QList<QWidget*> splitRows = sheet->findChildren<QWidget*>(QStringLiteral("splitRow"));
+    ASSERT_EQ(splitRows.size(), 2);
+    const auto field = [&](int row, const char* name) { return splitRows[row]->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    QTest::keyClicks(field(0, "splitAmountField"), QStringLiteral("100"));
+    QTest::keyClicks(field(0, "splitTenderedField"), QStringLiteral("120"));
+    QTest::keyClicks(field(1, "splitAmountField"), QStringLiteral("70"));
+    QTest::keyClick(field(1, "splitAmountField"), Qt::Key_Return);
+    settle();
+
+    // The approval sheet comes up over the payment sheet, not a dead end.
+    ApprovalSheet* approval = approvalSheet();
+    ASSERT_NE(approval, nullptr);
+    EXPECT_EQ(approval->findChild<QLabel*>(QStringLiteral("approvalTitle"))->text(), QStringLiteral("Approve a discount over the limit"));
+    EXPECT_EQ(approval->findChild<QLabel*>(QStringLiteral("approvalSummary"))->text(),
+              QStringLiteral("₵30.00 off a ₵200.00 sale (15%). The limit without approval is 10% of the sale (₵20.00)."));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(presenter.shown.isEmpty());
+    EXPECT_EQ(s.ctx.count<Sale>(), 0);
+
+    // Cancelled: the payment sheet stays as it was typed.
+    click(approval, "approvalCancelButton");
+    settle();
+    EXPECT_EQ(approvalSheet(), nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(field(0, "splitAmountField")->text(), QStringLiteral("100"));
+    EXPECT_EQ(field(0, "splitTenderedField")->text(), QStringLiteral("120"));
+    EXPECT_EQ(field(1, "splitAmountField")->text(), QStringLiteral("70"));
+    EXPECT_EQ(s.ctx.count<Sale>(), 0);
+
+    // Complete Sale again, the PIN typed: the sale is recorded with the split as typed.
+    QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("completeSaleButton")), Qt::LeftButton);
+    settle();
+    approval = approvalSheet();
+    ASSERT_NE(approval, nullptr);
+    QTest::keyClicks(approval->findChild<QLineEdit*>(QStringLiteral("adminPinField")), QStringLiteral("1234"));
+    QTest::keyClick(approval->findChild<QLineEdit*>(QStringLiteral("adminPinField")), Qt::Key_Return);
+    settle();
+    settle();
+    EXPECT_EQ(approvalSheet(), nullptr);
+    Sale* sale = vm.lastCompletedSale();
+    ASSERT_NE(sale, nullptr);
+    EXPECT_DOUBLE_EQ(sale->total(), 170);
+    const std::vector<Payment*> payments = sale->payments().toVector();
+    ASSERT_EQ(payments.size(), 2u);
+    EXPECT_EQ(payments[0]->methodRaw(), QStringLiteral("cash"));
+    EXPECT_EQ(payments[0]->amount(), 100);
+    EXPECT_EQ(payments[0]->tenderedAmount(), 120);
+    EXPECT_EQ(payments[0]->changeGiven(), 20);
+    EXPECT_EQ(payments[1]->methodRaw(), QStringLiteral("card"));
+    EXPECT_EQ(payments[1]->amount(), 70);
+    std::vector<AuditEntry*> entries = s.ctx.fetch<AuditEntry>();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->approverName(), QStringLiteral("Ama Mensah"));
+    EXPECT_TRUE(view->paymentSheet() == nullptr || !view->paymentSheet()->isVisible());
+    ASSERT_NE(view->receiptSheet(), nullptr);
+    EXPECT_TRUE(view->receiptSheet()->isVisible());
+    EXPECT_TRUE(rows().empty());
+    EXPECT_TRUE(presenter.shown.isEmpty());
 }
 
 TEST_F(WorkspaceScreen, ARefusedPaymentKeepsTheSheetAndCancellingDropsThePoints)
