@@ -20,26 +20,26 @@ const QString kSplitCashShort = QStringLiteral("Cash tendered in the split is le
 const QString kEnterPoints = QStringLiteral("Enter how many points to redeem.");
 
 // Every amount typed on the sheet goes through the one reader of typed money.
-DecimalInput::Typed typedMoney(const QString& text) { return DecimalInput::readTyped(text, DecimalInput::money); }
+DecimalInput::Typed paymentSheetAmount(const QString& text) { return DecimalInput::readTyped(text, DecimalInput::money); }
 
 // Cash handed over, as Complete Sale and Change Due read it: text that is no sane amount of
 // money (1e300, "inf", "1,000") counts as nothing tendered, so it is refused rather than turned
 // into change.
-double saneTendered(const QString& text) { return typedMoney(text).value.value_or(0); }
+double saneTendered(const QString& text) { return paymentSheetAmount(text).value.value_or(0); }
 
 // Cash handed over covers what is due when it falls short by no more than a cent. The bound is the
 // cent below as a decimal, so 0.06 covers 0.07 and 9.9899 does not cover 10.00, whatever the
 // binary forms of the numbers.
-bool coversWithinACent(double tendered, double due) { return tendered >= double(Rounding::cents(due) - 1) / 100; }
+bool cashCoversWithinACent(double tendered, double due) { return tendered >= double(Rounding::cents(due) - 1) / 100; }
 
 // A split row's amount as it counts towards the total: empty or unreadable is 0.
-double splitAmount(const QString& text) { return typedMoney(text).value.value_or(0); }
+double splitRowAmount(const QString& text) { return paymentSheetAmount(text).value.value_or(0); }
 
 // Why a typed split amount is refused, or none: grouped thousands have their own message; text
 // that is not an amount of money, or is below zero, cannot make up the total.
-std::optional<QString> splitAmountProblem(const QString& text)
+std::optional<QString> splitRowAmountProblem(const QString& text)
 {
-    const DecimalInput::Typed typed = typedMoney(text);
+    const DecimalInput::Typed typed = paymentSheetAmount(text);
     if (typed.isBlank())
         return std::nullopt;
     if (!typed.value || *typed.value < 0)
@@ -260,7 +260,7 @@ std::int64_t PaymentSheetModel::splitCents() const
 {
     std::int64_t sum = 0;
     for (const SplitRow& r : m_splitRows)
-        sum += Rounding::cents(splitAmount(r.amountText));
+        sum += Rounding::cents(splitRowAmount(r.amountText));
     return sum;
 }
 
@@ -423,12 +423,12 @@ void PaymentSheetModel::complete()
     const double total = m_inputs.total;
     switch (m_mode) {
     case Mode::cash: {
-        if (typedMoney(m_cashTenderedText).isGroupedThousands()) {
+        if (paymentSheetAmount(m_cashTenderedText).isGroupedThousands()) {
             setError(DecimalInput::groupedThousandsMessage());
             return;
         }
         const double tendered = saneTendered(m_cashTenderedText);
-        if (coversWithinACent(tendered, total))
+        if (cashCoversWithinACent(tendered, total))
             emit paymentsEntered({PaymentInput{PaymentMethodType::cash, total, tendered, QString()}});
         else
             setError(kCashShort);
@@ -451,7 +451,7 @@ void PaymentSheetModel::completeSplit()
     // A negative row could make the others add up to more than the sale while the sum still
     // matches; such rows are refused before anything is handed over.
     for (const SplitRow& r : m_splitRows)
-        if (const std::optional<QString> problem = splitAmountProblem(r.amountText)) {
+        if (const std::optional<QString> problem = splitRowAmountProblem(r.amountText)) {
             setError(*problem);
             return;
         }
@@ -462,9 +462,9 @@ void PaymentSheetModel::completeSplit()
     }
     std::vector<PaymentInput> payments;
     for (const SplitRow& r : m_splitRows) {
-        PaymentInput p{r.method, splitAmount(r.amountText), 0, QString()};
+        PaymentInput p{r.method, splitRowAmount(r.amountText), 0, QString()};
         if (r.method == PaymentMethodType::cash) {
-            const DecimalInput::Typed tendered = typedMoney(r.tenderedText);
+            const DecimalInput::Typed tendered = paymentSheetAmount(r.tenderedText);
             if (tendered.isBlank()) {
                 // An empty tendered field means the exact amount was handed over.
                 p.tenderedAmount = p.amount;
@@ -479,7 +479,7 @@ void PaymentSheetModel::completeSplit()
         payments.push_back(p);
     }
     for (const PaymentInput& p : payments)
-        if (p.method == PaymentMethodType::cash && !coversWithinACent(p.tenderedAmount, p.amount)) {
+        if (p.method == PaymentMethodType::cash && !cashCoversWithinACent(p.tenderedAmount, p.amount)) {
             setError(kSplitCashShort);
             return;
         }
