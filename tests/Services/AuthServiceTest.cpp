@@ -4,7 +4,9 @@
 #include "Services/AuthError.h"
 #include "Services/PinRules.h"
 #include "Services/ShellTestStore.h"
+#include "Services/StoreMaintenance.h"
 #include "Utilities/PasswordHasher.h"
+#include "support/StoredHashes.h"
 
 #include <gtest/gtest.h>
 
@@ -448,4 +450,29 @@ TEST_F(AuthServiceTest, SetPasswordReplacesTheOldOneWithAFreshSalt)
     EXPECT_EQ(u->passwordHash(), hash);
     EXPECT_FALSE(store.context.hasChanges());
     EXPECT_EQ(auth.login(QStringLiteral("kofi"), QStringLiteral(" second ")), u);
+}
+
+// A store whose accounts were written before the hashing moved to the crypto library: each one
+// signs in by password and by PIN.
+TEST_F(AuthServiceTest, AccountsOfAnEarlierStoreSignInByPasswordAndByPin)
+{
+    const StoredHashes fixture = storedHashes();
+    AppSettings* settings = StoreMaintenance::createSettings(store.context);
+    settings->setPinSalt(fixture.pinSalt);
+    std::vector<User*> users;
+    for (size_t i = 0; i < fixture.passwords.size(); ++i) {
+        const StoredPassword& p = fixture.passwords[i];
+        std::optional<QString> pin;
+        if (i < fixture.pins.size())
+            pin = fixture.pins[i].stored;
+        users.push_back(store.context.create<User>(QStringLiteral("U%1").arg(i), QStringLiteral("user%1").arg(i), p.hash, p.salt,
+                                                   UserRole::cashier, pin, true));
+    }
+    store.context.save();
+    ASSERT_GE(users.size(), fixture.pins.size());
+
+    for (size_t i = 0; i < fixture.passwords.size(); ++i)
+        EXPECT_EQ(auth.login(QStringLiteral("user%1").arg(i), fixture.passwords[i].password), users[i]) << i;
+    for (size_t i = 0; i < fixture.pins.size(); ++i)
+        EXPECT_EQ(auth.login(fixture.pins[i].pin), users[i]) << fixture.pins[i].pin.toStdString();
 }

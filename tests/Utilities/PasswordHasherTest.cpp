@@ -1,5 +1,7 @@
 #include "Utilities/PasswordHasher.h"
 
+#include "support/StoredHashes.h"
+
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -109,4 +111,21 @@ TEST(PasswordHasher, ConstantTimeEqualsComparesWholeArrays)
     EXPECT_TRUE(PasswordHasher::constantTimeEquals("abc", "abc"));
     EXPECT_FALSE(PasswordHasher::constantTimeEquals("abc", "abd"));
     EXPECT_FALSE(PasswordHasher::constantTimeEquals("abc", "abcd"));
+}
+
+// Hashes as stores already hold them, written before the hashing moved to the crypto library.
+TEST(PasswordHasher, HashesStoresAlreadyHoldKeepVerifying)
+{
+    const StoredHashes fixture = storedHashes();
+    for (const StoredPassword& p : fixture.passwords) {
+        EXPECT_TRUE(PasswordHasher::verify(p.password, p.salt, p.hash)) << p.password.toStdString();
+        EXPECT_FALSE(PasswordHasher::verify(p.password + QLatin1Char('x'), p.salt, p.hash)) << p.password.toStdString();
+    }
+    for (const StoredPin& p : fixture.pins) {
+        EXPECT_TRUE(PasswordHasher::verifyPin(p.pin, fixture.pinSalt, p.stored)) << p.pin.toStdString();
+        EXPECT_FALSE(PasswordHasher::verifyPin(QStringLiteral("1111"), fixture.pinSalt, p.stored)) << p.pin.toStdString();
+        // A PIN is found by comparing texts, so today's form must come out the same.
+        if (PasswordHasher::isCurrentPinHash(p.stored))
+            EXPECT_EQ(PasswordHasher::hashPin(p.pin, fixture.pinSalt), p.stored);
+    }
 }

@@ -1,5 +1,6 @@
 #include "Utilities/CRC32.h"
 #include "Utilities/FileIOError.h"
+#include "Utilities/OutputFile.h"
 #include "Utilities/ZipArchive.h"
 #include "Utilities/ZipArchiveError.h"
 #include "support/FaultyFileIO.h"
@@ -192,6 +193,48 @@ TEST_F(ZipArchiveTest, AnyZipToolTestsTheArchiveClean)
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
     EXPECT_TRUE(p.readAllStandardOutput().contains("No errors detected"));
+}
+
+namespace {
+
+// The members of tests/fixtures/backup-archive.zip: deflated text, a stored member, an empty one
+// and deflated binary data under a UTF-8 name.
+std::vector<ZipArchive::Entry> zipFixtureEntries()
+{
+    QByteArray sales;
+    for (int i = 1; i <= 300; ++i)
+        sales += QStringLiteral("Sale %1 · %2 ₵\n").arg(i).arg(i * 12.5, 0, 'f', 2).toUtf8();
+    QByteArray bytes;
+    for (int r = 0; r < 16; ++r)
+        for (int b = 0; b < 256; ++b)
+            bytes.append(char(b));
+    return {{QStringLiteral("store.sqlite"), sales},
+            {QStringLiteral("manifest.json"), QByteArray("{\"v\":1}")},
+            {QStringLiteral("empty"), QByteArray()},
+            {QStringLiteral("Ventes été ₵.bin"), bytes}};
+}
+
+} // namespace
+
+// Backups already made must stay readable and new ones come out as before: the archive written
+// now is the fixture, byte for byte, and the fixture reads back with every CRC checked. (The
+// deflated members are zlib's output: a zlib that compresses differently changes those bytes.)
+TEST_F(ZipArchiveTest, WritesTheSameBytesAsTheKeptArchive)
+{
+    const QByteArray kept = fileBytes(fixturePath(QStringLiteral("backup-archive.zip")));
+    ASSERT_FALSE(kept.isEmpty());
+    {
+        OutputFile out(FileIO::system(), path());
+        ZipArchive::write(zipFixtureEntries(), out, QDateTime(QDate(2024, 3, 5), QTime(14, 7, 58), Qt::LocalTime));
+        out.flushToDisk();
+        out.close();
+    }
+    EXPECT_EQ(zipFileBytes(path()).toHex(), kept.toHex());
+
+    const QString keptPath = fixturePath(QStringLiteral("backup-archive.zip"));
+    EXPECT_NO_THROW(ZipArchive::verify(keptPath));
+    for (const ZipArchive::Entry& e : zipFixtureEntries())
+        EXPECT_EQ(ZipArchive::read(e.name, keptPath), e.data) << e.name.toStdString();
 }
 
 TEST_F(ZipArchiveTest, DosTimestampIsLocalWallClockTime)

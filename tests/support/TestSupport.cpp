@@ -17,6 +17,8 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QString fixturePath(const QString& name) { return QStringLiteral(DRAVIK_TEST_FIXTURES "/") + name; }
+
 FixedClock::FixedClock(const QDateTime& t) : m_time(std::make_shared<QDateTime>(t))
 {
     auto time = m_time;

@@ -19,6 +19,8 @@ private:
 
 // Every byte of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString& path);
+// A file kept with the tests in tests/fixtures.
+QString fixturePath(const QString& name);
 
 // Pins Clock::now() for the life of the object.
 class FixedClock {
