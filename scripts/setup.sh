@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake ninja-build ccache lld pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
-  libsqlite3-dev zlib1g-dev
+  libsqlite3-dev zlib1g-dev libssl-dev
   libgtest-dev
   fonts-dejavu-core breeze-icon-theme cups-client xdg-utils desktop-file-utils
   unzip

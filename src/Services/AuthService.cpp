@@ -134,6 +134,10 @@ SignInAttempt AuthService::beginPinAttempt(SignInAttempt::Kind kind, const QStri
 
 User* AuthService::finishSignIn(SignInAttempt& attempt)
 {
+    if (attempt.failure) {
+        qCWarning(dravikServicesLog).noquote() << "A sign-in could not be checked:" << *attempt.failure;
+        throw DravikError(*attempt.failure);
+    }
     if (!attempt.prepared)
         return AuthServicing::finishSignIn(attempt);
     if (attempt.kind == SignInAttempt::Kind::password)

@@ -32,6 +32,9 @@ struct SignInAttempt {
     QString secret; // the password or the PIN as typed
     std::vector<Check> checks;
     std::optional<Derivation> derivation;
+    // Set by run() when the hashing failed: the message to show. Such an attempt is no wrong
+    // password or PIN, and it has no hash to store.
+    std::optional<QString> failure;
     // The PIN salt was made for this attempt: the store has none yet.
     bool freshPinSalt = false;
     // Filled in by the service. An attempt a substitute service left as it was is signed in by the

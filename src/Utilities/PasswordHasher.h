@@ -3,9 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
-// Password and PIN hashing: PBKDF2-HMAC-SHA256. The stored text carries the iteration count, so
-// the count can be raised later without breaking older accounts; those are upgraded at their
-// next successful sign-in.
+// Password and PIN hashing: PBKDF2-HMAC-SHA256, derived by the system's crypto library (OpenSSL).
+// The stored text carries the iteration count, so the count can be raised later without breaking
+// older accounts; those are upgraded at their next successful sign-in. The deriving functions
+// throw DravikError in the unlikely case that the library fails; they never return a made-up hash.
 namespace PasswordHasher {
 
 inline constexpr int kIterations = 600000;
@@ -35,10 +36,6 @@ bool isCurrentPinHash(const QString& stored);
 // at any count) or the older one that carries its own salt ("pbkdf2-sha256$<n>$<salt>$<hex>").
 // A PIN kept in clear text is never matched.
 bool verifyPin(const QString& pin, const QString& storeSalt, const QString& stored);
-
-// Tests check the portable SHA-256 beside the processor's SHA instructions with this; the
-// application always uses the fastest.
-void usePortableShaOnly(bool portableOnly);
 
 // Raw PBKDF2-HMAC-SHA256 (RFC 8018); exposed for tests against known vectors.
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int keyLength);

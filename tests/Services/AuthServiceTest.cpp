@@ -476,3 +476,31 @@ TEST_F(AuthServiceTest, AccountsOfAnEarlierStoreSignInByPasswordAndByPin)
     for (size_t i = 0; i < fixture.pins.size(); ++i)
         EXPECT_EQ(auth.login(fixture.pins[i].pin), users[i]) << fixture.pins[i].pin.toStdString();
 }
+
+// When the crypto library fails, the sign-in says so: that is no wrong password, and nothing is
+// stored in place of the account's hash.
+TEST_F(AuthServiceTest, AHashingFailureIsReportedAndNeitherCountedNorStored)
+{
+    const QString salt = QStringLiteral("c2FsdHNhbHRzYWx0c2FsdA==");
+    // An older hash, so a right password also derives a new one.
+    const QString older = PasswordHasher::hash(QStringLiteral("secret1"), salt, 1000);
+    User* u = store.context.create<User>(QStringLiteral("A"), QStringLiteral("ama"), older, salt, UserRole::cashier, std::nullopt, true);
+    store.context.save();
+    for (int i = 0; i < 6; ++i) {
+        SignInAttempt attempt = auth.beginLogin(QStringLiteral("ama"), QStringLiteral("secret1"));
+        ASSERT_TRUE(attempt.derivation.has_value());
+        attempt.derivation->iterations = 0; // the library refuses this count
+        attempt.run();
+        ASSERT_TRUE(attempt.failure.has_value());
+        try {
+            auth.finishSignIn(attempt);
+            ADD_FAILURE() << "no error";
+        } catch (const DravikError& e) {
+            EXPECT_EQ(e.message(), *attempt.failure);
+            EXPECT_FALSE(dynamic_cast<const AuthError*>(&e));
+        }
+    }
+    EXPECT_EQ(auth.passwordLockSecondsRemaining(QStringLiteral("ama")), 0);
+    EXPECT_EQ(u->passwordHash(), older);
+    EXPECT_EQ(auth.login(QStringLiteral("ama"), QStringLiteral("secret1")), u);
+}

@@ -1,5 +1,6 @@
 #include "Utilities/PasswordHasher.h"
 
+#include "Utilities/DravikError.h"
 #include "support/StoredHashes.h"
 
 #include <QStringList>
@@ -15,21 +16,37 @@ TEST(PasswordHasher, Pbkdf2MatchesPublishedVectors)
         const char* hex;
     };
     const Case cases[] = {
+        // RFC 7914, section 11.
         {"passwd", "salt", 1, 64,
          "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
         {"Password", "NaCl", 80000, 64,
          "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"},
+        // The RFC 6070 inputs with SHA-256, as widely published.
+        {"password", "salt", 1, 32, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        {"password", "salt", 2, 32, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+        {"password", "salt", 4096, 32, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+        {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 40,
+         "348c89dbcbd32b2f32d814b8116e84cf2b17347ebc1800181c4e2a1fb8dd53e1c635518c7dac47e9"},
+        {QByteArray("pass\0word", 9), QByteArray("sa\0lt", 5), 4096, 16, "89b69d0516f829893c696226650a8687"},
         // A key longer than one SHA-256 block is hashed first.
         {QByteArray(100, 'k'), "salt", 2, 32, "2c1357648009149f57e4d5544c3435bbca87a6b231300fa3abb2a89b50f56ec3"},
     };
-    // Both compressions: the processor's SHA instructions where it has them, and the portable one.
-    for (bool portable : {false, true}) {
-        PasswordHasher::usePortableShaOnly(portable);
-        for (const Case& c : cases)
-            EXPECT_EQ(PasswordHasher::pbkdf2Sha256(c.password, c.salt, c.iterations, c.length).toHex(), QByteArray(c.hex))
-                << c.iterations << (portable ? " portable" : "");
+    for (const Case& c : cases)
+        EXPECT_EQ(PasswordHasher::pbkdf2Sha256(c.password, c.salt, c.iterations, c.length).toHex(), QByteArray(c.hex))
+            << c.password.constData() << " " << c.iterations;
+}
+
+TEST(PasswordHasher, AFailureOfTheCryptoLibraryIsAnErrorNotAHash)
+{
+    // The library refuses a count of zero; what it says reaches the message.
+    try {
+        PasswordHasher::pbkdf2Sha256("password", "salt", 0, 32);
+        ADD_FAILURE() << "no error";
+    } catch (const DravikError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The password or PIN could not be checked: the system's crypto library failed (")))
+            << e.message().toStdString();
     }
-    PasswordHasher::usePortableShaOnly(false);
+    EXPECT_THROW(PasswordHasher::hash(QStringLiteral("secret1"), PasswordHasher::makeSalt(), 0), DravikError);
 }
 
 TEST(PasswordHasher, HashTextCarriesSchemeAndIterationsAndUsesUtf8OfSaltText)
