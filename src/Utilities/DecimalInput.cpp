@@ -83,18 +83,18 @@ QString DecimalInput::Typed::message(const QString& fieldMessage) const
 namespace {
 
 // The only single character of a locale's mark, or none when it is longer.
-QChar singleMark(const QString& mark) { return mark.size() == 1 ? mark.at(0) : QChar(); }
+QChar typedSingleMark(const QString& mark) { return mark.size() == 1 ? mark.at(0) : QChar(); }
 
 // The text in ASCII: the locale's digits, signs and decimal mark as "0"-"9", "-", "+" and ".",
 // and every character that groups digits (blanks, apostrophes, the locale's own) as a blank.
 // Anything else outside ASCII stays and makes the text unreadable.
-QString plainText(const QString& text, const QLocale& locale)
+QString typedPlainText(const QString& text, const QLocale& locale)
 {
-    const QChar zero = singleMark(locale.zeroDigit());
-    const QChar minus = singleMark(locale.negativeSign());
-    const QChar plus = singleMark(locale.positiveSign());
-    const QChar point = singleMark(locale.decimalPoint());
-    const QChar group = singleMark(locale.groupSeparator());
+    const QChar zero = typedSingleMark(locale.zeroDigit());
+    const QChar minus = typedSingleMark(locale.negativeSign());
+    const QChar plus = typedSingleMark(locale.positiveSign());
+    const QChar point = typedSingleMark(locale.decimalPoint());
+    const QChar group = typedSingleMark(locale.groupSeparator());
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
@@ -117,16 +117,16 @@ QString plainText(const QString& text, const QLocale& locale)
 
 // Digits grouped by threes behind a first group of one to three, with one grouping character
 // used throughout, then perhaps decimals and an exponent.
-const QRegularExpression& groupedShape()
+const QRegularExpression& typedGroupedShape()
 {
     static const QRegularExpression shape(QStringLiteral(
         "^[+-]?[1-9][0-9]{0,2}(?<groups>(?<g>[ ,.])[0-9]{3}(?:\\k<g>[0-9]{3})*)(?<tail>[.,][0-9]*)?(?:[eE][+-]?[0-9]+)?$"));
     return shape;
 }
 
-bool groupsThousands(const QString& plain, DecimalInput::Field field, bool localeWritesComma)
+bool typedGroupsThousands(const QString& plain, DecimalInput::Field field, bool localeWritesComma)
 {
-    const QRegularExpressionMatch m = groupedShape().match(plain);
+    const QRegularExpressionMatch m = typedGroupedShape().match(plain);
     if (!m.hasMatch())
         return false;
     const QChar g = m.captured(u"g").at(0);
@@ -144,11 +144,11 @@ DecimalInput::Typed DecimalInput::readTyped(const QString& text, Field field) { 
 
 DecimalInput::Typed DecimalInput::readTyped(const QString& text, Field field, const QLocale& locale)
 {
-    const QString trimmed = text.trimmed();
+    const QString trimmed = trimSpacesAndTabs(text);
     if (trimmed.isEmpty())
         return {std::nullopt, Typed::Fault::blank};
-    QString plain = plainText(trimmed, locale);
-    if (groupsThousands(plain, field, locale.decimalPoint() == QLatin1String(",")))
+    QString plain = typedPlainText(trimmed, locale);
+    if (typedGroupsThousands(plain, field, locale.decimalPoint() == QLatin1String(",")))
         return {std::nullopt, Typed::Fault::groupedThousands};
     if (plain.count(QLatin1Char(',')) + plain.count(QLatin1Char('.')) > 1)
         return {std::nullopt, Typed::Fault::notANumber};

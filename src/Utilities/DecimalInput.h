@@ -43,7 +43,7 @@ struct Typed {
     QString message(const QString& fieldMessage) const;
 };
 
-// The one reader of typed money and quantities. Blanks around the text go; either "." or ","
+// The one reader of typed money and quantities. Spaces and tabs around the text go; either "." or ","
 // is the decimal mark. Digits grouped in thousands ("1,000", "1.000.000", "1 000", "1,000.50")
 // are refused rather than read as a thousandth of what was meant. A single mark before exactly
 // three digits ("1.500") is grouping in a field of two decimals; in a field of three or more it

@@ -1,21 +1,27 @@
 #include "Utilities/LocaleNumber.h"
 
+#include "Utilities/DecimalInput.h"
 #include "Utilities/Rounding.h"
 
 #include <cmath>
 
 namespace LocaleNumber {
 
+namespace {
+
+QLocale localeNumberUngrouped(const QLocale& locale)
+{
+    QLocale out(locale);
+    out.setNumberOptions(out.numberOptions() | QLocale::OmitGroupSeparator);
+    return out;
+}
+
+} // namespace
+
 std::optional<double> parse(const QString& text, const QLocale& locale, double maxMagnitude)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = locale.toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value) || std::fabs(value) > maxMagnitude)
-        return std::nullopt;
-    return value == 0 ? 0.0 : value;
+    // Rates and settings take up to four decimals, so "12.125" is a rate and not a grouping.
+    return DecimalInput::readTyped(text, DecimalInput::Field{4, maxMagnitude}, locale).value;
 }
 
 QString fixed(double value, int decimals, const QLocale& locale)
@@ -25,7 +31,7 @@ QString fixed(double value, int decimals, const QLocale& locale)
     double r = Rounding::round(value, decimals);
     if (r == 0)
         r = 0; // no "-0.00"
-    return locale.toString(r, 'f', decimals);
+    return localeNumberUngrouped(locale).toString(r, 'f', decimals);
 }
 
 QString upTo(double value, int maxDecimals, const QLocale& locale)
@@ -35,7 +41,7 @@ QString upTo(double value, int maxDecimals, const QLocale& locale)
     double r = Rounding::round(value, maxDecimals);
     if (r == 0)
         r = 0;
-    return locale.toString(r, 'f', QLocale::FloatingPointShortest);
+    return localeNumberUngrouped(locale).toString(r, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace LocaleNumber

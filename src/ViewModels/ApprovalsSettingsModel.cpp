@@ -39,10 +39,10 @@ QString ApprovalsSettingsModel::discountLimitText(const QLocale& locale) const
 void ApprovalsSettingsModel::setDiscountLimitText(const QString& text, const QLocale& locale)
 {
     const bool percent = settings().discountLimitIsPercent();
-    const std::optional<double> value = readBounded(text, locale, 0, percent ? kMaxPercentLimit : kMaxAmountLimit);
-    if (!value)
-        return refuse(percent ? percentLimitMessage() : amountLimitMessage());
-    writeField(&AppSettings::discountLimit, &AppSettings::setDiscountLimit, *value);
+    const DecimalInput::Typed value = readBounded(text, locale, 0, percent ? kMaxPercentLimit : kMaxAmountLimit);
+    if (!value.value)
+        return refuse(value.message(percent ? percentLimitMessage() : amountLimitMessage()));
+    writeField(&AppSettings::discountLimit, &AppSettings::setDiscountLimit, *value.value);
 }
 
 bool ApprovalsSettingsModel::discountLimitIsPercent() const { return settings().discountLimitIsPercent(); }

@@ -193,9 +193,12 @@ QString CartPanelModel::usualPriceText(const QUuid& lineID) const
 
 void CartPanelModel::applyLineDiscount(const QUuid& lineID, const QString& text)
 {
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::money);
+    if (refusedAsGrouped(typed))
+        return;
     Cart proposed = m_viewModel.cart();
-    // An amount beyond any sale is refused by the cart like a typo: nothing changes.
-    if (!proposed.setLineDiscount(lineID, DecimalInput::read(text).value_or(0)))
+    // An amount beyond any sale is refused like a typo: nothing changes.
+    if (typed.fault == DecimalInput::Typed::Fault::outOfRange || !proposed.setLineDiscount(lineID, typed.value.value_or(0)))
         return;
     applyDiscount(std::move(proposed), {});
 }
@@ -219,14 +222,15 @@ void CartPanelModel::applySaleDiscount()
     // The field loses the focus to the approval sheet; the request already waiting stands.
     if (m_approvalRequest)
         return;
-    double amount = DecimalInput::read(DecimalInput::trimSpacesAndTabs(m_saleDiscountText)).value_or(0);
-    if (!(amount > 0))
-        amount = 0;
-    if (!AmountLimits::isMoney(amount)) {
-        // No sale is that large: the field goes back to the cart's discount.
+    const DecimalInput::Typed typed = DecimalInput::readTyped(m_saleDiscountText, DecimalInput::money);
+    // Grouped digits or no sale that large: the field goes back to the cart's discount.
+    if (refusedAsGrouped(typed) || typed.fault == DecimalInput::Typed::Fault::outOfRange) {
         refillSaleDiscountText();
         return;
     }
+    double amount = typed.value.value_or(0);
+    if (!(amount > 0))
+        amount = 0;
     if (std::fabs(amount - m_viewModel.cart().saleDiscount) <= 0.004)
         return;
     Cart proposed = m_viewModel.cart();
@@ -261,8 +265,18 @@ void CartPanelModel::applyPriceText(const QUuid& lineID, const QString& text)
 {
     const CartLine* line = cartPanelLine(m_viewModel.cart(), lineID);
     const double current = line ? line->unitPrice() : 0;
-    const std::optional<double> typed = DecimalInput::read(text);
-    changePrice(lineID, typed && AmountLimits::isMoney(*typed) ? *typed : current);
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::money);
+    if (refusedAsGrouped(typed))
+        return;
+    changePrice(lineID, typed.value.value_or(current));
+}
+
+bool CartPanelModel::refusedAsGrouped(const DecimalInput::Typed& typed)
+{
+    if (!typed.isGroupedThousands())
+        return false;
+    m_viewModel.setErrorMessage(DecimalInput::groupedThousandsMessage());
+    return true;
 }
 
 void CartPanelModel::changePrice(const QUuid& lineID, double price)

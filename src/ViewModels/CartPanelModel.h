@@ -16,6 +16,9 @@ class POSViewModel;
 class SessionStore;
 class StaffMember;
 struct CartLine;
+namespace DecimalInput {
+struct Typed;
+}
 
 // What one cart line's row shows.
 struct CartLineRowText {
@@ -84,10 +87,12 @@ public:
     // "Usual price ₵12.00 / kg"; empty when the line is gone.
     QString usualPriceText(const QUuid& lineID) const;
 
-    // The discount popover's Apply: the text read as typed; text that is not a number is 0.
+    // The typed amounts go through the one reader of typed amounts: digits grouped in thousands
+    // ("1,000") change nothing and put the thousands message in the view model's errorMessage.
+    // The discount popover's Apply: text that is not a number is 0; beyond any sale changes nothing.
     void applyLineDiscount(const QUuid& lineID, const QString& text);
-    // The sale discount field: spaces and tabs trimmed, not a number or below zero is 0; a change
-    // of 0.004 or less does nothing.
+    // The sale discount field: not a number or below zero is 0; beyond any sale, the field shows
+    // the cart's discount again; a change of 0.004 or less does nothing.
     const QString& saleDiscountText() const { return m_saleDiscountText; }
     void setSaleDiscountText(const QString& text);
     // The field shows the cart's sale discount again ("5.00", or empty for none).
@@ -111,6 +116,8 @@ signals:
 
 private:
     void applyDiscount(Cart proposed, std::function<void()> revert);
+    // True, with the thousands message shown, when the typed digits were grouped.
+    bool refusedAsGrouped(const DecimalInput::Typed& typed);
     void ask(ApprovalRequest request);
     void updateCart(const std::function<bool(Cart&)>& change);
 

@@ -14,10 +14,10 @@
 #include "Services/MarketRegistry.h"
 #include "Services/ReportHeading.h"
 #include "Services/SessionStore.h"
-#include "Utilities/AmountLimits.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
+#include "Utilities/DecimalInput.h"
 #include "Utilities/LocaleNumber.h"
 #include "Utilities/Rounding.h"
 #include "Utilities/TextCase.h"
@@ -207,7 +207,12 @@ bool CustomersViewModel::commitCreditLimitText(const QString& text)
     Customer* c = selected();
     if (!c)
         return false;
-    const std::optional<double> limit = LocaleNumber::parse(text.trimmed(), QLocale(), AmountLimits::maxMoney);
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::money);
+    const std::optional<double> limit = typed.value;
+    if (typed.isGroupedThousands())
+        setError(DecimalInput::groupedThousandsMessage());
+    else if (m_errorMessage == DecimalInput::groupedThousandsMessage())
+        setError(QString());
     // A negative limit would read as "no limit" and let the customer buy without one.
     if (!limit || *limit < 0) {
         emit selectionChanged();  // the field shows the limit it has again

@@ -43,20 +43,23 @@ QString LoyaltySettingsModel::spendPerPointText(const QLocale& locale) const
 void LoyaltySettingsModel::setSpendPerPointText(const QString& text, const QLocale& locale)
 {
     // Points earned are the spend divided by this, so it can never be 0.
-    const std::optional<double> value = readBounded(text, locale, 0.01, kLoyaltyMax);
-    if (!value)
-        return refuse(spendPerPointMessage());
-    writeField(&AppSettings::loyaltySpendPerPoint, &AppSettings::setLoyaltySpendPerPoint, *value);
+    const DecimalInput::Typed value = readBounded(text, locale, 0.01, kLoyaltyMax);
+    if (!value.value)
+        return refuse(value.message(spendPerPointMessage()));
+    writeField(&AppSettings::loyaltySpendPerPoint, &AppSettings::setLoyaltySpendPerPoint, *value.value);
 }
 
-QString LoyaltySettingsModel::redeemPointsText(const QLocale& locale) const { return locale.toString(settings().loyaltyRedeemPoints()); }
+QString LoyaltySettingsModel::redeemPointsText(const QLocale& locale) const
+{
+    return LocaleNumber::upTo(double(settings().loyaltyRedeemPoints()), 0, locale);
+}
 
 void LoyaltySettingsModel::setRedeemPointsText(const QString& text, const QLocale& locale)
 {
-    const std::optional<double> value = readBounded(text, locale, 1, kLoyaltyMax, true);
-    if (!value)
-        return refuse(redeemPointsMessage());
-    writeField(&AppSettings::loyaltyRedeemPoints, &AppSettings::setLoyaltyRedeemPoints, qint64(*value));
+    const DecimalInput::Typed value = readBounded(text, locale, 1, kLoyaltyMax, true);
+    if (!value.value)
+        return refuse(value.message(redeemPointsMessage()));
+    writeField(&AppSettings::loyaltyRedeemPoints, &AppSettings::setLoyaltyRedeemPoints, qint64(*value.value));
 }
 
 QString LoyaltySettingsModel::redeemValueText(const QLocale& locale) const
@@ -66,10 +69,10 @@ QString LoyaltySettingsModel::redeemValueText(const QLocale& locale) const
 
 void LoyaltySettingsModel::setRedeemValueText(const QString& text, const QLocale& locale)
 {
-    const std::optional<double> value = readBounded(text, locale, 0, kLoyaltyMax);
-    if (!value)
-        return refuse(redeemValueMessage());
-    writeField(&AppSettings::loyaltyRedeemValue, &AppSettings::setLoyaltyRedeemValue, *value);
+    const DecimalInput::Typed value = readBounded(text, locale, 0, kLoyaltyMax);
+    if (!value.value)
+        return refuse(value.message(redeemValueMessage()));
+    writeField(&AppSettings::loyaltyRedeemValue, &AppSettings::setLoyaltyRedeemValue, *value.value);
 }
 
 bool LoyaltySettingsModel::remindAtPayment() const { return settings().loyaltyRemindAtPayment(); }
@@ -79,12 +82,15 @@ void LoyaltySettingsModel::setRemindAtPayment(bool v)
     writeField(&AppSettings::loyaltyRemindAtPayment, &AppSettings::setLoyaltyRemindAtPayment, v);
 }
 
-QString LoyaltySettingsModel::minimumRedeemText(const QLocale& locale) const { return locale.toString(settings().loyaltyMinimumRedeem()); }
+QString LoyaltySettingsModel::minimumRedeemText(const QLocale& locale) const
+{
+    return LocaleNumber::upTo(double(settings().loyaltyMinimumRedeem()), 0, locale);
+}
 
 void LoyaltySettingsModel::setMinimumRedeemText(const QString& text, const QLocale& locale)
 {
-    const std::optional<double> value = readBounded(text, locale, 0, kLoyaltyMax, true);
-    if (!value)
-        return refuse(minimumRedeemMessage());
-    writeField(&AppSettings::loyaltyMinimumRedeem, &AppSettings::setLoyaltyMinimumRedeem, qint64(*value));
+    const DecimalInput::Typed value = readBounded(text, locale, 0, kLoyaltyMax, true);
+    if (!value.value)
+        return refuse(value.message(minimumRedeemMessage()));
+    writeField(&AppSettings::loyaltyMinimumRedeem, &AppSettings::setLoyaltyMinimumRedeem, qint64(*value.value));
 }

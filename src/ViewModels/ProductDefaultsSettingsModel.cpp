@@ -47,10 +47,10 @@ QString ProductDefaultsSettingsModel::reorderThresholdText(const QLocale& locale
 
 void ProductDefaultsSettingsModel::setReorderThresholdText(const QString& text, const QLocale& locale)
 {
-    const std::optional<double> value = readBounded(text, locale, 0, 1e6);
-    if (!value) {
-        refuse(thresholdMessage());
+    const DecimalInput::Typed value = readBounded(text, locale, 0, 1e6);
+    if (!value.value) {
+        refuse(value.message(thresholdMessage()));
         return;
     }
-    writeField(&AppSettings::lowStockDefaultThreshold, &AppSettings::setLowStockDefaultThreshold, *value);
+    writeField(&AppSettings::lowStockDefaultThreshold, &AppSettings::setLowStockDefaultThreshold, *value.value);
 }

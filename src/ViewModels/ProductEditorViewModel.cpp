@@ -12,6 +12,7 @@
 #include "Services/TaxSetup.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
+#include "Utilities/DecimalInput.h"
 #include "Utilities/LocaleNumber.h"
 #include "Models/Quantity.h"
 
@@ -260,22 +261,29 @@ QString ProductEditorViewModel::amountText(double amount) const
 
 bool ProductEditorViewModel::commitCostPrice(const QString& text)
 {
-    const auto value = LocaleNumber::parse(text, m_locale);
-    if (value)
-        setCostPrice(*value);
-    else
+    // Costs are kept to four decimals, so "4.333" is a cost and not a grouping.
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::cost, m_locale);
+    if (typed.value)
+        setCostPrice(*typed.value);
+    else {
+        if (typed.isGroupedThousands())
+            m_costMessage.set(DecimalInput::groupedThousandsMessage());
         emit changed();
-    return value.has_value();
+    }
+    return typed.value.has_value();
 }
 
 bool ProductEditorViewModel::commitSellingPrice(const QString& text)
 {
-    const auto value = LocaleNumber::parse(text, m_locale);
-    if (value)
-        setSellingPrice(*value);
-    else
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::money, m_locale);
+    if (typed.value)
+        setSellingPrice(*typed.value);
+    else {
+        if (typed.isGroupedThousands())
+            m_sellingMessage.set(DecimalInput::groupedThousandsMessage());
         emit changed();
-    return value.has_value();
+    }
+    return typed.value.has_value();
 }
 
 void ProductEditorViewModel::setCostPrice(double value)
@@ -403,7 +411,7 @@ QString ProductEditorViewModel::reorderLevelText() const
 
 bool ProductEditorViewModel::commitReorderLevel(const QString& text)
 {
-    const auto value = LocaleNumber::parse(text, m_locale);
+    const auto value = DecimalInput::readTyped(text, DecimalInput::quantity, m_locale).value;
     if (value)
         m_product.setReorderLevel(*value);
     emit changed();

@@ -89,7 +89,8 @@ public:
     QString sellingPriceTitle() const;
     // The amount as a price field shows it: two decimals in the locale.
     QString amountText(double amount) const;
-    // Commits typed text; text that is no number leaves the price as it was. True when it read.
+    // Commits typed text through the one reader of typed amounts; text that is no number leaves
+    // the price as it was (grouped thousands with the thousands message). True when it read.
     bool commitCostPrice(const QString& text);
     bool commitSellingPrice(const QString& text);
     // A negative price is refused with the field's message; the price stays as it was.

@@ -286,6 +286,8 @@ void PurchaseOrderDetailViewModel::updateLine(PurchaseOrderLine& line, double qu
     run([&](PurchaseOrderService& service) { service.updateLine(line, quantity, unitCost); });
 }
 
+void PurchaseOrderDetailViewModel::refuseInput(const QString& message) { setError(message); }
+
 void PurchaseOrderDetailViewModel::removeLine(PurchaseOrderLine& line)
 {
     run([&](PurchaseOrderService& service) { service.removeLine(line); });

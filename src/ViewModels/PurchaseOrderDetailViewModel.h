@@ -97,6 +97,8 @@ public:
     // Adds every product of supplierLowStock(); stops at the first refusal.
     void addLowStock();
     void updateLine(PurchaseOrderLine& line, double quantity, double unitCost);
+    // A line's typed figures could not be read (grouped thousands): the message shows, nothing changes.
+    void refuseInput(const QString& message);
     void removeLine(PurchaseOrderLine& line);
     // "Received so far (at delivered cost)" is shown while this is above zero.
     double receivedValue() const;

@@ -29,25 +29,31 @@ QString PurchaseOrderLineEditor::costText(double cost)
     return text;
 }
 
-std::optional<double> PurchaseOrderLineEditor::readQuantity(const QString& text)
+DecimalInput::Typed PurchaseOrderLineEditor::readQuantity(const QString& text)
 {
-    QString t = DecimalInput::trimSpacesAndTabs(text);
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return DecimalInput::read(t);
+    return DecimalInput::readTyped(text, DecimalInput::quantity);
 }
 
-std::optional<double> PurchaseOrderLineEditor::readCost(const QString& text)
+DecimalInput::Typed PurchaseOrderLineEditor::readCost(const QString& text)
 {
-    return DecimalInput::read(DecimalInput::trimSpacesAndTabs(text));
+    return DecimalInput::readTyped(text, DecimalInput::cost);
 }
 
 std::optional<std::pair<double, double>> PurchaseOrderLineEditor::change(const PurchaseOrderLine& line) const
 {
-    const double quantity = m_quantityText == m_shownQuantity ? line.quantityOrdered() : readQuantity(m_quantityText).value_or(-1);
-    const double cost = m_costText == m_shownCost ? line.unitCost() : readCost(m_costText).value_or(-1);
+    const double quantity = m_quantityText == m_shownQuantity ? line.quantityOrdered() : readQuantity(m_quantityText).value.value_or(-1);
+    const double cost = m_costText == m_shownCost ? line.unitCost() : readCost(m_costText).value.value_or(-1);
     if (std::abs(quantity - line.quantityOrdered()) <= 0.0005 && std::abs(cost - line.unitCost()) <= 0.00005)
         return std::nullopt;
     return std::make_pair(quantity, cost);
+}
+
+std::optional<QString> PurchaseOrderLineEditor::refusal() const
+{
+    if ((m_quantityText != m_shownQuantity && readQuantity(m_quantityText).isGroupedThousands())
+        || (m_costText != m_shownCost && readCost(m_costText).isGroupedThousands()))
+        return DecimalInput::groupedThousandsMessage();
+    return std::nullopt;
 }
 
 void PurchaseOrderLineEditor::reload(const PurchaseOrderLine& line)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/DecimalInput.h"
+
 #include <QString>
 #include <optional>
 #include <utility>
@@ -18,10 +20,10 @@ public:
     static QString quantityText(double quantity);
     // Two decimals, or up to four when the cost has them: "4.50", "4.3333". No sign or grouping.
     static QString costText(double cost);
-    // A typed quantity: spaces and tabs trimmed, "," read as "."; none when empty or unreadable.
-    static std::optional<double> readQuantity(const QString& text);
-    // A typed cost: spaces and tabs trimmed, a point only (a comma makes it unreadable).
-    static std::optional<double> readCost(const QString& text);
+    // A typed quantity and a typed unit cost, through the one reader of typed amounts: blanks
+    // trimmed, "." or "," as the decimal mark, grouped thousands, junk and absurd sizes refused.
+    static DecimalInput::Typed readQuantity(const QString& text);
+    static DecimalInput::Typed readCost(const QString& text);
 
     const QString& quantity() const { return m_quantityText; }
     const QString& cost() const { return m_costText; }
@@ -32,6 +34,9 @@ public:
     // was shown counts as the stored figure, and a field that reads as the stored figure (3.0 for
     // 3) changes nothing. An unreadable field goes as -1, for the service to refuse.
     std::optional<std::pair<double, double>> change(const PurchaseOrderLine& line) const;
+    // The message when an edited field groups its digits ("1,000"): that edit is refused here
+    // rather than sent, since the service would only see a number that is not there.
+    std::optional<QString> refusal() const;
     // Shows the stored figures again (after the service stored or refused a change).
     void reload(const PurchaseOrderLine& line);
 

@@ -20,9 +20,7 @@ QuantityEntryModel::QuantityEntryModel(const Product& product, std::optional<dou
 
 std::optional<double> QuantityEntryModel::parse(const QString& text, SellingUnit unit)
 {
-    QString t = DecimalInput::trimSpacesAndTabs(text);
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    const std::optional<double> number = DecimalInput::read(t);
+    const std::optional<double> number = DecimalInput::readTyped(text, DecimalInput::quantity).value;
     // A typo of a billion kilos is refused like any other amount that cannot be sold.
     if (!number || !AmountLimits::isSaleQuantity(*number))
         return std::nullopt;
@@ -66,7 +64,9 @@ QString QuantityEntryModel::priceLine() const { return Currency::format(m_price,
 
 QString QuantityEntryModel::message() const
 {
-    return !m_text.isEmpty() && !parsed() ? validationMessage(m_unit) : QString();
+    if (m_text.isEmpty() || parsed())
+        return QString();
+    return DecimalInput::readTyped(m_text, DecimalInput::quantity).message(validationMessage(m_unit));
 }
 
 QString QuantityEntryModel::lineTotal() const { return Currency::format(parsed().value_or(0) * m_price, m_symbol); }

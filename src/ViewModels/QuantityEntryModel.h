@@ -17,8 +17,9 @@ public:
     // With an initial quantity (a cart line being changed) the text starts as that quantity.
     QuantityEntryModel(const Product& product, std::optional<double> initialQuantity, QString currencySymbol, QObject* parent = nullptr);
 
-    // Spaces and tabs trimmed, "," read as ".", the whole text a finite number above zero and no
-    // larger than a sale quantity may be, rounded to three places; whole for units sold whole.
+    // Through the one reader of typed amounts (blanks trimmed, "." or "," as the decimal mark,
+    // grouped thousands refused): a number above zero and no larger than a sale quantity may be,
+    // rounded to three places; whole for units sold whole.
     static std::optional<double> parse(const QString& text, SellingUnit unit);
     static QString fieldLabel(SellingUnit unit);
     // After the field: "kg", "L", "hr"…; empty for items.
@@ -37,7 +38,8 @@ public:
     QString priceLine() const;
     QString fieldLabel() const { return fieldLabel(m_unit); }
     QString unitText() const { return unitText(m_unit); }
-    // The unit's message while something is typed that is not an amount; empty otherwise.
+    // The unit's message while something is typed that is not an amount (the thousands message
+    // for grouped digits); empty otherwise.
     QString message() const;
     // The typed amount (0 when it is none) times the product's own selling price.
     QString lineTotal() const;

@@ -10,7 +10,6 @@
 #include "Utilities/LocaleNumber.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 ReceiveAccountPaymentViewModel::ReceiveAccountPaymentViewModel(Customer& customer, double owed, QObject* parent)
     : QObject(parent), m_customer(customer), m_owed(owed)
@@ -58,15 +57,10 @@ ReceiveAccountPaymentViewModel::TillNotice ReceiveAccountPaymentViewModel::tillN
 
 std::optional<double> ReceiveAccountPaymentViewModel::readAmount(const QString& text)
 {
-    const QString trimmed = DecimalInput::trimSpacesAndTabs(text);
-    // "1,000", "1,000.50" or "12.500.000" groups thousands: read with the comma as a decimal point
-    // it would record a thousandth of what was meant.
-    static const QRegularExpression grouped(QStringLiteral("^[+-]?[1-9]\\d{0,2}([,.]\\d{3})+([,.]\\d*)?$"));
-    if (grouped.match(trimmed).hasMatch())
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::money);
+    if (typed.isGroupedThousands())
         return std::nullopt;
-    QString plain = trimmed;
-    plain.replace(QLatin1Char(','), QLatin1Char('.'));
-    return DecimalInput::read(plain).value_or(0);
+    return typed.value.value_or(0);
 }
 
 bool ReceiveAccountPaymentViewModel::record(AppEnvironment* environment, const SessionStore* session)
@@ -75,7 +69,7 @@ bool ReceiveAccountPaymentViewModel::record(AppEnvironment* environment, const S
         return false;
     const std::optional<double> amount = readAmount(m_amountText);
     if (!amount) {
-        m_errorMessage = QStringLiteral("Type the amount without thousands separators, like 1000.00.");
+        m_errorMessage = DecimalInput::groupedThousandsMessage();
         emit changed();
         return false;
     }

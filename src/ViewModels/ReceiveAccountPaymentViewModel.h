@@ -43,9 +43,9 @@ public:
     };
     TillNotice tillNotice(const SessionStore* session) const;
 
-    // The typed amount: "," reads as a decimal point ("12,5" is 12.5), blanks and tabs around it
-    // go, and text that is not a number reads as 0. Digits grouped by threes with commas or points
-    // ("1,000", "1,000.50") give none: "1,000" is not 1.
+    // The typed amount through the one reader of money: "," reads as a decimal point ("12,5" is
+    // 12.5), blanks around it go, and text that is not a number or is beyond any amount reads as
+    // 0. Digits grouped in thousands ("1,000", "1,000.50") give none: "1,000" is not 1.
     static std::optional<double> readAmount(const QString& text);
 
     // Records the payment; true when recorded. Otherwise the message is in errorMessage and the

@@ -84,7 +84,7 @@ std::optional<double> ReceivePurchaseOrderViewModel::cost(const Entry& entry) co
     // Left as filled in, the line's own cost goes through whole (4.3333 stays 4.3333).
     if (entry.costText == entry.shownCostText)
         return entry.line->unitCost();
-    return PurchaseOrderLineEditor::readCost(entry.costText);
+    return PurchaseOrderLineEditor::readCost(entry.costText).value;
 }
 
 QString ReceivePurchaseOrderViewModel::orderedText(const Entry& entry) const
@@ -100,7 +100,7 @@ QString ReceivePurchaseOrderViewModel::outstandingText(const Entry& entry) const
 std::optional<QString> ReceivePurchaseOrderViewModel::preview(const Entry& entry) const
 {
     const Product* product = entry.line->product();
-    const std::optional<double> q = PurchaseOrderLineEditor::readQuantity(entry.quantityText);
+    const std::optional<double> q = PurchaseOrderLineEditor::readQuantity(entry.quantityText).value;
     const std::optional<double> c = cost(entry);
     if (!product || !q || !(*q > 0) || !c || *c < 0)
         return std::nullopt;
@@ -119,7 +119,7 @@ double ReceivePurchaseOrderViewModel::total() const
 {
     double sum = 0;
     for (const Entry& e : m_entries) {
-        const std::optional<double> q = PurchaseOrderLineEditor::readQuantity(e.quantityText);
+        const std::optional<double> q = PurchaseOrderLineEditor::readQuantity(e.quantityText).value;
         const std::optional<double> c = cost(e);
         if (q && *q > 0 && c && *c > 0)
             sum += *q * *c;
@@ -146,21 +146,22 @@ bool ReceivePurchaseOrderViewModel::receive()
         return false;
     std::vector<ReceiveLineInput> inputs;
     for (const Entry& e : m_entries) {
-        if (DecimalInput::trimSpacesAndTabs(e.quantityText).isEmpty())
+        const DecimalInput::Typed q = PurchaseOrderLineEditor::readQuantity(e.quantityText);
+        if (q.isBlank())
             continue;
-        const std::optional<double> q = PurchaseOrderLineEditor::readQuantity(e.quantityText);
-        if (!q) {
-            setError(PurchaseOrderError::invalidQuantity(e.line->productName()).message());
+        if (!q.value) {
+            setError(q.message(PurchaseOrderError::invalidQuantity(e.line->productName()).message()));
             return false;
         }
-        if (*q == 0)
+        if (*q.value == 0)
             continue;
         const std::optional<double> c = cost(e);
         if (!c) {
-            setError(PurchaseOrderError::invalidCost(e.line->productName()).message());
+            const DecimalInput::Typed typedCost = PurchaseOrderLineEditor::readCost(e.costText);
+            setError(typedCost.message(PurchaseOrderError::invalidCost(e.line->productName()).message()));
             return false;
         }
-        inputs.push_back({e.line, *q, *c});
+        inputs.push_back({e.line, *q.value, *c});
     }
     try {
         m_environment->purchaseOrderService().receive(m_order, inputs, m_session ? m_session->currentUser() : nullptr);

@@ -187,15 +187,24 @@ SellingUnit RefundViewModel::unitOf(const SaleItem& item)
 
 void RefundViewModel::setTypedAmount(const SaleItem& item, const QString& text)
 {
-    const QString trimmed = DecimalInput::trimSpacesAndTabs(text);
-    if (trimmed.isEmpty()) {
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::quantity);
+    // "1,000" would otherwise read as 1: the line keeps its quantity and the message says why.
+    const QString thousands = DecimalInput::groupedThousandsMessage();
+    if (typed.isGroupedThousands()) {
+        setError(thousands);
+        emit changed();
+        return;
+    }
+    if (m_errorMessage == thousands) {
+        setError(std::nullopt);
+        emit changed();
+    }
+    if (typed.isBlank()) {
         setReturnQuantity(item, 0);
         return;
     }
-    QString normalized = trimmed;
-    normalized.replace(QLatin1Char(','), QLatin1Char('.'));
-    const std::optional<double> number = DecimalInput::read(normalized);
-    if (!number || !std::isfinite(*number) || *number < 0)
+    const std::optional<double> number = typed.value;
+    if (!number || *number < 0)
         return;
     // Typing 0 takes the line out of the refund, as clearing the field does.
     const double taken = Rounding::quantity(*number);

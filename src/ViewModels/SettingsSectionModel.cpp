@@ -3,7 +3,6 @@
 #include "Models/AppSettings.h"
 #include "Persistence/ModelContext.h"
 #include "Utilities/DravikError.h"
-#include "Utilities/LocaleNumber.h"
 
 #include <cmath>
 
@@ -57,12 +56,11 @@ void SettingsSectionModel::clearMessage()
     emit changed();
 }
 
-std::optional<double> SettingsSectionModel::readBounded(const QString& text, const QLocale& locale, double min, double max, bool whole)
+DecimalInput::Typed SettingsSectionModel::readBounded(const QString& text, const QLocale& locale, double min, double max, bool whole)
 {
-    const std::optional<double> value = LocaleNumber::parse(text, locale);
-    if (!value || *value < min || *value > max)
-        return std::nullopt;
-    if (whole && std::floor(*value) != *value)
-        return std::nullopt;
-    return value;
+    // Settings take up to four decimals, so "2.125" is a threshold and not a grouping.
+    DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::Field{4, AmountLimits::maxMoney}, locale);
+    if (typed.value && (*typed.value < min || *typed.value > max || (whole && std::floor(*typed.value) != *typed.value)))
+        return {std::nullopt, DecimalInput::Typed::Fault::outOfRange};
+    return typed;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/DecimalInput.h"
+
 #include <QLocale>
 #include <QObject>
 #include <QString>
@@ -44,9 +46,10 @@ protected:
         }
         write([&] { (m_settings.*set)(wanted); });
     }
-    // Typed text in the locale that lies from min to max (and is whole when asked); none for
-    // anything else, junk, NaN and infinity included.
-    static std::optional<double> readBounded(const QString& text, const QLocale& locale, double min, double max, bool whole = false);
+    // Typed text in the locale, through the one reader of typed amounts, that lies from min to max
+    // (and is whole when asked); no value for anything else, junk, NaN, infinity and grouped
+    // thousands included (the reading's message() tells the last from the field's own message).
+    static DecimalInput::Typed readBounded(const QString& text, const QLocale& locale, double min, double max, bool whole = false);
     // Refuses an entry: the message is shown and the fields show the stored values again.
     void refuse(const QString& message);
     void setErrorMessage(const std::optional<QString>& message);

@@ -53,10 +53,8 @@ std::optional<StockAdjustmentViewModel::Mode> StockAdjustmentViewModel::modeFrom
 
 std::optional<double> StockAdjustmentViewModel::readQuantity(const QString& text, SellingUnit unit)
 {
-    QString typed = DecimalInput::trimSpacesAndTabs(text);
-    typed.replace(QLatin1Char(','), QLatin1Char('.'));
-    const auto value = DecimalInput::read(typed);
-    if (!value || !(*value > 0) || *value >= maximumQuantity)
+    const std::optional<double> value = DecimalInput::readTyped(text, DecimalInput::quantity).value;
+    if (!value || !(*value > 0))
         return std::nullopt;
     const double q = Rounding::quantity(*value);
     // The whole-number test looks at the rounded value, so 2.0004 pieces count as 2.
@@ -70,10 +68,7 @@ std::optional<double> StockAdjustmentViewModel::readQuantity(const QString& text
 
 std::optional<double> StockAdjustmentViewModel::readUnitCost(const QString& text)
 {
-    const auto value = DecimalInput::read(DecimalInput::trimSpacesAndTabs(text));
-    if (!value || std::fabs(*value) >= maximumUnitCost)
-        return std::nullopt;
-    return value;
+    return DecimalInput::readTyped(text, DecimalInput::cost).value;
 }
 
 QString StockAdjustmentViewModel::quantityMessage(SellingUnit unit)
@@ -170,7 +165,7 @@ bool StockAdjustmentViewModel::apply()
     else
         q = quantity();
     if (!q) {
-        setErrorMessage(quantityMessage(unit()), [this] {
+        setErrorMessage(DecimalInput::readTyped(m_quantityText, DecimalInput::quantity).message(quantityMessage(unit())), [this] {
             const bool countOfNothing = m_mode == Mode::adjust && DecimalInput::trimSpacesAndTabs(m_quantityText) == QLatin1String("0");
             return !countOfNothing && !quantity();
         });
@@ -181,7 +176,7 @@ bool StockAdjustmentViewModel::apply()
     if (m_mode == Mode::stockIn) {
         cost = unitCost();
         if (!cost || !(*cost >= 0)) {
-            setErrorMessage(InventoryError::invalidCost().message(), [this] {
+            setErrorMessage(DecimalInput::readTyped(m_unitCostText, DecimalInput::cost).message(InventoryError::invalidCost().message()), [this] {
                 const auto c = unitCost();
                 return !c || !(*c >= 0);
             });

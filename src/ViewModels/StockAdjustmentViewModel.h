@@ -20,20 +20,17 @@ class StockAdjustmentViewModel : public QObject {
 public:
     enum class Mode { stockIn, stockOut, adjust };
 
-    // Typed quantities and unit costs of this size or more are refused as mistypes.
-    static constexpr double maximumQuantity = 1e9;
-    static constexpr double maximumUnitCost = 1e12;
-
     // The picker's labels, which are also the modes' raw values, in picker order.
     static const std::vector<Mode>& allModes();
     static QString label(Mode mode);
     static std::optional<Mode> modeFromLabel(const QString& label);
 
-    // A typed quantity: spaces and tabs trimmed, "," read as ".", greater than zero, rounded to
-    // three decimals, and a whole number unless the unit allows fractions. None when refused.
+    // A typed quantity through the one reader of typed amounts (no grouped thousands, up to
+    // AmountLimits::maxQuantity): greater than zero, rounded to three decimals, and a whole number
+    // unless the unit allows fractions. None when refused.
     static std::optional<double> readQuantity(const QString& text, SellingUnit unit);
-    // A typed unit cost: spaces and tabs trimmed, "." as the only decimal point. Any finite
-    // number below the bound reads (a negative one too; apply() refuses it).
+    // A typed unit cost through the one reader: any number up to AmountLimits::maxMoney in size
+    // reads (a negative one too; apply() refuses it).
     static std::optional<double> readUnitCost(const QString& text);
     // The message for a quantity that was refused, by unit.
     static QString quantityMessage(SellingUnit unit);

@@ -45,10 +45,19 @@ void TillViewModel::setBackupMessage(const std::optional<QString>& message)
 
 std::optional<double> TillViewModel::readAmount(const QString& text)
 {
-    if (text.isEmpty())
-        return 0.0;
-    return DecimalInput::read(text);
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::money);
+    return typed.isBlank() ? 0.0 : typed.value;
 }
+
+namespace {
+
+// The field's own message, or the thousands message when its digits were grouped.
+QString tillAmountMessage(const QString& text, TillError::Kind kind)
+{
+    return DecimalInput::readTyped(text, DecimalInput::money).message(TillError(kind).message());
+}
+
+} // namespace
 
 void TillViewModel::openShift(AppEnvironment& environment, SessionStore& session)
 {
@@ -57,7 +66,7 @@ void TillViewModel::openShift(AppEnvironment& environment, SessionStore& session
     // "₵300" or "1,250.00" must not open the till with nothing in it.
     const auto openingFloat = readAmount(m_openingFloatText);
     if (!openingFloat) {
-        setErrorMessage(TillError(TillError::Kind::invalidAmount).message());
+        setErrorMessage(tillAmountMessage(m_openingFloatText, TillError::Kind::invalidAmount));
         return;
     }
     try {
@@ -72,7 +81,7 @@ void TillViewModel::recordCashMovement(TillShift& shift, AppEnvironment& environ
     setErrorMessage(std::nullopt);
     const auto amount = readAmount(m_payAmountText);
     if (!amount) {
-        setErrorMessage(TillError(TillError::Kind::invalidAmount).message());
+        setErrorMessage(tillAmountMessage(m_payAmountText, TillError::Kind::invalidAmount));
         return;
     }
     try {
@@ -90,7 +99,7 @@ void TillViewModel::closeShift(TillShift& shift, AppEnvironment& environment, Se
     setErrorMessage(std::nullopt);
     const auto counted = readAmount(m_countedCashText);
     if (!counted) {
-        setErrorMessage(TillError(TillError::Kind::invalidCount).message());
+        setErrorMessage(tillAmountMessage(m_countedCashText, TillError::Kind::invalidCount));
         return;
     }
     try {

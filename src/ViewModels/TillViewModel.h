@@ -46,8 +46,8 @@ public:
     // store's message in errorMessage, when the shift's records cannot be read.
     std::pair<QString, QString> shiftFigures(const TillShift& shift, AppEnvironment* environment);
 
-    // Typed money: a plain number with "." as the decimal point; empty reads as 0; anything else
-    // (blanks, grouping, a currency sign, not a number) reads as none.
+    // Typed money through the one reader of typed amounts: blank reads as 0; grouped thousands,
+    // a currency sign, not a number or beyond any amount reads as none.
     static std::optional<double> readAmount(const QString& text);
 
     // The shift the card shows: the latest opened that is not closed ("closed" exactly).

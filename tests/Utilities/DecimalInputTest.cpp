@@ -98,6 +98,7 @@ TEST(DecimalInputTyped, ReadsEveryTypedAmountOneWay)
         {"abc", money, en, std::nullopt, Fault::notANumber},
         {"12abc", quantity, en, std::nullopt, Fault::notANumber},
         {"2 kg", quantity, en, std::nullopt, Fault::notANumber},
+        {"2\n", quantity, en, std::nullopt, Fault::notANumber},
         {"1.2.3", quantity, en, std::nullopt, Fault::notANumber},
         {"1,2.5", money, en, std::nullopt, Fault::notANumber},
         {"nan", money, en, std::nullopt, Fault::notANumber},

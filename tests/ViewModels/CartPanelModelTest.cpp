@@ -220,17 +220,61 @@ TEST_F(CartPanelFixture, TypedDiscountsAreReadStrictly)
     // Within 0.004 of the cart's: nothing happens, the text stays as typed.
     panel.setSaleDiscountText(QStringLiteral("5"));
     panel.applySaleDiscount();
-    panel.setSaleDiscountText(QStringLiteral("5.003"));
+    panel.setSaleDiscountText(QStringLiteral("5.0035"));
     panel.applySaleDiscount();
     EXPECT_DOUBLE_EQ(vm.cart().saleDiscount, 5);
-    EXPECT_EQ(panel.saleDiscountText(), QStringLiteral("5.003"));
+    EXPECT_EQ(panel.saleDiscountText(), QStringLiteral("5.0035"));
 
-    // The line discount is read as typed: a blank in front makes it 0.
+    // The line discount goes through the same reader: blanks around it go, junk is 0.
     panel.applyLineDiscount(line, QStringLiteral("6"));
     EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 6);
     panel.applyLineDiscount(line, QStringLiteral(" 5"));
+    EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 5);
+    panel.applyLineDiscount(line, QStringLiteral("abc"));
     EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 0);
     EXPECT_EQ(panel.discountTextFor(line), QStringLiteral("0.00"));
+    EXPECT_FALSE(vm.errorMessage().has_value());
+}
+
+TEST_F(CartPanelFixture, GroupedThousandsInADiscountOrPriceChangeNothingAndSaySo)
+{
+    s.session.setCurrentUser(s.admin);  // nothing needs approval
+    Product* bag = s.product("Bag", 2000);
+    const QUuid line = add(bag);
+    panel.applyLineDiscount(line, QStringLiteral("6"));
+    panel.setSaleDiscountText(QStringLiteral("5"));
+    panel.applySaleDiscount();
+    const QString thousands = QStringLiteral("Type the amount without thousands separators, like 1000.00.");
+    for (const char* typed : {"1,000", "1.000", "1,000.50", "1.000.000"}) {
+        SCOPED_TRACE(typed);
+        vm.clearError();
+        panel.applyLineDiscount(line, QString::fromUtf8(typed));
+        EXPECT_EQ(vm.errorMessage(), thousands);
+        vm.clearError();
+        panel.setSaleDiscountText(QString::fromUtf8(typed));
+        panel.applySaleDiscount();
+        EXPECT_EQ(vm.errorMessage(), thousands);
+        EXPECT_EQ(panel.saleDiscountText(), QStringLiteral("5.00"));  // the field shows the cart's discount again
+        vm.clearError();
+        panel.applyPriceText(line, QString::fromUtf8(typed));
+        EXPECT_EQ(vm.errorMessage(), thousands);
+        EXPECT_FALSE(panel.approvalRequest().has_value());
+        EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 6);
+        EXPECT_DOUBLE_EQ(vm.cart().saleDiscount, 5);
+        EXPECT_FALSE(vm.cart().lines[0].priceOverride.has_value());
+    }
+    // Not finite or beyond any sale: nothing changes either, without that message.
+    vm.clearError();
+    for (const char* typed : {"1e400", "2e13"}) {
+        panel.applyLineDiscount(line, QString::fromUtf8(typed));
+        panel.applyPriceText(line, QString::fromUtf8(typed));
+        EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 6) << typed;
+        EXPECT_FALSE(vm.cart().lines[0].priceOverride.has_value()) << typed;
+    }
+    EXPECT_FALSE(vm.errorMessage().has_value());
+    // A decimal comma reads.
+    panel.applyLineDiscount(line, QStringLiteral("7,5"));
+    EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 7.5);
 }
 
 TEST_F(CartPanelFixture, PriceChangesNeedApprovalUnlessBackAtThePrice)
@@ -261,7 +305,7 @@ TEST_F(CartPanelFixture, PriceChangesNeedApprovalUnlessBackAtThePrice)
     decline();
 
     // Back within half a cent of the price: the change goes without asking.
-    panel.applyPriceText(line, QStringLiteral("11.996"));
+    panel.applyPriceText(line, QStringLiteral("11.9955"));
     EXPECT_FALSE(panel.approvalRequest().has_value());
     EXPECT_FALSE(vm.cart().lines[0].priceOverride.has_value());
     EXPECT_TRUE(vm.cart().lines[0].priceApprovedBy.isEmpty());

@@ -120,6 +120,19 @@ TEST_F(CustomersFixture, EditsSaveOnAllowCreditAndSaveAndAFailedSaveUndoesOnlyTh
     EXPECT_FALSE(vm.commitCreditLimitText(QStringLiteral("-5")));
     EXPECT_FALSE(vm.commitCreditLimitText(QStringLiteral("nan")));
     EXPECT_DOUBLE_EQ(kofi->creditLimit(), 250);
+    EXPECT_TRUE(vm.errorMessage().isEmpty());
+    // Grouped thousands are refused with their own message, which goes once a limit reads.
+    for (const char* grouped : {"1,000", "1.000", "2,500.00"}) {
+        EXPECT_FALSE(vm.commitCreditLimitText(QString::fromUtf8(grouped))) << grouped;
+        EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00.")) << grouped;
+        EXPECT_DOUBLE_EQ(kofi->creditLimit(), 250);
+    }
+    EXPECT_FALSE(vm.commitCreditLimitText(QStringLiteral("inf")));
+    EXPECT_FALSE(vm.commitCreditLimitText(QStringLiteral("2e12")));
+    EXPECT_TRUE(vm.commitCreditLimitText(QStringLiteral("250,5")));
+    EXPECT_DOUBLE_EQ(kofi->creditLimit(), 250.5);
+    EXPECT_TRUE(vm.errorMessage().isEmpty());
+    EXPECT_TRUE(vm.commitCreditLimitText(QStringLiteral("250")));
 
     vm.setName(QStringLiteral("Kofi B"));
     s.ctx.failNextSaveAtStatement(1);

@@ -70,7 +70,7 @@ TEST(ProductAndLoyaltySettings, NumericFieldsKeepToTheirRanges)
         {"0", {0, no, no, 0, 0}},
         {"0.01", {0.01, 0.01, no, 0.01, no}},
         {"-1", {no, no, no, no, no}},
-        {"1,000,000", {1e6, 1e6, 1e6, 1e6, 1e6}},
+        {"1000000", {1e6, 1e6, 1e6, 1e6, 1e6}},
         {"1000001", {no, no, no, no, no}},
         {"abc", {no, no, no, no, no}},
         {"inf", {no, no, no, no, no}},
@@ -85,6 +85,16 @@ TEST(ProductAndLoyaltySettings, NumericFieldsKeepToTheirRanges)
             EXPECT_DOUBLE_EQ(f.stored(), refused ? before : e.expected[i]) << f.name << " <- " << e.typed;
             EXPECT_EQ(f.model->errorMessage(), refused ? std::optional<QString>(f.message) : std::nullopt) << f.name << " <- " << e.typed;
             EXPECT_FALSE(s.ctx.hasChanges());
+        }
+    }
+    // Grouped thousands are refused with their own message, whatever the field.
+    for (const char* typed : {"1,000,000", "1,000", "12,500.5"}) {
+        for (const Field& f : fields) {
+            const double before = f.stored();
+            f.set(QString::fromUtf8(typed));
+            EXPECT_DOUBLE_EQ(f.stored(), before) << f.name << " <- " << typed;
+            EXPECT_EQ(f.model->errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00."))
+                << f.name << " <- " << typed;
         }
     }
 }

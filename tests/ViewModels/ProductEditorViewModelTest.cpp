@@ -113,9 +113,44 @@ TEST(ProductEditorViewModel, PricesReadInTheLocaleAndShowTwoDecimals)
     EXPECT_TRUE(vm.costPriceMessage().isEmpty());
 
     vm.setLocale(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_TRUE(vm.commitSellingPrice(QStringLiteral("1.234,5")));
+    EXPECT_TRUE(vm.commitSellingPrice(QStringLiteral("1234,5")));
     EXPECT_EQ(f.product->sellingPrice(), 1234.5);
-    EXPECT_EQ(vm.amountText(1234.5), QStringLiteral("1.234,50"));
+    // The field shows what it reads back: no grouping.
+    EXPECT_EQ(vm.amountText(1234.5), QStringLiteral("1234,50"));
+    EXPECT_TRUE(vm.commitSellingPrice(vm.amountText(99.5)));
+    EXPECT_EQ(f.product->sellingPrice(), 99.5);
+}
+
+TEST(ProductEditorViewModel, GroupedThousandsInAPriceChangeNothingAndSaySo)
+{
+    EditorFixture f;
+    auto& vm = *f.editor;
+    ASSERT_TRUE(vm.commitCostPrice(QStringLiteral("5")));
+    ASSERT_TRUE(vm.commitSellingPrice(QStringLiteral("10")));
+    const QString thousands = QStringLiteral("Type the amount without thousands separators, like 1000.00.");
+    for (const char* typed : {"1,000", "1,234.50", "1.000.000"}) {
+        EXPECT_FALSE(vm.commitCostPrice(QString::fromUtf8(typed))) << typed;
+        EXPECT_EQ(vm.costPriceMessage(), thousands) << typed;
+        EXPECT_FALSE(vm.commitSellingPrice(QString::fromUtf8(typed))) << typed;
+        EXPECT_EQ(vm.sellingPriceMessage(), thousands) << typed;
+    }
+    EXPECT_EQ(f.product->costPrice(), 5);
+    EXPECT_EQ(f.product->sellingPrice(), 10);
+    // Other text that is no number still just keeps the price; a price that reads takes the message away.
+    for (const char* typed : {"inf", "1e400", "12abc"})
+        EXPECT_FALSE(vm.commitSellingPrice(QString::fromUtf8(typed))) << typed;
+    EXPECT_TRUE(vm.commitSellingPrice(QStringLiteral("1000")));
+    EXPECT_EQ(f.product->sellingPrice(), 1000);
+    EXPECT_TRUE(vm.sellingPriceMessage().isEmpty());
+    // A cost keeps four decimals, so three are a cost and not a grouping; in German the comma is the decimal mark.
+    EXPECT_TRUE(vm.commitCostPrice(QStringLiteral("4.333")));
+    EXPECT_EQ(f.product->costPrice(), 4.333);
+    vm.setLocale(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_TRUE(vm.commitSellingPrice(QStringLiteral("12,5")));
+    EXPECT_EQ(f.product->sellingPrice(), 12.5);
+    EXPECT_FALSE(vm.commitSellingPrice(QStringLiteral("1.250")));
+    EXPECT_EQ(vm.sellingPriceMessage(), thousands);
+    EXPECT_FALSE(f.store.ctx.hasChanges());
 }
 
 TEST(ProductEditorViewModel, PriceTitlesFollowTheSellingUnit)

@@ -36,7 +36,8 @@ TEST(PurchaseOrderLineEditor, OnlyAnEditedFieldThatReadsDifferentlyIsSent)
         {" 2,5 ", "4.3333", 2.5, 4.3333},  // the cost field untouched: the stored cost goes whole
         {"3", "4.35", 3, 4.35},
         {"", "4.3333", -1, 4.3333},
-        {"3", "1,50", 3, -1},             // a comma in a cost makes it unreadable
+        {"3", "1,50", 3, 1.5},            // a decimal comma reads
+        {"3", "1e400", 3, -1},
         {"3", "abc", 3, -1},
     };
     for (const Case& c : cases) {
@@ -52,4 +53,35 @@ TEST(PurchaseOrderLineEditor, OnlyAnEditedFieldThatReadsDifferentlyIsSent)
     editor.reload(*line);
     EXPECT_EQ(editor.quantity(), QStringLiteral("12.346"));
     EXPECT_EQ(editor.cost(), QStringLiteral("4.3333"));
+}
+
+TEST(PurchaseOrderLineEditor, GroupedThousandsAreRefusedWithTheirMessageAndSendNothing)
+{
+    PurchasingScreenStore store;
+    PurchaseOrder* order = store.order("PO-0001");
+    PurchaseOrderLine* line = store.line(*order, *store.product("Sugar", 0, 5, "", SellingUnit::kg), 3, 4.5);
+    PurchaseOrderLineEditor editor(*line);
+    EXPECT_FALSE(editor.refusal().has_value());
+    struct Case {
+        QString quantity;
+        QString cost;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"1,000", "4.50", true}, {"1.000.000", "4.50", true}, {"3", "1,250", true}, {"3", "1,000.50", true},
+        {"1.500", "4.50", false}, {"3", "4,75", false},       {"abc", "4.50", false},
+    };
+    for (const Case& c : cases) {
+        editor.setQuantity(c.quantity);
+        editor.setCost(c.cost);
+        const auto refusal = editor.refusal();
+        EXPECT_EQ(refusal.has_value(), c.refused) << c.quantity.toStdString() << " " << c.cost.toStdString();
+        if (refusal)
+            EXPECT_EQ(*refusal, QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+    }
+    // A field shown as stored is never refused, whatever it reads.
+    editor.reload(*line);
+    EXPECT_FALSE(editor.refusal().has_value());
+    EXPECT_DOUBLE_EQ(line->quantityOrdered(), 3);
+    EXPECT_DOUBLE_EQ(line->unitCost(), 4.5);
 }

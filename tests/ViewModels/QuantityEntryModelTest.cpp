@@ -45,7 +45,9 @@ TEST(QuantityEntryModelTest, ReadsAmountsForTheSellingUnit)
         {"   ", SellingUnit::kg, std::nullopt},
         {"1,5.", SellingUnit::kg, std::nullopt},
         {"1.5\n", SellingUnit::kg, std::nullopt},
-        {"1,000", SellingUnit::each, 1.0},  // the comma is a decimal point here
+        {"1,000", SellingUnit::each, std::nullopt},  // grouped thousands, never 1
+        {"1.000.000", SellingUnit::kg, std::nullopt},
+        {"1.250", SellingUnit::kg, 1.25},  // three decimals, as quantities are written
         // Not finite, or beyond any quantity a shop sells: refused like junk.
         {"inf", SellingUnit::kg, std::nullopt},
         {"nan", SellingUnit::kg, std::nullopt},
@@ -101,6 +103,20 @@ TEST(QuantityEntryModelTest, ShowsThePriceLineTotalAndMessageAsTyped)
     EXPECT_TRUE(adding.canConfirm());
     adding.setText(QStringLiteral(" "));
     EXPECT_EQ(adding.message(), QStringLiteral("Enter an amount above zero, e.g. 1.5."));
+    // Grouped digits say so, and confirm nothing; other text keeps the unit's message.
+    for (const char* grouped : {"1,000", "1.000.000", "2,500.5"}) {
+        adding.setText(QString::fromUtf8(grouped));
+        EXPECT_EQ(adding.message(), QStringLiteral("Type the amount without thousands separators, like 1000.00.")) << grouped;
+        EXPECT_FALSE(adding.canConfirm()) << grouped;
+        EXPECT_EQ(adding.lineTotal(), QStringLiteral("$0.00")) << grouped;
+    }
+    for (const char* junk : {"inf", "1e400", "2kg"}) {
+        adding.setText(QString::fromUtf8(junk));
+        EXPECT_EQ(adding.message(), QStringLiteral("Enter an amount above zero, e.g. 1.5.")) << junk;
+    }
+    adding.setText(QStringLiteral("1,5"));
+    EXPECT_TRUE(adding.message().isEmpty());
+    EXPECT_EQ(adding.lineTotal(), QStringLiteral("$18.00"));
 
     // A line whose price was changed in the cart still shows the product's own price.
     QuantityEntryModel changing(*rice, 1.5, QStringLiteral("₵"));

@@ -61,7 +61,10 @@ TEST(ReceivePurchaseOrderViewModel, PreviewAndDeliveryValue)
     const std::vector<Case> cases{
         {" 3,5 ", "2", true, 7},
         {"1,234.5", "2", false, 0},
-        {"3", "2,50", false, 0},
+        {"3", "2,50", true, 7.5},
+        {"3", "1,250", false, 0},
+        {"1,000", "2", false, 0},
+        {"1e300", "2", false, 0},
         {"-1", "2", false, 0},
         {"0", "abc", false, 0},
         {"2", "0", true, 0},
@@ -97,7 +100,13 @@ TEST(ReceivePurchaseOrderViewModel, WhatIsTypedIsCheckedBeforeAnythingIsSent)
     };
     const std::vector<Case> cases{
         {"abc", "4.50", "1", PurchaseOrderError::invalidQuantity("Soap").message()},
-        {"2", "2,50", "1", PurchaseOrderError::invalidCost("Soap").message()},
+        {"2", "2.50x", "1", PurchaseOrderError::invalidCost("Soap").message()},
+        {"2", "1e400", "0", PurchaseOrderError::invalidCost("Soap").message()},
+        {"1e300", "4.50", "0", PurchaseOrderError::invalidQuantity("Soap").message()},
+        {"inf", "4.50", "0", PurchaseOrderError::invalidQuantity("Soap").message()},
+        {"1,000", "4.50", "0", QStringLiteral("Type the amount without thousands separators, like 1000.00.")},
+        {"2", "1,250", "0", QStringLiteral("Type the amount without thousands separators, like 1000.00.")},
+        {"0", "4.50", "1.000.000", QStringLiteral("Type the amount without thousands separators, like 1000.00.")},
         {"0", "abc", "x", PurchaseOrderError::invalidQuantity("Sugar").message()},  // a 0 is skipped, its cost unread
         {"", "", "0", QStringLiteral("Enter the quantity that arrived for at least one line.")},
         {"-1", "4.50", "0", PurchaseOrderError::invalidQuantity("Soap").message()},

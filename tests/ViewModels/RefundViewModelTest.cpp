@@ -195,13 +195,25 @@ TEST_F(RefundScreenModel, TypedAmountsOfMeasuredLines)
         {QStringLiteral("1,5"), 0, 1.5},      {QStringLiteral(" 2 "), 0, 2},     {QStringLiteral("abc"), 1, 1},
         {QStringLiteral(""), 1, 0},           {QStringLiteral("0"), 1, 0},       {QStringLiteral("5"), 0, 2.5},
         {QStringLiteral("-1"), 1, 1},         {QStringLiteral("1e999"), 1, 1},   {QStringLiteral("0.12345"), 0, 0.123},
-        {QStringLiteral("nan"), 1, 1},
+        {QStringLiteral("nan"), 1, 1},        {QStringLiteral("inf"), 1, 1},     {QStringLiteral("2kg"), 1, 1},
+        {QStringLiteral("1.500"), 0, 1.5},
     };
     for (const Case& c : cases) {
         vm.setReturnQuantity(*beefLine(), c.before);
         vm.setTypedAmount(*beefLine(), c.typed);
         EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), c.after) << c.typed.toStdString();
+        EXPECT_FALSE(vm.errorMessage().has_value()) << c.typed.toStdString();
     }
+    // Grouped thousands keep the quantity and say why; an amount that reads takes the message away.
+    for (const char* grouped : {"1,000", "1.000.000", "1,000.5"}) {
+        vm.setReturnQuantity(*beefLine(), 0.5);
+        vm.setTypedAmount(*beefLine(), QString::fromUtf8(grouped));
+        EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 0.5) << grouped;
+        EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00.")) << grouped;
+    }
+    vm.setTypedAmount(*beefLine(), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 1);
+    EXPECT_FALSE(vm.errorMessage().has_value());
 }
 
 TEST_F(RefundScreenModel, AZeroPricedLineCanBeProcessedForItsStock)

@@ -74,11 +74,15 @@ TEST(StockAdjustmentParsing, QuantitiesFollowTheSellingUnit)
         {"2kg", SellingUnit::kg, std::nullopt},
         {"2 5", SellingUnit::each, std::nullopt},
         {"1,5,0", SellingUnit::kg, std::nullopt},
-        {"1,000", SellingUnit::each, 1.0}, // "," is a decimal point here, never grouping
+        {"1,000", SellingUnit::each, std::nullopt}, // grouped thousands, not 1
+        {"1.000.000", SellingUnit::each, std::nullopt},
+        {"1,500", SellingUnit::kg, std::nullopt},
+        {"1.500", SellingUnit::kg, 1.5},
         {"nan", SellingUnit::kg, std::nullopt},
         {"inf", SellingUnit::kg, std::nullopt},
         {"1e400", SellingUnit::kg, std::nullopt},
-        {"1e9", SellingUnit::each, std::nullopt}, // absurd
+        {"1000000001", SellingUnit::each, std::nullopt}, // absurd
+        {"1e9", SellingUnit::each, 1e9},
         {"999999999", SellingUnit::each, 999999999.0},
     };
     for (const auto& c : cases) {
@@ -90,15 +94,15 @@ TEST(StockAdjustmentParsing, QuantitiesFollowTheSellingUnit)
     }
 }
 
-TEST(StockAdjustmentParsing, UnitCostsTakeOnlyAPoint)
+TEST(StockAdjustmentParsing, UnitCostsTakeEitherDecimalMarkButNoGrouping)
 {
     struct Case {
         const char* text;
         std::optional<double> cost;
     };
     const Case cases[] = {
-        {"2.50", 2.5}, {" 3 ", 3.0}, {"0.00", 0.0}, {"-1", -1.0}, {"2,50", std::nullopt}, {"", std::nullopt},
-        {"nan", std::nullopt}, {"inf", std::nullopt}, {"3.00x", std::nullopt}, {"1e12", std::nullopt}, {"₵3", std::nullopt},
+        {"2.50", 2.5}, {" 3 ", 3.0}, {"0.00", 0.0}, {"-1", -1.0}, {"2,50", 2.5}, {"1,250", std::nullopt}, {"", std::nullopt},
+        {"nan", std::nullopt}, {"inf", std::nullopt}, {"3.00x", std::nullopt}, {"2e12", std::nullopt}, {"₵3", std::nullopt}, {"4.3333", 4.3333},
     };
     for (const auto& c : cases) {
         const auto got = StockAdjustmentViewModel::readUnitCost(QString::fromUtf8(c.text));
@@ -179,7 +183,7 @@ TEST(StockAdjustmentViewModelTest, PreviewOnlyWhileQuantityAndCostAreAcceptable)
     vm.setUnitCostText(QStringLiteral("7.00"));
     ASSERT_TRUE(vm.costPreview());
     EXPECT_EQ(*vm.costPreview(), QStringLiteral("New cost price ₵6.00 — 10 on hand at ₵5.00 + 10 delivered at ₵7.00."));
-    for (const char* cost : {"7,00", "-1", "", "seven"}) {
+    for (const char* cost : {"7,000", "-1", "", "seven"}) {
         vm.setUnitCostText(QString::fromUtf8(cost));
         EXPECT_FALSE(vm.costPreview()) << cost;
     }
@@ -209,7 +213,14 @@ TEST(StockAdjustmentViewModelTest, ApplyRefusesBadInputWithTheFieldsMessage)
         {M::adjust, SellingUnit::each, "00", "1.00", "Enter a whole number."},
         {M::adjust, SellingUnit::kg, "0.0", "1.00", "Enter an amount in kg, e.g. 2.5."},
         {M::adjust, SellingUnit::kg, "nan", "1.00", "Enter an amount in kg, e.g. 2.5."},
-        {M::stockIn, SellingUnit::kg, "1", "2,50", "Enter what each unit of the delivery cost (0 or more)."},
+        {M::stockIn, SellingUnit::kg, "1", "2.50x", "Enter what each unit of the delivery cost (0 or more)."},
+        {M::stockIn, SellingUnit::kg, "1", "1e400", "Enter what each unit of the delivery cost (0 or more)."},
+        {M::stockIn, SellingUnit::kg, "1", "1,250", "Type the amount without thousands separators, like 1000.00."},
+        {M::stockIn, SellingUnit::each, "1,000", "1.00", "Type the amount without thousands separators, like 1000.00."},
+        {M::stockOut, SellingUnit::each, "1.000.000", "1.00", "Type the amount without thousands separators, like 1000.00."},
+        {M::adjust, SellingUnit::kg, "1,000.5", "1.00", "Type the amount without thousands separators, like 1000.00."},
+        {M::adjust, SellingUnit::kg, "inf", "1.00", "Enter an amount in kg, e.g. 2.5."},
+        {M::stockOut, SellingUnit::each, "1e400", "1.00", "Enter a whole number."},
         {M::stockIn, SellingUnit::kg, "1", "-1", "Enter what each unit of the delivery cost (0 or more)."},
         {M::stockIn, SellingUnit::kg, "1", "", "Enter what each unit of the delivery cost (0 or more)."},
         {M::stockIn, SellingUnit::kg, "1", "inf", "Enter what each unit of the delivery cost (0 or more)."},
@@ -370,7 +381,7 @@ TEST(StockAdjustmentViewModelTest, AFieldsMessageGoesOnceTheFieldIsCorrected)
     vm.setQuantityText(QStringLiteral("2.5"));
     EXPECT_TRUE(vm.errorMessage().isEmpty());
 
-    vm.setUnitCostText(QStringLiteral("2,50"));
+    vm.setUnitCostText(QStringLiteral("2.50x"));
     EXPECT_FALSE(vm.apply());
     EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter what each unit of the delivery cost (0 or more)."));
     vm.setMode(StockAdjustmentViewModel::Mode::adjust);

@@ -90,7 +90,8 @@ TEST(TaxesSettingsModel, RateEntry)
         {"1000.5", 1.5, true, "150"},
         {"abc", 1.5, true, "150"},
         {"nan", 1.5, true, "150"},
-        {"1,5", 1.5, true, "150"},
+        {"1,000", 1.5, true, "150"},   // grouped thousands are never read
+        {"1,5", 0.015, false, "1.5"},  // an unambiguous decimal comma is
         {"15", 0.15, false, "15"},
     };
     for (const Case& c : cases) {

@@ -52,8 +52,12 @@ TEST_F(TillVMFixture, OpeningReadsTheFloatOrSaysWhyNot)
     struct Case {
         const char* text;
         std::optional<double> opensWith;
-    } cases[] = {{"200.00", 200}, {"", 0}, {"five", std::nullopt}, {" 5", std::nullopt}, {"₵300", std::nullopt},
-                 {"1,250.00", std::nullopt}, {"-5", std::nullopt}, {"nan", std::nullopt}};
+        const char* message = "Enter an amount greater than zero.";
+    } cases[] = {{"200.00", 200}, {"", 0}, {"five", std::nullopt}, {" 5", 5}, {"₵300", std::nullopt},
+                 {"1,250.00", std::nullopt, "Type the amount without thousands separators, like 1000.00."},
+                 {"1.000", std::nullopt, "Type the amount without thousands separators, like 1000.00."},
+                 {"-5", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e400", std::nullopt},
+                 {"2e12", std::nullopt}, {"150,5", 150.5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         CheckoutTestStore fresh;
@@ -69,7 +73,7 @@ TEST_F(TillVMFixture, OpeningReadsTheFloatOrSaysWhyNot)
             EXPECT_FALSE(model.errorMessage());
         } else {
             EXPECT_EQ(fresh.session.currentTillShift(), nullptr);
-            EXPECT_EQ(model.errorMessage(), QStringLiteral("Enter an amount greater than zero."));
+            EXPECT_EQ(model.errorMessage(), QString::fromUtf8(c.message));
         }
         EXPECT_EQ(model.openingFloatText(), QString::fromUtf8(c.text));
     }
@@ -86,11 +90,14 @@ TEST_F(TillVMFixture, OpeningWhileAShiftIsOpenNamesWhose)
 TEST_F(TillVMFixture, RecordingPayInsAndPayOuts)
 {
     TillShift* shift = opened();
-    for (const char* bad : {"", "0", "-3", "₵12"}) {
+    for (const char* bad : {"", "0", "-3", "₵12", "inf"}) {
         vm.setPayAmountText(QString::fromUtf8(bad));
         vm.recordCashMovement(*shift, s.env, s.session);
         EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter an amount greater than zero.")) << bad;
     }
+    vm.setPayAmountText(QStringLiteral("1,000"));
+    vm.recordCashMovement(*shift, s.env, s.session);
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
     EXPECT_EQ(s.ctx.count<CashMovement>(), 0);
     vm.setPayType(CashMovementType::payOut);
     vm.setPayAmountText(QStringLiteral("12.5"));
@@ -121,8 +128,14 @@ TEST_F(TillVMFixture, ClosingClearsTheSessionsShiftAndBacksUp)
     TillShift* shift = opened();
     vm.setCountedCashText(QStringLiteral("1,250.00"));
     vm.closeShift(*shift, s.env, s.session);
-    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter the cash counted in the drawer: 0 or more, as a plain number."));
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
     EXPECT_TRUE(shift->isOpen());
+    for (const char* bad : {"₵250", "inf", "1e400"}) {
+        vm.setCountedCashText(QString::fromUtf8(bad));
+        vm.closeShift(*shift, s.env, s.session);
+        EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter the cash counted in the drawer: 0 or more, as a plain number.")) << bad;
+        EXPECT_TRUE(shift->isOpen());
+    }
 
     vm.setCountedCashText(QString());
     vm.setClosingNotes(QStringLiteral("quiet day"));

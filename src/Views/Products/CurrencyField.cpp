@@ -72,12 +72,6 @@ void CurrencyField::commit()
         return;
     }
     m_edit->setModified(false);
-    const auto parsed = LocaleNumber::parse(m_edit->text(), m_locale);
-    if (!parsed) {
-        showValue();
-        return;
-    }
-    m_value = *parsed;
-    emit valueCommitted(*parsed);
+    emit textCommitted(m_edit->text());
     showValue();
 }

@@ -7,9 +7,9 @@ class QLabel;
 class QLineEdit;
 
 // A labelled money entry row: the title at the left, then a right-aligned number field without
-// a currency symbol right after it. Shows two decimals in the locale and reads typed text in the same locale
-// when the entry is committed (Return or leaving the field); text that is no number puts the
-// shown value back.
+// a currency symbol right after it. Shows two decimals in the locale; typed text goes to the host
+// when the entry is committed (Return or leaving the field), and the field then shows the value
+// the host gives it (the old one when the text was refused).
 class CurrencyField : public QWidget {
     Q_OBJECT
 public:
@@ -27,8 +27,8 @@ public:
     void commit();
 
 signals:
-    // The user committed a number; the field shows it as given until setValue says otherwise.
-    void valueCommitted(double value);
+    // The user committed typed text, for the host to read.
+    void textCommitted(const QString& text);
 
 private:
     void showValue();

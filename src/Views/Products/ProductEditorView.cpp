@@ -302,9 +302,9 @@ void ProductEditorView::build()
     m_cost->setTitleWidth(kLabelWidth, kColumnGap);
     priceLayout->addWidget(m_cost);
     m_costMessage = fieldMessage(QStringLiteral("costPriceMessage"), pricing, priceLayout);
-    connect(m_cost, &CurrencyField::valueCommitted, this, [this](double v) {
+    connect(m_cost, &CurrencyField::textCommitted, this, [this](const QString& text) {
         if (active())
-            m_viewModel->setCostPrice(v);
+            m_viewModel->commitCostPrice(text);
     });
     m_selling = new CurrencyField(QString(), pricing);
     m_selling->setObjectName(QStringLiteral("sellingPriceField"));
@@ -313,9 +313,9 @@ void ProductEditorView::build()
     m_selling->setTitleWidth(kLabelWidth, kColumnGap);
     priceLayout->addWidget(m_selling);
     m_sellingMessage = fieldMessage(QStringLiteral("sellingPriceMessage"), pricing, priceLayout);
-    connect(m_selling, &CurrencyField::valueCommitted, this, [this](double v) {
+    connect(m_selling, &CurrencyField::textCommitted, this, [this](const QString& text) {
         if (active())
-            m_viewModel->setSellingPrice(v);
+            m_viewModel->commitSellingPrice(text);
     });
 
     m_taxable = new QCheckBox(QStringLiteral("Taxable"), pricing);

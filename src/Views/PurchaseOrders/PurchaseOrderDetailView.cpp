@@ -369,6 +369,7 @@ void PurchaseOrderDetailView::rebuildLines()
             connect(row, &PurchaseOrderLineRow::changeRequested, this,
                     [this](PurchaseOrderLine* l, double q, double c) { m_viewModel->updateLine(*l, q, c); });
             connect(row, &PurchaseOrderLineRow::removeRequested, this, [this](PurchaseOrderLine* l) { m_viewModel->removeLine(*l); });
+            connect(row, &PurchaseOrderLineRow::inputRefused, m_viewModel, &PurchaseOrderDetailViewModel::refuseInput);
         }
         m_linesColumn->addWidget(row);
         kept.push_back(row);

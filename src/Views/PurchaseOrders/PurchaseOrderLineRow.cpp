@@ -154,7 +154,9 @@ void PurchaseOrderLineRow::commit()
     // A line removed a moment ago has nothing left to change.
     if (!m_editable || m_line.isDeleted())
         return;
-    if (const auto change = m_editor.change(m_line))
+    if (const std::optional<QString> refusal = m_editor.refusal())
+        emit inputRefused(*refusal);
+    else if (const auto change = m_editor.change(m_line))
         emit changeRequested(&m_line, change->first, change->second);
     else
         return;  // nothing changed: the fields keep what was typed ("3.0" stays)

@@ -29,6 +29,8 @@ public:
 
 signals:
     void changeRequested(PurchaseOrderLine* line, double quantity, double unitCost);
+    // An edit the row could not read as a number (grouped thousands); nothing was sent.
+    void inputRefused(const QString& message);
     void removeRequested(PurchaseOrderLine* line);
 
 private:

@@ -61,20 +61,20 @@ TEST(StockAdjustmentSheetTest, LaysOutTheChosenModeAndKeepsWhatWasTyped)
     EXPECT_EQ(shownText(sheet, "costPreview"), QStringLiteral("New cost price ₵2.50 — 4 kg on hand at ₵2.50 + 4 kg delivered at ₵2.50."));
     auto* cost = F::find<QLineEdit>(&sheet, "unitCostField");
     cost->selectAll();
-    QTest::keyClicks(cost, QStringLiteral("3,50"));
-    EXPECT_EQ(shownText(sheet, "costPreview"), QString()) << "a comma is no decimal point in a cost";
+    QTest::keyClicks(cost, QStringLiteral("3,500"));
+    EXPECT_EQ(shownText(sheet, "costPreview"), QString()) << "grouped thousands are no cost";
     F::find<QPushButton>(&sheet, "applyButton")->click();
-    EXPECT_EQ(shownText(sheet, "errorMessage"), QStringLiteral("Enter what each unit of the delivery cost (0 or more)."));
+    EXPECT_EQ(shownText(sheet, "errorMessage"), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
     EXPECT_TRUE(sheet.isVisible());
 
     F::find<QPushButton>(&sheet, "modeAdjust")->click();
     EXPECT_EQ(F::find<QLabel>(&sheet, "quantityLabel")->text(), QStringLiteral("New Quantity"));
     EXPECT_FALSE(deliveryFieldsShown(sheet));
     EXPECT_EQ(F::find<QLineEdit>(&sheet, "quantityField")->text(), QStringLiteral("4"));
-    EXPECT_EQ(shownText(sheet, "errorMessage"), QStringLiteral("Enter what each unit of the delivery cost (0 or more)."));
+    EXPECT_EQ(shownText(sheet, "errorMessage"), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
     F::find<QPushButton>(&sheet, "modeStockIn")->click();
     EXPECT_TRUE(deliveryFieldsShown(sheet));
-    EXPECT_EQ(cost->text(), QStringLiteral("3,50"));
+    EXPECT_EQ(cost->text(), QStringLiteral("3,500"));
     EXPECT_DOUBLE_EQ(rice->stockQuantity(), 4);
 }
 

@@ -1,4 +1,5 @@
 #include "Components/EmptyStateView.h"
+#include "Components/MessageLabel.h"
 #include "Components/NewCategorySheet.h"
 #include "Services/ProductCSVService.h"
 #include "Services/TaxSetup.h"
@@ -171,8 +172,15 @@ TEST(ProductsView, EditingTheCostAndClosingRecordsOneCostChange)
     ASSERT_NE(view.editor(), nullptr);
 
     retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("2.6"));
+    // Grouped thousands change nothing: the field shows the cost again and says why.
+    retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("1,000"));
+    EXPECT_EQ(rice->costPrice(), 2.6);
+    EXPECT_EQ(f.find<QLineEdit>(view.editor(), "costPriceEdit")->text(), QStringLiteral("2.60"));
+    EXPECT_EQ(f.find<MessageLabel>(view.editor(), "costPriceMessage")->message(),
+              QStringLiteral("Type the amount without thousands separators, like 1000.00."));
     retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("2.75"));
     EXPECT_EQ(rice->costPrice(), 2.75);
+    EXPECT_TRUE(f.find<MessageLabel>(view.editor(), "costPriceMessage")->message().isEmpty());
     EXPECT_TRUE(f.costChanges().empty()) << "nothing is recorded while the product stays open";
 
     click(view.editor(), "saveProductButton");

@@ -246,15 +246,38 @@ TEST(PurchaseOrdersView, AFourDecimalCostIsNotRewrittenByPassingThroughTheRow)
     f.settle();
     EXPECT_DOUBLE_EQ(line->unitCost(), 4.3333);
     EXPECT_EQ(cost->text(), QStringLiteral("4.3333"));
-    // A cost typed with a comma is refused with the line's message, and the stored cost comes back.
+    // A cost that is no number is refused with the line's message, and the stored cost comes back.
     cost->setFocus();
     cost->selectAll();
-    QTest::keyClicks(cost, QStringLiteral("1,50"));
+    QTest::keyClicks(cost, QStringLiteral("1.50x"));
     QTest::keyClick(cost, Qt::Key_Return);
     f.settle();
     EXPECT_EQ(POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel")->message(), PurchaseOrderError::invalidCost("Sugar").message());
     EXPECT_EQ(cost->text(), QStringLiteral("4.3333"));
     EXPECT_DOUBLE_EQ(line->unitCost(), 4.3333);
+    // Grouped thousands, in either field, are refused with their own message and change nothing.
+    auto* quantity = POF::find<QLineEdit>(row, "lineQuantityField");
+    for (QLineEdit* field : {cost, quantity}) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("1,500"));
+        QTest::keyClick(field, Qt::Key_Return);
+        f.settle();
+        EXPECT_EQ(POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel")->message(),
+                  QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+        EXPECT_EQ(cost->text(), QStringLiteral("4.3333"));
+        EXPECT_EQ(quantity->text(), QStringLiteral("3"));
+        EXPECT_DOUBLE_EQ(line->unitCost(), 4.3333);
+        EXPECT_DOUBLE_EQ(line->quantityOrdered(), 3);
+    }
+    // A decimal comma reads.
+    cost->setFocus();
+    cost->selectAll();
+    QTest::keyClicks(cost, QStringLiteral("4,5"));
+    QTest::keyClick(cost, Qt::Key_Return);
+    f.settle();
+    EXPECT_DOUBLE_EQ(line->unitCost(), 4.5);
+    EXPECT_TRUE(POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel")->message().isEmpty());
 }
 
 TEST(PurchaseOrdersView, ReturnInTheProductFieldAddsTheProductWhenOnlyOneMatches)
