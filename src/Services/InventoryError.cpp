@@ -1,6 +1,7 @@
 #include "Services/InventoryError.h"
 
 #include "Models/Quantity.h"
+#include "Utilities/AmountLimits.h"
 
 InventoryError::InventoryError(Kind kind, QString message, QString productName, double available, double requested)
     : DravikError(std::move(message)), m_kind(kind), m_productName(std::move(productName)), m_available(available), m_requested(requested)
@@ -31,6 +32,27 @@ InventoryError InventoryError::invalidQuantity()
 InventoryError InventoryError::invalidCost()
 {
     return InventoryError(Kind::invalidCost, QStringLiteral("Enter what each unit of the delivery cost (0 or more)."));
+}
+
+InventoryError InventoryError::quantityTooLarge()
+{
+    return InventoryError(Kind::quantityTooLarge,
+                          QStringLiteral("Quantity can be at most ") + Quantity::format(AmountLimits::maxQuantity) + QStringLiteral("."));
+}
+
+InventoryError InventoryError::costTooLarge()
+{
+    return InventoryError(Kind::costTooLarge,
+                          QStringLiteral("A unit cost can be at most ") + Quantity::format(AmountLimits::maxMoney) + QStringLiteral("."));
+}
+
+InventoryError InventoryError::stockOutOfRange(const QString& productName, double resultingStock)
+{
+    return InventoryError(Kind::stockOutOfRange,
+                          QStringLiteral("That would make the stock of ") + productName + QStringLiteral(" ") + Quantity::format(resultingStock)
+                              + QStringLiteral(". Stock can't go beyond ") + Quantity::format(AmountLimits::maxQuantity)
+                              + QStringLiteral(" either way, so nothing was changed."),
+                          productName, 0, resultingStock);
 }
 
 bool InventoryError::operator==(const InventoryError& other) const

@@ -5,12 +5,17 @@
 // Failures of the stock service; each carries the message the user sees.
 class InventoryError : public DravikError {
 public:
-    enum class Kind { insufficientStock, notStockTracked, invalidQuantity, invalidCost };
+    enum class Kind { insufficientStock, notStockTracked, invalidQuantity, invalidCost, quantityTooLarge, costTooLarge, stockOutOfRange };
 
     static InventoryError insufficientStock(const QString& productName, double available, double requested);
     static InventoryError notStockTracked(const QString& productName);
     static InventoryError invalidQuantity();
     static InventoryError invalidCost();
+    // Beyond AmountLimits::maxQuantity or maxMoney: a typo or a fault, never stored.
+    static InventoryError quantityTooLarge();
+    static InventoryError costTooLarge();
+    // The stock the change would leave lies beyond AmountLimits::maxQuantity either way.
+    static InventoryError stockOutOfRange(const QString& productName, double resultingStock);
 
     Kind kind() const { return m_kind; }
     const QString& productName() const { return m_productName; }

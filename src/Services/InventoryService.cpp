@@ -5,6 +5,7 @@
 #include "Models/Sale.h"
 #include "Persistence/ModelContext.h"
 #include "Services/InventoryError.h"
+#include "Utilities/AmountLimits.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Rounding.h"
 
@@ -14,6 +15,23 @@ namespace {
 
 // Not greater than zero, or not a number/infinite.
 bool isBadQuantity(double q) { return !std::isfinite(q) || !(q > 0); }
+
+// A quantity above zero and within the bound; otherwise the refusal that says which.
+void inventoryRequireQuantity(double q)
+{
+    if (isBadQuantity(q))
+        throw InventoryError::invalidQuantity();
+    if (q > AmountLimits::maxQuantity)
+        throw InventoryError::quantityTooLarge();
+}
+
+// Typed changes never leave a stock beyond the bound, either way.
+void inventoryRequireStockWithinBound(const Product& product, double quantityChange)
+{
+    const double result = Rounding::quantity(product.stockQuantity() + quantityChange);
+    if (!(std::fabs(result) <= AmountLimits::maxQuantity))
+        throw InventoryError::stockOutOfRange(product.name(), result);
+}
 
 } // namespace
 
@@ -46,10 +64,12 @@ InventoryMovement* InventoryService::recordDelivery(Product& product, double qua
 {
     if (!product.tracksStock())
         throw InventoryError::notStockTracked(product.name());
-    if (isBadQuantity(quantity))
-        throw InventoryError::invalidQuantity();
+    inventoryRequireQuantity(quantity);
     if (unitCost && (!std::isfinite(*unitCost) || *unitCost < 0))
         throw InventoryError::invalidCost();
+    if (unitCost && *unitCost > AmountLimits::maxMoney)
+        throw InventoryError::costTooLarge();
+    inventoryRequireStockWithinBound(product, quantity);
 
     const double oldStock = product.stockQuantity();
     const double oldCost = product.costPrice();
@@ -70,8 +90,8 @@ void InventoryService::stockOut(Product& product, double quantity, const QString
 {
     if (!product.tracksStock())
         throw InventoryError::notStockTracked(product.name());
-    if (isBadQuantity(quantity))
-        throw InventoryError::invalidQuantity();
+    inventoryRequireQuantity(quantity);
+    inventoryRequireStockWithinBound(product, -quantity);
 
     UnitOfWork unit(m_modelContext);
     record(product, InventoryMovementType::stockOut, -quantity, reason, QString(), nullptr, by);
@@ -84,6 +104,8 @@ void InventoryService::adjust(Product& product, double newQuantity, const QStrin
         throw InventoryError::notStockTracked(product.name());
     if (!std::isfinite(newQuantity) || !(newQuantity >= 0))
         throw InventoryError::invalidQuantity();
+    if (newQuantity > AmountLimits::maxQuantity)
+        throw InventoryError::quantityTooLarge();
 
     UnitOfWork unit(m_modelContext);
     // Old stock plus the difference, so the movement's change and the stock agree.
@@ -94,8 +116,7 @@ void InventoryService::adjust(Product& product, double newQuantity, const QStrin
 
 void InventoryService::deductForSale(Product& product, double quantity, Sale& sale, bool allowNegativeStock, User* by)
 {
-    if (isBadQuantity(quantity))
-        throw InventoryError::invalidQuantity();
+    inventoryRequireQuantity(quantity);
     if (!product.tracksStock())
         return;
     if (!allowNegativeStock && product.stockQuantity() < quantity)
@@ -106,8 +127,7 @@ void InventoryService::deductForSale(Product& product, double quantity, Sale& sa
 
 void InventoryService::restockForRefund(Product& product, double quantity, Sale& sale, User* by)
 {
-    if (isBadQuantity(quantity))
-        throw InventoryError::invalidQuantity();
+    inventoryRequireQuantity(quantity);
     if (!product.tracksStock())
         return;
     record(product, InventoryMovementType::returnRestock, quantity, QStringLiteral("Refund ") + sale.invoiceNumber(), QString(), &sale, by);
@@ -115,8 +135,7 @@ void InventoryService::restockForRefund(Product& product, double quantity, Sale&
 
 void InventoryService::restockForVoid(Product& product, double quantity, Sale& sale, User* by)
 {
-    if (isBadQuantity(quantity))
-        throw InventoryError::invalidQuantity();
+    inventoryRequireQuantity(quantity);
     if (!product.tracksStock())
         return;
     record(product, InventoryMovementType::voidRestock, quantity, QStringLiteral("Void ") + sale.invoiceNumber(), QString(), &sale, by);

@@ -10,7 +10,9 @@ class User;
 
 // The stock operations. Every change of a product's stock writes one InventoryMovement.
 // stockOut and adjust save at once; the other four only change and insert records and leave
-// the save to their caller. All throw InventoryError before changing anything.
+// the save to their caller. All throw InventoryError before changing anything: quantities lie
+// above zero and within AmountLimits::maxQuantity, unit costs within maxMoney, and a delivery,
+// stock-out or count never leaves a stock beyond maxQuantity either way.
 class InventoryServicing {
 public:
     virtual ~InventoryServicing() = default;

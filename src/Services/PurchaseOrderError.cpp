@@ -1,5 +1,8 @@
 #include "Services/PurchaseOrderError.h"
 
+#include "Models/Quantity.h"
+#include "Utilities/AmountLimits.h"
+
 PurchaseOrderError::PurchaseOrderError(Kind kind, QString message, QString payload)
     : DravikError(std::move(message)), m_kind(kind), m_payload(std::move(payload))
 {
@@ -83,4 +86,29 @@ PurchaseOrderError PurchaseOrderError::lineNotOnOrder(const QString& productName
 PurchaseOrderError PurchaseOrderError::numbersUsedUp()
 {
     return {Kind::numbersUsedUp, QStringLiteral("Every purchase-order number has been used, so no new order can be numbered.")};
+}
+
+PurchaseOrderError PurchaseOrderError::quantityTooLarge(const QString& productName)
+{
+    return {Kind::quantityTooLarge,
+            QStringLiteral("The quantity of ") + productName + QStringLiteral(" can be at most ") + Quantity::format(AmountLimits::maxQuantity)
+                + QStringLiteral("."),
+            productName};
+}
+
+PurchaseOrderError PurchaseOrderError::costTooLarge(const QString& productName)
+{
+    return {Kind::costTooLarge,
+            QStringLiteral("The unit cost of ") + productName + QStringLiteral(" can be at most ") + Quantity::format(AmountLimits::maxMoney)
+                + QStringLiteral("."),
+            productName};
+}
+
+PurchaseOrderError PurchaseOrderError::stockOutOfRange(const QString& productName, double resultingStock)
+{
+    return {Kind::stockOutOfRange,
+            QStringLiteral("Receiving that would make the stock of ") + productName + QStringLiteral(" ") + Quantity::format(resultingStock)
+                + QStringLiteral(". Stock can't go beyond ") + Quantity::format(AmountLimits::maxQuantity)
+                + QStringLiteral(", so nothing was received."),
+            productName};
 }

@@ -20,6 +20,9 @@ public:
         cannotDelete,
         lineNotOnOrder,
         numbersUsedUp,
+        quantityTooLarge,
+        costTooLarge,
+        stockOutOfRange,
     };
 
     // `status` is the order's status text, or "closed" for a line without an order.
@@ -39,6 +42,11 @@ public:
     static PurchaseOrderError lineNotOnOrder(const QString& productName, const QString& otherOrderNumber);
     // Every order number has been given.
     static PurchaseOrderError numbersUsedUp();
+    // Beyond AmountLimits::maxQuantity or maxMoney: a typo or a fault, never stored.
+    static PurchaseOrderError quantityTooLarge(const QString& productName);
+    static PurchaseOrderError costTooLarge(const QString& productName);
+    // Receiving would leave the product's stock beyond AmountLimits::maxQuantity.
+    static PurchaseOrderError stockOutOfRange(const QString& productName, double resultingStock);
 
     Kind kind() const { return m_kind; }
     // The status text or product name the message names.

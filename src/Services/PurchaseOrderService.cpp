@@ -9,6 +9,7 @@
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Services/InventoryService.h"
+#include "Utilities/AmountLimits.h"
 #include "Utilities/Brand.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Currency.h"
@@ -70,9 +71,18 @@ void poValidateQuantity(double quantity, SellingUnit unit, const QString& name)
         throw PurchaseOrderError::invalidQuantity(name);
     if (!SellingUnits::allowsFractions(unit) && rounded != std::floor(rounded))
         throw PurchaseOrderError::invalidQuantity(name);
+    if (rounded > AmountLimits::maxQuantity)
+        throw PurchaseOrderError::quantityTooLarge(name);
 }
 
-bool poValidCost(double cost) { return std::isfinite(cost) && cost >= 0; }
+// The cost rule: finite, zero or more, and within the money bound.
+void poValidateCost(double cost, const QString& name)
+{
+    if (!std::isfinite(cost) || cost < 0)
+        throw PurchaseOrderError::invalidCost(name);
+    if (cost > AmountLimits::maxMoney)
+        throw PurchaseOrderError::costTooLarge(name);
+}
 
 // The status text for a line's order, "closed" when it belongs to none.
 QString poLineStatus(const PurchaseOrderLine& line) { return line.order() ? line.order()->statusText() : QStringLiteral("closed"); }
@@ -172,8 +182,13 @@ PurchaseOrderLine* PurchaseOrderService::addLine(PurchaseOrder& order, Product& 
         throw PurchaseOrderError::notStockTracked(product.name());
     poValidateQuantity(quantity, product.sellingUnit(), product.name());
     const double cost = unitCost.value_or(product.costPrice());
-    if (!poValidCost(cost))
-        throw PurchaseOrderError::invalidCost(product.name());
+    poValidateCost(cost, product.name());
+    for (const PurchaseOrderLine* line : order.lines()) {
+        // Adding to the product's line must not take it beyond the bound either.
+        if (line->product() && line->product()->id() == product.id()
+            && Rounding::quantity(line->quantityOrdered() + quantity) > AmountLimits::maxQuantity)
+            throw PurchaseOrderError::quantityTooLarge(product.name());
+    }
 
     auto change = [&]() -> PurchaseOrderLine* {
         for (PurchaseOrderLine* line : order.lines()) {
@@ -201,8 +216,7 @@ void PurchaseOrderService::updateLine(PurchaseOrderLine& line, double quantity, 
 {
     poRequireEditableLine(line);
     poValidateQuantity(quantity, poUnit(line.sellingUnitRaw()), line.productName());
-    if (!poValidCost(unitCost))
-        throw PurchaseOrderError::invalidCost(line.productName());
+    poValidateCost(unitCost, line.productName());
     poInUnit(m_modelContext, [&] {
         line.setQuantityOrdered(Rounding::quantity(quantity));
         line.setUnitCost(Rounding::cost(unitCost));
@@ -286,12 +300,26 @@ void PurchaseOrderService::receive(PurchaseOrder& order, const std::vector<Recei
         if (line.order() != &order)
             throw PurchaseOrderError::lineNotOnOrder(line.productName(), line.order() ? line.order()->number() : QString());
         poValidateQuantity(input.quantity, poUnit(line.sellingUnitRaw()), line.productName());
-        if (!poValidCost(input.unitCost))
-            throw PurchaseOrderError::invalidCost(line.productName());
+        poValidateCost(input.unitCost, line.productName());
         if (!line.product())
             throw PurchaseOrderError::productMissing(line.productName());
         if (!line.product()->tracksStock())
             throw PurchaseOrderError::notStockTracked(line.product()->name());
+    }
+    // The stock each product would reach, counting every entry for it in this delivery.
+    std::vector<std::pair<const Product*, double>> arriving;
+    for (const ReceiveLineInput& input : taking) {
+        const Product* product = input.line->product();
+        auto it = std::find_if(arriving.begin(), arriving.end(), [product](const auto& a) { return a.first == product; });
+        if (it == arriving.end())
+            arriving.emplace_back(product, Rounding::quantity(input.quantity));
+        else
+            it->second += Rounding::quantity(input.quantity);
+    }
+    for (const auto& [product, quantity] : arriving) {
+        const double result = Rounding::quantity(product->stockQuantity() + quantity);
+        if (!(std::fabs(result) <= AmountLimits::maxQuantity))
+            throw PurchaseOrderError::stockOutOfRange(product->name(), result);
     }
 
     poInUnit(m_modelContext, [&] {

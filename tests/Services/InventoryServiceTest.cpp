@@ -229,6 +229,52 @@ TEST_F(InventoryServiceTest, BadInputIsRefusedBeforeAnythingChanges)
     EXPECT_FALSE(ctx().hasChanges());
 }
 
+TEST_F(InventoryServiceTest, AbsurdQuantitiesCostsAndStocksAreRefusedBeforeAnythingChanges)
+{
+    Product* p = product("Rice", 10, 2);
+    Product* full = product("Sand", 999999990, 1);
+    Product* owed = product("Debt", -999999990, 1);
+    Sale* s = sale("INV-1");
+    const InventoryError tooMany = InventoryError::quantityTooLarge();
+    const InventoryError tooDear = InventoryError::costTooLarge();
+    EXPECT_EQ(tooMany.message(), "Quantity can be at most 1000000000.");
+    EXPECT_EQ(tooDear.message(), "A unit cost can be at most 1000000000000.");
+
+    for (double q : {1e300, 4e18, 1e15, 1000000000.5}) {
+        SCOPED_TRACE(q);
+        EXPECT_EQ(failure([&] { service->recordDelivery(*p, q, "", "", 1.0, nullptr); }), tooMany);
+        EXPECT_EQ(failure([&] { service->stockOut(*p, q, "", nullptr); }), tooMany);
+        EXPECT_EQ(failure([&] { service->adjust(*p, q, "", nullptr); }), tooMany);
+        EXPECT_EQ(failure([&] { service->deductForSale(*p, q, *s, true, nullptr); }), tooMany);
+        EXPECT_EQ(failure([&] { service->restockForRefund(*p, q, *s, nullptr); }), tooMany);
+        EXPECT_EQ(failure([&] { service->restockForVoid(*p, q, *s, nullptr); }), tooMany);
+    }
+    for (double c : {1e300, 1e13, 1000000000000.01})
+        EXPECT_EQ(failure([&] { service->recordDelivery(*p, 1, "", "", c, nullptr); }), tooDear) << c;
+
+    // The bound holds for the stock a change leaves, either way.
+    const InventoryError over = failure([&] { service->recordDelivery(*full, 11, "", "", 1.0, nullptr); });
+    EXPECT_EQ(over, InventoryError::stockOutOfRange("Sand", 1000000001));
+    EXPECT_EQ(over.message(), "That would make the stock of Sand 1000000001. Stock can't go beyond 1000000000 either way, so nothing was changed.");
+    EXPECT_EQ(failure([&] { service->stockOut(*owed, 11, "", nullptr); }), InventoryError::stockOutOfRange("Debt", -1000000001));
+
+    EXPECT_EQ(p->stockQuantity(), 10);
+    EXPECT_EQ(p->costPrice(), 2);
+    EXPECT_EQ(full->stockQuantity(), 999999990);
+    EXPECT_EQ(owed->stockQuantity(), -999999990);
+    EXPECT_TRUE(movements().empty());
+    EXPECT_FALSE(ctx().hasChanges());
+
+    // Up to the bound is fine.
+    service->recordDelivery(*full, 10, "", "", 1e12, nullptr);
+    service->stockOut(*owed, 10, "", nullptr);
+    service->adjust(*p, 1e9, "", nullptr);
+    ctx().save();
+    EXPECT_EQ(full->stockQuantity(), 1e9);
+    EXPECT_EQ(owed->stockQuantity(), -1e9);
+    EXPECT_EQ(p->stockQuantity(), 1e9);
+}
+
 TEST_F(InventoryServiceTest, ProductsWithoutStockAreRefusedOrPassedOver)
 {
     for (ProductType type : {ProductType::nonInventory, ProductType::service}) {

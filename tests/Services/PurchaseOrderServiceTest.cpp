@@ -151,6 +151,34 @@ TEST(PurchaseOrderLines, QuantitiesAndCostsAreChecked)
               QStringLiteral("Delivery isn't an Inventory Item, so it has no stock to order. Change its type in Products first."));
 }
 
+TEST(PurchaseOrderLines, QuantitiesAndCostsBeyondTheBoundsAreRefusedWithNothingChanged)
+{
+    PurchasingTestStore store;
+    PurchaseOrder* order = store.order("PO-0001");
+    Product* soap = store.product("Soap");
+    Product* sugar = store.product("Sugar", 0, 5, QString(), SellingUnit::kg);
+    const QString tooMany = PurchaseOrderError::quantityTooLarge("Soap").message();
+    const QString tooDear = PurchaseOrderError::costTooLarge("Soap").message();
+    EXPECT_EQ(tooMany, QStringLiteral("The quantity of Soap can be at most 1000000000."));
+    EXPECT_EQ(tooDear, QStringLiteral("The unit cost of Soap can be at most 1000000000000."));
+    for (double q : {1e300, 1e15, 4e18, 1000000001.0})
+        EXPECT_EQ(purchaseOrderErrorOf([&] { store.line(*order, *soap, q, 1); }), tooMany) << q;
+    for (double c : {1e300, 1e15, 1000000000000.01})
+        EXPECT_EQ(purchaseOrderErrorOf([&] { store.line(*order, *soap, 1, c); }), tooDear) << c;
+    EXPECT_TRUE(order->lines().empty());
+
+    PurchaseOrderLine* line = store.line(*order, *soap, 1e9, 1e12);  // the bounds themselves are fine
+    EXPECT_EQ(purchaseOrderErrorOf([&] { store.line(*order, *soap, 1, 1); }), tooMany);  // adding to it would pass the bound
+    EXPECT_EQ(purchaseOrderErrorOf([&] { store.service.updateLine(*line, 1e15, 2); }), tooMany);
+    EXPECT_EQ(purchaseOrderErrorOf([&] { store.service.updateLine(*line, 3, 1e300); }), tooDear);
+    EXPECT_EQ(purchaseOrderErrorOf([&] { store.line(*order, *sugar, 1e9 + 0.5, 1); }),
+              PurchaseOrderError::quantityTooLarge("Sugar").message());
+    EXPECT_DOUBLE_EQ(line->quantityOrdered(), 1e9);
+    EXPECT_DOUBLE_EQ(line->unitCost(), 1e12);
+    EXPECT_EQ(order->lines().size(), 1u);
+    EXPECT_FALSE(store.ctx.hasChanges());
+}
+
 TEST(PurchaseOrderLines, NewLinesGoAfterTheHighestSortIndex)
 {
     PurchasingTestStore store;

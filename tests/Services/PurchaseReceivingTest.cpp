@@ -118,6 +118,39 @@ TEST(PurchaseReceiving, RefusalsChangeNothing)
     EXPECT_EQ(purchaseOrderErrorOf([&] { f.receive(1, 1); }), QStringLiteral("This order is Cancelled, so nothing more can be received on it."));
 }
 
+TEST(PurchaseReceiving, AbsurdQuantitiesCostsAndStocksAreRefusedWithNothingReceived)
+{
+    ReceivingFixture f;
+    Product* sand = f.store.product("Sand", 999999995, 5, "Acme");
+    PurchaseOrderLine* sandLine = f.store.line(*f.order, *sand, 10, 1);
+    struct Case {
+        std::vector<ReceiveLineInput> inputs;
+        QString error;
+    };
+    const std::vector<Case> cases{
+        {{{f.line, 1e300, 2}}, PurchaseOrderError::quantityTooLarge("Soap").message()},
+        {{{f.line, 1e15, 2}}, PurchaseOrderError::quantityTooLarge("Soap").message()},
+        {{{f.line, 2, 1e15}}, PurchaseOrderError::costTooLarge("Soap").message()},
+        // Within the bound itself, but the stock it leaves is not.
+        {{{f.line, 3, 2}, {sandLine, 6, 1}}, PurchaseOrderError::stockOutOfRange("Sand", 1000000001).message()},
+        {{{f.line, 1e9, 2}}, PurchaseOrderError::stockOutOfRange("Soap", 1000000010).message()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(purchaseOrderErrorOf([&] { f.store.service.receive(*f.order, c.inputs, f.store.admin); }), c.error);
+        EXPECT_DOUBLE_EQ(f.product->stockQuantity(), 10);
+        EXPECT_DOUBLE_EQ(sand->stockQuantity(), 999999995);
+        EXPECT_DOUBLE_EQ(f.line->quantityReceived(), 0);
+        EXPECT_DOUBLE_EQ(sandLine->quantityReceived(), 0);
+        EXPECT_EQ(f.order->statusRaw(), QStringLiteral("draft"));
+        EXPECT_FALSE(f.store.ctx.hasChanges());
+    }
+    EXPECT_EQ(PurchaseOrderError::stockOutOfRange("Sand", 1000000001).message(),
+              QStringLiteral("Receiving that would make the stock of Sand 1000000001. Stock can't go beyond 1000000000, so nothing was received."));
+    // Up to the bound is received.
+    f.store.service.receive(*f.order, {{sandLine, 5, 1}}, nullptr);
+    EXPECT_DOUBLE_EQ(sand->stockQuantity(), 1e9);
+}
+
 TEST(PurchaseReceiving, AFailedSaveRollsTheWholeDeliveryBack)
 {
     ReceivingFixture f;
