@@ -1,5 +1,8 @@
 #include "Services/ProductCSVError.h"
 
+#include "Models/Quantity.h"
+#include "Utilities/AmountLimits.h"
+
 namespace {
 
 QString rowPrefix(int row)
@@ -48,6 +51,13 @@ ProductCSVError ProductCSVError::notANumber(int row, const QString& column, cons
 ProductCSVError ProductCSVError::belowZero(int row, const QString& column, const QString& cell)
 {
     return {Kind::belowZero, row, rowPrefix(row) + QStringLiteral(": ") + column + QLatin1Char(' ') + quoted(cell) + QStringLiteral(" is below zero.")};
+}
+
+ProductCSVError ProductCSVError::quantityOutOfRange(int row, const QString& column, const QString& cell)
+{
+    return {Kind::quantityOutOfRange, row,
+            rowPrefix(row) + QStringLiteral(": ") + column + QLatin1Char(' ') + quoted(cell) + QStringLiteral(" is out of range: quantities go up to ")
+                + Quantity::format(AmountLimits::maxQuantity) + QStringLiteral(" either way.")};
 }
 
 ProductCSVError ProductCSVError::rateOutOfRange(int row, const QString& cell)

@@ -5,7 +5,7 @@
 // Why the product import skipped a row; the message names the row as the file counts it.
 class ProductCSVError : public DravikError {
 public:
-    enum class Kind { missingName, unknownType, unknownUnit, unknownTaxGroup, notANumber, belowZero, rateOutOfRange, unclosedQuote };
+    enum class Kind { missingName, unknownType, unknownUnit, unknownTaxGroup, notANumber, belowZero, rateOutOfRange, quantityOutOfRange, unclosedQuote };
 
     static ProductCSVError missingName(int row);
     static ProductCSVError unknownType(int row, const QString& cell);
@@ -15,6 +15,8 @@ public:
     static ProductCSVError notANumber(int row, const QString& column, const QString& cell);
     static ProductCSVError belowZero(int row, const QString& column, const QString& cell);
     static ProductCSVError rateOutOfRange(int row, const QString& cell);
+    // A stock or reorder quantity beyond AmountLimits::maxQuantity either way.
+    static ProductCSVError quantityOutOfRange(int row, const QString& column, const QString& cell);
     // The whole file: a quote left open at its end. Row 0.
     static ProductCSVError unclosedQuote();
 

@@ -10,6 +10,7 @@
 #include "Services/TaxSetup.h"
 #include "Utilities/CSVWriter.h"
 #include "Utilities/Clock.h"
+#include "Utilities/AmountLimits.h"
 #include "Utilities/DecimalInput.h"
 #include "Utilities/DecimalText.h"
 #include "Utilities/LocalizedOrder.h"
@@ -127,31 +128,34 @@ std::optional<ProductCSVError> readRow(const QStringList& cells, int rowNumber, 
     // Text that was written behind an apostrophe (so a spreadsheet would not run it) comes back
     // without it.
     auto cell = [&](int i) { return i < cells.size() ? trimmedCell(CSVWriter::withoutFormulaGuard(cells.at(i))) : QString(); };
-    // An empty number cell keeps its default; any other text must be a number, not below zero.
+    // An empty number cell gives none; any other text must be a number, not below zero (stock
+    // may be: negative stock is a state a store can be in) and a quantity within its bound.
     std::optional<ProductCSVError> problem;
-    auto number = [&](int column, double fallback) -> double {
+    enum class Sign { notNegative, any };
+    auto number = [&](int column, Sign sign = Sign::notNegative, double bound = numberLimit) -> std::optional<double> {
         const QString text = cell(column);
         if (text.isEmpty() || problem)
-            return fallback;
+            return std::nullopt;
         const std::optional<double> value = parseNumber(text);
         const QString& header = ProductCSVService::headers().at(column);
         if (!value)
             problem = ProductCSVError::notANumber(rowNumber, header, text);
-        else if (*value < 0)
+        else if (*value < 0 && sign == Sign::notNegative)
             problem = ProductCSVError::belowZero(rowNumber, header, text);
-        return value.value_or(fallback);
+        else if (std::abs(*value) > bound)
+            problem = ProductCSVError::quantityOutOfRange(rowNumber, header, text);
+        return value;
     };
 
     r.sku = cell(cSku);
     r.barcode = cell(cBarcode);
     r.name = cell(cName);
     r.category = cell(cCategory);
-    r.cost = number(cCost, 0);
-    r.price = number(cPrice, 0);
-    if (!cell(cTaxRate).isEmpty())
-        r.taxRatePercent = number(cTaxRate, 0);
-    r.stock = number(cStock, 0);
-    r.reorder = number(cReorder, 5);
+    r.cost = number(cCost);
+    r.price = number(cPrice);
+    r.taxRatePercent = number(cTaxRate);
+    r.stock = number(cStock, Sign::any, AmountLimits::maxQuantity);
+    r.reorder = number(cReorder, Sign::notNegative, AmountLimits::maxQuantity);
     r.supplier = cell(cSupplier);
     r.active = !isInactiveWord(cell(cActive));
     const QString typeCell = cell(cType);
@@ -518,25 +522,34 @@ void ImportApplier::State::apply(const ImportRow& r)
         product->setName(r.name);
         product->setCategory(category);
 
-        const double oldCost = product->costPrice();
-        product->setCostPrice(r.cost);
-        if (InventoryService::costChanged(oldCost, r.cost)) {
-            auto* m = context.create<InventoryMovement>(product, InventoryMovementType::costChange, 0.0, product->stockQuantity(),
-                                                        importReason, QString(), nullptr, nullptr);
-            m->setCostBefore(oldCost);
-            m->setCostAfter(r.cost);
+        // A blank number cell leaves its field as it was, as blank Type and Unit cells do.
+        if (r.cost) {
+            const double oldCost = product->costPrice();
+            product->setCostPrice(*r.cost);
+            if (InventoryService::costChanged(oldCost, *r.cost)) {
+                auto* m = context.create<InventoryMovement>(product, InventoryMovementType::costChange, 0.0, product->stockQuantity(),
+                                                            importReason, QString(), nullptr, nullptr);
+                m->setCostBefore(oldCost);
+                m->setCostAfter(*r.cost);
+            }
         }
-        product->setSellingPrice(r.price);
-        applyTax(*product, r, groups);
+        if (r.price)
+            product->setSellingPrice(*r.price);
+        // With both tax cells blank the row says nothing about tax: the product keeps its own.
+        if (!r.taxCell.isEmpty() || r.taxRatePercent)
+            applyTax(*product, r, groups);
         if (r.type)
             product->setProductType(*r.type);
         if (r.unit)
             product->setSellingUnit(*r.unit);
         if (product->tracksStock()) {
-            const double before = product->stockQuantity();
-            product->setStockQuantity(r.stock);
-            product->setReorderLevel(r.reorder);
-            recordStockChange(context, product, before, r.stock);
+            if (r.stock) {
+                const double before = product->stockQuantity();
+                product->setStockQuantity(*r.stock);
+                recordStockChange(context, product, before, *r.stock);
+            }
+            if (r.reorder)
+                product->setReorderLevel(*r.reorder);
         }
         product->setSupplier(r.supplier);
         product->setIsActive(r.active);
@@ -545,15 +558,16 @@ void ImportApplier::State::apply(const ImportRow& r)
     } else {
         const ProductType type = r.type.value_or(ProductType::inventory);
         const bool tracks = type == ProductType::inventory;
-        product = context.create<Product>(r.sku, r.barcode, r.name, category, r.cost, r.price, r.taxRatePercent.value_or(0) / 100,
-                                          tracks ? r.stock : 0.0, tracks ? r.reorder : 0.0, r.supplier, r.active, type,
-                                          r.unit.value_or(SellingUnit::each));
+        const double stock = tracks ? r.stock.value_or(0) : 0.0;
+        product = context.create<Product>(r.sku, r.barcode, r.name, category, r.cost.value_or(0), r.price.value_or(0),
+                                          r.taxRatePercent.value_or(0) / 100, stock, tracks ? r.reorder.value_or(5) : 0.0, r.supplier,
+                                          r.active, type, r.unit.value_or(SellingUnit::each));
         applyTax(*product, r, groups);
         bySku.putFirst(r.sku, product);
         byBarcode.putFirst(r.barcode, product);
         // Opening stock is a stock change too, so the ledger explains every quantity.
         if (tracks)
-            recordStockChange(context, product, 0.0, r.stock);
+            recordStockChange(context, product, 0.0, stock);
         ++summary.created;
     }
 }

@@ -40,7 +40,9 @@ std::vector<QStringList> parseCSV(const QString& text, bool* unclosedQuote = nul
 // One usable row of a file, read and checked.
 struct ImportRow {
     QString sku, barcode, name, category, supplier, taxCell;
-    double cost = 0, price = 0, stock = 0, reorder = 5;
+    // None for a blank cell: a new product takes the default (0, and 5 for the reorder level), a
+    // product being updated keeps what it has.
+    std::optional<double> cost, price, stock, reorder;
     std::optional<double> taxRatePercent;
     bool active = true;
     std::optional<ProductType> type;

@@ -363,8 +363,10 @@ TEST_F(ProductImport, TypeChangesDecideWhetherStockIsApplied)
     EXPECT_EQ(goods->stockQuantity(), 8);
     EXPECT_EQ(goods->reorderLevel(), 3);
     EXPECT_EQ(service->productType(), ProductType::inventory);
-    EXPECT_EQ(service->stockQuantity(), 0);
-    EXPECT_EQ(service->reorderLevel(), 5);
+    // Its blank stock and reorder cells leave what it had: the stock it held before counts again.
+    EXPECT_EQ(service->stockQuantity(), 4);
+    EXPECT_EQ(service->reorderLevel(), 0);
+    EXPECT_TRUE(movementsOf(service).empty());
     for (const char* name : {"New service", "New misc"}) {
         EXPECT_EQ(byName(name)->stockQuantity(), 0) << name;
         EXPECT_EQ(byName(name)->reorderLevel(), 0) << name;
@@ -456,7 +458,9 @@ TEST_F(ProductImport, NumberCellsThatAreNotNumbersOrBelowZeroSkipTheRowAndChange
         {"3,4,ten,40,5", "Row 2: Tax Rate % \"ten\" is not a number."},
         {"-3,4,,40,5", "Row 2: Cost Price \"-3\" is below zero."},
         {"3,-4,,40,5", "Row 2: Selling Price \"-4\" is below zero."},
-        {"3,4,,-1,5", "Row 2: Stock Quantity \"-1\" is below zero."},
+        {"3,4,,1000000001,5", "Row 2: Stock Quantity \"1000000001\" is out of range: quantities go up to 1000000000 either way."},
+        {"3,4,,-2e9,5", "Row 2: Stock Quantity \"-2e9\" is out of range: quantities go up to 1000000000 either way."},
+        {"3,4,,40,5e9", "Row 2: Reorder Level \"5e9\" is out of range: quantities go up to 1000000000 either way."},
         {"3,4,,40,-1", "Row 2: Reorder Level \"-1\" is below zero."},
         {"3,4,-5,40,5", "Row 2: Tax Rate % \"-5\" is below zero."},
         {"3,4,500,40,5", "Row 2: Tax Rate % \"500\" is not between 0 and 100."},
@@ -488,6 +492,81 @@ TEST_F(ProductImport, EmptyNumberCellsKeepTheirDefaultsAndBoundsAreTaken)
     Product* c = bySku("C");
     EXPECT_EQ(c->costPrice(), 2.3456);
     EXPECT_EQ(c->stockQuantity(), 2.5);
+}
+
+TEST_F(ProductImport, BlankNumberCellsLeaveAnUpdatedProductAsItWas)
+{
+    addTaxGroups();
+    Product* p = product("SKU-0", "", "Old name", 5, 1000);
+    p->setSellingPrice(10);
+    p->setReorderLevel(7);
+    p->setIsTaxable(true);
+    p->setTaxGroup(standard);
+    TaxSetup::sync(*p);
+    ctx().save();
+    const double rate = p->taxRate();
+
+    const auto s = import(header + "SKU-0,,Prod 0,,,,,,,,,,,\n" + "SKU-1,,New one,,,,,,,,,,,\n");
+    EXPECT_EQ(s.updated, 1);
+    EXPECT_EQ(s.created, 1);
+    EXPECT_TRUE(s.issues.isEmpty()) << s.issues.join("\n").toStdString();
+    EXPECT_EQ(p->name(), QStringLiteral("Prod 0"));
+    EXPECT_EQ(p->costPrice(), 5);
+    EXPECT_EQ(p->sellingPrice(), 10);
+    EXPECT_EQ(p->stockQuantity(), 1000);
+    EXPECT_EQ(p->reorderLevel(), 7);
+    EXPECT_TRUE(p->isTaxable());
+    EXPECT_EQ(p->taxGroup(), standard);
+    EXPECT_DOUBLE_EQ(p->taxRate(), rate);
+    EXPECT_TRUE(movementsOf(p).empty());
+    // A new product still takes the defaults, and an opening stock of 0 writes nothing.
+    Product* fresh = bySku("SKU-1");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->costPrice(), 0);
+    EXPECT_EQ(fresh->sellingPrice(), 0);
+    EXPECT_EQ(fresh->stockQuantity(), 0);
+    EXPECT_EQ(fresh->reorderLevel(), 5);
+    EXPECT_FALSE(fresh->isTaxable());
+    EXPECT_TRUE(movementsOf(fresh).empty());
+
+    // Cells that are given still apply, each on its own.
+    import(header + "SKU-0,,Prod 0,,,12.5,,990\n");
+    EXPECT_EQ(p->costPrice(), 5);
+    EXPECT_EQ(p->sellingPrice(), 12.5);
+    EXPECT_EQ(p->stockQuantity(), 990);
+    EXPECT_EQ(p->reorderLevel(), 7);
+    ASSERT_EQ(movementsOf(p).size(), 1u);
+    EXPECT_EQ(movementsOf(p)[0]->quantityChange(), -10);
+    EXPECT_FALSE(ctx().hasChanges());
+}
+
+TEST_F(ProductImport, NegativeStockIsImportedAndAnExportedNegativeStockComesBack)
+{
+    Product* short2 = product("NEG", "", "Oversold", 3, -2);
+    ctx().save();
+    std::vector<QStringList> rows = ProductCSVService::exportRows(ctx().fetch<Product>());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][7], QStringLiteral("-2"));
+    const auto back = import(header + rows[0].join(',') + "\n");
+    EXPECT_TRUE(back.issues.isEmpty()) << back.issues.join("\n").toStdString();
+    EXPECT_EQ(back.updated, 1);
+    EXPECT_EQ(short2->stockQuantity(), -2);
+    EXPECT_TRUE(movementsOf(short2).empty());
+
+    const auto s = import(header + "NEG,,Oversold,,3,2,,-5.5,0\n" + "NEW,,Owed,,1,2,,-3\n");
+    EXPECT_TRUE(s.issues.isEmpty()) << s.issues.join("\n").toStdString();
+    EXPECT_EQ(short2->stockQuantity(), -5.5);
+    ASSERT_EQ(movementsOf(short2).size(), 1u);
+    EXPECT_EQ(movementsOf(short2)[0]->quantityChange(), -3.5);
+    Product* owed = bySku("NEW");
+    ASSERT_NE(owed, nullptr);
+    EXPECT_EQ(owed->stockQuantity(), -3);
+    ASSERT_EQ(movementsOf(owed).size(), 1u);
+    EXPECT_EQ(movementsOf(owed)[0]->stockAfter(), -3);
+    // Negative prices and costs stay refused.
+    const auto refused = import(header + "NEG,,Oversold,,-3,2,,1\n" + "NEG,,Oversold,,3,-2,,1\n");
+    EXPECT_EQ(refused.issues, (QStringList{"Row 2: Cost Price \"-3\" is below zero.", "Row 3: Selling Price \"-2\" is below zero."}));
+    EXPECT_EQ(short2->stockQuantity(), -5.5);
 }
 
 TEST_F(ProductImport, AQuoteLeftOpenRefusesTheFileAndChangesNothing)
