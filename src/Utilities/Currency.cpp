@@ -8,13 +8,16 @@
 QString Currency::format(double amount, const QString& symbol, const QString&)
 {
     std::string digits = "0.00";
+    bool negative = false;
     if (std::isfinite(amount)) {
         // Digits are built here rather than by printf or QLocale: both follow the process locale
         // or round the binary value instead of the decimal one.
         const auto d = DecimalText::rounded(DecimalText::shortest(std::fabs(amount)), 2, DecimalText::Half::toEven);
         digits = DecimalText::positional(d, 2, true);
+        // The sign follows the cents shown: -0.004 is no debt, and never reads "-₵0.00".
+        negative = amount < 0 && !d.digits.empty();
     }
-    return (amount < 0 ? QStringLiteral("-") : QString()) + symbol + QString::fromStdString(digits);
+    return (negative ? QStringLiteral("-") : QString()) + symbol + QString::fromStdString(digits);
 }
 
 QString Currency::percentText(double rate)

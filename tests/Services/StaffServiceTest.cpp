@@ -199,3 +199,30 @@ TEST_F(StaffFixture, CommissionByStaffMemberOverHalfOpenDays)
     EXPECT_EQ(table.back(), (QStringList{"Total", "4", "₵400.00", "₵20.00"}));
     EXPECT_TRUE(StaffService::commissionTable(s.ctx.fetch<Sale>(), day.addDays(5), day.addDays(5)).empty());
 }
+
+TEST_F(StaffFixture, RefundsThatCancelASaleLeaveNoMinusZeroInTheCommissionTable)
+{
+    const QDate day(2026, 3, 2);
+    const QUuid esi = QUuid::createUuid();
+    auto line = [&](double quantity, double price) {
+        auto* sale = s.ctx.create<Sale>(QStringLiteral("INV"), nullptr, nullptr, nullptr);
+        sale->setTimestamp(QDateTime(day, QTime(12, 0), Qt::LocalTime));
+        sale->setStatusRaw(quantity < 0 ? QStringLiteral("refunded") : QStringLiteral("completed"));
+        auto* item = s.ctx.create<SaleItem>(nullptr, quantity, price, 0.0, 0.0, 0.0, false);
+        item->setStaffID(esi);
+        item->setStaffName(QStringLiteral("Esi"));
+        item->setCommissionRate(0.5);
+        item->setSale(sale);
+    };
+    // Two at 0.15 sold, then refunds of 0.10 and 0.20: in binary the sums end a hair below zero.
+    line(2, 0.15);
+    line(-1, 0.10);
+    line(-1, 0.20);
+    const auto rows = StaffService::commission(s.ctx.fetch<Sale>(), day, day);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_LT(rows[0].revenue, 0.0);
+    const auto table = StaffService::commissionTable(s.ctx.fetch<Sale>(), day, day);
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0], (QStringList{"Esi", "0", "₵0.00", "₵0.00"}));
+    EXPECT_EQ(table[1], (QStringList{"Total", "0", "₵0.00", "₵0.00"}));
+}

@@ -25,7 +25,13 @@ std::vector<MoneyCase> moneyCases()
         {-1234.5, cedi, QStringLiteral("-₵1,234.50")},
         {0.0, cedi, QStringLiteral("₵0.00")},
         {-0.0, cedi, QStringLiteral("₵0.00")},
-        {-0.004, cedi, QStringLiteral("-₵0.00")},
+        {-0.004, cedi, QStringLiteral("₵0.00")},
+        {-0.001, cedi, QStringLiteral("₵0.00")},
+        {-0.004999, cedi, QStringLiteral("₵0.00")},
+        {-0.005, cedi, QStringLiteral("₵0.00")},
+        {-0.0050001, cedi, QStringLiteral("-₵0.01")},
+        {-0.015, cedi, QStringLiteral("-₵0.02")},
+        {-0.1 - 0.2 + 0.3, cedi, QStringLiteral("₵0.00")},
         {0.125, cedi, QStringLiteral("₵0.12")},
         {0.375, cedi, QStringLiteral("₵0.38")},
         {2.675, cedi, QStringLiteral("₵2.68")},
@@ -61,7 +67,9 @@ TEST(CurrencyFormat, EveryHalfCentGoesToTheEvenDigit)
         const QString expected = QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
         const double v = thousandths / 1000.0;
         EXPECT_EQ(Currency::format(v, QString()).remove(QLatin1Char(',')), expected) << v;
-        EXPECT_EQ(Currency::format(-v, QString()).remove(QLatin1Char(',')), QLatin1Char('-') + expected) << v;
+        // A half cent that goes to 0.00 carries no sign.
+        const QString negative = expected == QStringLiteral("0.00") ? expected : QLatin1Char('-') + expected;
+        EXPECT_EQ(Currency::format(-v, QString()).remove(QLatin1Char(',')), negative) << v;
     }
 }
 
@@ -76,7 +84,7 @@ TEST(CurrencyFormat, NonFiniteAmountsReadAsZero)
     const double inf = std::numeric_limits<double>::infinity();
     EXPECT_EQ(Currency::format(std::nan("")), QStringLiteral("₵0.00"));
     EXPECT_EQ(Currency::format(inf), QStringLiteral("₵0.00"));
-    EXPECT_EQ(Currency::format(-inf), QStringLiteral("-₵0.00"));
+    EXPECT_EQ(Currency::format(-inf), QStringLiteral("₵0.00"));
 }
 
 TEST(CurrencyFormat, HugeAmountsAreWrittenInFull)
