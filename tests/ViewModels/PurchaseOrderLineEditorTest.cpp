@@ -76,8 +76,9 @@ TEST(PurchaseOrderLineEditor, GroupedThousandsAreRefusedWithTheirMessageAndSendN
         editor.setCost(c.cost);
         const auto refusal = editor.refusal();
         EXPECT_EQ(refusal.has_value(), c.refused) << c.quantity.toStdString() << " " << c.cost.toStdString();
-        if (refusal)
+        if (refusal) {
             EXPECT_EQ(*refusal, QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+        }
     }
     // A field shown as stored is never refused, whatever it reads.
     editor.reload(*line);
