@@ -11,18 +11,19 @@ class Customer;
 class Product;
 class StaffMember;
 
-// One line of the sale being rung up. Records are shared references to stored records.
+// One line of the sale being rung up. Records are shared references to stored records. Every
+// field has its default, so `CartLine{.product = p, .quantity = 2}` leaves nothing unset.
 struct CartLine {
     QUuid id = QUuid::createUuid();
     Product* product = nullptr;
     double quantity = 0;
     double lineDiscount = 0;
     // Unit price set by the cashier; none means the product's selling price.
-    std::optional<double> priceOverride;
-    QString priceApprovedBy;
-    QString priceReason;
-    std::optional<QUuid> staffID;
-    QString staffName;
+    std::optional<double> priceOverride{};
+    QString priceApprovedBy{};
+    QString priceReason{};
+    std::optional<QUuid> staffID{};
+    QString staffName{};
     double staffCommissionRate = 0;
 
     double unitPrice() const;

@@ -59,6 +59,12 @@ QString unitText(const QString& raw)
     return shortName.isEmpty() ? QStringLiteral("each") : shortName;
 }
 
+} // namespace
+
+// The import's state belongs to the header's ImportApplier, so the tables it holds cannot be
+// file-local.
+namespace ProductCSVImportTables {
+
 // Products by lower-cased code. Several products may share a key; the first one is found.
 class CodeTable {
 public:
@@ -104,6 +110,12 @@ public:
 private:
     QHash<QString, QList<Product*>> m_map;
 };
+
+} // namespace ProductCSVImportTables
+
+namespace {
+
+using ProductCSVImportTables::CodeTable;
 
 using ProductCSVService::ImportRow;
 
@@ -186,6 +198,10 @@ std::optional<ProductCSVError> readRow(const QStringList& cells, int rowNumber, 
     return std::nullopt;
 }
 
+} // namespace
+
+namespace ProductCSVImportTables {
+
 // The groups a file is checked against, with what each row's tax assignment looks up.
 struct ImportGroups {
     std::vector<TaxGroup*> groups;
@@ -197,6 +213,12 @@ struct ImportGroups {
             ratesPercent.push_back(TaxSetup::totalRate(*g) * 100);
     }
 };
+
+} // namespace ProductCSVImportTables
+
+namespace {
+
+using ProductCSVImportTables::ImportGroups;
 
 void applyTax(Product& p, const ImportRow& r, const ImportGroups& groups)
 {

@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 #include <iterator>
 
-namespace {
-
 struct CommandsFixture : ::testing::Test {
     QAction* action(const char* name) { return window.findChild<QAction*>(QString::fromLatin1(name)); }
 
@@ -18,6 +16,8 @@ struct CommandsFixture : ::testing::Test {
     QMainWindow window;
     AppCommands commands{*window.menuBar(), *h.environment, h.session, h.bus};
 };
+
+namespace {
 
 struct SaleCommand {
     const char* objectName;

@@ -22,8 +22,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
-
 struct KeyboardTill : ::testing::Test {
     CheckoutTestStore s;
     FakeMessagePresenter presenter;
@@ -86,8 +84,6 @@ struct KeyboardTill : ::testing::Test {
         return out;
     }
 };
-
-} // namespace
 
 TEST_F(KeyboardTill, ScanPaySplitCashAndCardSeeTheChangeAndStartTheNextSale)
 {

@@ -12,8 +12,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
-
 struct ApprovalSheetScreen : ::testing::Test {
     CheckoutTestStore s;
     int performed = 0;
@@ -39,8 +37,6 @@ struct ApprovalSheetScreen : ::testing::Test {
     }
     template <class T> static T* find(const QWidget& root, const char* name) { return root.findChild<T*>(QString::fromLatin1(name)); }
 };
-
-} // namespace
 
 TEST_F(ApprovalSheetScreen, AWrongPinStaysOpenAndTheRightOneApprovesOnReturn)
 {

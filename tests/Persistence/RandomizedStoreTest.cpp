@@ -2025,9 +2025,9 @@ constexpr int kShards = 8;
 constexpr int kSeedsPerShard = 25;
 constexpr int kSteps = 250;
 
-class RandomizedStore : public ::testing::TestWithParam<int> {};
-
 } // namespace
+
+class RandomizedStore : public ::testing::TestWithParam<int> {};
 
 TEST_P(RandomizedStore, MatchesAPlainModelOverRandomOperations)
 {

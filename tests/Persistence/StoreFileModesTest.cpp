@@ -29,8 +29,9 @@ TEST(StoreFileModes, ANewStoreAndTheFoldersMadeForItArePrivate)
         EXPECT_EQ(storeFileMode(QFileInfo(path).absolutePath()), 0700);
         EXPECT_EQ(storeFileMode(dir.path(QStringLiteral("Dravik"))), 0700);
         for (const char* companion : {"-journal", "-wal", "-shm"})
-            if (QFileInfo::exists(path + QLatin1String(companion)))
+            if (QFileInfo::exists(path + QLatin1String(companion))) {
                 EXPECT_EQ(storeFileMode(path + QLatin1String(companion)), 0600) << companion;
+            }
     }
 }
 

@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace {
-
 struct AccountsFixture : ::testing::Test {
     CheckoutTestStore s;
     AccountsService& accounts = s.env.accountsService();
@@ -39,8 +37,6 @@ struct AccountsFixture : ::testing::Test {
 
     QString accountFailure(const std::function<void()>& f) { return CheckoutTestStore::failure<AccountError>(f); }
 };
-
-} // namespace
 
 TEST_F(AccountsFixture, TheLedgerRunsFromCreditSalesAndPayments)
 {

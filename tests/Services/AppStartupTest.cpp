@@ -16,8 +16,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
 class AppStartupTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -25,8 +23,6 @@ protected:
         std::make_shared<QSettings>(dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
     MarketRegistry registry{settings, dir.filePath(QStringLiteral("Dravik"))};
 };
-
-} // namespace
 
 TEST_F(AppStartupTest, FirstLaunchOpensTheDefaultStoreAndTheWindowCreatesSettings)
 {

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 class AuthServiceTest : public ::testing::Test {
 protected:
     ShellTestStore store;
@@ -28,6 +26,8 @@ protected:
         }
     }
 };
+
+namespace {
 
 const QString kBadCredentials = QStringLiteral("Incorrect username or password.");
 const QString kInactive = QStringLiteral("This account has been disabled. See an admin.");

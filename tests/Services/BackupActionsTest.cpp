@@ -14,8 +14,6 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-namespace {
-
 class BackupActionsTest : public ::testing::Test {
 protected:
     TimeZoneGuard zone{"UTC"};
@@ -23,6 +21,8 @@ protected:
     BackupActionsHarness h;
     AppEnvironment& env() { return *h.environment; }
 };
+
+namespace {
 
 const QString kBackupHint = QStringLiteral("\n\nCheck that the backup folder is available (Settings > Backup & Restore), then use Back Up Now.");
 

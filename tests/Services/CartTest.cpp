@@ -9,8 +9,6 @@
 #include <limits>
 #include <memory>
 
-namespace {
-
 // Products and customers that are never stored: the cart only reads them.
 struct CartFixture : ::testing::Test {
     std::vector<std::unique_ptr<Product>> products;
@@ -28,8 +26,6 @@ struct CartFixture : ::testing::Test {
         return customers.back().get();
     }
 };
-
-} // namespace
 
 TEST_F(CartFixture, AddingTheSameProductAddsToItsLineAndRoundsOnlyThen)
 {
@@ -58,8 +54,9 @@ TEST_F(CartFixture, UpdatingAQuantityRoundsOrRemovesTheLine)
         cart.addOrIncrement(product("Rice", 10), 1);
         ASSERT_TRUE(cart.updateQuantity(cart.lines[0].id, c.quantity));
         ASSERT_EQ(cart.lines.size(), c.kept ? 1u : 0u);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_DOUBLE_EQ(cart.lines[0].quantity, c.expected);
+        }
     }
 }
 

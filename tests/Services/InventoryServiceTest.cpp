@@ -17,6 +17,8 @@ namespace {
 
 const QDateTime kNow = QDateTime(QDate(2026, 3, 14), QTime(10, 30), Qt::UTC);
 
+} // namespace
+
 class InventoryServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,8 +65,6 @@ protected:
     std::unique_ptr<InventoryService> service;
     User* user = nullptr;
 };
-
-} // namespace
 
 TEST_F(InventoryServiceTest, DeliveryAveragesTheCostAndRecordsEveryField)
 {

@@ -21,7 +21,7 @@ struct JournalTestStore : ModelTestStore {
         bool pricesIncludeTax = false;
         double unitCost = 0;
         QString productType = QStringLiteral("inventory");
-        QString taxComponents; // "label|share" lines; empty: one "Tax (rate)" component
+        QString taxComponents{}; // "label|share" lines; empty: one "Tax (rate)" component
     };
 
     Sale* sale(const QDateTime& at, const std::vector<Line>& lines, const std::vector<std::pair<QString, double>>& payments,

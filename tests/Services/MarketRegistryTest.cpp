@@ -10,6 +10,8 @@ namespace {
 
 const QDateTime kRegistryNow(QDate(2026, 2, 3), QTime(10, 20, 30, 250), Qt::UTC);
 
+} // namespace
+
 class MarketRegistryTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -30,6 +32,8 @@ protected:
         return out;
     }
 };
+
+namespace {
 
 QByteArray element(const char* id, const char* name, const QByteArray& createdAt = "760000000.5")
 {
@@ -97,7 +101,7 @@ TEST_F(MarketRegistryTest, ADamagedEntryIsSkippedAndEveryOtherStoreStays)
     EXPECT_EQ(names(), (std::vector<QString>{QStringLiteral("A"), QStringLiteral("C")}));
 
     // Data that is no array at all reads as empty.
-    for (const QByteArray data : {QByteArray("not json"), QByteArray("{}")}) {
+    for (const QByteArray& data : {QByteArray("not json"), QByteArray("{}")}) {
         setRaw(data);
         EXPECT_TRUE(registry.allMarkets().empty()) << data.toStdString();
     }

@@ -13,8 +13,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
 class ProductExport : public ::testing::Test {
 protected:
     ProductExport() : container(ModelContainer::open(dir.path(), POSSchema::all())) {}
@@ -28,8 +26,6 @@ protected:
     TempStoreDir dir;
     std::unique_ptr<ModelContainer> container;
 };
-
-} // namespace
 
 TEST(ProductCSVHeaders, FourteenColumnsInOrder)
 {

@@ -25,6 +25,8 @@ namespace {
 const QString header = QStringLiteral("SKU,Barcode,Name,Category,Cost Price,Selling Price,Tax Rate %,Stock Quantity,Reorder Level,"
                                       "Supplier,Active,Type,Unit,Tax Group\n");
 
+} // namespace
+
 class ProductImport : public ::testing::Test {
 protected:
     ProductImport()
@@ -78,8 +80,6 @@ protected:
     TaxGroup* standard = nullptr;
     TaxGroup* vatOnly = nullptr;
 };
-
-} // namespace
 
 TEST_F(ProductImport, ExportedFileEditedAndImportedUpdatesProductsFoundBySkuOrBarcode)
 {

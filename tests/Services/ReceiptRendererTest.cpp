@@ -204,8 +204,9 @@ TEST(ReceiptRenderer, PageSizesFollowTheRows)
         double rows = 0;
         for (const RRow& row : ReceiptRenderer::layout(r)) {
             const double h = ReceiptRenderer::rowHeight(row, size.width() - 28);
-            if (row.kind != RRow::Kind::spacer)
+            if (row.kind != RRow::Kind::spacer) {
                 EXPECT_GE(h, 15);
+            }
             rows += h;
         }
         EXPECT_DOUBLE_EQ(size.height(), 16 + rows + 16);

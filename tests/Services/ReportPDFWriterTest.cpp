@@ -22,6 +22,8 @@ ReportHeading pdfHeading(std::optional<QString> period = std::nullopt)
     return h;
 }
 
+} // namespace
+
 class ReportPDFWriter : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,6 +42,8 @@ protected:
 
     QTemporaryDir dir;
 };
+
+namespace {
 
 // Rows of one product and an amount, numbered so each is found again.
 std::vector<QStringList> numberedRows(int count)
@@ -116,8 +120,9 @@ TEST_F(ReportPDFWriter, ManyRowsGoOverPagesWithTheHeaderRepeated)
     EXPECT_NEAR(pdf.find("Product", 1)[0].yMin, 60, 2);
     // No row reaches into the footer.
     for (const PdfWord& w : pdf.words) {
-        if (w.text.startsWith(QStringLiteral("Item")))
+        if (w.text.startsWith(QStringLiteral("Item"))) {
             EXPECT_LE(w.yMax, 792 - 64 + 1) << w.text.toStdString();
+        }
     }
 }
 
@@ -195,8 +200,9 @@ TEST_F(ReportPDFWriter, ARowTallerThanAPageContinuesOnTheNextPages)
         EXPECT_LE(w.yMax, pdf.pageSizes[w.page].height() - 64 + 1) << i;
         // In reading order: down the page, then on at the top of the next.
         EXPECT_TRUE(w.page > previousPage || (w.page == previousPage && w.yMin > previousY)) << i;
-        if (w.page > previousPage)
+        if (w.page > previousPage) {
             EXPECT_GT(w.yMin, 60) << i;  // below the repeated header row
+        }
         previousPage = w.page;
         previousY = w.yMin;
     }

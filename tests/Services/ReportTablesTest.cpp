@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 class ReportTablesTest : public ::testing::Test {
 protected:
     ReportTestStore store;
@@ -28,6 +26,8 @@ protected:
         return in;
     }
 };
+
+namespace {
 
 QStringList column(const TextTable& t, int c)
 {

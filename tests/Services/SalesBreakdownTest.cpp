@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 class SalesBreakdownTest : public ::testing::Test {
 protected:
     ReportTestStore store;
@@ -22,8 +20,6 @@ protected:
         return line;
     }
 };
-
-} // namespace
 
 TEST_F(SalesBreakdownTest, ARefundTakesBackItsShareOfTheProductRow)
 {
@@ -154,8 +150,9 @@ TEST_F(SalesBreakdownTest, TaxSumsAreRoundedOnceAndTinyUntaxedRemaindersVanish)
         local.addLine(s, nullptr, 1, c.untaxedNet);
         const auto rows = ReportCalculator::taxByTax(local.sales);
         ASSERT_EQ(rows.size(), c.hasRow ? 1u : 0u) << c.untaxedNet;
-        if (c.hasRow)
+        if (c.hasRow) {
             EXPECT_DOUBLE_EQ(rows[0].taxable, c.taxable);
+        }
     }
     Sale* a = store.addSale(reportMarch(3), 0);
     a->setTaxTotal(1.004);

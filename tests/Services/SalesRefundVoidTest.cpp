@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 // Five units of 10.00 with 5.00 off the line: one unit costs 9.00 before tax.
 struct RefundFixture : ::testing::Test {
     CheckoutTestStore s;
@@ -36,8 +34,6 @@ struct RefundFixture : ::testing::Test {
     }
     QString refundFailure(const std::function<void()>& f) { return CheckoutTestStore::failure<SalesError>(f); }
 };
-
-} // namespace
 
 TEST_F(RefundFixture, RefundsTaxExclusiveLinesAtThePricePaid)
 {

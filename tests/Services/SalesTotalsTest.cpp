@@ -6,14 +6,10 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
-namespace {
-
 class SalesTotalsTest : public ::testing::Test {
 protected:
     ReportTestStore store;
 };
-
-} // namespace
 
 TEST_F(SalesTotalsTest, CountedDropsExactlyTheVoidedSales)
 {

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 struct StaffFixture : ::testing::Test {
     CheckoutTestStore s;
     StaffService& staff = s.env.staffService();
@@ -33,6 +31,8 @@ struct StaffFixture : ::testing::Test {
     }
     QString staffFailure(const std::function<void()>& f) { return CheckoutTestStore::failure<StaffError>(f); }
 };
+
+namespace {
 
 QDateTime at(int hour, int minute) { return QDateTime(QDate(2026, 3, 2), QTime(hour, minute), Qt::LocalTime); }
 

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 class StockReportTest : public ::testing::Test {
 protected:
     Product* product(const QString& name, double stock, double cost, double reorder = 5, const QString& typeRaw = "inventory",
@@ -31,8 +29,6 @@ protected:
     std::unique_ptr<ModelContainer> container = ModelContainer::open(dir.path(), POSSchema::all());
     ModelContext& ctx = container->mainContext();
 };
-
-} // namespace
 
 TEST_F(StockReportTest, OnlyStockedProductsTakePart)
 {

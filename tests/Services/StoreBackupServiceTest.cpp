@@ -14,8 +14,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-namespace {
-
 class StoreBackupServiceTest : public ::testing::Test {
 protected:
     FixedClock clock{kBackupNow};
@@ -64,6 +62,8 @@ protected:
 
     QString lastMessage;
 };
+
+namespace {
 
 long backupMaxRssKb()
 {
@@ -253,8 +253,9 @@ TEST_F(StoreBackupServiceTest, ReadingChecksTheArchiveThePlatformAndTheManifest)
             continue;
         }
         EXPECT_EQ(backupErrorOf([&] { StoreBackupService::read(path); }), *c.kind) << c.what;
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(lastMessage, c.message) << c.what;
+        }
     }
     // A manifest that is no JSON object.
     const QString array = store.dir.filePath(QStringLiteral("array.mvtbackup"));
@@ -392,8 +393,9 @@ TEST_F(StoreBackupServiceTest, EveryFailedStepOfABackupIsReportedAndLeavesNoBack
         // Whatever is left in the folder reads back in full; the working file is gone.
         for (const QString& name : store.folderEntries(store.backupFolder())) {
             EXPECT_FALSE(name.endsWith(QStringLiteral(".partial"))) << c.what.toStdString();
-            if (!sound.contains(name))
+            if (!sound.contains(name)) {
                 EXPECT_NO_THROW(ZipArchive::verify(QDir(store.backupFolder()).filePath(name))) << c.what.toStdString();
+            }
         }
         EXPECT_TRUE(store.temp.leftovers().isEmpty()) << c.what.toStdString();
     }

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 class StoreMaintenanceTest : public ::testing::Test {
 protected:
     ModelContext& ctx() { return container->mainContext(); }
@@ -55,8 +53,6 @@ protected:
     TempStoreDir dir;
     std::unique_ptr<ModelContainer> container = ModelContainer::open(dir.path(), POSSchema::all());
 };
-
-} // namespace
 
 TEST_F(StoreMaintenanceTest, StoreWithoutSettingsIsLeftAlone)
 {

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 class TaxSetupTest : public ::testing::Test {
 protected:
     ModelContext& ctx() { return container->mainContext(); }
@@ -37,8 +35,6 @@ protected:
     TempStoreDir dir;
     std::unique_ptr<ModelContainer> container = ModelContainer::open(dir.path(), POSSchema::all());
 };
-
-} // namespace
 
 TEST_F(TaxSetupTest, NewStoreGetsTheDefaultTaxesAndStandardGroup)
 {

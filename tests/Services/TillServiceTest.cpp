@@ -14,6 +14,8 @@ namespace {
 
 QString tillFailure(const std::function<void()>& f) { return CheckoutTestStore::failure<TillError>(f); }
 
+} // namespace
+
 // A store whose shift the test opens itself.
 struct TillFixture : ::testing::Test {
     CheckoutTestStore s;
@@ -37,8 +39,6 @@ struct TillFixture : ::testing::Test {
         return sale;
     }
 };
-
-} // namespace
 
 TEST_F(TillFixture, OpensOneShiftForTheWholeStore)
 {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 struct TaxCase {
     const char* name;
     std::vector<TaxCalculator::LineInput> lines;
@@ -14,8 +12,6 @@ struct TaxCase {
 };
 
 class TaxCalculatorTable : public ::testing::TestWithParam<TaxCase> {};
-
-} // namespace
 
 TEST_P(TaxCalculatorTable, WorksOutLinesAndTotals)
 {

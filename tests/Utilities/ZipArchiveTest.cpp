@@ -109,6 +109,8 @@ QByteArray foreignArchive(const std::vector<ForeignMember>& members, const QByte
     return out + central + end + comment;
 }
 
+} // namespace
+
 class ZipArchiveTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -125,6 +127,8 @@ protected:
         return ZipArchiveError::Kind::beyondLimits;
     }
 };
+
+namespace {
 
 const QByteArray kZipText = QByteArray("Merovant keeps the whole store in one file. ").repeated(400);
 

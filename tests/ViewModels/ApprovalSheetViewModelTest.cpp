@@ -6,8 +6,6 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace {
-
 // A store whose administrator has the PIN 1234, and a request that counts its runs.
 struct ApprovalSheetFixture : ::testing::Test {
     CheckoutTestStore s;
@@ -35,8 +33,6 @@ struct ApprovalSheetFixture : ::testing::Test {
         return r;
     }
 };
-
-} // namespace
 
 TEST_F(ApprovalSheetFixture, AMissingReasonIsReportedBeforeThePin)
 {

@@ -42,10 +42,11 @@ TEST(BackupSettingsModel, FolderRowsFollowTheChosenFolder)
         EXPECT_EQ(m.folderInUse(), c.inUse) << c.stored.toStdString();
         EXPECT_TRUE(m.canUseDefault());
         EXPECT_EQ(m.folderWarning().has_value(), c.warns) << c.stored.toStdString();
-        if (c.warns)
+        if (c.warns) {
             EXPECT_EQ(*m.folderWarning(), QStringLiteral("The backup folder \"%1\" can't be reached — is the USB drive plugged in? Until it "
                                                          "is, backups are saved in \"%2\".")
                                               .arg(usb, fallback));
+        }
     }
     m.useDefault();
     EXPECT_EQ(h.settings()->backupFolderPath(), QString());

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 // The cashier signed in, default settings (discounts over 10 % and price changes need a PIN).
 struct CartPanelFixture : ::testing::Test {
     CheckoutTestStore s;
@@ -43,8 +41,6 @@ struct CartPanelFixture : ::testing::Test {
             request.onCancel();
     }
 };
-
-} // namespace
 
 TEST_F(CartPanelFixture, HeaderTexts)
 {

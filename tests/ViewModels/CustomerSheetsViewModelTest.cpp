@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-namespace {
-
 struct CustomerSheetsFixture : ::testing::Test {
     CheckoutTestStore s;
     Customer* kofi = s.customer("Kofi", 20);
@@ -24,8 +22,6 @@ struct CustomerSheetsFixture : ::testing::Test {
         s.ctx.save();
     }
 };
-
-} // namespace
 
 TEST(ReceivePaymentAmount, ReadsCommasAsDecimalPointsButNotAsGrouping)
 {

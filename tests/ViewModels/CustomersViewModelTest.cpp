@@ -13,8 +13,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
-
 struct CustomersFixture : ::testing::Test {
     CheckoutTestStore s;
     CustomersViewModel vm{&s.env, &s.session};
@@ -36,8 +34,6 @@ struct CustomersFixture : ::testing::Test {
     }
     QStringList listed() const { return names(vm.filtered()); }
 };
-
-} // namespace
 
 TEST_F(CustomersFixture, SearchByNameEmailIgnoringCaseAndPhoneAsStored)
 {

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 class DashboardViewModelTest : public ::testing::Test {
 protected:
     ReportScreenStore store;
@@ -31,8 +29,6 @@ protected:
         store.ctx.flushChangeNotifications();
     }
 };
-
-} // namespace
 
 TEST_F(DashboardViewModelTest, AQuietDayShowsZerosAndNoTill)
 {

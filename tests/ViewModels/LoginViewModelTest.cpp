@@ -10,8 +10,6 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace {
-
 class LoginViewModelTest : public ::testing::Test {
 protected:
     ShellTestStore store;
@@ -26,8 +24,6 @@ protected:
                                            QStringLiteral("0123"));
     }
 };
-
-} // namespace
 
 TEST_F(LoginViewModelTest, EmptyFieldsGiveTheCredentialsMessage)
 {

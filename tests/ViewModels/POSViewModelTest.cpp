@@ -13,8 +13,6 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace {
-
 struct POSFixture : ::testing::Test {
     CheckoutTestStore s;
     POSViewModel vm;
@@ -28,8 +26,6 @@ struct POSFixture : ::testing::Test {
         return p;
     }
 };
-
-} // namespace
 
 TEST_F(POSFixture, FiltersTheGridByCategoryAndSearchText)
 {

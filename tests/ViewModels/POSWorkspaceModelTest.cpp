@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 struct WorkspaceModelFixture : ::testing::Test {
     CheckoutTestStore s;
     FakeCashDrawer drawer;
@@ -34,8 +32,6 @@ struct WorkspaceModelFixture : ::testing::Test {
             vm.addToCart(rice);
     }
 };
-
-} // namespace
 
 TEST_F(WorkspaceModelFixture, AfterASaleTheDrawerAndThePrinterFollowTheSettings)
 {

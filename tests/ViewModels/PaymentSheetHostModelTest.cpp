@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 struct PaymentHostFixture : ::testing::Test {
     CheckoutTestStore s;
     POSViewModel vm;
@@ -32,8 +30,6 @@ struct PaymentHostFixture : ::testing::Test {
         vm.setCart(cart);
     }
 };
-
-} // namespace
 
 TEST_F(PaymentHostFixture, TheSheetIsGivenTheCartAsItStandsNow)
 {

@@ -9,8 +9,6 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-namespace {
-
 struct ProductBrowserFixture : ::testing::Test {
     CheckoutTestStore s;
     POSViewModel vm;
@@ -28,8 +26,6 @@ struct ProductBrowserFixture : ::testing::Test {
         return out;
     }
 };
-
-} // namespace
 
 TEST_F(ProductBrowserFixture, TileTextsAndTheLowStockTooltip)
 {

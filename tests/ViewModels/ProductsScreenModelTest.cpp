@@ -436,8 +436,9 @@ TEST(ProductsScreenModel, ANewProductNobodyFilledInIsRemovedWhenClosed)
         case Close::leaveScreen: f.screen.commitPendingCostChange(); break;
         case Close::newProduct: f.screen.newProduct(std::nullopt); break;
         }
-        if (close == Close::leaveScreen)
+        if (close == Close::leaveScreen) {
             EXPECT_EQ(f.screen.selectedProductID(), std::nullopt) << kind;
+        }
         EXPECT_EQ(f.store.ctx.first(FetchDescriptor<Product>{}.where("id", Value(draftId))), nullptr) << kind;
 
         // A later, unrelated save does not write it.

@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 class ProductsFilters : public ::testing::Test {
 protected:
     ProductsFilters() : container(ModelContainer::open(dir.path(), POSSchema::all())) {}
@@ -29,8 +27,6 @@ protected:
     TempStoreDir dir;
     std::unique_ptr<ModelContainer> container;
 };
-
-} // namespace
 
 TEST_F(ProductsFilters, AllOffReturnsInputUnchanged)
 {
@@ -162,15 +158,11 @@ TEST_F(ProductsFilters, SettersAnnounceOnlyRealChanges)
     EXPECT_EQ(any.count(), 5);
 }
 
-namespace {
-
 class ProductDrafts : public ProductsFilters {
 protected:
     ProductDrafts() : clock(QDateTime(QDate(2025, 2, 1), QTime(10, 0), Qt::UTC)) {}
     FixedClock clock;
 };
-
-} // namespace
 
 TEST_F(ProductDrafts, FollowsTheTypeAndTheStoreDefaults)
 {

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 // A sale of 5 rice at 10.00 (5.00 off the line, 15 % tax on top) and 2.5 kg of beef at 40.00.
 struct RefundScreenModel : ::testing::Test {
     CheckoutTestStore s;
@@ -37,8 +35,6 @@ struct RefundScreenModel : ::testing::Test {
     bool process(User* approver = nullptr) { return vm.processRefund(s.env, s.session, approver); }
     QString error() const { return vm.errorMessage().value_or(QString()); }
 };
-
-} // namespace
 
 TEST_F(RefundScreenModel, FindsTheSaleByItsExactReceiptNumber)
 {

@@ -8,15 +8,11 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace {
-
 class ReportsViewModelTest : public ::testing::Test {
 protected:
     ReportScreenStore store;
     ReportsViewModel vm{&store.env, &store.session};
 };
-
-} // namespace
 
 TEST_F(ReportsViewModelTest, StartsWithTodaysEndOfDayAndAWeekForPeriods)
 {

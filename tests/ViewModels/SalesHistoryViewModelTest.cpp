@@ -8,8 +8,6 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace {
-
 struct SalesHistoryModel : ::testing::Test {
     CheckoutTestStore s;
     Product* tea = nullptr;
@@ -40,8 +38,6 @@ struct SalesHistoryModel : ::testing::Test {
         return out;
     }
 };
-
-} // namespace
 
 TEST_F(SalesHistoryModel, ThePeriodIsWholeDaysHalfOpenAndNewestFirst)
 {
@@ -158,8 +154,9 @@ TEST_F(SalesHistoryModel, BadgesAndAmounts)
         sale->setTotal(c.total);
         const auto row = SalesHistoryViewModel::rowText(*sale);
         EXPECT_EQ(row.badge, c.badge) << c.status.toStdString();
-        if (!c.badge.isEmpty())
+        if (!c.badge.isEmpty()) {
             EXPECT_EQ(row.badgeColor, c.color) << c.status.toStdString();
+        }
         EXPECT_EQ(row.struckThrough, c.struck) << c.status.toStdString();
         EXPECT_EQ(row.negative, c.negative) << c.status.toStdString();
         EXPECT_EQ(row.amount, c.amount) << c.status.toStdString();

@@ -99,8 +99,9 @@ TEST(TaxesSettingsModel, RateEntry)
         EXPECT_DOUBLE_EQ(vat->rate(), c.storedRate) << c.typed.toStdString();
         EXPECT_EQ(TaxesSettingsModel::rateText(*vat, f.locale), c.shown) << c.typed.toStdString();
         EXPECT_EQ(f.editor.errorMessage().has_value(), c.refused) << c.typed.toStdString();
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(*f.editor.errorMessage(), TaxesSettingsModel::rateMessage());
+        }
         // The products' stored rate follows the group at once.
         EXPECT_DOUBLE_EQ(soap->taxRate(), 0.05 + c.storedRate) << c.typed.toStdString();
         EXPECT_FALSE(f.ctx.hasChanges());

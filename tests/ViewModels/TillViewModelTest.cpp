@@ -10,8 +10,6 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace {
-
 // The real end-of-day backup, into a documents folder of the test's own.
 struct TillVMFixture : ::testing::Test {
     CheckoutTestStore s;
@@ -36,8 +34,6 @@ struct TillVMFixture : ::testing::Test {
     QString backupFolder() const { return StoreBackupService::defaultFolder(documents); }
     qsizetype backups() const { return QDir(backupFolder()).entryList({QStringLiteral("*.mvtbackup")}, QDir::Files).size(); }
 };
-
-} // namespace
 
 TEST_F(TillVMFixture, StartsWithTheDefaultFloatAndNoMessages)
 {

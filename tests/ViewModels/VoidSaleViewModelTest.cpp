@@ -10,8 +10,6 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-namespace {
-
 struct VoidSheetModel : ::testing::Test {
     CheckoutTestStore s;
     FakeCashDrawer drawer;
@@ -42,8 +40,6 @@ struct VoidSheetModel : ::testing::Test {
     }
     int audits() { return s.ctx.count<AuditEntry>(); }
 };
-
-} // namespace
 
 TEST_F(VoidSheetModel, TheConsequencesFollowTheTendersAndPoints)
 {

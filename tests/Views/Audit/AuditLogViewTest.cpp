@@ -16,8 +16,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
-
 class AuditFakeDesktop : public FileDialogs, public MessagePresenter {
 public:
     std::optional<QString> saveTo;
@@ -59,8 +57,6 @@ struct AuditScreenFixture : ::testing::Test {
         return out;
     }
 };
-
-} // namespace
 
 TEST_F(AuditScreenFixture, ListsTheEntriesOfTheLastWeekAndFollowsNewOnes)
 {

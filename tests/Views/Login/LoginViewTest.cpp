@@ -11,8 +11,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace {
-
 struct SignInFixture : ::testing::Test {
     void SetUp() override
     {
@@ -24,8 +22,6 @@ struct SignInFixture : ::testing::Test {
     ShellHarness h;
     User* admin = nullptr;
 };
-
-} // namespace
 
 TEST_F(SignInFixture, WrongPasswordShowsTheMessageThenTheRightOneOpensTheNavigation)
 {

@@ -9,8 +9,6 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-namespace {
-
 struct NavigationFixture : ::testing::Test {
     void SetUp() override { SectionScreens::clear(); }
     void TearDown() override { SectionScreens::clear(); }
@@ -37,6 +35,8 @@ struct NavigationFixture : ::testing::Test {
     ShellHarness h;
     int count = 0;
 };
+
+namespace {
 
 const QStringList kAllSections{"Dashboard", "POS Workspace", "Appointments", "Products", "Inventory",
                                "Purchase Orders", "Suppliers", "Customers", "Staff", "Sales History",

@@ -9,8 +9,6 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
-namespace {
-
 struct RootViewFixture : ::testing::Test {
     void SetUp() override
     {
@@ -28,8 +26,6 @@ struct RootViewFixture : ::testing::Test {
     QPointer<QDialog> lastSheet;
     int sheetsMade = 0;
 };
-
-} // namespace
 
 TEST_F(RootViewFixture, ContentFollowsTheAccountsAndTheSignedInUser)
 {

@@ -38,8 +38,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-namespace {
-
 // The cashier at an open till with Rice (barcode 111, ₵10) and Oil (barcode 222, ₵200); the
 // administrator's PIN is 1234. The workspace is on show at 1280×800.
 struct WorkspaceScreen : ::testing::Test {
@@ -121,8 +119,6 @@ struct WorkspaceScreen : ::testing::Test {
         return nullptr;
     }
 };
-
-} // namespace
 
 TEST_F(WorkspaceScreen, TheClosedTillShowsOnlyItsNoticeButStillAlerts)
 {

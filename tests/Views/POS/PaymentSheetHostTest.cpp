@@ -17,8 +17,6 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-namespace {
-
 struct PaymentSheetScreen : ::testing::Test {
     CheckoutTestStore s;
     FakeBackupPlatform alerts;
@@ -70,8 +68,6 @@ struct PaymentSheetScreen : ::testing::Test {
     QLineEdit* rowField(int row, const char* name) const { return splitRows()[row]->findChild<QLineEdit*>(QString::fromLatin1(name)); }
     ApprovalSheet* approval() const { return host->findChild<ApprovalSheet*>(); }
 };
-
-} // namespace
 
 TEST_F(PaymentSheetScreen, CashTakenWithTheKeyboardShowsTheChangeAndHandsThePaymentOver)
 {

@@ -17,8 +17,6 @@
 #include <QToolTip>
 #include <gtest/gtest.h>
 
-namespace {
-
 struct ProductBrowserScreen : ::testing::Test {
     CheckoutTestStore s;
     POSViewModel vm;
@@ -64,8 +62,6 @@ struct ProductBrowserScreen : ::testing::Test {
         QCoreApplication::processEvents();
     }
 };
-
-} // namespace
 
 TEST_F(ProductBrowserScreen, TypingNarrowsTheGridAndTheClearButtonEmptiesIt)
 {

@@ -11,8 +11,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
-
 struct QuantitySheetScreen : ::testing::Test {
     CheckoutTestStore s;
     Product* rice = s.product(QStringLiteral("Rice"), 12, 100, 0, ProductType::inventory, SellingUnit::kg);
@@ -20,8 +18,6 @@ struct QuantitySheetScreen : ::testing::Test {
     template <class T> static T* find(const QWidget& root, const char* name) { return root.findChild<T*>(QString::fromLatin1(name)); }
     static QString label(const QWidget& root, const char* name) { return find<QLabel>(root, name)->text(); }
 };
-
-} // namespace
 
 TEST_F(QuantitySheetScreen, AddingAWeighedProductConfirmsOnceWithReturn)
 {

@@ -24,8 +24,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
-
 // A cashier at an open till with a sale of 5 rice (10.00 each, 5.00 off, 15 % tax) and 2.5 kg of
 // beef at 40.00; receipts print on a fake printer, the drawer is a fake.
 struct SalesScreens : ::testing::Test {
@@ -68,8 +66,6 @@ struct SalesScreens : ::testing::Test {
         settle();
     }
 };
-
-} // namespace
 
 TEST_F(SalesScreens, RefundsPartOfASaleByTheKeyboard)
 {

@@ -17,8 +17,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
-
 // A store without a shift, the cashier signed in, and the till screen on show.
 struct TillScreenFixture : ::testing::Test {
     CheckoutTestStore s;
@@ -62,8 +60,6 @@ struct TillScreenFixture : ::testing::Test {
         return out;
     }
 };
-
-} // namespace
 
 TEST_F(TillScreenFixture, AStoreWithoutShiftsOffersToOpenTheTill)
 {
