@@ -11,6 +11,7 @@ QString salesErrorText(SalesError::Kind kind)
     switch (kind) {
     case K::emptyCart: return QStringLiteral("Cannot complete a sale with an empty cart.");
     case K::noOpenTillShift: return QStringLiteral("Open a till shift before taking payments.");
+    case K::cashRefundNeedsOpenTill: return QStringLiteral("Open a till shift before giving a cash refund.");
     case K::missingPayment: return QStringLiteral("Add at least one payment method before completing the sale.");
     case K::saleNotFound: return QStringLiteral("Could not find the original sale for that receipt number.");
     case K::nothingSelectedToReturn: return QStringLiteral("Select at least one item and quantity to refund.");

@@ -12,6 +12,7 @@ public:
         returnExceedsPurchased,
         emptyCart,
         noOpenTillShift,
+        cashRefundNeedsOpenTill,
         missingPayment,
         saleNotFound,
         nothingSelectedToReturn,

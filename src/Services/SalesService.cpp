@@ -374,6 +374,13 @@ double SalesService::refundAmount(const std::vector<RefundItem>& items)
 Sale* SalesService::refund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier, TillShift* tillShift,
                            PaymentMethodType refundMethod, AppSettings& settings, const User* approvedBy)
 {
+    const std::vector<RefundItem> rounded = checkedRefund(original, items, refundMethod, tillShift);
+    return writeRefund(original, rounded, reason, cashier, tillShift, refundMethod, settings, approvedBy);
+}
+
+std::vector<RefundItem> SalesService::checkedRefund(const Sale& original, const std::vector<RefundItem>& items, PaymentMethodType refundMethod,
+                                                    const TillShift* tillShift)
+{
     QSet<const SaleItem*> listed;
     std::vector<RefundItem> rounded;
     for (const RefundItem& r : items) {
@@ -395,7 +402,7 @@ Sale* SalesService::refund(Sale& original, const std::vector<RefundItem>& items,
         throw AccountError(AccountError::Kind::needsCustomer);
     // Cash paid back comes out of a drawer, so a shift must be open to count it against.
     if (refundMethod == PaymentMethodType::cash && !isOpenShift(tillShift))
-        throw SalesError(SalesError::Kind::noOpenTillShift);
+        throw SalesError(SalesError::Kind::cashRefundNeedsOpenTill);
     for (const RefundItem& r : rounded) {
         if (!(r.quantity > 0))
             continue;
@@ -403,7 +410,7 @@ Sale* SalesService::refund(Sale& original, const std::vector<RefundItem>& items,
         if (r.quantity > remaining)
             throw SalesError::returnExceedsPurchased(r.item->productNameSnapshot(), remaining);
     }
-    return writeRefund(original, rounded, reason, cashier, tillShift, refundMethod, settings, approvedBy);
+    return rounded;
 }
 
 Sale* SalesService::writeRefund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier,

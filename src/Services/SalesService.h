@@ -66,6 +66,10 @@ public:
     // its audit entry naming the approving administrator (none when nobody approved), saved together.
     Sale* refund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier, TillShift* tillShift,
                  PaymentMethodType refundMethod, AppSettings& settings, const User* approvedBy = nullptr);
+    // Throws the first reason a refund of these quantities cannot be written, before anything is
+    // asked or written; gives the quantities rounded to three places.
+    static std::vector<RefundItem> checkedRefund(const Sale& original, const std::vector<RefundItem>& items, PaymentMethodType refundMethod,
+                                                 const TillShift* tillShift);
     // The money a refund of these quantities gives back, positive, rounded to cents.
     static double refundAmount(const std::vector<RefundItem>& items);
     // The taxable amount and the tax of returning `quantity` of a line.

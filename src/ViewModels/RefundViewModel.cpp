@@ -150,6 +150,20 @@ QString RefundViewModel::approvalSummary() const
         + PaymentMethodTypes::title(m_refundMethod) + QStringLiteral(").");
 }
 
+bool RefundViewModel::readyForApproval(const SessionStore& session)
+{
+    if (!m_foundSale || !session.settings())
+        return false;
+    try {
+        SalesService::checkedRefund(*m_foundSale, selectedEntries(), m_refundMethod, session.currentTillShift());
+    } catch (const DravikError& e) {
+        setError(e.message());
+        emit changed();
+        return false;
+    }
+    return true;
+}
+
 bool RefundViewModel::processRefund(AppEnvironment& environment, SessionStore& session, User* approvedBy)
 {
     if (!m_foundSale || !session.settings())

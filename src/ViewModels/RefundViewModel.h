@@ -65,6 +65,9 @@ public:
     // "Refund ₵12.50 on INV-20260921-0007 (Cash)."
     QString approvalSummary() const;
 
+    // Runs the refund's checks (cash needs an open till among them) before an administrator is
+    // asked to approve it: false, with the message, when the refund could not go ahead anyway.
+    bool readyForApproval(const SessionStore& session);
     // Checks and writes the refund through the sales service; a failure ends in the message and
     // leaves the form as it was. True when this call wrote a refund (then `completedRefund`).
     bool processRefund(AppEnvironment& environment, SessionStore& session, User* approvedBy);

@@ -121,7 +121,7 @@ TEST_F(RefundFixture, RefusesBeforeWriting)
     EXPECT_EQ(refundFailure([&] {
                   s.sales().refund(*original, {{line(), 1}}, QString(), s.cashier, nullptr, PaymentMethodType::cash, *s.settings);
               }),
-              QStringLiteral("Open a till shift before taking payments."));
+              QStringLiteral("Open a till shift before giving a cash refund."));
     EXPECT_EQ(s.ctx.count<Sale>(), sales);
     EXPECT_DOUBLE_EQ(line()->returnedQuantity(), 0);
     EXPECT_NE(s.sales().refund(*original, {{line(), 1}}, QString(), s.cashier, nullptr, PaymentMethodType::card, *s.settings), nullptr);

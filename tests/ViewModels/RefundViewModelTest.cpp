@@ -132,7 +132,7 @@ TEST_F(RefundScreenModel, RefusalsKeepTheFormAndWriteNothing)
     vm.setReturnQuantity(*riceLine(), 1);
     vm.setRefundMethod(PaymentMethodType::cash);
     EXPECT_FALSE(process());
-    EXPECT_EQ(error(), QStringLiteral("Open a till shift before taking payments."));
+    EXPECT_EQ(error(), QStringLiteral("Open a till shift before giving a cash refund."));
     EXPECT_EQ(s.ctx.count<Sale>(), sales);
     EXPECT_DOUBLE_EQ(riceLine()->returnedQuantity(), 0);
 
@@ -150,6 +150,26 @@ TEST_F(RefundScreenModel, RefusalsKeepTheFormAndWriteNothing)
     EXPECT_TRUE(process());
     EXPECT_FALSE(vm.errorMessage());
     EXPECT_EQ(original->items()[0]->returnedQuantity(), 5);
+}
+
+TEST_F(RefundScreenModel, ARefundThatWouldBeRefusedIsRefusedBeforeAnyApproval)
+{
+    find(original->invoiceNumber());
+    const int sales = s.ctx.count<Sale>();
+    s.session.setCurrentTillShift(nullptr);
+    vm.setReturnQuantity(*riceLine(), 1);
+    EXPECT_FALSE(vm.readyForApproval(s.session));
+    EXPECT_EQ(error(), QStringLiteral("Open a till shift before giving a cash refund."));
+    EXPECT_EQ(vm.foundSale(), original);
+    EXPECT_EQ(s.ctx.count<Sale>(), sales);
+
+    // Nothing but cash needs the drawer.
+    vm.setRefundMethod(PaymentMethodType::card);
+    EXPECT_TRUE(vm.readyForApproval(s.session));
+    vm.setReturnQuantity(*riceLine(), 6);
+    EXPECT_FALSE(vm.readyForApproval(s.session));
+    EXPECT_EQ(error(), QStringLiteral("Cannot return more of Rice than the 5 still eligible."));
+    EXPECT_EQ(s.ctx.count<Sale>(), sales);
 }
 
 TEST_F(RefundScreenModel, AFailedAttemptAfterARefundDoesNotOfferItsReceiptAgain)

@@ -159,6 +159,9 @@ void RefundView::processRefund()
     if (!m_environment || !m_viewModel->canProcess())
         return;
     if (RefundViewModel::needsApproval(m_session) && m_viewModel->foundSale()) {
+        // An administrator is not asked to approve what would be refused anyway.
+        if (!m_viewModel->readyForApproval(m_session))
+            return;
         ApprovalRequest request;
         request.action = AuditAction::refund;
         request.summary = m_viewModel->approvalSummary();

@@ -149,6 +149,28 @@ TEST_F(SalesScreens, ARefundNeedingApprovalRunsAfterTheAdministratorsPin)
     view.receiptSheet()->reject();
 }
 
+TEST_F(SalesScreens, ACashRefundWithNoTillOpenIsRefusedBeforeTheAdministratorIsAsked)
+{
+    s.settings->setApproveRefunds(true);
+    s.ctx.save();
+    s.session.setCurrentTillShift(nullptr);
+    RefundView view(&s.env, s.session);
+    show(view);
+    QTest::keyClicks(find<QLineEdit>(view, "receiptNumberField"), sale->invoiceNumber());
+    QTest::mouseClick(find<QPushButton>(view, "findSaleButton"), Qt::LeftButton);
+    find<QDoubleSpinBox>(view, "refundQuantityStepper")->setValue(1);
+    QTest::mouseClick(find<QPushButton>(view, "processRefundButton"), Qt::LeftButton);
+    EXPECT_EQ(approvalOver(view), nullptr);
+    EXPECT_EQ(find<MessageLabel>(view, "refundErrorLabel")->message(), QStringLiteral("Open a till shift before giving a cash refund."));
+
+    // A card refund needs no drawer: the administrator is asked.
+    view.viewModel().setRefundMethod(PaymentMethodType::card);
+    QTest::mouseClick(find<QPushButton>(view, "processRefundButton"), Qt::LeftButton);
+    ApprovalSheet* approval = approvalOver(view);
+    ASSERT_NE(approval, nullptr);
+    approval->reject();
+}
+
 TEST_F(SalesScreens, FindsASaleInHistoryByReceiptNumberAndReprintsItsReceipt)
 {
     s.clock.advanceSeconds(60);
