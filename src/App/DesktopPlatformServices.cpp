@@ -100,9 +100,15 @@ void DesktopPlatformServices::showMessage(const QString& title, const QString& m
 
 bool DesktopPlatformServices::confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive)
 {
+    return confirm(title, message, confirmLabel, destructive, QString());
+}
+
+bool DesktopPlatformServices::confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive,
+                                      const QString& cancelLabel)
+{
     QMessageBox box(destructive ? QMessageBox::Warning : QMessageBox::Question, title, message, QMessageBox::NoButton, m_parent);
     QPushButton* ok = box.addButton(confirmLabel, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    QPushButton* cancel = cancelLabel.isEmpty() ? box.addButton(QMessageBox::Cancel) : box.addButton(cancelLabel, QMessageBox::RejectRole);
     // A destructive choice is never the default: Return cancels it.
     box.setDefaultButton(destructive ? cancel : ok);
     box.setEscapeButton(cancel);

@@ -32,6 +32,8 @@ public:
 
     void showMessage(const QString& title, const QString& message) override;
     bool confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive) override;
+    bool confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive,
+                 const QString& cancelLabel) override;
 
     bool open(const QUrl& url) override;
 

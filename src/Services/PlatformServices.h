@@ -60,6 +60,13 @@ public:
     virtual void showMessage(const QString& title, const QString& message) = 0;
     // True when the user chose the confirming button.
     virtual bool confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive) = 0;
+    // The same, with the declining button's own title ("Keep Order"); empty gives the usual "Cancel".
+    virtual bool confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive,
+                         const QString& cancelLabel)
+    {
+        (void)cancelLabel;
+        return confirm(title, message, confirmLabel, destructive);
+    }
 };
 
 class UrlOpener {

@@ -138,18 +138,25 @@ public:
     bool opens = true;
 };
 
-// Records the messages shown and the questions asked, as "title: message"; every question is
-// answered no unless `answer` says otherwise.
+// Records the messages shown and the questions asked, as "title: message", with each question's
+// two buttons as "confirm / cancel" ("Cancel" when not named); every question is answered no
+// unless `answer` says otherwise.
 class FakeMessagePresenter : public MessagePresenter {
 public:
     void showMessage(const QString& title, const QString& message) override { shown << title + QStringLiteral(": ") + message; }
-    bool confirm(const QString& title, const QString& message, const QString&, bool) override
+    bool confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive) override
+    {
+        return confirm(title, message, confirmLabel, destructive, QString());
+    }
+    bool confirm(const QString& title, const QString& message, const QString& confirmLabel, bool, const QString& cancelLabel) override
     {
         asked << title + QStringLiteral(": ") + message;
+        buttons << confirmLabel + QStringLiteral(" / ") + (cancelLabel.isEmpty() ? QStringLiteral("Cancel") : cancelLabel);
         return answer;
     }
     QStringList shown;
     QStringList asked;
+    QStringList buttons;
     bool answer = false;
 };
 

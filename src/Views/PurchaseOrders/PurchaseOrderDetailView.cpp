@@ -244,13 +244,13 @@ PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, std::vect
         if (confirm(m_viewModel->closeTitle(),
                     QStringLiteral("Use this when the rest of the order isn't coming. What arrived stays in stock; the order is marked "
                                    "Received (closed short)."),
-                    QStringLiteral("Close Order"), false))
+                    QStringLiteral("Close Order"), false, QStringLiteral("Keep Waiting")))
             m_viewModel->closeShort();
     });
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         if (confirm(m_viewModel->cancelTitle(),
                     QStringLiteral("The order stays in the list as Cancelled. Nothing has been received on it, so stock doesn't change."),
-                    QStringLiteral("Cancel Order"), true))
+                    QStringLiteral("Cancel Order"), true, QStringLiteral("Keep Order")))
             m_viewModel->cancel();
     });
     connect(m_delete, &QPushButton::clicked, this, [this] {
@@ -446,11 +446,12 @@ void PurchaseOrderDetailView::rebuildDeliveries()
     }
 }
 
-bool PurchaseOrderDetailView::confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive)
+bool PurchaseOrderDetailView::confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive,
+                                      const QString& cancelLabel)
 {
     MessagePresenter* presenter = m_environment ? m_environment->messagePresenter() : nullptr;
     // The question, which names the order, leads the body too: a window title is easily missed.
-    return presenter && presenter->confirm(title, title + QStringLiteral("\n\n") + message, confirmLabel, destructive);
+    return presenter && presenter->confirm(title, title + QStringLiteral("\n\n") + message, confirmLabel, destructive, cancelLabel);
 }
 
 void PurchaseOrderDetailView::exportPDF()

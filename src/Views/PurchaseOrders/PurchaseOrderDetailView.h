@@ -54,7 +54,9 @@ private:
     void printOrder();
     void showReceiveSheet();
     void showEmailSheet();
-    bool confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive);
+    // An empty cancel label gives the usual "Cancel".
+    bool confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive,
+                 const QString& cancelLabel = QString());
 
     AppEnvironment* m_environment;
     SessionStore* m_session;

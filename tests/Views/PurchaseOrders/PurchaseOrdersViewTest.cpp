@@ -356,6 +356,40 @@ TEST(PurchaseOrdersView, AddingAProductRemovingALineExportingPrintingAndDeleting
     EXPECT_TRUE(POF::find<EmptyStateView>(&view, "noOrderSelectedState")->isVisible());
 }
 
+TEST(PurchaseOrdersView, EachQuestionOffersItsOwnWayOut)
+{
+    POF f;
+    FakeMessagePresenter presenter;  // records both buttons of every question; answers no
+    f.env.setMessagePresenter(&presenter);
+    PurchaseOrder* order = f.order("PO-0001", "Acme");
+    f.line(*order, *f.product("Rice"), 10);
+    struct Case {
+        const char* status;
+        const char* button;
+        QString buttons;
+    };
+    const std::vector<Case> cases{
+        {"sent", "cancelOrderButton", QStringLiteral("Cancel Order / Keep Order")},
+        {"partlyReceived", "closeOrderButton", QStringLiteral("Close Order / Keep Waiting")},
+        {"draft", "deleteOrderButton", QStringLiteral("Delete / Cancel")},
+    };
+    for (const Case& c : cases) {
+        order->setStatusRaw(QString::fromLatin1(c.status));
+        f.ctx.save();
+        PurchaseOrdersView view(&f.env, f.session);
+        POF::show(view);
+        view.viewModel().select(order->id());
+        f.settle();
+        QTest::mouseClick(POF::find<QPushButton>(shownDetail(view), c.button), Qt::LeftButton);
+        f.settle();
+        ASSERT_EQ(presenter.buttons.size(), presenter.asked.size());
+        ASSERT_FALSE(presenter.buttons.isEmpty()) << c.button;
+        EXPECT_EQ(presenter.buttons.last(), c.buttons) << c.button;
+        EXPECT_EQ(order->statusRaw(), QString::fromLatin1(c.status));
+    }
+    EXPECT_EQ(presenter.asked.size(), 3);
+}
+
 TEST(PurchaseOrdersView, SaveClosesTheDetailAndAFailedSaveKeepsItOpenWithTheMessage)
 {
     POF f;
