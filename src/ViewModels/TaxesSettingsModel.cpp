@@ -211,11 +211,8 @@ QString TaxesSettingsModel::deleteTaxTitle() const
 
 QString TaxesSettingsModel::deleteTaxMessage() const
 {
-    // The message names what goes, not only the title.
-    const Tax* tax = taxToDelete();
-    return (tax ? tax->name() : QStringLiteral("The tax"))
-        + QStringLiteral(" comes out of every tax group, so products in those groups are charged less from now on. Past sales "
-                         "keep the tax they were charged.");
+    return QStringLiteral("It comes out of every tax group, so products in those groups are charged less from now on. Past sales "
+                          "keep the tax they were charged.");
 }
 
 void TaxesSettingsModel::confirmDeleteTax()
@@ -259,10 +256,8 @@ QString TaxesSettingsModel::deleteGroupMessage() const
 {
     const TaxGroup* group = groupToDelete();
     const TaxGroup* fallback = defaultGroup();
-    return QStringLiteral("%1 is removed and its %2 product(s) move to %3. Past sales keep the tax they were charged.")
-        .arg(group ? group->name() : QStringLiteral("The group"))
-        .arg(group ? productCount(*group) : 0)
-        .arg(fallback ? fallback->name() : QStringLiteral("the default group"));
+    return QStringLiteral("Its ") + QString::number(group ? productCount(*group) : 0) + QStringLiteral(" product(s) move to ")
+        + (fallback ? fallback->name() : QStringLiteral("the default group")) + QStringLiteral(". Past sales keep the tax they were charged.");
 }
 
 void TaxesSettingsModel::confirmDeleteGroup()

@@ -226,8 +226,7 @@ TEST(TaxesSettingsModel, DeletingAGroupMovesItsProductsToTheDefaultGroup)
     EXPECT_EQ(f.editor.groupToDelete(), retail);
     EXPECT_EQ(f.editor.deleteGroupTitle(), "Delete Retail?");
     EXPECT_EQ(f.editor.deleteGroupMessage(),
-              "Retail is removed and its 2 product(s) move to Standard (VAT + NHIL + GETFund). Past sales keep the tax they were "
-              "charged.");
+              "Its 2 product(s) move to Standard (VAT + NHIL + GETFund). Past sales keep the tax they were charged.");
     f.editor.cancelDeleteGroup();
     EXPECT_EQ(f.editor.groupToDelete(), nullptr);
     EXPECT_EQ(f.editor.groups().size(), 2u);
@@ -258,7 +257,7 @@ TEST(TaxesSettingsModel, DeletingATaxTakesItOutOfEveryGroup)
     f.editor.requestDeleteTax(*f.tax("VAT"));
     EXPECT_EQ(f.editor.deleteTaxTitle(), "Delete VAT?");
     EXPECT_EQ(f.editor.deleteTaxMessage(),
-              "VAT comes out of every tax group, so products in those groups are charged less from now on. Past sales keep the tax they "
+              "It comes out of every tax group, so products in those groups are charged less from now on. Past sales keep the tax they "
               "were charged.");
     f.editor.confirmDeleteTax();
     EXPECT_EQ(f.labels(), QStringList({"NHIL (2.5%)", "GETFund Levy (2.5%)"}));

@@ -403,8 +403,10 @@ void TaxesSettingsSection::askToDeleteTax(const QUuid& id)
     if (!tax)
         return;
     m_model.requestDeleteTax(*tax);
+    // The question, which names the tax, leads the body too: a window title is easily missed.
+    const QString title = m_model.deleteTaxTitle();
     const bool confirmed =
-        m_presenter && m_presenter->confirm(m_model.deleteTaxTitle(), m_model.deleteTaxMessage(), QStringLiteral("Delete"), true);
+        m_presenter && m_presenter->confirm(title, title + QStringLiteral("\n\n") + m_model.deleteTaxMessage(), QStringLiteral("Delete"), true);
     if (confirmed)
         m_model.confirmDeleteTax();
     else
@@ -417,8 +419,9 @@ void TaxesSettingsSection::askToDeleteGroup(const QUuid& id)
     if (!group)
         return;
     m_model.requestDeleteGroup(*group);
+    const QString title = m_model.deleteGroupTitle();
     const bool confirmed =
-        m_presenter && m_presenter->confirm(m_model.deleteGroupTitle(), m_model.deleteGroupMessage(), QStringLiteral("Delete"), true);
+        m_presenter && m_presenter->confirm(title, title + QStringLiteral("\n\n") + m_model.deleteGroupMessage(), QStringLiteral("Delete"), true);
     if (confirmed)
         m_model.confirmDeleteGroup();
     else

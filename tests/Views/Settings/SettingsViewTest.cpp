@@ -243,8 +243,8 @@ TEST(SettingsView, DeletingATaxAsksFirst)
     settingsClick(vat->findChild<QToolButton*>(QStringLiteral("deleteTaxButton")));
     ASSERT_EQ(f.platform.confirmations.size(), 1);
     EXPECT_EQ(f.platform.confirmations[0],
-              QStringLiteral("Delete VAT? | VAT comes out of every tax group, so products in those groups are charged less from now "
-                             "on. Past sales keep the tax they were charged. | Delete | destructive"));
+              QStringLiteral("Delete VAT? | Delete VAT?\n\nIt comes out of every tax group, so products in those groups are charged "
+                             "less from now on. Past sales keep the tax they were charged. | Delete | destructive"));
     EXPECT_NE(settingsTaxRow(&view, QStringLiteral("VAT")), nullptr);
 
     f.platform.confirmAnswer = true;
