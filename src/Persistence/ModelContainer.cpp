@@ -191,9 +191,28 @@ std::unique_ptr<ModelContainer> ModelContainer::open(const QString& path, const 
     return c;
 }
 
+namespace {
+
+// The one name of a store file however it is reached (a link to it, a linked folder, "..").
+QString canonicalStorePath(const QString& path)
+{
+    QFileInfo info(path);
+    if (info.isSymLink())
+        info = QFileInfo(info.symLinkTarget());
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    // Not made yet: the folder's own name and the file's.
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
+} // namespace
+
 void ModelContainer::takeLock()
 {
-    const QString lockPath = lockFilePath(m_path);
+    // Beside the file itself, so that a second copy reaching it by another path is refused too.
+    const QString lockPath = lockFilePath(canonicalStorePath(m_path));
     // A lock file left behind means that the last run with this store did not close it.
     const bool leftOver = QFileInfo::exists(lockPath);
     m_lock = std::make_unique<QLockFile>(lockPath);

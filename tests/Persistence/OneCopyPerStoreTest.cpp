@@ -1,7 +1,10 @@
 #include "Persistence/StoreInUseError.h"
 #include "Persistence/StoreTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // One copy of the application per store file, and what a save does when the file was changed
@@ -110,4 +113,34 @@ TEST(OneCopyPerStore, AnUpdateOfARowThatChangedUnderneathFailsCleanly)
     // The first copy's own saves go on.
     mum->setAmount(11.0);
     EXPECT_NO_THROW(first.ctx().save());
+}
+
+TEST(OneCopyPerStore, AStoreReachedThroughALinkOrAnotherPathIsTheSameStore)
+{
+    TestStore store;
+    store.ctx().create<Parent>(QStringLiteral("Mum"));
+    store.ctx().save();
+    const QFileInfo real(store.path());
+    QTemporaryDir links;
+    const QString fileLink = links.filePath(QStringLiteral("link.store"));
+    ASSERT_TRUE(QFile::link(store.path(), fileLink));
+    const QString folderLink = links.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QFile::link(real.absolutePath(), folderLink));
+    const QString viaFolder = QDir(folderLink).filePath(real.fileName());
+    const QString viaDots = real.absolutePath() + QStringLiteral("/../") + QDir(real.absolutePath()).dirName() + QLatin1Char('/') + real.fileName();
+    for (const QString& other : {fileLink, viaFolder, viaDots})
+        EXPECT_THROW(ModelContainer::open(other, TestEntities::schema()), StoreInUseError) << other.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ModelContainer::lockFilePath(fileLink)));
+    store.ctx().create<Parent>(QStringLiteral("Dad"));
+    EXPECT_NO_THROW(store.ctx().save());
+
+    // The other way round: opened through the link first, the file itself is refused.
+    store.close();
+    auto viaLink = ModelContainer::open(fileLink, TestEntities::schema());
+    EXPECT_EQ(viaLink->mainContext().count<Parent>(), 2);
+    EXPECT_THROW(ModelContainer::open(store.path(), TestEntities::schema()), StoreInUseError);
+    EXPECT_THROW(ModelContainer::open(viaFolder, TestEntities::schema()), StoreInUseError);
+    viaLink.reset();
+    EXPECT_FALSE(QFileInfo::exists(ModelContainer::lockFilePath(store.path())));
+    EXPECT_NO_THROW(store.open());
 }
