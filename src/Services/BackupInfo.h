@@ -25,7 +25,12 @@ struct BackupInfo {
     // One JSON object, pretty-printed with sorted keys; "CreatedAt" in ISO 8601, UTC, whole
     // seconds.
     QByteArray toJson() const;
-    // None when a required key is missing or of the wrong type, or the date is not ISO 8601.
-    // Unknown keys are ignored.
+    // None when a required key is missing or of the wrong type, or "CreatedAt" is not an ISO 8601
+    // date-time in UTC to whole seconds with "Z". Unknown keys are ignored. The names are cleaned.
     static std::optional<BackupInfo> fromJson(const QByteArray& json);
+
+    static constexpr qsizetype kNameLimit = 100;
+    // A name from a backup as it may be shown and registered: without control, line-break and
+    // direction characters, trimmed, at most kNameLimit characters.
+    static QString cleanedName(const QString& name);
 };

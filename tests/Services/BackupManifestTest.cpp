@@ -57,6 +57,66 @@ TEST(BackupInfo, ManifestRoundTripsAndNeedsEveryKey)
     EXPECT_FALSE(BackupInfo::fromJson("[]"));
 }
 
+TEST(BackupInfo, CreatedAtIsReadOnlyAsAnIsoDateTimeInUtcToWholeSeconds)
+{
+    BackupInfo info;
+    info.createdAt = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 30), Qt::UTC);
+    const QByteArray written = info.toJson();
+    struct Case {
+        const char* createdAt;
+        bool read;
+    };
+    for (const Case& c : {Case{"2025-03-05T10:00:00Z", true}, Case{"2024-02-29T23:59:59Z", true}, Case{"2025-03-05", false},
+                          Case{"2025-03-05T10:00Z", false}, Case{"2025-03-05T10:00:00", false}, Case{"2025-03-05T10:00:00.500Z", false},
+                          Case{"2025-03-05T10:00:00+00:00", false}, Case{"2025-03-05T11:00:00+01:00", false},
+                          Case{"2025-03-05 10:00:00Z", false}, Case{"2025-03-05T10:00:00z", false}, Case{" 2025-03-05T10:00:00Z", false},
+                          Case{"2025-02-30T10:00:00Z", false}, Case{"2025-03-05T24:00:00Z", false}, Case{"20250305T100000Z", false},
+                          Case{"+2025-03-05T10:00:00Z", false}, Case{"", false}}) {
+        const auto read = BackupInfo::fromJson(QByteArray(written).replace("2026-03-05T14:07:30Z", c.createdAt));
+        EXPECT_EQ(read.has_value(), c.read) << c.createdAt;
+        if (read)
+            EXPECT_EQ(read->createdAt, QDateTime::fromString(QString::fromLatin1(c.createdAt), Qt::ISODate)) << c.createdAt;
+    }
+}
+
+TEST(BackupInfo, NamesFromAManifestLoseControlAndDirectionCharactersAndAreShortened)
+{
+    struct Case {
+        QString given;
+        QString read;
+    };
+    const QString longName = QString(200000, QLatin1Char('x'));
+    const std::vector<Case> cases{
+        {QStringLiteral("Ama's Café — Ɔdɔ ₵ 🍹"), QStringLiteral("Ama's Café — Ɔdɔ ₵ 🍹")},
+        {QStringLiteral("Main") + QChar(0) + QStringLiteral("Shop"), QStringLiteral("MainShop")},
+        {QStringLiteral("Main\nShop\r\n\tTwo\u2028Three\u2029\u0085"), QStringLiteral("MainShopTwoThree")},
+        {QStringLiteral("\u202Epohs\u202C \u200EA\u200F \u2066B\u2069\u2067C\u2068D\u061C\u202A\u202B\u202D"),
+         QStringLiteral("pohs A BCD")},
+        {QStringLiteral("  \u200E\n  "), QString()},
+        {longName, QString(100, QLatin1Char('x'))},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(BackupInfo::cleanedName(cases[i].given), cases[i].read) << i;
+    // Characters as a person counts them: an emoji is one, and is never cut in half.
+    QString emoji;
+    for (int i = 0; i < 150; ++i)
+        emoji += QString::fromUcs4(U"\U0001F600", 1);
+    const QString shortEmoji = BackupInfo::cleanedName(emoji);
+    EXPECT_EQ(shortEmoji.size(), 200);
+    EXPECT_EQ(shortEmoji, emoji.left(200));
+    // One letter heaped with 200,000 marks is one character, but not a name to show.
+    EXPECT_LE(BackupInfo::cleanedName(QLatin1Char('a') + QString(200000, QChar(0x0301))).toUcs4().size(), 100);
+
+    BackupInfo info;
+    info.storeName = QStringLiteral("Shop\n") + longName;
+    info.businessName = QStringLiteral("\u202EBiz") + QChar(0);
+    info.createdAt = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 30), Qt::UTC);
+    const auto read = BackupInfo::fromJson(info.toJson());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->storeName, QStringLiteral("Shop") + QString(96, QLatin1Char('x')));
+    EXPECT_EQ(read->businessName, QStringLiteral("Biz"));
+}
+
 TEST(BackupError, MessagesSayThisComputer)
 {
     EXPECT_EQ(BackupError::couldNotSave(QStringLiteral("/b"), QStringLiteral("No space left on device")).message(),
