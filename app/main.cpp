@@ -38,6 +38,8 @@ int main(int argc, char** argv)
     }
     dravik->show();
     const int status = app.exec();
+    // A backup under way is finished before the store is let go.
+    dravik->waitForBackup();
     // A switch of store or a restore: the new copy starts once this one has let its store go.
     const DesktopPlatformServices::PendingRelaunch relaunch = dravik->platformServices().pendingRelaunch();
     dravik.reset();

@@ -4,6 +4,8 @@
 #include "App/AppIcon.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/AppEnvironment.h"
+#include "Services/BackupActions.h"
+#include "Services/BackupProgress.h"
 #include "Services/MarketRegistry.h"
 #include "Services/PlatformServices.h"
 #include "Services/StoreMaintenance.h"
@@ -11,6 +13,7 @@
 #include "Views/Navigation/RootView.h"
 #include "Utilities/Brand.h"
 
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTimer>
@@ -34,6 +37,8 @@ DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
     m_environment->setTaskRunner(&m_taskRunner);
     m_environment->setAlertPresenter(&m_platform);
     m_environment->setOpenStore(m_store.market, m_store.path);
+    // What backups and restores that were stopped (a crash, a kill) left behind.
+    BackupActions::removeLeftovers(*m_environment);
 
     registerBuiltSections();
 
@@ -49,6 +54,36 @@ DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
     m_commands = new AppCommands(*m_window->menuBar(), *m_environment, m_session, m_actionBus, this);
     m_rootView = new RootView(*m_environment, m_session, m_actionBus, m_window.get());
     m_window->setCentralWidget(m_rootView);
+
+    // Closing waits for a backup under way; the window closes once it has ended.
+    m_window->installEventFilter(this);
+    connect(&m_environment->backupProgress(), &BackupProgress::runningChanged, this, [this](bool running) {
+        if (!running && std::exchange(m_closeAfterBackup, false))
+            m_window->close();
+    });
+}
+
+bool DravikApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::Close && m_environment->backupProgress().isRunning()) {
+        event->ignore();
+        m_closeAfterBackup = true;
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DravikApp::waitForBackup()
+{
+    BackupProgress& progress = m_environment->backupProgress();
+    if (!progress.isRunning())
+        return;
+    QEventLoop loop;
+    connect(&progress, &BackupProgress::runningChanged, &loop, [&loop](bool running) {
+        if (!running)
+            loop.quit();
+    });
+    loop.exec();
 }
 
 DravikApp::~DravikApp()

@@ -38,6 +38,12 @@ public:
     const AppStartup::OpenedStore& store() const { return m_store; }
 
     void show();
+    // Returns once no backup is under way (the window was closed some other way, or a relaunch
+    // quit the event loop).
+    void waitForBackup();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::shared_ptr<MarketRegistry> m_registry;
@@ -54,4 +60,5 @@ private:
     std::unique_ptr<QMainWindow> m_window;
     RootView* m_rootView = nullptr;
     AppCommands* m_commands = nullptr;
+    bool m_closeAfterBackup = false;
 };

@@ -153,6 +153,8 @@ public:
     bool isDamaged() const { return m_damaged; }
     // Runs PRAGMA quick_check; throws StoreDamagedError (and takes no more writes) when it fails.
     void checkIntegrity();
+    // Another connection to the file found it damaged (a backup's check): no more writes.
+    void markDamaged(const QString& why);
     // The store file's path.
     QString filePath() const;
 
@@ -289,7 +291,6 @@ private:
     void stepStatement(sqlite3_stmt* stmt, int& counter, int failAt, const std::function<void()>& failWith);
     // Throws the store's error for an SQLite result code; a damaged file takes no more writes.
     [[noreturn]] void fail(int rc, const QString& what);
-    void markDamaged(const QString& why);
     qint64 highestKeyInFile(const EntityDescriptor& e);
     void checkKeysAreFree();
     void expectOneRowChanged();

@@ -8,6 +8,7 @@
 #include "Services/AccountsService.h"
 #include "Services/ApprovalService.h"
 #include "Services/AuthService.h"
+#include "Services/BackupProgress.h"
 #include "Services/CUPSRawPrintTransport.h"
 #include "Services/ConfigurableCashDrawer.h"
 #include "Services/InventoryService.h"
@@ -65,6 +66,7 @@ AppEnvironment::AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthS
     // Built in a fixed order; no service does anything while it is built.
     m_inventoryService = inventoryService ? std::move(inventoryService) : std::make_unique<InventoryService>(modelContext);
     m_authService = authService ? std::move(authService) : std::make_unique<AuthService>(modelContext);
+    m_backupProgress = std::make_unique<BackupProgress>();
     m_noPrinters = std::make_unique<NoPrinterDirectory>();
     m_standardTransport = std::make_unique<CUPSRawPrintTransport>();
     m_directoryForDrawer = std::make_unique<EnvironmentPrinterDirectory>(*this);

@@ -14,6 +14,7 @@ class AlertPresenter;
 class AppRelauncher;
 class FileIO;
 class AppSettings;
+class BackupProgress;
 class CashDrawerOpening;
 class DocumentPrinting;
 class ApprovalService;
@@ -126,6 +127,9 @@ public:
     TaskRunner& taskRunner() const;
     void setTaskRunner(TaskRunner* r) { m_taskRunner = r; }
 
+    // The backup under way, if any: screens show it, and closing the application waits for it.
+    BackupProgress& backupProgress() const { return *m_backupProgress; }
+
     SessionStore* session() const { return m_session; }
     void setSession(SessionStore* s) { m_session = s; }
     POSActionBus* actionBus() const { return m_actionBus; }
@@ -150,6 +154,7 @@ private:
     std::unique_ptr<CashDrawerOpening> m_standardDrawer;
     std::unique_ptr<ReceiptPrinting> m_standardReceiptPrinter;
     std::unique_ptr<TaskRunner> m_inlineRunner;
+    std::unique_ptr<BackupProgress> m_backupProgress;
 
     FileDialogs* m_fileDialogs = nullptr;
     MessagePresenter* m_messagePresenter = nullptr;

@@ -5,18 +5,23 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/BackupError.h"
+#include "Services/BackupProgress.h"
 #include "Services/BackupHousekeeping.h"
+#include "Services/BackupLeftovers.h"
 #include "Services/MarketRegistry.h"
 #include "Services/PlatformServices.h"
 #include "Services/SessionStore.h"
 #include "Services/StoreBackupService.h"
+#include "Services/TaskRunner.h"
 #include "Utilities/Brand.h"
 #include "Utilities/Clock.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/FileIO.h"
+#include "Utilities/Log.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -95,56 +100,119 @@ bool mayRestore(const AppEnvironment& environment)
     }
 }
 
-std::optional<QString> backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp)
+void backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QObject* receiver, Finished finished)
 {
-    AppSettings* settings = environment.loadOrCreateSettings();
-    StoreBackupService::Source source;
-    source.context = &environment.modelContext();
-    source.storeFile = environment.storeFile();
-    source.storeName = storeName(environment, settings);
-    if (environment.openMarket())
-        source.storeID = environment.openMarket()->id;
-    const QString target = folder(environment, settings);
+    const bool guarded = receiver != nullptr;
+    const QPointer<QObject> caller(receiver);
+    BackupProgress& progress = environment.backupProgress();
+    progress.start([&environment, &progress, announce, offerCleanUp, guarded, caller, finished = std::move(finished)] {
+        const auto report = [&progress, guarded, caller, finished](const std::optional<QString>& file) {
+            if (finished && (!guarded || caller))
+                finished(file);
+            progress.end();
+        };
+        const auto showFailure = [&environment](const QString& message) {
+            presentAlert(environment, Alert::Style::critical, QStringLiteral("Backup failed"),
+                         message + QStringLiteral("\n\nCheck that the backup folder is available (Settings > Backup & Restore), then use Back Up Now."));
+        };
 
-    QString file;
-    try {
-        file = StoreBackupService::createBackup(source, target, Clock::now(), environment.fileIO());
-    } catch (const BackupError& e) {
-        presentAlert(environment, Alert::Style::critical, QStringLiteral("Backup failed"),
-                     e.message() + QStringLiteral("\n\nCheck that the backup folder is available (Settings > Backup & Restore), then use Back Up Now."));
-        return std::nullopt;
-    }
+        // What the copy needs from the store is taken here, on the window's thread.
+        StoreBackupService::Prepared prepared;
+        QString backupFolder;
+        QDateTime now;
+        try {
+            const AppSettings* settings = environment.loadOrCreateSettings();
+            StoreBackupService::Source source;
+            source.context = &environment.modelContext();
+            source.storeFile = environment.storeFile();
+            source.storeName = storeName(environment, settings);
+            if (environment.openMarket())
+                source.storeID = environment.openMarket()->id;
+            backupFolder = folder(environment, settings);
+            now = Clock::now();
+            prepared = StoreBackupService::prepareBackup(source, backupFolder);
+        } catch (const DravikError& e) {
+            showFailure(e.message());
+            report(std::nullopt);
+            return;
+        }
 
-    UnitOfWork unit(environment.modelContext());
-    settings->setLastBackupAt(Clock::now());
-    saveSettingsChange(environment, unit, QStringLiteral("The backup was saved, but its time couldn't be recorded"));
-
-    if (announce) {
-        QString text = QStringLiteral("Backup saved:\n") + file;
-        if (const auto note = fallbackNote(environment, settings))
-            text += QStringLiteral("\n\n") + *note;
-        const int choice = presentAlert(environment, Alert::Style::informational, QStringLiteral("Backup complete"), text,
-                                        {QStringLiteral("OK"), QStringLiteral("Show in File Manager")});
-        if (choice == 1 && environment.urlOpener())
-            environment.urlOpener()->open(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
-    }
-    if (offerCleanUp && settings->keepOnlyNewestBackups())
-        cleanUp(environment, false, file);
-    return file;
+        // The check, the snapshot, the archive and its read-back: away from the window's thread.
+        struct Outcome {
+            QString file;
+            std::optional<QString> error;
+            bool damaged = false;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        FileIO* io = &environment.fileIO();
+        environment.taskRunner().run(
+            &progress,
+            [outcome, prepared, backupFolder, now, io] {
+                try {
+                    outcome->file = StoreBackupService::writeBackup(prepared, backupFolder, now, *io, &outcome->damaged);
+                } catch (const DravikError& e) {
+                    outcome->error = e.message();
+                } catch (const std::exception& e) {
+                    outcome->error = BackupError::couldNotSave(backupFolder, QString::fromUtf8(e.what())).message();
+                }
+            },
+            [&environment, outcome, announce, offerCleanUp, showFailure, report] {
+                if (outcome->damaged)
+                    environment.modelContext().markDamaged(StoreBackupService::kDamagedByCheck);
+                if (outcome->error) {
+                    showFailure(*outcome->error);
+                    report(std::nullopt);
+                    return;
+                }
+                const QString file = outcome->file;
+                try {
+                    AppSettings* settings = environment.loadOrCreateSettings();
+                    UnitOfWork unit(environment.modelContext());
+                    settings->setLastBackupAt(Clock::now());
+                    saveSettingsChange(environment, unit, QStringLiteral("The backup was saved, but its time couldn't be recorded"));
+                    if (announce) {
+                        QString text = QStringLiteral("Backup saved:\n") + file;
+                        if (const auto note = fallbackNote(environment, settings))
+                            text += QStringLiteral("\n\n") + *note;
+                        const int choice = presentAlert(environment, Alert::Style::informational, QStringLiteral("Backup complete"), text,
+                                                        {QStringLiteral("OK"), QStringLiteral("Show in File Manager")});
+                        if (choice == 1 && environment.urlOpener())
+                            environment.urlOpener()->open(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+                    }
+                    if (offerCleanUp && settings->keepOnlyNewestBackups())
+                        cleanUp(environment, false, file);
+                } catch (const DravikError& e) {
+                    // The backup is made; only what follows it could not be read or saved.
+                    presentAlert(environment, Alert::Style::warning, QStringLiteral("Backup complete"),
+                                 QStringLiteral("Backup saved:\n") + file + QStringLiteral("\n\n") + e.message());
+                }
+                report(file);
+            });
+    });
 }
 
-std::optional<QString> backUpAfterTillClose(AppEnvironment& environment)
+bool backUpAfterTillClose(AppEnvironment& environment, QObject* receiver, std::function<void(const std::optional<QString>&)> finished)
 {
-    AppSettings* settings = environment.loadOrCreateSettings();
-    if (!settings->autoBackupOnTillClose())
-        return std::nullopt;
-    const auto file = backUpNow(environment, false, true);
-    if (!file)
-        return std::nullopt;
-    QString message = QStringLiteral("Till closed. End-of-day backup saved: ") + *file;
-    if (const auto note = fallbackNote(environment, settings))
-        message += QLatin1Char(' ') + *note;
-    return message;
+    if (!environment.loadOrCreateSettings()->autoBackupOnTillClose())
+        return false;
+    backUpNow(environment, false, true, receiver, [&environment, finished = std::move(finished)](const std::optional<QString>& file) {
+        if (!finished)
+            return;
+        if (!file) {
+            finished(std::nullopt);
+            return;
+        }
+        QString message = QStringLiteral("Till closed. End-of-day backup saved: ") + *file;
+        const AppSettings* settings = nullptr;
+        try {
+            settings = environment.loadOrCreateSettings();
+        } catch (const StoreError&) {
+        }
+        if (const auto note = fallbackNote(environment, settings))
+            message += QLatin1Char(' ') + *note;
+        finished(message);
+    });
+    return true;
 }
 
 void cleanUp(AppEnvironment& environment, bool askEvenIfNothing, const QString& justMade)
@@ -190,6 +258,23 @@ void cleanUp(AppEnvironment& environment, bool askEvenIfNothing, const QString& 
     if (moved < n)
         presentAlert(environment, Alert::Style::warning, QStringLiteral("Some backups weren't moved"),
                      QStringLiteral("%1 of %2 went to the Trash. Check the folder is on a drive you can change.").arg(moved).arg(n));
+}
+
+void removeLeftovers(AppEnvironment& environment)
+{
+    BackupLeftovers::removeSnapshots(QDir::tempPath());
+    BackupLeftovers::removeUnfinishedRestores(environment.marketRegistry(), environment.fileIO());
+    const AppSettings* settings = nullptr;
+    try {
+        settings = environment.modelContext().first<AppSettings>();
+    } catch (const StoreError& e) {
+        qCWarning(dravikServicesLog).noquote() << "The backup folder could not be looked at for leftovers:" << e.message();
+    }
+    const QString inUse = folder(environment, settings);
+    BackupLeftovers::removePartialBackups(inUse, environment.fileIO());
+    const QString standard = StoreBackupService::defaultFolder(environment.documentsFolder());
+    if (standard != inUse)
+        BackupLeftovers::removePartialBackups(standard, environment.fileIO());
 }
 
 void chooseFolder(AppEnvironment& environment)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
+
+class QObject;
 
 class AppEnvironment;
 class AppSettings;
@@ -24,19 +27,32 @@ std::optional<QString> fallbackNote(const AppEnvironment& environment, const App
 bool mayBackUp(const AppEnvironment& environment);
 bool mayRestore(const AppEnvironment& environment);
 
-// Backs the open store up. A failure is always shown; `announce` governs the success alert.
-// With `offerCleanUp` and "Keep Only the Newest Backups" on, offers the clean-up afterwards
-// (never offering the backup just made). Returns the new file, none when the backup failed.
-std::optional<QString> backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp);
+// What a backup gives its caller: the new file, or none when it failed (the failure was shown).
+using Finished = std::function<void(const std::optional<QString>& file)>;
 
-// For the till, after a shift was closed: backs up unless automatic backups are switched off.
-// Returns the till's message ("Till closed. End-of-day backup saved: {path}" and the fallback
-// note); none when no backup was made (switched off, or failed: the failure was shown).
-std::optional<QString> backUpAfterTillClose(AppEnvironment& environment);
+// Backs the open store up. What the copy needs from the store is taken on the window's thread;
+// the check, the snapshot, the archive and its read-back run through the environment's task
+// runner, away from it, while the environment's backup progress says so. The result comes back
+// on the window's thread: a failure is always shown, `announce` governs the success alert, and
+// with `offerCleanUp` and "Keep Only the Newest Backups" on, the clean-up is offered (never
+// offering the backup just made). Then `finished` runs, unless `receiver` was given and is gone.
+// While a backup runs, another one starts when it has ended.
+void backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QObject* receiver = nullptr, Finished finished = {});
+
+// For the till, after a shift was closed: backs up unless automatic backups are switched off
+// (false: nothing started). `finished` then gets the till's message ("Till closed. End-of-day
+// backup saved: {path}" and the fallback note), or none when the backup failed (the failure was
+// shown). Throws StoreError when the settings cannot be read.
+bool backUpAfterTillClose(AppEnvironment& environment, QObject* receiver, std::function<void(const std::optional<QString>&)> finished);
 
 // Offers to move this store's backups beyond the number to keep to the Trash. `justMade` is
 // always kept. With `askEvenIfNothing`, says so when there is nothing to move.
 void cleanUp(AppEnvironment& environment, bool askEvenIfNothing, const QString& justMade = {});
+
+// At start-up: removes what interrupted backups and restores left (their snapshots in the
+// temporary folder, unfinished backup files in the backup folder in use and the default one,
+// unregistered stores of restores) unless a running copy holds them.
+void removeLeftovers(AppEnvironment& environment);
 
 void chooseFolder(AppEnvironment& environment);
 void showFolder(AppEnvironment& environment);

@@ -1,34 +1,24 @@
 #include "Services/InstanceLock.h"
 
 #include "Utilities/Brand.h"
+#include "Utilities/FileLock.h"
 #include "Utilities/PrivateFiles.h"
 
 #include <QDir>
-#include <QLockFile>
 
 InstanceLock::InstanceLock(const QString& folder)
 {
     PrivateFiles::makeFolder(folder);
-    m_lock = std::make_unique<QLockFile>(QDir(folder).filePath(kFileName));
-    // Only a lock whose process is gone is stale, however old it is.
-    m_lock->setStaleLockTime(0);
+    m_lock = std::make_unique<FileLock>(QDir(folder).filePath(kFileName));
 }
 
-InstanceLock::~InstanceLock() { unlock(); }
+InstanceLock::~InstanceLock() = default;
 
-bool InstanceLock::tryLock()
-{
-    if (!m_locked)
-        m_locked = m_lock->tryLock(0);
-    return m_locked;
-}
+bool InstanceLock::tryLock() { return m_lock->tryLock(); }
 
-void InstanceLock::unlock()
-{
-    if (m_locked)
-        m_lock->unlock();
-    m_locked = false;
-}
+void InstanceLock::unlock() { m_lock->unlock(); }
+
+bool InstanceLock::isLocked() const { return m_lock->isLocked(); }
 
 QString InstanceLock::refusalMessage()
 {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-class QLockFile;
+class FileLock;
 
 // One running copy of the application per user: a lock file in the data folder. A lock left by
 // a copy that ended without releasing it (a crash) is taken over.
@@ -19,12 +19,11 @@ public:
     // True when this copy holds the lock (now or already).
     bool tryLock();
     void unlock();
-    bool isLocked() const { return m_locked; }
+    bool isLocked() const;
 
     // What the second copy says before it quits.
     static QString refusalMessage();
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
-    bool m_locked = false;
+    std::unique_ptr<FileLock> m_lock;
 };

@@ -10,11 +10,13 @@
 #include "Persistence/SqliteFailure.h"
 #include "Services/AppInfo.h"
 #include "Services/BackupError.h"
+#include "Services/BackupLeftovers.h"
 #include "Services/MarketRegistry.h"
 #include "Services/StoreFiles.h"
 #include "Utilities/Brand.h"
 #include "Utilities/FileIO.h"
 #include "Utilities/FileIOError.h"
+#include "Utilities/FileLock.h"
 #include "Utilities/OutputFile.h"
 #include "Utilities/ZipArchive.h"
 #include "Utilities/ZipArchiveError.h"
@@ -26,6 +28,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <memory>
 #include <sqlite3.h>
 
@@ -65,13 +68,16 @@ public:
     }
     ~BackupConnection() { sqlite3_close_v2(m_db); }
     bool isOpen() const { return m_rc == SQLITE_OK; }
+    // The result code of the last statement that failed.
+    int lastError() const { return m_lastError & 0xFF; }
     sqlite3* db() const { return m_db; }
 
     // The first column of the first row as text; none when the statement fails.
     std::optional<QString> firstText(const QString& sql, const std::optional<QString>& parameter = std::nullopt)
     {
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK)
+        m_lastError = sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &s, nullptr);
+        if (m_lastError != SQLITE_OK)
             return std::nullopt;
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(s, sqlite3_finalize);
         if (parameter) {
@@ -81,19 +87,23 @@ public:
         const int rc = sqlite3_step(s);
         if (rc == SQLITE_DONE)
             return QString();
-        if (rc != SQLITE_ROW)
+        if (rc != SQLITE_ROW) {
+            m_lastError = rc;
             return std::nullopt;
+        }
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
     }
 
 private:
     sqlite3* m_db = nullptr;
     int m_rc = SQLITE_ERROR;
+    int m_lastError = SQLITE_OK;
 };
 
-// Copies the store, compacted and consistent, into `snapshot`; checks it first unless the
-// caller has (`checked`).
-void snapshotStore(const QString& storeFile, const QString& snapshot, FileIO& io, bool checked)
+// Checks the store and copies it, compacted and consistent, into `snapshot`, all on a
+// connection of its own: nothing here touches the application's connection. `damaged` tells the
+// caller that the check failed.
+void snapshotStore(const QString& storeFile, const QString& snapshot, const QString& folder, FileIO& io, bool* damaged)
 {
     const QString tempFolder = QFileInfo(snapshot).absolutePath();
     if (!QFileInfo::exists(storeFile))
@@ -101,12 +111,16 @@ void snapshotStore(const QString& storeFile, const QString& snapshot, FileIO& io
     BackupConnection source(storeFile, SQLITE_OPEN_READWRITE, io.sqliteVfsName());
     if (!source.isOpen())
         throw BackupError::couldNotSave(tempFolder, sqliteMessage(source.db(), QStringLiteral("can't open the store")));
-    if (!checked) {
-        const auto check = source.firstText(QStringLiteral("PRAGMA quick_check"));
-        if (!check)
-            throw BackupError::couldNotSave(tempFolder, sqliteMessage(source.db(), QStringLiteral("can't open the store")));
-        if (*check != QLatin1String("ok"))
-            throw BackupError::couldNotSave(tempFolder, SqliteFailure::damagedMessage(storeFile));
+    // A damaged store would give a damaged backup, found out only when it is needed.
+    const auto check = source.firstText(QStringLiteral("PRAGMA quick_check"));
+    if (!check || *check != QLatin1String("ok")) {
+        const int rc = source.lastError();
+        if (check || rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB) {
+            if (damaged)
+                *damaged = true;
+            throw BackupError::couldNotSave(folder, SqliteFailure::damagedMessage(storeFile));
+        }
+        throw BackupError::couldNotSave(tempFolder, sqliteMessage(source.db(), QStringLiteral("can't open the store")));
     }
     if (!source.firstText(QStringLiteral("VACUUM INTO ?1"), snapshot))
         throw BackupError::couldNotSave(tempFolder, sqliteMessage(source.db(), QStringLiteral("can't open the store")));
@@ -120,23 +134,16 @@ qint64 snapshotCount(BackupConnection& snapshot, const QString& sql)
     return ok ? n : 0;
 }
 
-BackupInfo manifestFor(const StoreBackupService::Source& source, const QString& snapshot, const QDateTime& now)
+BackupInfo manifestFor(const StoreBackupService::Prepared& prepared, const QString& snapshot, const QDateTime& now)
 {
     BackupInfo info;
-    info.storeName = source.storeName;
-    info.businessName = source.storeName;
-    if (source.context) {
-        try {
-            if (AppSettings* settings = source.context->first<AppSettings>())
-                info.businessName = settings->businessName();
-        } catch (const StoreError&) {
-        }
-    }
+    info.storeName = prepared.storeName;
+    info.businessName = prepared.businessName;
     info.createdAt = now.toUTC();
     info.appVersion = AppInfo::kVersion;
     info.schemaVersion = POSSchema::all().versionText();
     info.platform = AppInfo::kPlatform;
-    info.storeID = source.storeID;
+    info.storeID = prepared.storeID;
     // Counted in the copy: history is never loaded for it.
     BackupConnection copy(snapshot, SQLITE_OPEN_READONLY, {});
     if (copy.isOpen()) {
@@ -162,6 +169,7 @@ void readBack(const QString& backupFile)
     ZipArchive::verify(backupFile);
 }
 
+// The store file is locked by the caller while it is checked.
 void checkRestoredStore(const QString& storeFile)
 {
     QFile file(storeFile);
@@ -171,6 +179,7 @@ void checkRestoredStore(const QString& storeFile)
     try {
         ModelContainer::Options options;
         options.untrusted = true;
+        options.lock = false;
         auto container = ModelContainer::open(storeFile, POSSchema::all(), options);
         ModelContext& context = container->mainContext();
         int settings = 0;
@@ -187,12 +196,25 @@ void checkRestoredStore(const QString& storeFile)
 
 QString restoredName(const BackupInfo& info, MarketRegistry& registry)
 {
-    const QString wanted = info.storeName.toLower();
+    // The name was cleaned when the manifest was read; nothing may be left of it.
+    const QString name = info.storeName.isEmpty() ? QStringLiteral("Store") : info.storeName;
+    const QString wanted = name.toLower();
     for (const MarketInfo& m : registry.allMarkets())
         if (m.name.toLower() == wanted)
-            return info.storeName + QStringLiteral(" (restored ")
+            return name + QStringLiteral(" (restored ")
                 + QLocale(QStringLiteral("en_US_POSIX")).toString(info.createdAt.toLocalTime(), QStringLiteral("MMM d")) + QLatin1Char(')');
-    return info.storeName;
+    return name;
+}
+
+// An empty file that marks a store as still being restored; `made` is set once it exists.
+void makeMark(const QString& path, FileIO& io, bool& made)
+{
+    int fd = -1;
+    if (int error = io.openForWriting(path, true, fd))
+        throw FileIOError(FileIO::describe(error), error);
+    made = true;
+    if (int error = io.close(fd))
+        throw FileIOError(FileIO::describe(error), error);
 }
 
 } // namespace
@@ -249,7 +271,7 @@ QString StoreBackupService::uniqueURL(const QString& proposed)
     }
 }
 
-QString StoreBackupService::createBackup(const Source& source, const QString& folder, const QDateTime& now, FileIO& io)
+StoreBackupService::Prepared StoreBackupService::prepareBackup(const Source& source, const QString& folder)
 {
     if (source.context) {
         try {
@@ -260,33 +282,65 @@ QString StoreBackupService::createBackup(const Source& source, const QString& fo
     }
     if (source.storeFile.isEmpty())
         throw BackupError::couldNotSave(folder, QStringLiteral("the store's file couldn't be located."));
-
-    // The snapshot holds the whole store: it goes into a folder only this user can read.
-    QTemporaryDir temp(QDir(QDir::tempPath()).filePath(QStringLiteral("dravik-backup-XXXXXX")));
-    if (!temp.isValid())
-        throw BackupError::couldNotSave(QDir::tempPath(), temp.errorString());
-    const QString snapshot =
-        temp.filePath(QStringLiteral("dravik-backup-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".sqlite"));
-    // A damaged store would give a damaged backup, found out only when it is needed.
-    bool checked = false;
+    Prepared prepared;
+    prepared.storeFile = source.storeFile;
+    prepared.storeName = source.storeName;
+    prepared.businessName = source.storeName;
+    prepared.storeID = source.storeID;
     if (source.context) {
         try {
-            source.context->checkIntegrity();
-            checked = true;
-        } catch (const StoreError& e) {
-            throw BackupError::couldNotSave(folder, e.message());
+            if (AppSettings* settings = source.context->first<AppSettings>())
+                prepared.businessName = settings->businessName();
+        } catch (const StoreError&) {
         }
     }
-    snapshotStore(source.storeFile, snapshot, io, checked);
+    return prepared;
+}
+
+QString StoreBackupService::createBackup(const Source& source, const QString& folder, const QDateTime& now, FileIO& io)
+{
+    const Prepared prepared = prepareBackup(source, folder);
+    bool damaged = false;
+    try {
+        return writeBackup(prepared, folder, now, io, &damaged);
+    } catch (const BackupError&) {
+        if (damaged && source.context)
+            source.context->markDamaged(kDamagedByCheck);
+        throw;
+    }
+}
+
+QString StoreBackupService::writeBackup(const Prepared& prepared, const QString& folder, const QDateTime& now, FileIO& io, bool* damaged)
+{
+    // The snapshot holds the whole store: it goes into a folder only this user can read, locked
+    // while it is in use so that a start-up of another copy leaves it alone.
+    QTemporaryDir temp(QDir(QDir::tempPath()).filePath(BackupLeftovers::kSnapshotPrefix + QStringLiteral("XXXXXX")));
+    if (!temp.isValid())
+        throw BackupError::couldNotSave(QDir::tempPath(), temp.errorString());
+    FileLock tempLock(temp.filePath(BackupLeftovers::kSnapshotLock));
+    if (!tempLock.tryLock())
+        throw BackupError::couldNotSave(temp.path(), QStringLiteral("the work folder is in use."));
+    const QString snapshot = temp.filePath(BackupLeftovers::kSnapshotPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+                                           + QStringLiteral(".sqlite"));
+    snapshotStore(prepared.storeFile, snapshot, folder, io, damaged);
 
     QString partial;
     QString destination;
+    std::unique_ptr<FileLock> partialLock;
     try {
-        const QByteArray manifest = manifestFor(source, snapshot, now).toJson();
+        const QByteArray manifest = manifestFor(prepared, snapshot, now).toJson();
         if (const int error = io.makeFolder(folder))
             throw FileIOError(FileIO::describe(error), error);
-        destination = uniqueURL(QDir(folder).filePath(fileName(source.storeName, now)));
-        partial = destination + QStringLiteral(".partial");
+        // What earlier backups that were stopped left here.
+        BackupLeftovers::removePartialBackups(folder, io);
+        destination = uniqueURL(QDir(folder).filePath(fileName(prepared.storeName, now)));
+        partial = destination + BackupLeftovers::kPartialSuffix;
+        partialLock = std::make_unique<FileLock>(BackupLeftovers::partialLock(partial));
+        // Where no lock file can be made, writing the backup fails too, and says why.
+        if (!partialLock->tryLock() && partialLock->heldElsewhere()) {
+            partial.clear();
+            throw FileIOError(QStringLiteral("another backup of the same name is being written."), EBUSY);
+        }
 
         QFile copy(snapshot);
         if (!copy.open(QIODevice::ReadOnly))
@@ -374,22 +428,40 @@ MarketInfo StoreBackupService::restore(const QString& backupFile, MarketRegistry
     const QString storeFileName = MarketInfo::idText(QUuid::createUuid()) + QStringLiteral(".store");
     const QString markets = registry.marketsDirectory();
     const QString storeFile = QDir(markets).filePath(storeFileName);
+    // Locked and marked as ours until it is registered: a restore that is stopped leaves a store
+    // that the next start-up knows to remove.
+    FileLock lock(ModelContainer::lockFilePath(storeFile));
+    if (!lock.tryLock())
+        throw BackupError::couldNotRestore(QStringLiteral("the new store's file is in use."));
+    const QString mark = BackupLeftovers::restoringMark(storeFile);
+    bool marked = false;
+    const auto undo = [&] {
+        StoreFiles::removeAllButLock(storeFile, io);
+        if (marked)
+            io.remove(mark);
+    };
     try {
+        makeMark(mark, io, marked);
+        if (const int error = io.syncDirectory(markets))
+            throw FileIOError(FileIO::describe(error), error);
         if (!ZipArchive::extract(kStoreMember, backupFile, storeFile, io))
             throw BackupError::notABackup();
         checkRestoredStore(storeFile);
         if (const int error = io.syncDirectory(markets))
             throw FileIOError(FileIO::describe(error), error);
     } catch (const BackupError&) {
-        StoreFiles::remove(storeFile, io);
+        undo();
         throw;
     } catch (const ZipArchiveError&) {
-        StoreFiles::remove(storeFile, io);
+        undo();
         throw BackupError::notABackup();
     } catch (const DravikError& e) {
-        StoreFiles::remove(storeFile, io);
+        undo();
         throw BackupError::couldNotRestore(e.message());
     }
     // Registered only once the file is complete, on disk and checked.
-    return registry.createMarket(restoredName(info, registry), storeFileName);
+    const MarketInfo restored = registry.createMarket(restoredName(info, registry), storeFileName);
+    // Left behind, the mark of a registered store is only taken away at the next start-up.
+    io.remove(mark);
+    return restored;
 }

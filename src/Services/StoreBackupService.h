@@ -36,8 +36,24 @@ public:
         std::optional<QUuid> storeID;
     };
 
-    // Returns the new backup file.
+    // What a backup takes from the open store before the copy starts.
+    struct Prepared {
+        QString storeFile;
+        QString storeName;
+        QString businessName;
+        std::optional<QUuid> storeID;
+    };
+
+    // Returns the new backup file: prepareBackup and writeBackup in one go.
     static QString createBackup(const Source& source, const QString& folder, const QDateTime& now, FileIO& io);
+    // On the context's thread: saves its pending changes so that the copy holds them, and reads
+    // what the manifest needs from it.
+    static Prepared prepareBackup(const Source& source, const QString& folder);
+    // The check, the snapshot, the archive and its read-back, on connections of their own: runs
+    // on any thread and touches no context. `damaged` is set when the check found the store
+    // damaged; the caller then marks the open store's context damaged (kDamagedByCheck).
+    static QString writeBackup(const Prepared& prepared, const QString& folder, const QDateTime& now, FileIO& io, bool* damaged = nullptr);
+    static inline const QString kDamagedByCheck = QStringLiteral("the backup's integrity check failed");
     // The manifest of a backup file; changes nothing.
     static BackupInfo read(const QString& backupFile);
     // Adds the backup as a further store of the registry (not made active) and returns it.

@@ -18,12 +18,22 @@ QStringList companions(const QString& storeFile)
             ModelContainer::lockFilePath(storeFile)};
 }
 
+bool removeAllButLock(const QString& storeFile, FileIO& io)
+{
+    bool removed = true;
+    const QString lock = ModelContainer::lockFilePath(storeFile);
+    for (const QString& path : companions(storeFile))
+        if (path != lock)
+            removed = io.remove(path) == 0 && removed;
+    const QFileInfo info(storeFile);
+    removed = io.removeFolder(info.dir().filePath(QLatin1Char('.') + info.completeBaseName() + QStringLiteral("_SUPPORT"))) == 0 && removed;
+    return removed;
+}
+
 void remove(const QString& storeFile, FileIO& io)
 {
-    for (const QString& path : companions(storeFile))
-        io.remove(path);
-    const QFileInfo info(storeFile);
-    io.removeFolder(info.dir().filePath(QLatin1Char('.') + info.completeBaseName() + QStringLiteral("_SUPPORT")));
+    removeAllButLock(storeFile, io);
+    io.remove(ModelContainer::lockFilePath(storeFile));
 }
 
 } // namespace StoreFiles

@@ -6,6 +6,7 @@
 #include "Services/AppEnvironment.h"
 #include "Services/BackupActions.h"
 #include "Services/BackupHousekeeping.h"
+#include "Services/BackupProgress.h"
 #include "Services/SessionStore.h"
 #include "Services/StoreBackupService.h"
 #include "Utilities/Clock.h"
@@ -36,6 +37,7 @@ BackupRemindersModel::BackupRemindersModel(AppEnvironment& environment, SessionS
             refresh();
     });
     connect(&m_environment.modelContext(), &ModelContext::didChange, this, &BackupRemindersModel::onStoreChanged);
+    connect(&m_environment.backupProgress(), &BackupProgress::runningChanged, this, &BackupRemindersModel::changed);
     refresh();
 }
 
@@ -56,10 +58,15 @@ void BackupRemindersModel::refresh()
     emit changed();
 }
 
+bool BackupRemindersModel::isBackingUp() const { return m_environment.backupProgress().isRunning(); }
+
+QString BackupRemindersModel::backUpText() const { return isBackingUp() ? BackupProgress::text() : QStringLiteral("Back Up Now"); }
+
 void BackupRemindersModel::backUp()
 {
-    BackupActions::backUpNow(m_environment, true, true);
-    refresh();
+    if (isBackingUp())
+        return;
+    BackupActions::backUpNow(m_environment, true, true, this, [this](const std::optional<QString>&) { refresh(); });
 }
 
 void BackupRemindersModel::dismiss()

@@ -25,8 +25,12 @@ public:
     QStringList lines() const;
 
     void refresh();
-    // "Back Up Now": backs up with its alerts and clean-up offer, then works the list out again.
+    // "Back Up Now": starts a backup (alerts and clean-up offer as always) and works the list out
+    // again once it has ended. Nothing while a backup is under way.
     void backUp();
+    bool isBackingUp() const;
+    // The button: "Back Up Now", or "Backing up…" while a backup runs.
+    QString backUpText() const;
     // Hides the reminders until the next refresh that finds some.
     void dismiss();
 

@@ -6,6 +6,7 @@
 #include "Services/AppEnvironment.h"
 #include "Services/BackupActions.h"
 #include "Services/BackupHousekeeping.h"
+#include "Services/BackupProgress.h"
 #include "Services/StoreBackupService.h"
 #include "Utilities/DateHelpers.h"
 
@@ -28,6 +29,7 @@ BackupSettingsModel::BackupSettingsModel(AppEnvironment& environment, AppSetting
         if (types.contains(AppSettings::entityDescriptor().name))
             emit changed();
     });
+    connect(&m_environment.backupProgress(), &BackupProgress::runningChanged, this, &BackupSettingsModel::changed);
 }
 
 template <typename Change>
@@ -119,10 +121,15 @@ void BackupSettingsModel::setKeepCount(int count)
 
 void BackupSettingsModel::cleanUpNow() { BackupActions::cleanUp(m_environment, true); }
 
+bool BackupSettingsModel::isBackingUp() const { return m_environment.backupProgress().isRunning(); }
+
+QString BackupSettingsModel::backUpNowText() const { return isBackingUp() ? BackupProgress::text() : QStringLiteral("Back Up Now"); }
+
 void BackupSettingsModel::backUpNow()
 {
-    BackupActions::backUpNow(m_environment, true, true);
-    emit changed();
+    if (isBackingUp())
+        return;
+    BackupActions::backUpNow(m_environment, true, true, this, [this](const std::optional<QString>&) { emit changed(); });
 }
 
 void BackupSettingsModel::restore() { BackupActions::restore(m_environment); }

@@ -47,7 +47,12 @@ public:
     void setKeepCount(int count);
 
     void cleanUpNow();
+    // Starts a backup; the window goes on answering while it runs, and its result comes as
+    // before (alerts, the clean-up offer). Nothing while one is under way.
     void backUpNow();
+    bool isBackingUp() const;
+    // "Back Up Now", or "Backing up…" while a backup runs.
+    QString backUpNowText() const;
     void restore();
 
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }

@@ -6,6 +6,7 @@
 #include "Persistence/StoreError.h"
 #include "Services/AppEnvironment.h"
 #include "Services/BackupActions.h"
+#include "Services/BackupProgress.h"
 #include "Services/SessionStore.h"
 #include "Services/TillError.h"
 #include "Services/TillService.h"
@@ -62,6 +63,7 @@ QString tillAmountMessage(const QString& text, TillError::Kind kind)
 void TillViewModel::openShift(AppEnvironment& environment, SessionStore& session)
 {
     setErrorMessage(std::nullopt);
+    ++m_backupTicket;
     setBackupMessage(std::nullopt);
     // "₵300" or "1,250.00" must not open the till with nothing in it.
     const auto openingFloat = readAmount(m_openingFloatText);
@@ -132,10 +134,17 @@ std::pair<QString, QString> TillViewModel::shiftFigures(const TillShift& shift, 
 void TillViewModel::backUpAfterClose(AppEnvironment& environment)
 {
     setBackupMessage(std::nullopt);
+    // The cashier goes on while it runs; the message says what became of it.
+    const int ticket = ++m_backupTicket;
     try {
-        setBackupMessage(BackupActions::backUpAfterTillClose(environment));
+        const bool started = BackupActions::backUpAfterTillClose(environment, this, [this, ticket](const std::optional<QString>& message) {
+            if (ticket == m_backupTicket)
+                setBackupMessage(message);
+        });
+        if (started && ticket == m_backupTicket && environment.backupProgress().isRunning())
+            setBackupMessage(BackupProgress::text());
     } catch (const DravikError& e) {
-        // The shift is closed; only recording the backup's time could fail.
+        // The shift is closed; only reading the backup settings could fail.
         setErrorMessage(e.message());
     }
 }

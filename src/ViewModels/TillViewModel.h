@@ -91,4 +91,6 @@ private:
     QString m_closingNotes;
     std::optional<QString> m_errorMessage;
     std::optional<QString> m_backupMessage;
+    // Which end-of-day backup the message belongs to; opening a shift moves on from it.
+    int m_backupTicket = 0;
 };

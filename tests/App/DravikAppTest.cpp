@@ -2,9 +2,15 @@
 #include "App/ShellHarness.h"
 #include "Models/Product.h"
 #include "Models/TillShift.h"
+#include "Services/BackupActions.h"
+#include "Services/BackupLeftovers.h"
+#include "Services/BackupProgress.h"
+#include "Services/BackupTestStore.h"
 #include "Services/MarketRegistry.h"
 #include "Services/PrinterDirectory.h"
 #include "Views/Navigation/RootView.h"
+#include "support/FakeBackupPlatform.h"
+#include "support/HeldTaskRunner.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -159,4 +165,67 @@ TEST(DravikApp, MaintenanceThatCannotFinishIsShownAndTheStoreStillOpens)
     EXPECT_EQ(app.rootView().screen(), RootScreen::firstRun);
     EXPECT_FALSE(app.environment().modelContext().hasChanges());
     EXPECT_FALSE(app.session().settings()->staffDefaultsApplied());
+}
+
+TEST(DravikApp, ClosingWaitsForABackupUnderWay)
+{
+    TempStoreDir dir;
+    DravikApp app(makeRegistry(dir));
+    HeldTaskRunner runner;
+    FakeBackupPlatform alerts;
+    app.environment().setTaskRunner(&runner);
+    app.environment().setAlertPresenter(&alerts);
+    app.environment().setDocumentsFolder(dir.path(QStringLiteral("Documents")));
+    app.show();
+
+    BackupActions::backUpNow(app.environment(), true, false);
+    ASSERT_TRUE(runner.holdsWork());
+    // Closed while the copy is made: the window stays until the backup has ended and said so.
+    EXPECT_FALSE(app.window().close());
+    EXPECT_TRUE(app.window().isVisible());
+    EXPECT_TRUE(alerts.alerts.empty());
+    runner.finish();
+    EXPECT_EQ(alerts.alertTitles(), QStringList{QStringLiteral("Backup complete")});
+    EXPECT_FALSE(app.window().isVisible());
+
+    // Quit another way (a relaunch ends the event loop): the application waits for the backup
+    // before it lets the store go.
+    app.show();
+    BackupActions::backUpNow(app.environment(), false, false);
+    ASSERT_TRUE(runner.holdsWork());
+    QTimer::singleShot(0, [&runner] { runner.finish(); });
+    app.waitForBackup();
+    EXPECT_FALSE(app.environment().backupProgress().isRunning());
+    EXPECT_FALSE(runner.holdsWork());
+    // With no backup under way the window closes at once.
+    EXPECT_TRUE(app.window().close());
+}
+
+TEST(DravikApp, StartUpRemovesWhatInterruptedBackupsAndRestoresLeft)
+{
+    TempStoreDir dir;
+    PrivateTempPath temp;
+    auto registry = makeRegistry(dir);
+    const QDir markets(registry->marketsDirectory());
+    const QString restored = markets.filePath(QStringLiteral("11111111-1111-4111-8111-111111111111.store"));
+    {
+        QFile store(restored);
+        ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+        store.write(QByteArray(8192, 'x'));
+        QFile mark(BackupLeftovers::restoringMark(restored));
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    }
+    leaveLockOfKilledProcess(ModelContainer::lockFilePath(restored));
+    const QString snapshot = QDir(temp.path()).filePath(QStringLiteral("dravik-backup-Killed"));
+    QDir().mkpath(snapshot);
+    {
+        QFile copy(QDir(snapshot).filePath(QStringLiteral("copy.sqlite")));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    }
+    leaveLockOfKilledProcess(QDir(snapshot).filePath(QStringLiteral("work.lock")));
+
+    DravikApp app(registry);
+    EXPECT_TRUE(markets.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(temp.leftovers().isEmpty());
+    EXPECT_EQ(registry->allMarkets().size(), 1u);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/AppEnvironment.h"
+#include "Services/BackupActions.h"
 #include "Services/BackupTestStore.h"
 #include "Services/POSActionBus.h"
 #include "Services/SessionStore.h"
@@ -8,7 +9,30 @@
 #include "support/FaultyFileIO.h"
 #include "Utilities/FileIO.h"
 
+#include <gtest/gtest.h>
 #include <memory>
+
+// A backup through the flows, run to its end with the environment's task runner (at once, unless
+// a test set another): the new file as the caller is given it, none when it failed.
+inline std::optional<QString> backUpAndWait(AppEnvironment& environment, bool announce, bool offerCleanUp)
+{
+    std::optional<QString> made;
+    bool finished = false;
+    BackupActions::backUpNow(environment, announce, offerCleanUp, nullptr, [&](const std::optional<QString>& file) {
+        made = file;
+        finished = true;
+    });
+    EXPECT_TRUE(finished) << "the backup did not end";
+    return made;
+}
+
+// The till's message after an end-of-day backup; none when it is switched off or failed.
+inline std::optional<QString> tillBackupMessage(AppEnvironment& environment)
+{
+    std::optional<QString> message;
+    BackupActions::backUpAfterTillClose(environment, nullptr, [&](const std::optional<QString>& m) { message = m; });
+    return message;
+}
 
 // An open store with its environment, as the application builds it, and fakes for every
 // outside effect of the backup flows.

@@ -2,6 +2,8 @@
 #include "Services/AppEnvironment.h"
 #include "Services/BackupActions.h"
 #include "Services/BackupError.h"
+#include "Services/BackupProgress.h"
+#include "Services/TaskRunner.h"
 #include "Services/BackupActionsHarness.h"
 #include "Services/BackupTestStore.h"
 #include "Services/SessionStore.h"
@@ -9,10 +11,17 @@
 #include "support/FakeBackupPlatform.h"
 #include "Utilities/ZipArchive.h"
 #include "support/FaultyFileIO.h"
+#include "support/HeldTaskRunner.h"
 
 #include <QJsonDocument>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QJsonObject>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <set>
 
 class BackupActionsTest : public ::testing::Test {
 protected:
@@ -31,7 +40,7 @@ const QString kBackupHint = QStringLiteral("\n\nCheck that the backup folder is 
 TEST_F(BackupActionsTest, BackUpNowRecordsTheTimeAndOffersTheFolder)
 {
     clock.advanceSeconds(5);
-    const auto file = BackupActions::backUpNow(env(), true, false);
+    const auto file = backUpAndWait(env(), true, false);
     ASSERT_TRUE(file);
     EXPECT_EQ(QFileInfo(*file).absolutePath(), h.store.backupFolder());
     EXPECT_EQ(QFileInfo(*file).fileName(), StoreBackupService::fileName(QStringLiteral("Ama's Café — Ɔdɔ ₵"), kBackupNow));
@@ -46,17 +55,17 @@ TEST_F(BackupActionsTest, BackUpNowRecordsTheTimeAndOffersTheFolder)
 
     // Not announced: nothing shown; "Show in File Manager" opens the folder.
     h.platform.alerts.clear();
-    EXPECT_TRUE(BackupActions::backUpNow(env(), false, true));
+    EXPECT_TRUE(backUpAndWait(env(), false, true));
     EXPECT_TRUE(h.platform.alerts.empty());
     h.platform.answers = {1};
-    BackupActions::backUpNow(env(), true, true);
+    backUpAndWait(env(), true, true);
     EXPECT_EQ(h.platform.opened, QList<QUrl>{QUrl::fromLocalFile(h.store.backupFolder())});
 }
 
 TEST_F(BackupActionsTest, AFailedBackupIsAlwaysShownAndRecordsNothing)
 {
     h.io.diskSpace = 4096;
-    EXPECT_FALSE(BackupActions::backUpNow(env(), false, true));
+    EXPECT_FALSE(backUpAndWait(env(), false, true));
     ASSERT_EQ(h.platform.alerts.size(), 1u);
     EXPECT_EQ(h.platform.alerts[0].title, QStringLiteral("Backup failed"));
     EXPECT_EQ(h.platform.alerts[0].style, Alert::Style::critical);
@@ -65,7 +74,7 @@ TEST_F(BackupActionsTest, AFailedBackupIsAlwaysShownAndRecordsNothing)
     EXPECT_FALSE(h.settings()->lastBackupAt());
     EXPECT_TRUE(h.store.backupFiles().isEmpty());
     // The till gets no message: the failure was shown.
-    EXPECT_FALSE(BackupActions::backUpAfterTillClose(env()));
+    EXPECT_FALSE(tillBackupMessage(env()));
 }
 
 TEST_F(BackupActionsTest, AnUnreachableFolderFallsBackWithANoteAndTheTillSaysWhere)
@@ -75,11 +84,11 @@ TEST_F(BackupActionsTest, AnUnreachableFolderFallsBackWithANoteAndTheTillSaysWhe
     const QString note =
         QStringLiteral("Your backup folder \"/media/usb-that-is-not-there\" can't be reached, so this backup was saved in the default folder instead.");
     EXPECT_EQ(BackupActions::fallbackNote(env(), h.settings()), note);
-    const auto file = BackupActions::backUpNow(env(), true, false);
+    const auto file = backUpAndWait(env(), true, false);
     ASSERT_TRUE(file);
     EXPECT_EQ(h.platform.alerts.back().text, QStringLiteral("Backup saved:\n") + *file + QStringLiteral("\n\n") + note);
 
-    const auto message = BackupActions::backUpAfterTillClose(env());
+    const auto message = tillBackupMessage(env());
     ASSERT_TRUE(message);
     EXPECT_TRUE(message->startsWith(QStringLiteral("Till closed. End-of-day backup saved: ") + h.store.backupFolder()));
     EXPECT_TRUE(message->endsWith(QStringLiteral(".mvtbackup ") + note));
@@ -90,12 +99,12 @@ TEST_F(BackupActionsTest, AnUnreachableFolderFallsBackWithANoteAndTheTillSaysWhe
     h.settings()->setBackupFolderPath(usb);
     EXPECT_EQ(BackupActions::folder(env(), h.settings()), usb);
     EXPECT_FALSE(BackupActions::fallbackNote(env(), h.settings()));
-    EXPECT_EQ(QFileInfo(BackupActions::backUpAfterTillClose(env()).value().split(QStringLiteral(": ")).last()).absolutePath(), usb);
+    EXPECT_EQ(QFileInfo(tillBackupMessage(env()).value().split(QStringLiteral(": ")).last()).absolutePath(), usb);
 
     // Switched off: closing the till backs nothing up.
     h.settings()->setAutoBackupOnTillClose(false);
     const QStringList before = QDir(usb).entryList(QDir::Files);
-    EXPECT_FALSE(BackupActions::backUpAfterTillClose(env()));
+    EXPECT_FALSE(tillBackupMessage(env()));
     EXPECT_EQ(QDir(usb).entryList(QDir::Files), before);
 }
 
@@ -167,7 +176,7 @@ TEST_F(BackupActionsTest, TheBackupJustMadeIsNeverOfferedEvenWithTheClockSetBack
     const QString newer = h.backupAt(kBackupNow.addSecs(7200));
     const QString older = h.backupAt(kBackupNow.addSecs(3600));
     h.platform.answers = {1};
-    const auto made = BackupActions::backUpNow(env(), false, true);
+    const auto made = backUpAndWait(env(), false, true);
     ASSERT_TRUE(made);
     ASSERT_EQ(h.platform.alerts.size(), 1u);
     EXPECT_EQ(h.platform.alerts[0].title, QStringLiteral("Move 2 older backups to the Trash?"));
@@ -195,7 +204,7 @@ TEST_F(BackupActionsTest, ChoosingAndShowingTheFolder)
 
 TEST_F(BackupActionsTest, RestoreAsksFirstAndRefusesWhatItCannotRestore)
 {
-    const QString backup = *BackupActions::backUpNow(env(), false, false);
+    const QString backup = *backUpAndWait(env(), false, false);
     const auto registryBefore = h.store.registry->allMarkets();
 
     // Cancelled picker; a text file; Return on the confirmation cancels.
@@ -244,7 +253,7 @@ TEST_F(BackupActionsTest, RestoreAsksFirstAndRefusesWhatItCannotRestore)
 
 TEST_F(BackupActionsTest, RestoringBesideAStoreWithAccountsAddsItAndRelaunches)
 {
-    const QString backup = *BackupActions::backUpNow(env(), false, false);
+    const QString backup = *backUpAndWait(env(), false, false);
     h.platform.files = {backup};
     h.platform.answers = {0};
     BackupActions::restore(env());
@@ -271,7 +280,7 @@ TEST(BackupActionsFirstRun, ARestoreReplacesTheOpenEmptyStoreOnlyAndDeletesItAft
     FixedClock clock(kBackupNow);
     // A backup made elsewhere.
     BackupActionsHarness elsewhere;
-    const QString backup = *BackupActions::backUpNow(*elsewhere.environment, false, false);
+    const QString backup = *backUpAndWait(*elsewhere.environment, false, false);
 
     // This computer: a store without accounts is open, while the registry's active id names
     // another store (switched to, not yet relaunched).
@@ -300,4 +309,91 @@ TEST(BackupActionsFirstRun, ARestoreReplacesTheOpenEmptyStoreOnlyAndDeletesItAft
     EXPECT_EQ(fresh.platform.removedAfterClose, QStringList{fresh.store.storeFile});
     EXPECT_EQ(fresh.platform.relaunches, 1);
     EXPECT_TRUE(QFileInfo::exists(fresh.store.storeFile));
+}
+
+TEST_F(BackupActionsTest, TheCopyRunsAwayFromTheWindowAndItsResultComesBackThere)
+{
+    HeldTaskRunner runner;
+    env().setTaskRunner(&runner);
+    std::vector<bool> running;
+    QObject::connect(&env().backupProgress(), &BackupProgress::runningChanged, [&running](bool r) { running.push_back(r); });
+    std::optional<std::optional<QString>> first;
+    BackupActions::backUpNow(env(), true, false, nullptr, [&first](const std::optional<QString>& file) { first = file; });
+
+    // Under way: nothing of it is on disk or shown yet, and the store goes on taking changes.
+    EXPECT_TRUE(runner.holdsWork());
+    EXPECT_TRUE(env().backupProgress().isRunning());
+    EXPECT_EQ(running, std::vector<bool>{true});
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(h.platform.alerts.empty());
+    EXPECT_TRUE(h.store.backupFiles().isEmpty());
+    EXPECT_FALSE(h.settings()->lastBackupAt());
+    h.store.context().create<Category>(QStringLiteral("Added meanwhile"), QStringLiteral("#00FF00"), 1);
+    EXPECT_NO_THROW(h.store.context().save());
+    // A second one asked for meanwhile starts when the first has ended; a caller that is gone by
+    // then is not called back, but the backup is still made and said.
+    auto gone = std::make_unique<QObject>();
+    bool secondCalledBack = false;
+    BackupActions::backUpNow(env(), true, false, gone.get(), [&](const std::optional<QString>&) { secondCalledBack = true; });
+    EXPECT_EQ(runner.started, 1);
+
+    runner.finish();
+    ASSERT_TRUE(first && *first);
+    EXPECT_EQ(h.platform.alertTitles(), QStringList{QStringLiteral("Backup complete")});
+    EXPECT_EQ(h.store.backupFiles(), QStringList{QFileInfo(**first).fileName()});
+    EXPECT_EQ(h.settings()->lastBackupAt(), kBackupNow);
+    EXPECT_EQ(runner.started, 2);
+    EXPECT_TRUE(env().backupProgress().isRunning());
+    gone.reset();
+    runner.finish();
+    EXPECT_FALSE(secondCalledBack);
+    EXPECT_EQ(h.platform.alertTitles(), (QStringList{QStringLiteral("Backup complete"), QStringLiteral("Backup complete")}));
+    EXPECT_EQ(h.store.backupFiles().size(), 2);
+    EXPECT_FALSE(env().backupProgress().isRunning());
+    EXPECT_EQ(running, (std::vector<bool>{true, false}));
+}
+
+TEST_F(BackupActionsTest, OnThePoolEveryFileOperationOfTheBackupIsOffTheWindowsThread)
+{
+    ThreadPoolTaskRunner pool;
+    env().setTaskRunner(&pool);
+    std::mutex mutex;
+    std::set<QThread*> threads;
+    h.io.beforeOperation = [&](qint64, FaultyFileIO::Op) {
+        const std::lock_guard<std::mutex> guard(mutex);
+        threads.insert(QThread::currentThread());
+    };
+    QEventLoop loop;
+    std::optional<QString> made;
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit); // a guard, not a wait: the loop ends at the result
+    BackupActions::backUpNow(env(), true, false, nullptr, [&](const std::optional<QString>& file) {
+        made = file;
+        loop.quit();
+    });
+    loop.exec();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(h.platform.alertTitles(), QStringList{QStringLiteral("Backup complete")});
+    const std::lock_guard<std::mutex> guard(mutex);
+    ASSERT_FALSE(threads.empty());
+    EXPECT_EQ(threads.count(QCoreApplication::instance()->thread()), 0u);
+}
+
+TEST_F(BackupActionsTest, AStoreFoundDamagedByTheBackupTakesNoMoreWrites)
+{
+    HeldTaskRunner runner;
+    env().setTaskRunner(&runner);
+    BackupActions::backUpNow(env(), false, false);
+    // Damaged on disk while the copy waits for its turn, as a failing disk would.
+    {
+        QFile f(h.store.storeFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 4096 * 6);
+        f.seek(4096 * 4 + 100);
+        f.write(QByteArray(4000, char(0xA5)));
+    }
+    runner.finish();
+    EXPECT_EQ(h.platform.alertTitles(), QStringList{QStringLiteral("Backup failed")});
+    EXPECT_TRUE(h.platform.alerts[0].text.contains(QStringLiteral("damaged"))) << h.platform.alerts[0].text.toStdString();
+    EXPECT_TRUE(h.store.context().isDamaged());
+    EXPECT_FALSE(env().backupProgress().isRunning());
 }

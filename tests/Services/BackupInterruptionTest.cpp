@@ -1,4 +1,5 @@
 #include "Services/BackupError.h"
+#include "Services/BackupLeftovers.h"
 #include "Services/BackupTestStore.h"
 #include "Services/StoreFiles.h"
 #include "Utilities/ZipArchive.h"
@@ -66,18 +67,29 @@ TEST(BackupInterruption, AKilledBackupLeavesTheStoreSoundAndOnlyWholeBackups)
     ASSERT_GT(operations, 10);
 
     int killed = 0;
+    int leftSnapshots = 0;
+    int leftPartials = 0;
     for (qint64 point : interruptionPoints(operations, 20)) {
         killed += runInterrupted({QStringLiteral("backup"), store.storeFile, store.backupFolder(), MarketInfo::idText(store.market.id),
                                   QString::number(point)});
         EXPECT_EQ(integrityOf(store.storeFile), QStringLiteral("ok")) << point;
         // Every file that carries a backup's name is a whole backup.
-        for (const QString& name : store.backupFiles()) {
+        const QStringList finished = store.backupFiles();
+        for (const QString& name : finished) {
             const QString path = QDir(store.backupFolder()).filePath(name);
             EXPECT_NO_THROW(StoreBackupService::read(path)) << point << " " << name.toStdString();
             EXPECT_NO_THROW(ZipArchive::verify(path)) << point << " " << name.toStdString();
         }
+        // What the killed copy left is removed as the next start-up removes it: all of it, and
+        // nothing else.
+        leftSnapshots += BackupLeftovers::removeSnapshots(store.temp.path());
+        leftPartials += BackupLeftovers::removePartialBackups(store.backupFolder(), FileIO::system());
+        EXPECT_TRUE(store.temp.leftovers().isEmpty()) << point << " " << store.temp.leftovers().join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(store.folderEntries(store.backupFolder()), finished) << point;
     }
     EXPECT_GT(killed, 5);
+    EXPECT_GT(leftSnapshots, 3);
+    EXPECT_GT(leftPartials, 0);
     // A run that is not stopped still works after all that.
     EXPECT_FALSE(runInterrupted({QStringLiteral("backup"), store.storeFile, store.backupFolder(), MarketInfo::idText(store.market.id),
                                  QString::number(operations + 1)}));
@@ -102,16 +114,29 @@ TEST(BackupInterruption, AKilledRestoreNeverLeavesTheRegistryNamingAMissingOrBro
     ASSERT_GT(operations, 3);
     store.registry->settings().sync();
 
+    int leftStores = 0;
     for (qint64 point : interruptionPoints(operations, 7)) {
         runInterrupted({QStringLiteral("restore"), backup, registryFile, dataFolder, QString::number(point)});
         store.registry->settings().sync();
+        QStringList registered;
         for (const MarketInfo& m : store.registry->allMarkets()) {
             const QString file = store.registry->storeFilePath(m);
             ASSERT_TRUE(QFileInfo::exists(file)) << point << " " << m.name.toStdString();
             EXPECT_EQ(integrityOf(file), QStringLiteral("ok")) << point;
+            registered << QFileInfo(file).fileName();
         }
+        // The next start-up removes what the killed restore left: the Markets folder then holds
+        // the registered stores only.
+        leftStores += BackupLeftovers::removeUnfinishedRestores(*store.registry, FileIO::system());
+        for (const QString& name : store.folderEntries(store.marketsFolder()))
+            EXPECT_TRUE(registered.contains(name)) << point << " " << name.toStdString();
     }
+    EXPECT_GT(leftStores, 3);
+    // Stopped only as it took away its mark, a restore is registered and whole; a run that is
+    // not stopped adds its store.
+    const std::size_t before = store.registry->allMarkets().size();
+    EXPECT_LE(before, 2u);
     EXPECT_FALSE(runInterrupted({QStringLiteral("restore"), backup, registryFile, dataFolder, QString::number(operations + 1)}));
     store.registry->settings().sync();
-    EXPECT_EQ(store.registry->allMarkets().size(), 2u);
+    EXPECT_EQ(store.registry->allMarkets().size(), before + 1);
 }

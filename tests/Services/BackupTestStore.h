@@ -30,15 +30,27 @@
 #include "Services/StoreBackupService.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
 #include <sqlite3.h>
 
 inline const QDateTime kBackupNow(QDate(2026, 3, 5), QTime(14, 7, 30), Qt::UTC);
+
+// A lock file as a killed process leaves it: QLockFile's own format, with a process id that no
+// process has.
+inline void leaveLockOfKilledProcess(const QString& lockFile)
+{
+    QDir().mkpath(QFileInfo(lockFile).absolutePath());
+    QFile lock(lockFile);
+    if (lock.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        lock.write(QByteArray("2147480000\n") + QCoreApplication::applicationName().toUtf8() + "\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+}
 
 // Points QDir::tempPath() at a private folder, so a test sees only its own snapshots.
 class PrivateTempPath {

@@ -194,6 +194,8 @@ TEST_F(StoreBackupServiceTest, ADamagedOpenStoreIsNotBackedUp)
     }
     EXPECT_EQ(backupErrorOf([&] { backUp(); }), BackupError::Kind::couldNotSave);
     EXPECT_TRUE(lastMessage.contains(QStringLiteral("damaged")) || lastMessage.contains(QStringLiteral("malformed"))) << lastMessage.toStdString();
+    // Checked on the backup's own connection, the damage still stops the open store's writes.
+    EXPECT_TRUE(store.context().isDamaged()) << lastMessage.toStdString();
     // Without the open store's context the copy checks the file itself.
     store.container.reset();
     EXPECT_EQ(backupErrorOf([&] { backUp(); }), BackupError::Kind::couldNotSave);
@@ -242,6 +244,8 @@ TEST_F(StoreBackupServiceTest, ReadingChecksTheArchiveThePlatformAndTheManifest)
         {"no store member", [](QJsonObject&) {}, false, BackupError::Kind::notABackup, {}},
         {"count as text", [](QJsonObject& m) { m["SaleCount"] = "2"; }, true, BackupError::Kind::notABackup, {}},
         {"date not ISO 8601", [](QJsonObject& m) { m["CreatedAt"] = "yesterday"; }, true, BackupError::Kind::notABackup, {}},
+        {"date without a time", [](QJsonObject& m) { m["CreatedAt"] = "2025-03-05"; }, true, BackupError::Kind::notABackup, {}},
+        {"time not in UTC", [](QJsonObject& m) { m["CreatedAt"] = "2025-03-05T10:00:00+01:00"; }, true, BackupError::Kind::notABackup, {}},
         {"no business name", [](QJsonObject& m) { m.remove("BusinessName"); }, true, BackupError::Kind::notABackup, {}},
     };
     for (const Case& c : cases) {
@@ -336,6 +340,29 @@ TEST_F(StoreBackupServiceTest, RestoreRefusesNewerVersionsAndWhatIsNoStore)
         EXPECT_EQ(store.folderEntries(store.marketsFolder()), marketsBefore) << what;
         EXPECT_EQ(store.registry->allMarkets(), registryBefore) << what;
     }
+}
+
+TEST_F(StoreBackupServiceTest, AStoreNameFromAManifestIsCleanedAndShortenedBeforeItIsRegistered)
+{
+    const QByteArray db = storeBytes();
+    QJsonObject manifest = manifestOf(backUp());
+    QString name = QStringLiteral("\u202EMain\u202C") + QChar(0) + QStringLiteral("\nShop\r\n\u200F\u2066");
+    name += QString(200000, QLatin1Char('x'));
+    manifest["StoreName"] = name;
+    manifest["BusinessName"] = QStringLiteral("Ama") + QChar(0) + QStringLiteral("\u2028's");
+    const QString crafted = craftBackup(db, manifest);
+    const BackupInfo info = StoreBackupService::read(crafted);
+    EXPECT_EQ(info.businessName, QStringLiteral("Ama's"));
+    const MarketInfo restored = StoreBackupService::restore(crafted, *store.registry, FileIO::system());
+    const QString expected = QStringLiteral("MainShop") + QString(92, QLatin1Char('x'));
+    EXPECT_EQ(restored.name, expected);
+    const auto registered = store.registry->allMarkets();
+    ASSERT_EQ(registered.size(), 2u);
+    EXPECT_EQ(registered.back().name, expected);
+
+    // Nothing left of the name: the store is still called something.
+    manifest["StoreName"] = QStringLiteral("\u200E\n\t ");
+    EXPECT_EQ(StoreBackupService::restore(craftBackup(db, manifest), *store.registry, FileIO::system()).name, QStringLiteral("Store"));
 }
 
 TEST_F(StoreBackupServiceTest, ARestoredStoreWhoseNameIsTakenIsMarkedRestored)

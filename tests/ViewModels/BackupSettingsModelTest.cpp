@@ -84,7 +84,7 @@ TEST(BackupSettingsModel, SteppersKeepToTheirRangesAndEveryChangeIsSaved)
     EXPECT_EQ(h.settings()->keepBackupCount(), 5);
 
     // Switched off, closing the till makes no backup.
-    EXPECT_FALSE(BackupActions::backUpAfterTillClose(*h.environment));
+    EXPECT_FALSE(tillBackupMessage(*h.environment));
     EXPECT_TRUE(h.store.backupFiles().isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "Services/CheckoutTestStore.h"
 #include "Services/StoreBackupService.h"
 #include "Services/TillService.h"
+#include "support/HeldTaskRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,6 +185,33 @@ TEST_F(TillVMFixture, NoBackupWhenSwitchedOffOrWhenItFails)
     EXPECT_TRUE(shift->isClosed());
     EXPECT_FALSE(vm.backupMessage());
     EXPECT_FALSE(vm.errorMessage());
+}
+
+TEST_F(TillVMFixture, TheEndOfDayBackupRunsAwayFromTheWindowAndSaysWhenItIsDone)
+{
+    HeldTaskRunner runner;
+    s.env.setTaskRunner(&runner);
+    TillShift* shift = opened();
+    vm.closeShift(*shift, s.env, s.session);
+    // The shift is closed at once; the backup is under way and says so.
+    EXPECT_TRUE(shift->isClosed());
+    EXPECT_FALSE(vm.errorMessage());
+    EXPECT_EQ(vm.backupMessage(), QStringLiteral("Backing up…"));
+    EXPECT_EQ(backups(), 0);
+    runner.finish();
+    ASSERT_TRUE(vm.backupMessage());
+    EXPECT_TRUE(vm.backupMessage()->startsWith(QStringLiteral("Till closed. End-of-day backup saved: ") + backupFolder() + QLatin1Char('/')));
+    EXPECT_EQ(backups(), 1);
+
+    // The next shift opened before the backup ended: its message does not come back.
+    vm.closeShift(*opened(), s.env, s.session);
+    EXPECT_EQ(vm.backupMessage(), QStringLiteral("Backing up…"));
+    TillShift* next = opened();
+    EXPECT_FALSE(vm.backupMessage());
+    runner.finish();
+    EXPECT_FALSE(vm.backupMessage());
+    EXPECT_EQ(backups(), 2);
+    EXPECT_TRUE(next->isOpen());
 }
 
 TEST_F(TillVMFixture, TheScreensChoicesAndTexts)

@@ -41,6 +41,7 @@ BackupReminderBanner::BackupReminderBanner(BackupRemindersModel& model, QWidget*
     row->addLayout(column, 1);
 
     auto* backUp = new QPushButton(SymbolIcons::icon(QStringLiteral("externaldrive.badge.checkmark")), QStringLiteral("Back Up Now"), this);
+    m_backUp = backUp;
     backUp->setObjectName(QStringLiteral("bannerBackUpNowButton"));
     backUp->setAutoDefault(false);
     backUp->setMinimumHeight(32);
@@ -65,7 +66,12 @@ BackupReminderBanner::BackupReminderBanner(BackupRemindersModel& model, QWidget*
     refresh();
 }
 
-void BackupReminderBanner::refresh() { m_lines->setText(m_model.lines().join(QLatin1Char('\n'))); }
+void BackupReminderBanner::refresh()
+{
+    m_lines->setText(m_model.lines().join(QLatin1Char('\n')));
+    m_backUp->setText(m_model.backUpText());
+    m_backUp->setEnabled(!m_model.isBackingUp());
+}
 
 void BackupReminderBanner::paintEvent(QPaintEvent* event)
 {

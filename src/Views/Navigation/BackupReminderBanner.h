@@ -4,6 +4,7 @@
 
 class BackupRemindersModel;
 class QLabel;
+class QPushButton;
 
 // The strip above the signed-in shell's section when backups need attention: a line per
 // reminder, "Back Up Now", "Backup Settings" and a button that hides it until the next sign-in.
@@ -24,4 +25,5 @@ private:
 
     BackupRemindersModel& m_model;
     QLabel* m_lines;
+    QPushButton* m_backUp = nullptr;
 };

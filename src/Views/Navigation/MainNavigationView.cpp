@@ -6,6 +6,7 @@
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
+#include "Services/BackupProgress.h"
 #include "Services/SessionStore.h"
 #include "Services/POSActionBus.h"
 #include "ViewModels/BackupRemindersModel.h"
@@ -66,6 +67,16 @@ MainNavigationView::MainNavigationView(AppEnvironment& environment, SessionStore
     m_sections->setSelectionMode(QAbstractItemView::SingleSelection);
     m_sections->setAccessibleName(tr("Sections"));
     side->addWidget(m_sections, 1);
+
+    // A backup runs away from the window's thread; this says so from any section.
+    auto* backingUp = new QLabel(BackupProgress::text(), sidebar);
+    backingUp->setObjectName(QStringLiteral("backupProgressLabel"));
+    backingUp->setContentsMargins(14, 0, 14, 0);
+    backingUp->setForegroundRole(QPalette::PlaceholderText);
+    const auto showProgress = [backingUp, &progress = m_environment.backupProgress()] { backingUp->setVisible(progress.isRunning()); };
+    connect(&m_environment.backupProgress(), &BackupProgress::runningChanged, backingUp, showProgress);
+    showProgress();
+    side->addWidget(backingUp);
 
     auto* footer = new QFrame(sidebar);
     footer->setObjectName(QStringLiteral("userFooter"));

@@ -183,5 +183,8 @@ void BackupSettingsSection::refresh()
     findChild<QSpinBox*>(QStringLiteral("keepBackupCountStepper"))->setValue(m.keepCount());
     findChild<QWidget*>(QStringLiteral("backupsToKeepRow"))->setEnabled(m.keepOnlyNewest());
     findChild<MessageLabel*>(QStringLiteral("backupSettingsMessage"))->setMessage(m.errorMessage().value_or(QString()));
+    auto* backUp = findChild<QPushButton*>(QStringLiteral("settingsBackUpNowButton"));
+    backUp->setText(m.backUpNowText());
+    backUp->setEnabled(!m.isBackingUp());
     m_refreshing = false;
 }

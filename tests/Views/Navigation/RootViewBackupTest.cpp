@@ -12,7 +12,7 @@ TEST(RootViewBackups, TheMenuBackupNeedsAnAdministratorAndFirstRunRestoresOverTh
     TimeZoneGuard zone("UTC");
     FixedClock clock(kBackupNow);
     BackupActionsHarness elsewhere;
-    const QString backup = *BackupActions::backUpNow(*elsewhere.environment, false, false);
+    const QString backup = *backUpAndWait(*elsewhere.environment, false, false);
 
     {
         BackupActionsHarness h;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QLockFile;
+
+// A lock file that says "a running copy is using this": taken before the thing it guards is
+// made, let go once it is finished with. A lock whose process has ended (a crash, a kill) is
+// taken over, however old; a lock of a running process never is.
+class FileLock {
+public:
+    explicit FileLock(const QString& lockFile);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // True when this object holds the lock (now or already). Never waits.
+    bool tryLock();
+    // After a failed tryLock(): another running process holds it (rather than the lock file
+    // not being possible there at all, in a read-only folder say).
+    bool heldElsewhere() const;
+    // Lets go and removes the lock file.
+    void unlock();
+    bool isLocked() const { return m_locked; }
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+    bool m_locked = false;
+};

@@ -1,0 +1,167 @@
+#include "Services/BackupLeftovers.h"
+#include "Services/BackupTestStore.h"
+#include "Services/StoreFiles.h"
+#include "Utilities/FileIO.h"
+#include "Utilities/FileLock.h"
+
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+namespace {
+
+void makeLeftoverFile(const QString& path, const QByteArray& bytes = QByteArray("leftover"))
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// Last touched an hour ago.
+void makeOld(const QString& path)
+{
+    timeval times[2];
+    gettimeofday(&times[0], nullptr);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    ASSERT_EQ(utimes(QFile::encodeName(path).constData(), times), 0) << path.toStdString();
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+TEST(BackupLeftovers, SnapshotsNoRunningCopyHoldsAreRemovedAndNothingElse)
+{
+    QTemporaryDir temp;
+    const QDir t(temp.path());
+    // Killed while copying: its lock names a process that is gone.
+    makeLeftoverFile(t.filePath(QStringLiteral("dravik-backup-Killed/dravik-backup-1.sqlite")));
+    leaveLockOfKilledProcess(t.filePath(QStringLiteral("dravik-backup-Killed/work.lock")));
+    // Left by an older version, which took no lock, long ago.
+    makeLeftoverFile(t.filePath(QStringLiteral("dravik-backup-Older1/dravik-backup-2.sqlite")));
+    makeLeftoverFile(t.filePath(QStringLiteral("dravik-backup-Older1/dravik-backup-2.sqlite-journal")));
+    makeOld(t.filePath(QStringLiteral("dravik-backup-Older1")));
+    // A backup under way in a running copy (this one).
+    makeLeftoverFile(t.filePath(QStringLiteral("dravik-backup-Runnin/dravik-backup-3.sqlite")));
+    FileLock running(t.filePath(QStringLiteral("dravik-backup-Runnin/work.lock")));
+    ASSERT_TRUE(running.tryLock());
+    // Just made, its lock not taken yet.
+    makeLeftoverFile(t.filePath(QStringLiteral("dravik-backup-JustMd/dravik-backup-4.sqlite")));
+    // Not ours.
+    makeLeftoverFile(t.filePath(QStringLiteral("other-app-XXXX/data.sqlite")));
+    makeOld(t.filePath(QStringLiteral("other-app-XXXX")));
+    makeLeftoverFile(t.filePath(QStringLiteral("dravik-backup-note.txt")));
+    makeOld(t.filePath(QStringLiteral("dravik-backup-note.txt")));
+
+    EXPECT_EQ(BackupLeftovers::removeSnapshots(temp.path()), 2);
+    EXPECT_EQ(entriesOf(temp.path()), (QStringList{QStringLiteral("dravik-backup-JustMd"), QStringLiteral("dravik-backup-Runnin"),
+                                                   QStringLiteral("dravik-backup-note.txt"), QStringLiteral("other-app-XXXX")}));
+    EXPECT_EQ(entriesOf(t.filePath(QStringLiteral("dravik-backup-Runnin"))),
+              (QStringList{QStringLiteral("dravik-backup-3.sqlite"), QStringLiteral("work.lock")}));
+
+    // Once the copy that ran it is killed, it is a leftover like any other.
+    running.unlock();
+    leaveLockOfKilledProcess(t.filePath(QStringLiteral("dravik-backup-Runnin/work.lock")));
+    EXPECT_EQ(BackupLeftovers::removeSnapshots(temp.path()), 1);
+    EXPECT_FALSE(t.exists(QStringLiteral("dravik-backup-Runnin")));
+}
+
+TEST(BackupLeftovers, UnfinishedBackupFilesAreRemovedButNeverAFinishedBackup)
+{
+    QTemporaryDir folder;
+    const QDir f(folder.path());
+    const QString finished = f.filePath(QStringLiteral("Shop 2026-03-05 1400.mvtbackup"));
+    makeLeftoverFile(finished);
+    makeOld(finished);
+    makeLeftoverFile(f.filePath(QStringLiteral("Shop 2026-03-05 1400 (2).mvtbackup")));
+    // Killed while writing: the backup file and its lock.
+    makeLeftoverFile(f.filePath(QStringLiteral("Shop 2026-03-05 1401.mvtbackup.partial")));
+    leaveLockOfKilledProcess(f.filePath(QStringLiteral("Shop 2026-03-05 1401.mvtbackup.partial.lock")));
+    // An older version's, long ago, without a lock.
+    makeLeftoverFile(f.filePath(QStringLiteral("Shop 2026-03-04 1900.mvtbackup.partial")));
+    makeOld(f.filePath(QStringLiteral("Shop 2026-03-04 1900.mvtbackup.partial")));
+    // Killed between moving the file to its name and letting the lock go.
+    leaveLockOfKilledProcess(f.filePath(QStringLiteral("Shop 2026-03-05 1402.mvtbackup.partial.lock")));
+    // Being written by a running copy.
+    makeLeftoverFile(f.filePath(QStringLiteral("Shop 2026-03-05 1403.mvtbackup.partial")));
+    FileLock running(f.filePath(QStringLiteral("Shop 2026-03-05 1403.mvtbackup.partial.lock")));
+    ASSERT_TRUE(running.tryLock());
+    // Other people's files.
+    makeLeftoverFile(f.filePath(QStringLiteral("report.partial")));
+    makeOld(f.filePath(QStringLiteral("report.partial")));
+    makeLeftoverFile(f.filePath(QStringLiteral("Shop.MVTBACKUP.partial")));
+    makeOld(f.filePath(QStringLiteral("Shop.MVTBACKUP.partial")));
+
+    EXPECT_EQ(BackupLeftovers::removePartialBackups(folder.path(), FileIO::system()), 2);
+    EXPECT_EQ(entriesOf(folder.path()),
+              (QStringList{QStringLiteral("Shop 2026-03-05 1400 (2).mvtbackup"), QStringLiteral("Shop 2026-03-05 1400.mvtbackup"),
+                           QStringLiteral("Shop 2026-03-05 1403.mvtbackup.partial"), QStringLiteral("Shop 2026-03-05 1403.mvtbackup.partial.lock"),
+                           QStringLiteral("Shop.MVTBACKUP.partial"), QStringLiteral("report.partial")}));
+    // A folder that is not there has nothing to remove.
+    EXPECT_EQ(BackupLeftovers::removePartialBackups(f.filePath(QStringLiteral("unplugged")), FileIO::system()), 0);
+}
+
+TEST(BackupLeftovers, AStoreOfAnInterruptedRestoreIsRemovedButNeverARegisteredOne)
+{
+    BackupTestStore store(false);
+    const QDir markets(store.marketsFolder());
+    const auto storeFileOf = [&](const char* id) { return markets.filePath(QString::fromLatin1(id) + QStringLiteral(".store")); };
+    // Registered, and open in this copy; its restore was stopped just before taking its mark away.
+    const MarketInfo registered = store.registry->createMarket(QStringLiteral("Kumasi"));
+    const QString registeredFile = store.registry->storeFilePath(registered);
+    auto open = ModelContainer::open(registeredFile, POSSchema::all());
+    makeLeftoverFile(BackupLeftovers::restoringMark(registeredFile), {});
+    // Killed while restoring: the store, its journal, its support folder, its lock and its mark.
+    const QString killed = storeFileOf("11111111-1111-4111-8111-111111111111");
+    makeLeftoverFile(killed, QByteArray(4096, 'x'));
+    makeLeftoverFile(killed + QStringLiteral("-journal"));
+    makeLeftoverFile(markets.filePath(QStringLiteral(".11111111-1111-4111-8111-111111111111_SUPPORT/logo.png")));
+    leaveLockOfKilledProcess(ModelContainer::lockFilePath(killed));
+    makeLeftoverFile(BackupLeftovers::restoringMark(killed), {});
+    // Killed right after it took its lock, before anything was written.
+    leaveLockOfKilledProcess(ModelContainer::lockFilePath(storeFileOf("44444444-4444-4444-8444-444444444444")));
+    // Being restored by a running copy.
+    const QString running = storeFileOf("22222222-2222-4222-8222-222222222222");
+    makeLeftoverFile(running);
+    FileLock restoring(ModelContainer::lockFilePath(running));
+    ASSERT_TRUE(restoring.tryLock());
+    makeLeftoverFile(BackupLeftovers::restoringMark(running), {});
+    // A store whose registry entry is gone, and one left by a crash while it was open: not ours
+    // to judge, they stay.
+    const QString unregistered = storeFileOf("33333333-3333-4333-8333-333333333333");
+    makeLeftoverFile(unregistered);
+    makeOld(unregistered);
+    leaveLockOfKilledProcess(ModelContainer::lockFilePath(unregistered));
+    // A mark that names no store file the registry could hold.
+    makeLeftoverFile(markets.filePath(QStringLiteral("notes.txt.restoring")), {});
+    makeOld(markets.filePath(QStringLiteral("notes.txt.restoring")));
+
+    const QStringList before = entriesOf(markets.path());
+    EXPECT_EQ(BackupLeftovers::removeUnfinishedRestores(*store.registry, FileIO::system()), 1);
+    QStringList expected = before;
+    for (const QString& gone : {QStringLiteral("11111111-1111-4111-8111-111111111111.store"),
+                                QStringLiteral("11111111-1111-4111-8111-111111111111.store-journal"),
+                                QStringLiteral("11111111-1111-4111-8111-111111111111.store.lock"),
+                                QStringLiteral("11111111-1111-4111-8111-111111111111.store.restoring"),
+                                QStringLiteral(".11111111-1111-4111-8111-111111111111_SUPPORT"),
+                                QStringLiteral("44444444-4444-4444-8444-444444444444.store.lock"),
+                                QFileInfo(BackupLeftovers::restoringMark(registeredFile)).fileName()})
+        EXPECT_TRUE(expected.removeOne(gone)) << gone.toStdString();
+    EXPECT_EQ(entriesOf(markets.path()), expected);
+    EXPECT_TRUE(QFileInfo::exists(registeredFile));
+    EXPECT_EQ(store.registry->allMarkets().size(), 2u);
+    // The registered store is still open and still works.
+    EXPECT_NO_THROW(open->mainContext().save());
+
+    // Once the copy that ran the restore is killed, its store goes too.
+    restoring.unlock();
+    leaveLockOfKilledProcess(ModelContainer::lockFilePath(running));
+    EXPECT_EQ(BackupLeftovers::removeUnfinishedRestores(*store.registry, FileIO::system()), 1);
+    EXPECT_FALSE(QFileInfo::exists(running));
+    EXPECT_FALSE(QFileInfo::exists(BackupLeftovers::restoringMark(running)));
+    EXPECT_TRUE(QFileInfo::exists(unregistered));
+}
