@@ -22,6 +22,10 @@ namespace {
 // its lock yet: they are taken for leftovers only once nothing has touched them for a while.
 constexpr qint64 kUnlockedQuietSeconds = 10 * 60;
 
+// Our names are matched exactly, letter case included.
+constexpr QDir::Filters kWorkFiles = QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive;
+constexpr QDir::Filters kWorkFolders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive;
+
 // Removes the leftover at `path` while holding its lock, then lets the lock (and its file) go.
 // False when a running copy holds it or it could not be removed.
 bool removeUnlessHeld(const QString& lockFile, const QString& path, const std::function<bool()>& remove)
@@ -57,9 +61,7 @@ QString restoringMark(const QString& storeFile) { return storeFile + kRestoringS
 int removeSnapshots(const QString& tempFolder)
 {
     int removed = 0;
-    const QFileInfoList entries =
-        QDir(tempFolder).entryInfoList({kSnapshotPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive);
-    for (const QFileInfo& folder : entries) {
+    for (const QFileInfo& folder : QDir(tempFolder).entryInfoList({kSnapshotPrefix + QLatin1Char('*')}, kWorkFolders)) {
         // The temporary folder is shared: other accounts' folders are theirs.
         if (!ownedByUs(folder))
             continue;
@@ -94,7 +96,7 @@ int removePartialBackups(const QString& backupFolder, FileIO& io)
     // Only our own: "<name>.mvtbackup.partial".
     const QString pattern = QStringLiteral("*.") + StoreBackupService::kExtension + kPartialSuffix;
     const QDir folder(backupFolder);
-    for (const QFileInfo& partial : folder.entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive)) {
+    for (const QFileInfo& partial : folder.entryInfoList({pattern}, kWorkFiles)) {
         const QString path = partial.absoluteFilePath();
         if (removeUnlessHeld(partialLock(path), path, [&] {
                 const int error = io.remove(path);
@@ -107,7 +109,7 @@ int removePartialBackups(const QString& backupFolder, FileIO& io)
         }
     }
     // A lock whose backup file is gone already (stopped between the two).
-    for (const QFileInfo& lock : folder.entryInfoList({pattern + QStringLiteral(".lock")}, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive)) {
+    for (const QFileInfo& lock : folder.entryInfoList({pattern + QStringLiteral(".lock")}, kWorkFiles)) {
         const QString partial = lock.absoluteFilePath().chopped(5);
         if (!QFileInfo::exists(partial))
             removeUnlessHeld(lock.absoluteFilePath(), lock.absoluteFilePath(), [] { return true; });
@@ -122,7 +124,7 @@ int removeUnfinishedRestores(const MarketRegistry& registry, FileIO& io)
     std::set<QString> registered;
     for (const MarketInfo& m : registry.allMarkets())
         registered.insert(m.storeFileName);
-    for (const QFileInfo& mark : markets.entryInfoList({QLatin1Char('*') + kRestoringSuffix}, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive)) {
+    for (const QFileInfo& mark : markets.entryInfoList({QLatin1Char('*') + kRestoringSuffix}, kWorkFiles)) {
         const QString storeFile = mark.absoluteFilePath().chopped(kRestoringSuffix.size());
         const QString storeName = QFileInfo(storeFile).fileName();
         // Only a store file the restore named itself.
@@ -154,7 +156,7 @@ int removeUnfinishedRestores(const MarketRegistry& registry, FileIO& io)
         }
     }
     // A restore stopped right after it took its lock: the lock of a store that was never written.
-    for (const QFileInfo& lock : markets.entryInfoList({QStringLiteral("*.store.lock")}, QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive)) {
+    for (const QFileInfo& lock : markets.entryInfoList({QStringLiteral("*.store.lock")}, kWorkFiles)) {
         const QString storeFile = lock.absoluteFilePath().chopped(5);
         const QString storeName = QFileInfo(storeFile).fileName();
         if (!MarketRegistry::isAllowedStoreFileName(storeName) || registered.count(storeName) > 0 || QFileInfo::exists(storeFile)

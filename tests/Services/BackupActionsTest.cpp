@@ -370,7 +370,8 @@ TEST_F(BackupActionsTest, OnThePoolEveryFileOperationOfTheBackupIsOffTheWindowsT
         made = file;
         loop.quit();
     });
-    loop.exec();
+    if (!made)
+        loop.exec();
     ASSERT_TRUE(made);
     EXPECT_EQ(h.platform.alertTitles(), QStringList{QStringLiteral("Backup complete")});
     const std::lock_guard<std::mutex> guard(mutex);
