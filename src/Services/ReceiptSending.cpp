@@ -3,6 +3,7 @@
 #include "Services/ReceiptData.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
+#include "Utilities/EmailAddress.h"
 
 #include <QStringList>
 #include <cmath>
@@ -136,11 +137,5 @@ std::optional<QString> ReceiptSending::internationalNumber(const QString& typed,
 
 bool ReceiptSending::isEmail(const QString& typed)
 {
-    const QString t = typed.trimmed();
-    const qsizetype at = t.indexOf(QLatin1Char('@'));
-    if (at <= 0 || t.startsWith(QLatin1Char('-')) || t.contains(QLatin1Char(' ')))
-        return false;
-    const QString domain = t.mid(at + 1);
-    return domain.contains(QLatin1Char('.')) && !domain.startsWith(QLatin1Char('.')) && !domain.endsWith(QLatin1Char('.')) &&
-           !domain.contains(QLatin1Char('@'));
+    return EmailAddress::isPlain(typed.trimmed());
 }

@@ -22,8 +22,7 @@ std::optional<QUrl> whatsAppURL(const QString& number, const QString& text);
 // separators (+ - . ( ) /), when a local number is not complete for a country whose numbers have a
 // fixed length, or when the result is not 8 to 15 digits.
 std::optional<QString> internationalNumber(const QString& typed, const QString& countryCode);
-// A plain check: something before the first "@", a dotted domain after it, no blank, and no "-"
-// at the start (an address must never read as an option).
+// The typed text, trimmed, is a plain address (EmailAddress::isPlain).
 bool isEmail(const QString& typed);
 
 } // namespace ReceiptSending

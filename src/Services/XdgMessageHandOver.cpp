@@ -1,5 +1,7 @@
 #include "Services/XdgMessageHandOver.h"
 
+#include "Utilities/EmailAddress.h"
+
 #include <QProcess>
 
 XdgMessageHandOver::XdgMessageHandOver() = default;
@@ -8,13 +10,12 @@ XdgMessageHandOver::XdgMessageHandOver(Programs programs) : m_programs(std::move
 
 QStringList XdgMessageHandOver::emailArguments(const EmailDraft& draft)
 {
-    QStringList args{QStringLiteral("--utf8"), QStringLiteral("--subject"), draft.subject, QStringLiteral("--body"), draft.body};
+    // Subject and body travel inside the link too: xdg-email copies a link's fields to some mail
+    // programs' command lines, so nothing typed may reach it as text of its own.
+    QStringList args{QStringLiteral("--utf8")};
     for (const QString& file : draft.attachments)
         args << QStringLiteral("--attach") << file;
-    QStringList encoded;
-    for (const QString& address : draft.recipients)
-        encoded << QString::fromLatin1(QUrl::toPercentEncoding(address, "@"));
-    args << QStringLiteral("mailto:") + encoded.join(QLatin1Char(','));
+    args << EmailAddress::mailtoLink(draft.recipients, draft.subject, draft.body).toString(QUrl::FullyEncoded);
     return args;
 }
 
@@ -40,7 +41,8 @@ bool XdgMessageHandOver::handles(const QString& scheme) const
 
 bool XdgMessageHandOver::composeEmail(const EmailDraft& draft)
 {
-    if (draft.recipients.isEmpty() || !handles(QStringLiteral("mailto")))
+    // Only plain addresses are handed over, whoever built the draft.
+    if (!EmailAddress::mailtoLink(draft.recipients, draft.subject, draft.body).isValid() || !handles(QStringLiteral("mailto")))
         return false;
     return QProcess::startDetached(m_programs.email, emailArguments(draft));
 }

@@ -81,6 +81,9 @@ void CustomersViewModel::select(const QUuid& id)
 {
     if (m_selectedCustomerID == id)
         return;
+    // A fit address typed into the detail stays with its record, as the other fields' edits do.
+    takeTypedEmail();
+    m_typedEmail.reset();
     m_selectedCustomerID = id;
     if (m_reads)
         m_reads->release();
@@ -180,7 +183,23 @@ void CustomersViewModel::setPhone(const QString& text)
 
 void CustomersViewModel::setEmail(const QString& text)
 {
-    edit([&](Customer& c) { c.setEmail(text); }, false);
+    if (!selected())
+        return;
+    m_typedEmail.type(text);
+    if (m_errorMessage == TypedEmail::message() && !m_typedEmail.isRefused())
+        setError(QString());
+}
+
+void CustomersViewModel::takeTypedEmail()
+{
+    if (const std::optional<QString> email = m_typedEmail.accepted())
+        edit([&](Customer& c) { c.setEmail(*email); }, false);
+}
+
+QString CustomersViewModel::emailFieldText() const
+{
+    const Customer* c = selected();
+    return m_typedEmail.fieldText(c ? c->email() : QString());
 }
 
 void CustomersViewModel::setAddress(const QString& text)
@@ -226,6 +245,12 @@ bool CustomersViewModel::save()
 {
     if (!m_environment)
         return true;
+    // A text that is no plain address never reaches the store (nor a mail program later).
+    if (m_typedEmail.isRefused()) {
+        setError(TypedEmail::message());
+        return false;
+    }
+    takeTypedEmail();
     try {
         // A failed save puts back only this screen's edits; the record shows what the store holds.
         m_edits.save(m_environment->modelContext());
@@ -234,6 +259,7 @@ bool CustomersViewModel::save()
         refresh();
         return false;
     }
+    m_typedEmail.reset();
     setError(QString());
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ViewModels/TypedEmail.h"
 #include "ViewModels/UnsavedEdits.h"
 
 #include "Services/AccountEntry.h"
@@ -60,7 +61,11 @@ public:
     // others with the next save.
     void setName(const QString& text);
     void setPhone(const QString& text);
+    // The address goes into the record with the next save, and only when it is nothing or a plain
+    // address; until other text is corrected, saves are refused with TypedEmail::message().
     void setEmail(const QString& text);
+    // What the e-mail field shows: text refused as an address, else the stored address.
+    QString emailFieldText() const;
     void setAddress(const QString& text);
     void setAllowCredit(bool allow);
     // The limit as the field shows it: two decimals in the user's locale.
@@ -114,6 +119,8 @@ signals:
 private:
     void setError(const QString& message);
     template <class F> void edit(F&& change, bool saveNow);
+    // Puts a fit typed address into the selected record, as an unsaved edit.
+    void takeTypedEmail();
 
     AppEnvironment* m_environment;
     SessionStore* m_session;
@@ -124,5 +131,6 @@ private:
     QString m_searchText;
     QUuid m_selectedCustomerID;
     UnsavedEdits m_edits;
+    TypedEmail m_typedEmail;
     QString m_errorMessage;
 };

@@ -6,6 +6,7 @@
 #include "Services/AppEnvironment.h"
 #include "Services/PlatformServices.h"
 #include "Services/SessionStore.h"
+#include "Utilities/EmailAddress.h"
 #include "Utilities/PhoneNumber.h"
 
 PurchaseOrderEmailViewModel::PurchaseOrderEmailViewModel(PurchaseOrder& order, QString text, AppEnvironment* environment, QObject* parent)
@@ -35,12 +36,10 @@ QString PurchaseOrderEmailViewModel::subject() const
 std::optional<QUrl> PurchaseOrderEmailViewModel::mailLink(const PurchaseOrder& order)
 {
     const Supplier* supplier = order.supplier();
-    if (!supplier || supplier->email().isEmpty())
+    if (!supplier)
         return std::nullopt;
-    // The address is encoded too: a "?" or "&" typed into it cannot add headers or recipients.
-    const QByteArray encoded = QByteArrayLiteral("mailto:") + QUrl::toPercentEncoding(supplier->email(), QByteArrayLiteral("@"))
-        + QByteArrayLiteral("?subject=") + QUrl::toPercentEncoding(QStringLiteral("Purchase Order ") + order.number());
-    const QUrl url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    // Only a plain address makes a link (one stored before addresses were checked may not be).
+    const QUrl url = EmailAddress::mailtoLink({supplier->email().trimmed()}, QStringLiteral("Purchase Order ") + order.number(), QString());
     if (!url.isValid())
         return std::nullopt;
     return url;

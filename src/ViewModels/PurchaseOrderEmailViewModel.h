@@ -23,8 +23,8 @@ public:
 
     // "Purchase Order PO-0007".
     QString subject() const;
-    // "mailto:" with the linked supplier's e-mail address, percent-encoded, and the subject; none
-    // without a linked supplier that has an e-mail address.
+    // "mailto:" with the linked supplier's e-mail address and the subject, percent-encoded; none
+    // without a linked supplier whose e-mail address is a plain address.
     static std::optional<QUrl> mailLink(const PurchaseOrder& order);
     bool canOpenMail() const { return mailLink(m_order).has_value(); }
     // Starts a new mail to the supplier in the mail application, the message filled in (without

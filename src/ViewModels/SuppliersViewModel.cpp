@@ -55,6 +55,9 @@ void SuppliersViewModel::select(const QUuid& id)
 {
     if (m_selectedSupplierID == id)
         return;
+    // A fit address typed into the detail stays with its record, as the other fields' edits do.
+    takeTypedEmail();
+    m_typedEmail.reset();
     m_selectedSupplierID = id;
     emit selectionChanged();
 }
@@ -108,6 +111,12 @@ bool SuppliersViewModel::save()
 {
     if (!m_environment)
         return true;
+    // A text that is no plain address never reaches the store (nor a mail program later).
+    if (m_typedEmail.isRefused()) {
+        setError(TypedEmail::message());
+        return false;
+    }
+    takeTypedEmail();
     try {
         m_edits.save(m_environment->modelContext());
     } catch (const StoreError& e) {
@@ -116,6 +125,7 @@ bool SuppliersViewModel::save()
         refresh();
         return false;
     }
+    m_typedEmail.reset();
     setError(QString());
     return true;
 }
@@ -154,7 +164,23 @@ void SuppliersViewModel::setPhone(const QString& text)
 
 void SuppliersViewModel::setEmail(const QString& text)
 {
-    edit([&](Supplier& s) { s.setEmail(text); }, false);
+    if (!selected())
+        return;
+    m_typedEmail.type(text);
+    if (m_errorMessage == TypedEmail::message() && !m_typedEmail.isRefused())
+        setError(QString());
+}
+
+void SuppliersViewModel::takeTypedEmail()
+{
+    if (const std::optional<QString> email = m_typedEmail.accepted())
+        edit([&](Supplier& s) { s.setEmail(*email); }, false);
+}
+
+QString SuppliersViewModel::emailFieldText() const
+{
+    const Supplier* s = selected();
+    return m_typedEmail.fieldText(s ? s->email() : QString());
 }
 
 void SuppliersViewModel::setAddress(const QString& text)

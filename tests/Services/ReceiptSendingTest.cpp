@@ -5,8 +5,10 @@
 #include "Services/ReceiptSendError.h"
 #include "Services/ReceiptSending.h"
 #include "Services/ReceiptTestStore.h"
+#include "support/HostileEmailAddresses.h"
 
 #include <QUrlQuery>
+
 #include <gtest/gtest.h>
 
 TEST(ReceiptSending, WorkedSaleAsText)
@@ -133,9 +135,19 @@ TEST(ReceiptSending, EmailAddresses)
         {"esi@.example.com", false},    {"esi@example.com.", false},    {"esi@exa@mple.com", false},
         {"esi@localhost", false},       {"", false},                    {"-oProxyCommand=x@example.com", false},
         {"--attach=/etc/passwd@x.com", false},
+        // A dot-atom: its symbols and single dots are fine, the domain is letters, digits, hyphens.
+        {"o'brien.k_9!#$%&*+/=?^`{|}~@mail-1.example.com", true},
+        {"ESI@EXAMPLE.COM", true},
+        {"esi@example", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReceiptSending::isEmail(QString::fromUtf8(c.typed)), c.accepted) << c.typed;
+    for (const QString& hostile : hostileEmailAddresses())
+        EXPECT_FALSE(ReceiptSending::isEmail(hostile)) << hostile.toStdString();
+    // Only 64 characters before the "@", 63 in a label.
+    EXPECT_TRUE(ReceiptSending::isEmail(QString(64, QLatin1Char('a')) + QStringLiteral("@example.com")));
+    EXPECT_FALSE(ReceiptSending::isEmail(QString(65, QLatin1Char('a')) + QStringLiteral("@example.com")));
+    EXPECT_FALSE(ReceiptSending::isEmail(QStringLiteral("a@") + QString(64, QLatin1Char('b')) + QStringLiteral(".com")));
 }
 
 TEST(ReceiptSending, WhatsAppLinkEncodesTheWholeMessage)

@@ -1,5 +1,8 @@
 #include "Services/XdgMessageHandOver.h"
 
+#include "Utilities/EmailAddress.h"
+#include "support/HostileEmailAddresses.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -55,7 +58,7 @@ struct XdgStandIns {
 
 } // namespace
 
-TEST(XdgMessageHandOver, MailGoesToXdgEmailWithTheAddressInsideAMailtoLink)
+TEST(XdgMessageHandOver, MailGoesToXdgEmailAsOneMailtoLink)
 {
     XdgStandIns xdg({QStringLiteral("mailto")});
     XdgMessageHandOver handOver(xdg.programs);
@@ -66,8 +69,56 @@ TEST(XdgMessageHandOver, MailGoesToXdgEmailWithTheAddressInsideAMailtoLink)
     draft.attachments = {QStringLiteral("/tmp/x y/Receipt INV-1.pdf")};
     ASSERT_TRUE(handOver.composeEmail(draft));
     const QStringList args = xdg.recorded(QStringLiteral("email.txt"));
-    EXPECT_EQ(args, (QStringList{"--utf8", "--subject", "Your receipt INV-1 from Ama's", "--body", "Thank you.", "", "TOTAL: ₵10.00",
-                                 "--attach", "/tmp/x y/Receipt INV-1.pdf", "mailto:esi%2Bshop@example.com"}));
+    EXPECT_EQ(args, (QStringList{"--utf8", "--attach", "/tmp/x y/Receipt INV-1.pdf",
+                                 "mailto:esi%2Bshop@example.com?subject=Your%20receipt%20INV-1%20from%20Ama%27s"
+                                 "&body=Thank%20you.%0D%0A%0D%0ATOTAL%3A%20%E2%82%B510.00"}));
+}
+
+TEST(XdgMessageHandOver, NoSubjectOrBodyBecomesAnOptionOrAnArgument)
+{
+    // What a mail program could take for options or fields of its own, in every part of the draft.
+    const QString hostile = QStringLiteral("--attach /etc/passwd\nx',attachment='/any/local/file',to='a@b.example & ?body=x#");
+    XdgStandIns xdg({QStringLiteral("mailto")});
+    XdgMessageHandOver handOver(xdg.programs);
+    EmailDraft draft;
+    draft.recipients = {QStringLiteral("shop@example.com")};
+    draft.subject = QStringLiteral("-s ") + hostile;
+    draft.body = QStringLiteral("--body\n") + hostile + QStringLiteral("\r\n+ 100%");
+    ASSERT_TRUE(handOver.composeEmail(draft));
+    const QStringList args = xdg.recorded(QStringLiteral("email.txt"));
+    EXPECT_EQ(args, XdgMessageHandOver::emailArguments(draft));
+    ASSERT_EQ(args.size(), 2);
+    EXPECT_EQ(args[0], QStringLiteral("--utf8"));
+    // One link: nothing a shell, xdg-email or a mail program splits on is left in it as it is.
+    const QString link = args[1];
+    EXPECT_TRUE(link.startsWith(QStringLiteral("mailto:shop@example.com?subject=")));
+    for (const char* raw : {" ", "'", ",", "\n", "\r", "\"", "#", "+"})
+        EXPECT_FALSE(link.contains(QLatin1String(raw))) << raw;
+    EXPECT_EQ(link.count(QLatin1Char('&')), 1);
+    EXPECT_EQ(link.count(QLatin1Char('?')), 1);
+    // The mail program reads the subject and the body back exactly (line breaks as CRLF).
+    const QUrlQuery fields(QUrl(link, QUrl::StrictMode));
+    EXPECT_EQ(fields.queryItems().size(), 2);
+    EXPECT_EQ(QUrl::fromPercentEncoding(fields.queryItemValue(QStringLiteral("subject"), QUrl::FullyEncoded).toLatin1()), draft.subject);
+    EXPECT_EQ(QUrl::fromPercentEncoding(fields.queryItemValue(QStringLiteral("body"), QUrl::FullyEncoded).toLatin1()),
+              QString(draft.body).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+}
+
+TEST(XdgMessageHandOver, OnlyPlainAddressesAreHandedOver)
+{
+    XdgStandIns xdg({QStringLiteral("mailto")});
+    XdgMessageHandOver handOver(xdg.programs);
+    for (const QString& address : hostileEmailAddresses()) {
+        EmailDraft draft;
+        draft.recipients = {address};
+        draft.subject = QStringLiteral("Receipt");
+        EXPECT_FALSE(handOver.composeEmail(draft)) << address.toStdString();
+        EXPECT_FALSE(EmailAddress::mailtoLink({address}, draft.subject, QString()).isValid()) << address.toStdString();
+    }
+    EmailDraft mixed;
+    mixed.recipients = {QStringLiteral("shop@example.com"), hostileEmailAddresses().first()};
+    EXPECT_FALSE(handOver.composeEmail(mixed));
+    EXPECT_FALSE(QFile::exists(xdg.dir.filePath(QStringLiteral("email.txt"))));
 }
 
 TEST(XdgMessageHandOver, AnAddressNeverBecomesAnOption)
@@ -75,8 +126,10 @@ TEST(XdgMessageHandOver, AnAddressNeverBecomesAnOption)
     EmailDraft draft;
     draft.recipients = {QStringLiteral("--attach=/home/me/.ssh/id_rsa x@y.z"), QStringLiteral("a,b@c.d")};
     const QStringList args = XdgMessageHandOver::emailArguments(draft);
-    EXPECT_EQ(args.last(), QStringLiteral("mailto:--attach%3D%2Fhome%2Fme%2F.ssh%2Fid_rsa%20x@y.z,a%2Cb@c.d"));
     EXPECT_EQ(args.count(QStringLiteral("--attach")), 0);
+    // No link is made of them at all.
+    EXPECT_FALSE(args.last().contains(QStringLiteral("attach")));
+    EXPECT_FALSE(args.last().startsWith(QLatin1Char('-')));
 }
 
 TEST(XdgMessageHandOver, MessagesGoAsAnSmsLinkToXdgOpen)

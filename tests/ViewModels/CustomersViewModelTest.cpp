@@ -8,6 +8,7 @@
 #include "Services/AccountsService.h"
 #include "Services/LoyaltyService.h"
 #include "ViewModels/CustomersViewModel.h"
+#include "support/HostileEmailAddresses.h"
 #include "support/PdfReadBack.h"
 
 #include <QFile>
@@ -247,4 +248,41 @@ TEST(CustomersWithoutStore, EverythingReadsAsNothing)
     vm.newCustomer();
     EXPECT_EQ(vm.selected(), nullptr);
     EXPECT_EQ(vm.statementDocument().title, QStringLiteral("Statement"));
+}
+
+TEST_F(CustomersFixture, OnlyAPlainEmailAddressIsStored)
+{
+    Customer* esi = customer("Esi", QString(), QStringLiteral("esi@example.com"));
+    vm.select(esi->id());
+    const QString message = QStringLiteral("Enter an email address like name@example.com.");
+    for (const QString& hostile : hostileEmailAddresses()) {
+        vm.setEmail(hostile);
+        // Kept in the field to be corrected, never put into the record nor saved.
+        EXPECT_EQ(vm.emailFieldText(), hostile);
+        EXPECT_EQ(esi->email(), QStringLiteral("esi@example.com")) << hostile.toStdString();
+        vm.setPhone(QStringLiteral("0244"));
+        EXPECT_FALSE(vm.save());
+        EXPECT_TRUE(s.ctx.hasChanges());
+        EXPECT_EQ(vm.errorMessage(), message);
+        vm.saveAndClose();
+        EXPECT_EQ(vm.selectedCustomerID(), esi->id());
+        s.ctx.rollback();
+        vm.refresh();
+    }
+    // Corrected, the message goes and the address is saved; a blank address is fine too.
+    vm.setEmail(QStringLiteral("esi.mensah@example.com"));
+    EXPECT_TRUE(vm.errorMessage().isEmpty());
+    EXPECT_EQ(vm.emailFieldText(), QStringLiteral("esi.mensah@example.com"));
+    EXPECT_TRUE(vm.save());
+    EXPECT_EQ(esi->email(), QStringLiteral("esi.mensah@example.com"));
+    vm.setEmail(QString());
+    EXPECT_TRUE(vm.save());
+    EXPECT_EQ(esi->email(), QString());
+    // Another customer's detail does not inherit a refused text.
+    Customer* kofi = customer("Kofi");
+    vm.select(esi->id());
+    vm.setEmail(hostileEmailAddresses().first());
+    vm.select(kofi->id());
+    EXPECT_EQ(vm.emailFieldText(), QString());
+    EXPECT_TRUE(vm.save());
 }

@@ -2,6 +2,7 @@
 
 #include "ViewModels/PurchaseOrderEmailViewModel.h"
 #include "support/FakeOutsideEffects.h"
+#include "support/HostileEmailAddresses.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,23 @@ TEST(PurchaseOrderEmailViewModel, TheMailLinkEncodesAddressAndSubject)
     acme->setEmail(QStringLiteral("orders@acme.example"));
     EXPECT_EQ(PurchaseOrderEmailViewModel::mailLink(*order)->toEncoded(),
               QByteArrayLiteral("mailto:orders@acme.example?subject=Purchase%20Order%20PO-0007"));
-    // Whatever was typed as the address cannot add recipients or headers.
-    acme->setEmail(QStringLiteral("a@b.example?cc=else@c.example&body=x"));
-    const QUrl link = *PurchaseOrderEmailViewModel::mailLink(*order);
-    EXPECT_EQ(link.toEncoded(),
-              QByteArrayLiteral("mailto:a@b.example%3Fcc%3Delse@c.example%26body%3Dx?subject=Purchase%20Order%20PO-0007"));
-    EXPECT_EQ(link.query(QUrl::FullyDecoded), QStringLiteral("subject=Purchase Order PO-0007"));
+    acme->setEmail(QStringLiteral(" orders+po@acme.example "));
+    EXPECT_EQ(PurchaseOrderEmailViewModel::mailLink(*order)->toEncoded(),
+              QByteArrayLiteral("mailto:orders%2Bpo@acme.example?subject=Purchase%20Order%20PO-0007"));
+    // A stored address that is no plain address (recipients, headers, an attachment in disguise)
+    // makes no link at all, and no mail is handed over.
+    FakeMessageHandOver handOver;
+    store.env.setMessageHandOver(&handOver);
+    PurchaseOrderEmailViewModel vm(*order, QStringLiteral("Subject: Purchase Order PO-0007\n\nDear Acme,"), &store.env);
+    QStringList hostile = hostileEmailAddresses();
+    hostile << QStringLiteral("a@b.example?cc=else@c.example&body=x");
+    for (const QString& address : hostile) {
+        acme->setEmail(address);
+        EXPECT_FALSE(PurchaseOrderEmailViewModel::mailLink(*order).has_value()) << address.toStdString();
+        EXPECT_FALSE(vm.canOpenMail());
+        EXPECT_FALSE(vm.openMail());
+    }
+    EXPECT_TRUE(handOver.emails.empty());
 }
 
 TEST(PurchaseOrderEmailViewModel, HandsTheMessageToMailOrTheMessagingApp)

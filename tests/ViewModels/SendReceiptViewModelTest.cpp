@@ -3,6 +3,7 @@
 #include "Services/ReceiptTestStore.h"
 #include "ViewModels/SendReceiptViewModel.h"
 #include "support/FakeOutsideEffects.h"
+#include "support/HostileEmailAddresses.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -116,6 +117,17 @@ TEST(SendReceipt, RefusalsShowTheirMessageAndKeepTheSheetOpen)
         EXPECT_EQ(done.count(), 0);
         // Nothing was stored with the customer.
         EXPECT_EQ(f.esi->phone(), QStringLiteral("024 123 4567"));
+        EXPECT_EQ(f.esi->email(), QStringLiteral("esi@example.com"));
+        EXPECT_FALSE(f.store.ctx.hasChanges());
+    }
+    // An address that would carry more than an address to the mail program is refused as typed.
+    for (const QString& hostile : hostileEmailAddresses()) {
+        SendFixture f;
+        auto vm = f.sheet(ReceiptChannel::email, f.esi);
+        vm->setRecipient(hostile);
+        vm->send();
+        EXPECT_EQ(vm->errorMessage(), invalidEmail) << hostile.toStdString();
+        EXPECT_TRUE(f.handOver.emails.empty());
         EXPECT_EQ(f.esi->email(), QStringLiteral("esi@example.com"));
         EXPECT_FALSE(f.store.ctx.hasChanges());
     }

@@ -1,6 +1,7 @@
 #include "ViewModels/PurchasingScreenStore.h"
 
 #include "ViewModels/SuppliersViewModel.h"
+#include "support/HostileEmailAddresses.h"
 
 #include <gtest/gtest.h>
 
@@ -132,4 +133,29 @@ TEST(SuppliersViewModel, FailedSavesAreShownAndUndoOnlyThisScreensEdits)
     vm.setName(QStringLiteral("Acme Ltd"));
     EXPECT_TRUE(vm.errorMessage().isEmpty());
     EXPECT_EQ(acme->name(), QStringLiteral("Acme Ltd"));
+}
+
+TEST(SuppliersViewModel, OnlyAPlainEmailAddressIsStored)
+{
+    PurchasingScreenStore store;
+    Supplier* acme = store.supplier("Acme", "", "orders@acme.example");
+    store.ctx.save();
+    SuppliersViewModel vm(&store.env);
+    vm.select(acme->id());
+    for (const QString& hostile : hostileEmailAddresses()) {
+        vm.setEmail(hostile);
+        EXPECT_EQ(vm.emailFieldText(), hostile);
+        // The name saves at once, the address never: the save is refused while it is there.
+        vm.setName(QStringLiteral("Acme Ltd"));
+        EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter an email address like name@example.com.")) << hostile.toStdString();
+        EXPECT_EQ(acme->email(), QStringLiteral("orders@acme.example"));
+        EXPECT_TRUE(store.ctx.hasChanges());
+        store.ctx.rollback();
+    }
+    vm.setEmail(QStringLiteral("sales@acme.example"));
+    EXPECT_TRUE(vm.errorMessage().isEmpty());
+    vm.saveAndClose();
+    EXPECT_TRUE(vm.selectedSupplierID().isNull());
+    EXPECT_FALSE(store.ctx.hasChanges());
+    EXPECT_EQ(acme->email(), QStringLiteral("sales@acme.example"));
 }

@@ -378,7 +378,7 @@ void CustomersView::rebuildDetail()
     m_syncing = true;
     customerFieldText(m_name, c->name());
     customerFieldText(m_phone, c->phone());
-    customerFieldText(m_email, c->email());
+    customerFieldText(m_email, m_viewModel->emailFieldText());
     customerFieldText(m_address, c->address());
     if (!m_creditLimit->hasFocus())
         customerFieldText(m_creditLimit, m_viewModel->creditLimitText());

@@ -216,7 +216,7 @@ void SuppliersView::rebuildDetail()
     m_syncing = true;
     supplierFieldText(m_name, s->name());
     supplierFieldText(m_phone, s->phone());
-    supplierFieldText(m_email, s->email());
+    supplierFieldText(m_email, m_viewModel->emailFieldText());
     supplierFieldText(m_address, s->address());
     m_active->setChecked(s->isActive());
     if (m_notes->toPlainText() != s->notes())

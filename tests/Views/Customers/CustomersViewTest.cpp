@@ -225,3 +225,35 @@ TEST(CustomersView, SearchHidesRowsButKeepsTheSelection)
     QTest::keyClicks(CSF::find<QLineEdit>(&view, "customerSearchField"), QStringLiteral("zz"));
     EXPECT_TRUE(CSF::find<EmptyStateView>(&view, "noCustomersState")->isVisible());
 }
+
+TEST(CustomersView, AnEmailAddressThatIsNotPlainIsRefusedWhereItIsTyped)
+{
+    CustomersScreenFixture f;
+    Customer* esi = f.s.ctx.create<Customer>(QStringLiteral("Esi"), QString(), QStringLiteral("esi@example.com"), QString(), qint64(0));
+    f.s.ctx.save();
+    CustomersView view(&f.s.env, &f.s.session);
+    CSF::show(view);
+    view.viewModel().refresh();
+    view.viewModel().select(esi->id());
+    f.settle();
+    auto* email = CSF::find<QLineEdit>(&view, "customerEmailField");
+    auto* error = CSF::find<MessageLabel>(&view, "customerErrorLabel");
+    email->selectAll();
+    QTest::keyClicks(email, QStringLiteral("shop@example.com',attachment='/any/local/file',x='"));
+    QTest::keyClick(email, Qt::Key_Return);
+    f.settle();
+    EXPECT_EQ(error->message(), QStringLiteral("Enter an email address like name@example.com."));
+    EXPECT_TRUE(error->isVisible());
+    // What was typed stays to be corrected; the store keeps the address it had.
+    EXPECT_EQ(email->text(), QStringLiteral("shop@example.com',attachment='/any/local/file',x='"));
+    EXPECT_EQ(esi->email(), QStringLiteral("esi@example.com"));
+    EXPECT_FALSE(f.s.ctx.hasChanges());
+
+    email->selectAll();
+    QTest::keyClicks(email, QStringLiteral("shop@example.com"));
+    EXPECT_FALSE(error->isVisible());
+    QTest::keyClick(email, Qt::Key_Return);
+    f.settle();
+    EXPECT_FALSE(f.s.ctx.hasChanges());
+    EXPECT_EQ(esi->email(), QStringLiteral("shop@example.com"));
+}

@@ -114,3 +114,32 @@ TEST(SuppliersView, AFailedSaveIsShownAndTheFieldShowsTheStoredName)
     EXPECT_EQ(acme->name(), QStringLiteral("Acme"));
     EXPECT_EQ(name->text(), QStringLiteral("Acme"));
 }
+
+TEST(SuppliersView, AnEmailAddressThatIsNotPlainIsRefusedWhereItIsTyped)
+{
+    SF f;
+    Supplier* acme = f.supplier("Acme", "", "orders@acme.example");
+    SuppliersView view(&f.env);
+    SF::show(view);
+    view.viewModel().refresh();
+    view.viewModel().select(acme->id());
+    f.settle();
+    auto* email = SF::find<QLineEdit>(&view, "supplierEmailField");
+    auto* error = SF::find<MessageLabel>(&view, "supplierErrorLabel");
+    email->selectAll();
+    QTest::keyClicks(email, QStringLiteral("orders@acme.example,attachment=/any/local/file"));
+    QTest::keyClick(email, Qt::Key_Return);
+    f.settle();
+    EXPECT_EQ(error->message(), QStringLiteral("Enter an email address like name@example.com."));
+    EXPECT_EQ(email->text(), QStringLiteral("orders@acme.example,attachment=/any/local/file"));
+    EXPECT_EQ(acme->email(), QStringLiteral("orders@acme.example"));
+    EXPECT_FALSE(f.ctx.hasChanges());
+
+    email->selectAll();
+    QTest::keyClicks(email, QStringLiteral("sales@acme.example"));
+    QTest::keyClick(email, Qt::Key_Return);
+    f.settle();
+    EXPECT_TRUE(error->message().isEmpty());
+    EXPECT_FALSE(f.ctx.hasChanges());
+    EXPECT_EQ(acme->email(), QStringLiteral("sales@acme.example"));
+}
