@@ -46,24 +46,24 @@ std::optional<DesktopDocumentPrinter::Choice> DesktopDocumentPrinter::choosePrin
     return choice;
 }
 
-bool DesktopDocumentPrinter::printPDF(const QString& pdfPath, const QString& jobTitle, const QString& queue, const QSizeF& paperPoints)
+std::optional<DeviceJob> DesktopDocumentPrinter::preparePrint(const QString& pdfPath, const QString& jobTitle, const QString& queue,
+                                                              const QSizeF& paperPoints)
 {
-    if (!queue.isEmpty()) {
-        m_client.run(lpArguments(pdfPath, jobTitle, queue, paperPoints, 1));
-        return true;
-    }
+    const auto lpJob = [this](QStringList arguments) { return DeviceJob([client = m_client, arguments] { client.run(arguments); }); };
+    if (!queue.isEmpty())
+        return lpJob(lpArguments(pdfPath, jobTitle, queue, paperPoints, 1));
     const std::optional<Choice> choice = choosePrinter(jobTitle, paperPoints);
     if (!choice)
-        return false;
+        return std::nullopt;
     if (!choice->file.isEmpty()) {
         // "Print to file": the document already is that PDF.
-        QFile::remove(choice->file);
-        if (!QFile::copy(pdfPath, choice->file))
-            throw PrintJobError::refused(QStringLiteral("Couldn't save the file “%1”.").arg(choice->file));
-        return true;
+        return DeviceJob([pdfPath, file = choice->file] {
+            QFile::remove(file);
+            if (!QFile::copy(pdfPath, file))
+                throw PrintJobError::refused(QStringLiteral("Couldn't save the file “%1”.").arg(file));
+        });
     }
     if (choice->queue.isEmpty())
         throw PrintJobError::refused(QStringLiteral("No printer was chosen."));
-    m_client.run(lpArguments(pdfPath, jobTitle, choice->queue, paperPoints, choice->copies));
-    return true;
+    return lpJob(lpArguments(pdfPath, jobTitle, choice->queue, paperPoints, choice->copies));
 }

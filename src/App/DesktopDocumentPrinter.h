@@ -17,7 +17,9 @@ public:
 
     void setParentWindow(QWidget* window) { m_parent = window; }
 
-    bool printPDF(const QString& pdfPath, const QString& jobTitle, const QString& queue, const QSizeF& paperPoints) override;
+    // The job holds a copy of the print client; "print to file" copies the PDF there.
+    std::optional<DeviceJob> preparePrint(const QString& pdfPath, const QString& jobTitle, const QString& queue,
+                                          const QSizeF& paperPoints) override;
 
     // The print client's arguments for one job.
     static QStringList lpArguments(const QString& pdfPath, const QString& jobTitle, const QString& queue, const QSizeF& paperPoints,

@@ -49,6 +49,7 @@ class EnvironmentRawTransport : public RawPrintTransport {
 public:
     explicit EnvironmentRawTransport(const AppEnvironment& e) : m_env(e) {}
     void send(const QByteArray& bytes, const QString& queue) override { m_env.rawPrintTransport().send(bytes, queue); }
+    DeviceJob sendJob(const QByteArray& bytes, const QString& queue) override { return m_env.rawPrintTransport().sendJob(bytes, queue); }
 
 private:
     const AppEnvironment& m_env;
@@ -165,9 +166,9 @@ std::optional<InstalledPrinter> AppEnvironment::chosenReceiptPrinter(const AppSe
     return std::nullopt;
 }
 
-bool AppEnvironment::printReceipt(const Sale& sale, const AppSettings& settings) const
+std::optional<DeviceJob> AppEnvironment::prepareReceiptPrint(const Sale& sale, const AppSettings& settings) const
 {
-    return receiptPrinter().printReceipt(receiptData(sale, settings), settings.useThermalReceiptWidth(), chosenReceiptPrinter(&settings));
+    return receiptPrinter().preparePrint(receiptData(sale, settings), settings.useThermalReceiptWidth(), chosenReceiptPrinter(&settings));
 }
 
 void AppEnvironment::setOpenStore(std::optional<MarketInfo> market, QString storeFile)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/AuthServicing.h"
+#include "Services/DeviceJob.h"
 #include "Services/InstalledPrinter.h"
 #include "Services/InventoryServicing.h"
 #include "Services/MarketInfo.h"
@@ -117,12 +118,14 @@ public:
     ReceiptData receiptData(const Sale& sale, const AppSettings& settings) const;
     // The installed printer whose queue the settings name; none when none is chosen or it is gone.
     std::optional<InstalledPrinter> chosenReceiptPrinter(const AppSettings* settings) const;
-    // Prints a recorded sale's receipt at the store's paper width on the chosen printer (the print
-    // dialog when none is installed); false when the dialog was cancelled. Throws DravikError
-    // when it didn't print. The receipt screen, the print after a sale and Print Last Receipt.
-    bool printReceipt(const Sale& sale, const AppSettings& settings) const;
+    // A recorded sale's receipt at the store's paper width for the chosen printer (the print
+    // dialog when none is installed), as ReceiptPrinting::preparePrint: none when the dialog was
+    // cancelled, and a job that hands it to the printing system, for taskRunner(). Throws
+    // DravikError when it can't be printed.
+    std::optional<DeviceJob> prepareReceiptPrint(const Sale& sale, const AppSettings& settings) const;
 
-    // Where work that must stay off the window's thread runs (sign-in hashing, imports). Without
+    // Where work that must stay off the window's thread runs (sign-in hashing, imports, print
+    // jobs and drawer kicks). Without
     // one set, work runs at once on the calling thread (tests); the application sets a pool.
     TaskRunner& taskRunner() const;
     void setTaskRunner(TaskRunner* r) { m_taskRunner = r; }

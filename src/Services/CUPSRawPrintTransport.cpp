@@ -31,3 +31,8 @@ void CUPSRawPrintTransport::send(const QByteArray& bytes, const QString& queue)
         throw ReceiptHardwareError::sendFailed(e.message());
     }
 }
+
+DeviceJob CUPSRawPrintTransport::sendJob(const QByteArray& bytes, const QString& queue)
+{
+    return [client = m_client, bytes, queue] { CUPSRawPrintTransport(client).send(bytes, queue); };
+}

@@ -11,6 +11,8 @@ public:
 
     // Throws the file's write error, or ReceiptHardwareError::sendFailed with the client's reason.
     void send(const QByteArray& bytes, const QString& queue) override;
+    // Holds a copy of the print client: it goes on when this transport is gone.
+    DeviceJob sendJob(const QByteArray& bytes, const QString& queue) override;
 
 private:
     LpPrintClient m_client;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/DeviceJob.h"
+
 #include <QDateTime>
 #include <optional>
 
@@ -7,9 +9,12 @@
 class CashDrawerOpening {
 public:
     virtual ~CashDrawerOpening() = default;
-    // Opens the drawer and returns once it has been told to; throws a DravikError whose message is
-    // shown to the user.
-    virtual void openDrawer() = 0;
+    // On the window's thread: checks what can be checked at once (the settings, the printer) and
+    // throws a DravikError whose message is shown to the user when the drawer cannot open. Returns
+    // the kick itself, for any thread; it throws when the printer does not take it.
+    virtual DeviceJob prepareOpening() = 0;
+    // Both at once on the calling thread: opens the drawer and returns once it has been told to.
+    void openDrawer() { prepareOpening()(); }
     // When the drawer last opened; none before the first opening.
     virtual std::optional<QDateTime> lastOpenedAt() const = 0;
 };

@@ -8,15 +8,35 @@
 #include "Services/ReceiptHardwareError.h"
 #include "Utilities/Clock.h"
 
+#include <QMutex>
 #include <algorithm>
+
+struct ConfigurableCashDrawer::OpenedAt {
+    QMutex mutex;
+    std::optional<QDateTime> when;
+
+    void set(const QDateTime& at)
+    {
+        const QMutexLocker lock(&mutex);
+        when = at;
+    }
+};
 
 ConfigurableCashDrawer::ConfigurableCashDrawer(std::function<AppSettings*()> settings, PrinterDirectory& directory,
                                                RawPrintTransport& transport)
-    : m_settings(std::move(settings)), m_directory(directory), m_transport(transport)
+    : m_settings(std::move(settings)), m_directory(directory), m_transport(transport), m_openedAt(std::make_shared<OpenedAt>())
 {
 }
 
-void ConfigurableCashDrawer::openDrawer()
+ConfigurableCashDrawer::~ConfigurableCashDrawer() = default;
+
+std::optional<QDateTime> ConfigurableCashDrawer::lastOpenedAt() const
+{
+    const QMutexLocker lock(&m_openedAt->mutex);
+    return m_openedAt->when;
+}
+
+DeviceJob ConfigurableCashDrawer::prepareOpening()
 {
     const AppSettings* settings = m_settings ? m_settings() : nullptr;
     if (!settings || !settings->cashDrawerEnabled())
@@ -28,8 +48,8 @@ void ConfigurableCashDrawer::openDrawer()
         throw CashDrawerError::notConfigured();
     if (*connection == CashDrawerConnection::simulated) {
         m_simulated.openDrawer();
-        m_lastOpenedAt = Clock::now();
-        return;
+        m_openedAt->set(Clock::now());
+        return [] {};
     }
     const QString queue = settings->receiptPrinterQueue();
     if (queue.isEmpty())
@@ -41,6 +61,8 @@ void ConfigurableCashDrawer::openDrawer()
     const auto pin = CashDrawerSettings::pin(settings->cashDrawerPinRaw());
     if (!pin)
         throw CashDrawerError::notConfigured();
-    m_transport.send(CashDrawerSettings::kickCommand(*pin), queue);
-    m_lastOpenedAt = Clock::now();
+    return [kick = m_transport.sendJob(CashDrawerSettings::kickCommand(*pin), queue), openedAt = m_openedAt] {
+        kick();
+        openedAt->set(Clock::now());
+    };
 }

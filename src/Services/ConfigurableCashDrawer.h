@@ -4,6 +4,7 @@
 #include "Services/SimulatedCashDrawerService.h"
 
 #include <functional>
+#include <memory>
 
 class AppSettings;
 class PrinterDirectory;
@@ -15,16 +16,22 @@ class ConfigurableCashDrawer : public CashDrawerOpening {
 public:
     ConfigurableCashDrawer(std::function<AppSettings*()> settings, PrinterDirectory& directory, RawPrintTransport& transport);
 
+    ~ConfigurableCashDrawer() override;
+
     // Throws CashDrawerError::notConfigured (no settings, switched off, or a connection or pin
-    // this system does not know), ReceiptHardwareError::noPrinterChosen or printerNotFound, or
-    // the transport's error. Only a successful opening sets lastOpenedAt.
-    void openDrawer() override;
-    std::optional<QDateTime> lastOpenedAt() const override { return m_lastOpenedAt; }
+    // this system does not know), ReceiptHardwareError::noPrinterChosen or printerNotFound. The
+    // simulated drawer opens here; the receipt printer's kick is the job, which throws the
+    // transport's error. Only a successful opening sets lastOpenedAt.
+    DeviceJob prepareOpening() override;
+    std::optional<QDateTime> lastOpenedAt() const override;
 
 private:
+    struct OpenedAt;
+
     std::function<AppSettings*()> m_settings;
     PrinterDirectory& m_directory;
     RawPrintTransport& m_transport;
     SimulatedCashDrawerService m_simulated;
-    std::optional<QDateTime> m_lastOpenedAt;
+    // Shared with the kicks under way: one may end on another thread, after this drawer is gone.
+    std::shared_ptr<OpenedAt> m_openedAt;
 };

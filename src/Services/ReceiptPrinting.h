@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/DeviceJob.h"
 #include "Services/InstalledPrinter.h"
 
 #include <QString>
@@ -11,10 +12,20 @@ struct ReceiptData;
 class ReceiptPrinting {
 public:
     virtual ~ReceiptPrinting() = default;
-    // Prints at the thermal roll's width or a full page: straight to the printer when one is given
-    // (found by its queue), else through the print dialog. False when the dialog was cancelled.
-    // A print the system does not take throws a DravikError saying why.
-    virtual bool printReceipt(const ReceiptData& receipt, bool useThermalWidth, const std::optional<InstalledPrinter>& printer) = 0;
+    // On the window's thread: lays the receipt out at the thermal roll's width or a full page and
+    // chooses where it goes, the printer given (found by its queue) or else the print dialog's
+    // choice. None when the dialog was cancelled. The job, for any thread, hands it to the printing
+    // system; it throws a DravikError saying why when the system does not take it.
+    virtual std::optional<DeviceJob> preparePrint(const ReceiptData& receipt, bool useThermalWidth,
+                                                  const std::optional<InstalledPrinter>& printer) = 0;
+    // Both at once on the calling thread; false when the dialog was cancelled.
+    bool printReceipt(const ReceiptData& receipt, bool useThermalWidth, const std::optional<InstalledPrinter>& printer)
+    {
+        const std::optional<DeviceJob> job = preparePrint(receipt, useThermalWidth, printer);
+        if (job)
+            (*job)();
+        return job.has_value();
+    }
     // Writes a one-page PDF exactly as wide as the paper; throws ReceiptPrintError::pdfContextFailed.
     virtual void exportPDF(const ReceiptData& receipt, bool useThermalWidth, const QString& path) = 0;
 };

@@ -2,7 +2,8 @@
 
 #include "Utilities/Clock.h"
 
-void SimulatedCashDrawerService::openDrawer()
+DeviceJob SimulatedCashDrawerService::prepareOpening()
 {
     m_lastOpenedAt = Clock::now();
+    return [] {};
 }

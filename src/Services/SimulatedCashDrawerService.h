@@ -5,7 +5,8 @@
 // Stands in for a drawer until a real one is set up: opening always succeeds.
 class SimulatedCashDrawerService : public CashDrawerOpening {
 public:
-    void openDrawer() override;
+    // Opens at once, on the calling thread; the kick does nothing.
+    DeviceJob prepareOpening() override;
     std::optional<QDateTime> lastOpenedAt() const override { return m_lastOpenedAt; }
 
 private:

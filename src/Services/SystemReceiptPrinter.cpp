@@ -6,22 +6,29 @@
 #include "Services/ReceiptRenderer.h"
 
 #include <QTemporaryDir>
+#include <memory>
 
 SystemReceiptPrinter::SystemReceiptPrinter(std::function<DocumentPrinting*()> printing) : m_printing(std::move(printing)) {}
 
-bool SystemReceiptPrinter::printReceipt(const ReceiptData& receipt, bool useThermalWidth, const std::optional<InstalledPrinter>& printer)
+std::optional<DeviceJob> SystemReceiptPrinter::preparePrint(const ReceiptData& receipt, bool useThermalWidth,
+                                                            const std::optional<InstalledPrinter>& printer)
 {
     DocumentPrinting* printing = m_printing ? m_printing() : nullptr;
     if (!printing)
         throw PrintJobError::refused(QStringLiteral("Printing isn't available here."));
     const ReceiptPaper paper = ReceiptRenderer::paper(useThermalWidth);
-    // Removed with the file once the job has been handed to the printing system.
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        throw PrintJobError::refused(QStringLiteral("Couldn't create a temporary folder for the print job: ") + folder.errorString());
-    const QString path = folder.filePath(QStringLiteral("receipt.pdf"));
+    // Removed with the file once the job has been handed to the printing system, or when no job
+    // is made.
+    auto folder = std::make_shared<QTemporaryDir>();
+    if (!folder->isValid())
+        throw PrintJobError::refused(QStringLiteral("Couldn't create a temporary folder for the print job: ") + folder->errorString());
+    const QString path = folder->filePath(QStringLiteral("receipt.pdf"));
     ReceiptRenderer::writePDF(receipt, paper, path);
-    return printing->printPDF(path, receipt.invoiceNumber, printer ? printer->queue : QString(), ReceiptRenderer::contentSize(receipt, paper));
+    std::optional<DeviceJob> job =
+        printing->preparePrint(path, receipt.invoiceNumber, printer ? printer->queue : QString(), ReceiptRenderer::contentSize(receipt, paper));
+    if (!job)
+        return std::nullopt;
+    return DeviceJob([folder, job = std::move(*job)] { job(); });
 }
 
 void SystemReceiptPrinter::exportPDF(const ReceiptData& receipt, bool useThermalWidth, const QString& path)

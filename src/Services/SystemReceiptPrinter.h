@@ -14,7 +14,9 @@ public:
     // `printing` gives the document printer at the time of printing (none: printing fails).
     explicit SystemReceiptPrinter(std::function<DocumentPrinting*()> printing);
 
-    bool printReceipt(const ReceiptData& receipt, bool useThermalWidth, const std::optional<InstalledPrinter>& printer) override;
+    // The receipt's PDF is written here; the job holds its private folder until it has run.
+    std::optional<DeviceJob> preparePrint(const ReceiptData& receipt, bool useThermalWidth,
+                                          const std::optional<InstalledPrinter>& printer) override;
     void exportPDF(const ReceiptData& receipt, bool useThermalWidth, const QString& path) override;
 
 private:

@@ -11,6 +11,7 @@
 #include "Services/ApprovalService.h"
 #include "Services/CashDrawerError.h"
 #include "Services/CashDrawerOpening.h"
+#include "Services/DeviceJob.h"
 #include "Services/Cart.h"
 #include "Services/ProductFormatting.h"
 #include "Services/SessionStore.h"
@@ -325,14 +326,30 @@ void CartPanelModel::requestNoSale()
         const AppSettings* settings = m_session.settings();
         if (!settings || !settings->cashDrawerEnabled())
             throw CashDrawerError::notConfigured();
-        m_environment->cashDrawer().openDrawer();
+        // A drawer that can't open says so in the sheet. The kick itself runs off the window's
+        // thread; the entry is written once the drawer has been told to open, and a problem after
+        // the sheet has closed comes in the till's alert.
+        DeviceJob kick = m_environment->cashDrawer().prepareOpening();
         const User* cashier = m_session.currentUser();
-        // The entry is this action's own change: a failed save takes back only it, and says so.
-        ModelContext& context = m_environment->modelContext();
-        UnitOfWork unit(context);
-        context.create<AuditEntry>(AuditAction::noSale, cashier ? cashier->name() : QStringLiteral("—"),
-                                   approver ? approver->name() : QString(), std::nullopt, QString(), reason.trimmed(), QString());
-        unit.commit();
+        const QString cashierName = cashier ? cashier->name() : QStringLiteral("—");
+        const QString approverName = approver ? approver->name() : QString();
+        const QString why = reason.trimmed();
+        DeviceJobs::run(m_environment->taskRunner(), this, std::move(kick),
+                        [this, cashierName, approverName, why](const std::optional<QString>& problem) {
+                            if (problem) {
+                                m_viewModel.setErrorMessage(QStringLiteral("The cash drawer didn't open: ") + *problem);
+                                return;
+                            }
+                            // The entry is this action's own change: a failed save takes back only it, and says so.
+                            ModelContext& context = m_environment->modelContext();
+                            UnitOfWork unit(context);
+                            context.create<AuditEntry>(AuditAction::noSale, cashierName, approverName, std::nullopt, QString(), why, QString());
+                            try {
+                                unit.commit();
+                            } catch (const DravikError& e) {
+                                m_viewModel.setErrorMessage(QStringLiteral("The drawer opened, but the No Sale wasn't recorded: ") + e.message());
+                            }
+                        });
     };
     ask(std::move(request));
 }

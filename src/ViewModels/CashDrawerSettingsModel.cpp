@@ -1,7 +1,6 @@
 #include "ViewModels/CashDrawerSettingsModel.h"
 
 #include "Models/AppSettings.h"
-#include "Utilities/DravikError.h"
 
 namespace {
 
@@ -78,16 +77,15 @@ void CashDrawerSettingsModel::testDrawer()
 {
     if (!m_openDrawer)
         return;
-    try {
-        m_openDrawer();
-    } catch (const DravikError& e) {
-        m_drawerMessage = Message{e.message(), true};
-        emit changed();
-        return;
-    }
-    if (settings().cashDrawerConnectionRaw() == kReceiptPrinter)
-        m_drawerMessage = Message{QStringLiteral("Open command sent. The drawer should have popped open."), false};
-    else
-        m_drawerMessage = Message{QStringLiteral("Simulated drawer \"opened\" — choose Through the receipt printer to open a real drawer."), false};
+    m_drawerMessage = Message{QStringLiteral("Sending the open command…"), false};
     emit changed();
+    m_openDrawer(this, [this](const std::optional<QString>& problem) {
+        if (problem)
+            m_drawerMessage = Message{*problem, true};
+        else if (settings().cashDrawerConnectionRaw() == kReceiptPrinter)
+            m_drawerMessage = Message{QStringLiteral("Open command sent. The drawer should have popped open."), false};
+        else
+            m_drawerMessage = Message{QStringLiteral("Simulated drawer \"opened\" — choose Through the receipt printer to open a real drawer."), false};
+        emit changed();
+    });
 }

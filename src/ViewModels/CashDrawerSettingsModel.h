@@ -3,6 +3,7 @@
 #include "ViewModels/SettingsSectionModel.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The "Cash Drawer" section: whether there is a drawer, how it is driven and on which pin, whether
@@ -10,9 +11,12 @@
 class CashDrawerSettingsModel : public SettingsSectionModel {
     Q_OBJECT
 public:
-    // Opens the drawer as the till would; throws a DravikError whose message is shown. Absent
-    // without a service environment: the test then does nothing.
-    using OpenDrawer = std::function<void()>;
+    // Opens the drawer as the till would, then tells `finished` the problem's message, or none
+    // when the drawer was told to open; with the kick away from the window's thread that comes
+    // later, and only while `receiver` is there. Absent without a service environment: the test
+    // then does nothing.
+    using Finished = std::function<void(const std::optional<QString>& problem)>;
+    using OpenDrawer = std::function<void(QObject* receiver, Finished finished)>;
 
     CashDrawerSettingsModel(ModelContext& context, AppSettings& settings, OpenDrawer openDrawer, QObject* parent = nullptr);
 

@@ -6,6 +6,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/CashDrawerOpening.h"
+#include "Services/DeviceJob.h"
 #include "Services/ReceiptData.h"
 #include "Services/ReceiptPrinting.h"
 #include "Services/SessionStore.h"
@@ -14,6 +15,37 @@
 #include "Utilities/DateHelpers.h"
 #include "Utilities/DravikError.h"
 #include "ViewModels/POSViewModel.h"
+
+#include <algorithm>
+
+namespace {
+
+// The drawer's kick or the receipt's print after a sale: its job, or the problem it already has.
+struct SaleDeviceStep {
+    QString prefix;
+    std::optional<DeviceJob> job;
+    std::optional<QString> problem;
+
+    // Runs the jobs in order; the problems, each after its step's prefix, one blank between.
+    static std::optional<QString> runAll(std::vector<SaleDeviceStep>& steps)
+    {
+        QStringList problems;
+        for (SaleDeviceStep& step : steps) {
+            if (step.job && !step.problem) {
+                try {
+                    (*step.job)();
+                } catch (const DravikError& e) {
+                    step.problem = e.message();
+                }
+            }
+            if (step.problem)
+                problems << step.prefix + *step.problem;
+        }
+        return problems.isEmpty() ? std::nullopt : std::optional<QString>(problems.join(QLatin1Char(' ')));
+    }
+};
+
+} // namespace
 
 POSWorkspaceModel::POSWorkspaceModel(POSViewModel& viewModel, SessionStore& session, AppEnvironment* environment)
     : m_viewModel(viewModel), m_session(session), m_environment(environment)
@@ -60,29 +92,51 @@ bool POSWorkspaceModel::completeSale(const std::vector<PaymentInput>& payments)
         return false;
     }
 
-    // The sale stays recorded whatever the drawer or the printer do; their problems are told after.
-    QStringList problems;
-    AppSettings* settings = m_session.settings();
-    if (POSViewModel::shouldOpenDrawer(settings, payments)) {
+    // The sale stays recorded whatever the drawer or the printer do. Both are asked here (the
+    // settings, the printer, the receipt); the kick and the print job then run away from the
+    // window's thread, so a printer that does not answer holds neither the window nor the next
+    // sale. Their problems are told after, together, once both have ended.
+    std::vector<SaleDeviceStep> steps;
+    const auto prepare = [&steps](const QString& prefix, const std::function<std::optional<DeviceJob>()>& make) {
+        SaleDeviceStep step{prefix, {}, {}};
         try {
-            m_environment->cashDrawer().openDrawer();
+            step.job = make();
         } catch (const DravikError& e) {
-            problems << QStringLiteral("The cash drawer didn't open: ") + e.message();
+            step.problem = e.message();
         }
-    }
+        if (step.job || step.problem)
+            steps.push_back(std::move(step));
+    };
+    AppSettings* settings = m_session.settings();
+    if (POSViewModel::shouldOpenDrawer(settings, payments))
+        prepare(QStringLiteral("The cash drawer didn't open: "), [this] { return m_environment->cashDrawer().prepareOpening(); });
     if (settings && settings->printReceiptAutomatically() && sale) {
         // Only on the chosen printer: no dialog pops up in the middle of serving.
         if (const auto printer = m_environment->chosenReceiptPrinter(settings)) {
-            try {
-                m_environment->receiptPrinter().printReceipt(m_environment->receiptData(*sale, *settings),
-                                                             settings->useThermalReceiptWidth(), printer);
-            } catch (const DravikError& e) {
-                problems << QStringLiteral("The receipt didn't print: ") + e.message();
-            }
+            prepare(QStringLiteral("The receipt didn't print: "), [&] {
+                return m_environment->receiptPrinter().preparePrint(m_environment->receiptData(*sale, *settings),
+                                                                    settings->useThermalReceiptWidth(), printer);
+            });
         }
     }
-    if (!problems.isEmpty())
-        m_viewModel.setErrorMessage(QStringLiteral("Sale completed. ") + problems.join(QLatin1Char(' ')));
+    if (steps.empty())
+        return true;
+    POSViewModel* viewModel = &m_viewModel;
+    const auto report = [viewModel](const std::optional<QString>& problems) {
+        if (problems)
+            viewModel->setErrorMessage(QStringLiteral("Sale completed. ") + *problems);
+    };
+    if (std::none_of(steps.begin(), steps.end(), [](const SaleDeviceStep& s) { return bool(s.job); })) {
+        report(SaleDeviceStep::runAll(steps));
+        return true;
+    }
+    // One job for both, in order: the drawer's problem first, then the printer's.
+    DeviceJobs::run(m_environment->taskRunner(), viewModel,
+                    [steps = std::move(steps)]() mutable {
+                        if (const auto problems = SaleDeviceStep::runAll(steps))
+                            throw DravikError(*problems);
+                    },
+                    report);
     return true;
 }
 

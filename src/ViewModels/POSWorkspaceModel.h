@@ -28,9 +28,10 @@ public:
     void holdSale();
     // The staff check of Pay; true when the payment sheet may open.
     bool startCheckout();
-    // Records the sale, then opens the drawer and prints as the settings say; a failure of
-    // either is reported after "Sale completed. ". False when the sale was refused (its message
-    // is set and nothing changed).
+    // Records the sale, then opens the drawer and prints as the settings say, both through the
+    // environment's task runner, so the cashier goes on while a printer answers; a failure of
+    // either is reported after "Sale completed. " when they have ended. False when the sale was
+    // refused (its message is set and nothing changed).
     bool completeSale(const std::vector<PaymentInput>& payments);
 
     // Recall from the held-sales sheet: true when the cart has lines, so the held sale waits in

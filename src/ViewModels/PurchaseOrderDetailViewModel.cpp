@@ -9,6 +9,7 @@
 #include "Persistence/ModelContext.h"
 #include "Persistence/StoreError.h"
 #include "Services/AppEnvironment.h"
+#include "Services/DeviceJob.h"
 #include "Services/MarketRegistry.h"
 #include "Services/MovementText.h"
 #include "Services/PlatformServices.h"
@@ -402,7 +403,7 @@ QString PurchaseOrderDetailViewModel::writePrintFile()
 {
     // Store data never goes to a fixed name in a shared folder.
     if (!m_printFolder || !m_printFolder->isValid())
-        m_printFolder = std::make_unique<QTemporaryDir>();
+        m_printFolder = std::make_shared<QTemporaryDir>();
     if (!m_printFolder->isValid()) {
         setError(QStringLiteral("Could not create the PDF file."));
         return QString();
@@ -420,11 +421,21 @@ void PurchaseOrderDetailViewModel::printOrder()
     const QString path = writePrintFile();
     if (path.isEmpty())
         return;
-    try {
-        m_environment->documentPrinter()->printPDF(path, Brand::productName() + QStringLiteral(" — ") + documentName(), QString(), QSizeF());
-    } catch (const DravikError& e) {
-        setError(e.message());
-    }
+    DocumentPrinting* printing = m_environment->documentPrinter();
+    const QString title = Brand::productName() + QStringLiteral(" — ") + documentName();
+    const std::shared_ptr<QTemporaryDir> folder = m_printFolder;
+    DeviceJobs::start(
+        m_environment->taskRunner(), this,
+        [&]() -> std::optional<DeviceJob> {
+            std::optional<DeviceJob> job = printing->preparePrint(path, title, QString(), QSizeF());
+            if (!job)
+                return std::nullopt;
+            return DeviceJob([folder, job = std::move(*job)] { job(); });
+        },
+        [this](const std::optional<QString>& problem) {
+            if (problem)
+                setError(*problem);
+        });
 }
 
 QString PurchaseOrderDetailViewModel::emailText() const

@@ -131,8 +131,8 @@ public:
     QString writePrintFile();
 
     // Prints the order's PDF through the system's print dialog, under the job title
-    // "Merovant — Purchase Order PO-0007". A file that cannot be written or a job the printing
-    // system refuses is shown; a cancelled dialog is not.
+    // "Merovant — Purchase Order PO-0007"; the print client runs through the task runner. A file
+    // that cannot be written or a job the printing system refuses is shown; a cancelled dialog is not.
     void printOrder();
 
     // The message for the supplier, worked out now.
@@ -158,7 +158,8 @@ private:
     // The notes and needed-by date as last saved: a failed save puts exactly these back.
     QString m_savedNotes;
     std::optional<QDateTime> m_savedExpectedDate;
-    std::unique_ptr<QTemporaryDir> m_printFolder;
+    // Shared with a print job under way: its file stays until the printing system has it.
+    std::shared_ptr<QTemporaryDir> m_printFolder;
     QString m_productSearch;
     QString m_errorMessage;
 };

@@ -119,18 +119,22 @@ void ReceiptSettingsModel::testPrint(const QString& cashierName)
     if (!m_hardware.printReceipt)
         return;
     const auto chosen = [this] { return m_hardware.chosenPrinter ? m_hardware.chosenPrinter() : std::optional<Printer>(); };
-    try {
-        m_hardware.printReceipt(testReceipt(settings(), cashierName), settings().useThermalReceiptWidth(), chosen());
-    } catch (const DravikError& e) {
-        m_printerMessage = Message{e.message(), true};
-        emit changed();
-        return;
-    }
-    // Looked up again: the printer may have gone while printing. A cancelled dialog reads the same.
-    const std::optional<Printer> printer = chosen();
-    m_printerMessage = printer ? Message{QStringLiteral("Test receipt sent to %1.").arg(printer->name), false}
-                               : Message{QStringLiteral("Choose a printer in the dialog to test it."), false};
+    m_printerMessage = Message{QStringLiteral("Printing…"), false};
     emit changed();
+    m_hardware.printReceipt(this, testReceipt(settings(), cashierName), settings().useThermalReceiptWidth(), chosen(),
+                            [this, chosen](const std::optional<QString>& problem) {
+                                if (problem) {
+                                    m_printerMessage = Message{*problem, true};
+                                    emit changed();
+                                    return;
+                                }
+                                // Looked up again: the printer may have gone while printing. A
+                                // cancelled dialog reads the same.
+                                const std::optional<Printer> printer = chosen();
+                                m_printerMessage = printer ? Message{QStringLiteral("Test receipt sent to %1.").arg(printer->name), false}
+                                                           : Message{QStringLiteral("Choose a printer in the dialog to test it."), false};
+                                emit changed();
+                            });
 }
 
 bool ReceiptSettingsModel::hasLogo() const { return settings().hasLogo(); }

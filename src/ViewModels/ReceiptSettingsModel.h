@@ -24,8 +24,12 @@ public:
         // chosen or it is gone.
         std::function<std::optional<Printer>()> chosenPrinter;
         // Prints a receipt through the receipt service: on the printer when one is given, through
-        // the print dialog otherwise; throws a DravikError when printing failed.
-        std::function<void(const ReceiptData& receipt, bool useThermalWidth, const std::optional<Printer>& printer)> printReceipt;
+        // the print dialog otherwise. Then tells `finished` the problem's message, or none when it
+        // was handed to the printing system or the dialog was cancelled; with the print client away
+        // from the window's thread that comes later, and only while `receiver` is there.
+        std::function<void(QObject* receiver, const ReceiptData& receipt, bool useThermalWidth, const std::optional<Printer>& printer,
+                           std::function<void(const std::optional<QString>& problem)> finished)>
+            printReceipt;
         // PNG bytes, at most 600 pixels on the longer side, from an image file's bytes; throws a
         // DravikError when the bytes are no image.
         std::function<QByteArray(const QByteArray& imageFile)> normalizeLogo;

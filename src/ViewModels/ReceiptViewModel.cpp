@@ -4,6 +4,7 @@
 #include "Models/Customer.h"
 #include "Models/Sale.h"
 #include "Services/AppEnvironment.h"
+#include "Services/DeviceJob.h"
 #include "Services/PlatformServices.h"
 #include "Services/ReceiptPrinting.h"
 #include "Services/ReceiptRenderer.h"
@@ -136,16 +137,50 @@ void ReceiptViewModel::setErrorMessage(const QString& message)
     emit errorMessageChanged(m_errorMessage);
 }
 
+void ReceiptViewModel::setStatusMessage(const QString& message)
+{
+    if (m_statusMessage == message)
+        return;
+    m_statusMessage = message;
+    emit statusMessageChanged(m_statusMessage);
+}
+
+void ReceiptViewModel::setPrinting(bool printing)
+{
+    if (m_printing == printing)
+        return;
+    m_printing = printing;
+    emit printingChanged(m_printing);
+}
+
 void ReceiptViewModel::print()
 {
-    if (!m_environment)
+    if (!m_environment || m_printing)
         return;
+    const QString didNotPrint = QStringLiteral("The receipt didn't print: ");
+    setStatusMessage(QString());
+    std::optional<DeviceJob> job;
     try {
-        m_environment->printReceipt(m_sale, m_settings);
-        setErrorMessage(QString());
+        // The receipt, the printer and the print dialog here; the print client off the window's thread.
+        job = m_environment->prepareReceiptPrint(m_sale, m_settings);
     } catch (const DravikError& e) {
-        setErrorMessage(QStringLiteral("The receipt didn't print: ") + e.message());
+        setErrorMessage(didNotPrint + e.message());
+        return;
     }
+    if (!job)
+        return;  // the dialog was cancelled: nothing printed, nothing to tell
+    setErrorMessage(QString());
+    setPrinting(true);
+    setStatusMessage(QStringLiteral("Printing…"));
+    DeviceJobs::run(m_environment->taskRunner(), this, std::move(*job), [this, didNotPrint](const std::optional<QString>& problem) {
+        setPrinting(false);
+        if (problem) {
+            setStatusMessage(QString());
+            setErrorMessage(didNotPrint + *problem);
+        } else {
+            setStatusMessage(QStringLiteral("Sent to the printer."));
+        }
+    });
 }
 
 void ReceiptViewModel::exportPDF()

@@ -47,8 +47,13 @@ public:
     std::optional<QSizeF> logoSize() const;
 
     // Prints on the chosen receipt printer, or through the print dialog when none is installed.
-    // A failure is shown: "The receipt didn't print: " and why.
+    // The job runs through the environment's task runner: the status says "Printing…" meanwhile
+    // and "Sent to the printer." when the printing system has taken it; a failure is shown as the
+    // error, "The receipt didn't print: " and why. One print at a time.
     void print();
+    bool isPrinting() const { return m_printing; }
+    // What the last print came to, or that it is under way; empty before any.
+    const QString& statusMessage() const { return m_statusMessage; }
     // Asks where to save (the invoice number as the proposed name) and writes the thermal-width PDF.
     void exportPDF();
 
@@ -61,12 +66,18 @@ public:
 
 signals:
     void errorMessageChanged(const QString& message);
+    void statusMessageChanged(const QString& message);
+    void printingChanged(bool printing);
 
 private:
     void setErrorMessage(const QString& message);
+    void setStatusMessage(const QString& message);
+    void setPrinting(bool printing);
 
     const Sale& m_sale;
     const AppSettings& m_settings;
     AppEnvironment* m_environment;
     QString m_errorMessage;
+    QString m_statusMessage;
+    bool m_printing = false;
 };

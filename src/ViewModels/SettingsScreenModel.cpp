@@ -5,6 +5,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/CashDrawerOpening.h"
+#include "Services/DeviceJob.h"
 #include "Services/LogoImage.h"
 #include "Services/PrinterDirectory.h"
 #include "Services/ReceiptPrinting.h"
@@ -26,8 +27,13 @@ ReceiptSettingsModel::Hardware receiptHardware(AppEnvironment& environment, cons
     ReceiptSettingsModel::Hardware hardware;
     hardware.installedPrinters = [&environment] { return environment.printerDirectory().installedPrinters(); };
     hardware.chosenPrinter = [&environment, &settings] { return environment.chosenReceiptPrinter(&settings); };
-    hardware.printReceipt = [&environment](const ReceiptData& receipt, bool useThermalWidth, const std::optional<InstalledPrinter>& printer) {
-        environment.receiptPrinter().printReceipt(receipt, useThermalWidth, printer);
+    // The print dialog here; the print client off the window's thread.
+    hardware.printReceipt = [&environment](QObject* receiver, const ReceiptData& receipt, bool useThermalWidth,
+                                           const std::optional<InstalledPrinter>& printer,
+                                           std::function<void(const std::optional<QString>&)> finished) {
+        DeviceJobs::start(
+            environment.taskRunner(), receiver, [&] { return environment.receiptPrinter().preparePrint(receipt, useThermalWidth, printer); },
+            std::move(finished));
     };
     hardware.normalizeLogo = [](const QByteArray& imageFile) { return LogoImage::normalize(imageFile); };
     return hardware;
@@ -56,7 +62,14 @@ bool SettingsScreenModel::appear()
         m_business = new BusinessSettingsModel(context, *record, this);
         m_taxes = new TaxesSettingsModel(context, *record, this);
         m_receipt = new ReceiptSettingsModel(context, *record, receiptHardware(environment, *record), this);
-        m_drawer = new CashDrawerSettingsModel(context, *record, [&environment] { environment.cashDrawer().openDrawer(); }, this);
+        m_drawer = new CashDrawerSettingsModel(
+            context, *record,
+            [&environment](QObject* receiver, CashDrawerSettingsModel::Finished finished) {
+                DeviceJobs::start(
+                    environment.taskRunner(), receiver,
+                    [&environment]() -> std::optional<DeviceJob> { return environment.cashDrawer().prepareOpening(); }, std::move(finished));
+            },
+            this);
         m_products = new ProductDefaultsSettingsModel(context, *record, this);
         m_loyalty = new LoyaltySettingsModel(context, *record, this);
         m_approvals = new ApprovalsSettingsModel(context, *record, m_actionBus, this);

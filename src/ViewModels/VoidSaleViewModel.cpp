@@ -8,6 +8,7 @@
 #include "Services/AppEnvironment.h"
 #include "Services/ApprovalService.h"
 #include "Services/CashDrawerOpening.h"
+#include "Services/DeviceJob.h"
 #include "Services/SalesService.h"
 #include "Services/SessionStore.h"
 #include "Utilities/Currency.h"
@@ -123,11 +124,12 @@ void VoidSaleViewModel::performVoid(User* approvedBy)
     m_environment->salesService().voidSale(m_sale, m_reason, m_session.currentUser(), approvedBy, cashiersMayVoid,
                                            m_session.currentTillShift());
     if (cash > 0 && settings && settings->cashDrawerEnabled()) {
-        try {
-            m_environment->cashDrawer().openDrawer();
-        } catch (const DravikError&) {
-            // The void stands; the drawer can be opened by hand.
-        }
+        // The void stands whatever the drawer does; it can be opened by hand. The kick runs off the
+        // window's thread, and a problem goes to the log.
+        AppEnvironment* environment = m_environment;
+        DeviceJobs::start(
+            environment->taskRunner(), nullptr, [environment]() -> std::optional<DeviceJob> { return environment->cashDrawer().prepareOpening(); },
+            {});
     }
     emit done();
 }

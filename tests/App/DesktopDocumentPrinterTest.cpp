@@ -87,3 +87,41 @@ TEST(DesktopDocumentPrinter, RefusedAndStuckJobsAreReported)
         }
     }
 }
+
+TEST(DesktopDocumentPrinter, TheDialogIsAskedAtOnceAndTheJobRunsLaterWithoutThePrinter)
+{
+    StandInPrintClient lp;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
+    QFile f(pdf);
+    f.open(QIODevice::WriteOnly);
+    f.write("%PDF-1.4 receipt");
+    f.close();
+    std::optional<DeviceJob> straight;
+    std::optional<DeviceJob> chosen;
+    std::optional<DeviceJob> toFile;
+    {
+        AnsweredPrintDialog printer{LpPrintClient(lp.program())};
+        straight = printer.preparePrint(pdf, QStringLiteral("INV-1"), QStringLiteral("Thermal"), QSizeF());
+        EXPECT_EQ(printer.asked, 0);
+        printer.answer = DesktopDocumentPrinter::Choice{QStringLiteral("Office"), 1, QString()};
+        chosen = printer.preparePrint(pdf, QStringLiteral("INV-1"), QString(), QSizeF());
+        printer.answer = DesktopDocumentPrinter::Choice{QString(), 1, dir.filePath(QStringLiteral("saved.pdf"))};
+        toFile = printer.preparePrint(pdf, QStringLiteral("INV-1"), QString(), QSizeF());
+        EXPECT_EQ(printer.asked, 2);
+        printer.answer.reset();
+        EXPECT_FALSE(printer.preparePrint(pdf, QStringLiteral("INV-1"), QString(), QSizeF()).has_value());
+    }
+    // Nothing went to the printing system while the window's thread chose.
+    EXPECT_TRUE(lp.arguments().isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("saved.pdf"))));
+    ASSERT_TRUE(straight && chosen && toFile);
+    (*straight)();
+    (*chosen)();
+    (*toFile)();
+    const QStringList args = lp.arguments();
+    EXPECT_EQ(args.count(pdf), 2);
+    EXPECT_EQ(args.mid(0, 2), (QStringList{"-d", "Thermal"}));
+    EXPECT_TRUE(args.contains(QStringLiteral("Office")));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("saved.pdf"))));
+}

@@ -160,3 +160,31 @@ TEST(CashDrawer, StoredTexts)
     EXPECT_EQ(CashDrawerSettings::rawValue(DrawerPin::pin5), QStringLiteral("pin5"));
     EXPECT_FALSE(CashDrawerSettings::pin(QStringLiteral("pin3")).has_value());
 }
+
+TEST(CashDrawer, TheChecksComeAtOnceAndTheKickRunsWhereverItIsSent)
+{
+    DrawerFixture f;
+    f.throughPrinter();
+    const DeviceJob kick = f.drawer.prepareOpening();
+    // Settings and printer checked here; nothing sent, nothing opened yet.
+    EXPECT_EQ(f.directory.calls, 1);
+    EXPECT_TRUE(f.transport.jobs.empty());
+    EXPECT_FALSE(f.drawer.lastOpenedAt().has_value());
+    kick();
+    ASSERT_EQ(f.transport.jobs.size(), 1u);
+    EXPECT_EQ(f.transport.jobs[0].queue, QStringLiteral("Thermal"));
+    EXPECT_EQ(f.drawer.lastOpenedAt(), Clock::now());
+
+    // A kick the printer refuses throws when it runs and leaves the last opening as it was.
+    DrawerFixture refused;
+    refused.throughPrinter();
+    refused.transport.failWith = QStringLiteral("lp: Unable to connect");
+    const DeviceJob failing = refused.drawer.prepareOpening();
+    EXPECT_THROW(failing(), DravikError);
+    EXPECT_FALSE(refused.drawer.lastOpenedAt().has_value());
+
+    // A check that fails throws at once, with no kick to run.
+    DrawerFixture unset;
+    unset.throughPrinter(QString());
+    EXPECT_THROW((void)unset.drawer.prepareOpening(), DravikError);
+}

@@ -1,11 +1,15 @@
 #include "Services/CUPSRawPrintTransport.h"
+#include "Services/DeviceJob.h"
 #include "Services/LpPrintClient.h"
 #include "Services/PrintJobError.h"
 #include "Services/ReceiptHardwareError.h"
+#include "Services/TaskRunner.h"
 #include "support/StandInPrintClient.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,4 +118,50 @@ TEST(RawPrintTransport, TheRealClientWaitsFifteenSeconds)
     const LpPrintClient client;
     EXPECT_EQ(client.program(), QStringLiteral("/usr/bin/lp"));
     EXPECT_EQ(client.timeoutMs(), 15000);
+}
+
+TEST(RawPrintTransport, AJobOutlivesTheTransportThatMadeIt)
+{
+    StandInPrintClient lp;
+    DeviceJob job;
+    {
+        CUPSRawPrintTransport transport{LpPrintClient(lp.program())};
+        job = transport.sendJob(QByteArray("\x1b\x70\x01\x19\xfa", 5), QStringLiteral("Thermal"));
+        EXPECT_TRUE(lp.arguments().isEmpty());  // nothing sent until the job runs
+    }
+    job();
+    EXPECT_EQ(lp.jobBytes(), QByteArray("\x1b\x70\x01\x19\xfa", 5));
+    EXPECT_EQ(lp.arguments().mid(0, 6), (QStringList{"-d", "Thermal", "-o", "raw", "-t", "Merovant"}));
+    EXPECT_FALSE(rawJobFileRemains(lp));
+
+    StandInPrintClient refusing(StandInPrintClient::Behaviour::failsWithMessage);
+    const DeviceJob refused = CUPSRawPrintTransport{LpPrintClient(refusing.program())}.sendJob(QByteArray("x"), QStringLiteral("Thermal"));
+    try {
+        refused();
+        ADD_FAILURE() << "a refused job throws";
+    } catch (const ReceiptHardwareError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The printer didn't accept the command: lp: The printer or class does not exist."));
+    }
+}
+
+TEST(RawPrintTransport, OnThePoolAPrinterThatDoesNotAnswerLeavesTheWindowsThreadFree)
+{
+    StandInPrintClient lp(StandInPrintClient::Behaviour::hangs);
+    ThreadPoolTaskRunner runner;
+    QObject receiver;
+    QStringList events;
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);  // a guard, not a wait: the loop ends at the job's end
+    DeviceJobs::run(runner, &receiver, CUPSRawPrintTransport{LpPrintClient(lp.program(), 300)}.sendJob(QByteArray("abc"), QStringLiteral("Thermal")),
+                    [&](const std::optional<QString>& problem) {
+                        events << QStringLiteral("ended: ") + problem.value_or(QStringLiteral("sent"));
+                        loop.quit();
+                    });
+    // The window's thread goes on at once: its events are handled while the printer says nothing.
+    QTimer::singleShot(0, &receiver, [&] { events << QStringLiteral("window answered"); });
+    events << QStringLiteral("returned");
+    loop.exec();
+    EXPECT_EQ(events, (QStringList{"returned", "window answered",
+                                   "ended: The printer didn't accept the command: lp didn't finish within 1 second, so the job was stopped."}));
+    EXPECT_EQ(lp.arguments().size(), 7);
 }

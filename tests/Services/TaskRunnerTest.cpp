@@ -1,4 +1,7 @@
 #include "Services/TaskRunner.h"
+#include "Services/DeviceJob.h"
+#include "Utilities/DravikError.h"
+#include "support/HeldTaskRunner.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -9,6 +12,9 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
 
 TEST(TaskRunner, PoolRunsTheWorkAwayAndTheEndOnTheReceiversThread)
 {
@@ -45,4 +51,34 @@ TEST(TaskRunner, TheEndIsDroppedWhenTheReceiverIsGone)
     loop.exec();
     EXPECT_TRUE(workDone);
     EXPECT_FALSE(doneRan);
+}
+
+TEST(DeviceJobs, TheEndTellsTheProblemOnTheReceiversThreadAndOnlyWhileItIsThere)
+{
+    HeldTaskRunner runner;
+    auto receiver = std::make_unique<QObject>();
+    std::vector<std::optional<QString>> told;
+    const auto tell = [&told](const std::optional<QString>& problem) { told.push_back(problem); };
+    bool ran = false;
+    DeviceJobs::run(runner, receiver.get(), [&ran] { ran = true; }, tell);
+    DeviceJobs::run(runner, receiver.get(), [] { throw DravikError(QStringLiteral("The printer didn't accept the command: jam")); }, tell);
+    DeviceJobs::run(runner, receiver.get(), [] { throw std::runtime_error("odd"); }, tell);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(told.empty());
+    runner.finish();
+    runner.finish();
+    runner.finish();
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_FALSE(told[0].has_value());
+    EXPECT_EQ(told[1], QStringLiteral("The printer didn't accept the command: jam"));
+    EXPECT_EQ(told[2], QStringLiteral("odd"));
+
+    // The receiver gone by the time the job ends: the job still runs, nobody is called.
+    bool ranLate = false;
+    DeviceJobs::run(runner, receiver.get(), [&ranLate] { ranLate = true; }, tell);
+    receiver.reset();
+    runner.finish();
+    EXPECT_TRUE(ranLate);
+    EXPECT_EQ(told.size(), 3u);
 }

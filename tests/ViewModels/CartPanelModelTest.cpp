@@ -5,6 +5,7 @@
 #include "Services/CheckoutTestStore.h"
 #include "ViewModels/POSViewModel.h"
 #include "support/FakeOutsideEffects.h"
+#include "support/HeldTaskRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -363,19 +364,46 @@ TEST_F(CartPanelFixture, NoSaleFailuresWriteNothing)
     s.settings->setCashDrawerEnabled(true);
     s.ctx.save();
 
+    // The kick runs after the sheet has closed: the printer's refusal comes in the till's alert.
     drawer.failWith = QStringLiteral("printer offline");
-    EXPECT_FALSE(attempt().isEmpty());
+    EXPECT_EQ(attempt(), QString());
+    EXPECT_EQ(vm.errorMessage().value_or(QString()),
+              QStringLiteral("The cash drawer didn't open: The printer didn't accept the command: printer offline"));
     drawer.failWith.reset();
+    vm.clearError();
     EXPECT_EQ(s.ctx.count<AuditEntry>(), 0);
 
     // A failed save is told and its entry taken back; other pending edits stay.
     Product* edited = s.product("Soap", 5);
     edited->setName(QStringLiteral("Soap (large)"));
     s.ctx.failNextSaveAtStatement(1);
-    EXPECT_FALSE(attempt().isEmpty());
+    EXPECT_EQ(attempt(), QString());
+    EXPECT_TRUE(vm.errorMessage().value_or(QString()).startsWith(QStringLiteral("The drawer opened, but the No Sale wasn't recorded: ")));
     EXPECT_EQ(s.ctx.count<AuditEntry>(), 0);
     EXPECT_EQ(edited->name(), QStringLiteral("Soap (large)"));
     EXPECT_TRUE(s.ctx.hasChanges());
+}
+
+TEST_F(CartPanelFixture, NoSaleHoldsNothingWhileThePrinterAnswers)
+{
+    HeldTaskRunner runner;
+    s.env.setTaskRunner(&runner);
+    panel.requestNoSale();
+    const ApprovalRequest request = *panel.approvalRequest();
+    panel.clearApprovalRequest();
+    request.perform(s.admin, QStringLiteral("Change for the bank"));
+    // The sheet is done; the kick waits on the printer, and the entry waits for the kick.
+    EXPECT_EQ(drawer.prepared, 1);
+    EXPECT_EQ(drawer.openings, 0);
+    EXPECT_EQ(s.ctx.count<AuditEntry>(), 0);
+    Product* rice = s.product("Rice", 10);
+    vm.addToCart(rice);
+    EXPECT_EQ(vm.cart().lines.size(), 1u);
+    runner.finish();
+    EXPECT_EQ(drawer.openings, 1);
+    ASSERT_EQ(s.ctx.count<AuditEntry>(), 1);
+    EXPECT_EQ(s.ctx.fetch<AuditEntry>()[0]->reason(), QStringLiteral("Change for the bank"));
+    EXPECT_FALSE(vm.errorMessage().has_value());
 }
 
 TEST_F(CartPanelFixture, LineActionsStepRemoveAndAssignStaff)

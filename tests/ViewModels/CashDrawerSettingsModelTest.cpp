@@ -1,6 +1,5 @@
 #include "ViewModels/CashDrawerSettingsModel.h"
 
-#include "Utilities/DravikError.h"
 #include "ViewModels/SettingsTestStore.h"
 
 #include <gtest/gtest.h>
@@ -51,10 +50,9 @@ TEST(CashDrawerSettingsModel, TestDrawerReportsInTheSection)
     SettingsTestStore s;
     std::optional<QString> failure;
     int openings = 0;
-    CashDrawerSettingsModel m(s.ctx, *s.settings, [&] {
+    CashDrawerSettingsModel m(s.ctx, *s.settings, [&](QObject*, const CashDrawerSettingsModel::Finished& finished) {
         ++openings;
-        if (failure)
-            throw DravikError(*failure);
+        finished(failure);
     });
 
     m.testDrawer();

@@ -7,6 +7,7 @@
 #include "Services/CheckoutTestStore.h"
 #include "ViewModels/POSViewModel.h"
 #include "support/FakeOutsideEffects.h"
+#include "support/HeldTaskRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -219,4 +220,66 @@ TEST_F(WorkspaceModelFixture, NewSaleAsksOnlyWhenLinesWouldBeLost)
               QStringLiteral("The 2 item(s) in the cart now will be discarded. Hold the current sale first if you want to keep it."));
     workspace.newSale();
     EXPECT_EQ(vm.cart(), Cart());
+}
+
+TEST_F(WorkspaceModelFixture, TheDrawerAndThePrintRunAwayFromTheTillWhileTheNextSaleIsRungUp)
+{
+    // A printer that does not answer: the runner holds its jobs until the test lets them end.
+    HeldTaskRunner runner;
+    s.env.setTaskRunner(&runner);
+    printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Receipt Printer")}};
+    s.settings->setCashDrawerEnabled(true);
+    s.settings->setPrintReceiptAutomatically(true);
+    s.settings->setReceiptPrinterQueue(QStringLiteral("Thermal"));
+    drawer.failWith = QStringLiteral("no answer");
+    receiptPrinter.printFailsWith = QStringLiteral("no paper");
+
+    fillCart();
+    ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::cash(20, 50)}));
+    const QString firstInvoice = vm.lastCompletedSale()->invoiceNumber();
+    // Asked for at once, sent later: the sale is recorded and the till is free.
+    EXPECT_EQ(drawer.prepared, 1);
+    EXPECT_EQ(receiptPrinter.prepared, 1);
+    EXPECT_EQ(drawer.openings, 0);
+    EXPECT_TRUE(receiptPrinter.prints.empty());
+    EXPECT_EQ(runner.heldCount(), 1);
+    EXPECT_TRUE(vm.cart().lines.empty());
+    EXPECT_FALSE(vm.errorMessage().has_value());
+
+    // The next sale is rung up and paid while the first one's printer still has not answered.
+    fillCart(1);
+    ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::card(10)}));
+    const QString secondInvoice = vm.lastCompletedSale()->invoiceNumber();
+    EXPECT_NE(secondInvoice, firstInvoice);
+    EXPECT_EQ(runner.heldCount(), 2);
+    EXPECT_FALSE(vm.errorMessage().has_value());
+
+    // The first one's problems come when its jobs end, as they read after a sale.
+    runner.finish();
+    EXPECT_EQ(drawer.openings, 1);
+    ASSERT_TRUE(vm.errorMessage().has_value());
+    EXPECT_EQ(*vm.errorMessage(), QStringLiteral("Sale completed. The cash drawer didn't open: The printer didn't accept the command: "
+                                                 "no answer The receipt didn't print: no paper"));
+    vm.clearError();
+    receiptPrinter.printFailsWith.reset();
+    runner.finish();
+    ASSERT_EQ(receiptPrinter.prints.size(), 1u);
+    EXPECT_EQ(receiptPrinter.prints[0].invoiceNumber, secondInvoice);
+    EXPECT_EQ(drawer.openings, 1);  // a card sale opens no drawer
+    EXPECT_FALSE(vm.errorMessage().has_value());
+}
+
+TEST_F(WorkspaceModelFixture, AProblemFoundBeforeAnyJobIsToldAtOnce)
+{
+    HeldTaskRunner runner;
+    s.env.setTaskRunner(&runner);
+    s.settings->setCashDrawerEnabled(true);
+    s.settings->setCashDrawerConnectionRaw(QStringLiteral("receiptPrinter"));
+    s.settings->setReceiptPrinterQueue(QString());
+    s.env.setCashDrawer(nullptr);  // the drawer the settings describe: no printer chosen
+    fillCart();
+    ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::cash(20, 20)}));
+    EXPECT_FALSE(runner.holdsWork());
+    ASSERT_TRUE(vm.errorMessage().has_value());
+    EXPECT_TRUE(vm.errorMessage()->startsWith(QStringLiteral("Sale completed. The cash drawer didn't open: Choose your receipt printer")));
 }

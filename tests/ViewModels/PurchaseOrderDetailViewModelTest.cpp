@@ -3,6 +3,7 @@
 #include "Models/InventoryMovement.h"
 #include "ViewModels/PurchaseOrderDetailViewModel.h"
 #include "support/FakeOutsideEffects.h"
+#include "support/HeldTaskRunner.h"
 #include "support/PdfReadBack.h"
 
 #include <QFileInfo>
@@ -352,4 +353,24 @@ TEST(PurchaseOrderDetailViewModel, PrintingHandsThePDFToThePrinterUnderTheOrders
     printer.failWith = QStringLiteral("The printer is out of paper.");
     vm->printOrder();
     EXPECT_FALSE(vm->errorMessage().isEmpty());
+}
+
+TEST(PurchaseOrderDetailViewModel, APrintJobKeepsItsFileWhileThePrinterAnswersEvenWhenTheDetailCloses)
+{
+    DetailFixture f;
+    FakeDocumentPrinter printer;
+    HeldTaskRunner runner;
+    f.store.env.setDocumentPrinter(&printer);
+    f.store.env.setTaskRunner(&runner);
+    f.store.line(*f.order, *f.store.product("Soap"), 12, 4.5);
+    auto vm = f.detail();
+    vm->printOrder();
+    EXPECT_TRUE(runner.holdsWork());
+    EXPECT_TRUE(printer.jobs.empty());
+    vm.reset();
+    runner.finish();
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    EXPECT_TRUE(printer.jobs[0].contents.startsWith("%PDF"));
+    // Gone once the job is.
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(printer.jobs[0].path).absolutePath()));
 }

@@ -32,12 +32,16 @@ struct ReceiptFakePrinting {
                     return p;
             return std::nullopt;
         };
-        h.printReceipt = [this](const ReceiptData& receipt, bool useThermalWidth, const std::optional<ReceiptTestPrinter>& printer) {
-            if (printFailure)
-                throw DravikError(*printFailure);
+        h.printReceipt = [this](QObject*, const ReceiptData& receipt, bool useThermalWidth, const std::optional<ReceiptTestPrinter>& printer,
+                                const std::function<void(const std::optional<QString>&)>& finished) {
+            if (printFailure) {
+                finished(printFailure);
+                return;
+            }
             printed.push_back(receipt);
             thermal.push_back(useThermalWidth);
             queuesPrintedTo.push_back(printer ? printer->queue : QString());
+            finished(std::nullopt);
         };
         h.normalizeLogo = [](const QByteArray& bytes) {
             if (!bytes.startsWith("IMG"))

@@ -6,6 +6,7 @@
 #include "Services/CheckoutTestStore.h"
 #include "Services/SalesError.h"
 #include "support/FakeOutsideEffects.h"
+#include "support/HeldTaskRunner.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -172,5 +173,24 @@ TEST_F(VoidSheetModel, TheDrawerOpensForCashOnlyWhenADrawerIsInUse)
     again.setReason(QStringLiteral("Again"));
     again.voidSale();
     EXPECT_EQ(again.errorMessage().value_or(QString()), QStringLiteral("This sale is already voided."));
+    EXPECT_EQ(drawer.openings, 1);
+}
+
+TEST_F(VoidSheetModel, TheVoidIsDoneWhileThePrinterStillHasTheDrawersKick)
+{
+    HeldTaskRunner runner;
+    s.env.setTaskRunner(&runner);
+    s.session.setCurrentUser(s.admin);
+    s.settings->setCashDrawerEnabled(true);
+    s.ctx.save();
+    VoidSaleViewModel vm(*sale, &s.env, s.session);
+    QSignalSpy done(&vm, &VoidSaleViewModel::done);
+    vm.setReason(QStringLiteral("Wrong items"));
+    vm.voidSale();
+    EXPECT_TRUE(sale->isVoided());
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_EQ(drawer.prepared, 1);
+    EXPECT_EQ(drawer.openings, 0);
+    runner.finish();
     EXPECT_EQ(drawer.openings, 1);
 }

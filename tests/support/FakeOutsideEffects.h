@@ -50,17 +50,22 @@ public:
     std::optional<QString> failWith;  // the detail of a refused job
 };
 
+// Checks nothing up front; the kick counts the opening and fails on request.
 class FakeCashDrawer : public CashDrawerOpening {
 public:
-    void openDrawer() override
+    DeviceJob prepareOpening() override
     {
-        ++openings;
-        if (failWith)
-            throw ReceiptHardwareError::sendFailed(*failWith);
-        m_last = Clock::now();
+        ++prepared;
+        return [this] {
+            ++openings;
+            if (failWith)
+                throw ReceiptHardwareError::sendFailed(*failWith);
+            m_last = Clock::now();
+        };
     }
     std::optional<QDateTime> lastOpenedAt() const override { return m_last; }
-    int openings = 0;
+    int prepared = 0;  // openings asked for
+    int openings = 0;  // kicks that ran
     std::optional<QString> failWith;
 
 private:
@@ -76,18 +81,21 @@ public:
         QSizeF paperPoints;
         QByteArray contents;  // the file as it was when printed
     };
-    bool printPDF(const QString& pdfPath, const QString& jobTitle, const QString& queue, const QSizeF& paperPoints) override
+    // The job records the file as it is when the job runs.
+    std::optional<DeviceJob> preparePrint(const QString& pdfPath, const QString& jobTitle, const QString& queue,
+                                          const QSizeF& paperPoints) override
     {
-        if (failWith)
-            throw PrintJobError::refused(*failWith);
         if (cancelDialog && queue.isEmpty())
-            return false;
-        QFile f(pdfPath);
-        QByteArray contents;
-        if (f.open(QIODevice::ReadOnly))
-            contents = f.readAll();
-        jobs.push_back({pdfPath, jobTitle, queue, paperPoints, contents});
-        return true;
+            return std::nullopt;
+        return DeviceJob([this, pdfPath, jobTitle, queue, paperPoints] {
+            if (failWith)
+                throw PrintJobError::refused(*failWith);
+            QFile f(pdfPath);
+            QByteArray contents;
+            if (f.open(QIODevice::ReadOnly))
+                contents = f.readAll();
+            jobs.push_back({pdfPath, jobTitle, queue, paperPoints, contents});
+        });
     }
     std::vector<Job> jobs;
     std::optional<QString> failWith;
@@ -168,12 +176,18 @@ public:
         bool useThermalWidth;
         std::optional<InstalledPrinter> printer;
     };
-    bool printReceipt(const ReceiptData& receipt, bool useThermalWidth, const std::optional<InstalledPrinter>& printer) override
+    // The job records the print, or fails as asked, when it runs.
+    std::optional<DeviceJob> preparePrint(const ReceiptData& receipt, bool useThermalWidth,
+                                          const std::optional<InstalledPrinter>& printer) override
     {
-        if (printFailsWith)
-            throw PrintJobError::refused(*printFailsWith);
-        prints.push_back({receipt.invoiceNumber, useThermalWidth, printer});
-        return true;
+        ++prepared;
+        if (cancelDialog && !printer)
+            return std::nullopt;
+        return DeviceJob([this, invoice = receipt.invoiceNumber, useThermalWidth, printer] {
+            if (printFailsWith)
+                throw PrintJobError::refused(*printFailsWith);
+            prints.push_back({invoice, useThermalWidth, printer});
+        });
     }
     void exportPDF(const ReceiptData& receipt, bool useThermalWidth, const QString& path) override
     {
@@ -186,6 +200,8 @@ public:
     }
     std::vector<Print> prints;
     std::vector<std::pair<QString, bool>> exports;  // path, thermal width
+    int prepared = 0;  // prints asked for
     std::optional<QString> printFailsWith;
+    bool cancelDialog = false;  // the print dialog (no printer) is cancelled
     bool exportFails = false;
 };

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -145,11 +146,22 @@ ReceiptView::ReceiptView(AppEnvironment* environment, const Sale& sale, const Ap
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     m_error->setFont(caption);
     actions->addWidget(m_error, 1);
+    // What the last print came to ("Printing…", "Sent to the printer."), in the same place.
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("receiptStatusLabel"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+    m_status->setFont(caption);
+    QPalette statusPalette = m_status->palette();
+    statusPalette.setColor(QPalette::WindowText, statusPalette.color(QPalette::PlaceholderText));
+    m_status->setPalette(statusPalette);
+    m_status->hide();
+    actions->addWidget(m_status, 1);
     actions->addStretch(0);
     auto* exportButton = new QPushButton(SymbolIcons::icon(QStringLiteral("square.and.arrow.down")), QStringLiteral("Export PDF"), this);
     exportButton->setObjectName(QStringLiteral("exportPdfButton"));
     exportButton->setAutoDefault(false);
-    auto* printButton = new QPushButton(SymbolIcons::icon(QStringLiteral("printer"), Qt::white), QStringLiteral("Print (Ctrl+P)"), this);
+    auto* printButton = m_print = new QPushButton(SymbolIcons::icon(QStringLiteral("printer"), Qt::white), QStringLiteral("Print (Ctrl+P)"), this);
     printButton->setObjectName(QStringLiteral("printButton"));
     printButton->setAutoDefault(false);
     printButton->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border-radius: 5px; padding: 5px 12px; }")
@@ -163,6 +175,11 @@ ReceiptView::ReceiptView(AppEnvironment* environment, const Sale& sale, const Ap
     connect(exportButton, &QPushButton::clicked, m_viewModel, &ReceiptViewModel::exportPDF);
     connect(printButton, &QPushButton::clicked, m_viewModel, &ReceiptViewModel::print);
     connect(m_viewModel, &ReceiptViewModel::errorMessageChanged, m_error, &MessageLabel::setMessage);
+    connect(m_viewModel, &ReceiptViewModel::statusMessageChanged, m_status, [this](const QString& message) {
+        m_status->setText(message);
+        m_status->setVisible(!message.isEmpty());
+    });
+    connect(m_viewModel, &ReceiptViewModel::printingChanged, printButton, [printButton](bool printing) { printButton->setEnabled(!printing); });
 
     fillReceipt();
 }
@@ -195,6 +212,27 @@ void ReceiptView::reject()
 {
     if (m_onDone)
         m_onDone();
+}
+
+namespace {
+
+bool receiptPrintKeys(const QKeyEvent* event)
+{
+    return event->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_P);
+}
+
+} // namespace
+
+void ReceiptView::keyPressEvent(QKeyEvent* event)
+{
+    // The Sale menu's Print Last Receipt holds the same keys, but not while this screen is open
+    // over the window (it is modal): here they print this receipt, as the button says.
+    if (receiptPrintKeys(event)) {
+        if (m_print->isEnabled())
+            m_print->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void ReceiptView::fillReceipt()

@@ -8,6 +8,9 @@
 class AppEnvironment;
 class AppSettings;
 class MessageLabel;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class ReceiptViewModel;
 class Sale;
@@ -38,6 +41,10 @@ public:
     // Escape closes the screen only when it has a Done action.
     void reject() override;
 
+protected:
+    // Ctrl+P prints from this screen, as the Print button.
+    void keyPressEvent(QKeyEvent* event) override;
+
 signals:
     void sendSheetOpened(SendReceiptSheet* sheet);
 
@@ -48,5 +55,7 @@ private:
     std::function<void()> m_onDone;
     QVBoxLayout* m_column = nullptr;
     MessageLabel* m_error = nullptr;
+    QLabel* m_status = nullptr;
+    QPushButton* m_print = nullptr;
     SendReceiptSheet* m_sendSheet = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "Views/POS/ReceiptView.h"
 #include "Views/POS/SendReceiptSheet.h"
 #include "support/FakeOutsideEffects.h"
+#include "support/HeldTaskRunner.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -125,6 +126,83 @@ TEST(ReceiptView, AFailedPrintIsShownInRed)
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("printButton")), Qt::LeftButton);
     EXPECT_FALSE(error->isVisible());
     EXPECT_EQ(f.printer.prints.size(), 1u);
+}
+
+TEST(ReceiptView, PrintingGoesOnWhileThePrinterAnswersAndThenTheScreenSaysWhatHappened)
+{
+    ReceiptViewFixture f;
+    // A printer that does not answer: the runner holds the job until the test lets it end.
+    HeldTaskRunner runner;
+    f.env.setTaskRunner(&runner);
+    auto view = f.show();
+    auto* print = view->findChild<QPushButton*>(QStringLiteral("printButton"));
+    auto* status = view->findChild<QLabel*>(QStringLiteral("receiptStatusLabel"));
+    auto* error = view->findChild<QLabel*>(QStringLiteral("receiptErrorLabel"));
+    EXPECT_FALSE(status->isVisible());
+
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_TRUE(runner.holdsWork());
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), QStringLiteral("Printing…"));
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(f.printer.prints.empty());
+    // The screen answers meanwhile, and one print at a time.
+    QTest::keyClick(view.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(runner.started, 1);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("smsButton")), Qt::LeftButton);
+    ASSERT_NE(view->sendSheet(), nullptr);
+    view->sendSheet()->reject();
+    QCoreApplication::processEvents();
+
+    runner.finish();
+    EXPECT_EQ(status->text(), QStringLiteral("Sent to the printer."));
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(print->isEnabled());
+    EXPECT_FALSE(error->isVisible());
+    ASSERT_EQ(f.printer.prints.size(), 1u);
+    EXPECT_EQ(f.printer.prints[0].invoiceNumber, QStringLiteral("INV-20250314-0042"));
+
+    // A printer that refuses the job: its reason in red once the job has ended.
+    f.printer.printFailsWith = QStringLiteral("lp: The printer is not responding.");
+    QTest::mouseClick(print, Qt::LeftButton);
+    EXPECT_EQ(status->text(), QStringLiteral("Printing…"));
+    EXPECT_FALSE(error->isVisible());
+    runner.finish();
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), QStringLiteral("The receipt didn't print: lp: The printer is not responding."));
+    EXPECT_TRUE(print->isEnabled());
+
+    // Closed before its printer answers, the screen is not called back.
+    QTest::mouseClick(print, Qt::LeftButton);
+    view.reset();
+    runner.finish();
+    EXPECT_FALSE(runner.holdsWork());
+}
+
+TEST(ReceiptView, CtrlPPrintsFromTheScreenAndTheScreenSaysWhatHappened)
+{
+    ReceiptViewFixture f;
+    auto view = f.show();
+    auto* status = view->findChild<QLabel*>(QStringLiteral("receiptStatusLabel"));
+    view->findChild<QPushButton*>(QStringLiteral("doneButton"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(f.printer.prints.size(), 1u);
+    EXPECT_EQ(status->text(), QStringLiteral("Sent to the printer."));
+    EXPECT_EQ(f.doneCalls, 0);
+
+    f.printer.printFailsWith = QStringLiteral("lp: Unable to connect to the printer.");
+    QTest::keyClick(view.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("receiptErrorLabel"))->text(),
+              QStringLiteral("The receipt didn't print: lp: Unable to connect to the printer."));
+    EXPECT_FALSE(status->isVisible());
+    // The print dialog cancelled (no printer chosen): nothing printed, nothing to tell.
+    f.printer.printFailsWith.reset();
+    f.printer.cancelDialog = true;
+    QTest::keyClick(view.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(f.printer.prepared, 3);
+    EXPECT_EQ(f.printer.prints.size(), 1u);
+    EXPECT_FALSE(status->isVisible());
 }
 
 TEST(ReceiptView, SendingByTextFromTheSheetSavesTheChangedNumber)

@@ -14,6 +14,7 @@
 #include "Views/Products/ProductsView.h"
 #include "Views/Settings/SettingsScreenFixture.h"
 #include "Views/Settings/UserAccountsSection.h"
+#include "support/HeldTaskRunner.h"
 
 #include <QDialog>
 #include <QLayout>
@@ -344,6 +345,42 @@ TEST(SettingsView, TestPrintGoesThroughTheReceiptServiceAndTestDrawerThroughTheR
     EXPECT_EQ(drawerResult->text(),
               QStringLiteral("Choose your receipt printer in Settings > Receipt first — the cash drawer opens through it."));
     EXPECT_EQ(raw.jobs.size(), 1u);
+}
+
+TEST(SettingsView, TestPrintAndTestDrawerWaitForThePrinterWithoutHoldingTheScreen)
+{
+    SettingsScreenFixture f;
+    // A printer that does not answer: the runner holds its jobs until the test lets them end.
+    HeldTaskRunner runner;
+    f.env.setTaskRunner(&runner);
+    FakeDocumentPrinter documents;
+    FakeRawPrintTransport raw;
+    f.env.setDocumentPrinter(&documents);
+    f.env.setRawPrintTransport(&raw);
+    f.env.setCashDrawer(nullptr);
+    f.printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Epson TM-T20")}};
+    SettingsView view(f.env, f.session, &f.bus);
+    settingsShow(view);
+
+    auto* printResult = f.find<QLabel>(&view, QStringLiteral("printerMessage"));
+    settingsChoose(f.find<QComboBox>(&view, QStringLiteral("receiptPrinterPicker")), QStringLiteral("Epson TM-T20"));
+    settingsClick(f.find<QPushButton>(&view, QStringLiteral("testPrintButton")));
+    EXPECT_EQ(printResult->text(), QStringLiteral("Printing…"));
+    EXPECT_TRUE(documents.jobs.empty());
+
+    auto* drawerResult = f.find<QLabel>(&view, QStringLiteral("drawerMessage"));
+    settingsChoose(f.find<QComboBox>(&view, QStringLiteral("drawerConnectionPicker")), QStringLiteral("Through the receipt printer"));
+    settingsClick(f.find<QPushButton>(&view, QStringLiteral("testDrawerButton")));
+    EXPECT_EQ(drawerResult->text(), QStringLiteral("Sending the open command…"));
+    EXPECT_TRUE(raw.jobs.empty());
+    EXPECT_EQ(runner.heldCount(), 2);
+
+    runner.finish();
+    ASSERT_EQ(documents.jobs.size(), 1u);
+    EXPECT_EQ(printResult->text(), QStringLiteral("Test receipt sent to Epson TM-T20."));
+    raw.failWith = QStringLiteral("lp: The printer is not responding.");
+    runner.finish();
+    EXPECT_EQ(drawerResult->text(), QStringLiteral("The printer didn't accept the command: lp: The printer is not responding."));
 }
 
 TEST(SettingsView, TheReceiptPrinterPickerListsTheSystemsQueues)
