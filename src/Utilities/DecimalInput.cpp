@@ -131,9 +131,11 @@ bool typedGroupsThousands(const QString& plain, DecimalInput::Field field, bool 
         return false;
     const QChar g = m.captured(u"g").at(0);
     const bool oneGroup = m.capturedLength(u"groups") == 4 && !m.hasCaptured(u"tail");
-    // "1.500" is one and a half in a field that takes thousandths; two-decimal money is never
-    // typed that way, so there it can only be a thousand and a half.
-    if (oneGroup && field.places >= 3 && (g == QLatin1Char('.') || (g == QLatin1Char(',') && localeWritesComma)))
+    // One mark before three digits is the decimal mark when it is the locale's own ("99.995"
+    // tendered where "." is the decimal point, "1,000" where "," is) and, in a field of three or
+    // more places, when it is "." as the system writes quantities and costs. Otherwise it groups.
+    const QChar localeMark = localeWritesComma ? QLatin1Char(',') : QLatin1Char('.');
+    if (oneGroup && (g == localeMark || (field.places >= 3 && g == QLatin1Char('.'))))
         return false;
     return true;
 }

@@ -72,8 +72,8 @@ TEST(DecimalInputTyped, ReadsEveryTypedAmountOneWay)
         {"1,000", money, en, std::nullopt, Fault::groupedThousands},
         {"1,000", quantity, en, std::nullopt, Fault::groupedThousands},
         {"1,000", cost, en, std::nullopt, Fault::groupedThousands},
-        {"1.000", money, en, std::nullopt, Fault::groupedThousands},
         {"1.000", money, de, std::nullopt, Fault::groupedThousands},
+        {"12.345", money, de, std::nullopt, Fault::groupedThousands},
         {"1.000.000", quantity, en, std::nullopt, Fault::groupedThousands},
         {"1.000.000", quantity, de, std::nullopt, Fault::groupedThousands},
         {"12,500,000", quantity, en, std::nullopt, Fault::groupedThousands},
@@ -85,6 +85,10 @@ TEST(DecimalInputTyped, ReadsEveryTypedAmountOneWay)
         {"1 000", quantity, en, std::nullopt, Fault::groupedThousands},
         {"1\u202F000", quantity, fr, std::nullopt, Fault::groupedThousands},
         {"1'000", money, en, std::nullopt, Fault::groupedThousands},
+        // One mark before three digits in money: the locale's decimal mark is a decimal mark.
+        {"1.000", money, en, 1.0, Fault::none},
+        {"99.995", money, en, 99.995, Fault::none},
+        {"1,000", money, de, 1.0, Fault::none},
         // Three decimals where the field takes them: "." always, "," where the locale writes it.
         {"1.500", quantity, en, 1.5, Fault::none},
         {"1.500", quantity, de, 1.5, Fault::none},

@@ -242,7 +242,7 @@ TEST_F(CartPanelFixture, GroupedThousandsInADiscountOrPriceChangeNothingAndSaySo
     panel.setSaleDiscountText(QStringLiteral("5"));
     panel.applySaleDiscount();
     const QString thousands = QStringLiteral("Type the amount without thousands separators, like 1000.00.");
-    for (const char* typed : {"1,000", "1.000", "1,000.50", "1.000.000"}) {
+    for (const char* typed : {"1,000", "1,000.50", "1.000.000"}) {
         SCOPED_TRACE(typed);
         vm.clearError();
         panel.applyLineDiscount(line, QString::fromUtf8(typed));

@@ -30,7 +30,7 @@ TEST(ReceivePaymentAmount, ReadsCommasAsDecimalPointsButNotAsGrouping)
         std::optional<double> read;
     } cases[] = {
         {"12,5", 12.5}, {" 12.5\t", 12.5}, {"", 0.0},        {"abc", 0.0},       {"0.125", 0.125}, {"nan", 0.0},
-        {"inf", 0.0},   {"-5", -5.0},      {"1,000", std::nullopt}, {"1,000,", std::nullopt}, {"1.000", std::nullopt},
+        {"inf", 0.0},   {"-5", -5.0},      {"1,000", std::nullopt}, {"1,000,", std::nullopt}, {"1.000", 1.0}, {"1.000.000", std::nullopt},
         {"12,500.75", std::nullopt}, {"1e3", 1000.0},
     };
     for (const auto& c : cases) {

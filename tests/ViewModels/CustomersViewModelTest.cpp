@@ -119,7 +119,7 @@ TEST_F(CustomersFixture, EditsSaveOnAllowCreditAndSaveAndAFailedSaveUndoesOnlyTh
     EXPECT_DOUBLE_EQ(kofi->creditLimit(), 250);
     EXPECT_TRUE(vm.errorMessage().isEmpty());
     // Grouped thousands are refused with their own message, which goes once a limit reads.
-    for (const char* grouped : {"1,000", "1.000", "2,500.00"}) {
+    for (const char* grouped : {"1,000", "1.000.000", "2,500.00"}) {
         EXPECT_FALSE(vm.commitCreditLimitText(QString::fromUtf8(grouped))) << grouped;
         EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00.")) << grouped;
         EXPECT_DOUBLE_EQ(kofi->creditLimit(), 250);

@@ -52,7 +52,7 @@ TEST_F(TillVMFixture, OpeningReadsTheFloatOrSaysWhyNot)
         const char* message = "Enter an amount greater than zero.";
     } cases[] = {{"200.00", 200}, {"", 0}, {"five", std::nullopt}, {" 5", 5}, {"₵300", std::nullopt},
                  {"1,250.00", std::nullopt, "Type the amount without thousands separators, like 1000.00."},
-                 {"1.000", std::nullopt, "Type the amount without thousands separators, like 1000.00."},
+                 {"1.000.000", std::nullopt, "Type the amount without thousands separators, like 1000.00."}, {"1.000", 1.0},
                  {"-5", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e400", std::nullopt},
                  {"2e12", std::nullopt}, {"150,5", 150.5}};
     for (const Case& c : cases) {
