@@ -1,6 +1,7 @@
 #include "Components/ApprovalSheet.h"
 
 #include "Components/MessageLabel.h"
+#include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
 #include "ViewModels/ApprovalSheetViewModel.h"
 
@@ -18,6 +19,8 @@ ApprovalSheet::ApprovalSheet(const ApprovalRequest& request, AppEnvironment* env
     setWindowTitle(m_viewModel->title());
     setModal(true);
     setFixedWidth(440);
+    // A message after a wrong PIN makes the sheet taller rather than pushing the lines together.
+    new SheetFit(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);

@@ -2,8 +2,8 @@
 
 #include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
+#include "Utilities/DateHelpers.h"
 
-#include <QLocale>
 #include <array>
 
 StaffMember::StaffMember(QString name, QString phone, double commissionRate, bool isActive)
@@ -60,7 +60,5 @@ const EntityDescriptor& Appointment::entityDescriptor()
 
 QString Appointment::timeRange() const
 {
-    const QLocale locale;
-    return locale.toString(m_start.toLocalTime().time(), QLocale::ShortFormat) + QChar(0x2013)
-        + locale.toString(end().toLocalTime().time(), QLocale::ShortFormat);
+    return DateHelpers::shortTime(m_start.toLocalTime().time()) + QChar(0x2013) + DateHelpers::shortTime(end().toLocalTime().time());
 }

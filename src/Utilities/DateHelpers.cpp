@@ -93,6 +93,38 @@ QString weekdayDayMonth(const QDateTime& instant, const QLocale& locale)
     return locale.toString(instant.toLocalTime().date(), weekdayDayMonthPattern(locale));
 }
 
+QString shortTimePattern(const QLocale& locale)
+{
+    // Seconds go with the separator before them and any fraction after them; quoted text stays.
+    const QString pattern = locale.timeFormat(QLocale::ShortFormat);
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            out += c;
+            continue;
+        }
+        if (quoted || c != QLatin1Char('s')) {
+            out += c;
+            continue;
+        }
+        if (!out.isEmpty() && (out.back() == QLatin1Char(':') || out.back() == QLatin1Char('.')))
+            out.chop(1);
+        while (i + 1 < pattern.size() && pattern[i + 1] == QLatin1Char('s'))
+            ++i;
+        if (i + 2 < pattern.size() && (pattern[i + 1] == QLatin1Char('.') || pattern[i + 1] == QLatin1Char(',')) && pattern[i + 2] == QLatin1Char('z')) {
+            i += 2;
+            while (i + 1 < pattern.size() && pattern[i + 1] == QLatin1Char('z'))
+                ++i;
+        }
+    }
+    return out.trimmed().isEmpty() ? QStringLiteral("HH:mm") : out;
+}
+
+QString shortTime(const QTime& time, const QLocale& locale) { return locale.toString(time, shortTimePattern(locale)); }
+
 QString abbreviatedDateTime(const QDateTime& instant, const QLocale& locale)
 {
     const QDateTime local = instant.toLocalTime();

@@ -52,6 +52,12 @@ QString abbreviatedDate(const QDateTime& instant, const QLocale& locale = QLocal
 // order and without the year, e.g. "Monday, March 2" or "Monday, 2 March".
 QString weekdayDayMonth(const QDateTime& instant, const QLocale& locale = QLocale());
 
+// The locale's short time pattern with hours and minutes only: some locales' short style (the
+// C locale's "HH:mm:ss") carries seconds, which a time of day on a screen does without.
+QString shortTimePattern(const QLocale& locale = QLocale());
+// The time in that pattern, e.g. "15:04" or "3:04 PM".
+QString shortTime(const QTime& time, const QLocale& locale = QLocale());
+
 // The instant in local time as the locale's abbreviated date and short time, e.g.
 // "Jan 5, 2025, 3:04 PM" or "5 Jan 2025, 15:04": how history rows and report headings date things.
 QString abbreviatedDateTime(const QDateTime& instant, const QLocale& locale = QLocale());

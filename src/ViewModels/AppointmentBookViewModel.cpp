@@ -100,6 +100,17 @@ QString AppointmentBookViewModel::clashWarning(const Appointment& a)
     return QStringLiteral("Overlaps another booking for ") + a.staffName();
 }
 
+QString AppointmentBookViewModel::widestTimeRange()
+{
+    QString widest;
+    for (const QTime& t : {QTime(10, 58), QTime(22, 58)}) {
+        const QString range = DateHelpers::shortTime(t) + QChar(0x2013) + DateHelpers::shortTime(t);
+        if (range.size() > widest.size())
+            widest = range;
+    }
+    return widest;
+}
+
 QString AppointmentBookViewModel::badgeText(const Appointment& a) { return AppointmentStatuses::displayText(a.status()); }
 
 QColor AppointmentBookViewModel::tint(const Appointment& a)

@@ -51,6 +51,9 @@ public:
     static QString rowDetail(const Appointment& appointment);
     static QString clashWarning(const Appointment& appointment);
     static QString badgeText(const Appointment& appointment);
+    // The longest time range the locale writes (two afternoon times with two-digit hours), so the
+    // times column is wide enough for every row.
+    static QString widestTimeRange();
     static QColor tint(const Appointment& appointment);
 
 signals:

@@ -55,6 +55,17 @@ TEST(AppointmentTimes, RangeShowsLocalTimesOfDay)
     QLocale::setDefault(saved);
 }
 
+TEST(AppointmentTimes, RangeShowsNoSecondsWhereTheLocaleWritesThem)
+{
+    TimeZoneGuard zone("UTC");
+    const QLocale saved;
+    // The C locale's short time style carries seconds.
+    QLocale::setDefault(QLocale::c());
+    Appointment a(utc(2024, 6, 3, 3, 0), 30);
+    EXPECT_EQ(a.timeRange(), QStringLiteral("03:00\u201303:30"));
+    QLocale::setDefault(saved);
+}
+
 TEST(AppointmentStatus, ReadingsAndDisplayTexts)
 {
     struct Case {

@@ -127,3 +127,24 @@ TEST(DateHelpers, LongAndAbbreviatedDatesNameNoWeekday)
     EXPECT_EQ(DateHelpers::abbreviatedDate(t, us), QStringLiteral("Mar 9, 2026"));
     EXPECT_EQ(DateHelpers::abbreviatedDate(t, uk), QStringLiteral("9 Mar 2026"));
 }
+
+TEST(DateHelpers, ShortTimeShowsHoursAndMinutesOnly)
+{
+    const QTime t(15, 4, 37);
+    struct Case {
+        QLocale locale;
+        QString expected;
+    };
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const std::vector<Case> cases{
+        // The C locale's short style is "HH:mm:ss": the seconds go.
+        {QLocale::c(), QStringLiteral("15:04")},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), QStringLiteral("15:04")},
+        {QLocale(QLocale::German, QLocale::Germany), QStringLiteral("15:04")},
+        {us, us.toString(QTime(15, 4), QLocale::ShortFormat)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DateHelpers::shortTime(t, c.locale), c.expected) << c.locale.name().toStdString();
+        EXPECT_FALSE(DateHelpers::shortTimePattern(c.locale).contains(QLatin1Char('s'))) << c.locale.name().toStdString();
+    }
+}

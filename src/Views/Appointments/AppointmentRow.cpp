@@ -26,7 +26,8 @@ AppointmentRow::AppointmentRow(const Appointment& appointment, bool clashes, QWi
     timeFont.setStyleHint(QFont::Monospace);
     timeFont.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
     times->setFont(timeFont);
-    times->setFixedWidth(110);
+    // A column 110 wide, or as wide as the locale's longest times need in this font.
+    times->setFixedWidth(std::max(110, QFontMetrics(timeFont).horizontalAdvance(AppointmentBookViewModel::widestTimeRange()) + 2));
     row->addWidget(times, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;

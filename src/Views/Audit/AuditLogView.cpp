@@ -2,6 +2,7 @@
 
 #include "Components/CaptionLabel.h"
 #include "Components/EmptyStateView.h"
+#include "Components/PlaceholderWidth.h"
 #include "Components/SymbolIcons.h"
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
@@ -20,8 +21,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 AuditLogView::AuditLogView(AppEnvironment* environment, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_viewModel(new AuditLogViewModel(Clock::now().toLocalTime().date(), this))
@@ -39,7 +44,10 @@ AuditLogView::AuditLogView(AppEnvironment* environment, QWidget* parent)
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.8);
     m_title->setFont(big);
-    column->addWidget(m_title);
+    // The exports stand on the title's line, so the filters keep their widths in a narrow window.
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(m_title, 1);
+    column->addLayout(titleRow);
     auto* about = new CaptionLabel(QStringLiteral("Discounts over the limit, price changes, refunds, voids, points redeemed and No Sale — with who "
                                                   "approved each one. Approval rules are in Settings → Approvals & Audit Log."),
                                    this);
@@ -65,7 +73,9 @@ AuditLogView::AuditLogView(AppEnvironment* environment, QWidget* parent)
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("auditSearchField"));
     m_search->setPlaceholderText(QStringLiteral("Search names, receipts, reasons"));
+    // At least 160 wide, and as wide as its hint.
     m_search->setMinimumWidth(160);
+    PlaceholderWidth::keepWhole(m_search);
     m_search->setClearButtonEnabled(true);
     auto* csv = new QPushButton(SymbolIcons::icon(QStringLiteral("doc.text")), QStringLiteral("Export CSV"), this);
     csv->setObjectName(QStringLiteral("exportCSVButton"));
@@ -75,10 +85,9 @@ AuditLogView::AuditLogView(AppEnvironment* environment, QWidget* parent)
     filters->addWidget(m_from);
     filters->addWidget(new QLabel(QStringLiteral("–"), this));
     filters->addWidget(m_to);
-    filters->addWidget(m_search);
-    filters->addStretch(1);
-    filters->addWidget(csv);
-    filters->addWidget(pdf);
+    filters->addWidget(m_search, 1);
+    titleRow->addWidget(csv, 0, Qt::AlignBottom);
+    titleRow->addWidget(pdf, 0, Qt::AlignBottom);
     column->addLayout(filters);
 
     m_count = new CaptionLabel(QString(), this);
@@ -94,7 +103,10 @@ AuditLogView::AuditLogView(AppEnvironment* environment, QWidget* parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->setVisible(false);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    // Every column in view (fitColumns), rows as tall as their wrapped texts.
+    m_table->setWordWrap(true);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->viewport()->installEventFilter(this);
     m_empty = new EmptyStateView(QStringLiteral("chart.bar.doc.horizontal"), QStringLiteral("No data"),
                                  QStringLiteral("No records fall in the selected date range."), m_stack);
     m_empty->setObjectName(QStringLiteral("auditEmptyState"));
@@ -139,8 +151,60 @@ void AuditLogView::showRows()
     for (int r = 0; r < int(rows.size()); ++r)
         for (int c = 0; c < rows[std::size_t(r)].size(); ++c)
             m_table->setItem(r, c, new QTableWidgetItem(rows[std::size_t(r)][c]));
-    m_table->resizeColumnsToContents();
     m_stack->setCurrentWidget(rows.empty() ? static_cast<QWidget*>(m_empty) : m_table);
+    fitColumns();
+}
+
+// Each column as wide as its texts when they all fit. Otherwise the widest columns give up room
+// alike, down to a common width, and their texts wrap onto more lines; no column gets narrower
+// than its heading or its longest word, so nothing is cut off or shortened.
+void AuditLogView::fitColumns()
+{
+    const int count = m_table->columnCount();
+    const int room = m_table->viewport()->width();
+    if (count == 0 || room <= 0)
+        return;
+    const int padding = 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1) + 8;
+    const QFontMetrics fm = m_table->fontMetrics();
+    std::vector<int> natural(static_cast<std::size_t>(count), 0);
+    std::vector<int> least(static_cast<std::size_t>(count), 0);
+    for (int c = 0; c < count; ++c)
+        least[std::size_t(c)] = m_table->horizontalHeader()->sectionSizeHint(c);
+    for (const QStringList& row : m_viewModel->rows())
+        for (int c = 0; c < std::min<int>(count, int(row.size())); ++c) {
+            natural[std::size_t(c)] = std::max(natural[std::size_t(c)], fm.horizontalAdvance(row[c]) + padding);
+            for (const QString& word : row[c].split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                least[std::size_t(c)] = std::max(least[std::size_t(c)], fm.horizontalAdvance(word) + padding);
+        }
+    const auto widthsUnder = [&](int cap) {
+        std::vector<int> widths(static_cast<std::size_t>(count), 0);
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            widths[c] = std::max(least[c], std::min(std::max(natural[c], least[c]), cap));
+        return widths;
+    };
+    const auto total = [](const std::vector<int>& widths) { return std::accumulate(widths.begin(), widths.end(), 0); };
+    // The largest common cap under which everything fits.
+    int low = 0;
+    int high = std::max(*std::max_element(natural.begin(), natural.end()), *std::max_element(least.begin(), least.end()));
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (total(widthsUnder(mid)) <= room)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    std::vector<int> widths = widthsUnder(low);
+    // What is left over goes to the last column.
+    widths.back() += std::max(0, room - total(widths));
+    for (int c = 0; c < count; ++c)
+        m_table->horizontalHeader()->resizeSection(c, widths[std::size_t(c)]);
+}
+
+bool AuditLogView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AuditLogView::exportCSV() { exportTo(QStringLiteral("Export CSV"), QStringLiteral(".csv"), QStringLiteral("CSV files (*.csv)"), false); }

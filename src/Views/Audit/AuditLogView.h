@@ -27,9 +27,13 @@ public slots:
     void exportCSV();
     void exportPDF();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void reload();
     void showRows();
+    void fitColumns();
     void exportTo(const QString& caption, const QString& extension, const QString& filter, bool pdf);
 
     AppEnvironment* m_environment;

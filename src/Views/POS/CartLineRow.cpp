@@ -1,5 +1,6 @@
 #include "Views/POS/CartLineRow.h"
 
+#include "Components/FlowLayout.h"
 #include "Components/SymbolIcons.h"
 #include "Components/TwoLineLabel.h"
 #include "Models/Staff.h"
@@ -53,8 +54,8 @@ CartLineRow::CartLineRow(const QUuid& lineID, const CartLineRowText& text, const
     m_name->setObjectName(QStringLiteral("lineName"));
     info->addWidget(m_name);
 
-    m_details = new QHBoxLayout;
-    m_details->setSpacing(6);
+    // The unit price and its notes wrap onto another line rather than widen the row past the panel.
+    m_details = new FlowLayout(nullptr, 6);
     m_unitPrice = cartRowCaption(text.unitPrice, QStringLiteral("lineUnitPrice"), this);
     m_unitPrice->setForegroundRole(QPalette::PlaceholderText);
     m_details->addWidget(m_unitPrice);
@@ -78,7 +79,6 @@ CartLineRow::CartLineRow(const QUuid& lineID, const CartLineRowText& text, const
         m_details->addWidget(m_staffPicker);
         showStaff(text.staffAssigned);
     }
-    m_details->addStretch(1);
     m_priceChanged = showNote(nullptr, text.priceChanged, QStringLiteral("price changed"), QStringLiteral("linePriceChanged"),
                               Palette::purple(), nullptr);
     m_discountNote = showNote(nullptr, !text.discountNote.isEmpty(), text.discountNote, QStringLiteral("lineDiscountNote"),
@@ -198,7 +198,7 @@ void CartLineRow::showStaff(bool assigned)
 }
 
 // A note under the name, made when it is first needed and gone again when it no longer is; it
-// goes before `before`, or before the stretch that ends the details.
+// goes before `before`, or at the end of the details.
 QLabel* CartLineRow::showNote(QLabel* note, bool shown, const QString& text, const QString& name, const QColor& colour, QWidget* before)
 {
     if (!shown) {
@@ -212,6 +212,6 @@ QLabel* CartLineRow::showNote(QLabel* note, bool shown, const QString& text, con
     note = cartRowCaption(text, name, this);
     note->setStyleSheet(Palette::textStyle(colour));
     const int index = before ? m_details->indexOf(before) : -1;
-    m_details->insertWidget(index >= 0 ? index : m_details->count() - 1, note);
+    m_details->insertWidget(index, note);
     return note;
 }

@@ -4,9 +4,9 @@
 #include <QWidget>
 #include <vector>
 
+class FlowLayout;
 class QAction;
 class QColor;
-class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -47,7 +47,7 @@ private:
     bool m_measured = false;
     std::vector<StaffMember*> m_staff;
     bool m_staffAssigned = false;
-    QHBoxLayout* m_details = nullptr;
+    FlowLayout* m_details = nullptr;
     TwoLineLabel* m_name = nullptr;
     QLabel* m_unitPrice = nullptr;
     QToolButton* m_staffPicker = nullptr;

@@ -1,6 +1,7 @@
 #include "Views/POS/PaymentSheetHost.h"
 
 #include "Components/ApprovalSheet.h"
+#include "Components/SheetFit.h"
 #include "ViewModels/PaymentSheetHostModel.h"
 #include "ViewModels/PaymentSheetModel.h"
 #include "Views/POS/PaymentSheetView.h"
@@ -16,7 +17,7 @@ PaymentSheetHost::PaymentSheetHost(AppEnvironment& environment, SessionStore& se
     setWindowTitle(QStringLiteral("Payment"));
     setModal(true);
     setFixedWidth(520);
-    setMinimumHeight(560);
+    new SheetFit(this);
     m_sheet = new PaymentSheetModel(m_host->inputs(), this);
     m_view = new PaymentSheetView(*m_sheet, environment, this);
     auto* column = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "Views/POS/PaymentSheetView.h"
 
+#include "Components/ContentScrollArea.h"
 #include "Components/MessageLabel.h"
 #include "Components/NumericKeypad.h"
 #include "Components/SymbolIcons.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -97,9 +97,8 @@ PaymentSheetView::PaymentSheetView(PaymentSheetModel& model, AppEnvironment& env
     });
     column->addLayout(modeRow);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = new ContentScrollArea(this);
+    scroll->setObjectName(QStringLiteral("paymentSheetContent"));
     // Tab moves between the sheet's controls, never onto the scrolling area itself.
     scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget(scroll);
@@ -477,6 +476,13 @@ void PaymentSheetView::refresh()
     case Mode::mobileMoney: m_sections->setCurrentWidget(m_chargeSection); break;
     case Mode::onAccount: m_sections->setCurrentWidget(m_accountSection); break;
     case Mode::split: m_sections->setCurrentWidget(m_splitSection); break;
+    }
+    // The sheet is as tall as the chosen section, not as the tallest one.
+    for (int i = 0; i < m_sections->count(); ++i) {
+        QWidget* section = m_sections->widget(i);
+        const auto policy = section == m_sections->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        if (section->sizePolicy().verticalPolicy() != policy)
+            section->setSizePolicy(QSizePolicy::Preferred, policy);
     }
     setTextKeepingCursor(m_tendered, m_model.cashTenderedText());
     rebuildQuickCash();

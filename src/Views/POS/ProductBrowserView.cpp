@@ -1,6 +1,7 @@
 #include "Views/POS/ProductBrowserView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/PlaceholderWidth.h"
 #include "Components/SymbolIcons.h"
 #include "Services/AppEnvironment.h"
 #include "Utilities/ColorText.h"
@@ -66,6 +67,7 @@ ProductBrowserView::ProductBrowserView(AppEnvironment& environment, SessionStore
     m_search->setPlaceholderText(QStringLiteral("Scan barcode or search products (Ctrl+F)"));
     m_search->setFont(TillFonts::scaled(m_search->font(), 1.25));
     m_search->setText(viewModel.searchText());
+    PlaceholderWidth::keepWhole(m_search);
     m_clear = new QToolButton(searchBox);
     m_clear->setObjectName(QStringLiteral("posSearchClearButton"));
     m_clear->setAutoRaise(true);
@@ -139,6 +141,8 @@ ProductBrowserView::ProductBrowserView(AppEnvironment& environment, SessionStore
     m_grid->setFocusPolicy(Qt::NoFocus);
     m_grid->setMouseTracking(true);
     m_grid->viewport()->installEventFilter(this);
+    // The columns follow the grid's own width, which it gets after the browser's.
+    m_grid->installEventFilter(this);
     m_tiles = new ProductTileModel(m_grid);
     m_delegate = new ProductTileDelegate(m_grid);
     m_grid->setModel(m_tiles);
@@ -228,6 +232,8 @@ void ProductBrowserView::layOutGrid()
 
 bool ProductBrowserView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_grid && event->type() == QEvent::Resize)
+        layOutGrid();
     if (watched == m_grid->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             const QModelIndex index = m_grid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());

@@ -1,6 +1,7 @@
 #include "Views/Products/ProductsView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/PlaceholderWidth.h"
 #include "Utilities/ColorText.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Product.h"
@@ -129,8 +130,12 @@ QWidget* ProductsView::buildListPane()
     auto* rows = new QVBoxLayout(bar);
     rows->setContentsMargins(12, 10, 12, 10);
     rows->setSpacing(8);
+    // The search field has a line of its own: beside the filters it was squeezed to a letter in a
+    // narrow window.
+    auto* searchRow = new QHBoxLayout;
     auto* row1 = new QHBoxLayout;
     auto* row2 = new QHBoxLayout;
+    rows->addLayout(searchRow);
     rows->addLayout(row1);
     rows->addLayout(row2);
     ProductsViewModel& filters = m_screen->filters();
@@ -139,7 +144,8 @@ QWidget* ProductsView::buildListPane()
     m_search->setObjectName(QStringLiteral("productSearchField"));
     m_search->setPlaceholderText(QStringLiteral("Search products"));
     m_search->setClearButtonEnabled(true);
-    row1->addWidget(m_search, 1);
+    PlaceholderWidth::keepWhole(m_search);
+    searchRow->addWidget(m_search, 1);
     connect(m_search, &QLineEdit::textChanged, &filters, &ProductsViewModel::setSearchText);
 
     m_typeFilter = new QComboBox(bar);
@@ -166,6 +172,7 @@ QWidget* ProductsView::buildListPane()
     };
     m_lowStock = toggle(QStringLiteral("Low Stock"), QStringLiteral("lowStockToggle"));
     m_inactive = toggle(QStringLiteral("Inactive"), QStringLiteral("inactiveToggle"));
+    row1->addStretch(1);
     connect(m_lowStock, &QPushButton::toggled, &filters, &ProductsViewModel::setShowOnlyLowStock);
     connect(m_inactive, &QPushButton::toggled, &filters, &ProductsViewModel::setShowOnlyInactive);
 

@@ -59,7 +59,11 @@ ReportsView::ReportsView(AppEnvironment* environment, SessionStore* session, QWi
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.9);
     title->setFont(titleFont);
-    column->addWidget(title);
+    // The exports stand on the title's line, so the report and date pickers keep their room in a
+    // narrow window.
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
 
     auto* controls = new QHBoxLayout;
     auto* pickerLabel = new QLabel(QStringLiteral("Report"), this);
@@ -81,6 +85,7 @@ ReportsView::ReportsView(AppEnvironment* environment, SessionStore* session, QWi
     m_reportDay = reportDateEdit("reportDayPicker", m_dayControls);
     m_reportDay->setAccessibleName(QStringLiteral("Date"));
     day->addWidget(m_reportDay);
+    day->addStretch(1);
     m_periodControls = new QWidget(m_dateControls);
     auto* period = new QHBoxLayout(m_periodControls);
     period->setContentsMargins(0, 0, 0, 0);
@@ -108,9 +113,8 @@ ReportsView::ReportsView(AppEnvironment* environment, SessionStore* session, QWi
     auto* accounting = new QPushButton(SymbolIcons::icon(QStringLiteral("books.vertical")), QStringLiteral("Accounting Export…"), this);
     accounting->setObjectName(QStringLiteral("accountingExportButton"));
     accounting->setToolTip(QStringLiteral("Daily journals for QuickBooks or Xero"));
-    controls->addWidget(csv);
-    controls->addWidget(pdf);
-    controls->addWidget(accounting);
+    for (QPushButton* button : {csv, pdf, accounting})
+        titleRow->addWidget(button, 0, Qt::AlignBottom);
     column->addLayout(controls);
 
     auto* titleBlock = new QVBoxLayout;

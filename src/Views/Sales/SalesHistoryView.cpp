@@ -1,6 +1,7 @@
 #include "Views/Sales/SalesHistoryView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/PlaceholderWidth.h"
 #include "Models/Sale.h"
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
@@ -54,6 +55,7 @@ SalesHistoryView::SalesHistoryView(AppEnvironment* environment, SessionStore& se
     m_search->setObjectName(QStringLiteral("historySearchField"));
     m_search->setPlaceholderText(QStringLiteral("Search invoice, customer, cashier"));
     m_search->setClearButtonEnabled(true);
+    PlaceholderWidth::keepWhole(m_search);
     m_from = new QDateEdit(m_viewModel->startDate(), listPane);
     m_from->setObjectName(QStringLiteral("historyFromDate"));
     m_from->setAccessibleName(QStringLiteral("From"));

@@ -1,0 +1,322 @@
+// The application's own window at the sizes a shop uses (the default 1280×800 and the smallest,
+// 1100×720), with a store full of the things that made screens cramped: every named part of a
+// screen or sheet is wholly visible. Set DRAVIK_LAYOUT_SHOTS to a folder to keep a picture of
+// each case and of every section's screen, which is then checked whole as well.
+#include "App/DravikApp.h"
+#include "App/ShellHarness.h"
+#include "Components/ApprovalSheet.h"
+#include "Models/AuditEntry.h"
+#include "Models/Category.h"
+#include "Models/Customer.h"
+#include "Models/Product.h"
+#include "Models/PurchaseOrder.h"
+#include "Models/Sale.h"
+#include "Models/SaleItem.h"
+#include "Models/Staff.h"
+#include "Models/Supplier.h"
+#include "Models/TillShift.h"
+#include "Services/AuthService.h"
+#include "Services/MarketRegistry.h"
+#include "Services/SalesService.h"
+#include "Services/TaskRunner.h"
+#include "Utilities/Clock.h"
+#include "ViewModels/ApprovalRequest.h"
+#include "ViewModels/POSViewModel.h"
+#include "ViewModels/PaymentSheetModel.h"
+#include "Views/Navigation/MainNavigationView.h"
+#include "Views/Navigation/RootView.h"
+#include "Views/POS/POSWorkspaceView.h"
+#include "Views/POS/PaymentSheetHost.h"
+#include "support/LayoutCheck.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<MarketRegistry> fitRegistry(const TempStoreDir& dir)
+{
+    return std::make_shared<MarketRegistry>(std::make_shared<QSettings>(dir.path(QStringLiteral("registry.ini")), QSettings::IniFormat),
+                                            dir.path(QStringLiteral("support")));
+}
+
+// The application signed in as an administrator, over a store with a till open, a cart rung up
+// and a little of everything the other screens list.
+struct FitShell {
+    TempStoreDir dir;
+    std::unique_ptr<DravikApp> app;
+    FakePlatform platform;
+    InlineTaskRunner tasks;
+    User* admin = nullptr;
+    Customer* owing = nullptr;
+
+    explicit FitShell(QSize size)
+    {
+        Clock::setProvider([] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC); });
+        app = std::make_unique<DravikApp>(fitRegistry(dir));
+        AppEnvironment& env = app->environment();
+        env.setFileDialogs(&platform);
+        env.setMessagePresenter(&platform);
+        env.setUrlOpener(&platform);
+        env.setRelauncher(&platform);
+        env.setTaskRunner(&tasks);
+        fill(env);
+        app->show();
+        app->session().setCurrentUser(admin);
+        app->window().resize(size);
+        settle();
+    }
+    ~FitShell()
+    {
+        app.reset();
+        Clock::setProvider({});
+    }
+
+    void fill(AppEnvironment& env)
+    {
+        ModelContext& ctx = env.modelContext();
+        AppSettings* settings = env.loadOrCreateSettings();
+        settings->setAppointmentsEnabled(true);
+        admin = env.authService().createUser(QStringLiteral("Ama Mensah"), QStringLiteral("ama"), QStringLiteral("secret1"), UserRole::admin,
+                                             QStringLiteral("1234"));
+        auto* drinks = ctx.create<Category>(QStringLiteral("Food & Drink"), QStringLiteral("#FF9500"), qint64(0));
+        const auto product = [&](const QString& name, double price, Category* category) {
+            auto* p = ctx.create<Product>(QStringLiteral("SKU-") + name.left(3), QString(), name, category, price / 2, price, 0.0, 40.0, 5.0,
+                                          QString(), true, ProductType::inventory, SellingUnit::each);
+            return p;
+        };
+        Product* cola = product(QStringLiteral("Coca-Cola 500ml"), 7.5, drinks);
+        Product* water = product(QStringLiteral("Voltic Mineral Water 1.5 Litre Bottle"), 6, drinks);
+        Product* rice = product(QStringLiteral("Royal Aroma Jasmine Rice 5kg"), 120, nullptr);
+        for (const char* name : {"Milo 400g Tin", "Frytol Vegetable Oil 1L", "Ideal Milk", "Gino Tomato Paste", "Omo Detergent 1kg",
+                                 "Titus Sardines", "Lipton Yellow Label Tea 100 Bags"})
+            product(QString::fromLatin1(name), 12.5, nullptr);
+        auto* haircut = ctx.create<Product>(QStringLiteral("SVC-1"), QString(), QStringLiteral("Haircut and Beard Trim"), nullptr, 0.0, 40.0,
+                                            0.0, 0.0, 0.0, QString(), true, ProductType::service, SellingUnit::each);
+        auto* esi = ctx.create<StaffMember>(QStringLiteral("Esi Owusu"), QString(), 0.1, true);
+        TillShift* shift = ctx.create<TillShift>(admin, 200.0);
+        owing = ctx.create<Customer>(QStringLiteral("Kwame Asante"), QStringLiteral("0244000000"), QString(), QString(), qint64(0));
+        owing->setAllowCredit(true);
+        owing->setCreditLimit(500);
+        ctx.save();
+        app->session().setSettings(settings);
+        app->session().setCurrentTillShift(shift);
+
+        // A sale partly refunded and one owed on account.
+        Cart cart;
+        cart.addOrIncrement(cola, 4);
+        cart.addOrIncrement(rice, 1);
+        Sale* sold = env.salesService().checkout(cart, {{PaymentMethodType::cash, 150, 150, QString()}}, admin, shift, settings);
+        env.salesService().refund(*sold, {{*sold->items().begin(), 1}}, QStringLiteral("Dented"), admin, shift, PaymentMethodType::cash,
+                                  *settings);
+        Cart onAccount;
+        onAccount.addOrIncrement(water, 3);
+        onAccount.setCustomer(owing);
+        env.salesService().checkout(onAccount, {{PaymentMethodType::onAccount, 18, 0, QString()}}, admin, shift, settings);
+
+        // Bookings through the day, audit entries with long details and two purchase orders.
+        for (int i = 0; i < 4; ++i) {
+            auto* a = ctx.create<Appointment>(QDateTime(QDate(2026, 3, 2), QTime(9 + 2 * i, 0), Qt::UTC), qint64(30));
+            a->setServiceID(haircut->id());
+            a->setServiceName(haircut->name());
+            a->setStaffID(esi->id());
+            a->setStaffName(esi->name());
+            a->setCustomerName(owing->name());
+        }
+        for (int i = 0; i < 6; ++i)
+            ctx.create<AuditEntry>(AuditAction::priceChange, QStringLiteral("Kofi Boateng"), QStringLiteral("Ama Mensah"), 220.0,
+                                   QStringLiteral("INV-20260302-000") + QString::number(i), QStringLiteral("Customer asked for the old shelf price"),
+                                   QStringLiteral("Royal Aroma Jasmine Rice 5kg: ₵120.00 → ₵110.00 × 2, shelf label not yet changed"));
+        auto* supplier = ctx.create<Supplier>(QStringLiteral("Accra Wholesale & Sons"), QString(), QString(), QString(), QString(), true);
+        ctx.create<PurchaseOrder>(QStringLiteral("PO-0001"), supplier, supplier->name(), admin);
+        auto* sent = ctx.create<PurchaseOrder>(QStringLiteral("PO-0002"), supplier, supplier->name(), admin);
+        sent->setStatusRaw(QStringLiteral("sent"));
+        ctx.save();
+    }
+
+    void settle()
+    {
+        app->environment().modelContext().flushChangeNotifications();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    MainNavigationView* navigation() const { return app->window().findChild<MainNavigationView*>(); }
+
+    QWidget* open(AppSection section)
+    {
+        navigation()->select(section);
+        settle();
+        return &app->window();
+    }
+
+    // Every product in the cart: more lines than the panel shows at once, the first with a
+    // changed price and a discount, the service with its staff picker.
+    POSWorkspaceView* ringUp()
+    {
+        open(AppSection::pos);
+        POSViewModel& vm = navigation()->posViewModel();
+        Cart cart;
+        for (Product* p : app->environment().modelContext().fetch(FetchDescriptor<Product>()))
+            cart.addOrIncrement(p, 2);
+        cart.setPrice(cart.lines.front().id, 7, admin->name(), QStringLiteral("Promotion"));
+        cart.setLineDiscount(cart.lines.front().id, 1.5);
+        vm.setCart(cart);
+        settle();
+        return app->window().findChild<POSWorkspaceView*>();
+    }
+
+    QWidget* paymentSheet(PaymentSheetModel::Mode mode)
+    {
+        POSWorkspaceView* pos = ringUp();
+        pos->startCheckout();
+        settle();
+        PaymentSheetHost* sheet = pos->paymentSheet();
+        sheet->sheet().setMode(mode);
+        settle();
+        return sheet;
+    }
+
+    QWidget* approvalAfterAWrongPin()
+    {
+        ApprovalRequest request;
+        request.action = AuditAction::discount;
+        request.summary = QStringLiteral("Line discount of 25% on Royal Aroma Jasmine Rice 5kg, over the 10% limit");
+        request.needsPIN = true;
+        request.askReason = true;
+        request.perform = [](User*, const QString&) {};
+        auto* sheet = new ApprovalSheet(request, &app->environment(), &app->window());
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+        settle();
+        QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("approvalReasonField")), QStringLiteral("Regular customer"));
+        QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("adminPinField")), QStringLiteral("9999"));
+        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("approveButton")), Qt::LeftButton);
+        settle();
+        return sheet;
+    }
+};
+
+struct FitCase {
+    std::string name;
+    std::function<QWidget*(FitShell&)> open;
+    // Object names of the widgets to check in what `open` gives; every one found is checked.
+    std::vector<const char*> widgets;
+    // Scroll areas among them may scroll (a list screen); a sheet shows everything at once.
+    bool mayScroll = false;
+};
+
+QString shotFolder() { return qEnvironmentVariable("DRAVIK_LAYOUT_SHOTS"); }
+
+std::vector<FitCase> fitCases()
+{
+    using Mode = PaymentSheetModel::Mode;
+    return {
+        {"pos", [](FitShell& s) { return s.ringUp()->window(); }, {"posSearchField", "cartPanel", "lineName"}, true},
+        {"payment-cash", [](FitShell& s) { return s.paymentSheet(Mode::cash); }, {"paymentSheet"}},
+        {"payment-split", [](FitShell& s) { return s.paymentSheet(Mode::split); }, {"paymentSheet", "splitRemainingValue"}},
+        {"approval-wrong-pin", [](FitShell& s) { return s.approvalAfterAWrongPin(); }, {"approvalSheet", "approvalErrorLabel"}},
+        {"appointments", [](FitShell& s) { return s.open(AppSection::appointments); }, {"appointmentRowTimes", "appointmentRowBadge"}, true},
+        {"audit-log", [](FitShell& s) { return s.open(AppSection::auditLog); }, {"auditLogView"}, true},
+        {"products", [](FitShell& s) { return s.open(AppSection::products); }, {"productSearchField", "productsListPane"}, true},
+        {"reports", [](FitShell& s) { return s.open(AppSection::reports); }, {"reportsView"}, true},
+    };
+}
+
+// Every section's screen as a whole.
+std::vector<FitCase> sectionCases()
+{
+    std::vector<FitCase> out;
+    for (AppSection section : AppSections::allCases()) {
+        out.push_back({AppSections::rawValue(section).toStdString(), [section](FitShell& s) { s.open(section); return s.navigation()->currentScreen(); }, {}, true});
+    }
+    return out;
+}
+
+// Every widget of the name under `top`, and `top` itself when it bears the name.
+QList<QWidget*> named(QWidget* top, const char* name)
+{
+    QList<QWidget*> out;
+    const QString n = QString::fromLatin1(name);
+    if (top->objectName() == n)
+        out << top;
+    out << top->findChildren<QWidget*>(n);
+    return out;
+}
+
+// A sheet hangs in its window: it may be no larger than the window's content.
+QString sheetOverflow(QWidget* top, const QMainWindow& window)
+{
+    if (top == &window || !top->isWindow())
+        return {};
+    const QSize room = window.centralWidget()->size();
+    if (top->width() > room.width() || top->height() > room.height())
+        return LayoutCheck::describe(top) + QStringLiteral(" is %1×%2 in a window with %3×%4 of room")
+                                                .arg(top->width())
+                                                .arg(top->height())
+                                                .arg(room.width())
+                                                .arg(room.height());
+    return {};
+}
+
+} // namespace
+
+struct ScreenFit : ::testing::TestWithParam<QSize> {};
+
+TEST_P(ScreenFit, EveryNamedPartOfTheScreensAndSheetsIsWhollyVisible)
+{
+    const QSize size = GetParam();
+    std::vector<FitCase> cases = fitCases();
+    if (!shotFolder().isEmpty())
+        for (FitCase& c : sectionCases())
+            cases.push_back(c);
+    for (const FitCase& c : cases) {
+        FitShell shell(size);
+        ASSERT_EQ(shell.app->window().size(), size) << c.name;
+        QWidget* top = c.open(shell);
+        ASSERT_NE(top, nullptr) << c.name;
+        if (!shotFolder().isEmpty())
+            LayoutCheck::saveShot(top->window(), QDir(shotFolder()).filePath(QStringLiteral("%1-%2x%3.png").arg(QString::fromStdString(c.name)).arg(size.width()).arg(size.height())));
+        EXPECT_EQ(sheetOverflow(top, shell.app->window()).toStdString(), "") << c.name;
+        if (c.widgets.empty()) {
+            EXPECT_EQ(LayoutCheck::whatIsCut(top, c.mayScroll).toStdString(), "") << c.name << " at " << size.width() << "×" << size.height();
+        }
+        for (const char* name : c.widgets) {
+            const QList<QWidget*> found = named(top, name);
+            EXPECT_FALSE(found.isEmpty()) << c.name << ": no " << name;
+            for (QWidget* w : found)
+                EXPECT_EQ(LayoutCheck::whatIsCut(w, c.mayScroll).toStdString(), "") << c.name << " at " << size.width() << "×" << size.height();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenFit, ::testing::Values(QSize(1280, 800), QSize(1100, 720)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
+
+TEST(WindowMinimum, TheWindowOpensAt1280By800AndGoesNoSmallerThan1100By720)
+{
+    FitShell shell(QSize(1280, 800));
+    QMainWindow& window = shell.app->window();
+    EXPECT_EQ(window.size(), QSize(1280, 800));
+    EXPECT_EQ(window.minimumSize(), QSize(1100, 720));
+    window.resize(1024, 700);
+    shell.settle();
+    EXPECT_EQ(window.size(), QSize(1100, 720)) << "a window dragged smaller stops at its minimum";
+
+    // No section asks for more room than the smallest window gives, so none is squeezed there.
+    for (AppSection section : AppSections::allCases()) {
+        shell.open(section);
+        const QSize need = window.centralWidget()->minimumSizeHint();
+        const QSize room = window.centralWidget()->size();
+        EXPECT_TRUE(need.width() <= room.width() && need.height() <= room.height())
+            << AppSections::rawValue(section).toStdString() << " needs " << need.width() << "×" << need.height() << " of " << room.width()
+            << "×" << room.height();
+    }
+}

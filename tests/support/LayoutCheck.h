@@ -1,0 +1,123 @@
+#pragma once
+
+// Whether a person sees a widget whole: shown, inside its window, not clipped by any parent (a
+// scroll area's viewport included), not squeezed below the room its content needs, and its text
+// not cut short. Screens and sheets are checked with it at the window sizes a shop uses.
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QWidget>
+
+namespace LayoutCheck {
+
+inline QString describe(const QWidget* w)
+{
+    const QString name = w->objectName();
+    return QString::fromLatin1(w->metaObject()->className()) + (name.isEmpty() ? QString() : QStringLiteral(" \"") + name + QLatin1Char('"'));
+}
+
+// The room a line edit gives its text.
+inline int lineEditTextWidth(const QLineEdit* edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    // Two pixels each side are the edit's own inner margin.
+    return contents.width() - margins.left() - margins.right() - 4;
+}
+
+// What is wrong with one widget on its own; empty when nothing is.
+inline QString whatIsCutInOne(const QWidget* w, bool mayScroll)
+{
+    if (!w->isVisible())
+        return describe(w) + QStringLiteral(" is hidden");
+    // The widget's rectangle in each parent in turn; below a list that scrolls, only the part
+    // scrolled into view goes on.
+    QRect shown(w->pos(), w->size());
+    for (const QWidget* a = w->isWindow() ? nullptr : w->parentWidget(); a; a = a->parentWidget()) {
+        const auto* area = a->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(a->parentWidget()) : nullptr;
+        const bool scrollsDown = mayScroll && area && area->viewport() == a;
+        const bool inside = scrollsDown ? shown.left() >= 0 && shown.right() < a->width() : a->rect().contains(shown);
+        if (!inside)
+            return describe(w) + QStringLiteral(" is cut by ") + describe(a);
+        if (a->isWindow())
+            break;
+        if (scrollsDown) {
+            shown = shown.intersected(a->rect());
+            if (shown.isEmpty())
+                break;
+        }
+        shown.translate(a->pos());
+    }
+    const QSize need = w->minimumSizeHint();
+    if (need.isValid() && (w->width() < need.width() || w->height() < need.height()))
+        return describe(w) + QStringLiteral(" is squeezed to %1×%2 below the %3×%4 it needs")
+                                 .arg(w->width())
+                                 .arg(w->height())
+                                 .arg(need.width())
+                                 .arg(need.height());
+    if (w->hasHeightForWidth() && w->height() < w->heightForWidth(w->width()))
+        return describe(w) + QStringLiteral(" has %1 px for the %2 its text needs").arg(w->height()).arg(w->heightForWidth(w->width()));
+    if (const auto* label = qobject_cast<const QLabel*>(w); label && !label->wordWrap() && !label->text().isEmpty()) {
+        const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+        if (label->contentsRect().width() - 2 * label->margin() < textWidth)
+            return describe(w) + QStringLiteral(" cuts its text \"") + label->text() + QLatin1Char('"');
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w)) {
+        const QString shown = edit->text().isEmpty() ? edit->placeholderText() : QString();
+        if (!shown.isEmpty() && lineEditTextWidth(edit) < edit->fontMetrics().horizontalAdvance(shown))
+            return describe(w) + QStringLiteral(" shortens \"") + shown + QLatin1Char('"');
+    }
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w)) {
+        if (area->horizontalScrollBar()->maximum() > 0)
+            return describe(w) + QStringLiteral(" hides %1 px on its right").arg(area->horizontalScrollBar()->maximum());
+        if (!mayScroll && area->verticalScrollBar()->maximum() > 0)
+            return describe(w) + QStringLiteral(" hides %1 px below").arg(area->verticalScrollBar()->maximum());
+    }
+    return {};
+}
+
+// The widget and every widget shown inside it, except the rows of a list or table, which scroll
+// by design. A scroll area other than a list scrolls only when `mayScroll`.
+inline QString whatIsCut(const QWidget* w, bool mayScroll = false)
+{
+    if (!w)
+        return QStringLiteral("no such widget");
+    // Qt's own inner parts (a spin box's line edit, a scroll area's viewport) are judged by the
+    // control they belong to.
+    if (!w->objectName().startsWith(QLatin1String("qt_")))
+        if (QString problem = whatIsCutInOne(w, mayScroll); !problem.isEmpty())
+            return problem;
+    if (qobject_cast<const QAbstractItemView*>(w))
+        return {};
+    for (const QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || !child->isVisible())
+            continue;
+        // A scroll area's own scroll bars and corner are its business.
+        if (qobject_cast<const QScrollBar*>(child))
+            continue;
+        if (QString problem = whatIsCut(child, mayScroll); !problem.isEmpty())
+            return problem;
+    }
+    return {};
+}
+
+// Saves what the window shows, for a person to look at.
+inline void saveShot(QWidget* window, const QString& path)
+{
+    window->grab().save(path);
+}
+
+} // namespace LayoutCheck
