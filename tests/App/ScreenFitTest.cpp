@@ -54,6 +54,7 @@ struct FitShell {
     InlineTaskRunner tasks;
     User* admin = nullptr;
     Customer* owing = nullptr;
+    Customer* loyal = nullptr;
 
     explicit FitShell(QSize size)
     {
@@ -102,7 +103,8 @@ struct FitShell {
         TillShift* shift = ctx.create<TillShift>(admin, 200.0);
         owing = ctx.create<Customer>(QStringLiteral("Kwame Asante"), QStringLiteral("0244000000"), QString(), QString(), qint64(0));
         owing->setAllowCredit(true);
-        owing->setCreditLimit(500);
+        owing->setCreditLimit(2000);
+        loyal = ctx.create<Customer>(QStringLiteral("Abena Owusu-Ansah"), QStringLiteral("0201234567"), QString(), QString(), qint64(640));
         ctx.save();
         app->session().setSettings(settings);
         app->session().setCurrentTillShift(shift);
@@ -171,9 +173,15 @@ struct FitShell {
         return app->window().findChild<POSWorkspaceView*>();
     }
 
-    QWidget* paymentSheet(PaymentSheetModel::Mode mode)
+    QWidget* paymentSheet(PaymentSheetModel::Mode mode, Customer* customer = nullptr)
     {
         POSWorkspaceView* pos = ringUp();
+        if (customer) {
+            Cart cart = navigation()->posViewModel().cart();
+            cart.setCustomer(customer);
+            navigation()->posViewModel().setCart(cart);
+            settle();
+        }
         pos->startCheckout();
         settle();
         PaymentSheetHost* sheet = pos->paymentSheet();
@@ -209,6 +217,9 @@ struct FitCase {
     std::vector<const char*> widgets;
     // Scroll areas among them may scroll (a list screen); a sheet shows everything at once.
     bool mayScroll = false;
+    // In the smallest window a sheet that holds more than usual may scroll, as long as nothing
+    // is cut sideways.
+    bool scrollsInTheSmallest = false;
 };
 
 QString shotFolder() { return qEnvironmentVariable("DRAVIK_LAYOUT_SHOTS"); }
@@ -220,6 +231,8 @@ std::vector<FitCase> fitCases()
         {"pos", [](FitShell& s) { return s.ringUp()->window(); }, {"posSearchField", "cartPanel", "lineName"}, true},
         {"payment-cash", [](FitShell& s) { return s.paymentSheet(Mode::cash); }, {"paymentSheet"}},
         {"payment-split", [](FitShell& s) { return s.paymentSheet(Mode::split); }, {"paymentSheet", "splitRemainingValue"}},
+        {"payment-points", [](FitShell& s) { return s.paymentSheet(Mode::cash, s.loyal); }, {"paymentSheet", "loyaltySection", "cashKeypad"}, false, true},
+        {"payment-account", [](FitShell& s) { return s.paymentSheet(Mode::onAccount, s.owing); }, {"paymentSheet", "willOweValue"}},
         {"approval-wrong-pin", [](FitShell& s) { return s.approvalAfterAWrongPin(); }, {"approvalSheet", "approvalErrorLabel"}},
         {"appointments", [](FitShell& s) { return s.open(AppSection::appointments); }, {"appointmentRowTimes", "appointmentRowBadge"}, true},
         {"audit-log", [](FitShell& s) { return s.open(AppSection::auditLog); }, {"auditLogView"}, true},
@@ -289,8 +302,9 @@ TEST_P(ScreenFit, EveryNamedPartOfTheScreensAndSheetsIsWhollyVisible)
         for (const char* name : c.widgets) {
             const QList<QWidget*> found = named(top, name);
             EXPECT_FALSE(found.isEmpty()) << c.name << ": no " << name;
+            const bool mayScroll = c.mayScroll || (c.scrollsInTheSmallest && size == QSize(1100, 720));
             for (QWidget* w : found)
-                EXPECT_EQ(LayoutCheck::whatIsCut(w, c.mayScroll).toStdString(), "") << c.name << " at " << size.width() << "×" << size.height();
+                EXPECT_EQ(LayoutCheck::whatIsCut(w, mayScroll).toStdString(), "") << c.name << " at " << size.width() << "×" << size.height();
         }
     }
 }
