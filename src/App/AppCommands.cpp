@@ -1,5 +1,6 @@
 #include "App/AppCommands.h"
 
+#include "Components/MnemonicText.h"
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
@@ -124,8 +125,7 @@ void AppCommands::rebuildSwitchMenu()
     m_switchMenuAction->setVisible(markets.size() >= 2);
     m_switchMenuAction->setEnabled(m_session.isAdmin() && m_environment.relauncher());
     for (const MarketInfo& market : markets) {
-        // A store's name is shown as typed: "&" would otherwise mark a mnemonic.
-        QAction* item = m_switchMenu->addAction(QString(market.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* item = m_switchMenu->addAction(MnemonicText::literal(market.name));
         item->setObjectName(QStringLiteral("switchStore_") + MarketInfo::idText(market.id));
         item->setCheckable(true);
         item->setChecked(activeID && *activeID == market.id);

@@ -2,6 +2,7 @@
 // 1100×720), with a store full of the things that made screens cramped: every named part of a
 // screen or sheet is wholly visible. Set DRAVIK_LAYOUT_SHOTS to a folder to keep a picture of
 // each case and of every section's screen, which is then checked whole as well.
+#include "App/AppCommands.h"
 #include "App/DravikApp.h"
 #include "App/ShellHarness.h"
 #include "Components/ApprovalSheet.h"
@@ -14,6 +15,7 @@
 #include "Models/SaleItem.h"
 #include "Models/Staff.h"
 #include "Models/Supplier.h"
+#include "Models/Tax.h"
 #include "Models/TillShift.h"
 #include "Services/AuthService.h"
 #include "Services/MarketRegistry.h"
@@ -29,10 +31,15 @@
 #include "Views/POS/PaymentSheetHost.h"
 #include "support/LayoutCheck.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -333,4 +340,69 @@ TEST(WindowMinimum, TheWindowOpensAt1280By800AndGoesNoSmallerThan1100By720)
             << AppSections::rawValue(section).toStdString() << " needs " << need.width() << "×" << need.height() << " of " << room.width()
             << "×" << room.height();
     }
+}
+
+TEST(MnemonicTexts, TitlesHoldingAnAmpersandShowIt)
+{
+    FitShell shell(QSize(1280, 800));
+    AppEnvironment& env = shell.app->environment();
+    ModelContext& ctx = env.modelContext();
+    auto* smith = ctx.create<Customer>(QStringLiteral("Smith & Sons"), QString(), QString(), QString(), qint64(0));
+    auto* levy = ctx.create<TaxGroup>(QStringLiteral("Food & Drink Levy"), std::vector<Tax*>{}, qint64(9));
+    (void)levy;
+    ctx.save();
+    const MarketInfo other = env.marketRegistry().createMarket(QStringLiteral("Mensah & Daughters"));
+    (void)other;
+    // What a person reads on them, joined for a readable failure.
+    const auto shown = [](const QStringList& titles) {
+        QStringList out;
+        for (const QString& t : titles)
+            out << LayoutCheck::shownText(t);
+        return out;
+    };
+    const auto joined = [](const QStringList& texts) { return texts.join(QStringLiteral(" | ")).toStdString(); };
+    const auto buttonTitles = [](const QWidget* root, const char* name) {
+        QStringList out;
+        for (const QAbstractButton* b : root->findChildren<QAbstractButton*>(QString::fromLatin1(name)))
+            out << b->text();
+        return out;
+    };
+
+    // The category chip of the point of sale and the customer on the cart.
+    QWidget* window = shell.open(AppSection::pos);
+    EXPECT_TRUE(shown(buttonTitles(window, "categoryChip")).contains(QStringLiteral("Food & Drink"))) << joined(buttonTitles(window, "categoryChip"));
+    Cart cart;
+    cart.setCustomer(smith);
+    shell.navigation()->posViewModel().setCart(cart);
+    shell.settle();
+    EXPECT_EQ(joined(shown(buttonTitles(window, "customerButton"))), "Smith & Sons");
+
+    // Settings: a store to switch to, the backup box, and the groups products move to.
+    shell.open(AppSection::settings);
+    EXPECT_EQ(joined(shown(buttonTitles(window, "switchStoreButton"))), "Switch & Relaunch");
+    QStringList boxes;
+    for (const QGroupBox* box : window->findChildren<QGroupBox*>())
+        boxes << box->title();
+    EXPECT_TRUE(shown(boxes).contains(QStringLiteral("Backup & Restore"))) << joined(boxes);
+    EXPECT_TRUE(shown(boxes).contains(QStringLiteral("Approvals & Audit Log")));
+    QStringList moveTargets;
+    for (const QToolButton* move : window->findChildren<QToolButton*>(QStringLiteral("moveProductsButton")))
+        for (const QAction* a : move->menu()->actions())
+            moveTargets << a->text();
+    EXPECT_TRUE(shown(moveTargets).contains(QStringLiteral("Food & Drink Levy"))) << joined(moveTargets);
+
+    // The File menu's Switch Store.
+    shell.app->commands().refresh();
+    QStringList stores;
+    for (const QAction* a : shell.app->window().findChild<QMenu*>(QStringLiteral("switchStoreMenu"))->actions())
+        stores << a->text();
+    EXPECT_TRUE(shown(stores).contains(QStringLiteral("Mensah & Daughters"))) << joined(stores);
+
+    // The accounting export's button for the account names.
+    shell.open(AppSection::reports);
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("accountingExportButton")), Qt::LeftButton);
+    shell.settle();
+    auto* sheet = window->findChild<QDialog*>(QStringLiteral("accountingExportSheet"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(joined(shown(buttonTitles(sheet, "accountSettingsButton"))), "Account Names & Codes\u2026");
 }

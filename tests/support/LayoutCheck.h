@@ -114,6 +114,22 @@ inline QString whatIsCut(const QWidget* w, bool mayScroll = false)
     return {};
 }
 
+// The text a button, menu item, check box or group box shows for its title: "&&" is one "&", and
+// a lone "&" only marks the next letter as the keyboard mnemonic.
+inline QString shownText(const QString& title)
+{
+    QString out;
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        if (title[i] == QLatin1Char('&')) {
+            if (i + 1 < title.size() && title[i + 1] == QLatin1Char('&'))
+                out += title[++i];
+            continue;
+        }
+        out += title[i];
+    }
+    return out;
+}
+
 // Saves what the window shows, for a person to look at.
 inline void saveShot(QWidget* window, const QString& path)
 {

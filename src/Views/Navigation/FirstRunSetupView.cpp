@@ -1,6 +1,7 @@
 #include "Views/Navigation/FirstRunSetupView.h"
 
 #include "Components/CardBackdrop.h"
+#include "Components/MnemonicText.h"
 #include "Components/SymbolIcons.h"
 #include "Services/AppEnvironment.h"
 #include "Services/PlatformServices.h"
@@ -113,7 +114,7 @@ FirstRunSetupView::FirstRunSetupView(AppEnvironment* environment, SessionStore& 
     m_error->reserveLines(1);
     stack->addWidget(m_error);
 
-    m_create = new QPushButton(tr("Create Account && Continue"), card);
+    m_create = new QPushButton(MnemonicText::literal(tr("Create Account & Continue")), card);
     m_create->setObjectName(QStringLiteral("createAccountButton"));
     m_create->setDefault(true);
     m_create->setMinimumHeight(40);

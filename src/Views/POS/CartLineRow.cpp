@@ -1,6 +1,7 @@
 #include "Views/POS/CartLineRow.h"
 
 #include "Components/FlowLayout.h"
+#include "Components/MnemonicText.h"
 #include "Components/SymbolIcons.h"
 #include "Components/TwoLineLabel.h"
 #include "Models/Staff.h"
@@ -62,7 +63,7 @@ CartLineRow::CartLineRow(const QUuid& lineID, const CartLineRowText& text, const
     if (!staff.empty()) {
         m_staffPicker = new QToolButton(this);
         m_staffPicker->setObjectName(QStringLiteral("staffPicker"));
-        m_staffPicker->setText(text.staffLabel);
+        m_staffPicker->setText(MnemonicText::literal(text.staffLabel));
         m_staffPicker->setToolTip(QStringLiteral("Who did this service"));
         m_staffPicker->setPopupMode(QToolButton::InstantPopup);
         m_staffPicker->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -74,7 +75,7 @@ CartLineRow::CartLineRow(const QUuid& lineID, const CartLineRowText& text, const
         m_staffMenu = new QMenu(m_staffPicker);
         m_staffMenu->setObjectName(QStringLiteral("staffMenu"));
         for (StaffMember* member : staff)
-            connect(m_staffMenu->addAction(member->name()), &QAction::triggered, this, [this, member] { emit staffChosen(member); });
+            connect(m_staffMenu->addAction(MnemonicText::literal(member->name())), &QAction::triggered, this, [this, member] { emit staffChosen(member); });
         m_staffPicker->setMenu(m_staffMenu);
         m_details->addWidget(m_staffPicker);
         showStaff(text.staffAssigned);
@@ -160,7 +161,7 @@ void CartLineRow::setTexts(const CartLineRowText& text)
     m_name->setText(text.name);
     m_unitPrice->setText(text.unitPrice);
     if (m_staffPicker) {
-        m_staffPicker->setText(text.staffLabel);
+        m_staffPicker->setText(MnemonicText::literal(text.staffLabel));
         if (text.staffAssigned != m_staffAssigned)
             showStaff(text.staffAssigned);
     }

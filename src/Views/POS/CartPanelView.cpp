@@ -2,6 +2,7 @@
 
 #include "Components/ApprovalSheet.h"
 #include "Components/EmptyStateView.h"
+#include "Components/MnemonicText.h"
 #include "Components/SymbolIcons.h"
 #include "Models/AppSettings.h"
 #include "Models/Customer.h"
@@ -351,7 +352,7 @@ void CartPanelView::refresh()
 {
     const Cart& cart = m_model->viewModel().cart();
     m_heldSales->setText(CartPanelModel::heldSalesLabel(m_heldSaleCount));
-    m_customer->setText(CartPanelModel::customerLabel(cart));
+    m_customer->setText(MnemonicText::literal(CartPanelModel::customerLabel(cart)));
     const bool hasLines = !cart.lines.empty();
     m_cancelSale->setEnabled(hasLines);
     m_hold->setEnabled(hasLines);

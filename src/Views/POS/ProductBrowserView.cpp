@@ -1,6 +1,7 @@
 #include "Views/POS/ProductBrowserView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/MnemonicText.h"
 #include "Components/PlaceholderWidth.h"
 #include "Components/SymbolIcons.h"
 #include "Services/AppEnvironment.h"
@@ -181,7 +182,7 @@ void ProductBrowserView::rebuildChips()
     }
     const QColor selectedText = palette().color(QPalette::HighlightedText);
     for (const CategoryChipText& chip : m_model->chips()) {
-        auto* button = new QPushButton(chip.title, m_chipRow->parentWidget());
+        auto* button = new QPushButton(MnemonicText::literal(chip.title), m_chipRow->parentWidget());
         button->setObjectName(QStringLiteral("categoryChip"));
         button->setProperty("categoryId", chip.id ? chip.id->toString() : QString());
         button->setCheckable(true);

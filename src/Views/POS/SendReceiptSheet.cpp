@@ -1,6 +1,7 @@
 #include "Views/POS/SendReceiptSheet.h"
 
 #include "Components/MessageLabel.h"
+#include "Components/MnemonicText.h"
 #include "Components/SymbolIcons.h"
 #include "Services/ReceiptData.h"
 #include "ViewModels/SendReceiptViewModel.h"
@@ -61,7 +62,7 @@ SendReceiptSheet::SendReceiptSheet(AppEnvironment& environment, ReceiptChannel c
     column->addLayout(fieldRow);
 
     m_save->setObjectName(QStringLiteral("saveToCustomerToggle"));
-    m_save->setText(m_viewModel->saveToggleText());
+    m_save->setText(MnemonicText::literal(m_viewModel->saveToggleText()));
     m_save->setChecked(m_viewModel->saveToCustomer());
     m_save->setVisible(m_viewModel->canSave());
     column->addWidget(m_save);

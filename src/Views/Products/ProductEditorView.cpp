@@ -2,6 +2,7 @@
 
 #include "Components/CaptionLabel.h"
 #include "Components/MessageLabel.h"
+#include "Components/MnemonicText.h"
 #include "Components/NewCategorySheet.h"
 #include "Components/NewSupplierSheet.h"
 #include "Components/SymbolIcons.h"
@@ -175,8 +176,7 @@ ProductEditorView::ProductEditorView(ProductEditorViewModel* viewModel, ModelCon
 
 QGroupBox* ProductEditorView::section(const QString& title, const QString& objectName)
 {
-    // "&" would mark a mnemonic; the title shows it as typed.
-    auto* box = new QGroupBox(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    auto* box = new QGroupBox(MnemonicText::literal(title));
     box->setObjectName(objectName);
     new QVBoxLayout(box);
     m_form->addWidget(box);

@@ -2,6 +2,7 @@
 
 #include "Components/CaptionLabel.h"
 #include "Components/EmptyStateView.h"
+#include "Components/MnemonicText.h"
 #include "Components/SymbolIcons.h"
 #include "Services/AccountingFormat.h"
 #include "Utilities/Palette.h"
@@ -112,7 +113,7 @@ AccountingExportSheet::AccountingExportSheet(AppEnvironment& environment, QWidge
     column->addWidget(m_preview, 1);
 
     auto* buttons = new QHBoxLayout;
-    auto* accounts = new QPushButton(QStringLiteral("Account Names & Codes\u2026"), this);
+    auto* accounts = new QPushButton(MnemonicText::literal(QStringLiteral("Account Names & Codes\u2026")), this);
     accounts->setObjectName(QStringLiteral("accountSettingsButton"));
     accounts->setAutoDefault(false);
     auto* close = new QPushButton(QStringLiteral("Close"), this);

@@ -1,6 +1,7 @@
 #include "Views/Settings/SettingsWidgets.h"
 
 #include "Components/CaptionLabel.h"
+#include "Components/MnemonicText.h"
 #include "Utilities/Palette.h"
 
 #include <QFormLayout>
@@ -10,8 +11,7 @@ namespace SettingsWidgets {
 
 QGroupBox* sectionBox(const QString& title, const QString& objectName, QWidget* parent, QFormLayout** form)
 {
-    // "&" would mark a keyboard shortcut.
-    auto* box = new QGroupBox(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
+    auto* box = new QGroupBox(MnemonicText::literal(title), parent);
     box->setObjectName(objectName);
     auto* layout = new QFormLayout(box);
     layout->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);

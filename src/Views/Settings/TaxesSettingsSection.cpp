@@ -1,6 +1,7 @@
 #include "Views/Settings/TaxesSettingsSection.h"
 
 #include "Components/MessageLabel.h"
+#include "Components/MnemonicText.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Tax.h"
 #include "Services/PlatformServices.h"
@@ -280,7 +281,7 @@ void TaxesSettingsSection::fillGroupBlock(GroupBlock& block, TaxGroup& group, co
         if (target == &group)
             continue;
         const QUuid targetId = target->id();
-        menu->addAction(target->name(), this, [this, id, targetId] {
+        menu->addAction(MnemonicText::literal(target->name()), this, [this, id, targetId] {
             TaxGroup* from = groupWithId(id);
             TaxGroup* to = groupWithId(targetId);
             if (from && to)
@@ -305,7 +306,7 @@ void TaxesSettingsSection::fillGroupBlock(GroupBlock& block, TaxGroup& group, co
             delete item;
         }
         for (const Tax* t : taxes) {
-            auto* tick = new QCheckBox(t->label(), block.ticks);
+            auto* tick = new QCheckBox(MnemonicText::literal(t->label()), block.ticks);
             tick->setObjectName(QStringLiteral("taxTick"));
             const QUuid taxId = t->id();
             connect(tick, &QCheckBox::toggled, this, [this, id, taxId](bool on) {

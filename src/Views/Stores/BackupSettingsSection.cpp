@@ -1,6 +1,7 @@
 #include "Views/Stores/BackupSettingsSection.h"
 
 #include "Components/MessageLabel.h"
+#include "Components/MnemonicText.h"
 #include "Components/SymbolIcons.h"
 #include "Utilities/Palette.h"
 #include "ViewModels/BackupSettingsModel.h"
@@ -39,7 +40,7 @@ QPushButton* backupButton(const QString& text, QWidget* parent, const QString& o
 } // namespace
 
 BackupSettingsSection::BackupSettingsSection(AppEnvironment& environment, AppSettings& settings, QWidget* parent)
-    : QGroupBox(QStringLiteral("Backup & Restore"), parent), m_model(new BackupSettingsModel(environment, settings, this))
+    : QGroupBox(MnemonicText::literal(QStringLiteral("Backup & Restore")), parent), m_model(new BackupSettingsModel(environment, settings, this))
 {
     setObjectName(QStringLiteral("backupSettingsSection"));
     auto* form = new QFormLayout(this);

@@ -1,6 +1,7 @@
 #include "Views/Stores/NewMarketSheet.h"
 
 #include "Components/MessageLabel.h"
+#include "Components/MnemonicText.h"
 #include "Components/SymbolIcons.h"
 #include "Utilities/Palette.h"
 #include "ViewModels/NewMarketViewModel.h"
@@ -136,7 +137,7 @@ NewMarketSheet::NewMarketSheet(AppEnvironment& environment, QWidget* parent)
     auto* later = new QPushButton(QStringLiteral("Later"), done);
     later->setObjectName(QStringLiteral("laterButton"));
     later->setAutoDefault(false);
-    auto* switchNow = new QPushButton(QStringLiteral("Switch & Relaunch"), done);
+    auto* switchNow = new QPushButton(MnemonicText::literal(QStringLiteral("Switch & Relaunch")), done);
     switchNow->setObjectName(QStringLiteral("switchAndRelaunchButton"));
     doneButtons->addWidget(later);
     doneButtons->addStretch(1);

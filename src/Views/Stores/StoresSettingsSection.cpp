@@ -1,5 +1,6 @@
 #include "Views/Stores/StoresSettingsSection.h"
 
+#include "Components/MnemonicText.h"
 #include "Components/SymbolIcons.h"
 #include "Utilities/Palette.h"
 #include "ViewModels/StoresSettingsModel.h"
@@ -76,7 +77,7 @@ void StoresSettingsSection::refresh()
             open->setForegroundRole(QPalette::PlaceholderText);
             h->addWidget(open);
         } else {
-            auto* switchButton = new QPushButton(QStringLiteral("Switch & Relaunch"), line);
+            auto* switchButton = new QPushButton(MnemonicText::literal(QStringLiteral("Switch & Relaunch")), line);
             switchButton->setObjectName(QStringLiteral("switchStoreButton"));
             switchButton->setAutoDefault(false);
             connect(switchButton, &QPushButton::clicked, m_model, [this, market = row.market] { m_model->switchTo(market); });

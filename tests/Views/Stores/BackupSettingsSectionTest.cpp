@@ -3,6 +3,7 @@
 #include "ViewModels/StoresSettingsModel.h"
 #include "Views/Stores/BackupSettingsSection.h"
 #include "Views/Stores/StoresSettingsSection.h"
+#include "support/LayoutCheck.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -30,7 +31,8 @@ TEST(BackupSettingsSection, ControlsSaveAtOnceAndFollowTheRecord)
     BackupActionsHarness h;
     BackupSettingsSection section(*h.environment, *h.settings());
     section.show();
-    EXPECT_EQ(section.title(), QStringLiteral("Backup & Restore"));
+    // Shown as written: the "&" is not taken for a mnemonic.
+    EXPECT_EQ(LayoutCheck::shownText(section.title()), QStringLiteral("Backup & Restore"));
     EXPECT_EQ(sectionChild<QLabel>(section, "backupFolderPathLabel")->text(), h.store.backupFolder());
     EXPECT_FALSE(sectionChild<QPushButton>(section, "useDefaultBackupFolderButton")->isEnabled());
     EXPECT_FALSE(sectionChild<QWidget>(section, "backupFolderWarning")->isVisible());
