@@ -1,5 +1,6 @@
 #include "Components/PaintedRowDelegate.h"
 
+#include "Components/StatusBadge.h"
 #include "Components/SymbolIcons.h"
 
 #include <QApplication>
@@ -50,6 +51,17 @@ QColor PaintedRowDelegate::shade(const QColor& color, double opacity)
 QPixmap PaintedRowDelegate::tintedSymbol(const QString& symbol, int size, const QColor& color)
 {
     return SymbolIcons::pixmap(symbol, size, color);
+}
+
+void PaintedRowDelegate::drawBadge(QPainter* p, const QRect& pill, const QString& text, const QFont& font, const QColor& tint,
+                                   const QPalette& palette)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(pill), pill.height() / 2.0, pill.height() / 2.0);
+    p->fillPath(path, StatusBadge::fill(tint, palette));
+    p->setFont(font);
+    p->setPen(tint);
+    p->drawText(pill, Qt::AlignCenter, text);
 }
 
 int PaintedRowDelegate::capsuleWidth(const QString& text, const QFont& font, bool withSymbol)

@@ -31,6 +31,19 @@ protected:
     static QColor secondaryText(const QColor& primary) { return shade(primary, 0.6); }
     static QColor tertiaryText(const QColor& primary) { return shade(primary, 0.4); }
 
+    // A text drawn in its own colour on an unselected row (an orange "Owes ₵21.60"): on a
+    // selected row it takes the selection's text colour, which always reads on the selection.
+    static QColor tintedText(const QStyleOptionViewItem& option, bool selected, const QColor& tint)
+    {
+        return selected ? primaryText(option, true) : tint;
+    }
+
+    // A status badge ("Partially Refunded"): the text in its colour on a capsule tinted with it.
+    // The capsule is opaque, so on a selected row the badge keeps its own background and reads
+    // as it does anywhere else.
+    static void drawBadge(QPainter* p, const QRect& pill, const QString& text, const QFont& font, const QColor& tint,
+                          const QPalette& palette);
+
     // A system symbol drawn in one colour.
     static QPixmap tintedSymbol(const QString& symbol, int size, const QColor& color);
 

@@ -24,6 +24,15 @@ void StatusBadge::setStatus(const QString& text, const QColor& tint)
     update();
 }
 
+QColor StatusBadge::fill(const QColor& tint, const QPalette& palette)
+{
+    // 15 % of the tint over the base, worked out here so nothing below shows through.
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    constexpr double kTintShare = 0.15;
+    const auto mix = [](int under, int over) { return int(under + (over - under) * kTintShare + 0.5); };
+    return QColor(mix(base.red(), tint.red()), mix(base.green(), tint.green()), mix(base.blue(), tint.blue()));
+}
+
 QFont StatusBadge::badgeFont() const
 {
     QFont f = font();
@@ -42,12 +51,10 @@ void StatusBadge::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = m_tint;
-    fill.setAlphaF(0.15f);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath capsule;
     capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.fillPath(capsule, fill);
+    p.fillPath(capsule, fill(m_tint, palette()));
     p.setFont(badgeFont());
     p.setPen(m_tint);
     p.drawText(rect(), Qt::AlignCenter, m_text);

@@ -28,7 +28,7 @@ void CustomerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (!badge.isEmpty()) {
         const int width = QFontMetrics(badgeFont).horizontalAdvance(badge);
         painter->setFont(badgeFont);
-        painter->setPen(Palette::warning());
+        painter->setPen(tintedText(option, selected, Palette::warning()));
         painter->drawText(QRect(right - width, r.top(), width, r.height()), Qt::AlignVCenter | Qt::AlignRight, badge);
         right -= width + rowPadding;
     }

@@ -4,7 +4,6 @@
 #include "Views/Sales/SaleListModel.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -53,14 +52,7 @@ void SaleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         const QFontMetrics fm(badgeFont);
         const int x = r.left() + bm.horizontalAdvance(shownNumber) + 6;
         const QRect pill(x, y + (bm.height() - fm.height() - 4) / 2, fm.horizontalAdvance(badge) + 12, fm.height() + 4);
-        QColor fill = tint;
-        fill.setAlphaF(0.2);
-        QPainterPath path;
-        path.addRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
-        painter->fillPath(path, fill);
-        painter->setFont(badgeFont);
-        painter->setPen(tint);
-        painter->drawText(pill, Qt::AlignCenter, badge);
+        drawBadge(painter, pill, badge, badgeFont, tint, option.palette);
     }
     y += bm.height() + kSaleRowLineGap;
     painter->setFont(caption);

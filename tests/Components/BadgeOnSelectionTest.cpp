@@ -1,0 +1,182 @@
+// Status badges on list rows ("Partially Refunded", "Owes ₵21.60", "Booked", "Sent") read as well
+// on a selected row as on any other: each row is drawn as the list draws it, unselected and
+// selected, and the contrast between the badge's text and what is behind it is measured on the
+// picture.
+#include "Components/StatusBadge.h"
+#include "Utilities/Palette.h"
+#include "Views/Customers/CustomerListModel.h"
+#include "Views/Customers/CustomerRowDelegate.h"
+#include "Views/Sales/SaleListModel.h"
+#include "Views/Sales/SaleRowDelegate.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QStandardItemModel>
+#include <QTest>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+// A selection as strong as a desktop's: white text on a saturated blue, in every colour group.
+void selectionColours(QWidget& list)
+{
+    QPalette p = list.palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Highlight, QColor(0x0A, 0x64, 0xD2));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+        p.setColor(group, QPalette::Base, Qt::white);
+    }
+    list.setPalette(p);
+}
+
+double luminance(QRgb rgb)
+{
+    const auto channel = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) + 0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Where the badge is: the pixels of a coloured (not grey) hue on the unselected row.
+QRect colouredArea(const QImage& row)
+{
+    QRect area;
+    for (int y = 0; y < row.height(); ++y)
+        for (int x = 0; x < row.width(); ++x) {
+            const QColor c = row.pixelColor(x, y);
+            if (c.hsvSaturation() > 60 && c.value() > 60)
+                area |= QRect(x, y, 1, 1);
+        }
+    return area;
+}
+
+// The badge's text against what is behind it: the commonest colour of the area is its
+// background, and the text is the pixel that stands out from it the most.
+double badgeContrast(const QImage& row, const QRect& area)
+{
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[row.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (const auto& [rgb, n] : counts)
+        if (n > most) {
+            most = n;
+            background = rgb;
+        }
+    double best = 1;
+    for (const auto& [rgb, n] : counts)
+        best = std::max(best, contrast(rgb, background));
+    return best;
+}
+
+// One list row as the list shows it, selected or not, and where its badge is (none: wherever
+// the unselected row shows a colour).
+struct Shot {
+    QImage image;
+    QRect badge;
+};
+using RowPicture = std::function<Shot(bool selected)>;
+
+QImage pictureOf(QAbstractItemView& view, bool selected)
+{
+    selectionColours(view);
+    view.resize(420, 80);
+    view.show();
+    if (selected)
+        view.setCurrentIndex(view.model()->index(0, 0));
+    else
+        view.clearSelection();
+    QCoreApplication::processEvents();
+    const QRect row = view.visualRect(view.model()->index(0, 0));
+    return view.viewport()->grab(row).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+Shot saleRow(bool selected)
+{
+    QStandardItemModel model;
+    auto* item = new QStandardItem(QStringLiteral("INV-20260302-0001"));
+    item->setData(QStringLiteral("Partially Refunded"), SaleListModel::BadgeRole);
+    item->setData(Palette::warning(), SaleListModel::BadgeColorRole);
+    item->setData(QStringLiteral("Ama Mensah · 2 Mar 2026, 10:00"), SaleListModel::SubtitleRole);
+    item->setData(QStringLiteral("₵150.00"), SaleListModel::AmountRole);
+    model.appendRow(item);
+    QListView view;
+    view.setModel(&model);
+    view.setItemDelegate(new SaleRowDelegate(&view));
+    return {pictureOf(view, selected), {}};
+}
+
+Shot customerRow(bool selected)
+{
+    QStandardItemModel model;
+    auto* item = new QStandardItem(QStringLiteral("Kwame Asante"));
+    item->setData(QStringLiteral("0244000000"), CustomerListModel::DetailRole);
+    item->setData(QStringLiteral("Owes ₵21.60"), CustomerListModel::BadgeRole);
+    model.appendRow(item);
+    QListView view;
+    view.setModel(&model);
+    view.setItemDelegate(new CustomerRowDelegate(&view));
+    return {pictureOf(view, selected), {}};
+}
+
+// A row made of widgets, as the appointment book and the purchase orders list build theirs.
+RowPicture badgeRow(const QString& status, const QColor& tint)
+{
+    return [status, tint](bool selected) {
+        QListWidget list;
+        auto* item = new QListWidgetItem;
+        auto* row = new QWidget;
+        auto* layout = new QHBoxLayout(row);
+        layout->addWidget(new QLabel(QStringLiteral("PO-0002 · Accra Wholesale")), 1);
+        auto* badge = new StatusBadge(status, tint);
+        layout->addWidget(badge);
+        item->setSizeHint(row->sizeHint());
+        list.addItem(item);
+        list.setItemWidget(item, row);
+        const QImage image = pictureOf(list, selected);
+        const QRect rowRect = list.visualItemRect(item);
+        // Inside the capsule's rounded ends, where only the badge's own colours are.
+        const QRect capsule(badge->mapTo(list.viewport(), QPoint(0, 0)) - rowRect.topLeft(), badge->size());
+        return Shot{image, capsule.adjusted(capsule.height() / 2, 2, -capsule.height() / 2, -2)};
+    };
+}
+
+} // namespace
+
+TEST(BadgesOnSelectedRows, ReadAsWellAsOnAnUnselectedRow)
+{
+    const std::vector<std::pair<const char*, RowPicture>> rows{
+        {"Partially Refunded", saleRow},
+        {"Owes", customerRow},
+        {"Booked", badgeRow(QStringLiteral("Booked"), Palette::blue())},
+        {"Sent", badgeRow(QStringLiteral("Sent"), Palette::blue())},
+        {"Draft", badgeRow(QStringLiteral("Draft"), Palette::grey())},
+    };
+    for (const auto& [name, picture] : rows) {
+        const Shot plain = picture(false);
+        const Shot chosen = picture(true);
+        const QRect area = plain.badge.isEmpty() ? colouredArea(plain.image) : plain.badge;
+        ASSERT_FALSE(area.isEmpty()) << name;
+        const double unselected = badgeContrast(plain.image, area);
+        const double selected = badgeContrast(chosen.image, area);
+        EXPECT_GE(selected, 0.95 * unselected) << name << ": " << selected << " selected, " << unselected << " unselected";
+        EXPECT_GE(selected, 1.8) << name;
+    }
+}
