@@ -29,6 +29,7 @@
 #include "Views/Navigation/RootView.h"
 #include "Views/POS/POSWorkspaceView.h"
 #include "Views/POS/PaymentSheetHost.h"
+#include "Views/POS/QuantityEntrySheet.h"
 #include "support/LayoutCheck.h"
 
 #include <QCheckBox>
@@ -197,6 +198,27 @@ struct FitShell {
         return sheet;
     }
 
+    // A sheet that a button of a section's screen opens.
+    QWidget* sheetFrom(AppSection section, const char* button, const char* sheet)
+    {
+        QWidget* window = open(section);
+        QTest::mouseClick(window->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+        settle();
+        return window->findChild<QWidget*>(QString::fromLatin1(sheet));
+    }
+
+    // The amount asked for a product sold by weight.
+    QWidget* quantitySheet()
+    {
+        POSWorkspaceView* pos = ringUp();
+        auto* rice = app->environment().modelContext().create<Product>(QStringLiteral("SKU-LOOSE"), QString(), QStringLiteral("Loose Rice"),
+                                                                         nullptr, 10.0, 18.0, 0.0, 50.0, 5.0, QString(), true,
+                                                                         ProductType::inventory, SellingUnit::kg);
+        navigation()->posViewModel().addToCart(rice);
+        settle();
+        return pos->quantitySheet();
+    }
+
     QWidget* approvalAfterAWrongPin()
     {
         ApprovalRequest request;
@@ -243,6 +265,11 @@ std::vector<FitCase> fitCases()
         {"approval-wrong-pin", [](FitShell& s) { return s.approvalAfterAWrongPin(); }, {"approvalSheet", "approvalErrorLabel"}},
         {"appointments", [](FitShell& s) { return s.open(AppSection::appointments); }, {"appointmentRowTimes", "appointmentRowBadge"}, true},
         {"audit-log", [](FitShell& s) { return s.open(AppSection::auditLog); }, {"auditLogView"}, true},
+        {"quantity-entry", [](FitShell& s) { return s.quantitySheet(); }, {"quantityEntrySheet"}},
+        {"new-appointment", [](FitShell& s) { return s.sheetFrom(AppSection::appointments, "newAppointmentButton", "newAppointmentSheet"); },
+         {"newAppointmentSheet"}},
+        {"accounting-export", [](FitShell& s) { return s.sheetFrom(AppSection::reports, "accountingExportButton", "accountingExportSheet"); },
+         {"accountingExportSheet"}, true},
         {"products", [](FitShell& s) { return s.open(AppSection::products); }, {"productSearchField", "productsListPane"}, true},
         {"reports", [](FitShell& s) { return s.open(AppSection::reports); }, {"reportsView"}, true},
     };

@@ -61,7 +61,17 @@ inline QString whatIsCutInOne(const QWidget* w, bool mayScroll)
         }
         shown.translate(a->pos());
     }
-    const QSize need = w->minimumSizeHint();
+    // The least room the widget's layout grants it: its minimum size hint, unless it ignores
+    // its hints or its own minimum is set outright.
+    QSize need = w->minimumSizeHint();
+    if (w->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+        need.setWidth(0);
+    if (w->sizePolicy().verticalPolicy() == QSizePolicy::Ignored)
+        need.setHeight(0);
+    if (w->minimumWidth() > 0)
+        need.setWidth(w->minimumWidth());
+    if (w->minimumHeight() > 0)
+        need.setHeight(w->minimumHeight());
     if (need.isValid() && (w->width() < need.width() || w->height() < need.height()))
         return describe(w) + QStringLiteral(" is squeezed to %1×%2 below the %3×%4 it needs")
                                  .arg(w->width())

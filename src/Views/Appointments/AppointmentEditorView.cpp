@@ -7,6 +7,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/PlatformServices.h"
+#include "Utilities/DateHelpers.h"
 #include "Utilities/Palette.h"
 #include "ViewModels/AppointmentEditorViewModel.h"
 
@@ -100,7 +101,7 @@ AppointmentEditorView::AppointmentEditorView(AppEnvironment* environment, Appoin
     m_start = new QDateTimeEdit(when);
     m_start->setObjectName(QStringLiteral("appointmentStartField"));
     m_start->setCalendarPopup(true);
-    m_start->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + QStringLiteral(" ") + QLocale().timeFormat(QLocale::ShortFormat));
+    m_start->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + QStringLiteral(" ") + DateHelpers::shortTimePattern());
     whenForm->addRow(QStringLiteral("Date and Time"), m_start);
     m_length = new QComboBox(when);
     m_length->setObjectName(QStringLiteral("appointmentLengthPicker"));
