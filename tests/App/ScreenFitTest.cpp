@@ -63,6 +63,7 @@ struct FitShell {
     User* admin = nullptr;
     Customer* owing = nullptr;
     Customer* loyal = nullptr;
+    StaffMember* staff = nullptr;
 
     explicit FitShell(QSize size)
     {
@@ -107,7 +108,9 @@ struct FitShell {
             product(QString::fromLatin1(name), 12.5, nullptr);
         auto* haircut = ctx.create<Product>(QStringLiteral("SVC-1"), QString(), QStringLiteral("Haircut and Beard Trim"), nullptr, 0.0, 40.0,
                                             0.0, 0.0, 0.0, QString(), true, ProductType::service, SellingUnit::each);
+        haircut->setAskForStaff(true);
         auto* esi = ctx.create<StaffMember>(QStringLiteral("Esi Owusu"), QString(), 0.1, true);
+        staff = esi;
         TillShift* shift = ctx.create<TillShift>(admin, 200.0);
         owing = ctx.create<Customer>(QStringLiteral("Kwame Asante"), QStringLiteral("0244000000"), QString(), QString(), qint64(0));
         owing->setAllowCredit(true);
@@ -176,6 +179,9 @@ struct FitShell {
             cart.addOrIncrement(p, 2);
         cart.setPrice(cart.lines.front().id, 7, admin->name(), QStringLiteral("Promotion"));
         cart.setLineDiscount(cart.lines.front().id, 1.5);
+        for (const CartLine& line : cart.lines)
+            if (line.product->productType() == ProductType::service)
+                cart.setStaff(line.id, staff);
         vm.setCart(cart);
         settle();
         return app->window().findChild<POSWorkspaceView*>();
@@ -193,6 +199,8 @@ struct FitShell {
         pos->startCheckout();
         settle();
         PaymentSheetHost* sheet = pos->paymentSheet();
+        if (!sheet)
+            return nullptr;
         sheet->sheet().setMode(mode);
         settle();
         return sheet;
@@ -257,7 +265,7 @@ std::vector<FitCase> fitCases()
 {
     using Mode = PaymentSheetModel::Mode;
     return {
-        {"pos", [](FitShell& s) { return s.ringUp()->window(); }, {"posSearchField", "cartPanel", "lineName"}, true},
+        {"pos", [](FitShell& s) { return s.ringUp()->window(); }, {"posSearchField", "cartPanel", "lineName", "staffPicker"}, true},
         {"payment-cash", [](FitShell& s) { return s.paymentSheet(Mode::cash); }, {"paymentSheet"}},
         {"payment-split", [](FitShell& s) { return s.paymentSheet(Mode::split); }, {"paymentSheet", "splitRemainingValue"}},
         {"payment-points", [](FitShell& s) { return s.paymentSheet(Mode::cash, s.loyal); }, {"paymentSheet", "loyaltySection", "cashKeypad"}, false, true},
@@ -271,6 +279,7 @@ std::vector<FitCase> fitCases()
         {"accounting-export", [](FitShell& s) { return s.sheetFrom(AppSection::reports, "accountingExportButton", "accountingExportSheet"); },
          {"accountingExportSheet"}, true},
         {"products", [](FitShell& s) { return s.open(AppSection::products); }, {"productSearchField", "productsListPane"}, true},
+        {"settings", [](FitShell& s) { return s.open(AppSection::settings); }, {"moveProductsButton"}, true},
         {"reports", [](FitShell& s) { return s.open(AppSection::reports); }, {"reportsView"}, true},
     };
 }
@@ -413,7 +422,7 @@ TEST(MnemonicTexts, TitlesHoldingAnAmpersandShowIt)
     EXPECT_TRUE(shown(boxes).contains(QStringLiteral("Backup & Restore"))) << joined(boxes);
     EXPECT_TRUE(shown(boxes).contains(QStringLiteral("Approvals & Audit Log")));
     QStringList moveTargets;
-    for (const QToolButton* move : window->findChildren<QToolButton*>(QStringLiteral("moveProductsButton")))
+    for (const QPushButton* move : window->findChildren<QPushButton*>(QStringLiteral("moveProductsButton")))
         for (const QAction* a : move->menu()->actions())
             moveTargets << a->text();
     EXPECT_TRUE(shown(moveTargets).contains(QStringLiteral("Food & Drink Levy"))) << joined(moveTargets);

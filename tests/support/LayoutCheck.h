@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolButton>
 #include <QWidget>
 
 namespace LayoutCheck {
@@ -89,6 +90,15 @@ inline QString whatIsCutInOne(const QWidget* w, bool mayScroll)
         const QString shown = edit->text().isEmpty() ? edit->placeholderText() : QString();
         if (!shown.isEmpty() && lineEditTextWidth(edit) < edit->fontMetrics().horizontalAdvance(shown))
             return describe(w) + QStringLiteral(" shortens \"") + shown + QLatin1Char('"');
+    }
+    // A tool button that opens its menu at once draws the menu's arrow inside its own frame,
+    // over the end of its title unless it has room for both.
+    if (const auto* tool = qobject_cast<const QToolButton*>(w); tool && tool->menu() && tool->popupMode() == QToolButton::InstantPopup
+                                                                    && !tool->text().isEmpty()
+                                                                    && (tool->toolButtonStyle() != Qt::ToolButtonIconOnly || tool->icon().isNull())) {
+        const int arrow = tool->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, tool);
+        if (tool->width() < tool->sizeHint().width() + arrow)
+            return describe(w) + QStringLiteral(" draws its menu arrow over \"") + tool->text() + QLatin1Char('"');
     }
     if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w)) {
         if (area->horizontalScrollBar()->maximum() > 0)

@@ -47,7 +47,8 @@ CartLineRow::CartLineRow(const QUuid& lineID, const CartLineRowText& text, const
     setObjectName(QStringLiteral("cartLineRow"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 10, 4, 10);
-    row->setSpacing(8);
+    // Tight enough that a line with its staff picker fits the panel at its narrowest.
+    row->setSpacing(6);
 
     auto* info = new QVBoxLayout;
     info->setSpacing(2);
@@ -61,13 +62,13 @@ CartLineRow::CartLineRow(const QUuid& lineID, const CartLineRowText& text, const
     m_unitPrice->setForegroundRole(QPalette::PlaceholderText);
     m_details->addWidget(m_unitPrice);
     if (!staff.empty()) {
-        m_staffPicker = new QToolButton(this);
+        // A flat push button: with a menu it keeps room for the menu's arrow beside the name.
+        m_staffPicker = new QPushButton(this);
         m_staffPicker->setObjectName(QStringLiteral("staffPicker"));
         m_staffPicker->setText(MnemonicText::literal(text.staffLabel));
         m_staffPicker->setToolTip(QStringLiteral("Who did this service"));
-        m_staffPicker->setPopupMode(QToolButton::InstantPopup);
-        m_staffPicker->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        m_staffPicker->setAutoRaise(true);
+        m_staffPicker->setFlat(true);
+        m_staffPicker->setAutoDefault(false);
         QFont bold = m_staffPicker->font();
         bold.setBold(true);
         bold.setPointSizeF(bold.pointSizeF() * 0.85);

@@ -50,7 +50,7 @@ private:
     FlowLayout* m_details = nullptr;
     TwoLineLabel* m_name = nullptr;
     QLabel* m_unitPrice = nullptr;
-    QToolButton* m_staffPicker = nullptr;
+    QPushButton* m_staffPicker = nullptr;
     QMenu* m_staffMenu = nullptr;
     QAction* m_staffSeparator = nullptr;
     QAction* m_nobody = nullptr;

@@ -33,7 +33,7 @@ struct TaxesSettingsSection::GroupBlock {
     QLineEdit* name = nullptr;
     QLabel* total = nullptr;
     QLabel* count = nullptr;
-    QToolButton* move = nullptr;
+    QPushButton* move = nullptr;
     QToolButton* remove = nullptr;
     QWidget* ticks = nullptr;
     QList<QUuid> tickIds;
@@ -238,10 +238,10 @@ TaxesSettingsSection::GroupBlock* TaxesSettingsSection::groupBlock(TaxGroup* gro
     block->count = new QLabel(block->widget);
     block->count->setObjectName(QStringLiteral("groupProductCountLabel"));
     block->count->setForegroundRole(QPalette::PlaceholderText);
-    block->move = new QToolButton(block->widget);
+    // A push button with a menu keeps room for the menu's arrow beside its title.
+    block->move = new QPushButton(QStringLiteral("Move Products To"), block->widget);
     block->move->setObjectName(QStringLiteral("moveProductsButton"));
-    block->move->setText(QStringLiteral("Move Products To"));
-    block->move->setPopupMode(QToolButton::InstantPopup);
+    block->move->setAutoDefault(false);
     block->move->setMenu(new QMenu(block->move));
     block->remove = trashButton(block->widget, QStringLiteral("deleteGroupButton"));
     first->addWidget(block->name, 3);

@@ -344,12 +344,12 @@ TEST_F(WorkspaceScreen, PayAsksWhoDidTheServiceFirst)
     settle();
     EXPECT_EQ(view->paymentSheet(), nullptr);
     EXPECT_EQ(presenter.shown, QStringList{QStringLiteral("Heads up: Choose who did Haircut — click Who? on the line.")});
-    auto* picker = rows()[0]->findChild<QToolButton*>(QStringLiteral("staffPicker"));
+    auto* picker = rows()[0]->findChild<QPushButton*>(QStringLiteral("staffPicker"));
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->text(), QStringLiteral("Who?"));
     picker->menu()->actions().front()->trigger();
     settle();
-    EXPECT_EQ(rows()[0]->findChild<QToolButton*>(QStringLiteral("staffPicker"))->text(), QStringLiteral("Esi"));
+    EXPECT_EQ(rows()[0]->findChild<QPushButton*>(QStringLiteral("staffPicker"))->text(), QStringLiteral("Esi"));
     EXPECT_EQ(vm.cart().lines[0].staffID, esi->id());
     click(view.get(), "payButton");
     ASSERT_NE(view->paymentSheet(), nullptr);
