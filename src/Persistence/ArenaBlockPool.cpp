@@ -1,4 +1,5 @@
 #include "Persistence/ArenaBlockPool.h"
+#include "Persistence/StoreLog.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -152,8 +153,9 @@ void ArenaBlockPool::startThreadLocked()
         m_thread = std::thread([this] { run(); });
         m_hasThread = true;
         m_ownerProcess.store(currentProcess(), std::memory_order_release);
-    } catch (const std::system_error&) {
+    } catch (const std::system_error& e) {
         // No thread to be had: blocks are mapped on the spot, freed ones still kept.
+        qCWarning(lcStore) << "No thread to map record memory ahead; it is mapped when needed:" << e.what();
     }
 }
 

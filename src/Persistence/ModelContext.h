@@ -147,6 +147,9 @@ public:
         m_failAtStatement = n;
         m_failWith = std::move(failure);
     }
+    // Test hook: every read of the type's stored rows fails with a StoreError, until called with
+    // none; writes go on.
+    void failReadsOf(const EntityDescriptor* entity) { m_failReadsOf = entity; }
 
     // The file is damaged (an integrity check failed, or SQLite met a malformed page): every save
     // is refused with StoreDamagedError from then on.
@@ -311,6 +314,7 @@ private:
     bool m_notifyScheduled = false;
     int m_failAtStatement = 0;
     std::function<void()> m_failWith;
+    const EntityDescriptor* m_failReadsOf = nullptr;
     bool m_damaged = false;
     QSet<QString> m_loadedJoins;
 

@@ -119,6 +119,10 @@ Record* ModelContext::rowInMemory(TypeStore& ts, qint64 key, bool keyOrder, std:
 void ModelContext::readRows(TypeStore& ts, sqlite3_stmt* stmt, bool keyOrder, Record* cause, std::vector<Record*>* found)
 {
     const EntityDescriptor& e = *ts.entity;
+    if (m_failReadsOf == &e) {
+        sqlite3_reset(stmt);
+        throw StoreError(QStringLiteral("The store could not read %1 records: a test made the read fail.").arg(e.name));
+    }
     std::vector<Record*> fresh;
     std::size_t cursor = 0;  // rows in key order: so are the records in memory
     std::vector<std::size_t> hints(e.links.size(), 0);
@@ -402,6 +406,7 @@ bool ModelContext::readRowsInLanes(TypeStore& ts, int laneCount, const QString& 
                 m_laneConnections[std::size_t(lane)]->releaseMemory();
             }
         } catch (...) {
+            // Handed on: the reading thread throws it as the read's StoreError once the lanes stop.
             rc = SQLITE_NOMEM;
             error = "out of memory";
         }

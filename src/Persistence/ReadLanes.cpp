@@ -1,4 +1,5 @@
 #include "Persistence/ReadLanes.h"
+#include "Persistence/StoreLog.h"
 
 #include <QThread>
 #include <algorithm>
@@ -126,8 +127,10 @@ bool ReadLanes::start(int count, std::function<void(int)> job)
             const int lane = int(s.threads.size());
             s.threads.emplace_back([&s, lane] { s.run(lane); });
         }
-    } catch (const std::system_error&) {
-        return false;  // the lanes started so far wait for a later job
+    } catch (const std::system_error& e) {
+        // The read goes on this thread; the lanes started so far wait for a later job.
+        qCWarning(lcStore) << "No thread for another read lane; the read goes on one thread:" << e.what();
+        return false;
     }
     s.job = std::move(job);
     s.jobLanes = count;

@@ -18,12 +18,12 @@
 #include "Services/PurchaseOrderService.h"
 #include "Services/ReceiptData.h"
 #include "Services/SalesService.h"
+#include "Services/ServicesLog.h"
 #include "Services/StaffService.h"
 #include "Services/StoreMaintenance.h"
 #include "Services/SystemReceiptPrinter.h"
 #include "Services/TaskRunner.h"
 #include "Services/TillService.h"
-#include "Utilities/Log.h"
 
 #include <algorithm>
 
@@ -78,7 +78,7 @@ AppEnvironment::AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthS
                 return context.first<AppSettings>();
             } catch (const StoreError& e) {
                 // The drawer then acts as without settings; the error is not lost.
-                qCWarning(dravikServicesLog).noquote() << "The cash drawer could not read the settings:" << e.message();
+                qCWarning(lcServices).noquote() << "The cash drawer could not read the settings:" << e.message();
                 return nullptr;
             }
         },

@@ -7,8 +7,8 @@
 #include "Persistence/StoreInUseError.h"
 #include "Services/AppEnvironment.h"
 #include "Services/MarketRegistry.h"
+#include "Services/ServicesLog.h"
 #include "Services/SessionStore.h"
-#include "Utilities/Log.h"
 
 namespace AppStartup {
 
@@ -59,7 +59,7 @@ OpenedStore openActiveStore(MarketRegistry& registry, const std::function<void(M
         // The maintenance undid its own changes; start-up goes on and the window says why.
         const QString description = dynamic_cast<const DravikError*>(&e) ? static_cast<const DravikError&>(e).message()
                                                                            : QString::fromUtf8(e.what());
-        qCWarning(dravikServicesLog).noquote() << "Store maintenance failed:" << description;
+        qCWarning(lcServices).noquote() << "Store maintenance failed:" << description;
         opened.maintenanceProblem = maintenanceProblemMessage(description);
     }
     return opened;
@@ -81,7 +81,7 @@ std::optional<QString> rootAppeared(AppEnvironment& environment, SessionStore& s
         session.setSettings(environment.loadOrCreateSettings());
         session.setCurrentTillShift(currentOpenShift(environment.modelContext()));
     } catch (const DravikError& e) {
-        qCWarning(dravikServicesLog).noquote() << "The store could not be read when the window appeared:" << e.message();
+        qCWarning(lcServices).noquote() << "The store could not be read when the window appeared:" << e.message();
         return e.message();
     }
     return std::nullopt;

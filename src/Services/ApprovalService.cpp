@@ -10,6 +10,7 @@
 #include "Services/ApprovalError.h"
 #include "Services/AuthServicing.h"
 #include "Services/Cart.h"
+#include "Services/ServicesLog.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/DecimalInput.h"
@@ -40,7 +41,9 @@ std::vector<User*> ApprovalService::adminsWithPin()
         for (User* u : m_modelContext.fetch<User>())
             if (isActiveAdmin(u) && u->pin() && !u->pin()->isEmpty())
                 out.push_back(u);
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        // No administrator can approve then; the sheet says there is none with a PIN.
+        qCWarning(lcServices).noquote() << "The administrators with a PIN could not be read:" << e.message();
         out.clear();
     }
     return out;

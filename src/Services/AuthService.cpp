@@ -7,9 +7,9 @@
 #include "Services/AuthError.h"
 #include "Services/PinRules.h"
 #include "Services/SavedUnit.h"
+#include "Services/ServicesLog.h"
 #include "Services/StoreMaintenance.h"
 #include "Utilities/Clock.h"
-#include "Utilities/Log.h"
 #include "Utilities/PasswordHasher.h"
 #include "Utilities/TextCase.h"
 
@@ -135,7 +135,7 @@ SignInAttempt AuthService::beginPinAttempt(SignInAttempt::Kind kind, const QStri
 User* AuthService::finishSignIn(SignInAttempt& attempt)
 {
     if (attempt.failure) {
-        qCWarning(dravikServicesLog).noquote() << "A sign-in could not be checked:" << *attempt.failure;
+        qCWarning(lcServices).noquote() << "A sign-in could not be checked:" << *attempt.failure;
         throw DravikError(*attempt.failure);
     }
     if (!attempt.prepared)
@@ -170,7 +170,7 @@ User* AuthService::finishPassword(SignInAttempt& attempt)
             });
         } catch (const DravikError& e) {
             // The old hash still signs in; the upgrade is tried again next time.
-            qCWarning(dravikServicesLog).noquote() << "A password hash could not be upgraded:" << e.message();
+            qCWarning(lcServices).noquote() << "A password hash could not be upgraded:" << e.message();
         }
     }
     recordSuccess(key);
@@ -233,7 +233,7 @@ User* AuthService::finishPin(SignInAttempt& attempt)
                     found->setPin(attempt.derivation->result);
             });
         } catch (const DravikError& e) {
-            qCWarning(dravikServicesLog).noquote() << "A PIN hash could not be upgraded:" << e.message();
+            qCWarning(lcServices).noquote() << "A PIN hash could not be upgraded:" << e.message();
         }
     }
     recordSuccess(pinLockKey());
@@ -308,7 +308,7 @@ void AuthService::recordSuccess(const QString& key)
         SavedUnit::run(m_modelContext, [&] { m_modelContext.remove(lock); });
     } catch (const DravikError& e) {
         // The sign-in stands; the count of earlier wrong attempts is cleared at the next success.
-        qCWarning(dravikServicesLog).noquote() << "A sign-in lock-out count could not be cleared:" << e.message();
+        qCWarning(lcServices).noquote() << "A sign-in lock-out count could not be cleared:" << e.message();
     }
 }
 

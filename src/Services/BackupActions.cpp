@@ -10,6 +10,7 @@
 #include "Services/BackupLeftovers.h"
 #include "Services/MarketRegistry.h"
 #include "Services/PlatformServices.h"
+#include "Services/ServicesLog.h"
 #include "Services/SessionStore.h"
 #include "Services/StoreBackupService.h"
 #include "Services/TaskRunner.h"
@@ -95,7 +96,8 @@ bool mayRestore(const AppEnvironment& environment)
         return true;
     try {
         return environment.modelContext().count<User>() == 0;
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        qCWarning(lcServices).noquote() << "The accounts could not be counted; only an administrator may restore:" << e.message();
         return false;
     }
 }
@@ -327,7 +329,9 @@ void restore(AppEnvironment& environment)
     bool openStoreIsEmpty = false;
     try {
         openStoreIsEmpty = environment.modelContext().count<User>() == 0;
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        qCWarning(lcServices).noquote() << "The open store's accounts could not be counted; the backup is added as another store:"
+                                        << e.message();
     }
     const QString what = openStoreIsEmpty
         ? QStringLiteral("It becomes this computer's store and %1 restarts to open it. Sign in with the same usernames and passwords as "

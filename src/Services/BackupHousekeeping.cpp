@@ -3,6 +3,7 @@
 #include "Models/AppSettings.h"
 #include "Models/User.h"
 #include "Services/BackupError.h"
+#include "Services/ServicesLog.h"
 #include "Services/StoreBackupService.h"
 #include "Utilities/FileIO.h"
 
@@ -35,7 +36,9 @@ QStringList backups(const QUuid& storeID, const QString& folder)
         try {
             if (StoreBackupService::read(entry.absoluteFilePath()).storeID != storeID)
                 continue;
-        } catch (const BackupError&) {
+        } catch (const BackupError& e) {
+            // A file that does not read as a backup is never counted, so never removed.
+            qCWarning(lcServices).noquote() << "Left alone in the backup folder:" << entry.absoluteFilePath() << "-" << e.message();
             continue;
         }
         bool ok = false;

@@ -7,6 +7,7 @@
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Services/LoyaltyError.h"
+#include "Services/ServicesLog.h"
 #include "Utilities/AmountLimits.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Rounding.h"
@@ -180,7 +181,8 @@ std::vector<LoyaltyEntry*> LoyaltyService::history(const Customer& customer)
         return m_modelContext.fetch<LoyaltyEntry>(FetchDescriptor<LoyaltyEntry>{}
                                                       .where(QStringLiteral("customer"), Value(const_cast<Customer*>(&customer)))
                                                       .sortedBy(SortField::desc(QStringLiteral("timestamp"))));
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        qCWarning(lcServices).noquote() << "The points history of" << customer.name() << "could not be read:" << e.message();
         return {};
     }
 }

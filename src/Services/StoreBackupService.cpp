@@ -12,6 +12,7 @@
 #include "Services/BackupError.h"
 #include "Services/BackupLeftovers.h"
 #include "Services/MarketRegistry.h"
+#include "Services/ServicesLog.h"
 #include "Services/StoreFiles.h"
 #include "Utilities/Brand.h"
 #include "Utilities/FileIO.h"
@@ -182,12 +183,7 @@ void checkRestoredStore(const QString& storeFile)
         options.lock = false;
         auto container = ModelContainer::open(storeFile, POSSchema::all(), options);
         ModelContext& context = container->mainContext();
-        int settings = 0;
-        try {
-            settings = context.count<AppSettings>();
-        } catch (const StoreError&) {
-        }
-        if (settings < 1 || context.count<User>() < 1)
+        if (context.count<AppSettings>() < 1 || context.count<User>() < 1)
             throw BackupError::notABackup();
     } catch (const StoreError&) {
         throw BackupError::notABackup();
@@ -276,8 +272,9 @@ StoreBackupService::Prepared StoreBackupService::prepareBackup(const Source& sou
     if (source.context) {
         try {
             source.context->save();
-        } catch (const StoreError&) {
+        } catch (const StoreError& e) {
             // The copy then holds what was saved before.
+            qCWarning(lcServices).noquote() << "Unsaved changes are not in this backup; saving them failed:" << e.message();
         }
     }
     if (source.storeFile.isEmpty())
@@ -291,7 +288,8 @@ StoreBackupService::Prepared StoreBackupService::prepareBackup(const Source& sou
         try {
             if (AppSettings* settings = source.context->first<AppSettings>())
                 prepared.businessName = settings->businessName();
-        } catch (const StoreError&) {
+        } catch (const StoreError& e) {
+            qCWarning(lcServices).noquote() << "The backup names the store, not the business: the settings could not be read:" << e.message();
         }
     }
     return prepared;

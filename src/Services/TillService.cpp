@@ -7,6 +7,7 @@
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Services/AccountsService.h"
+#include "Services/ServicesLog.h"
 #include "Services/TillError.h"
 #include "Utilities/AmountLimits.h"
 #include "Utilities/Clock.h"
@@ -18,7 +19,8 @@ TillShift* TillService::currentOpenShift()
 {
     try {
         return m_modelContext.first<TillShift>(FetchDescriptor<TillShift>{}.where(QStringLiteral("statusRaw"), QStringLiteral("open")));
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        qCWarning(lcServices).noquote() << "The open till shift could not be read:" << e.message();
         return nullptr;
     }
 }

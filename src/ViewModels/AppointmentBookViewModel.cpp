@@ -7,6 +7,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/Palette.h"
+#include "ViewModels/ViewModelsLog.h"
 
 #include <algorithm>
 
@@ -25,8 +26,9 @@ void AppointmentBookViewModel::refresh()
             m_appointments = m_environment->modelContext().fetch<Appointment>(
                 FetchDescriptor<Appointment>{}.sortedBy(SortField::asc(QStringLiteral("start"))));
             m_staff = m_environment->staffService().activeStaff();
-        } catch (const StoreError&) {
+        } catch (const StoreError& e) {
             // The book shows what it could read; the editor reports the store's error.
+            qCWarning(lcViewModels).noquote() << "The appointment book could not be read:" << e.message();
         }
     }
     emit changed();

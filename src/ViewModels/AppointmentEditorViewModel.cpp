@@ -8,6 +8,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DecimalInput.h"
+#include "ViewModels/ViewModelsLog.h"
 
 #include <algorithm>
 
@@ -86,7 +87,8 @@ Appointment* AppointmentEditorViewModel::storedByID(const std::optional<QUuid>& 
         return nullptr;
     try {
         return m_environment->modelContext().first<Appointment>(FetchDescriptor<Appointment>{}.where(QStringLiteral("id"), *id));
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        qCWarning(lcViewModels).noquote() << "The appointment being edited could not be read:" << e.message();
         return nullptr;
     }
 }
@@ -197,7 +199,9 @@ std::vector<AppointmentEditorViewModel::Choice> AppointmentEditorViewModel::staf
         try {
             onFile = m_environment->modelContext().first<StaffMember>(FetchDescriptor<StaffMember>{}.where(QStringLiteral("id"), *a->staffID()))
                 != nullptr;
-        } catch (const StoreError&) {
+        } catch (const StoreError& e) {
+            // The booking's staff member is then shown as removed.
+            qCWarning(lcViewModels).noquote() << "The booked staff member could not be read:" << e.message();
         }
         out.push_back({a->staffID(), a->staffName() + (onFile ? QStringLiteral(" (inactive)") : QStringLiteral(" (removed)"))});
     }
@@ -265,7 +269,9 @@ Appointment* AppointmentEditorViewModel::clash() const
     std::vector<Appointment*> candidates;
     try {
         candidates = m_environment->modelContext().fetch<Appointment>();
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        // No clash warning then: a clash is only warned of, never refused.
+        qCWarning(lcViewModels).noquote() << "The appointments could not be read to look for a clash:" << e.message();
         return nullptr;
     }
     if (m_appointmentID)

@@ -10,6 +10,7 @@
 #include "Services/PDFTableDocument.h"
 #include "Services/ReportHeading.h"
 #include "Utilities/DateHelpers.h"
+#include "ViewModels/ViewModelsLog.h"
 
 #include <QLocale>
 
@@ -65,7 +66,8 @@ void AuditLogViewModel::reload(ModelContext& context)
     }
     try {
         m_entries = m_scope->fetch<AuditEntry>(FetchDescriptor<AuditEntry>{}.between(QStringLiteral("timestamp"), period.start, period.end));
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        qCWarning(lcViewModels).noquote() << "The audit log could not be read:" << e.message();
         m_entries.clear();
     }
     rebuildRows();
@@ -103,7 +105,8 @@ ReportHeading AuditLogViewModel::heading(AppEnvironment& environment) const
     AppSettings* settings = nullptr;
     try {
         settings = environment.modelContext().first<AppSettings>();
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        qCWarning(lcViewModels).noquote() << "The audit log's heading names no business: the settings could not be read:" << e.message();
         settings = nullptr;
     }
     return ReportHeading::current(settings, periodText(), environment.marketRegistry().activeMarket());

@@ -9,6 +9,7 @@
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/Palette.h"
+#include "ViewModels/ViewModelsLog.h"
 
 SalesHistoryViewModel::SalesHistoryViewModel(const QDate& today, const SessionStore& session, QObject* parent)
     : QObject(parent), m_session(session), m_startDate(today.addDays(-30)), m_endDate(today), m_today(today)
@@ -63,7 +64,8 @@ void SalesHistoryViewModel::reload(ModelContext& context)
             read = scope->fetch<Sale>(FetchDescriptor<Sale>{}
                                           .between(QStringLiteral("timestamp"), period.start, period.end)
                                           .sortedBy(SortField::desc(QStringLiteral("timestamp"))));
-        } catch (const StoreError&) {
+        } catch (const StoreError& e) {
+            qCWarning(lcViewModels).noquote() << "The sales of the chosen days could not be read:" << e.message();
             read.clear();
         }
     }
@@ -124,7 +126,8 @@ void SalesHistoryViewModel::holdSelected(ModelContext& context)
             found = scope->first<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("invoiceNumber"), number).matching([id](const Sale& s) {
                 return s.id() == id;
             }));
-        } catch (const StoreError&) {
+        } catch (const StoreError& e) {
+            qCWarning(lcViewModels).noquote() << "The chosen sale could not be read again:" << e.message();
             found = nullptr;
         }
     }

@@ -15,6 +15,7 @@
 #include "Utilities/DecimalInput.h"
 #include "Utilities/DravikError.h"
 #include "Utilities/Rounding.h"
+#include "ViewModels/ViewModelsLog.h"
 
 #include <QLocale>
 

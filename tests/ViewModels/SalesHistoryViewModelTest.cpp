@@ -1,6 +1,8 @@
 #include "ViewModels/SalesHistoryViewModel.h"
 
+#include "Models/Payment.h"
 #include "Models/Sale.h"
+#include "Models/SaleItem.h"
 #include "Services/CheckoutTestStore.h"
 #include "Utilities/Palette.h"
 #include "ViewModels/SaleDetailModel.h"

@@ -5,6 +5,7 @@
 #include "Components/StatCard.h"
 #include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
+#include "Components/UiLog.h"
 #include "Models/CashMovement.h"
 #include "Models/TillShift.h"
 #include "Persistence/ModelContext.h"
@@ -319,7 +320,8 @@ void TillManagementView::refresh()
     if (m_environment) {
         try {
             shifts = m_environment->modelContext().fetch<TillShift>(FetchDescriptor<TillShift>{}.sortedBy(SortField::desc(QStringLiteral("openedAt"))));
-        } catch (const StoreError&) {
+        } catch (const StoreError& e) {
+            qCWarning(lcUi).noquote() << "The till shifts could not be read:" << e.message();
             shifts.clear();
         }
     }

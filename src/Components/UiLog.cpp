@@ -1,0 +1,3 @@
+#include "Components/UiLog.h"
+
+Q_LOGGING_CATEGORY(lcUi, "dravik.ui")

@@ -1,0 +1,3 @@
+#include "Services/ServicesLog.h"
+
+Q_LOGGING_CATEGORY(lcServices, "dravik.services")

@@ -1,3 +1,0 @@
-#include "Utilities/Log.h"
-
-Q_LOGGING_CATEGORY(dravikServicesLog, "dravik.services")

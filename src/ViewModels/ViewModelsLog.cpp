@@ -1,0 +1,3 @@
+#include "ViewModels/ViewModelsLog.h"
+
+Q_LOGGING_CATEGORY(lcViewModels, "dravik.viewmodels")
