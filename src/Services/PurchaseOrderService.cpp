@@ -132,17 +132,14 @@ AppSettings& PurchaseOrderService::settingsRecord()
 
 QString PurchaseOrderService::nextNumber()
 {
+    // Orders that cannot be read fail the new order: counting them as none would give a number twice.
     qint64 highest = 0;
-    try {
-        for (const PurchaseOrder* order : m_modelContext.fetch<PurchaseOrder>()) {
-            if (auto n = poNumberOf(order->number()))
-                highest = std::max(highest, *n);
-        }
-        if (const AppSettings* settings = m_modelContext.first<AppSettings>())
-            highest = std::max(highest, std::clamp<qint64>(settings->highestPurchaseOrderNumber(), 0, kLargestNumber));
-    } catch (const StoreError&) {
-        // An unreadable table counts as no orders.
+    for (const PurchaseOrder* order : m_modelContext.fetch<PurchaseOrder>()) {
+        if (auto n = poNumberOf(order->number()))
+            highest = std::max(highest, *n);
     }
+    if (const AppSettings* settings = m_modelContext.first<AppSettings>())
+        highest = std::max(highest, std::clamp<qint64>(settings->highestPurchaseOrderNumber(), 0, kLargestNumber));
     // Past the last number there is none left to give, rather than one given twice.
     return highest >= kLargestNumber ? QString() : poFormatNumber(highest + 1);
 }

@@ -57,7 +57,7 @@ public:
 
     // "PO-" and the next number, at least four digits: one above the largest number of the
     // existing orders ("PO-" removed wherever it stands) and above the highest ever given.
-    // Empty once the last number has been given.
+    // Empty once the last number has been given; the store's error when the orders cannot be read.
     QString nextNumber();
     // A new draft with the next number, no supplier and no lines, saved. The number is recorded
     // as given, so it is never given again. Throws numbersUsedUp after the last number.

@@ -210,18 +210,8 @@ HeldSale* SalesService::hold(const Cart& cart, User* cashier, const QString& not
 {
     if (cart.lines.empty())
         throw SalesError(SalesError::Kind::emptyCart);
-    qint64 number = 0;
-    if (sequence) {
-        number = *sequence;
-    } else {
-        int held = 0;
-        try {
-            held = m_modelContext.count<HeldSale>();
-        } catch (const StoreError&) {
-            held = 0;
-        }
-        number = qint64(held) + 1;
-    }
+    // A count that cannot be read fails the hold: a guessed number would label two held sales alike.
+    const qint64 number = sequence ? *sequence : qint64(m_modelContext.count<HeldSale>()) + 1;
     const std::optional<QString> customerName = cart.customer() ? std::optional<QString>(cart.customer()->name()) : std::nullopt;
 
     UnitOfWork unit(m_modelContext);

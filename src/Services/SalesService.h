@@ -44,7 +44,8 @@ public:
     // InventoryError, LoyaltyError, AccountError or the store's error. The cart is not changed.
     Sale* checkout(const Cart& cart, const std::vector<PaymentInput>& payments, User* cashier, TillShift* tillShift, AppSettings* settings);
 
-    // Parks the cart; the label number is the count of held sales + 1 unless one is given.
+    // Parks the cart; the label number is the count of held sales + 1 unless one is given. A count
+    // that cannot be read is the store's error, and nothing is held.
     HeldSale* hold(const Cart& cart, User* cashier, const QString& note, std::optional<qint64> sequence = std::nullopt);
     // A fresh cart from a held sale; lines whose product is gone are dropped. An earlier discount
     // approval is not carried: it covered the sale as it stood before the administrator, and the

@@ -83,8 +83,11 @@ void RefundViewModel::search(ModelContext& context)
     try {
         // Read through the receipt number's index: one sale, not the history.
         sale = m_scope->first<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("invoiceNumber"), number));
-    } catch (const StoreError&) {
-        sale = nullptr;
+    } catch (const StoreError& e) {
+        // Not "no sale found": the receipt may well be there.
+        setError(e.message());
+        emit changed();
+        return;
     }
     if (!sale || sale->isRefund())
         setError(QStringLiteral("No original sale found for receipt \"") + number + QStringLiteral("\"."));

@@ -348,3 +348,18 @@ TEST(PurchaseOrderStatusChanges, AFailedSaveLeavesTheStatusAsItWas)
     EXPECT_EQ(store.ctx.count<PurchaseOrder>(), 1);
     EXPECT_EQ(order->lines().size(), 1u);
 }
+
+// Orders that cannot be read fail a new order with the store's error: counted as none, they would
+// give PO-0001 a second time.
+TEST(PurchaseOrderNumbers, UnreadableOrdersFailANewOrderRatherThanGiveANumberTwice)
+{
+    PurchasingTestStore store;
+    store.order(QStringLiteral("PO-0001"));
+    store.ctx.failReadsOf(&PurchaseOrder::entityDescriptor());
+    EXPECT_THROW(store.service.createOrder(store.admin), StoreError);
+    EXPECT_FALSE(store.ctx.hasChanges());
+
+    store.ctx.failReadsOf(nullptr);
+    ASSERT_EQ(store.ctx.count<PurchaseOrder>(), 1);
+    EXPECT_EQ(store.service.createOrder(store.admin)->number(), QStringLiteral("PO-0002"));
+}

@@ -92,3 +92,20 @@ TEST(SalesHold, AFailedHoldLeavesNothingToDuplicate)
     EXPECT_EQ(s.ctx.count<HeldSaleItem>(), 0);
     EXPECT_EQ(s.sales().hold(cart, s.cashier, QString())->label(), QStringLiteral("Hold #1"));
 }
+
+// Held sales that cannot be counted fail the hold with the store's error: a guessed count would
+// store a label another held sale already has.
+TEST(SalesHold, AnUnreadableCountHoldsNothingRatherThanGuessTheLabel)
+{
+    CheckoutTestStore s;
+    Cart cart;
+    cart.addOrIncrement(s.product("Rice", 10), 1);
+    s.sales().hold(cart, s.cashier, QString(), 1);
+    s.ctx.failReadsOf(&HeldSale::entityDescriptor());
+    EXPECT_THROW(s.sales().hold(cart, s.cashier, QString()), StoreError);
+    EXPECT_FALSE(s.ctx.hasChanges());
+
+    s.ctx.failReadsOf(nullptr);
+    ASSERT_EQ(s.ctx.count<HeldSale>(), 1);
+    EXPECT_EQ(s.sales().hold(cart, s.cashier, QString())->label(), QStringLiteral("Hold #2"));
+}

@@ -283,3 +283,18 @@ TEST_F(WorkspaceModelFixture, AProblemFoundBeforeAnyJobIsToldAtOnce)
     ASSERT_TRUE(vm.errorMessage().has_value());
     EXPECT_TRUE(vm.errorMessage()->startsWith(QStringLiteral("Sale completed. The cash drawer didn't open: Choose your receipt printer")));
 }
+
+// Hold Sale with held sales that cannot be counted: the cashier reads the store's error and the
+// cart stays, rather than a held sale being stored under another one's label.
+TEST_F(WorkspaceModelFixture, AnUnreadableHeldSaleCountIsShownAndTheCartStays)
+{
+    fillCart();
+    s.sales().hold(vm.cart(), s.cashier, QString(), 1);
+    const Cart cart = vm.cart();
+    s.ctx.failReadsOf(&HeldSale::entityDescriptor());
+    workspace.holdSale();
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("The store could not read HeldSale records: a test made the read fail."));
+    EXPECT_EQ(vm.cart(), cart);
+    s.ctx.failReadsOf(nullptr);
+    EXPECT_EQ(s.ctx.count<HeldSale>(), 1);
+}

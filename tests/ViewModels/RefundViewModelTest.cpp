@@ -271,3 +271,16 @@ TEST_F(RefundScreenModel, AnAdministratorOrASwitchedOffRuleNeedsNoApproval)
     s.session.setCurrentUser(s.admin);
     EXPECT_FALSE(RefundViewModel::needsApproval(s.session));
 }
+
+// A search the store cannot answer says so: the receipt is not reported missing.
+TEST_F(RefundScreenModel, AnUnreadableStoreIsNotTakenForAMissingReceipt)
+{
+    s.ctx.failReadsOf(&Sale::entityDescriptor());
+    find(original->invoiceNumber());
+    EXPECT_EQ(vm.foundSale(), nullptr);
+    EXPECT_EQ(error(), QStringLiteral("The store could not read Sale records: a test made the read fail."));
+    s.ctx.failReadsOf(nullptr);
+    find(original->invoiceNumber());
+    EXPECT_EQ(vm.foundSale(), original);
+    EXPECT_FALSE(vm.errorMessage());
+}
