@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$(date +%s)
 # The application and what the tests run; the benchmarks are built by scripts/setup.sh alone.
-DRAVIK_TARGETS="dravik core_tests ui_tests backup_crash_child" bash scripts/setup.sh
+DRAVIK_TARGETS="dravik core_tests ui_tests backup_crash_child silent_catch_check" bash scripts/setup.sh
 built=$(date +%s)
 cd "${BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
