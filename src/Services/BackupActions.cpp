@@ -18,7 +18,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/FileIO.h"
-#include "Utilities/Log.h"
+#include "Services/ServicesLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -208,7 +208,8 @@ bool backUpAfterTillClose(AppEnvironment& environment, QObject* receiver, std::f
         const AppSettings* settings = nullptr;
         try {
             settings = environment.loadOrCreateSettings();
-        } catch (const StoreError&) {
+        } catch (const StoreError& e) {
+            qCWarning(lcServices).noquote() << "The end-of-day backup's message leaves out its folder note: the settings could not be read:" << e.message();
         }
         if (const auto note = fallbackNote(environment, settings))
             message += QLatin1Char(' ') + *note;
@@ -270,7 +271,7 @@ void removeLeftovers(AppEnvironment& environment)
     try {
         settings = environment.modelContext().first<AppSettings>();
     } catch (const StoreError& e) {
-        qCWarning(dravikServicesLog).noquote() << "The backup folder could not be looked at for leftovers:" << e.message();
+        qCWarning(lcServices).noquote() << "The backup folder could not be looked at for leftovers:" << e.message();
     }
     const QString inUse = folder(environment, settings);
     BackupLeftovers::removePartialBackups(inUse, environment.fileIO());

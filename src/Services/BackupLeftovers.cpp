@@ -6,7 +6,7 @@
 #include "Services/StoreFiles.h"
 #include "Utilities/FileIO.h"
 #include "Utilities/FileLock.h"
-#include "Utilities/Log.h"
+#include "Services/ServicesLog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -45,7 +45,7 @@ bool removeUnlessHeld(const QString& lockFile, const QString& path, const std::f
 
 void logKept(const QString& path, int error)
 {
-    qCWarning(dravikServicesLog).noquote() << "A leftover work file could not be removed:" << path << FileIO::describe(error);
+    qCWarning(lcServices).noquote() << "A leftover work file could not be removed:" << path << FileIO::describe(error);
 }
 
 bool ownedByUs(const QFileInfo& info) { return info.ownerId() == ::getuid(); }
@@ -83,7 +83,7 @@ int removeSnapshots(const QString& tempFolder)
         });
         // The lock file went with the lock; the folder is empty now.
         if (gone && QDir().rmdir(path)) {
-            qCInfo(dravikServicesLog).noquote() << "Removed the snapshot of an interrupted backup:" << path;
+            qCInfo(lcServices).noquote() << "Removed the snapshot of an interrupted backup:" << path;
             ++removed;
         }
     }
@@ -104,7 +104,7 @@ int removePartialBackups(const QString& backupFolder, FileIO& io)
                     logKept(path, error);
                 return error == 0;
             })) {
-            qCInfo(dravikServicesLog).noquote() << "Removed an unfinished backup file:" << path;
+            qCInfo(lcServices).noquote() << "Removed an unfinished backup file:" << path;
             ++removed;
         }
     }
@@ -151,7 +151,7 @@ int removeUnfinishedRestores(const MarketRegistry& registry, FileIO& io)
             return true;
         });
         if (gone) {
-            qCInfo(dravikServicesLog).noquote() << "Removed the store of an interrupted restore:" << storeFile;
+            qCInfo(lcServices).noquote() << "Removed the store of an interrupted restore:" << storeFile;
             ++removed;
         }
     }

@@ -2,7 +2,7 @@
 
 #include "Services/TaskRunner.h"
 #include "Utilities/DravikError.h"
-#include "Utilities/Log.h"
+#include "Services/ServicesLog.h"
 
 #include <memory>
 
@@ -20,10 +20,11 @@ void DeviceJobs::run(TaskRunner& runner, QObject* receiver, DeviceJob job, std::
             } catch (const std::exception& e) {
                 *problem = QString::fromUtf8(e.what());
             } catch (...) {
+                // Handed on: logged below and given to `finished` like the errors above.
                 *problem = QStringLiteral("The printer job stopped with an unexpected error.");
             }
             if (*problem)
-                qCWarning(dravikServicesLog).noquote() << "A print or drawer job was not taken:" << **problem;
+                qCWarning(lcServices).noquote() << "A print or drawer job was not taken:" << **problem;
         },
         [problem, finished = std::move(finished)] {
             if (finished)
@@ -38,7 +39,7 @@ void DeviceJobs::start(TaskRunner& runner, QObject* receiver, const std::functio
     try {
         job = prepare();
     } catch (const DravikError& e) {
-        qCWarning(dravikServicesLog).noquote() << "A print or drawer job could not start:" << e.message();
+        qCWarning(lcServices).noquote() << "A print or drawer job could not start:" << e.message();
         if (finished)
             finished(e.message());
         return;

@@ -15,7 +15,6 @@
 #include "Utilities/DecimalInput.h"
 #include "Utilities/DravikError.h"
 #include "Utilities/Rounding.h"
-#include "ViewModels/ViewModelsLog.h"
 
 #include <QLocale>
 
