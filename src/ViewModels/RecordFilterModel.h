@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QSortFilterProxyModel>
+#include <QUuid>
+#include <functional>
+
+class Record;
+class RecordTableModel;
+
+// The rows of a RecordTableModel that a screen's search (or any other filter) lets through, in the
+// same order. The view model owns it beside the table, gives it the test, and calls refilter()
+// when the test's inputs change (the search text); rows are then hidden and shown in place. A row
+// whose record changes is tested again by itself.
+//
+//     m_shown = new RecordFilterModel(m_rows, this);
+//     m_shown->setAccepts([this](const Record& r) { return matches(static_cast<const Supplier&>(r), m_search); });
+//     void setSearchText(const QString& t) { m_search = t; m_shown->refilter(); }
+//
+// The same test answers the view model's own "which records are listed" (one filter, not two):
+// accepts(record).
+class RecordFilterModel : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using Accepts = std::function<bool(const Record&)>;
+
+    explicit RecordFilterModel(RecordTableModel* rows, QObject* parent = nullptr);
+
+    // None lets every row through.
+    void setAccepts(Accepts accepts);
+    void refilter();
+    bool accepts(const Record& record) const { return !m_accepts || m_accepts(record); }
+
+    // -1 when the record is not listed or hidden.
+    int rowOf(const QUuid& id) const;
+    QUuid idAt(int row) const;
+    Record* recordAt(int row) const;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    RecordTableModel* m_rows;
+    Accepts m_accepts;
+};

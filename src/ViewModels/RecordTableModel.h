@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QUuid>
+#include <functional>
+#include <vector>
+
+class Record;
+
+// The one model of a list of records (customers, suppliers, staff, products, orders, held sales,
+// audit entries…): one row per record, keyed by the record's id. Each setRecords() compares the
+// new list with the rows shown and removes, inserts, moves and changes rows in place — it never
+// resets — so a view keeps its selection, its current row and its scroll position, and a row's
+// buttons stay where they are, across every refresh.
+//
+// The view model owns it, says what a cell shows, and hands it the records, sorted as listed, on
+// each refresh (a StoreWatch tells it when):
+//
+//     m_rows = new RecordTableModel(RecordTableModel::cells<Supplier>([](const Supplier& s, int column, int role) -> QVariant {
+//         if (role == Qt::DisplayRole) return column == 0 ? s.name() : s.phone();
+//         if (role == RecordTableModel::DetailRole) return s.email();
+//         return {};
+//     }), this);
+//     m_rows->setHeaders({QStringLiteral("Name"), QStringLiteral("Phone")});  // a table; one untitled column by default
+//     m_rows->setRecords(suppliers);
+//
+// A kept row is announced changed (dataChanged) when one of its compared roles reads differently
+// than when it was last shown. Roles too costly to read for every row (a customer's balance) are
+// declared live instead: only the rows drawn read them, and each setRecords() announces them
+// changed for every row. A search or other filter goes through RecordFilterModel over this model;
+// a list on screen is a ListPane over either.
+class RecordTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Roles every list understands; a screen's own roles start at FirstScreenRole.
+    enum Role : int {
+        IdRole = Qt::UserRole,  // the row's record id (QUuid), in every column
+        DetailRole,             // a second line under the row's text
+        BadgeRole,              // a short text at the row's trailing edge ("Owes ₵12.00", "Inactive")
+        BadgeColorRole,         // the badge's colour (QColor); none draws it in the caption's shade
+        FirstScreenRole = Qt::UserRole + 16,
+    };
+
+    // What a cell shows in a role; an invalid QVariant for nothing. Never called with IdRole.
+    using Cells = std::function<QVariant(const Record& record, int column, int role)>;
+    template <class T> static Cells cells(std::function<QVariant(const T&, int column, int role)> typed)
+    {
+        return [typed = std::move(typed)](const Record& r, int column, int role) { return typed(static_cast<const T&>(r), column, role); };
+    }
+
+    explicit RecordTableModel(Cells cells, QObject* parent = nullptr);
+    ~RecordTableModel() override;
+
+    // Column titles; their number is the number of columns.
+    void setHeaders(const QStringList& headers);
+    // The roles compared to find the rows that changed (display, detail, badge and its colour by
+    // default).
+    void setComparedRoles(QList<int> roles);
+    // Roles read only where drawn, announced changed for every row on each setRecords().
+    void setLiveRoles(QList<int> roles);
+
+    // Shows these records in this order, changing the rows in place. A record listed twice shows
+    // once, where it is first listed.
+    template <class T> void setRecords(const std::vector<T*>& records)
+    {
+        std::vector<Entry> entries;
+        entries.reserve(records.size());
+        for (T* r : records)
+            entries.push_back({r->id(), r});
+        setEntries(std::move(entries));
+    }
+    struct Entry {
+        QUuid id;
+        Record* record;
+    };
+    void setEntries(std::vector<Entry> entries);
+
+    // -1 when the record is not listed.
+    int rowOf(const QUuid& id) const;
+    QModelIndex indexOf(const QUuid& id, int column = 0) const;
+    QUuid idAt(int row) const;
+    // None outside the rows.
+    Record* recordAt(int row) const;
+    template <class T> T* at(int row) const { return static_cast<T*>(recordAt(row)); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    struct Row {
+        QUuid id;
+        Record* record;
+        QList<QVariant> shown;  // the compared roles as last announced
+        bool fresh;             // inserted by the running setEntries()
+    };
+
+    QList<QVariant> shownOf(const Record& record) const;
+    void removeRowsNotIn(const QHash<QUuid, int>& wanted);
+    void placeRows(const std::vector<Entry>& wanted, const QHash<QUuid, int>& wantedRow);
+    void announceChanges();
+    void reindex(int from, int to);
+
+    Cells m_cells;
+    QStringList m_headers;
+    QList<int> m_compared;
+    QList<int> m_live;
+    std::vector<Row> m_rows;
+    QHash<QUuid, int> m_rowOf;
+};
