@@ -1,19 +1,100 @@
 #include "Components/ListPane.h"
 
 #include "Components/EmptyStateView.h"
+#include "ViewModels/RecordFilterModel.h"
+#include "ViewModels/RecordTableModel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListView>
 #include <QListWidget>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kListPaneIdRole = Qt::UserRole + 1;
+
+constexpr int kListPaneIdRole = RecordTableModel::IdRole;
+
+// The row of the record in the model, by its id.
+QModelIndex listPaneRowOf(const QAbstractItemModel* model, const QUuid& id)
+{
+    int row = -1;
+    if (auto* rows = qobject_cast<const RecordTableModel*>(model))
+        row = rows->rowOf(id);
+    else if (auto* shown = qobject_cast<const RecordFilterModel*>(model))
+        row = shown->rowOf(id);
+    else
+        for (int r = 0; r < model->rowCount() && row < 0; ++r)
+            if (model->index(r, 0).data(kListPaneIdRole).toUuid() == id)
+                row = r;
+    return row < 0 ? QModelIndex() : model->index(row, 0);
+}
+
 } // namespace
 
-ListPane::ListPane(EmptyStateView* placeholder, const QString& listName, QWidget* parent) : QWidget(parent), m_placeholder(placeholder)
+ListPane::ListPane(QAbstractItemModel* model, EmptyStateView* placeholder, const QString& listName, QWidget* parent, Shape shape)
+    : QWidget(parent)
 {
+    QAbstractItemView* view = nullptr;
+    if (shape == Shape::Table) {
+        auto* table = new QTableView;
+        table->verticalHeader()->hide();
+        table->horizontalHeader()->setStretchLastSection(true);
+        table->setShowGrid(false);
+        table->setWordWrap(false);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view = table;
+    } else {
+        auto* list = new QListView;
+        list->setUniformItemSizes(true);
+        view = list;
+    }
+    view->setObjectName(listName);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    build(placeholder, view);
+
+    // Heard before the view and its selection model hear them: what they select while rows come
+    // and go (the next row after a removed current one) is nobody's choice.
+    auto starts = [this] { ++m_rowsChanging; };
+    connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, starts);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, starts);
+    connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, starts);
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, starts);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, starts);
+    view->setModel(model);
+    // Heard after them: the selected record's row is selected again, or none.
+    auto ends = [this] {
+        if (m_rowsChanging > 0 && --m_rowsChanging == 0)
+            followRows();
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, this, ends);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, ends);
+    connect(model, &QAbstractItemModel::rowsMoved, this, ends);
+    connect(model, &QAbstractItemModel::layoutChanged, this, ends);
+    connect(model, &QAbstractItemModel::modelReset, this, ends);
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListPane::onSelectionChanged);
+    showPlaceholderWhenEmpty();
+}
+
+ListPane::ListPane(EmptyStateView* placeholder, const QString& listName, QWidget* parent) : QWidget(parent)
+{
+    m_widgetList = new QListWidget;
+    m_widgetList->setObjectName(listName);
+    m_widgetList->setSelectionMode(QAbstractItemView::SingleSelection);
+    build(placeholder, m_widgetList);
+    connect(m_widgetList, &QListWidget::itemSelectionChanged, this, [this] {
+        const auto picked = m_widgetList->selectedItems();
+        if (!m_syncing && !picked.isEmpty())
+            emit chosen(picked.front()->data(kListPaneIdRole).toUuid());
+    });
+}
+
+void ListPane::build(EmptyStateView* placeholder, QAbstractItemView* view)
+{
+    m_placeholder = placeholder;
+    m_view = view;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -25,20 +106,12 @@ ListPane::ListPane(EmptyStateView* placeholder, const QString& listName, QWidget
     divider->setFrameShadow(QFrame::Sunken);
     m_stack = new QStackedWidget(this);
     m_placeholder->setParent(m_stack);
-    m_list = new QListWidget(m_stack);
-    m_list->setObjectName(listName);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setParent(m_stack);
     m_stack->addWidget(m_placeholder);
-    m_stack->addWidget(m_list);
+    m_stack->addWidget(m_view);
     m_stack->setCurrentWidget(m_placeholder);
     column->addWidget(divider);
     column->addWidget(m_stack, 1);
-
-    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
-        const auto picked = m_list->selectedItems();
-        if (!m_syncing && !picked.isEmpty())
-            emit chosen(picked.front()->data(kListPaneIdRole).toUuid());
-    });
 }
 
 QBoxLayout* ListPane::addHeaderRow(int bottom)
@@ -49,10 +122,76 @@ QBoxLayout* ListPane::addHeaderRow(int bottom)
     return row;
 }
 
+void ListPane::select(const std::optional<QUuid>& id)
+{
+    // Another record is brought into sight; the same one again (after a refresh) leaves the list
+    // scrolled where the person left it.
+    const bool another = id != m_selectedID;
+    m_selectedID = id;
+    if (!m_widgetList) {
+        showRow(another);
+        return;
+    }
+    m_syncing = true;
+    QListWidgetItem* current = nullptr;
+    for (int i = 0; id && i < m_widgetList->count(); ++i)
+        if (m_widgetList->item(i)->data(kListPaneIdRole).toUuid() == *id)
+            current = m_widgetList->item(i);
+    if (current)
+        m_widgetList->setCurrentItem(current);
+    else
+        m_widgetList->clearSelection();
+    m_syncing = false;
+}
+
+void ListPane::onSelectionChanged()
+{
+    if (m_syncing || m_rowsChanging > 0)
+        return;
+    const QModelIndexList picked = m_view->selectionModel()->selectedIndexes();
+    if (picked.isEmpty())
+        return;
+    const QUuid id = picked.front().data(kListPaneIdRole).toUuid();
+    if (m_selectedID == id)
+        return;
+    m_selectedID = id;
+    emit chosen(id);
+}
+
+void ListPane::followRows()
+{
+    showRow(false);
+    showPlaceholderWhenEmpty();
+}
+
+void ListPane::showRow(bool bringIntoSight)
+{
+    QItemSelectionModel* selection = m_view->selectionModel();
+    const QModelIndex row = m_selectedID ? listPaneRowOf(m_view->model(), *m_selectedID) : QModelIndex();
+    m_syncing = true;
+    const bool scrolls = m_view->hasAutoScroll();
+    m_view->setAutoScroll(bringIntoSight);
+    if (row.isValid()) {
+        if (selection->currentIndex().row() != row.row() || !selection->isRowSelected(row.row()))
+            selection->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (bringIntoSight)
+            m_view->scrollTo(row);
+    } else {
+        selection->clear();
+    }
+    m_view->setAutoScroll(scrolls);
+    m_syncing = false;
+}
+
+void ListPane::showPlaceholderWhenEmpty()
+{
+    m_stack->setCurrentWidget(m_view->model()->rowCount() == 0 ? static_cast<QWidget*>(m_placeholder) : m_view);
+}
+
 void ListPane::clear()
 {
     m_syncing = true;
-    m_list->clear();
+    m_widgetList->clear();
     m_syncing = false;
 }
 
@@ -61,26 +200,12 @@ void ListPane::addRow(QWidget* row, const QUuid& id, const QString& accessibleNa
     auto* item = new QListWidgetItem;
     item->setData(kListPaneIdRole, id);
     item->setData(Qt::AccessibleTextRole, accessibleName);
-    row->setParent(m_list);
+    row->setParent(m_widgetList);
     item->setSizeHint(row->sizeHint());
     m_syncing = true;
-    m_list->addItem(item);
-    m_list->setItemWidget(item, row);
+    m_widgetList->addItem(item);
+    m_widgetList->setItemWidget(item, row);
     m_syncing = false;
 }
 
-void ListPane::finishRows() { m_stack->setCurrentWidget(m_list->count() == 0 ? static_cast<QWidget*>(m_placeholder) : m_list); }
-
-void ListPane::select(const std::optional<QUuid>& id)
-{
-    m_syncing = true;
-    QListWidgetItem* current = nullptr;
-    for (int i = 0; id && i < m_list->count(); ++i)
-        if (m_list->item(i)->data(kListPaneIdRole).toUuid() == *id)
-            current = m_list->item(i);
-    if (current)
-        m_list->setCurrentItem(current);
-    else
-        m_list->clearSelection();
-    m_syncing = false;
-}
+void ListPane::finishRows() { m_stack->setCurrentWidget(m_widgetList->count() == 0 ? static_cast<QWidget*>(m_placeholder) : m_widgetList); }

@@ -5,37 +5,80 @@
 #include <optional>
 
 class EmptyStateView;
+class QAbstractItemModel;
+class QAbstractItemView;
 class QBoxLayout;
 class QListWidget;
 class QStackedWidget;
 
-// The left pane of a list-and-detail screen: a header row the screen fills, a divider, and the
-// list of records or, while it has no rows, a placeholder. Rows carry their record's id; the
-// selection is set by id, and only a person's choice is announced.
+// The left pane of a list-and-detail screen: header rows the screen fills, a divider, and the
+// list of records or, while it shows no row, a placeholder.
+//
+// The list shows a model whose rows carry their record's id in RecordTableModel::IdRole — the
+// view model's RecordTableModel, or a RecordFilterModel over it — drawn by a delegate
+// (RecordRowDelegate for a name over a second line with a badge, or a screen's own
+// PaintedRowDelegate). Because the model changes rows in place, a refresh keeps the selection and
+// the scroll position:
+//
+//     m_listPane = new ListPane(vm->listModel(), noSuppliers, QStringLiteral("supplierList"), split);
+//     m_listPane->view()->setItemDelegate(new RecordRowDelegate(m_listPane->view()));
+//     connect(m_listPane, &ListPane::chosen, vm, &SuppliersViewModel::select);   // a person's choice
+//     connect(vm, &SuppliersViewModel::selectionChanged, ... m_listPane->select(vm->selectedID()));
+//
+// The selection is set by id and follows the rows through inserts, moves and filtering; a row
+// that leaves the list takes the selection with it without choosing another. Only a person's
+// choice (a click, the arrow keys) is announced. Shape::Table shows the model's columns with
+// their headers instead of one column of rows.
+//
+// The older path — rows as widgets in a QListWidget, rebuilt with clear(), addRow() and
+// finishRows() — is kept for the appointment book until it lists from a model; it goes then.
 class ListPane : public QWidget {
     Q_OBJECT
 public:
+    enum class Shape { List, Table };
+
+    ListPane(QAbstractItemModel* model, EmptyStateView* placeholder, const QString& listName, QWidget* parent = nullptr,
+             Shape shape = Shape::List);
+    // The older path (a QListWidget of row widgets).
     ListPane(EmptyStateView* placeholder, const QString& listName, QWidget* parent = nullptr);
 
     // A new row above the divider, 12 points in from the sides and the top, `bottom` from below.
     QBoxLayout* addHeaderRow(int bottom = 12);
-    QListWidget* list() const { return m_list; }
+    // The list (a QListView, a QTableView, or the older path's QListWidget).
+    QAbstractItemView* view() const { return m_view; }
 
-    // Empties the list; rows are then added in order and the selection set again.
+    // Selects the row of the record and brings it into sight, or selects none when the record is
+    // not listed; the record's row is selected again whenever it comes back into the list.
+    void select(const std::optional<QUuid>& id);
+    const std::optional<QUuid>& selectedID() const { return m_selectedID; }
+
+    // The older path only: empties the list; rows are then added in order and the selection set
+    // again.
     void clear();
     void addRow(QWidget* row, const QUuid& id, const QString& accessibleName);
     // Shows the placeholder when no row was added.
     void finishRows();
-    // Selects the row of the record, or none when it is not listed.
-    void select(const std::optional<QUuid>& id);
 
 signals:
     void chosen(const QUuid& id);
 
 private:
-    QBoxLayout* m_top;
-    QStackedWidget* m_stack;
-    EmptyStateView* m_placeholder;
-    QListWidget* m_list;
+    void build(EmptyStateView* placeholder, QAbstractItemView* view);
+    void watchModel(QAbstractItemModel* model);
+    void onSelectionChanged();
+    // After the model changed its rows: the selected record's row selected again, none when gone.
+    void followRows();
+    void showRow(bool bringIntoSight);
+    void showPlaceholderWhenEmpty();
+
+    QBoxLayout* m_top = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    EmptyStateView* m_placeholder = nullptr;
+    QAbstractItemView* m_view = nullptr;
+    QListWidget* m_widgetList = nullptr;  // the older path
+    std::optional<QUuid> m_selectedID;
+    // Set while the pane itself selects, and while the model moves rows: the selection model's
+    // own changes then are nobody's choice.
     bool m_syncing = false;
+    int m_rowsChanging = 0;
 };
