@@ -4,6 +4,7 @@
 #include "Models/Customer.h"
 #include "Models/CustomerPayment.h"
 #include "Models/LoyaltyEntry.h"
+#include "Models/Payment.h"
 #include "Models/Sale.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/ReadScope.h"
@@ -19,8 +20,10 @@
 #include "Utilities/DateHelpers.h"
 #include "Utilities/DecimalInput.h"
 #include "Utilities/LocaleNumber.h"
+#include "Utilities/Palette.h"
 #include "Utilities/Rounding.h"
 #include "Utilities/TextCase.h"
+#include "ViewModels/RecordTableModel.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -32,79 +35,61 @@ constexpr double kOwedTolerance = 0.005;
 
 } // namespace
 
+template class ListDetailOf<Customer>;
+
 CustomersViewModel::CustomersViewModel(AppEnvironment* environment, SessionStore* session, QObject* parent)
-    : QObject(parent), m_environment(environment), m_session(session)
+    // Sales, payments and points entries change what the rows and the detail show.
+    : ListDetailOf<Customer>(environment,
+                             {Customer::entityDescriptor().name, Sale::entityDescriptor().name, Payment::entityDescriptor().name,
+                              CustomerPayment::entityDescriptor().name, LoyaltyEntry::entityDescriptor().name},
+                             parent),
+      m_session(session)
 {
-    if (m_environment)
-        m_reads = std::make_unique<ReadScope>(m_environment->modelContext());
+    if (environment)
+        m_reads = std::make_unique<ReadScope>(environment->modelContext());
+    rows().setComparedRoles({Qt::DisplayRole, RecordTableModel::DetailRole});
+    rows().setLiveRoles({RecordTableModel::BadgeRole, RecordTableModel::BadgeColorRole});
     refresh();
 }
 
 CustomersViewModel::~CustomersViewModel() = default;
 
-void CustomersViewModel::refresh()
+std::vector<Customer*> CustomersViewModel::fetch(ModelContext& context)
 {
-    m_customers.clear();
-    if (m_environment) {
-        try {
-            m_customers = m_environment->modelContext().fetch<Customer>(
-                FetchDescriptor<Customer>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
-        } catch (const StoreError& e) {
-            setError(e.message());
-        }
+    return context.fetch<Customer>(FetchDescriptor<Customer>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
+}
+
+bool CustomersViewModel::matches(const Customer& c, const QString& search) const
+{
+    return search.isEmpty() || TextCase::containsIgnoringCase(c.name(), search) || c.phone().contains(search)
+        || TextCase::containsIgnoringCase(c.email(), search);
+}
+
+QVariant CustomersViewModel::cell(const Customer& c, int, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return c.name();
+    case RecordTableModel::DetailRole: return rowDetail(c);
+    case RecordTableModel::BadgeRole: return owesBadge(c);
+    case RecordTableModel::BadgeColorRole: return Palette::warning();
+    default: return {};
     }
-    emit listChanged();
-    emit selectionChanged();
 }
 
-void CustomersViewModel::setSearchText(const QString& text)
+void CustomersViewModel::selectionMoved()
 {
-    if (m_searchText == text)
-        return;
-    m_searchText = text;
-    emit listChanged();
-}
-
-std::vector<Customer*> CustomersViewModel::filtered() const
-{
-    if (m_searchText.isEmpty())
-        return m_customers;
-    std::vector<Customer*> out;
-    std::copy_if(m_customers.begin(), m_customers.end(), std::back_inserter(out), [this](const Customer* c) {
-        return TextCase::containsIgnoringCase(c->name(), m_searchText) || c->phone().contains(m_searchText)
-            || TextCase::containsIgnoringCase(c->email(), m_searchText);
-    });
-    return out;
-}
-
-void CustomersViewModel::select(const QUuid& id)
-{
-    if (m_selectedCustomerID == id)
-        return;
-    // A fit address typed into the detail stays with its record, as the other fields' edits do.
-    takeTypedEmail();
-    m_typedEmail.reset();
-    m_selectedCustomerID = id;
     if (m_reads)
         m_reads->release();
-    emit selectionChanged();
-}
-
-Customer* CustomersViewModel::selected() const
-{
-    if (m_selectedCustomerID.isNull())
-        return nullptr;
-    auto it = std::find_if(m_customers.begin(), m_customers.end(), [this](const Customer* c) { return c->id() == m_selectedCustomerID; });
-    return it == m_customers.end() ? nullptr : *it;
 }
 
 double CustomersViewModel::balance(const Customer& customer)
 {
-    if (!m_environment)
+    if (!environment())
         return 0;
     try {
         const ReadScope::Active reading(*m_reads);
-        return m_environment->accountsService().balance(customer);
+        return environment()->accountsService().balance(customer);
     } catch (const StoreError& e) {
         setError(e.message());
         return 0;
@@ -122,53 +107,22 @@ QString CustomersViewModel::rowDetail(const Customer& customer)
     return customer.phone().isEmpty() ? customer.email() : customer.phone();
 }
 
-void CustomersViewModel::setError(const QString& message)
+std::function<void()> CustomersViewModel::keepFields(Customer& c) const
 {
-    if (m_errorMessage == message)
-        return;
-    m_errorMessage = message;
-    emit errorChanged();
+    return [&c, name = c.name(), phone = c.phone(), email = c.email(), address = c.address(), allowCredit = c.allowCredit(),
+            creditLimit = c.creditLimit()] {
+        c.setName(name);
+        c.setPhone(phone);
+        c.setEmail(email);
+        c.setAddress(address);
+        c.setAllowCredit(allowCredit);
+        c.setCreditLimit(creditLimit);
+    };
 }
 
-void CustomersViewModel::newCustomer()
+QUuid CustomersViewModel::createRecord(ModelContext& context)
 {
-    if (!m_environment)
-        return;
-    ModelContext& context = m_environment->modelContext();
-    UnitOfWork unit(context);
-    auto* created = context.create<Customer>(QStringLiteral("New Customer"), QString(), QString(), QString(), qint64(0));
-    try {
-        unit.commit();
-    } catch (const StoreError& e) {
-        // Only the new record goes; the detail's unsaved edits stay as typed.
-        setError(e.message());
-        return;
-    }
-    setError(QString());
-    refresh();
-    select(created->id());
-}
-
-template <class F> void CustomersViewModel::edit(F&& change, bool saveNow)
-{
-    Customer* c = selected();
-    if (!c)
-        return;
-    m_edits.remember(c, [c]() -> std::function<void()> {
-        return [c, name = c->name(), phone = c->phone(), email = c->email(), address = c->address(), allowCredit = c->allowCredit(),
-                creditLimit = c->creditLimit()] {
-            c->setName(name);
-            c->setPhone(phone);
-            c->setEmail(email);
-            c->setAddress(address);
-            c->setAllowCredit(allowCredit);
-            c->setCreditLimit(creditLimit);
-        };
-    });
-    change(*c);
-    if (saveNow)
-        save();
-    emit listChanged();
+    return context.create<Customer>(QStringLiteral("New Customer"), QString(), QString(), QString(), qint64(0))->id();
 }
 
 void CustomersViewModel::setName(const QString& text)
@@ -186,11 +140,12 @@ void CustomersViewModel::setEmail(const QString& text)
     if (!selected())
         return;
     m_typedEmail.type(text);
-    if (m_errorMessage == TypedEmail::message() && !m_typedEmail.isRefused())
-        setError(QString());
+    recheckError();
 }
 
-void CustomersViewModel::takeTypedEmail()
+QString CustomersViewModel::checkBeforeSave() const { return m_typedEmail.isRefused() ? TypedEmail::message() : QString(); }
+
+void CustomersViewModel::takeHeldText()
 {
     if (const std::optional<QString> email = m_typedEmail.accepted())
         edit([&](Customer& c) { c.setEmail(*email); }, false);
@@ -230,8 +185,8 @@ bool CustomersViewModel::commitCreditLimitText(const QString& text)
     const std::optional<double> limit = typed.value;
     if (typed.isGroupedThousands())
         setError(DecimalInput::groupedThousandsMessage());
-    else if (m_errorMessage == DecimalInput::groupedThousandsMessage())
-        setError(QString());
+    else if (errorMessage() == DecimalInput::groupedThousandsMessage())
+        clearError();
     // A negative limit would read as "no limit" and let the customer buy without one.
     if (!limit || *limit < 0) {
         emit selectionChanged();  // the field shows the limit it has again
@@ -241,62 +196,15 @@ bool CustomersViewModel::commitCreditLimitText(const QString& text)
     return true;
 }
 
-bool CustomersViewModel::save()
+void CustomersViewModel::deleteRecord(ModelContext& context, Record& record)
 {
-    if (!m_environment)
-        return true;
-    // A text that is no plain address never reaches the store (nor a mail program later).
-    if (m_typedEmail.isRefused()) {
-        setError(TypedEmail::message());
-        return false;
-    }
-    takeTypedEmail();
-    try {
-        // A failed save puts back only this screen's edits; the record shows what the store holds.
-        m_edits.save(m_environment->modelContext());
-    } catch (const StoreError& e) {
-        setError(e.message());
-        refresh();
-        return false;
-    }
-    m_typedEmail.reset();
-    setError(QString());
-    return true;
-}
-
-void CustomersViewModel::saveAndClose()
-{
-    if (save())
-        closeDetail();
-}
-
-void CustomersViewModel::closeDetail() { select(QUuid()); }
-
-void CustomersViewModel::deleteSelected()
-{
-    Customer* c = selected();
-    if (!c || !m_environment)
-        return;
-    ModelContext& context = m_environment->modelContext();
-    UnitOfWork unit(context);
-    try {
-        // The payments and points entries outlive the customer, attached to no one.
-        for (CustomerPayment* p : context.fetch<CustomerPayment>(FetchDescriptor<CustomerPayment>{}.where(QStringLiteral("customer"), Value(c))))
-            p->setCustomer(nullptr);
-        for (LoyaltyEntry* e : context.fetch<LoyaltyEntry>(FetchDescriptor<LoyaltyEntry>{}.where(QStringLiteral("customer"), Value(c))))
-            e->setCustomer(nullptr);
-        context.remove(c);
-        unit.commit();
-    } catch (const StoreError& e) {
-        unit.rollback();
-        setError(e.message());
-        refresh();
-        return;
-    }
-    m_edits.forget(c);
-    setError(QString());
-    select(QUuid());
-    refresh();
+    auto* c = static_cast<Customer*>(&record);
+    // The payments and points entries outlive the customer, attached to no one.
+    for (CustomerPayment* p : context.fetch<CustomerPayment>(FetchDescriptor<CustomerPayment>{}.where(QStringLiteral("customer"), Value(c))))
+        p->setCustomer(nullptr);
+    for (LoyaltyEntry* e : context.fetch<LoyaltyEntry>(FetchDescriptor<LoyaltyEntry>{}.where(QStringLiteral("customer"), Value(c))))
+        e->setCustomer(nullptr);
+    context.remove(c);
 }
 
 QString CustomersViewModel::pointsBalanceText() const
@@ -329,16 +237,16 @@ bool CustomersViewModel::balanceIsOwed()
     return c && balance(*c) > kOwedTolerance;
 }
 
-bool CustomersViewModel::canReceivePayment() { return m_environment && balanceIsOwed(); }
+bool CustomersViewModel::canReceivePayment() { return environment() && balanceIsOwed(); }
 
 bool CustomersViewModel::canExportStatement()
 {
     const Customer* c = selected();
-    if (!c || !m_environment)
+    if (!c || !environment())
         return false;
     try {
         const ReadScope::Active reading(*m_reads);
-        return !m_environment->accountsService().ledger(*c).empty();
+        return !environment()->accountsService().ledger(*c).empty();
     } catch (const StoreError& e) {
         setError(e.message());
         return false;
@@ -348,12 +256,12 @@ bool CustomersViewModel::canExportStatement()
 std::vector<AccountEntry> CustomersViewModel::accountHistory()
 {
     const Customer* c = selected();
-    if (!c || !m_environment)
+    if (!c || !environment())
         return {};
     std::vector<AccountEntry> ledger;
     try {
         const ReadScope::Active reading(*m_reads);
-        ledger = m_environment->accountsService().ledger(*c);
+        ledger = environment()->accountsService().ledger(*c);
     } catch (const StoreError& e) {
         setError(e.message());
         return {};
@@ -367,10 +275,10 @@ std::vector<AccountEntry> CustomersViewModel::accountHistory()
 std::vector<LoyaltyEntry*> CustomersViewModel::pointsHistory()
 {
     const Customer* c = selected();
-    if (!c || !m_environment)
+    if (!c || !environment())
         return {};
     const ReadScope::Active reading(*m_reads);
-    std::vector<LoyaltyEntry*> entries = LoyaltyService(m_environment->modelContext()).history(*c);
+    std::vector<LoyaltyEntry*> entries = LoyaltyService(environment()->modelContext()).history(*c);
     if (entries.size() > kCustomerDetailRows)
         entries.resize(kCustomerDetailRows);
     return entries;
@@ -403,7 +311,7 @@ QString CustomersViewModel::deleteMessage()
     if (!c)
         return QString();
     const double owed = balance(*c);
-    if (m_environment && owed > kOwedTolerance)
+    if (environment() && owed > kOwedTolerance)
         return c->name() + QStringLiteral(" still owes ") + Currency::format(owed)
             + QStringLiteral(". Deleting removes the account — record their payment first if you can.");
     qint64 saleCount = 0;
@@ -425,17 +333,17 @@ PDFTableDocument CustomersViewModel::statementDocument()
     PDFTableDocument document;
     document.title = QStringLiteral("Statement");
     const Customer* c = selected();
-    if (c && m_environment) {
+    if (c && environment()) {
         const ReadScope::Active reading(*m_reads);
-        const AccountStatement statement = m_environment->accountsService().statement(*c);
+        const AccountStatement statement = environment()->accountsService().statement(*c);
         document.title = statement.title;
         document.headers = statement.headers;
         document.rows = statement.rows;
     }
     const QString period = QStringLiteral("Statement date: ") + DateHelpers::longDate(Clock::now());
     std::optional<MarketInfo> market;
-    if (m_environment)
-        market = m_environment->marketRegistry().activeMarket();
+    if (environment())
+        market = environment()->marketRegistry().activeMarket();
     document.heading = ReportHeading::current(m_session ? m_session->settings() : nullptr, period, market);
     return document;
 }

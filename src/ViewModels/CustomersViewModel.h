@@ -1,12 +1,11 @@
 #pragma once
 
+#include "ViewModels/ListDetailViewModel.h"
 #include "ViewModels/TypedEmail.h"
-#include "ViewModels/UnsavedEdits.h"
 
 #include "Services/AccountEntry.h"
 #include "Services/PDFTableDocument.h"
 
-#include <QObject>
 #include <QString>
 #include <QUuid>
 #include <map>
@@ -21,31 +20,23 @@ class ReadScope;
 class Sale;
 class SessionStore;
 
+extern template class ListDetailOf<Customer>;
+
 // The customers screen and the selected customer's detail: every customer by name, a search, a
 // new customer with one click, the detail's contact and credit fields edited in place, the
 // account's balance and history, the statement, the points and the purchases, and deleting.
 // Edits are saved on Return, on a change of Allow Credit and with Save; a failed save, new
 // customer or delete is shown and undoes only this screen's own changes.
-class CustomersViewModel : public QObject {
+class CustomersViewModel : public ListDetailOf<Customer> {
     Q_OBJECT
 public:
     CustomersViewModel(AppEnvironment* environment, SessionStore* session, QObject* parent = nullptr);
     ~CustomersViewModel() override;
 
-    // Reads the customers again (by name).
-    void refresh();
-    const std::vector<Customer*>& customers() const { return m_customers; }
-
-    const QString& searchText() const { return m_searchText; }
-    void setSearchText(const QString& text);
-    // Name or e-mail containing the search ignoring case, or the phone containing it as typed;
-    // the search is not trimmed.
-    std::vector<Customer*> filtered() const;
-
-    const QUuid& selectedCustomerID() const { return m_selectedCustomerID; }
-    void select(const QUuid& id);
-    // Looked up among all customers, so a search does not hide it; none when gone.
-    Customer* selected() const;
+    // By name.
+    const std::vector<Customer*>& customers() const { return records(); }
+    // Null when none is selected.
+    QUuid selectedCustomerID() const { return selectedID().value_or(QUuid()); }
 
     // What the customer owes on account (0 without the environment, or when it cannot be read).
     double balance(const Customer& customer);
@@ -55,7 +46,7 @@ public:
     static QString rowDetail(const Customer& customer);
 
     // A saved customer named "New Customer", selected.
-    void newCustomer();
+    void newCustomer() { addNew(); }
 
     // The detail's fields write into the selected customer; Allow Credit saves at once, the
     // others with the next save.
@@ -73,14 +64,6 @@ public:
     // Reads the typed limit; text that is not a number of money (or is negative) leaves the limit
     // as it was. Returns whether it was taken.
     bool commitCreditLimitText(const QString& text);
-    // Saves the pending edits; true when saved.
-    bool save();
-    // Save, then close the detail when it was saved.
-    void saveAndClose();
-    void closeDetail();
-    // Detaches the selected customer's account payments and loyalty entries (read by owner),
-    // deletes the customer (its sales lose it) and closes the detail.
-    void deleteSelected();
 
     // The selected customer's detail, worked out afresh on each call.
     QString pointsBalanceText() const;
@@ -108,29 +91,28 @@ public:
     static QString accountMovementText(const AccountEntry& entry);
     static QString pointsText(const LoyaltyEntry& entry);
 
-    // The last failure's message; empty otherwise.
-    const QString& errorMessage() const { return m_errorMessage; }
-
-signals:
-    void listChanged();
-    void selectionChanged();
-    void errorChanged();
+protected:
+    std::vector<Customer*> fetch(ModelContext& context) override;
+    // Name or e-mail containing the search ignoring case, or the phone containing it as typed;
+    // the search is not trimmed.
+    bool matches(const Customer& customer, const QString& search) const override;
+    // The owes badge is read only for the rows drawn.
+    QVariant cell(const Customer& customer, int column, int role) override;
+    std::function<void()> keepFields(Customer& customer) const override;
+    QUuid createRecord(ModelContext& context) override;
+    // Detaches the customer's account payments and loyalty entries (read by owner); its sales
+    // lose it.
+    void deleteRecord(ModelContext& context, Record& customer) override;
+    void selectionMoved() override;
+    // A text that is no plain address never reaches the store (nor a mail program later).
+    QString checkBeforeSave() const override;
+    void takeHeldText() override;
+    void forgetHeldText() override { m_typedEmail.reset(); }
 
 private:
-    void setError(const QString& message);
-    template <class F> void edit(F&& change, bool saveNow);
-    // Puts a fit typed address into the selected record, as an unsaved edit.
-    void takeTypedEmail();
-
-    AppEnvironment* m_environment;
     SessionStore* m_session;
+    TypedEmail m_typedEmail;
     // What the rows and the detail read of the customers' history (sales, payments, points),
     // given back when another customer is chosen; the rows read theirs again as they are drawn.
     std::unique_ptr<ReadScope> m_reads;
-    std::vector<Customer*> m_customers;
-    QString m_searchText;
-    QUuid m_selectedCustomerID;
-    UnsavedEdits m_edits;
-    TypedEmail m_typedEmail;
-    QString m_errorMessage;
 };

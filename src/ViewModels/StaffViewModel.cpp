@@ -1,6 +1,7 @@
 #include "ViewModels/StaffViewModel.h"
 
 #include "Models/Sale.h"
+#include "Models/SaleItem.h"
 #include "Models/Staff.h"
 #include "Persistence/ReadScope.h"
 #include "Services/AppEnvironment.h"
@@ -10,39 +11,41 @@
 #include "Utilities/DateHelpers.h"
 #include "Utilities/LocaleNumber.h"
 #include "Utilities/TextCase.h"
+#include "ViewModels/RecordTableModel.h"
 
 #include <algorithm>
 
-StaffViewModel::StaffViewModel(AppEnvironment* environment, QObject* parent) : QObject(parent), m_environment(environment)
+template class ListDetailOf<StaffMember>;
+
+StaffViewModel::StaffViewModel(AppEnvironment* environment, QObject* parent)
+    : ListDetailOf<StaffMember>(environment,
+                                {StaffMember::entityDescriptor().name, Appointment::entityDescriptor().name, Sale::entityDescriptor().name,
+                                 SaleItem::entityDescriptor().name},
+                                parent)
 {
     refresh();
 }
 
 StaffViewModel::~StaffViewModel() = default;
 
-void StaffViewModel::refresh(bool sales)
+std::vector<StaffMember*> StaffViewModel::fetch(ModelContext& context)
 {
-    m_staff.clear();
-    m_appointments.clear();
-    if (m_environment) {
-        ModelContext& context = m_environment->modelContext();
-        try {
-            m_staff = context.fetch<StaffMember>(FetchDescriptor<StaffMember>{}.sortedBy(SortField::asc(QStringLiteral("name"))));
-            m_appointments = context.fetch<Appointment>();
-            if (sales || !m_history)
-                readThisMonth();
-        } catch (const StoreError& e) {
-            setError(e.message());
-        }
-    }
-    emit listChanged();
-    emit selectionChanged();
+    return context.fetch<StaffMember>(FetchDescriptor<StaffMember>{}.sortedBy(SortField::asc(QStringLiteral("name"))));
 }
 
-void StaffViewModel::readThisMonth()
+void StaffViewModel::readMore(ModelContext& context, const QStringList& changed)
+{
+    m_appointments.clear();
+    m_appointments = context.fetch<Appointment>();
+    // A name typed saves at every key: this month's sales are read again only when they changed.
+    const bool salesChanged = changed.contains(Sale::entityDescriptor().name) || changed.contains(SaleItem::entityDescriptor().name);
+    if (salesChanged || !m_history)
+        readThisMonth(context);
+}
+
+void StaffViewModel::readThisMonth(ModelContext& context)
 {
     m_monthRows.clear();
-    ModelContext& context = m_environment->modelContext();
     const QDate today = Clock::now().toLocalTime().date();
     const QDate first(today.year(), today.month(), 1);
     // The new read is held before the last one is given back, so what both need stays.
@@ -53,39 +56,20 @@ void StaffViewModel::readThisMonth()
     m_monthRows = StaffService::commission(sales, first, today);
 }
 
-void StaffViewModel::setSearchText(const QString& text)
+bool StaffViewModel::matches(const StaffMember& m, const QString& search) const
 {
-    if (m_searchText == text)
-        return;
-    m_searchText = text;
-    emit listChanged();
+    return search.isEmpty() || TextCase::containsIgnoringCase(m.name(), search) || TextCase::contains(m.phone(), search);
 }
 
-std::vector<StaffMember*> StaffViewModel::filtered() const
+QVariant StaffViewModel::cell(const StaffMember& m, int, int role)
 {
-    if (m_searchText.isEmpty())
-        return m_staff;
-    std::vector<StaffMember*> out;
-    std::copy_if(m_staff.begin(), m_staff.end(), std::back_inserter(out), [this](const StaffMember* m) {
-        return TextCase::containsIgnoringCase(m->name(), m_searchText) || TextCase::contains(m->phone(), m_searchText);
-    });
-    return out;
-}
-
-void StaffViewModel::select(const std::optional<QUuid>& id)
-{
-    if (m_selectedID == id)
-        return;
-    m_selectedID = id;
-    emit selectionChanged();
-}
-
-StaffMember* StaffViewModel::selected() const
-{
-    if (!m_selectedID)
-        return nullptr;
-    auto it = std::find_if(m_staff.begin(), m_staff.end(), [this](const StaffMember* m) { return m->id() == *m_selectedID; });
-    return it == m_staff.end() ? nullptr : *it;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return m.name();
+    case RecordTableModel::DetailRole: return rowDetail(m);
+    case RecordTableModel::BadgeRole: return m.isActive() ? QString() : QStringLiteral("Inactive");
+    default: return {};
+    }
 }
 
 QString StaffViewModel::rowDetail(const StaffMember& member)
@@ -119,48 +103,15 @@ std::vector<Appointment*> StaffViewModel::upcoming(const StaffMember& member) co
 
 QString StaffViewModel::upcomingWhen(const Appointment& appointment) { return DateHelpers::abbreviatedDateTime(appointment.start()); }
 
-void StaffViewModel::setError(const QString& message)
+std::function<void()> StaffViewModel::keepFields(StaffMember& m) const
 {
-    if (m_errorMessage == message)
-        return;
-    m_errorMessage = message;
-    emit errorChanged();
-}
-
-bool StaffViewModel::save()
-{
-    if (!m_environment)
-        return true;
-    try {
-        m_edits.save(m_environment->modelContext());
-    } catch (const StoreError& e) {
-        // The records show what the store holds again.
-        setError(e.message());
-        refresh();
-        return false;
-    }
-    setError(QString());
-    return true;
-}
-
-template <class F> void StaffViewModel::edit(F&& change, bool saveNow)
-{
-    StaffMember* m = selected();
-    if (!m)
-        return;
-    m_edits.remember(m, [m]() -> std::function<void()> {
-        return [m, name = m->name(), phone = m->phone(), notes = m->notes(), rate = m->commissionRate(), active = m->isActive()] {
-            m->setName(name);
-            m->setPhone(phone);
-            m->setNotes(notes);
-            m->setCommissionRate(rate);
-            m->setIsActive(active);
-        };
-    });
-    change(*m);
-    if (saveNow)
-        save();
-    emit listChanged();
+    return [&m, name = m.name(), phone = m.phone(), notes = m.notes(), rate = m.commissionRate(), active = m.isActive()] {
+        m.setName(name);
+        m.setPhone(phone);
+        m.setNotes(notes);
+        m.setCommissionRate(rate);
+        m.setIsActive(active);
+    };
 }
 
 void StaffViewModel::setName(const QString& text)
@@ -196,47 +147,7 @@ void StaffViewModel::setCommissionText(const QString& text)
     emit selectionChanged();
 }
 
-void StaffViewModel::newMember()
+QUuid StaffViewModel::createRecord(ModelContext& context)
 {
-    if (!m_environment)
-        return;
-    ModelContext& context = m_environment->modelContext();
-    UnitOfWork unit(context);
-    StaffMember* created = context.create<StaffMember>(QStringLiteral("New Staff Member"), QString(), 0.0, true);
-    try {
-        unit.commit();
-    } catch (const StoreError& e) {
-        setError(e.message());
-        return;
-    }
-    setError(QString());
-    refresh();
-    select(created->id());
-}
-
-void StaffViewModel::saveAndClose()
-{
-    if (save())
-        select(std::nullopt);
-}
-
-void StaffViewModel::deleteSelected()
-{
-    StaffMember* m = selected();
-    if (!m || !m_environment)
-        return;
-    ModelContext& context = m_environment->modelContext();
-    UnitOfWork unit(context);
-    context.remove(m);
-    try {
-        unit.commit();
-    } catch (const StoreError& e) {
-        setError(e.message());
-        refresh();
-        return;
-    }
-    m_edits.forget(m);
-    setError(QString());
-    select(std::nullopt);
-    refresh();
+    return context.create<StaffMember>(QStringLiteral("New Staff Member"), QString(), 0.0, true)->id();
 }

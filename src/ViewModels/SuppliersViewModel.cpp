@@ -6,68 +6,43 @@
 #include "Services/AppEnvironment.h"
 #include "Utilities/LocalizedOrder.h"
 #include "Utilities/TextCase.h"
+#include "ViewModels/RecordTableModel.h"
 
 #include <algorithm>
 
-SuppliersViewModel::SuppliersViewModel(AppEnvironment* environment, QObject* parent) : QObject(parent), m_environment(environment)
+template class ListDetailOf<Supplier>;
+
+SuppliersViewModel::SuppliersViewModel(AppEnvironment* environment, QObject* parent)
+    : ListDetailOf<Supplier>(environment, {Supplier::entityDescriptor().name, Product::entityDescriptor().name}, parent)
 {
     refresh();
 }
 
-void SuppliersViewModel::refresh()
+std::vector<Supplier*> SuppliersViewModel::fetch(ModelContext& context)
 {
-    m_suppliers.clear();
+    return context.fetch<Supplier>(FetchDescriptor<Supplier>{}.sortedBy(SortField::asc(QStringLiteral("name"))));
+}
+
+void SuppliersViewModel::readMore(ModelContext& context, const QStringList&)
+{
     m_products.clear();
-    if (m_environment) {
-        try {
-            m_suppliers = m_environment->modelContext().fetch<Supplier>(
-                FetchDescriptor<Supplier>{}.sortedBy(SortField::asc(QStringLiteral("name"))));
-            m_products = m_environment->modelContext().fetch<Product>();
-        } catch (const StoreError& e) {
-            setError(e.message());
-        }
+    m_products = context.fetch<Product>();
+}
+
+bool SuppliersViewModel::matches(const Supplier& s, const QString& search) const
+{
+    return search.isEmpty() || TextCase::containsIgnoringCase(s.name(), search) || TextCase::contains(s.phone(), search)
+        || TextCase::containsIgnoringCase(s.email(), search);
+}
+
+QVariant SuppliersViewModel::cell(const Supplier& s, int, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return s.name();
+    case RecordTableModel::DetailRole: return rowDetail(s);
+    default: return {};
     }
-    emit listChanged();
-    emit selectionChanged();
-}
-
-void SuppliersViewModel::setSearchText(const QString& text)
-{
-    if (m_searchText == text)
-        return;
-    m_searchText = text;
-    emit listChanged();
-}
-
-std::vector<Supplier*> SuppliersViewModel::filtered() const
-{
-    if (m_searchText.isEmpty())
-        return m_suppliers;
-    std::vector<Supplier*> out;
-    std::copy_if(m_suppliers.begin(), m_suppliers.end(), std::back_inserter(out), [this](const Supplier* s) {
-        return TextCase::containsIgnoringCase(s->name(), m_searchText) || TextCase::contains(s->phone(), m_searchText)
-            || TextCase::containsIgnoringCase(s->email(), m_searchText);
-    });
-    return out;
-}
-
-void SuppliersViewModel::select(const QUuid& id)
-{
-    if (m_selectedSupplierID == id)
-        return;
-    // A fit address typed into the detail stays with its record, as the other fields' edits do.
-    takeTypedEmail();
-    m_typedEmail.reset();
-    m_selectedSupplierID = id;
-    emit selectionChanged();
-}
-
-Supplier* SuppliersViewModel::selected() const
-{
-    if (m_selectedSupplierID.isNull())
-        return nullptr;
-    auto it = std::find_if(m_suppliers.begin(), m_suppliers.end(), [this](const Supplier* s) { return s->id() == m_selectedSupplierID; });
-    return it == m_suppliers.end() ? nullptr : *it;
 }
 
 int SuppliersViewModel::productCount(const Supplier& supplier) const
@@ -99,57 +74,16 @@ QString SuppliersViewModel::rowDetail(const Supplier& supplier)
     return supplier.phone().isEmpty() ? supplier.email() : supplier.phone();
 }
 
-void SuppliersViewModel::setError(const QString& message)
+std::function<void()> SuppliersViewModel::keepFields(Supplier& s) const
 {
-    if (m_errorMessage == message)
-        return;
-    m_errorMessage = message;
-    emit errorChanged();
-}
-
-bool SuppliersViewModel::save()
-{
-    if (!m_environment)
-        return true;
-    // A text that is no plain address never reaches the store (nor a mail program later).
-    if (m_typedEmail.isRefused()) {
-        setError(TypedEmail::message());
-        return false;
-    }
-    takeTypedEmail();
-    try {
-        m_edits.save(m_environment->modelContext());
-    } catch (const StoreError& e) {
-        // Only this screen's unsaved edits went; the records show what the store holds again.
-        setError(e.message());
-        refresh();
-        return false;
-    }
-    m_typedEmail.reset();
-    setError(QString());
-    return true;
-}
-
-template <class F> void SuppliersViewModel::edit(F&& change, bool saveNow)
-{
-    Supplier* s = selected();
-    if (!s)
-        return;
-    m_edits.remember(s, [s]() -> std::function<void()> {
-        return [s, name = s->name(), phone = s->phone(), email = s->email(), address = s->address(), notes = s->notes(),
-                active = s->isActive()] {
-            s->setName(name);
-            s->setPhone(phone);
-            s->setEmail(email);
-            s->setAddress(address);
-            s->setNotes(notes);
-            s->setIsActive(active);
-        };
-    });
-    change(*s);
-    if (saveNow)
-        save();
-    emit listChanged();
+    return [&s, name = s.name(), phone = s.phone(), email = s.email(), address = s.address(), notes = s.notes(), active = s.isActive()] {
+        s.setName(name);
+        s.setPhone(phone);
+        s.setEmail(email);
+        s.setAddress(address);
+        s.setNotes(notes);
+        s.setIsActive(active);
+    };
 }
 
 void SuppliersViewModel::setName(const QString& text)
@@ -167,11 +101,12 @@ void SuppliersViewModel::setEmail(const QString& text)
     if (!selected())
         return;
     m_typedEmail.type(text);
-    if (m_errorMessage == TypedEmail::message() && !m_typedEmail.isRefused())
-        setError(QString());
+    recheckError();
 }
 
-void SuppliersViewModel::takeTypedEmail()
+QString SuppliersViewModel::checkBeforeSave() const { return m_typedEmail.isRefused() ? TypedEmail::message() : QString(); }
+
+void SuppliersViewModel::takeHeldText()
 {
     if (const std::optional<QString> email = m_typedEmail.accepted())
         edit([&](Supplier& s) { s.setEmail(*email); }, false);
@@ -198,47 +133,7 @@ void SuppliersViewModel::setActive(bool active)
     edit([&](Supplier& s) { s.setIsActive(active); }, true);
 }
 
-void SuppliersViewModel::newSupplier()
+QUuid SuppliersViewModel::createRecord(ModelContext& context)
 {
-    if (!m_environment)
-        return;
-    ModelContext& context = m_environment->modelContext();
-    UnitOfWork unit(context);
-    Supplier* created = context.create<Supplier>(QStringLiteral("New Supplier"), QString(), QString(), QString(), QString(), true);
-    try {
-        unit.commit();
-    } catch (const StoreError& e) {
-        setError(e.message());
-        return;
-    }
-    setError(QString());
-    refresh();
-    select(created->id());
-}
-
-void SuppliersViewModel::saveAndClose()
-{
-    if (save())
-        select(QUuid());
-}
-
-void SuppliersViewModel::deleteSelected()
-{
-    Supplier* s = selected();
-    if (!s || !m_environment)
-        return;
-    ModelContext& context = m_environment->modelContext();
-    UnitOfWork unit(context);
-    context.remove(s);
-    try {
-        unit.commit();
-    } catch (const StoreError& e) {
-        setError(e.message());
-        refresh();
-        return;
-    }
-    m_edits.forget(s);
-    setError(QString());
-    select(QUuid());
-    refresh();
+    return context.create<Supplier>(QStringLiteral("New Supplier"), QString(), QString(), QString(), QString(), true)->id();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "ViewModels/ListDetailViewModel.h"
 #include "ViewModels/TypedEmail.h"
-#include "ViewModels/UnsavedEdits.h"
 
-#include <QObject>
 #include <QString>
 #include <QUuid>
 #include <vector>
@@ -12,27 +11,19 @@ class AppEnvironment;
 class Product;
 class Supplier;
 
+extern template class ListDetailOf<Supplier>;
+
 // The suppliers screen: every supplier by name, a search, the selected supplier edited in place,
 // how many products name it, a new supplier with one click, and deleting. Edits are saved as the
 // screen says; a failed save is shown and undoes this screen's own unsaved edits.
-class SuppliersViewModel : public QObject {
+class SuppliersViewModel : public ListDetailOf<Supplier> {
     Q_OBJECT
 public:
     explicit SuppliersViewModel(AppEnvironment* environment, QObject* parent = nullptr);
 
-    // Reads the suppliers (by name) and the products again.
-    void refresh();
-    const std::vector<Supplier*>& suppliers() const { return m_suppliers; }
-
-    const QString& searchText() const { return m_searchText; }
-    void setSearchText(const QString& text);
-    // Suppliers whose name or e-mail holds the search ignoring case, or whose phone holds it as typed.
-    std::vector<Supplier*> filtered() const;
-
-    const QUuid& selectedSupplierID() const { return m_selectedSupplierID; }
-    void select(const QUuid& id);
-    // Looked up among all suppliers; none when gone.
-    Supplier* selected() const;
+    const std::vector<Supplier*>& suppliers() const { return records(); }
+    // Null when none is selected.
+    QUuid selectedSupplierID() const { return selectedID().value_or(QUuid()); }
 
     // Products whose supplier text is the supplier's name but for letter case. A supplier with
     // an empty name claims no product.
@@ -43,7 +34,7 @@ public:
     static QString rowDetail(const Supplier& supplier);
 
     // A saved active supplier named "New Supplier", selected.
-    void newSupplier();
+    void newSupplier() { addNew(); }
     // The detail's fields write into the selected supplier; name and Active save at once, the
     // others with the next save.
     void setName(const QString& text);
@@ -56,34 +47,21 @@ public:
     void setAddress(const QString& text);
     void setNotes(const QString& text);
     void setActive(bool active);
-    // Saves the pending edits; true when saved.
-    bool save();
-    // Save, then close the detail when it was saved.
-    void saveAndClose();
-    // Deletes the selected supplier and closes the detail; products keep their supplier text and
-    // orders their supplier name.
-    void deleteSelected();
 
-    // The last failed save's message; empty otherwise.
-    const QString& errorMessage() const { return m_errorMessage; }
-
-signals:
-    void listChanged();
-    void selectionChanged();
-    void errorChanged();
+protected:
+    std::vector<Supplier*> fetch(ModelContext& context) override;
+    void readMore(ModelContext& context, const QStringList& changed) override;
+    // Name or e-mail holding the search ignoring case, or the phone holding it as typed.
+    bool matches(const Supplier& supplier, const QString& search) const override;
+    QVariant cell(const Supplier& supplier, int column, int role) override;
+    std::function<void()> keepFields(Supplier& supplier) const override;
+    QUuid createRecord(ModelContext& context) override;
+    // A text that is no plain address never reaches the store (nor a mail program later).
+    QString checkBeforeSave() const override;
+    void takeHeldText() override;
+    void forgetHeldText() override { m_typedEmail.reset(); }
 
 private:
-    void setError(const QString& message);
-    template <class F> void edit(F&& change, bool saveNow);
-    // Puts a fit typed address into the selected record, as an unsaved edit.
-    void takeTypedEmail();
-
-    AppEnvironment* m_environment;
-    std::vector<Supplier*> m_suppliers;
     std::vector<Product*> m_products;
-    QString m_searchText;
-    QUuid m_selectedSupplierID;
-    UnsavedEdits m_edits;
     TypedEmail m_typedEmail;
-    QString m_errorMessage;
 };

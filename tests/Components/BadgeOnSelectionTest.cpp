@@ -2,10 +2,10 @@
 // on a selected row as on any other: each row is drawn as the list draws it, unselected and
 // selected, and the contrast between the badge's text and what is behind it is measured on the
 // picture.
+#include "Components/RecordRowDelegate.h"
 #include "Components/StatusBadge.h"
 #include "Utilities/Palette.h"
-#include "Views/Customers/CustomerListModel.h"
-#include "Views/Customers/CustomerRowDelegate.h"
+#include "ViewModels/RecordTableModel.h"
 #include "Views/Sales/SaleListModel.h"
 #include "Views/Sales/SaleRowDelegate.h"
 
@@ -127,12 +127,13 @@ Shot customerRow(bool selected)
 {
     QStandardItemModel model;
     auto* item = new QStandardItem(QStringLiteral("Kwame Asante"));
-    item->setData(QStringLiteral("0244000000"), CustomerListModel::DetailRole);
-    item->setData(QStringLiteral("Owes ₵21.60"), CustomerListModel::BadgeRole);
+    item->setData(QStringLiteral("0244000000"), RecordTableModel::DetailRole);
+    item->setData(QStringLiteral("Owes ₵21.60"), RecordTableModel::BadgeRole);
+    item->setData(Palette::warning(), RecordTableModel::BadgeColorRole);  // as the customers' rows give it
     model.appendRow(item);
     QListView view;
     view.setModel(&model);
-    view.setItemDelegate(new CustomerRowDelegate(&view));
+    view.setItemDelegate(new RecordRowDelegate(&view));
     return {pictureOf(view, selected), {}};
 }
 

@@ -1,15 +1,11 @@
 #include "Views/Customers/CustomersView.h"
 
 #include "Components/CaptionLabel.h"
-#include "Components/EmptyStateView.h"
 #include "Components/MessageLabel.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Customer.h"
-#include "Models/CustomerPayment.h"
 #include "Models/LoyaltyEntry.h"
-#include "Models/Payment.h"
 #include "Models/Sale.h"
-#include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/PlatformServices.h"
 #include "Utilities/Currency.h"
@@ -17,31 +13,40 @@
 #include "Utilities/Palette.h"
 #include "ViewModels/CustomersViewModel.h"
 #include "Views/Customers/AdjustPointsSheet.h"
-#include "Views/Customers/CustomerListModel.h"
-#include "Views/Customers/CustomerRowDelegate.h"
 #include "Views/Customers/ReceiveAccountPaymentSheet.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QSplitter>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-// Keeps the text as the user types it: only a different text is written into the field.
-void customerFieldText(QLineEdit* field, const QString& text)
+ListDetailTexts customersTexts()
 {
-    if (field->text() != text)
-        field->setText(text);
+    ListDetailTexts t;
+    t.screenName = QStringLiteral("customersView");
+    t.title = QStringLiteral("Customers");
+    t.listName = QStringLiteral("customerList");
+    t.noRecordsSymbol = QStringLiteral("person.2");
+    t.noRecordsName = QStringLiteral("noCustomersState");
+    t.noRecordsTitle = QStringLiteral("No customers");
+    t.noRecordsMessage = QStringLiteral("Add a customer to track purchase history and loyalty points.");
+    t.searchName = QStringLiteral("customerSearchField");
+    t.searchPlaceholder = QStringLiteral("Search customers");
+    t.newName = QStringLiteral("newCustomerButton");
+    t.newTitle = QStringLiteral("New Customer");
+    t.noSelectionSymbol = QStringLiteral("person.crop.circle");
+    t.noSelectionName = QStringLiteral("noCustomerSelectedState");
+    t.noSelectionTitle = QStringLiteral("Select a customer");
+    t.noSelectionMessage = QStringLiteral("Choose a customer to view details and purchase history.");
+    t.detailName = QStringLiteral("customerDetail");
+    t.errorName = QStringLiteral("customerErrorLabel");
+    return t;
 }
 
 void clearCustomerRows(QVBoxLayout* layout)
@@ -113,69 +118,10 @@ QWidget* customerHistoryRow(const char* objectName, const QString& title, const 
 } // namespace
 
 CustomersView::CustomersView(AppEnvironment* environment, SessionStore* session, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_session(session), m_viewModel(new CustomersViewModel(environment, session, this)),
-      m_model(new CustomerListModel(*m_viewModel, this))
+    : ListDetailView(new CustomersViewModel(environment, session), customersTexts(), parent), m_environment(environment), m_session(session)
 {
-    setObjectName(QStringLiteral("customersView"));
-    setWindowTitle(QStringLiteral("Customers"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setChildrenCollapsible(false);
-    outer->addWidget(split);
-
-    // The list pane.
-    auto* listPane = new QWidget(split);
-    listPane->setMinimumWidth(340);
-    auto* listColumn = new QVBoxLayout(listPane);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(12, 12, 12, 12);
-    m_search = new QLineEdit(listPane);
-    m_search->setObjectName(QStringLiteral("customerSearchField"));
-    m_search->setPlaceholderText(QStringLiteral("Search customers"));
-    m_search->setClearButtonEnabled(true);
-    auto* newButton = new QPushButton(SymbolIcons::icon(QStringLiteral("plus")), QStringLiteral("New Customer"), listPane);
-    newButton->setObjectName(QStringLiteral("newCustomerButton"));
-    bar->addWidget(m_search, 1);
-    bar->addWidget(newButton);
-    listColumn->addLayout(bar);
-    auto* divider = new QFrame(listPane);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    listColumn->addWidget(divider);
-    m_listStack = new QStackedWidget(listPane);
-    m_noCustomers = new EmptyStateView(QStringLiteral("person.2"), QStringLiteral("No customers"),
-                                       QStringLiteral("Add a customer to track purchase history and loyalty points."), m_listStack);
-    m_noCustomers->setObjectName(QStringLiteral("noCustomersState"));
-    m_list = new QListView(m_listStack);
-    m_list->setObjectName(QStringLiteral("customerList"));
-    m_list->setModel(m_model);
-    m_list->setItemDelegate(new CustomerRowDelegate(m_list));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setUniformItemSizes(true);
-    m_listStack->addWidget(m_noCustomers);
-    m_listStack->addWidget(m_list);
-    listColumn->addWidget(m_listStack, 1);
-
-    // The detail pane.
-    m_detailStack = new QStackedWidget(split);
-    m_detailStack->setMinimumWidth(380);
-    m_noSelection = new EmptyStateView(QStringLiteral("person.crop.circle"), QStringLiteral("Select a customer"),
-                                       QStringLiteral("Choose a customer to view details and purchase history."), m_detailStack);
-    m_noSelection->setObjectName(QStringLiteral("noCustomerSelectedState"));
-    m_detailStack->addWidget(m_noSelection);
-    auto* scroll = new QScrollArea(m_detailStack);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* detail = new QWidget(scroll);
-    detail->setObjectName(QStringLiteral("customerDetail"));
-    scroll->setWidget(detail);
-    auto* column = new QVBoxLayout(detail);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(14);
-
+    QWidget* detail = this->detail();
+    QVBoxLayout* column = detailColumn();
     auto* contact = new QGroupBox(QStringLiteral("Contact"), detail);
     auto* form = new QFormLayout(contact);
     auto makeField = [&](const QString& label, const char* name) {
@@ -256,12 +202,8 @@ CustomersView::CustomersView(AppEnvironment* environment, SessionStore* session,
     m_accountRows = new QVBoxLayout(m_accountHistory);
     column->addWidget(m_accountHistory);
 
-    m_error = new MessageLabel(detail);
-    m_error->setObjectName(QStringLiteral("customerErrorLabel"));
-    column->addWidget(m_error);
-    auto* save = new QPushButton(QStringLiteral("Save"), detail);
-    save->setObjectName(QStringLiteral("saveCustomerButton"));
-    column->addWidget(save);
+    column->addWidget(errorLabel());
+    column->addWidget(saveButton(QStringLiteral("saveCustomerButton")));
 
     m_pointsHistory = new QGroupBox(QStringLiteral("Points History"), detail);
     m_pointsHistory->setObjectName(QStringLiteral("pointsHistory"));
@@ -278,125 +220,61 @@ CustomersView::CustomersView(AppEnvironment* environment, SessionStore* session,
     remove->setStyleSheet(Palette::textStyle(Palette::error()));
     column->addWidget(remove, 0, Qt::AlignLeft);
     column->addStretch(1);
-    m_detailStack->addWidget(scroll);
 
-    split->addWidget(listPane);
-    split->addWidget(m_detailStack);
-    split->setStretchFactor(1, 1);
-
-    connect(m_search, &QLineEdit::textChanged, m_viewModel, &CustomersViewModel::setSearchText);
-    connect(newButton, &QPushButton::clicked, m_viewModel, &CustomersViewModel::newCustomer);
-    connect(m_name, &QLineEdit::textEdited, m_viewModel, &CustomersViewModel::setName);
-    connect(m_phone, &QLineEdit::textEdited, m_viewModel, &CustomersViewModel::setPhone);
-    connect(m_email, &QLineEdit::textEdited, m_viewModel, &CustomersViewModel::setEmail);
-    connect(m_address, &QLineEdit::textEdited, m_viewModel, &CustomersViewModel::setAddress);
-    for (QLineEdit* field : {m_name, m_phone, m_email, m_address})
-        connect(field, &QLineEdit::returnPressed, m_viewModel, &CustomersViewModel::save);
-    connect(m_allowCredit, &QCheckBox::clicked, m_viewModel, &CustomersViewModel::setAllowCredit);
-    connect(m_creditLimit, &QLineEdit::editingFinished, this, [this] {
-        if (!m_syncing)
-            m_viewModel->commitCreditLimitText(m_creditLimit->text());
+    CustomersViewModel* vm = &viewModel();
+    connect(m_name, &QLineEdit::textEdited, vm, &CustomersViewModel::setName);
+    connect(m_phone, &QLineEdit::textEdited, vm, &CustomersViewModel::setPhone);
+    connect(m_email, &QLineEdit::textEdited, vm, &CustomersViewModel::setEmail);
+    connect(m_address, &QLineEdit::textEdited, vm, &CustomersViewModel::setAddress);
+    saveOnReturn({m_name, m_phone, m_email, m_address});
+    connect(m_allowCredit, &QCheckBox::clicked, vm, &CustomersViewModel::setAllowCredit);
+    connect(m_creditLimit, &QLineEdit::editingFinished, this, [this, vm] {
+        if (!isShowingDetail())
+            vm->commitCreditLimitText(m_creditLimit->text());
     });
     // Return takes the typed limit before saving (editingFinished comes after returnPressed).
-    connect(m_creditLimit, &QLineEdit::returnPressed, this, [this] {
-        m_viewModel->commitCreditLimitText(m_creditLimit->text());
-        m_viewModel->save();
+    connect(m_creditLimit, &QLineEdit::returnPressed, this, [this, vm] {
+        vm->commitCreditLimitText(m_creditLimit->text());
+        vm->save();
     });
     connect(adjust, &QPushButton::clicked, this, &CustomersView::openAdjustPoints);
     connect(m_receivePayment, &QPushButton::clicked, this, &CustomersView::openPaymentSheet);
     connect(m_statement, &QPushButton::clicked, this, &CustomersView::exportStatement);
-    connect(save, &QPushButton::clicked, m_viewModel, &CustomersViewModel::saveAndClose);
     connect(remove, &QPushButton::clicked, this, &CustomersView::confirmDelete);
-    connect(m_viewModel, &CustomersViewModel::listChanged, this, &CustomersView::rebuildList);
-    connect(m_viewModel, &CustomersViewModel::selectionChanged, this, [this] {
-        syncListSelection();
-        rebuildDetail();
-    });
-    connect(m_viewModel, &CustomersViewModel::errorChanged, this, [this] { m_error->setMessage(m_viewModel->errorMessage()); });
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (m_syncing || !current.isValid())
-            return;
-        m_viewModel->select(current.data(CustomerListModel::IdRole).toUuid());
-    });
-    if (m_environment) {
-        // Sales, payments and points entries change what the rows and the detail show.
-        const QStringList watched{Customer::entityDescriptor().name, Sale::entityDescriptor().name, Payment::entityDescriptor().name,
-                                  CustomerPayment::entityDescriptor().name, LoyaltyEntry::entityDescriptor().name};
-        connect(&m_environment->modelContext(), &ModelContext::didChange, this, [this, watched](const QStringList& types) {
-            for (const QString& t : types) {
-                if (watched.contains(t)) {
-                    refresh();
-                    return;
-                }
-            }
-        });
-    }
-    rebuildList();
-    rebuildDetail();
+    start();
 }
 
-void CustomersView::refresh() { m_viewModel->refresh(); }
+CustomersViewModel& CustomersView::viewModel() const { return static_cast<CustomersViewModel&>(listViewModel()); }
 
 ReceiveAccountPaymentSheet* CustomersView::paymentSheet() const { return m_paymentSheet; }
 
 AdjustPointsSheet* CustomersView::adjustPointsSheet() const { return m_adjustSheet; }
 
-void CustomersView::rebuildList()
+void CustomersView::showDetail()
 {
-    std::vector<Customer*> customers = m_viewModel->filtered();
-    m_listStack->setCurrentWidget(customers.empty() ? static_cast<QWidget*>(m_noCustomers) : m_list);
-    m_syncing = true;
-    m_model->setCustomers(std::move(customers));
-    m_syncing = false;
-    syncListSelection();
-}
-
-void CustomersView::syncListSelection()
-{
-    m_syncing = true;
-    const QUuid selected = m_viewModel->selectedCustomerID();
-    QModelIndex current;
-    for (int row = 0; !selected.isNull() && row < m_model->rowCount(); ++row) {
-        const QModelIndex index = m_model->index(row);
-        if (index.data(CustomerListModel::IdRole).toUuid() == selected)
-            current = index;
-    }
-    if (current.isValid())
-        m_list->setCurrentIndex(current);
-    else
-        m_list->clearSelection();
-    m_syncing = false;
-}
-
-void CustomersView::rebuildDetail()
-{
-    Customer* c = m_viewModel->selected();
-    if (!c) {
-        m_detailStack->setCurrentWidget(m_noSelection);
-        return;
-    }
-    m_syncing = true;
-    customerFieldText(m_name, c->name());
-    customerFieldText(m_phone, c->phone());
-    customerFieldText(m_email, m_viewModel->emailFieldText());
-    customerFieldText(m_address, c->address());
+    CustomersViewModel* vm = &viewModel();
+    Customer* c = vm->selected();
+    keepText(m_name, c->name());
+    keepText(m_phone, c->phone());
+    keepText(m_email, vm->emailFieldText());
+    keepText(m_address, c->address());
     if (!m_creditLimit->hasFocus())
-        customerFieldText(m_creditLimit, m_viewModel->creditLimitText());
+        keepText(m_creditLimit, vm->creditLimitText());
     m_allowCredit->setChecked(c->allowCredit());
     m_creditLimitRow->setEnabled(c->allowCredit());
 
-    m_points->setText(m_viewModel->pointsBalanceText());
-    m_pointsValue->setText(m_viewModel->pointsValueText());
+    m_points->setText(vm->pointsBalanceText());
+    m_pointsValue->setText(vm->pointsValueText());
     m_pointsValue->setVisible(!m_pointsValue->text().isEmpty());
-    m_noPoints->setVisible(m_viewModel->showsNoPointsNote());
+    m_noPoints->setVisible(vm->showsNoPointsNote());
 
-    m_balance->setText(m_viewModel->balanceText());
-    m_balance->setStyleSheet(m_viewModel->balanceIsOwed() ? Palette::textStyle(Palette::warning()) : QString());
-    m_receivePayment->setEnabled(m_viewModel->canReceivePayment());
-    m_statement->setEnabled(m_viewModel->canExportStatement());
+    m_balance->setText(vm->balanceText());
+    m_balance->setStyleSheet(vm->balanceIsOwed() ? Palette::textStyle(Palette::warning()) : QString());
+    m_receivePayment->setEnabled(vm->canReceivePayment());
+    m_statement->setEnabled(vm->canExportStatement());
 
     clearCustomerRows(m_accountRows);
-    const std::vector<AccountEntry> ledger = m_viewModel->accountHistory();
+    const std::vector<AccountEntry> ledger = vm->accountHistory();
     for (const AccountEntry& e : ledger)
         m_accountRows->addWidget(customerHistoryRow("accountRow", e.description(), DateHelpers::abbreviatedDateTime(e.date),
                                                     CustomersViewModel::accountMovementText(e),
@@ -404,7 +282,7 @@ void CustomersView::rebuildDetail()
     m_accountHistory->setVisible(!ledger.empty());
 
     clearCustomerRows(m_pointsRows);
-    const std::vector<LoyaltyEntry*> points = m_viewModel->pointsHistory();
+    const std::vector<LoyaltyEntry*> points = vm->pointsHistory();
     for (const LoyaltyEntry* e : points)
         m_pointsRows->addWidget(customerHistoryRow("pointsRow", e->description(), DateHelpers::abbreviatedDateTime(e->timestamp()),
                                                    CustomersViewModel::pointsText(*e), e->points() > 0 ? Palette::success() : Palette::warning(),
@@ -412,7 +290,7 @@ void CustomersView::rebuildDetail()
     m_pointsHistory->setVisible(!points.empty());
 
     clearCustomerRows(m_purchaseRows);
-    const std::vector<Sale*> sales = m_viewModel->purchaseHistory();
+    const std::vector<Sale*> sales = vm->purchaseHistory();
     if (sales.empty()) {
         auto* none = new QLabel(QStringLiteral("No purchases yet."));
         none->setObjectName(QStringLiteral("noPurchasesNote"));
@@ -423,50 +301,51 @@ void CustomersView::rebuildDetail()
         m_purchaseRows->addWidget(customerHistoryRow("purchaseRow", s->invoiceNumber(), DateHelpers::abbreviatedDateTime(s->timestamp()),
                                                      Currency::format(s->total()), QColor(), QString(), 0, s->isVoided(),
                                                      s->isVoided() ? QStringLiteral("Voided") : QString()));
-    m_error->setMessage(m_viewModel->errorMessage());
-    m_syncing = false;
-    m_detailStack->setCurrentIndex(1);
 }
 
 void CustomersView::confirmDelete()
 {
-    Customer* c = m_viewModel->selected();
+    CustomersViewModel* vm = &viewModel();
+    Customer* c = vm->selected();
     MessagePresenter* presenter = m_environment ? m_environment->messagePresenter() : nullptr;
     if (!c || !presenter)
         return;
-    if (presenter->confirm(QStringLiteral("Delete this customer?"), m_viewModel->deleteMessage(), QStringLiteral("Delete"), true))
-        m_viewModel->deleteSelected();
+    if (presenter->confirm(QStringLiteral("Delete this customer?"), vm->deleteMessage(), QStringLiteral("Delete"), true))
+        vm->deleteSelected();
 }
 
 void CustomersView::openPaymentSheet()
 {
-    Customer* c = m_viewModel->selected();
-    if (!c || m_paymentSheet || !m_viewModel->canReceivePayment())
+    CustomersViewModel* vm = &viewModel();
+    Customer* c = vm->selected();
+    if (!c || m_paymentSheet || !vm->canReceivePayment())
         return;
-    m_paymentSheet = new ReceiveAccountPaymentSheet(*c, m_viewModel->balance(*c), m_environment, m_session, this);
+    m_paymentSheet = new ReceiveAccountPaymentSheet(*c, vm->balance(*c), m_environment, m_session, this);
     m_paymentSheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_paymentSheet, &QDialog::finished, this, &CustomersView::rebuildDetail);
+    connect(m_paymentSheet, &QDialog::finished, this, &CustomersView::refreshDetail);
     m_paymentSheet->open();
 }
 
 void CustomersView::openAdjustPoints()
 {
-    Customer* c = m_viewModel->selected();
+    CustomersViewModel* vm = &viewModel();
+    Customer* c = vm->selected();
     if (!c || m_adjustSheet)
         return;
     m_adjustSheet = new AdjustPointsSheet(*c, m_environment, m_session, this);
     m_adjustSheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_adjustSheet, &QDialog::finished, this, &CustomersView::rebuildDetail);
+    connect(m_adjustSheet, &QDialog::finished, this, &CustomersView::refreshDetail);
     m_adjustSheet->open();
 }
 
 void CustomersView::exportStatement()
 {
+    CustomersViewModel* vm = &viewModel();
     FileDialogs* dialogs = m_environment ? m_environment->fileDialogs() : nullptr;
-    if (!dialogs || !m_viewModel->canExportStatement())
+    if (!dialogs || !vm->canExportStatement())
         return;
     const std::optional<QString> path =
-        dialogs->chooseFileToSave(QStringLiteral("Statement PDF"), m_viewModel->statementFileName() + QStringLiteral(".pdf"), {QStringLiteral("PDF files (*.pdf)")});
+        dialogs->chooseFileToSave(QStringLiteral("Statement PDF"), vm->statementFileName() + QStringLiteral(".pdf"), {QStringLiteral("PDF files (*.pdf)")});
     if (path)
-        m_viewModel->exportStatement(*path);
+        vm->exportStatement(*path);
 }

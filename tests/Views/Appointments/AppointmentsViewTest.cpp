@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -148,9 +149,9 @@ TEST_F(AppointmentScreens, BookRingUpSellAndSeeTheBookingCompletedWithItsCommiss
     nav.select(AppSection::staff);
     QWidget* staff = nav.currentScreen();
     ASSERT_EQ(staff->objectName(), QStringLiteral("staffView"));
-    auto* list = SSF::find<QListWidget>(staff, "staffList");
-    ASSERT_EQ(list->count(), 1);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    auto* list = SSF::find<QListView>(staff, "staffList");
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     f.settle();
     EXPECT_EQ(SSF::text(staff, "staffMonthServices"), QStringLiteral("1"));
     EXPECT_EQ(SSF::text(staff, "staffMonthRevenue"), QStringLiteral("₵40.00"));

@@ -10,8 +10,8 @@
 #include "Services/AccountsService.h"
 #include "Services/AuthServicing.h"
 #include "ViewModels/CustomersViewModel.h"
+#include "ViewModels/RecordTableModel.h"
 #include "Views/Customers/AdjustPointsSheet.h"
-#include "Views/Customers/CustomerListModel.h"
 #include "Views/Customers/CustomersView.h"
 #include "Views/Customers/ReceiveAccountPaymentSheet.h"
 
@@ -59,7 +59,7 @@ QStringList customerRows(const CustomersView& view)
     QAbstractItemModel* model = list->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex i = model->index(row, 0);
-        out << QStringList{i.data().toString(), i.data(CustomerListModel::DetailRole).toString(), i.data(CustomerListModel::BadgeRole).toString()}
+        out << QStringList{i.data().toString(), i.data(RecordTableModel::DetailRole).toString(), i.data(RecordTableModel::BadgeRole).toString()}
                    .join(QStringLiteral(" / "));
     }
     return out;

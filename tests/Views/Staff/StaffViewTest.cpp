@@ -2,12 +2,13 @@
 
 #include "Components/EmptyStateView.h"
 #include "Components/MessageLabel.h"
+#include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StaffViewModel.h"
 #include "Views/Staff/StaffView.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -20,14 +21,15 @@ using SSF = StaffScreenFixture;
 QStringList staffRows(const StaffView& view)
 {
     QStringList out;
-    auto* list = SSF::find<QListWidget>(&view, "staffList");
+    auto* list = SSF::find<QListView>(&view, "staffList");
     if (!list->isVisible())
         return out;
-    for (int i = 0; i < list->count(); ++i) {
-        QWidget* row = list->itemWidget(list->item(i));
-        QString line = SSF::text(row, "staffRowName") + QStringLiteral(" / ") + SSF::text(row, "staffRowDetail");
-        if (SSF::find<QLabel>(row, "staffRowInactive"))
-            line += QStringLiteral(" / Inactive");
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        const QModelIndex row = list->model()->index(i, 0);
+        QString line = row.data().toString() + QStringLiteral(" / ") + row.data(RecordTableModel::DetailRole).toString();
+        const QString badge = row.data(RecordTableModel::BadgeRole).toString();
+        if (!badge.isEmpty())
+            line += QStringLiteral(" / ") + badge;
         out << line;
     }
     return out;

@@ -2,12 +2,13 @@
 
 #include "Components/EmptyStateView.h"
 #include "Components/MessageLabel.h"
+#include "ViewModels/RecordTableModel.h"
 #include "ViewModels/SuppliersViewModel.h"
 #include "Views/Suppliers/SuppliersView.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -19,12 +20,12 @@ using SF = PurchasingScreenFixture;
 QStringList supplierRows(const SuppliersView& view)
 {
     QStringList out;
-    auto* list = SF::find<QListWidget>(&view, "supplierList");
+    auto* list = SF::find<QListView>(&view, "supplierList");
     if (!list->isVisible())
         return out;
-    for (int i = 0; i < list->count(); ++i) {
-        QWidget* row = list->itemWidget(list->item(i));
-        out << SF::text(row, "supplierRowName") + QStringLiteral(" / ") + SF::text(row, "supplierRowDetail");
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        const QModelIndex row = list->model()->index(i, 0);
+        out << row.data().toString() + QStringLiteral(" / ") + row.data(RecordTableModel::DetailRole).toString();
     }
     return out;
 }

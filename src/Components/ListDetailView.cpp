@@ -1,0 +1,128 @@
+#include "Components/ListDetailView.h"
+
+#include "Components/EmptyStateView.h"
+#include "Components/ListPane.h"
+#include "Components/MessageLabel.h"
+#include "Components/RecordRowDelegate.h"
+#include "Components/SymbolIcons.h"
+#include "ViewModels/ListDetailViewModel.h"
+
+#include <QAbstractItemView>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+ListDetailView::ListDetailView(ListDetailViewModel* viewModel, const ListDetailTexts& texts, QWidget* parent)
+    : QWidget(parent), m_base(viewModel)
+{
+    m_base->setParent(this);
+    setObjectName(texts.screenName);
+    setWindowTitle(texts.title);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    outer->addWidget(split);
+
+    auto* noRecords = new EmptyStateView(texts.noRecordsSymbol, texts.noRecordsTitle, texts.noRecordsMessage);
+    noRecords->setObjectName(texts.noRecordsName);
+    m_listPane = new ListPane(m_base->listModel(), noRecords, texts.listName, split);
+    m_listPane->setMinimumWidth(340);
+    m_listPane->view()->setItemDelegate(new RecordRowDelegate(m_listPane->view()));
+    QBoxLayout* bar = m_listPane->addHeaderRow();
+    auto* search = new QLineEdit(m_listPane);
+    search->setObjectName(texts.searchName);
+    search->setPlaceholderText(texts.searchPlaceholder);
+    search->setClearButtonEnabled(true);
+    auto* newButton = new QPushButton(SymbolIcons::icon(QStringLiteral("plus")), texts.newTitle, m_listPane);
+    newButton->setObjectName(texts.newName);
+    bar->addWidget(search, 1);
+    bar->addWidget(newButton);
+
+    m_detailStack = new QStackedWidget(split);
+    m_detailStack->setMinimumWidth(texts.detailMinimumWidth);
+    m_noSelection = new EmptyStateView(texts.noSelectionSymbol, texts.noSelectionTitle, texts.noSelectionMessage, m_detailStack);
+    m_noSelection->setObjectName(texts.noSelectionName);
+    m_detailStack->addWidget(m_noSelection);
+    auto* scroll = new QScrollArea(m_detailStack);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_detail = new QWidget(scroll);
+    m_detail->setObjectName(texts.detailName);
+    scroll->setWidget(m_detail);
+    m_column = new QVBoxLayout(m_detail);
+    m_column->setContentsMargins(20, 16, 20, 16);
+    m_column->setSpacing(14);
+    m_error = new MessageLabel(m_detail);
+    m_error->setObjectName(texts.errorName);
+    m_detailStack->addWidget(scroll);
+
+    split->addWidget(m_listPane);
+    split->addWidget(m_detailStack);
+    split->setStretchFactor(1, 1);
+
+    ListDetailViewModel* vm = m_base;
+    connect(search, &QLineEdit::textChanged, vm, &ListDetailViewModel::setSearchText);
+    connect(newButton, &QPushButton::clicked, vm, &ListDetailViewModel::addNew);
+    connect(m_listPane, &ListPane::chosen, vm, [vm](const QUuid& id) { vm->select(id); });
+    connect(vm, &ListDetailViewModel::selectionChanged, this, [this] {
+        m_listPane->select(m_base->selectedID());
+        refreshDetail();
+    });
+    connect(vm, &ListDetailViewModel::errorChanged, this, [this] {
+        m_error->setMessage(m_base->errorMessage());
+        // A failed save put the record back: show what it holds again.
+        refreshDetail();
+    });
+}
+
+QPushButton* ListDetailView::saveButton(const QString& objectName)
+{
+    auto* save = new QPushButton(QStringLiteral("Save"), m_detail);
+    save->setObjectName(objectName);
+    connect(save, &QPushButton::clicked, m_base, &ListDetailViewModel::saveAndClose);
+    return save;
+}
+
+void ListDetailView::saveOnReturn(std::initializer_list<QLineEdit*> fields)
+{
+    for (QLineEdit* field : fields)
+        connect(field, &QLineEdit::returnPressed, m_base, &ListDetailViewModel::save);
+}
+
+void ListDetailView::start()
+{
+    m_listPane->select(m_base->selectedID());
+    refreshDetail();
+}
+
+void ListDetailView::refreshDetail()
+{
+    if (!m_base->selectedRecord()) {
+        m_detailStack->setCurrentWidget(m_noSelection);
+        return;
+    }
+    m_showing = true;
+    showDetail();
+    m_error->setMessage(m_base->errorMessage());
+    m_showing = false;
+    m_detailStack->setCurrentIndex(1);
+}
+
+void ListDetailView::keepText(QLineEdit* field, const QString& text)
+{
+    if (field->text() != text)
+        field->setText(text);
+}
+
+void ListDetailView::keepText(QPlainTextEdit* field, const QString& text)
+{
+    if (field->toPlainText() != text)
+        field->setPlainText(text);
+}

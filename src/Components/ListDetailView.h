@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <initializer_list>
+
+class EmptyStateView;
+class ListDetailViewModel;
+class ListPane;
+class MessageLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+// The texts and object names of a list-and-detail screen.
+struct ListDetailTexts {
+    QString screenName;  // the screen's object name, "suppliersView"
+    QString title;       // "Suppliers"
+    QString listName;    // "supplierList"
+    QString noRecordsSymbol;
+    QString noRecordsName;
+    QString noRecordsTitle;
+    QString noRecordsMessage;
+    QString searchName;
+    QString searchPlaceholder;
+    QString newName;
+    QString newTitle;
+    QString noSelectionSymbol;
+    QString noSelectionName;
+    QString noSelectionTitle;
+    QString noSelectionMessage;
+    QString detailName;   // the detail's scrolled widget
+    QString errorName;    // the error label
+    int detailMinimumWidth = 380;
+};
+
+// The frame of a list-and-detail screen over a ListDetailViewModel (customers, suppliers, staff):
+// a split with, on the left, a search field and a New button over a ListPane of the view model's
+// rows (RecordRowDelegate), and on the right the selected record's detail in a scroll area, or a
+// placeholder while none is selected. The frame wires the search, New, a person's choice in the
+// list, the selection, the error label and Save; the screen builds its fields into
+// detailColumn() (placing errorLabel() and saveButton() where they belong), connects them to its
+// view model, and writes them in showDetail().
+//
+//     SuppliersView::SuppliersView(AppEnvironment* env, QWidget* parent)
+//         : ListDetailView(new SuppliersViewModel(env), suppliersTexts(), parent) { ...fields...; start(); }
+//     void SuppliersView::showDetail() { Supplier* s = viewModel().selected(); keepText(m_name, s->name()); ... }
+class ListDetailView : public QWidget {
+    Q_OBJECT
+public:
+    ListPane* listPane() const { return m_listPane; }
+
+protected:
+    // Takes the view model as its child.
+    ListDetailView(ListDetailViewModel* viewModel, const ListDetailTexts& texts, QWidget* parent);
+
+    ListDetailViewModel& listViewModel() const { return *m_base; }
+    QWidget* detail() const { return m_detail; }
+    // The detail's column: its groups go here, then a stretch.
+    QVBoxLayout* detailColumn() const { return m_column; }
+    MessageLabel* errorLabel() const { return m_error; }
+    // Save, then close the detail (saveAndClose), with this object name.
+    QPushButton* saveButton(const QString& objectName);
+    // Return in these fields saves without closing the detail.
+    void saveOnReturn(std::initializer_list<QLineEdit*> fields);
+
+    // Writes the selected record into the detail's fields; a record is selected. Called when the
+    // selection changes, after each refresh and after a failure.
+    virtual void showDetail() = 0;
+    // Shows the selected record, or the placeholder without one.
+    void refreshDetail();
+    // At the end of the screen's constructor, once its detail is built.
+    void start();
+    // True while showDetail() writes the fields: their change signals then are no edits.
+    bool isShowingDetail() const { return m_showing; }
+
+    // Writes the text only when it differs, so a field being typed in keeps its cursor.
+    static void keepText(QLineEdit* field, const QString& text);
+    static void keepText(QPlainTextEdit* field, const QString& text);
+
+private:
+    ListDetailViewModel* m_base;
+    ListPane* m_listPane;
+    QStackedWidget* m_detailStack;
+    EmptyStateView* m_noSelection;
+    QWidget* m_detail;
+    QVBoxLayout* m_column;
+    MessageLabel* m_error;
+    bool m_showing = false;
+};

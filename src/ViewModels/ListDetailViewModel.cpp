@@ -1,0 +1,172 @@
+#include "ViewModels/ListDetailViewModel.h"
+
+#include "Persistence/ModelContext.h"
+#include "Services/AppEnvironment.h"
+#include "ViewModels/RecordFilterModel.h"
+#include "ViewModels/RecordTableModel.h"
+#include "ViewModels/StoreWatch.h"
+
+ListDetailViewModel::ListDetailViewModel(AppEnvironment* environment, QStringList watchedTypes, QObject* parent)
+    : QObject(parent), m_environment(environment),
+      m_watch(new StoreWatch(environment ? &environment->modelContext() : nullptr, std::move(watchedTypes),
+                             [this](const QStringList& changed) { reread(changed); }, this)),
+      m_rows(new RecordTableModel([this](const Record& r, int column, int role) { return rowData(r, column, role); }, this)), m_shown(new RecordFilterModel(m_rows, this))
+{
+    m_shown->setAccepts([this](const Record& r) { return matchesSearch(r); });
+}
+
+ListDetailViewModel::~ListDetailViewModel() = default;
+
+QAbstractItemModel* ListDetailViewModel::listModel() const { return m_shown; }
+
+void ListDetailViewModel::refresh() { reread(m_watch->typeNames()); }
+
+void ListDetailViewModel::reread(const QStringList& changed)
+{
+    if (m_environment) {
+        try {
+            read(m_environment->modelContext(), changed);
+        } catch (const StoreError& e) {
+            forgetRecords();
+            setError(e.message());
+        }
+    }
+    // Deleted elsewhere: the detail closes.
+    if (m_selectedID && !selectedRecord()) {
+        forgetHeldText();
+        m_selectedID.reset();
+        selectionMoved();
+    }
+    emit listChanged();
+    emit selectionChanged();
+}
+
+void ListDetailViewModel::setSearchText(const QString& text)
+{
+    if (m_searchText == text)
+        return;
+    m_searchText = text;
+    m_shown->refilter();
+    emit listChanged();
+}
+
+void ListDetailViewModel::select(const std::optional<QUuid>& id)
+{
+    const std::optional<QUuid> chosen = id && !id->isNull() ? id : std::nullopt;
+    if (m_selectedID == chosen)
+        return;
+    // Fit text typed into the detail stays with its record, as the other fields' edits do.
+    takeHeldText();
+    forgetHeldText();
+    m_selectedID = chosen;
+    selectionMoved();
+    emit selectionChanged();
+}
+
+Record* ListDetailViewModel::selectedRecord() const { return m_selectedID ? m_rows->recordAt(m_rows->rowOf(*m_selectedID)) : nullptr; }
+
+void ListDetailViewModel::addNew()
+{
+    if (!m_environment)
+        return;
+    ModelContext& context = m_environment->modelContext();
+    UnitOfWork unit(context);
+    QUuid created;
+    try {
+        created = createRecord(context);
+        unit.commit();
+    } catch (const StoreError& e) {
+        // Only the new record goes; the detail's unsaved edits stay as typed.
+        unit.rollback();
+        setError(e.message());
+        return;
+    }
+    clearError();
+    refresh();
+    select(created);
+}
+
+void ListDetailViewModel::editSelected(const std::function<std::function<void()>()>& keep, const std::function<void(Record&)>& change,
+                                       bool saveNow)
+{
+    Record* record = selectedRecord();
+    if (!record)
+        return;
+    m_edits.remember(record, keep);
+    change(*record);
+    recheckError();
+    if (saveNow)
+        save();
+}
+
+bool ListDetailViewModel::save()
+{
+    if (!m_environment)
+        return true;
+    const QString refused = checkBeforeSave();
+    if (!refused.isEmpty()) {
+        setError(refused, [this] { return !checkBeforeSave().isEmpty(); });
+        return false;
+    }
+    takeHeldText();
+    try {
+        // A failed save puts back only this screen's edits; the record shows what the store holds.
+        m_edits.save(m_environment->modelContext());
+    } catch (const StoreError& e) {
+        setError(e.message());
+        refresh();
+        return false;
+    }
+    forgetHeldText();
+    clearError();
+    return true;
+}
+
+void ListDetailViewModel::saveAndClose()
+{
+    if (save())
+        closeDetail();
+}
+
+void ListDetailViewModel::closeDetail() { select(std::nullopt); }
+
+void ListDetailViewModel::deleteRecord(ModelContext& context, Record& record) { context.remove(&record); }
+
+void ListDetailViewModel::deleteSelected()
+{
+    Record* record = selectedRecord();
+    if (!record || !m_environment)
+        return;
+    ModelContext& context = m_environment->modelContext();
+    UnitOfWork unit(context);
+    try {
+        deleteRecord(context, *record);
+        unit.commit();
+    } catch (const StoreError& e) {
+        unit.rollback();
+        setError(e.message());
+        refresh();
+        return;
+    }
+    m_edits.forget(record);
+    forgetHeldText();
+    clearError();
+    select(std::nullopt);
+    refresh();
+}
+
+void ListDetailViewModel::setError(const QString& message, std::function<bool()> stillWrong)
+{
+    const bool changed = m_error.text() != message;
+    m_error.set(message, std::move(stillWrong));
+    if (changed)
+        emit errorChanged();
+}
+
+void ListDetailViewModel::clearError() { setError(QString()); }
+
+void ListDetailViewModel::recheckError()
+{
+    if (m_error.recheck())
+        emit errorChanged();
+}

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "ViewModels/RecordTableModel.h"
+#include "ViewModels/UnsavedEdits.h"
+#include "ViewModels/ValidationMessage.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class AppEnvironment;
+class ModelContext;
+class QAbstractItemModel;
+class Record;
+class RecordFilterModel;
+class StoreWatch;
+
+// The common ground of a list-and-detail screen (customers, suppliers, staff): the records as rows
+// of a RecordTableModel with a search over them, the selected record by id, its fields edited in
+// place and saved, a failed save shown with this screen's own edits put back, New and Delete, and
+// a refresh whenever the store changes one of the watched record types. A screen derives from
+// ListDetailOf<T> (below), names the types it watches, and gives its fetch, its search, its row
+// texts, how to put a record's fields back, how to make a new one and (if more than removing it)
+// how to delete one. ListDetailView is the matching frame on screen.
+//
+// A field check that must pass before saving (an e-mail address) goes in checkBeforeSave(): the
+// save is refused with its message, which goes by itself once the field is corrected. A field
+// whose text must not reach the record before it passes (a typed address, TypedEmail) waits
+// outside it: takeHeldText() and forgetHeldText() move it in and drop it.
+class ListDetailViewModel : public QObject {
+    Q_OBJECT
+public:
+    ~ListDetailViewModel() override;
+
+    // The rows as a list shows them, searched: a ListPane's model.
+    QAbstractItemModel* listModel() const;
+    RecordTableModel& rows() const { return *m_rows; }
+
+    // Reads everything again, as after a change of every watched type.
+    void refresh();
+
+    const QString& searchText() const { return m_searchText; }
+    void setSearchText(const QString& text);
+
+    // None, or a record that may be hidden by the search.
+    const std::optional<QUuid>& selectedID() const { return m_selectedID; }
+    // A null id selects none.
+    void select(const std::optional<QUuid>& id);
+    // Looked up among all records, so a search does not hide it; none when gone.
+    Record* selectedRecord() const;
+
+    // A new record, saved on its own and selected; a failure is shown and leaves the detail's
+    // unsaved edits as typed.
+    void addNew();
+    // Saves the pending edits; true when saved. A failure is shown and puts back this screen's
+    // edits since the last save, so the detail shows what the store holds.
+    bool save();
+    // Save, then close the detail when it was saved.
+    void saveAndClose();
+    void closeDetail();
+    // Deletes the selected record and closes the detail; a failure is shown and changes nothing.
+    void deleteSelected();
+
+    // The last failure's message; empty otherwise.
+    const QString& errorMessage() const { return m_error.text(); }
+
+signals:
+    // The rows were read again, or the search changed.
+    void listChanged();
+    // Another record was chosen, or what the chosen one shows may have changed: the detail shows
+    // it again (a field keeps its text while it reads the same).
+    void selectionChanged();
+    void errorChanged();
+
+protected:
+    ListDetailViewModel(AppEnvironment* environment, QStringList watchedTypes, QObject* parent);
+
+    AppEnvironment* environment() const { return m_environment; }
+
+    // Reads what the screen shows and hands the records to rows(); `changed` names the watched
+    // types that changed. Throws the store's error.
+    virtual void read(ModelContext& context, const QStringList& changed) = 0;
+    // After a failed read: no records.
+    virtual void forgetRecords() = 0;
+    virtual bool matchesSearch(const Record& record) const = 0;
+    // What a row's cell shows (RecordTableModel's roles); the row texts are compared, a costly
+    // badge is declared live (see rows()).
+    virtual QVariant rowData(const Record& record, int column, int role) = 0;
+    // Makes the new record (saved by the caller) and gives its id.
+    virtual QUuid createRecord(ModelContext& context) = 0;
+    // Removes the record (saved by the caller); a screen detaches what must outlive it first.
+    virtual void deleteRecord(ModelContext& context, Record& record);
+    // A message refusing the save while a field must be corrected; none by default.
+    virtual QString checkBeforeSave() const { return QString(); }
+    // Puts text that waits outside the record, when fit, into the selected record as an unsaved
+    // edit: after checkBeforeSave() passed, and before another record is chosen.
+    virtual void takeHeldText() {}
+    // Drops what waits outside the record: once saved, and once another record (or none) is
+    // chosen. After a failed save it waits on, so the field still shows what was typed.
+    virtual void forgetHeldText() {}
+    // Another record (or none) is selected now.
+    virtual void selectionMoved() {}
+
+    // Writes into the selected record: `keep`, called the first time the record is edited since
+    // the last save, gives how to put its stored fields back. `saveNow` saves at once.
+    void editSelected(const std::function<std::function<void()>()>& keep, const std::function<void(Record&)>& change, bool saveNow);
+    // `stillWrong` lets the message go by itself once the fault is corrected.
+    void setError(const QString& message, std::function<bool()> stillWrong = {});
+    void clearError();
+    // Lets a message set with a check go once the check passes; the record's own edits do this
+    // by themselves, text held outside the record calls it as it changes.
+    void recheckError();
+
+private:
+    void reread(const QStringList& changed);
+
+    AppEnvironment* m_environment;
+    StoreWatch* m_watch;
+    RecordTableModel* m_rows;
+    RecordFilterModel* m_shown;
+    QString m_searchText;
+    std::optional<QUuid> m_selectedID;
+    UnsavedEdits m_edits;
+    ValidationMessage m_error;
+};
+
+// A list-and-detail view model over records of type T, sorted as fetch() gives them. Its record-
+// typed parts are compiled once, where T is complete: the screen's header declares
+// `extern template class ListDetailOf<T>;` and its source file `template class ListDetailOf<T>;`
+// (a header that only names T then never instantiates them).
+template <class T> class ListDetailOf : public ListDetailViewModel {
+public:
+    const std::vector<T*>& records() const { return m_records; }
+    // The records the search lets through.
+    std::vector<T*> filtered() const
+    {
+        std::vector<T*> out;
+        for (T* r : m_records)
+            if (matches(*r, searchText()))
+                out.push_back(r);
+        return out;
+    }
+    T* selected() const { return static_cast<T*>(selectedRecord()); }
+
+protected:
+    using ListDetailViewModel::ListDetailViewModel;
+
+    // The records, sorted as listed.
+    virtual std::vector<T*> fetch(ModelContext& context) = 0;
+    // What else the detail shows, read after the records.
+    virtual void readMore(ModelContext&, const QStringList&) {}
+    virtual bool matches(const T& record, const QString& search) const = 0;
+    virtual QVariant cell(const T& record, int column, int role) = 0;
+    // How to put the record's stored fields back after a failed save.
+    virtual std::function<void()> keepFields(T& record) const = 0;
+
+    template <class F> void edit(F&& change, bool saveNow)
+    {
+        editSelected([this] { return keepFields(*selected()); }, [&](Record& r) { change(static_cast<T&>(r)); }, saveNow);
+    }
+
+private:
+    void read(ModelContext& context, const QStringList& changed) final;
+    void forgetRecords() final;
+    bool matchesSearch(const Record& record) const final;
+    QVariant rowData(const Record& record, int column, int role) final;
+
+    std::vector<T*> m_records;
+};
+
+template <class T> void ListDetailOf<T>::read(ModelContext& context, const QStringList& changed)
+{
+    m_records = fetch(context);
+    readMore(context, changed);
+    rows().setRecords(m_records);
+}
+
+template <class T> void ListDetailOf<T>::forgetRecords()
+{
+    m_records.clear();
+    rows().setRecords(m_records);
+}
+
+template <class T> bool ListDetailOf<T>::matchesSearch(const Record& record) const
+{
+    return matches(static_cast<const T&>(record), searchText());
+}
+
+template <class T> QVariant ListDetailOf<T>::rowData(const Record& record, int column, int role)
+{
+    return cell(static_cast<const T&>(record), column, role);
+}

@@ -1,0 +1,165 @@
+#include "Views/Staff/StaffScreenFixture.h"
+
+#include "Components/EmptyStateView.h"
+#include "Models/Supplier.h"
+#include "ViewModels/RecordTableModel.h"
+#include "Views/Customers/CustomersView.h"
+#include "Views/Staff/StaffView.h"
+#include "Views/Suppliers/SuppliersView.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DSF = StaffScreenFixture;
+
+// One of the directory screens, as the test drives it.
+struct DirectoryScreen {
+    const char* title;
+    std::function<QWidget*(StaffScreenFixture&)> open;
+    std::function<Record*(StaffScreenFixture&, const QString& name)> add;
+    const char* list;
+    const char* nameField;
+    const char* phoneField;
+    const char* newButton;
+    const char* noSelection;
+    const char* newName;
+};
+
+std::vector<DirectoryScreen> directoryScreens()
+{
+    return {
+        {"customers", [](StaffScreenFixture& f) -> QWidget* { return new CustomersView(&f.env, &f.session); },
+         [](StaffScreenFixture& f, const QString& name) -> Record* { return f.customer(name); }, "customerList", "customerNameField",
+         "customerPhoneField", "newCustomerButton", "noCustomerSelectedState", "New Customer"},
+        {"suppliers", [](StaffScreenFixture& f) -> QWidget* { return new SuppliersView(&f.env); },
+         [](StaffScreenFixture& f, const QString& name) -> Record* {
+             auto* s = f.ctx.create<Supplier>(name, QString(), QString(), QString(), QString(), true);
+             f.ctx.save();
+             return s;
+         },
+         "supplierList", "supplierNameField", "supplierPhoneField", "newSupplierButton", "noSupplierSelectedState", "New Supplier"},
+        {"staff", [](StaffScreenFixture& f) -> QWidget* { return new StaffView(&f.env); },
+         [](StaffScreenFixture& f, const QString& name) -> Record* { return f.member(name); }, "staffList", "staffNameField",
+         "staffPhoneField", "newStaffMemberButton", "noStaffSelectedState", "New Staff Member"},
+    };
+}
+
+// The name on the row the list shows selected; empty without one.
+QString selectedRowName(const QListView* list)
+{
+    const QModelIndexList picked = list->selectionModel()->selectedIndexes();
+    return picked.isEmpty() ? QString() : picked.front().data(Qt::AccessibleTextRole).toString();
+}
+
+QModelIndex rowNamed(const QListView* list, const QString& name)
+{
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        if (list->model()->index(row, 0).data(Qt::AccessibleTextRole).toString() == name)
+            return list->model()->index(row, 0);
+    return {};
+}
+
+bool rowInSight(const QListView* list, const QModelIndex& row)
+{
+    return list->viewport()->rect().contains(list->visualRect(row).center());
+}
+
+} // namespace
+
+TEST(DirectoryScreens, SavingKeepsTheRecordSelectedAndTheListWhereItWas)
+{
+    for (const DirectoryScreen& screen : directoryScreens()) {
+        SCOPED_TRACE(screen.title);
+        StaffScreenFixture f;
+        for (int i = 0; i < 40; ++i)
+            screen.add(f, QStringLiteral("Member %1").arg(i, 2, 10, QLatin1Char('0')));
+        std::unique_ptr<QWidget> view(screen.open(f));
+        DSF::show(*view);
+        auto* list = DSF::find<QListView>(view.get(), screen.list);
+        ASSERT_NE(list, nullptr);
+        QScrollBar* scroll = list->verticalScrollBar();
+        ASSERT_GT(scroll->maximum(), 0);
+
+        // Scrolled halfway down, a person picks the row in the middle of the list.
+        scroll->setValue(scroll->maximum() / 2);
+        const int scrolled = scroll->value();
+        const QModelIndex middle = list->indexAt(QPoint(20, list->viewport()->height() / 2));
+        ASSERT_TRUE(middle.isValid());
+        const QString picked = middle.data(Qt::AccessibleTextRole).toString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(middle).center());
+        f.settle();
+        ASSERT_EQ(selectedRowName(list), picked);
+        ASSERT_EQ(DSF::find<QLineEdit>(view.get(), screen.nameField)->text(), picked);
+
+        // The phone, saved with Return.
+        auto* phone = DSF::find<QLineEdit>(view.get(), screen.phoneField);
+        QTest::keyClicks(phone, QStringLiteral("0244 555"));
+        QTest::keyClick(phone, Qt::Key_Return);
+        f.settle();
+        EXPECT_FALSE(f.ctx.hasChanges());
+        EXPECT_EQ(selectedRowName(list), picked);
+        EXPECT_EQ(list->currentIndex().data(Qt::AccessibleTextRole).toString(), picked);
+        EXPECT_EQ(scroll->value(), scrolled);
+        EXPECT_EQ(DSF::find<QLineEdit>(view.get(), screen.nameField)->text(), picked);
+        EXPECT_EQ(phone->text(), QStringLiteral("0244 555"));
+        EXPECT_TRUE(rowNamed(list, picked).data(RecordTableModel::DetailRole).toString().contains(QStringLiteral("0244 555")));
+
+        // Scrolled on past it while its detail stays open, the list stays there through the
+        // next save.
+        scroll->setValue(scroll->maximum());
+        ASSERT_FALSE(rowInSight(list, rowNamed(list, picked)));
+        QTest::keyClicks(phone, QStringLiteral("6"));
+        QTest::keyClick(phone, Qt::Key_Return);
+        f.settle();
+        EXPECT_FALSE(f.ctx.hasChanges());
+        EXPECT_EQ(scroll->value(), scroll->maximum());
+        EXPECT_EQ(selectedRowName(list), picked);
+        EXPECT_EQ(phone->text(), QStringLiteral("0244 5556"));
+    }
+}
+
+TEST(DirectoryScreens, ANewRecordIsSelectedAndOneDeletedElsewhereLeavesNoSelection)
+{
+    for (const DirectoryScreen& screen : directoryScreens()) {
+        SCOPED_TRACE(screen.title);
+        StaffScreenFixture f;
+        std::vector<Record*> made;
+        for (int i = 0; i < 40; ++i)
+            made.push_back(screen.add(f, QStringLiteral("Member %1").arg(i, 2, 10, QLatin1Char('0'))));
+        std::unique_ptr<QWidget> view(screen.open(f));
+        DSF::show(*view);
+        auto* list = DSF::find<QListView>(view.get(), screen.list);
+
+        // New: the new record's row is chosen, in sight, and its detail shown.
+        QTest::mouseClick(DSF::find<QPushButton>(view.get(), screen.newButton), Qt::LeftButton);
+        f.settle();
+        EXPECT_EQ(selectedRowName(list), QString::fromUtf8(screen.newName));
+        EXPECT_TRUE(rowInSight(list, list->currentIndex()));
+        EXPECT_EQ(DSF::find<QLineEdit>(view.get(), screen.nameField)->text(), QString::fromUtf8(screen.newName));
+
+        // Another screen deletes the record shown: no other takes its place.
+        const QModelIndex row = rowNamed(list, QStringLiteral("Member 07"));
+        list->scrollTo(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+        f.settle();
+        ASSERT_EQ(selectedRowName(list), QStringLiteral("Member 07"));
+        f.ctx.remove(made[7]);
+        f.ctx.save();
+        f.settle();
+        EXPECT_FALSE(rowNamed(list, QStringLiteral("Member 07")).isValid());
+        EXPECT_EQ(selectedRowName(list), QString());
+        EXPECT_FALSE(list->currentIndex().isValid());
+        EXPECT_TRUE(DSF::find<EmptyStateView>(view.get(), screen.noSelection)->isVisible());
+        // The one chosen next is the one a person picks.
+        const QModelIndex next = rowNamed(list, QStringLiteral("Member 08"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(next).center());
+        f.settle();
+        EXPECT_EQ(DSF::find<QLineEdit>(view.get(), screen.nameField)->text(), QStringLiteral("Member 08"));
+    }
+}
