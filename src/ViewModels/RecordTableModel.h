@@ -32,6 +32,10 @@ class Record;
 // declared live instead: only the rows drawn read them, and each setRecords() announces them
 // changed for every row. A search or other filter goes through RecordFilterModel over this model;
 // a list on screen is a ListPane over either.
+//
+// The rows point at the records, so a record must live as long as it is listed: a view model that
+// lists history (read through a ReadScope) hands in the next list before it gives the last read
+// back.
 class RecordTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
