@@ -74,8 +74,9 @@ TEST(BackupInfo, CreatedAtIsReadOnlyAsAnIsoDateTimeInUtcToWholeSeconds)
                           Case{"+2025-03-05T10:00:00Z", false}, Case{"", false}}) {
         const auto read = BackupInfo::fromJson(QByteArray(written).replace("2026-03-05T14:07:30Z", c.createdAt));
         EXPECT_EQ(read.has_value(), c.read) << c.createdAt;
-        if (read)
+        if (read) {
             EXPECT_EQ(read->createdAt, QDateTime::fromString(QString::fromLatin1(c.createdAt), Qt::ISODate)) << c.createdAt;
+        }
     }
 }
 

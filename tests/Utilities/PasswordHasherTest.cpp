@@ -142,7 +142,8 @@ TEST(PasswordHasher, HashesStoresAlreadyHoldKeepVerifying)
         EXPECT_TRUE(PasswordHasher::verifyPin(p.pin, fixture.pinSalt, p.stored)) << p.pin.toStdString();
         EXPECT_FALSE(PasswordHasher::verifyPin(QStringLiteral("1111"), fixture.pinSalt, p.stored)) << p.pin.toStdString();
         // A PIN is found by comparing texts, so today's form must come out the same.
-        if (PasswordHasher::isCurrentPinHash(p.stored))
+        if (PasswordHasher::isCurrentPinHash(p.stored)) {
             EXPECT_EQ(PasswordHasher::hashPin(p.pin, fixture.pinSalt), p.stored);
+        }
     }
 }
