@@ -36,10 +36,11 @@ constexpr double kOwedTolerance = 0.005;
 } // namespace
 
 template class ListDetailOf<Customer>;
+template class ListDetailWithEmail<Customer>;
 
 CustomersViewModel::CustomersViewModel(AppEnvironment* environment, SessionStore* session, QObject* parent)
     // Sales, payments and points entries change what the rows and the detail show.
-    : ListDetailOf<Customer>(environment,
+    : ListDetailWithEmail<Customer>(environment,
                              {Customer::entityDescriptor().name, Sale::entityDescriptor().name, Payment::entityDescriptor().name,
                               CustomerPayment::entityDescriptor().name, LoyaltyEntry::entityDescriptor().name},
                              parent),
@@ -133,28 +134,6 @@ void CustomersViewModel::setName(const QString& text)
 void CustomersViewModel::setPhone(const QString& text)
 {
     edit([&](Customer& c) { c.setPhone(text); }, false);
-}
-
-void CustomersViewModel::setEmail(const QString& text)
-{
-    if (!selected())
-        return;
-    m_typedEmail.type(text);
-    recheckError();
-}
-
-QString CustomersViewModel::checkBeforeSave() const { return m_typedEmail.isRefused() ? TypedEmail::message() : QString(); }
-
-void CustomersViewModel::takeHeldText()
-{
-    if (const std::optional<QString> email = m_typedEmail.accepted())
-        edit([&](Customer& c) { c.setEmail(*email); }, false);
-}
-
-QString CustomersViewModel::emailFieldText() const
-{
-    const Customer* c = selected();
-    return m_typedEmail.fieldText(c ? c->email() : QString());
 }
 
 void CustomersViewModel::setAddress(const QString& text)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ViewModels/ListDetailViewModel.h"
-#include "ViewModels/TypedEmail.h"
+#include "ViewModels/ListDetailWithEmail.h"
 
 #include "Services/AccountEntry.h"
 #include "Services/PDFTableDocument.h"
@@ -21,13 +20,14 @@ class Sale;
 class SessionStore;
 
 extern template class ListDetailOf<Customer>;
+extern template class ListDetailWithEmail<Customer>;
 
 // The customers screen and the selected customer's detail: every customer by name, a search, a
 // new customer with one click, the detail's contact and credit fields edited in place, the
 // account's balance and history, the statement, the points and the purchases, and deleting.
 // Edits are saved on Return, on a change of Allow Credit and with Save; a failed save, new
 // customer or delete is shown and undoes only this screen's own changes.
-class CustomersViewModel : public ListDetailOf<Customer> {
+class CustomersViewModel : public ListDetailWithEmail<Customer> {
     Q_OBJECT
 public:
     CustomersViewModel(AppEnvironment* environment, SessionStore* session, QObject* parent = nullptr);
@@ -52,11 +52,7 @@ public:
     // others with the next save.
     void setName(const QString& text);
     void setPhone(const QString& text);
-    // The address goes into the record with the next save, and only when it is nothing or a plain
-    // address; until other text is corrected, saves are refused with TypedEmail::message().
-    void setEmail(const QString& text);
-    // What the e-mail field shows: text refused as an address, else the stored address.
-    QString emailFieldText() const;
+    // setEmail() and emailFieldText(): see ListDetailWithEmail.
     void setAddress(const QString& text);
     void setAllowCredit(bool allow);
     // The limit as the field shows it: two decimals in the user's locale.
@@ -104,14 +100,9 @@ protected:
     // lose it.
     void deleteRecord(ModelContext& context, Record& customer) override;
     void selectionMoved() override;
-    // A text that is no plain address never reaches the store (nor a mail program later).
-    QString checkBeforeSave() const override;
-    void takeHeldText() override;
-    void forgetHeldText() override { m_typedEmail.reset(); }
 
 private:
     SessionStore* m_session;
-    TypedEmail m_typedEmail;
     // What the rows and the detail read of the customers' history (sales, payments, points),
     // given back when another customer is chosen; the rows read theirs again as they are drawn.
     std::unique_ptr<ReadScope> m_reads;

@@ -11,9 +11,10 @@
 #include <algorithm>
 
 template class ListDetailOf<Supplier>;
+template class ListDetailWithEmail<Supplier>;
 
 SuppliersViewModel::SuppliersViewModel(AppEnvironment* environment, QObject* parent)
-    : ListDetailOf<Supplier>(environment, {Supplier::entityDescriptor().name, Product::entityDescriptor().name}, parent)
+    : ListDetailWithEmail<Supplier>(environment, {Supplier::entityDescriptor().name, Product::entityDescriptor().name}, parent)
 {
     refresh();
 }
@@ -94,28 +95,6 @@ void SuppliersViewModel::setName(const QString& text)
 void SuppliersViewModel::setPhone(const QString& text)
 {
     edit([&](Supplier& s) { s.setPhone(text); }, false);
-}
-
-void SuppliersViewModel::setEmail(const QString& text)
-{
-    if (!selected())
-        return;
-    m_typedEmail.type(text);
-    recheckError();
-}
-
-QString SuppliersViewModel::checkBeforeSave() const { return m_typedEmail.isRefused() ? TypedEmail::message() : QString(); }
-
-void SuppliersViewModel::takeHeldText()
-{
-    if (const std::optional<QString> email = m_typedEmail.accepted())
-        edit([&](Supplier& s) { s.setEmail(*email); }, false);
-}
-
-QString SuppliersViewModel::emailFieldText() const
-{
-    const Supplier* s = selected();
-    return m_typedEmail.fieldText(s ? s->email() : QString());
 }
 
 void SuppliersViewModel::setAddress(const QString& text)

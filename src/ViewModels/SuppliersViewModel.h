@@ -1,7 +1,6 @@
 #pragma once
 
-#include "ViewModels/ListDetailViewModel.h"
-#include "ViewModels/TypedEmail.h"
+#include "ViewModels/ListDetailWithEmail.h"
 
 #include <QString>
 #include <QUuid>
@@ -12,11 +11,12 @@ class Product;
 class Supplier;
 
 extern template class ListDetailOf<Supplier>;
+extern template class ListDetailWithEmail<Supplier>;
 
 // The suppliers screen: every supplier by name, a search, the selected supplier edited in place,
 // how many products name it, a new supplier with one click, and deleting. Edits are saved as the
 // screen says; a failed save is shown and undoes this screen's own unsaved edits.
-class SuppliersViewModel : public ListDetailOf<Supplier> {
+class SuppliersViewModel : public ListDetailWithEmail<Supplier> {
     Q_OBJECT
 public:
     explicit SuppliersViewModel(AppEnvironment* environment, QObject* parent = nullptr);
@@ -39,11 +39,7 @@ public:
     // others with the next save.
     void setName(const QString& text);
     void setPhone(const QString& text);
-    // The address goes into the record with the next save, and only when it is nothing or a plain
-    // address; until other text is corrected, saves are refused with TypedEmail::message().
-    void setEmail(const QString& text);
-    // What the e-mail field shows: text refused as an address, else the stored address.
-    QString emailFieldText() const;
+    // setEmail() and emailFieldText(): see ListDetailWithEmail.
     void setAddress(const QString& text);
     void setNotes(const QString& text);
     void setActive(bool active);
@@ -56,12 +52,7 @@ protected:
     QVariant cell(const Supplier& supplier, int column, int role) override;
     std::function<void()> keepFields(Supplier& supplier) const override;
     QUuid createRecord(ModelContext& context) override;
-    // A text that is no plain address never reaches the store (nor a mail program later).
-    QString checkBeforeSave() const override;
-    void takeHeldText() override;
-    void forgetHeldText() override { m_typedEmail.reset(); }
 
 private:
     std::vector<Product*> m_products;
-    TypedEmail m_typedEmail;
 };
