@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ViewModels/ListDetailViewModel.h"
+#include "ViewModels/TypedEmail.h"
+
+// A list-and-detail screen whose records carry an e-mail address (customers, suppliers): the
+// address goes into the record with the next save, and only when it is nothing or a plain address;
+// until other text is corrected, saves are refused with TypedEmail::message(). T has email() and
+// setEmail(). Compiled once per T like ListDetailOf<T>: the screen's header declares
+// `extern template class ListDetailWithEmail<T>;`, its source `template class ListDetailWithEmail<T>;`.
+template <class T> class ListDetailWithEmail : public ListDetailOf<T> {
+public:
+    void setEmail(const QString& text);
+    // What the e-mail field shows: text refused as an address, else the stored address.
+    QString emailFieldText() const;
+
+protected:
+    using ListDetailOf<T>::ListDetailOf;
+
+    // A text that is no plain address never reaches the store (nor a mail program later).
+    QString checkBeforeSave() const override;
+    void takeHeldText() override;
+    void forgetHeldText() override { m_typedEmail.reset(); }
+
+private:
+    TypedEmail m_typedEmail;
+};
+
+template <class T> void ListDetailWithEmail<T>::setEmail(const QString& text)
+{
+    if (!this->selected())
+        return;
+    m_typedEmail.type(text);
+    this->recheckError();
+}
+
+template <class T> QString ListDetailWithEmail<T>::emailFieldText() const
+{
+    const T* record = this->selected();
+    return m_typedEmail.fieldText(record ? record->email() : QString());
+}
+
+template <class T> QString ListDetailWithEmail<T>::checkBeforeSave() const
+{
+    return m_typedEmail.isRefused() ? TypedEmail::message() : QString();
+}
+
+template <class T> void ListDetailWithEmail<T>::takeHeldText()
+{
+    if (const std::optional<QString> email = m_typedEmail.accepted())
+        this->edit([&](T& record) { record.setEmail(*email); }, false);
+}
