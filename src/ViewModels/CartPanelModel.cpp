@@ -5,14 +5,15 @@
 #include "Models/Customer.h"
 #include "Models/Product.h"
 #include "Models/Quantity.h"
+#include "Models/Staff.h"
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/ApprovalService.h"
+#include "Services/Cart.h"
 #include "Services/CashDrawerError.h"
 #include "Services/CashDrawerOpening.h"
 #include "Services/DeviceJob.h"
-#include "Services/Cart.h"
 #include "Services/ProductFormatting.h"
 #include "Services/SessionStore.h"
 #include "Utilities/AmountLimits.h"
@@ -20,9 +21,11 @@
 #include "Utilities/DecimalInput.h"
 #include "Utilities/DecimalText.h"
 #include "Utilities/Rounding.h"
-#include "Utilities/TextCase.h"
 #include "ViewModels/ApprovalSummaries.h"
+#include "ViewModels/CustomerPickerModel.h"
 #include "ViewModels/POSViewModel.h"
+#include "ViewModels/StoreWatch.h"
+#include "ViewModels/ViewModelsLog.h"
 
 #include <cmath>
 
@@ -35,9 +38,36 @@ const CartLine* cartPanelLine(const Cart& cart, const QUuid& lineID) { return ca
 } // namespace
 
 CartPanelModel::CartPanelModel(POSViewModel& viewModel, SessionStore& session, AppEnvironment* environment, QObject* parent)
-    : QObject(parent), m_viewModel(viewModel), m_session(session), m_environment(environment)
+    : QObject(parent), m_viewModel(viewModel), m_session(session), m_environment(environment),
+      m_customerPicker(new CustomerPickerModel(viewModel, environment ? &environment->modelContext() : nullptr, this))
 {
     refillSaleDiscountText();
+    if (!m_environment)
+        return;
+    m_watch = new StoreWatch(&m_environment->modelContext(),
+                             {AppSettings::entityDescriptor().name, Product::entityDescriptor().name, Customer::entityDescriptor().name,
+                              StaffMember::entityDescriptor().name},
+                             [this](const QStringList& changed) {
+                                 if (changed.contains(StaffMember::entityDescriptor().name))
+                                     readStaff();
+                                 emit storeChanged();
+                             },
+                             this);
+    readStaff();
+}
+
+CartPanelModel::~CartPanelModel() = default;
+
+void CartPanelModel::readStaff()
+{
+    FetchDescriptor<StaffMember> staff;
+    staff.where(QStringLiteral("isActive"), true).sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized));
+    try {
+        m_activeStaff = m_environment->modelContext().fetch<StaffMember>(staff);
+    } catch (const StoreError& e) {
+        // The staff stay as they were; the next change tries again.
+        qCWarning(lcViewModels) << "The staff could not be read for the cart:" << e.message();
+    }
 }
 
 bool CartPanelModel::taxInclusive() const { return m_session.settings() && m_session.settings()->taxInclusivePricing(); }
@@ -62,23 +92,6 @@ QString CartPanelModel::heldSalesLabel(int heldSaleCount)
     if (heldSaleCount >= 1)
         return QStringLiteral("Held Sales (") + QString::number(heldSaleCount) + QLatin1Char(')');
     return QStringLiteral("Held Sales");
-}
-
-std::vector<Customer*> CartPanelModel::filterCustomers(const std::vector<Customer*>& customers, const QString& query)
-{
-    if (query.isEmpty())
-        return customers;
-    std::vector<Customer*> out;
-    for (Customer* c : customers)
-        if (c && TextCase::containsIgnoringCase(c->name(), query))
-            out.push_back(c);
-    return out;
-}
-
-Customer* CartPanelModel::soleCustomer(const std::vector<Customer*>& customers, const QString& query)
-{
-    const std::vector<Customer*> found = filterCustomers(customers, query);
-    return found.size() == 1 ? found.front() : nullptr;
 }
 
 CartLineRowText CartPanelModel::lineRow(const CartLine& line, double lineTotal, const QString& symbol)

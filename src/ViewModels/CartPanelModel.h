@@ -11,10 +11,11 @@
 
 class AppEnvironment;
 class Cart;
-class Customer;
+class CustomerPickerModel;
 class POSViewModel;
 class SessionStore;
 class StaffMember;
+class StoreWatch;
 struct CartLine;
 namespace DecimalInput {
 struct Typed;
@@ -50,12 +51,15 @@ struct CartTotalsRow {
 // The cart panel's rules: the texts of its header, lines and totals, and what its line actions,
 // discounts, price changes and No Sale do to the point-of-sale view model's cart. An action that
 // needs an administrator stores an approval request and leaves the cart alone; the request's
-// perform makes the change once the PIN is accepted.
+// perform makes the change once the PIN is accepted. It follows the store for what the panel shows
+// of it: prices, names, the currency and the customer may be edited on other screens while a sale
+// is open, and the staff a line may name.
 class CartPanelModel : public QObject {
     Q_OBJECT
 public:
-    // Without an environment, No Sale does nothing when approved.
+    // Without an environment, No Sale does nothing when approved and no store is followed.
     CartPanelModel(POSViewModel& viewModel, SessionStore& session, AppEnvironment* environment, QObject* parent = nullptr);
+    ~CartPanelModel() override;
 
     POSViewModel& viewModel() const { return m_viewModel; }
     bool taxInclusive() const;
@@ -63,11 +67,10 @@ public:
 
     static QString customerLabel(const Cart& cart);
     static QString heldSalesLabel(int heldSaleCount);
-    // Customers whose name holds the query (any case) as typed; all of them for an empty query.
-    static std::vector<Customer*> filterCustomers(const std::vector<Customer*>& customers, const QString& query);
-    // The customer Return in the search chooses: the only one the query finds; none when it finds
-    // none or several.
-    static Customer* soleCustomer(const std::vector<Customer*>& customers, const QString& query);
+    // The customer button's picker.
+    CustomerPickerModel& customerPicker() const { return *m_customerPicker; }
+    // Active staff by name, for the lines of services that ask who did them.
+    const std::vector<StaffMember*>& activeStaff() const { return m_activeStaff; }
     static CartLineRowText lineRow(const CartLine& line, double lineTotal, const QString& currencySymbol);
     // The rows of the cart's lines in order, their totals from one calculation of the cart.
     std::vector<CartLineRowText> lineRows() const;
@@ -110,6 +113,8 @@ public:
     static QString noSaleSummary();
 
 signals:
+    // Settings, products, customers or staff changed in the store: the panel shows its texts again.
+    void storeChanged();
     void saleDiscountTextChanged();
     // A request waits for the approval sheet.
     void approvalRequested();
@@ -120,10 +125,14 @@ private:
     bool refusedAsGrouped(const DecimalInput::Typed& typed);
     void ask(ApprovalRequest request);
     void updateCart(const std::function<bool(Cart&)>& change);
+    void readStaff();
 
     POSViewModel& m_viewModel;
     SessionStore& m_session;
     AppEnvironment* m_environment;
     QString m_saleDiscountText;
     std::optional<ApprovalRequest> m_approvalRequest;
+    CustomerPickerModel* m_customerPicker;
+    std::vector<StaffMember*> m_activeStaff;
+    StoreWatch* m_watch = nullptr;
 };

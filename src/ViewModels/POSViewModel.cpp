@@ -31,6 +31,7 @@ void POSViewModel::setSearchText(const QString& text)
     if (m_searchText == text)
         return;
     m_searchText = text;
+    m_loweredSearchText = TextCase::lowercased(text);
     emit searchTextChanged();
 }
 
@@ -85,18 +86,20 @@ void POSViewModel::setEditingQuantityLineID(const std::optional<QUuid>& id)
 std::vector<Product*> POSViewModel::filteredProducts(const std::vector<Product*>& products) const
 {
     std::vector<Product*> out;
-    const QString needle = TextCase::lowercased(m_searchText);
-    for (Product* p : products) {
-        if (!p || !p->isActive())
-            continue;
-        if (m_selectedCategoryID && !(p->category() && p->category()->id() == *m_selectedCategoryID))
-            continue;
-        if (!m_searchText.isEmpty() && !TextCase::containsLowered(p->name(), needle) && !TextCase::containsLowered(p->sku(), needle)
-            && !p->barcode().contains(m_searchText))
-            continue;
-        out.push_back(p);
-    }
+    for (Product* p : products)
+        if (p && passesFilter(*p))
+            out.push_back(p);
     return out;
+}
+
+bool POSViewModel::passesFilter(const Product& p) const
+{
+    if (!p.isActive())
+        return false;
+    if (m_selectedCategoryID && !(p.category() && p.category()->id() == *m_selectedCategoryID))
+        return false;
+    return m_searchText.isEmpty() || TextCase::containsLowered(p.name(), m_loweredSearchText)
+           || TextCase::containsLowered(p.sku(), m_loweredSearchText) || p.barcode().contains(m_searchText);
 }
 
 void POSViewModel::addIfSellable(Product* product)

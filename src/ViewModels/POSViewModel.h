@@ -45,6 +45,8 @@ public:
     // Active products of the chosen category whose name or SKU (any case) or barcode (as stored)
     // holds the search text as typed; the order given.
     std::vector<Product*> filteredProducts(const std::vector<Product*>& products) const;
+    // Whether filteredProducts lets the product through.
+    bool passesFilter(const Product& product) const;
     // An inactive product gives its message instead.
     void addIfSellable(Product* product);
     // A product sold by measure waits for its amount; anything else adds one.
@@ -85,6 +87,7 @@ private:
 
     Cart m_cart;
     QString m_searchText;
+    QString m_loweredSearchText;
     std::optional<QUuid> m_selectedCategoryID;
     std::optional<QString> m_errorMessage;
     Sale* m_lastCompletedSale = nullptr;

@@ -15,6 +15,8 @@
 #include "Utilities/DateHelpers.h"
 #include "Utilities/DravikError.h"
 #include "ViewModels/POSViewModel.h"
+#include "ViewModels/StoreWatch.h"
+#include "ViewModels/ViewModelsLog.h"
 
 #include <algorithm>
 
@@ -47,10 +49,44 @@ struct SaleDeviceStep {
 
 } // namespace
 
-POSWorkspaceModel::POSWorkspaceModel(POSViewModel& viewModel, SessionStore& session, AppEnvironment* environment)
-    : m_viewModel(viewModel), m_session(session), m_environment(environment)
+POSWorkspaceModel::POSWorkspaceModel(POSViewModel& viewModel, SessionStore& session, AppEnvironment* environment, QObject* parent)
+    : QObject(parent), m_viewModel(viewModel), m_session(session), m_environment(environment),
+      m_heldSales(new RecordTableModel(RecordTableModel::cells<HeldSale>([](const HeldSale& held, int, int role) -> QVariant {
+                                           switch (role) {
+                                           case Qt::DisplayRole: return held.label();
+                                           case RecordTableModel::DetailRole: return heldSaleDetail(held);
+                                           case HeldSaleNoteRole: return held.note();
+                                           case HeldSaleAmountRole: return heldSaleAmount(held);
+                                           default: return {};
+                                           }
+                                       }),
+                                       this))
 {
+    m_heldSales->setComparedRoles({Qt::DisplayRole, RecordTableModel::DetailRole, HeldSaleNoteRole, HeldSaleAmountRole});
+    if (!m_environment)
+        return;
+    m_watch = new StoreWatch(&m_environment->modelContext(), {HeldSale::entityDescriptor().name},
+                             [this](const QStringList&) { refreshHeldSales(); }, this);
+    refreshHeldSales();
 }
+
+POSWorkspaceModel::~POSWorkspaceModel() = default;
+
+void POSWorkspaceModel::refreshHeldSales()
+{
+    if (!m_environment)
+        return;
+    try {
+        m_heldSales->setRecords(activeHeldSales(m_environment->modelContext()));
+    } catch (const StoreError& e) {
+        // The list stays as it was; the next change tries again.
+        qCWarning(lcViewModels) << "The held sales could not be read:" << e.message();
+        return;
+    }
+    emit heldSalesChanged();
+}
+
+HeldSale* POSWorkspaceModel::heldSale(const QUuid& id) const { return m_heldSales->at<HeldSale>(m_heldSales->rowOf(id)); }
 
 bool POSWorkspaceModel::isTillOpen() const { return m_session.currentTillShift() != nullptr; }
 
@@ -201,11 +237,11 @@ QString POSWorkspaceModel::newSaleConfirmLabel() { return QStringLiteral("Discar
 
 void POSWorkspaceModel::newSale() { m_viewModel.setCart(Cart()); }
 
-FetchDescriptor<HeldSale> POSWorkspaceModel::activeHeldSales()
+std::vector<HeldSale*> POSWorkspaceModel::activeHeldSales(ModelContext& context)
 {
     FetchDescriptor<HeldSale> d;
     d.where(QStringLiteral("statusRaw"), QStringLiteral("active")).sortedBy(SortField::desc(QStringLiteral("heldAt")));
-    return d;
+    return context.fetch<HeldSale>(d);
 }
 
 bool POSWorkspaceModel::isActive(const HeldSale& heldSale) { return heldSale.statusRaw() == QLatin1String("active"); }

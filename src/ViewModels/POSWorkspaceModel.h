@@ -1,25 +1,32 @@
 #pragma once
 
-#include "Persistence/FetchDescriptor.h"
 #include "Services/PaymentInput.h"
+#include "ViewModels/RecordTableModel.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <vector>
 
 class AppEnvironment;
 class HeldSale;
+class ModelContext;
 class POSViewModel;
 class SessionStore;
+class StoreWatch;
 
 // The point-of-sale workspace's rules beside the view model's: holding, the staff check before
 // payment, completing a sale with the drawer and the automatic receipt print, recalling and
 // cancelling held sales, and starting a new sale. Every failure goes into the view model's
-// message, which the workspace shows in its "Heads up" alert. Without an environment the actions
-// that need services do nothing.
-class POSWorkspaceModel {
+// message, which the workspace shows in its "Heads up" alert. It also lists the active held sales
+// as the store changes, for the Held Sales button and sheet. Without an environment the actions
+// that need services do nothing and no sale is held.
+class POSWorkspaceModel : public QObject {
+    Q_OBJECT
 public:
-    POSWorkspaceModel(POSViewModel& viewModel, SessionStore& session, AppEnvironment* environment);
+    POSWorkspaceModel(POSViewModel& viewModel, SessionStore& session, AppEnvironment* environment, QObject* parent = nullptr);
+    ~POSWorkspaceModel() override;
 
     POSViewModel& viewModel() const { return m_viewModel; }
     bool isTillOpen() const;
@@ -53,8 +60,18 @@ public:
     // Empties the cart.
     void newSale();
 
-    // Active held sales, newest first.
-    static FetchDescriptor<HeldSale> activeHeldSales();
+    // The active held sales, newest first, one row each: the label, DetailRole heldSaleDetail,
+    // and the roles below. Rows change in place, so a sheet's buttons stay where they are.
+    enum HeldSaleRole { HeldSaleNoteRole = RecordTableModel::FirstScreenRole, HeldSaleAmountRole };
+    RecordTableModel& heldSales() const { return *m_heldSales; }
+    int heldSaleCount() const { return m_heldSales->rowCount(); }
+    // None when it is no longer held.
+    HeldSale* heldSale(const QUuid& id) const;
+    // Reads them now, not on the next turn of the event loop (a sheet opening right after a hold).
+    void refreshHeldSales();
+
+    // Active held sales, newest first. Throws StoreError.
+    static std::vector<HeldSale*> activeHeldSales(ModelContext& context);
     static bool isActive(const HeldSale& heldSale);
     // "3 item(s) · Mar 2, 2026, 9:30 AM"
     static QString heldSaleDetail(const HeldSale& heldSale);
@@ -63,8 +80,14 @@ public:
 
     static QString headsUpTitle();
 
+signals:
+    // The held sales listed changed (their number included).
+    void heldSalesChanged();
+
 private:
     POSViewModel& m_viewModel;
     SessionStore& m_session;
     AppEnvironment* m_environment;
+    RecordTableModel* m_heldSales;
+    StoreWatch* m_watch = nullptr;
 };

@@ -2,38 +2,97 @@
 
 #include "Models/Category.h"
 #include "Models/Product.h"
-#include "Persistence/LiveQuery.h"
+#include "Persistence/ModelContext.h"
 #include "ViewModels/POSViewModel.h"
+#include "ViewModels/RecordFilterModel.h"
+#include "ViewModels/StoreWatch.h"
+#include "ViewModels/ViewModelsLog.h"
 
 ProductBrowserModel::ProductBrowserModel(ModelContext& context, POSViewModel& viewModel, QObject* parent)
-    : QObject(parent), m_viewModel(viewModel),
-      m_products(std::make_unique<LiveQuery<Product>>(
-          context, FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)))),
-      m_categories(std::make_unique<LiveQuery<Category>>(context, FetchDescriptor<Category>{}.sortedBy(SortField::asc(QStringLiteral("sortOrder")))))
+    : QObject(parent), m_context(context), m_viewModel(viewModel),
+      m_rows(new RecordTableModel([this](const Record& r, int, int role) { return tileData(static_cast<const Product&>(r), role); }, this)),
+      m_shown(new RecordFilterModel(m_rows, this)),
+      m_watch(new StoreWatch(&context, {Product::entityDescriptor().name, Category::entityDescriptor().name},
+                             [this](const QStringList& changed) {
+                                 // A category's deletion or new colour changes which products it
+                                 // narrows to and how tiles look.
+                                 readProducts();
+                                 if (changed.contains(Category::entityDescriptor().name))
+                                     readCategories();
+                             },
+                             this))
 {
-    // A category's deletion or new colour changes which products it narrows to and how tiles look.
-    m_products->watch(Category::entityDescriptor().name);
-    connect(m_products.get(), &LiveQueryBase::resultsChanged, this, &ProductBrowserModel::refilter);
-    connect(m_categories.get(), &LiveQueryBase::resultsChanged, this, &ProductBrowserModel::chipsChanged);
+    m_rows->setComparedRoles(ProductTileText::drawnRoles());
+    m_shown->setAccepts([this](const Record& r) { return m_viewModel.passesFilter(static_cast<const Product&>(r)); });
     connect(&m_viewModel, &POSViewModel::searchTextChanged, this, &ProductBrowserModel::refilter);
     connect(&m_viewModel, &POSViewModel::selectedCategoryIDChanged, this, [this] {
         refilter();
         emit chipsChanged();
     });
-    m_shown = m_viewModel.filteredProducts(m_products->results());
+    readProducts();
+    readCategories();
 }
 
 ProductBrowserModel::~ProductBrowserModel() = default;
 
-const std::vector<Product*>& ProductBrowserModel::products() const { return m_products->results(); }
+void ProductBrowserModel::readProducts()
+{
+    try {
+        m_products = m_context.fetch<Product>(FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
+    } catch (const StoreError& e) {
+        // The grid stays as it was; the next change tries again.
+        qCWarning(lcViewModels) << "The products could not be read for the till:" << e.message();
+        return;
+    }
+    // The records may have changed since their tiles were last read.
+    m_cachedProduct = nullptr;
+    m_rows->setRecords(m_products);
+    // What the filter reads (active, category) is not drawn, so a tile left as it was may still
+    // have to go or come: every row is tested again, and only those that change move.
+    refilter();
+}
 
-std::vector<CategoryChipText> ProductBrowserModel::chips() const { return CategoryChipText::chips(m_categories->results()); }
+void ProductBrowserModel::readCategories()
+{
+    try {
+        m_categories = m_context.fetch<Category>(FetchDescriptor<Category>{}.sortedBy(SortField::asc(QStringLiteral("sortOrder"))));
+    } catch (const StoreError& e) {
+        qCWarning(lcViewModels) << "The categories could not be read for the till:" << e.message();
+        return;
+    }
+    emit chipsChanged();
+}
+
+QVariant ProductBrowserModel::tileData(const Product& product, int role) const
+{
+    if (m_cachedProduct != &product) {
+        m_cachedText = ProductTileText::of(product);
+        m_cachedProduct = &product;
+    }
+    return m_cachedText.data(role);
+}
+
+Product* ProductBrowserModel::productAt(int tileRow) const { return static_cast<Product*>(m_shown->recordAt(tileRow)); }
+
+std::vector<Product*> ProductBrowserModel::shown() const
+{
+    std::vector<Product*> out;
+    const int count = m_shown->rowCount();
+    out.reserve(std::size_t(count));
+    for (int row = 0; row < count; ++row)
+        out.push_back(productAt(row));
+    return out;
+}
+
+bool ProductBrowserModel::showsNone() const { return m_shown->rowCount() == 0; }
+
+std::vector<CategoryChipText> ProductBrowserModel::chips() const { return CategoryChipText::chips(m_categories); }
 
 bool ProductBrowserModel::isSelected(const CategoryChipText& chip) const { return chip.id == m_viewModel.selectedCategoryID(); }
 
 void ProductBrowserModel::chooseCategory(const std::optional<QUuid>& id) { m_viewModel.setSelectedCategoryID(id); }
 
-void ProductBrowserModel::submitSearch() { m_viewModel.submitSearch(m_products->results()); }
+void ProductBrowserModel::submitSearch() { m_viewModel.submitSearch(m_products); }
 
 void ProductBrowserModel::addToCart(Product* product) { m_viewModel.addToCart(product); }
 
@@ -41,6 +100,6 @@ void ProductBrowserModel::clearSearch() { m_viewModel.setSearchText(QString()); 
 
 void ProductBrowserModel::refilter()
 {
-    m_shown = m_viewModel.filteredProducts(m_products->results());
+    m_shown->refilter();
     emit shownChanged();
 }

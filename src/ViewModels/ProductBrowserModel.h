@@ -1,20 +1,25 @@
 #pragma once
 
 #include "ViewModels/CategoryChipText.h"
+#include "ViewModels/ProductTileText.h"
 
 #include <QObject>
-#include <memory>
 #include <vector>
 
 class Category;
 class ModelContext;
 class POSViewModel;
 class Product;
-template <class T> class LiveQuery;
+class RecordFilterModel;
+class RecordTableModel;
+class StoreWatch;
 
-// The till's product browser: every product by name and every category by sort order, read live
-// from the store, and the products the point-of-sale view model lets through its filter. Actions
-// go to the view model, which decides what a scan or a tile does.
+// The till's product browser: every product by name and every category by sort order, read from
+// the store as it changes, and the products the point-of-sale view model lets through its filter.
+// The grid's tiles are one row per product, keyed by its id and changed in place (a sale that
+// changes stock redraws only those tiles), and a search or a category hides and shows rows
+// without rereading anything. Actions go to the view model, which decides what a scan or a tile
+// does.
 class ProductBrowserModel : public QObject {
     Q_OBJECT
 public:
@@ -23,9 +28,15 @@ public:
 
     POSViewModel& viewModel() const { return m_viewModel; }
     // Inactive ones included: a scan of an inactive product says so.
-    const std::vector<Product*>& products() const;
+    const std::vector<Product*>& products() const { return m_products; }
+    // The grid's tiles: the products that pass the filter, in name order, each drawn from its
+    // ProductTileText roles.
+    RecordFilterModel* tiles() const { return m_shown; }
+    // The product of a tile; none outside the tiles.
+    Product* productAt(int tileRow) const;
     // What the grid shows, in order.
-    const std::vector<Product*>& shown() const { return m_shown; }
+    std::vector<Product*> shown() const;
+    bool showsNone() const;
     std::vector<CategoryChipText> chips() const;
     // A selected category that no longer exists selects no chip.
     bool isSelected(const CategoryChipText& chip) const;
@@ -41,10 +52,19 @@ signals:
     void chipsChanged();
 
 private:
+    void readProducts();
+    void readCategories();
     void refilter();
+    QVariant tileData(const Product& product, int role) const;
 
+    ModelContext& m_context;
     POSViewModel& m_viewModel;
-    std::unique_ptr<LiveQuery<Product>> m_products;
-    std::unique_ptr<LiveQuery<Category>> m_categories;
-    std::vector<Product*> m_shown;
+    std::vector<Product*> m_products;
+    std::vector<Category*> m_categories;
+    RecordTableModel* m_rows;
+    RecordFilterModel* m_shown;
+    StoreWatch* m_watch;
+    // A tile asks for each of its texts in turn: they are worked out once per tile.
+    mutable const Product* m_cachedProduct = nullptr;
+    mutable ProductTileText m_cachedText;
 };

@@ -24,6 +24,28 @@ ProductTileText ProductTileText::of(const Product& product)
     return t;
 }
 
+QVariant ProductTileText::data(int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return name;
+    case Qt::ToolTipRole: return lowStockTooltip;
+    case SkuRole: return sku;
+    case PriceRole: return price;
+    case TypeSymbolRole: return typeSymbol;
+    case CategoryColorRole: return categoryColor;
+    case ShowsBadgeRole: return showsBadge;
+    case BadgeTypeRole: return int(badgeType);
+    case LowStockRole: return showsLowStock;
+    default: return {};
+    }
+}
+
+QList<int> ProductTileText::drawnRoles()
+{
+    return {Qt::DisplayRole, Qt::ToolTipRole, SkuRole, PriceRole, TypeSymbolRole, CategoryColorRole, ShowsBadgeRole, BadgeTypeRole, LowStockRole};
+}
+
 QString ProductTileText::typeSymbolOf(const QString& productTypeRaw)
 {
     return ProductTypeLook::of(Enums::fromRaw(productTypeRaw, ProductType::inventory)).symbol;

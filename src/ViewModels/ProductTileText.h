@@ -1,9 +1,12 @@
 #pragma once
 
 #include "Models/Enums.h"
+#include "ViewModels/RecordTableModel.h"
 
 #include <QColor>
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 class Product;
 
@@ -23,6 +26,22 @@ struct ProductTileText {
     QString lowStockTooltip;
 
     static ProductTileText of(const Product& product);
+
+    // A tile as an item of the product grid: the name is its display and accessible text, the
+    // low-stock tooltip its tooltip (for the warning symbol only), and the rest these roles.
+    enum Role {
+        SkuRole = RecordTableModel::FirstScreenRole,
+        PriceRole,
+        TypeSymbolRole,
+        CategoryColorRole,
+        ShowsBadgeRole,
+        BadgeTypeRole,
+        LowStockRole,
+    };
+    QVariant data(int role) const;
+    // Every role a tile draws.
+    static QList<int> drawnRoles();
+
     // The symbol of a type's raw text; an unknown text draws as a stocked item.
     static QString typeSymbolOf(const QString& productTypeRaw);
 };

@@ -64,34 +64,6 @@ TEST_F(CartPanelFixture, HeaderTexts)
     EXPECT_EQ(CartPanelModel::heldSalesLabel(1), QStringLiteral("Held Sales (1)"));
 }
 
-TEST_F(CartPanelFixture, CustomerSearchMatchesTheNameAsTypedInAnyCase)
-{
-    Customer* bank = s.customer(QStringLiteral("Bank Road Stores"));
-    Customer* urban = s.customer(QStringLiteral("Urban Cafe"));
-    Customer* kofi = s.customer(QStringLiteral("Kofi"));
-    const std::vector<Customer*> all{bank, kofi, urban};
-    EXPECT_EQ(CartPanelModel::filterCustomers(all, QString()), all);
-    EXPECT_EQ(CartPanelModel::filterCustomers(all, QStringLiteral("BAN")), (std::vector<Customer*>{bank, urban}));
-    EXPECT_EQ(CartPanelModel::filterCustomers(all, QStringLiteral(" ")), (std::vector<Customer*>{bank, urban}));
-    EXPECT_TRUE(CartPanelModel::filterCustomers(all, QStringLiteral("kofi ")).empty());
-}
-
-TEST_F(CartPanelFixture, ReturnInTheCustomerSearchChoosesOnlyASoleMatch)
-{
-    Customer* bank = s.customer(QStringLiteral("Bank Road Stores"));
-    Customer* urban = s.customer(QStringLiteral("Urban Cafe"));
-    Customer* kofi = s.customer(QStringLiteral("Kofi"));
-    const std::vector<Customer*> all{bank, kofi, urban};
-    const struct {
-        const char* query;
-        Customer* chosen;
-    } cases[] = {{"KOF", kofi}, {"road", bank}, {"ban", nullptr}, {"", nullptr}, {"zzz", nullptr}};
-    for (const auto& c : cases)
-        EXPECT_EQ(CartPanelModel::soleCustomer(all, QString::fromUtf8(c.query)), c.chosen) << c.query;
-    // One customer in all: an empty search lists only them.
-    EXPECT_EQ(CartPanelModel::soleCustomer({kofi}, QString()), kofi);
-}
-
 TEST_F(CartPanelFixture, LineRowTexts)
 {
     Product* rice = s.product("Rice", 10);

@@ -133,7 +133,7 @@ TEST_F(WorkspaceModelFixture, HoldingAndRecallingAsksBeforeReplacingLines)
     fillCart(3);
     workspace.holdSale();
     EXPECT_TRUE(vm.cart().lines.empty());
-    std::vector<HeldSale*> held = s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales());
+    std::vector<HeldSale*> held = POSWorkspaceModel::activeHeldSales(s.ctx);
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(POSWorkspaceModel::heldSaleAmount(*held[0]), QStringLiteral("₵30.00"));
 
@@ -157,11 +157,11 @@ TEST_F(WorkspaceModelFixture, HoldingAndRecallingAsksBeforeReplacingLines)
     ASSERT_EQ(vm.cart().lines.size(), 1u);
     EXPECT_EQ(vm.cart().lines[0].quantity, 3);
     EXPECT_EQ(held[0]->statusRaw(), QStringLiteral("recalled"));
-    EXPECT_TRUE(s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales()).empty());
+    EXPECT_TRUE(POSWorkspaceModel::activeHeldSales(s.ctx).empty());
 
     // Into an empty cart: at once.
     workspace.holdSale();
-    held = s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales());
+    held = POSWorkspaceModel::activeHeldSales(s.ctx);
     ASSERT_EQ(held.size(), 1u);
     EXPECT_FALSE(workspace.requestRecall(held[0]));
     EXPECT_EQ(vm.cart().lines.size(), 1u);
@@ -171,7 +171,7 @@ TEST_F(WorkspaceModelFixture, CancellingAHeldSaleSavesOrTellsAndTakesItBack)
 {
     fillCart();
     workspace.holdSale();
-    HeldSale* held = s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales()).front();
+    HeldSale* held = POSWorkspaceModel::activeHeldSales(s.ctx).front();
 
     s.ctx.failNextSaveAtStatement(1);
     workspace.cancelHeldSale(held);
@@ -181,7 +181,7 @@ TEST_F(WorkspaceModelFixture, CancellingAHeldSaleSavesOrTellsAndTakesItBack)
     workspace.cancelHeldSale(held);
     EXPECT_EQ(held->statusRaw(), QStringLiteral("cancelled"));
     EXPECT_FALSE(s.ctx.hasChanges());
-    EXPECT_TRUE(s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales()).empty());
+    EXPECT_TRUE(POSWorkspaceModel::activeHeldSales(s.ctx).empty());
     EXPECT_EQ(held->items().size(), 1u);  // the held lines stay
 }
 
@@ -199,12 +199,12 @@ TEST_F(WorkspaceModelFixture, HeldSaleRowsCountLinesAndUseTheCediSign)
     vm.setCart(cart);
     s.session.setCurrentUser(s.admin);
     workspace.holdSale();
-    HeldSale* held = s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales()).front();
+    HeldSale* held = POSWorkspaceModel::activeHeldSales(s.ctx).front();
     EXPECT_TRUE(POSWorkspaceModel::heldSaleDetail(*held).startsWith(QStringLiteral("3 item(s) · ")));
     EXPECT_EQ(POSWorkspaceModel::heldSaleAmount(*held), QStringLiteral("₵57.00"));
 
     held->setStatusRaw(QStringLiteral("Active"));
-    EXPECT_TRUE(s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales()).empty());
+    EXPECT_TRUE(POSWorkspaceModel::activeHeldSales(s.ctx).empty());
 }
 
 TEST_F(WorkspaceModelFixture, NewSaleAsksOnlyWhenLinesWouldBeLost)
@@ -285,13 +285,18 @@ TEST_F(WorkspaceModelFixture, AProblemFoundBeforeAnyJobIsToldAtOnce)
 }
 
 // Hold Sale with held sales that cannot be counted: the cashier reads the store's error and the
-// cart stays, rather than a held sale being stored under another one's label.
-TEST_F(WorkspaceModelFixture, AnUnreadableHeldSaleCountIsShownAndTheCartStays)
+// cart stays, rather than a held sale being stored under another one's label. The workspace lists
+// the held sales it opens with, so their count is unreadable only when that read failed too.
+TEST(WorkspaceModelUnreadHeldSales, AnUnreadableHeldSaleCountIsShownAndTheCartStays)
 {
-    fillCart();
+    CheckoutTestStore s;
+    POSViewModel vm;
+    vm.addToCart(s.product(QStringLiteral("Rice"), 10));
     s.sales().hold(vm.cart(), s.cashier, QString(), 1);
     const Cart cart = vm.cart();
     s.ctx.failReadsOf(&HeldSale::entityDescriptor());
+    POSWorkspaceModel workspace{vm, s.session, &s.env};
+    EXPECT_EQ(workspace.heldSales().rowCount(), 0);
     workspace.holdSale();
     EXPECT_EQ(vm.errorMessage(), QStringLiteral("The store could not read HeldSale records: a test made the read fail."));
     EXPECT_EQ(vm.cart(), cart);

@@ -4,13 +4,8 @@
 #include "Components/EmptyStateView.h"
 #include "Components/MnemonicText.h"
 #include "Components/SymbolIcons.h"
-#include "Models/AppSettings.h"
-#include "Models/Customer.h"
 #include "Models/Product.h"
 #include "Models/Staff.h"
-#include "Persistence/LiveQuery.h"
-#include "Services/AppEnvironment.h"
-#include "Services/SessionStore.h"
 #include "ViewModels/CartPanelModel.h"
 #include "ViewModels/POSViewModel.h"
 #include "Views/POS/CartLineRow.h"
@@ -71,21 +66,8 @@ CartPanelView::CartPanelView(POSViewModel& viewModel, SessionStore& session, App
     setObjectName(QStringLiteral("cartPanel"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
-    if (environment) {
-        FetchDescriptor<Customer> customers;
-        customers.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized));
-        m_customers = new LiveQuery<Customer>(environment->modelContext(), customers, this);
-        FetchDescriptor<StaffMember> staff;
-        staff.where(QStringLiteral("isActive"), true).sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized));
-        m_staff = new LiveQuery<StaffMember>(environment->modelContext(), staff, this);
-        connect(m_staff, &LiveQueryBase::resultsChanged, this, &CartPanelView::updateRows);
-        // Prices, names and the currency may be edited on other screens while a sale is open.
-        connect(&environment->modelContext(), &ModelContext::didChange, this, [this](const QStringList& types) {
-            if (types.contains(AppSettings::entityDescriptor().name) || types.contains(Product::entityDescriptor().name)
-                || types.contains(Customer::entityDescriptor().name))
-                refresh();
-        });
-    }
+    // Prices, names, the currency and the staff may be edited on other screens while a sale is open.
+    connect(m_model, &CartPanelModel::storeChanged, this, &CartPanelView::refresh);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -118,7 +100,7 @@ CartPanelView::CartPanelView(POSViewModel& viewModel, SessionStore& session, App
     header->addWidget(m_customer);
     column->addLayout(header);
     column->addWidget(cartPanelDivider(this));
-    m_customerPicker = new CustomerPickerPopover(viewModel, this);
+    m_customerPicker = new CustomerPickerPopover(m_model->customerPicker(), this);
 
     // Lines.
     m_linesStack = new QStackedWidget(this);
@@ -228,9 +210,7 @@ CartPanelView::CartPanelView(POSViewModel& viewModel, SessionStore& session, App
 
     connect(m_heldSales, &QPushButton::clicked, this, &CartPanelView::heldSalesRequested);
     connect(m_cancelSale, &QToolButton::clicked, this, &CartPanelView::clearRequested);
-    connect(m_customer, &QPushButton::clicked, this, [this] {
-        m_customerPicker->popUp(m_customers ? m_customers->results() : std::vector<Customer*>(), m_customer);
-    });
+    connect(m_customer, &QPushButton::clicked, this, [this] { m_customerPicker->popUp(m_customer); });
     connect(m_hold, &QPushButton::clicked, this, &CartPanelView::holdRequested);
     connect(m_pay, &QPushButton::clicked, this, &CartPanelView::checkoutRequested);
     connect(m_noSale, &QPushButton::clicked, m_model, &CartPanelModel::requestNoSale);
@@ -369,7 +349,7 @@ void CartPanelView::updateRows()
     m_linesStack->setCurrentWidget(cart.lines.empty() ? static_cast<QWidget*>(m_empty) : m_scroll);
     const std::vector<CartLineRowText> texts = m_model->lineRows();
     static const std::vector<StaffMember*> noStaff;
-    const std::vector<StaffMember*>& activeStaff = m_staff ? m_staff->results() : noStaff;
+    const std::vector<StaffMember*>& activeStaff = m_model->activeStaff();
     std::vector<CartLineRow*> rows;
     rows.reserve(cart.lines.size());
     for (size_t i = 0; i < cart.lines.size() && i < texts.size(); ++i) {

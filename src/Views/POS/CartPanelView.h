@@ -9,7 +9,6 @@
 class AppEnvironment;
 class CartLineRow;
 class CartPanelModel;
-class Customer;
 class CustomerPickerPopover;
 class EmptyStateView;
 class POSViewModel;
@@ -24,7 +23,6 @@ class QVBoxLayout;
 class SessionStore;
 class StaffMember;
 struct CartLineRowText;
-template <class T> class LiveQuery;
 
 // The cart side of the workspace: the sale's header with Held Sales, Cancel and the customer,
 // one row per cart line, and the totals with the sale discount, Hold, No Sale and Pay. Every
@@ -64,8 +62,6 @@ private:
 
     CartPanelModel* m_model;
     AppEnvironment* m_environment;
-    LiveQuery<Customer>* m_customers = nullptr;
-    LiveQuery<StaffMember>* m_staff = nullptr;
     int m_heldSaleCount = 0;
 
     QPushButton* m_heldSales;

@@ -1,9 +1,8 @@
 #include "Views/POS/HeldSalesView.h"
 
 #include "Components/EmptyStateView.h"
-#include "Models/HeldSale.h"
-#include "Persistence/LiveQuery.h"
 #include "ViewModels/POSWorkspaceModel.h"
+#include "ViewModels/RecordTableModel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -29,8 +28,7 @@ QLabel* heldSalesCaption(const QString& text, const QString& name, QPalette::Col
 
 } // namespace
 
-HeldSalesView::HeldSalesView(ModelContext& context, QWidget* parent)
-    : QDialog(parent), m_heldSales(new LiveQuery<HeldSale>(context, POSWorkspaceModel::activeHeldSales(), this))
+HeldSalesView::HeldSalesView(POSWorkspaceModel& model, QWidget* parent) : QDialog(parent), m_model(model)
 {
     setObjectName(QStringLiteral("heldSalesSheet"));
     setWindowTitle(QStringLiteral("Held Sales"));
@@ -67,68 +65,105 @@ HeldSalesView::HeldSalesView(ModelContext& context, QWidget* parent)
     m_scroll->setObjectName(QStringLiteral("heldSalesList"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget(m_scroll);
+    m_rowsLayout = new QVBoxLayout(list);
+    m_rowsLayout->setContentsMargins(16, 0, 16, 0);
+    m_rowsLayout->setSpacing(0);
+    m_rowsLayout->addStretch(1);
+    m_scroll->setWidget(list);
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_scroll);
     column->addWidget(m_stack, 1);
 
     connect(close, &QPushButton::clicked, this, &HeldSalesView::closeRequested);
-    connect(m_heldSales, &LiveQueryBase::resultsChanged, this, &HeldSalesView::rebuild);
-    rebuild();
+    const RecordTableModel* rows = &m_model.heldSales();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &HeldSalesView::updateRows);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &HeldSalesView::updateRows);
+    connect(rows, &QAbstractItemModel::rowsMoved, this, &HeldSalesView::updateRows);
+    connect(rows, &QAbstractItemModel::dataChanged, this, &HeldSalesView::updateRows);
+    connect(rows, &QAbstractItemModel::modelReset, this, &HeldSalesView::updateRows);
+    updateRows();
 }
 
 void HeldSalesView::reject() { emit closeRequested(); }
 
-void HeldSalesView::rebuild()
+void HeldSalesView::updateRows()
 {
-    const std::vector<HeldSale*>& held = m_heldSales->results();
-    m_stack->setCurrentWidget(held.empty() ? static_cast<QWidget*>(m_empty) : m_scroll);
-    // The old list may hold the button that started this: it goes later.
-    if (QWidget* old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
+    const RecordTableModel& held = m_model.heldSales();
+    const int count = held.rowCount();
+    m_stack->setCurrentWidget(count == 0 ? static_cast<QWidget*>(m_empty) : m_scroll);
+    QHash<QUuid, QWidget*> gone = std::move(m_rows);
+    m_rows.clear();
+    for (int r = 0; r < count; ++r) {
+        const QUuid id = held.idAt(r);
+        QWidget* row = gone.take(id);
+        if (!row)
+            row = makeRow(id);
+        m_rows.insert(id, row);
+        const QModelIndex index = held.index(r, 0);
+        row->findChild<QLabel*>(QStringLiteral("heldSaleLabel"))->setText(index.data().toString());
+        row->findChild<QLabel*>(QStringLiteral("heldSaleDetail"))->setText(index.data(RecordTableModel::DetailRole).toString());
+        const QString note = index.data(POSWorkspaceModel::HeldSaleNoteRole).toString();
+        auto* noteLabel = row->findChild<QLabel*>(QStringLiteral("heldSaleNote"));
+        noteLabel->setText(note);
+        noteLabel->setVisible(!note.isEmpty());
+        row->findChild<QLabel*>(QStringLiteral("heldSaleAmount"))->setText(index.data(POSWorkspaceModel::HeldSaleAmountRole).toString());
+        // In the model's order, before the closing stretch; rows already in place stay put.
+        if (m_rowsLayout->indexOf(row) != r) {
+            m_rowsLayout->removeWidget(row);
+            m_rowsLayout->insertWidget(r, row);
+        }
     }
-    m_list = new QWidget;
-    auto* rows = new QVBoxLayout(m_list);
-    rows->setContentsMargins(16, 0, 16, 0);
-    rows->setSpacing(0);
-    for (HeldSale* sale : held) {
-        auto* row = new QWidget(m_list);
-        row->setObjectName(QStringLiteral("heldSaleRow"));
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 10, 0, 10);
-        h->setSpacing(10);
-        auto* text = new QVBoxLayout;
-        text->setSpacing(2);
-        auto* label = new QLabel(sale->label(), row);
-        label->setObjectName(QStringLiteral("heldSaleLabel"));
-        label->setTextFormat(Qt::PlainText);
-        QFont bold = label->font();
-        bold.setBold(true);
-        label->setFont(bold);
-        text->addWidget(label);
-        text->addWidget(heldSalesCaption(POSWorkspaceModel::heldSaleDetail(*sale), QStringLiteral("heldSaleDetail"),
-                                         QPalette::PlaceholderText, row));
-        if (!sale->note().isEmpty())
-            text->addWidget(heldSalesCaption(sale->note(), QStringLiteral("heldSaleNote"), QPalette::PlaceholderText, row));
-        h->addLayout(text, 1);
-        auto* amount = new QLabel(POSWorkspaceModel::heldSaleAmount(*sale), row);
-        amount->setObjectName(QStringLiteral("heldSaleAmount"));
-        h->addWidget(amount);
-        auto* recall = new QPushButton(QStringLiteral("Recall"), row);
-        recall->setObjectName(QStringLiteral("recallHeldSaleButton"));
-        recall->setAutoDefault(false);
-        QFont prominent = recall->font();
-        prominent.setBold(true);
-        recall->setFont(prominent);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), row);
-        cancel->setObjectName(QStringLiteral("cancelHeldSaleButton"));
-        cancel->setAutoDefault(false);
-        h->addWidget(recall);
-        h->addWidget(cancel);
-        connect(recall, &QPushButton::clicked, this, [this, sale] { emit recallRequested(sale); });
-        connect(cancel, &QPushButton::clicked, this, [this, sale] { emit cancelRequested(sale); });
-        rows->addWidget(row);
+    // A row that went may hold the button that started this: it is taken out now, deleted later.
+    for (QWidget* row : std::as_const(gone)) {
+        m_rowsLayout->removeWidget(row);
+        row->hide();
+        row->setParent(nullptr);
+        row->deleteLater();
     }
-    rows->addStretch(1);
-    m_scroll->setWidget(m_list);
+}
+
+QWidget* HeldSalesView::makeRow(const QUuid& id)
+{
+    auto* row = new QWidget(m_rowsLayout->parentWidget());
+    row->setObjectName(QStringLiteral("heldSaleRow"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 10, 0, 10);
+    h->setSpacing(10);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    auto* label = new QLabel(row);
+    label->setObjectName(QStringLiteral("heldSaleLabel"));
+    label->setTextFormat(Qt::PlainText);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    text->addWidget(label);
+    text->addWidget(heldSalesCaption(QString(), QStringLiteral("heldSaleDetail"), QPalette::PlaceholderText, row));
+    text->addWidget(heldSalesCaption(QString(), QStringLiteral("heldSaleNote"), QPalette::PlaceholderText, row));
+    h->addLayout(text, 1);
+    auto* amount = new QLabel(row);
+    amount->setObjectName(QStringLiteral("heldSaleAmount"));
+    h->addWidget(amount);
+    auto* recall = new QPushButton(QStringLiteral("Recall"), row);
+    recall->setObjectName(QStringLiteral("recallHeldSaleButton"));
+    recall->setAutoDefault(false);
+    QFont prominent = recall->font();
+    prominent.setBold(true);
+    recall->setFont(prominent);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), row);
+    cancel->setObjectName(QStringLiteral("cancelHeldSaleButton"));
+    cancel->setAutoDefault(false);
+    h->addWidget(recall);
+    h->addWidget(cancel);
+    // The record is looked up when clicked: the row outlives refreshes.
+    connect(recall, &QPushButton::clicked, this, [this, id] {
+        if (HeldSale* held = m_model.heldSale(id))
+            emit recallRequested(held);
+    });
+    connect(cancel, &QPushButton::clicked, this, [this, id] {
+        if (HeldSale* held = m_model.heldSale(id))
+            emit cancelRequested(held);
+    });
+    return row;
 }

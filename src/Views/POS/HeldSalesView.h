@@ -1,21 +1,24 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
+#include <QUuid>
 
 class EmptyStateView;
 class HeldSale;
-class ModelContext;
+class POSWorkspaceModel;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
-template <class T> class LiveQuery;
 
-// The sheet of carts waiting on hold, newest first, each with Recall and Cancel. It changes
-// nothing itself: the workspace carries out what the signals ask.
+// The sheet of carts waiting on hold, newest first, each with Recall and Cancel, as the
+// workspace's model lists them. A held sale keeps its row while it is listed, so the buttons stay
+// where they are while others come and go. It changes nothing itself: the workspace carries out
+// what the signals ask.
 class HeldSalesView : public QDialog {
     Q_OBJECT
 public:
-    explicit HeldSalesView(ModelContext& context, QWidget* parent = nullptr);
+    explicit HeldSalesView(POSWorkspaceModel& model, QWidget* parent = nullptr);
 
     // Escape and the window's close button are Close.
     void reject() override;
@@ -26,11 +29,14 @@ signals:
     void closeRequested();
 
 private:
-    void rebuild();
+    // Brings the rows in line with the model's.
+    void updateRows();
+    QWidget* makeRow(const QUuid& id);
 
-    LiveQuery<HeldSale>* m_heldSales;
+    POSWorkspaceModel& m_model;
     QStackedWidget* m_stack;
     EmptyStateView* m_empty;
     QScrollArea* m_scroll;
-    QWidget* m_list = nullptr;
+    QVBoxLayout* m_rowsLayout;
+    QHash<QUuid, QWidget*> m_rows;
 };

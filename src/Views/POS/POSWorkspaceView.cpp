@@ -5,7 +5,6 @@
 #include "Models/HeldSale.h"
 #include "Models/Product.h"
 #include "Models/Sale.h"
-#include "Persistence/LiveQuery.h"
 #include "Services/AppEnvironment.h"
 #include "Services/POSActionBus.h"
 #include "Services/PlatformServices.h"
@@ -28,8 +27,7 @@
 POSWorkspaceView::POSWorkspaceView(AppEnvironment& environment, SessionStore& session, POSActionBus& actionBus, POSViewModel& viewModel,
                                    QWidget* parent)
     : QWidget(parent), m_environment(environment), m_session(session), m_actionBus(&actionBus), m_viewModel(viewModel),
-      m_model(std::make_unique<POSWorkspaceModel>(viewModel, session, &environment)),
-      m_activeHeldSales(new LiveQuery<HeldSale>(environment.modelContext(), POSWorkspaceModel::activeHeldSales(), this))
+      m_model(std::make_unique<POSWorkspaceModel>(viewModel, session, &environment))
 {
     setObjectName(QStringLiteral("posWorkspace"));
     setWindowTitle(QStringLiteral("POS Workspace"));
@@ -62,7 +60,7 @@ POSWorkspaceView::POSWorkspaceView(AppEnvironment& environment, SessionStore& se
     connect(m_cartPanel, &CartPanelView::checkoutRequested, this, &POSWorkspaceView::startCheckout);
     connect(m_cartPanel, &CartPanelView::clearRequested, this, [this] { m_model->newSale(); });
     connect(m_cartPanel, &CartPanelView::heldSalesRequested, this, &POSWorkspaceView::showHeldSales);
-    connect(m_activeHeldSales, &LiveQueryBase::resultsChanged, this, &POSWorkspaceView::updateHeldSaleCount);
+    connect(m_model.get(), &POSWorkspaceModel::heldSalesChanged, this, &POSWorkspaceView::updateHeldSaleCount);
     connect(&m_session, &SessionStore::currentTillShiftChanged, this, &POSWorkspaceView::updateTillState);
     connect(&m_viewModel, &POSViewModel::errorMessageChanged, this, &POSWorkspaceView::scheduleAlert);
     connect(&m_viewModel, &POSViewModel::pendingMeasuredProductChanged, this, &POSWorkspaceView::askAmount);
@@ -91,7 +89,7 @@ void POSWorkspaceView::updateTillState()
     m_stack->setCurrentWidget(m_model->isTillOpen() ? static_cast<QWidget*>(m_splitter) : m_tillClosed);
 }
 
-void POSWorkspaceView::updateHeldSaleCount() { m_cartPanel->setHeldSaleCount(m_activeHeldSales->size()); }
+void POSWorkspaceView::updateHeldSaleCount() { m_cartPanel->setHeldSaleCount(m_model->heldSaleCount()); }
 
 void POSWorkspaceView::showEvent(QShowEvent* event)
 {
@@ -252,7 +250,9 @@ void POSWorkspaceView::showHeldSales()
 {
     if (m_heldSalesSheet)
         return;
-    auto* sheet = new HeldSalesView(m_environment.modelContext(), this);
+    // A sale held in this very turn is listed too.
+    m_model->refreshHeldSales();
+    auto* sheet = new HeldSalesView(*m_model, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_heldSalesSheet = sheet;
     connect(sheet, &HeldSalesView::recallRequested, this, &POSWorkspaceView::recallFromSheet);

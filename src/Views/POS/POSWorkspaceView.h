@@ -22,7 +22,6 @@ class QSplitter;
 class QStackedWidget;
 class ReceiptView;
 class SessionStore;
-template <class T> class LiveQuery;
 
 // The point-of-sale section: a notice while the till is closed; otherwise the products beside
 // the cart panel. It hosts what comes up over them (payment, the receipt of the sale just made,
@@ -76,7 +75,6 @@ private:
     QPointer<POSActionBus> m_actionBus;
     POSViewModel& m_viewModel;
     std::unique_ptr<POSWorkspaceModel> m_model;
-    LiveQuery<HeldSale>* m_activeHeldSales;
 
     QStackedWidget* m_stack;
     EmptyStateView* m_tillClosed;

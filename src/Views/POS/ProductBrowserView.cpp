@@ -8,8 +8,8 @@
 #include "Utilities/ColorText.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/ProductBrowserModel.h"
+#include "ViewModels/RecordFilterModel.h"
 #include "Views/POS/ProductTileDelegate.h"
-#include "Views/POS/ProductTileModel.h"
 #include "Views/POS/TillFonts.h"
 
 #include <QFrame>
@@ -144,16 +144,16 @@ ProductBrowserView::ProductBrowserView(AppEnvironment& environment, SessionStore
     m_grid->viewport()->installEventFilter(this);
     // The columns follow the grid's own width, which it gets after the browser's.
     m_grid->installEventFilter(this);
-    m_tiles = new ProductTileModel(m_grid);
     m_delegate = new ProductTileDelegate(m_grid);
-    m_grid->setModel(m_tiles);
+    // Tiles change in place: a sale that changes stock keeps the grid's scroll and current tile.
+    m_grid->setModel(m_model->tiles());
     m_grid->setItemDelegate(m_delegate);
     m_stack->addWidget(m_grid);
     m_stack->addWidget(m_empty);
     column->addWidget(m_stack, 1);
 
     connect(m_grid, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (Product* p = m_tiles->productAt(index.row()))
+        if (Product* p = m_model->productAt(index.row()))
             m_model->addToCart(p);
     });
     connect(m_model, &ProductBrowserModel::shownChanged, this, &ProductBrowserView::showProducts);
@@ -205,8 +205,7 @@ void ProductBrowserView::rebuildChips()
 
 void ProductBrowserView::showProducts()
 {
-    m_tiles->setProducts(m_model->shown());
-    m_stack->setCurrentWidget(m_model->shown().empty() ? static_cast<QWidget*>(m_empty) : m_grid);
+    m_stack->setCurrentWidget(m_model->showsNone() ? static_cast<QWidget*>(m_empty) : m_grid);
 }
 
 void ProductBrowserView::resizeEvent(QResizeEvent* event)

@@ -7,7 +7,6 @@ class EmptyStateView;
 class POSViewModel;
 class ProductBrowserModel;
 class ProductTileDelegate;
-class ProductTileModel;
 class QHBoxLayout;
 class QLineEdit;
 class QListView;
@@ -16,8 +15,8 @@ class QToolButton;
 class SessionStore;
 
 // The left pane of the till: the scan-and-search field (a scanner types the code and Return),
-// the category chips and the grid of product tiles. It reads the products and categories live
-// from the store; every action goes to the point-of-sale view model.
+// the category chips and the grid of product tiles, as its model lists them; every action goes to
+// the point-of-sale view model.
 class ProductBrowserView : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +34,7 @@ protected:
 
 private:
     void rebuildChips();
+    // The grid, or the empty state when no tile passes the filter.
     void showProducts();
     void layOutGrid();
 
@@ -45,6 +45,5 @@ private:
     QStackedWidget* m_stack;
     EmptyStateView* m_empty;
     QListView* m_grid;
-    ProductTileModel* m_tiles;
     ProductTileDelegate* m_delegate;
 };

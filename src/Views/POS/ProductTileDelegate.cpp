@@ -2,7 +2,7 @@
 
 #include "Components/ProductTypeBadge.h"
 #include "Utilities/Palette.h"
-#include "Views/POS/ProductTileModel.h"
+#include "ViewModels/ProductTileText.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
@@ -77,23 +77,23 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->fillPath(background, shade(primary, 0.06));
 
     const QRect inner = tile.adjusted(kTilePadding, kTilePadding, -kTilePadding, -kTilePadding);
-    const QColor categoryColor = index.data(ProductTileModel::CategoryColorRole).value<QColor>();
+    const QColor categoryColor = index.data(ProductTileText::CategoryColorRole).value<QColor>();
     const QRectF iconRect(inner.left(), inner.top(), kTypeIcon, kTypeIcon);
     QPainterPath iconPath;
     iconPath.addRoundedRect(iconRect, 8, 8);
     painter->fillPath(iconPath, shade(categoryColor, 0.22));
     painter->drawPixmap(int(iconRect.center().x()) - kTypeSymbol / 2, int(iconRect.center().y()) - kTypeSymbol / 2,
-                        tintedSymbol(index.data(ProductTileModel::TypeSymbolRole).toString(), kTypeSymbol, categoryColor));
+                        tintedSymbol(index.data(ProductTileText::TypeSymbolRole).toString(), kTypeSymbol, categoryColor));
 
     int right = inner.right() + 1;
     const int headerCenter = int(iconRect.center().y());
-    if (index.data(ProductTileModel::LowStockRole).toBool()) {
+    if (index.data(ProductTileText::LowStockRole).toBool()) {
         const QRect warning = lowStockSymbolRect(tile);
         painter->drawPixmap(warning.topLeft(), tintedSymbol(QStringLiteral("exclamationmark.triangle.fill"), kWarningSymbol, Palette::warning()));
         right = warning.left() - 6;
     }
-    if (index.data(ProductTileModel::ShowsBadgeRole).toBool()) {
-        const auto type = ProductType(index.data(ProductTileModel::BadgeTypeRole).toInt());
+    if (index.data(ProductTileText::ShowsBadgeRole).toBool()) {
+        const auto type = ProductType(index.data(ProductTileText::BadgeTypeRole).toInt());
         const QString title = ProductTypeBadge::title(type, true);
         const QFont badgeFont = scaledFont(option.font, 0.75, true);
         QColor fill = ProductTypeBadge::color(type);
@@ -118,11 +118,11 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(caption);
     painter->setPen(secondary);
     painter->drawText(skuRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      cm.elidedText(index.data(ProductTileModel::SkuRole).toString(), Qt::ElideRight, skuRect.width()));
+                      cm.elidedText(index.data(ProductTileText::SkuRole).toString(), Qt::ElideRight, skuRect.width()));
     painter->setFont(boldPrice);
     painter->setPen(primary);
     painter->drawText(priceRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      pm.elidedText(index.data(ProductTileModel::PriceRole).toString(), Qt::ElideRight, priceRect.width()));
+                      pm.elidedText(index.data(ProductTileText::PriceRole).toString(), Qt::ElideRight, priceRect.width()));
     painter->restore();
 }
 

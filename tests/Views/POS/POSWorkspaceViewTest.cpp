@@ -10,6 +10,7 @@
 #include "Models/Staff.h"
 #include "Services/CheckoutTestStore.h"
 #include "Services/POSActionBus.h"
+#include "Services/SalesService.h"
 #include "ViewModels/CartPanelModel.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/POSWorkspaceModel.h"
@@ -28,7 +29,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -379,7 +380,7 @@ TEST_F(WorkspaceScreen, HeldSalesCanBeCancelledWhileTheSheetStaysOpen)
     EXPECT_TRUE(held->isVisible());
     EXPECT_TRUE(held->findChild<EmptyStateView*>(QStringLiteral("heldSalesEmptyState"))->isVisible());
     EXPECT_EQ(text(view.get(), "heldSalesButton"), QStringLiteral("Held Sales"));
-    EXPECT_TRUE(s.ctx.fetch<HeldSale>(POSWorkspaceModel::activeHeldSales()).empty());
+    EXPECT_TRUE(POSWorkspaceModel::activeHeldSales(s.ctx).empty());
 }
 
 TEST_F(WorkspaceScreen, CustomersAreFoundByNameAndTheSaleDiscountIsTyped)
@@ -393,12 +394,12 @@ TEST_F(WorkspaceScreen, CustomersAreFoundByNameAndTheSaleDiscountIsTyped)
     click(view.get(), "customerButton");
     auto* picker = view->findChild<QFrame*>(QStringLiteral("customerPicker"));
     ASSERT_TRUE(picker->isVisible());
-    auto* list = picker->findChild<QListWidget*>(QStringLiteral("customerList"));
-    EXPECT_EQ(list->count(), 3);
+    auto* list = picker->findChild<QListView*>(QStringLiteral("customerList"));
+    EXPECT_EQ(list->model()->rowCount(), 3);
     EXPECT_FALSE(picker->findChild<QPushButton*>(QStringLiteral("clearCustomerButton"))->isVisible());
     QTest::keyClicks(picker->findChild<QLineEdit*>(QStringLiteral("customerSearchField")), QStringLiteral("BAN"));
-    ASSERT_EQ(list->count(), 2);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     settle();
     EXPECT_EQ(text(view.get(), "customerButton"), QStringLiteral("Bank Road Stores · 120 pts"));
     EXPECT_TRUE(picker->isVisible());
@@ -440,6 +441,60 @@ TEST_F(WorkspaceScreen, ReturnInTheCustomerSearchChoosesTheOnlyCustomerFound)
         EXPECT_EQ(text(view.get(), "customerButton"), QString::fromUtf8(c.button));
         EXPECT_TRUE(picker->isVisible()) << "choosing leaves the picker open";
     }
+}
+
+// Another screen saves a customer while the picker is open: the list takes them in and the
+// highlighted customer stays highlighted.
+TEST_F(WorkspaceScreen, TheCustomerPickerKeepsItsHighlightWhileACustomerIsSavedElsewhere)
+{
+    s.customer(QStringLiteral("Bank Road Stores"), 120);
+    s.customer(QStringLiteral("Kofi"));
+    s.customer(QStringLiteral("Urban Cafe"));
+    settle();
+    click(view.get(), "customerButton");
+    auto* picker = view->findChild<QFrame*>(QStringLiteral("customerPicker"));
+    ASSERT_TRUE(picker->isVisible());
+    auto* list = picker->findChild<QListView*>(QStringLiteral("customerList"));
+    list->setCurrentIndex(list->model()->index(1, 0));
+    ASSERT_EQ(list->currentIndex().data().toString(), QStringLiteral("Kofi"));
+
+    s.customer(QStringLiteral("Abena"));
+    settle();
+    ASSERT_EQ(list->model()->rowCount(), 4);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("Abena"));
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Kofi"));
+    EXPECT_TRUE(list->selectionModel()->isSelected(list->currentIndex()));
+    EXPECT_TRUE(picker->isVisible());
+}
+
+// A sale held at another till while the sheet is open joins it; the row on show stays the same
+// row, and its Recall button still recalls its sale.
+TEST_F(WorkspaceScreen, AHeldSaleKeepsItsRowWhileAnotherIsHeldElsewhere)
+{
+    scan(QStringLiteral("111"));
+    POSActionBus::run(bus.holdSale());
+    settle();
+    POSActionBus::run(bus.recallSale());
+    settle();
+    HeldSalesView* held = view->heldSalesSheet();
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->findChildren<QWidget*>(QStringLiteral("heldSaleRow")).size(), 1);
+    const QPointer<QWidget> first = held->findChild<QWidget*>(QStringLiteral("heldSaleRow"));
+
+    Cart other;
+    other.addOrIncrement(oil, 1);
+    s.env.salesService().hold(other, s.cashier, QStringLiteral("Table 4"));
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(held->findChildren<QWidget*>(QStringLiteral("heldSaleRow")).size(), 2);
+    EXPECT_EQ(text(view.get(), "heldSalesButton"), QStringLiteral("Held Sales (2)"));
+    EXPECT_EQ(text(first, "heldSaleAmount"), QStringLiteral("₵10.00"));
+
+    click(first, "recallHeldSaleButton");
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(text(rows()[0], "lineName"), QStringLiteral("Rice"));
+    EXPECT_EQ(text(view.get(), "heldSalesButton"), QStringLiteral("Held Sales (1)"));
 }
 
 // A cashier with a scanner and the keyboard alone: a scan that matched nothing does not block the

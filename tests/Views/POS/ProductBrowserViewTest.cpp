@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -200,4 +201,33 @@ TEST_F(ProductBrowserScreen, TheGridKeepsTilesBetweenTheirSmallestAndLargestWidt
     const int wide = grid()->gridSize().width() - ProductTileDelegate::spacing;
     EXPECT_LE(wide, ProductTileDelegate::maximumTileWidth);
     EXPECT_GE(grid()->visualRect(grid()->model()->index(1, 0)).left(), grid()->visualRect(grid()->model()->index(0, 0)).right());
+}
+
+// A sale that changes stock redraws the sold tile where it is: the grid keeps its scroll position
+// and its current tile (the one last clicked).
+TEST_F(ProductBrowserScreen, ASaleThatChangesStockKeepsTheGridsScrollAndCurrentTile)
+{
+    for (int i = 0; i < 80; ++i)
+        s.product(QStringLiteral("Soap %1").arg(i, 2, 10, QLatin1Char('0')), 3, 7);
+    settle();
+    QApplication::processEvents();
+    const QModelIndex middle = grid()->model()->index(40, 0);
+    grid()->scrollTo(middle, QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    QScrollBar* bar = grid()->verticalScrollBar();
+    ASSERT_GT(bar->value(), 0);
+    const QString chosen = middle.data().toString();
+    clickTile(middle.row());
+    ASSERT_EQ(vm.cart().lines.size(), 1u);
+    ASSERT_EQ(grid()->currentIndex().data().toString(), chosen);
+    const int scrolled = bar->value();
+
+    // Three sold: 7 in stock falls to 4, under the reorder level of 5.
+    vm.setQuantity(vm.cart().lines[0].id, 3);
+    ASSERT_NE(vm.checkout({CheckoutTestStore::cash(9, 10)}, s.env, s.session), nullptr);
+    settle();
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(grid()->currentIndex().data().toString(), chosen);
+    EXPECT_EQ(grid()->currentIndex().data(Qt::ToolTipRole).toString(), QStringLiteral("Low stock: 4 left"));
+    EXPECT_EQ(grid()->model()->rowCount(), 82);
 }
