@@ -3,6 +3,7 @@
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Services/SessionStore.h"
+#include "ViewModels/StoreWatch.h"
 
 RootScreen chooseRootScreen(ModelContext& context, const SessionStore& session)
 {
@@ -10,4 +11,11 @@ RootScreen chooseRootScreen(ModelContext& context, const SessionStore& session)
     if (context.count<User>() == 0)
         return RootScreen::firstRun;
     return session.currentUser() ? RootScreen::mainNavigation : RootScreen::signIn;
+}
+
+RootScreenModel::RootScreenModel(ModelContext& context, SessionStore& session, QObject* parent)
+    : QObject(parent), m_context(context), m_session(session),
+      m_watch(new StoreWatch(&context, {User::entityDescriptor().name}, [this](const QStringList&) { emit screenMayHaveChanged(); }, this))
+{
+    connect(&m_session, &SessionStore::currentUserChanged, this, &RootScreenModel::screenMayHaveChanged);
 }

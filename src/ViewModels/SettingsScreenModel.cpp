@@ -18,6 +18,7 @@
 #include "ViewModels/ReceiptSettingsModel.h"
 #include "ViewModels/ServicesSettingsModel.h"
 #include "ViewModels/SettingsViewModel.h"
+#include "ViewModels/StoreWatch.h"
 #include "ViewModels/TaxesSettingsModel.h"
 
 namespace {
@@ -43,7 +44,9 @@ ReceiptSettingsModel::Hardware receiptHardware(AppEnvironment& environment, cons
 
 SettingsScreenModel::SettingsScreenModel(AppEnvironment& environment, SessionStore& session, POSActionBus* actionBus, QObject* parent)
     : QObject(parent), m_environment(environment), m_session(session), m_actionBus(actionBus),
-      m_accounts(new SettingsViewModel(&environment, &session, this))
+      m_accounts(new SettingsViewModel(&environment, &session, this)),
+      m_watch(new StoreWatch(&environment.modelContext(), {AppSettings::entityDescriptor().name},
+                             [this](const QStringList&) { emit settingsChanged(); }, this))
 {
 }
 

@@ -15,6 +15,7 @@ class ReceiptSettingsModel;
 class ServicesSettingsModel;
 class SessionStore;
 class SettingsViewModel;
+class StoreWatch;
 class TaxesSettingsModel;
 
 // The settings screen as a whole: finds the store's settings record, makes one model per section
@@ -52,6 +53,10 @@ public:
     // The test receipt's cashier: the signed-in user's name.
     QString signedInName() const;
 
+signals:
+    // The settings record changed in the store (it appears when the application makes it).
+    void settingsChanged();
+
 private:
     AppEnvironment& m_environment;
     SessionStore& m_session;
@@ -65,4 +70,5 @@ private:
     ApprovalsSettingsModel* m_approvals = nullptr;
     ServicesSettingsModel* m_services = nullptr;
     SettingsViewModel* m_accounts;
+    StoreWatch* m_watch;
 };

@@ -1,9 +1,12 @@
 #include "ViewModels/TillViewModel.h"
 
 #include "Models/CashMovement.h"
+#include "Models/CustomerPayment.h"
+#include "Models/Payment.h"
+#include "Models/Sale.h"
 #include "Models/TillShift.h"
 #include "Models/User.h"
-#include "Persistence/StoreError.h"
+#include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/BackupActions.h"
 #include "Services/BackupProgress.h"
@@ -13,12 +16,38 @@
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/DecimalInput.h"
+#include "ViewModels/StoreWatch.h"
 
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
 
-TillViewModel::TillViewModel(QObject* parent) : QObject(parent) {}
+TillViewModel::TillViewModel(AppEnvironment* environment, QObject* parent) : QObject(parent), m_environment(environment)
+{
+    if (!m_environment)
+        return;
+    m_watch = new StoreWatch(&m_environment->modelContext(),
+                             {TillShift::entityDescriptor().name, CashMovement::entityDescriptor().name, Sale::entityDescriptor().name,
+                              Payment::entityDescriptor().name, CustomerPayment::entityDescriptor().name, User::entityDescriptor().name},
+                             [this](const QStringList&) { readShifts(); }, this);
+    readShifts();
+}
+
+TillViewModel::~TillViewModel() = default;
+
+void TillViewModel::readShifts()
+{
+    if (!m_environment)
+        return;
+    try {
+        m_shifts = m_environment->modelContext().fetch<TillShift>(
+            FetchDescriptor<TillShift>{}.sortedBy(SortField::desc(QStringLiteral("openedAt"))));
+    } catch (const StoreError& e) {
+        setErrorMessage(e.message());
+        return;
+    }
+    emit shiftsChanged();
+}
 
 namespace {
 

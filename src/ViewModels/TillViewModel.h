@@ -12,16 +12,26 @@
 class AppEnvironment;
 class CashMovement;
 class SessionStore;
+class StoreWatch;
 class TillShift;
 
 // The till screen's typed texts, the kind of the next cash movement and its two messages; its
 // actions open a shift, record pay-ins and pay-outs and close a shift, then run the end-of-day
-// backup. Every failure ends in errorMessage; no action throws. Also the screen's rules: which
-// shift the card shows, the history, and the texts of figures and rows.
+// backup. Every failure ends in errorMessage; no action throws. It reads the store's shifts as
+// the store changes. Also the screen's rules: which shift the card shows, the history, and the
+// texts of figures and rows.
 class TillViewModel : public QObject {
     Q_OBJECT
 public:
-    explicit TillViewModel(QObject* parent = nullptr);
+    // Without an environment no shift is listed.
+    explicit TillViewModel(AppEnvironment* environment = nullptr, QObject* parent = nullptr);
+    ~TillViewModel() override;
+
+    // Every shift, the latest opened first. Read again (then shiftsChanged) whenever shifts, cash
+    // movements, sales, payments, account payments or users change: the card's figures and names
+    // come from them too. A failed read keeps the shifts as they were and says why.
+    const std::vector<TillShift*>& shifts() const { return m_shifts; }
+    void readShifts();
 
     const QString& openingFloatText() const { return m_openingFloatText; }
     void setOpeningFloatText(const QString& text);
@@ -77,6 +87,7 @@ signals:
     void closingNotesChanged();
     void errorMessageChanged();
     void backupMessageChanged();
+    void shiftsChanged();
 
 private:
     void setErrorMessage(const std::optional<QString>& message);
@@ -93,4 +104,7 @@ private:
     std::optional<QString> m_backupMessage;
     // Which end-of-day backup the message belongs to; opening a shift moves on from it.
     int m_backupTicket = 0;
+    AppEnvironment* m_environment;
+    std::vector<TillShift*> m_shifts;
+    StoreWatch* m_watch = nullptr;
 };

@@ -247,3 +247,21 @@ TEST_F(TillVMFixture, TheScreensChoicesAndTexts)
     EXPECT_EQ(TillViewModel::movementsNewestFirst(*odd), (std::vector<CashMovement*>{later, first}));
     EXPECT_EQ(TillViewModel::movementLabel(*later), QStringLiteral("Paid In"));
 }
+
+// The screen's shifts come from the view model, read again when a shift is opened or closed
+// anywhere, once per turn of the event loop.
+TEST_F(TillVMFixture, TheShiftsFollowTheStore)
+{
+    TillViewModel screen(&s.env);
+    EXPECT_TRUE(screen.shifts().empty());
+    QSignalSpy changed(&screen, &TillViewModel::shiftsChanged);
+    TillShift* first = s.env.tillService().openShift(s.cashier, 100);
+    s.env.tillService().closeShift(*first, 100, QString());
+    TillShift* second = s.env.tillService().openShift(s.cashier, 50);
+    s.ctx.flushChangeNotifications();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(screen.shifts().size(), 2u);
+    EXPECT_EQ(TillViewModel::shownShift(screen.shifts()), second);
+    EXPECT_EQ(TillViewModel::history(screen.shifts()), std::vector<TillShift*>{first});
+}

@@ -2,14 +2,13 @@
 
 #include "Components/EmptyStateView.h"
 #include "Components/SymbolIcons.h"
-#include "Models/AppSettings.h"
 #include "Models/User.h"
-#include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/BackupProgress.h"
 #include "Services/SessionStore.h"
 #include "Services/POSActionBus.h"
 #include "ViewModels/BackupRemindersModel.h"
+#include "ViewModels/MainNavigationModel.h"
 #include "Views/Navigation/BackupReminderBanner.h"
 #include "ViewModels/POSViewModel.h"
 #include "Views/Navigation/SectionScreens.h"
@@ -30,7 +29,8 @@ constexpr int kSectionRole = Qt::UserRole + 1;
 } // namespace
 
 MainNavigationView::MainNavigationView(AppEnvironment& environment, SessionStore& session, POSActionBus& actionBus, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_session(session), m_actionBus(actionBus), m_posViewModel(new POSViewModel(this))
+    : QWidget(parent), m_environment(environment), m_session(session), m_actionBus(actionBus),
+      m_model(new MainNavigationModel(environment, this))
 {
     setObjectName(QStringLiteral("mainNavigationView"));
     auto* outer = new QHBoxLayout(this);
@@ -145,7 +145,7 @@ MainNavigationView::MainNavigationView(AppEnvironment& environment, SessionStore
         refreshHeader();
         rebuildSidebar();
     });
-    connect(&m_environment.modelContext(), &ModelContext::didChange, this, &MainNavigationView::onStoreChanged);
+    connect(m_model, &MainNavigationModel::accountsChanged, this, &MainNavigationView::onAccountsChanged);
     connect(&m_actionBus, &POSActionBus::requestedSectionChanged, this, &MainNavigationView::onRequestedSection);
 
     const User* user = m_session.currentUser();
@@ -155,6 +155,8 @@ MainNavigationView::MainNavigationView(AppEnvironment& environment, SessionStore
     showSelection();
     setFocusProxy(m_sections);
 }
+
+POSViewModel& MainNavigationView::posViewModel() const { return m_model->posViewModel(); }
 
 std::vector<AppSection> MainNavigationView::availableSections() const { return AppSections::availableSections(m_session); }
 
@@ -207,7 +209,7 @@ void MainNavigationView::showSelection()
 {
     const AppSection section = m_selection.value_or(AppSection::pos);
     const auto makeScreen = [this](AppSection s) -> QWidget* {
-        QWidget* screen = SectionScreens::create(s, m_environment, m_session, m_actionBus, *m_posViewModel);
+        QWidget* screen = SectionScreens::create(s, m_environment, m_session, m_actionBus, m_model->posViewModel());
         if (!screen)
             screen = new EmptyStateView(AppSections::icon(s), AppSections::title(s), notBuiltMessage(s));
         screen->setProperty("appSection", AppSections::rawValue(s));
@@ -247,14 +249,10 @@ void MainNavigationView::onUserChanged()
     checkRoleChange();
 }
 
-void MainNavigationView::onStoreChanged(const QStringList& types)
+void MainNavigationView::onAccountsChanged(bool users)
 {
     // The signed-in user's role or name, or the settings (business name, appointments), may
     // have been edited elsewhere.
-    const bool users = types.contains(User::entityDescriptor().name);
-    const bool settings = types.contains(AppSettings::entityDescriptor().name);
-    if (!users && !settings)
-        return;
     refreshHeader();
     rebuildSidebar();
     if (users)

@@ -8,6 +8,7 @@
 
 class AppEnvironment;
 class BackupRemindersModel;
+class MainNavigationModel;
 class POSActionBus;
 class POSViewModel;
 class QLabel;
@@ -33,7 +34,7 @@ public:
     void signOut();
 
     // The sale being rung up lives here, so it survives switching sections and goes at sign-out.
-    POSViewModel& posViewModel() const { return *m_posViewModel; }
+    POSViewModel& posViewModel() const;
 
     // Area above the section's screen for the backup reminder banner; hidden while empty.
     QWidget* reminderArea() const { return m_reminderArea; }
@@ -47,14 +48,14 @@ private:
     void refreshHeader();
     void showSelection();
     void onUserChanged();
-    void onStoreChanged(const QStringList& types);
+    void onAccountsChanged(bool usersChanged);
     void onRequestedSection();
     void checkRoleChange();
 
     AppEnvironment& m_environment;
     SessionStore& m_session;
     POSActionBus& m_actionBus;
-    POSViewModel* m_posViewModel;
+    MainNavigationModel* m_model;
 
     std::optional<AppSection> m_selection = AppSection::pos;
     enum class Role { none, cashier, admin };

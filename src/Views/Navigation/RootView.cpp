@@ -1,7 +1,5 @@
 #include "Views/Navigation/RootView.h"
 
-#include "Models/User.h"
-#include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/AppStartup.h"
 #include "Services/BackupActions.h"
@@ -31,17 +29,14 @@ void RootView::setNewMarketSheetFactory(SheetFactory factory) { sheetFactory() =
 bool RootView::hasNewMarketSheet() { return bool(sheetFactory()); }
 
 RootView::RootView(AppEnvironment& environment, SessionStore& session, POSActionBus& actionBus, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_session(session), m_actionBus(actionBus)
+    : QWidget(parent), m_environment(environment), m_session(session), m_actionBus(actionBus),
+      m_model(new RootScreenModel(environment.modelContext(), session, this))
 {
     setObjectName(QStringLiteral("rootView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    connect(&m_session, &SessionStore::currentUserChanged, this, [this] { chooseScreen(); });
-    connect(&m_environment.modelContext(), &ModelContext::didChange, this, [this](const QStringList& types) {
-        if (types.contains(User::entityDescriptor().name))
-            chooseScreen();
-    });
+    connect(m_model, &RootScreenModel::screenMayHaveChanged, this, [this] { chooseScreen(); });
     connect(&m_actionBus, &POSActionBus::showNewMarketSheetChanged, this, &RootView::onShowNewMarketSheet);
     // The store commands of the menu: backing up is an administrator's; restoring is also open
     // while the store has no account (first-run setup), which the flow checks itself.
@@ -61,7 +56,7 @@ RootView::~RootView()
 
 void RootView::chooseScreen(bool force)
 {
-    const RootScreen next = chooseRootScreen(m_environment.modelContext(), m_session);
+    const RootScreen next = m_model->screen();
     if (!force && next == m_screen && m_content)
         return;
     m_screen = next;

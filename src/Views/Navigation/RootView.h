@@ -41,6 +41,7 @@ private:
     AppEnvironment& m_environment;
     SessionStore& m_session;
     POSActionBus& m_actionBus;
+    RootScreenModel* m_model;
     RootScreen m_screen = RootScreen::signIn;
     QWidget* m_content = nullptr;
     QDialog* m_sheet = nullptr;

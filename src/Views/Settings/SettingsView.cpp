@@ -2,7 +2,6 @@
 
 #include "Components/EmptyStateView.h"
 #include "Models/AppSettings.h"
-#include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "ViewModels/SettingsScreenModel.h"
 #include "ViewModels/TaxesSettingsModel.h"
@@ -57,10 +56,7 @@ SettingsView::SettingsView(AppEnvironment& environment, SessionStore& session, P
     m_column->addWidget(m_loading);
 
     // The record appears when the application makes it; the screen then fills itself.
-    connect(&environment.modelContext(), &ModelContext::didChange, this, [this](const QStringList& types) {
-        if (!m_content && types.contains(AppSettings::entityDescriptor().name))
-            build();
-    });
+    connect(m_screen, &SettingsScreenModel::settingsChanged, this, &SettingsView::build);
     build();
 }
 

@@ -5,10 +5,8 @@
 #include "Components/StatCard.h"
 #include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
-#include "Components/UiLog.h"
 #include "Models/CashMovement.h"
 #include "Models/TillShift.h"
-#include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/SessionStore.h"
 #include "Services/TillService.h"
@@ -86,7 +84,7 @@ QColor varianceColor(TillViewModel::VarianceTone tone, const QPalette& palette)
 } // namespace
 
 TillManagementView::TillManagementView(AppEnvironment* environment, SessionStore& session, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_session(session), m_viewModel(new TillViewModel(this))
+    : QWidget(parent), m_environment(environment), m_session(session), m_viewModel(new TillViewModel(environment, this))
 {
     setObjectName(QStringLiteral("tillManagementView"));
     setWindowTitle(QStringLiteral("Till & Shifts"));
@@ -149,17 +147,7 @@ TillManagementView::TillManagementView(AppEnvironment* environment, SessionStore
 
     connect(m_viewModel, &TillViewModel::errorMessageChanged, this, &TillManagementView::showMessages);
     connect(m_viewModel, &TillViewModel::backupMessageChanged, this, &TillManagementView::showMessages);
-    if (m_environment) {
-        const QStringList watched{QStringLiteral("TillShift"), QStringLiteral("CashMovement"), QStringLiteral("Sale"), QStringLiteral("Payment"),
-                                  QStringLiteral("CustomerPayment"), QStringLiteral("User")};
-        connect(&m_environment->modelContext(), &ModelContext::didChange, this, [this, watched](const QStringList& types) {
-            for (const QString& t : types)
-                if (watched.contains(t)) {
-                    refresh();
-                    return;
-                }
-        });
-    }
+    connect(m_viewModel, &TillViewModel::shiftsChanged, this, &TillManagementView::refresh);
     showMessages();
     refresh();
 }
@@ -316,15 +304,7 @@ void TillManagementView::showMessages()
 
 void TillManagementView::refresh()
 {
-    std::vector<TillShift*> shifts;
-    if (m_environment) {
-        try {
-            shifts = m_environment->modelContext().fetch<TillShift>(FetchDescriptor<TillShift>{}.sortedBy(SortField::desc(QStringLiteral("openedAt"))));
-        } catch (const StoreError& e) {
-            qCWarning(lcUi).noquote() << "The till shifts could not be read:" << e.message();
-            shifts.clear();
-        }
-    }
+    const std::vector<TillShift*>& shifts = m_viewModel->shifts();
     m_shown = TillViewModel::shownShift(shifts);
     m_openFloatCard->setVisible(!m_shown);
     m_openShiftCard->setVisible(m_shown != nullptr);

@@ -15,8 +15,8 @@ class TillShift;
 class TillViewModel;
 
 // The till screen: the open shift with its cash figures, pay-ins and pay-outs and the closing
-// count, or the form that opens a shift; then the history of closed shifts. It follows the
-// store's shifts and hands every button to its view model.
+// count, or the form that opens a shift; then the history of closed shifts, as its view model
+// reads them from the store. Every button goes to the view model.
 class TillManagementView : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +28,7 @@ public:
     TillShift* shownShift() const { return m_shown; }
 
 public slots:
-    // Reads the shifts again and redraws the card and the history.
+    // Redraws the card and the history from the view model's shifts.
     void refresh();
 
 private:

@@ -3,6 +3,7 @@
 #include "Views/Navigation/MainNavigationView.h"
 #include "Views/Navigation/SectionScreens.h"
 #include "ViewModels/POSViewModel.h"
+#include "support/ScreenTestSupport.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -93,14 +94,14 @@ TEST_F(NavigationFixture, TitleFollowsTheSettingsAndAppointmentsToggleUpdatesThe
     // A name that looks like markup is shown as typed.
     settings->setBusinessName(QStringLiteral("<b>Esi</b> & Co"));
     h.context().save();
-    h.context().flushChangeNotifications();
+    ScreenTest::settle(h.context());
     auto* title = nav.findChild<QLabel*>(QStringLiteral("sidebarTitle"));
     EXPECT_EQ(title->text(), QStringLiteral("<b>Esi</b> & Co"));
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
 
     settings->setAppointmentsEnabled(false);
     h.context().save();
-    h.context().flushChangeNotifications();
+    ScreenTest::settle(h.context());
     EXPECT_FALSE(rows(nav).contains(QStringLiteral("Appointments")));
 }
 
@@ -162,11 +163,11 @@ TEST_F(NavigationFixture, RequestedSectionsAreGrantedOnlyWhenAllowedAndAlwaysCle
     // Losing the administrator role moves off an administrator section only.
     user->setRoleRaw(QStringLiteral("admin"));
     h.context().save();
-    h.context().flushChangeNotifications();
+    ScreenTest::settle(h.context());
     nav.select(AppSection::reports);
     user->setRoleRaw(QStringLiteral("cashier"));
     h.context().save();
-    h.context().flushChangeNotifications();
+    ScreenTest::settle(h.context());
     EXPECT_EQ(nav.selection(), AppSection::pos);
 }
 

@@ -3,6 +3,7 @@
 #include "Views/Navigation/FirstRunSetupView.h"
 #include "Views/Navigation/MainNavigationView.h"
 #include "Views/Navigation/RootView.h"
+#include "support/ScreenTestSupport.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -37,7 +38,7 @@ TEST_F(RootViewFixture, ContentFollowsTheAccountsAndTheSignedInUser)
     // A store whose only account is inactive still has users: sign-in, not first-run setup.
     User* off = h.addUser(QStringLiteral("Off"), QStringLiteral("off"), QStringLiteral("secret1"), UserRole::cashier);
     h.environment->authService().setActive(*off, false, nullptr);
-    h.context().flushChangeNotifications();
+    ScreenTest::settle(h.context());
     EXPECT_EQ(root.screen(), RootScreen::signIn);
     EXPECT_NE(qobject_cast<LoginView*>(root.content()), nullptr);
 

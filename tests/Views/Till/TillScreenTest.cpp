@@ -8,6 +8,7 @@
 #include "Services/CheckoutTestStore.h"
 #include "Services/StoreBackupService.h"
 #include "ViewModels/TillViewModel.h"
+#include "support/ScreenTestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,12 +45,8 @@ struct TillScreenFixture : ::testing::Test {
         QTest::keyClicks(edit, text);
     }
     void click(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
-    // Lets the screen see what changed, as the next turn of the event loop would.
-    void settle()
-    {
-        s.ctx.flushChangeNotifications();
-        QCoreApplication::processEvents();
-    }
+    // Lets the screen see what changed, as the next turns of the event loop would.
+    void settle() { ScreenTest::settle(s.ctx); }
     QString figure(const char* name) const { return find<StatCard>(name) ? find<StatCard>(name)->value() : QStringLiteral("<none>"); }
     QStringList labels(const char* name) const
     {
