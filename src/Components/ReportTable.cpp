@@ -11,20 +11,63 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace {
+
+int reportTableColumns(const QStringList& headers, const std::vector<QStringList>& rows)
+{
+    int columns = static_cast<int>(headers.size());
+    for (const QStringList& r : rows)
+        columns = std::max(columns, static_cast<int>(r.size()));
+    return columns;
+}
+
+} // namespace
+
 // The rows as they are; a cell beyond a row's end reads empty.
 class ReportTableModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void reset(const QStringList& headers, const std::vector<QStringList>& rows)
+    // Another report (other columns) replaces the whole table. The same report read again
+    // changes only the rows that differ, adds or takes rows at the end, and keeps the rest, so a
+    // reader keeps their place. True when the table was replaced.
+    bool setTable(const QStringList& headers, const std::vector<QStringList>& rows)
     {
-        beginResetModel();
-        m_headers = headers;
-        m_rows = rows;
-        m_columns = static_cast<int>(headers.size());
-        for (const QStringList& r : m_rows)
-            m_columns = std::max(m_columns, static_cast<int>(r.size()));
-        endResetModel();
+        const int columns = reportTableColumns(headers, rows);
+        if (headers != m_headers || columns != m_columns) {
+            beginResetModel();
+            m_headers = headers;
+            m_rows = rows;
+            m_columns = columns;
+            endResetModel();
+            return true;
+        }
+        const int before = static_cast<int>(m_rows.size());
+        const int after = static_cast<int>(rows.size());
+        if (after < before) {
+            beginRemoveRows(QModelIndex(), after, before - 1);
+            m_rows.resize(static_cast<std::size_t>(after));
+            endRemoveRows();
+        }
+        int changedFrom = -1;
+        const int kept = std::min(before, after);
+        for (int row = 0; row <= kept; ++row) {
+            const bool changed = row < kept && m_rows[static_cast<std::size_t>(row)] != rows[static_cast<std::size_t>(row)];
+            if (changed) {
+                m_rows[static_cast<std::size_t>(row)] = rows[static_cast<std::size_t>(row)];
+                if (changedFrom < 0)
+                    changedFrom = row;
+            } else if (changedFrom >= 0) {
+                emit dataChanged(index(changedFrom, 0), index(row - 1, m_columns - 1), {Qt::DisplayRole});
+                changedFrom = -1;
+            }
+        }
+        if (after > before) {
+            beginInsertRows(QModelIndex(), before, after - 1);
+            m_rows.insert(m_rows.end(), rows.begin() + before, rows.end());
+            endInsertRows();
+        }
+        return false;
     }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(m_rows.size()); }
@@ -101,16 +144,22 @@ ReportTable::ReportTable(QWidget* parent) : QWidget(parent), m_model(new ReportT
 
 void ReportTable::setTable(const QStringList& headers, const std::vector<QStringList>& rows)
 {
-    m_model->reset(headers, rows);
+    const bool wasEmpty = m_model->rowCount() == 0;
+    const bool replaced = m_model->setTable(headers, rows);
     m_stack->setCurrentWidget(rows.empty() ? static_cast<QWidget*>(m_placeholder) : m_grid);
     if (rows.empty())
         return;
-    // Each column as wide as its widest text, measured on a sample of rows so a long table stays quick.
+    // Each column as wide as its widest text, measured on a sample of rows so a long table stays
+    // quick. The same report read again only widens a column that no longer fits: the columns
+    // stay where the reader had them.
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->horizontalHeader()->setResizeContentsPrecision(200);
-    m_grid->resizeColumnsToContents();
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        m_grid->setColumnWidth(c, m_grid->columnWidth(c) + 20);
+    const bool fresh = replaced || wasEmpty;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const int fits = std::max(m_grid->horizontalHeader()->sectionSizeHint(c), static_cast<QAbstractItemView*>(m_grid)->sizeHintForColumn(c)) + 20;
+        if (fresh || fits > m_grid->columnWidth(c))
+            m_grid->setColumnWidth(c, fits);
+    }
 }
 
 bool ReportTable::showsPlaceholder() const { return m_stack->currentWidget() == m_placeholder; }

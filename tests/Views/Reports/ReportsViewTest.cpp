@@ -9,6 +9,8 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
 
@@ -150,4 +152,36 @@ TEST(ReportsView, ACashierSeesNoReport)
     RF::show(view);
     EXPECT_TRUE(RF::find<EmptyStateView>(&view, "reportsNotAllowedState")->isVisible());
     EXPECT_FALSE(RF::find<ReportTable>(&view, "reportTable")->isVisible());
+}
+
+// A sale recorded elsewhere changes its day's row where the reader is: the table is not read in
+// afresh, so its scroll position stays; a change the report does not show changes nothing.
+TEST(ReportsView, ASaleRecordedElsewhereKeepsTheReadersPlace)
+{
+    RF f;
+    ReportsView view(&f.env, &f.session);
+    RF::show(view);
+    pickReport(view, "Daily Sales");
+    RF::find<QDateEdit>(&view, "fromDatePicker")->setDate(QDate(2025, 1, 1));
+    QCoreApplication::processEvents();
+    auto* table = RF::find<ReportTable>(&view, "reportTable");
+    ASSERT_EQ(table->rowCount(), 64);
+    QScrollBar* bar = table->grid()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int place = bar->value();
+    QSignalSpy resets(table->grid()->model(), &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy changed(table->grid()->model(), &QAbstractItemModel::dataChanged);
+
+    f.addUser(QStringLiteral("Esi"));
+    f.settle();
+    EXPECT_EQ(changed.count(), 0);
+
+    f.addSale(reportMarch(5, 9), 12.5);
+    f.settle();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(table->cellText(63, 0), QStringLiteral("2025-03-05"));
+    EXPECT_EQ(table->cellText(63, 1), QStringLiteral("1"));
+    EXPECT_EQ(bar->value(), place);
 }
