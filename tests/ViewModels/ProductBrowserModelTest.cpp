@@ -5,8 +5,10 @@
 #include "Utilities/ColorText.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/ProductTileText.h"
+#include "ViewModels/RecordFilterModel.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 struct ProductBrowserFixture : ::testing::Test {
@@ -137,4 +139,32 @@ TEST_F(ProductBrowserFixture, FollowsTheStoreAndTheViewModel)
     browser.submitSearch();
     ASSERT_EQ(vm.cart().lines.size(), 1u);
     EXPECT_EQ(vm.cart().lines[0].product, water);
+}
+
+// What the filter reads but a tile does not draw (active, the category) still moves tiles when it
+// changes elsewhere; the tiles themselves are never read in afresh.
+TEST_F(ProductBrowserFixture, TilesFollowWhatTheFilterReadsWithoutResetting)
+{
+    auto* drinks = s.ctx.create<Category>(QStringLiteral("Drinks"), QStringLiteral("#1E90FF"), 0);
+    auto* juice = s.ctx.create<Category>(QStringLiteral("Juice"), QStringLiteral("#1E90FF"), 1);
+    Product* water = s.product(QStringLiteral("Water"), 2);
+    water->setCategory(drinks);
+    Product* bread = s.product(QStringLiteral("Bread"), 3);
+    s.ctx.save();
+    ProductBrowserModel browser(s.ctx, vm);
+    QSignalSpy resets(browser.tiles(), &QAbstractItemModel::modelAboutToBeReset);
+
+    bread->setIsActive(false);
+    s.ctx.save();
+    settle();
+    EXPECT_EQ(names(browser.shown()), QStringList{QStringLiteral("Water")});
+
+    browser.chooseCategory(drinks->id());
+    water->setCategory(juice);
+    s.ctx.save();
+    settle();
+    EXPECT_TRUE(browser.shown().empty());
+    browser.chooseCategory(juice->id());
+    EXPECT_EQ(names(browser.shown()), QStringList{QStringLiteral("Water")});
+    EXPECT_EQ(resets.count(), 0);
 }

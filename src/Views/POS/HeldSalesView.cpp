@@ -76,12 +76,7 @@ HeldSalesView::HeldSalesView(POSWorkspaceModel& model, QWidget* parent) : QDialo
     column->addWidget(m_stack, 1);
 
     connect(close, &QPushButton::clicked, this, &HeldSalesView::closeRequested);
-    const RecordTableModel* rows = &m_model.heldSales();
-    connect(rows, &QAbstractItemModel::rowsInserted, this, &HeldSalesView::updateRows);
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, &HeldSalesView::updateRows);
-    connect(rows, &QAbstractItemModel::rowsMoved, this, &HeldSalesView::updateRows);
-    connect(rows, &QAbstractItemModel::dataChanged, this, &HeldSalesView::updateRows);
-    connect(rows, &QAbstractItemModel::modelReset, this, &HeldSalesView::updateRows);
+    connect(&m_model, &POSWorkspaceModel::heldSalesChanged, this, &HeldSalesView::updateRows);
     updateRows();
 }
 

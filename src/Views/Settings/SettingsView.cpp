@@ -1,7 +1,6 @@
 #include "Views/Settings/SettingsView.h"
 
 #include "Components/EmptyStateView.h"
-#include "Models/AppSettings.h"
 #include "Services/AppEnvironment.h"
 #include "ViewModels/SettingsScreenModel.h"
 #include "ViewModels/TaxesSettingsModel.h"
