@@ -1,5 +1,6 @@
 #include "ViewModels/PurchaseOrdersViewModel.h"
 
+#include "Models/InventoryMovement.h"
 #include "Models/Product.h"
 #include "Models/PurchaseOrder.h"
 #include "Models/Supplier.h"
@@ -10,12 +11,41 @@
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/TextCase.h"
+#include "ViewModels/RecordFilterModel.h"
+#include "ViewModels/RecordTableModel.h"
+#include "ViewModels/StoreWatch.h"
 
 #include <algorithm>
+
+namespace {
+
+// Compared with the other texts of a row, so a new value redraws it.
+constexpr int kOrderValueRole = RecordTableModel::FirstScreenRole;
+
+} // namespace
 
 PurchaseOrdersViewModel::PurchaseOrdersViewModel(AppEnvironment* environment, SessionStore* session, QObject* parent)
     : QObject(parent), m_environment(environment), m_session(session)
 {
+    m_rows = new RecordTableModel(RecordTableModel::cells<PurchaseOrder>([](const PurchaseOrder& order, int, int role) -> QVariant {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole: return rowText(order).title;
+        case RecordTableModel::DetailRole: return rowText(order).subtitle;
+        case RecordTableModel::BadgeRole: return order.statusText();
+        case kOrderValueRole: return rowText(order).value;
+        default: return {};
+        }
+    }),
+                                  this);
+    m_rows->setComparedRoles({Qt::DisplayRole, RecordTableModel::DetailRole, RecordTableModel::BadgeRole, kOrderValueRole});
+    m_shown = new RecordFilterModel(m_rows, this);
+    m_shown->setAccepts([this](const Record& r) { return passes(static_cast<const PurchaseOrder&>(r)); });
+    if (m_environment)
+        new StoreWatch(&m_environment->modelContext(),
+                       {PurchaseOrder::entityDescriptor().name, PurchaseOrderLine::entityDescriptor().name, Product::entityDescriptor().name,
+                        Supplier::entityDescriptor().name, InventoryMovement::entityDescriptor().name},
+                       [this](const QStringList&) { refresh(); }, this);
     refresh();
 }
 
@@ -34,15 +64,19 @@ void PurchaseOrdersViewModel::refresh()
             setError(e.message());
         }
     }
+    m_rows->setRecords(m_orders);
     emit listChanged();
     emit selectionChanged();
 }
+
+PurchaseOrder* PurchaseOrdersViewModel::orderAt(int row) const { return static_cast<PurchaseOrder*>(m_shown->recordAt(row)); }
 
 void PurchaseOrdersViewModel::setShowOpenOnly(bool openOnly)
 {
     if (m_showOpenOnly == openOnly)
         return;
     m_showOpenOnly = openOnly;
+    m_shown->refilter();
     emit listChanged();
 }
 
@@ -51,25 +85,28 @@ void PurchaseOrdersViewModel::setSearchText(const QString& text)
     if (m_searchText == text)
         return;
     m_searchText = text;
+    m_shown->refilter();
     emit listChanged();
 }
 
 std::vector<PurchaseOrder*> PurchaseOrdersViewModel::filtered() const
 {
     std::vector<PurchaseOrder*> out;
-    for (PurchaseOrder* order : m_orders) {
-        if (m_showOpenOnly && (order->statusRaw() == QStringLiteral("received") || order->statusRaw() == QStringLiteral("cancelled")))
-            continue;
-        if (!m_searchText.isEmpty()) {
-            const auto hit = [this](const QString& text) { return TextCase::containsIgnoringCase(text, m_searchText); };
-            const bool found = hit(order->number()) || hit(order->supplierName())
-                || std::any_of(order->lines().begin(), order->lines().end(), [&](const PurchaseOrderLine* l) { return hit(l->productName()); });
-            if (!found)
-                continue;
-        }
-        out.push_back(order);
-    }
+    for (PurchaseOrder* order : m_orders)
+        if (passes(*order))
+            out.push_back(order);
     return out;
+}
+
+bool PurchaseOrdersViewModel::passes(const PurchaseOrder& order) const
+{
+    if (m_showOpenOnly && (order.statusRaw() == QStringLiteral("received") || order.statusRaw() == QStringLiteral("cancelled")))
+        return false;
+    if (m_searchText.isEmpty())
+        return true;
+    const auto hit = [this](const QString& text) { return TextCase::containsIgnoringCase(text, m_searchText); };
+    return hit(order.number()) || hit(order.supplierName())
+        || std::any_of(order.lines().begin(), order.lines().end(), [&](const PurchaseOrderLine* l) { return hit(l->productName()); });
 }
 
 QString PurchaseOrdersViewModel::emptyTitle() const

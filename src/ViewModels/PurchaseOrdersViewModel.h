@@ -8,12 +8,15 @@
 class AppEnvironment;
 class Product;
 class PurchaseOrder;
+class RecordFilterModel;
+class RecordTableModel;
 class SessionStore;
 class Supplier;
 
 // The purchase-orders screen: the store's orders newest first with an All/Open switch and a
 // search, the selection, and the two ways of starting orders (an empty draft, or one draft per
-// supplier from low stock).
+// supplier from low stock). It follows the store: a change of orders, their lines, products,
+// suppliers or stock reads them again.
 class PurchaseOrdersViewModel : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +32,11 @@ public:
 
     // Reads the orders (newest first), the products and the suppliers (by name) again.
     void refresh();
+    // The rows of the list: the orders filtered() lets through, in that order, each keyed by its
+    // order's id and changed in place by a refresh or a change of the switch or the search.
+    RecordFilterModel* listModel() const { return m_shown; }
+    // The order a row of listModel() shows; none outside it.
+    PurchaseOrder* orderAt(int row) const;
     const std::vector<PurchaseOrder*>& orders() const { return m_orders; }
     const std::vector<Product*>& products() const { return m_products; }
     const std::vector<Supplier*>& suppliers() const { return m_suppliers; }
@@ -73,6 +81,8 @@ signals:
 
 private:
     void setError(const QString& message);
+    // Whether the switch and the search let the order through.
+    bool passes(const PurchaseOrder& order) const;
 
     AppEnvironment* m_environment;
     SessionStore* m_session;
@@ -84,4 +94,6 @@ private:
     QUuid m_selectedOrderID;
     QString m_message;
     QString m_errorMessage;
+    RecordTableModel* m_rows;
+    RecordFilterModel* m_shown;
 };

@@ -1,7 +1,10 @@
 #include "ViewModels/PurchasingScreenStore.h"
 
 #include "ViewModels/PurchaseOrdersViewModel.h"
+#include "ViewModels/RecordFilterModel.h"
+#include "ViewModels/RecordTableModel.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,4 +173,28 @@ TEST(PurchaseOrdersViewModel, WithoutAStoreTheButtonsDoNothing)
     EXPECT_TRUE(vm.orders().empty());
     EXPECT_EQ(vm.lowStockCount(), 0);
     EXPECT_TRUE(vm.errorMessage().isEmpty());
+}
+
+TEST(PurchaseOrdersViewModel, FollowsTheStoreAndChangesItsRowsInPlace)
+{
+    PurchasingScreenStore store;
+    PurchaseOrder* first = store.order("PO-0001", "Acme");
+    PurchaseOrdersViewModel vm(&store.env, &store.session);
+    QAbstractItemModel* rows = vm.listModel();
+    ASSERT_EQ(rows->rowCount(), 1);
+    QStringList heard;
+    QObject::connect(rows, &QAbstractItemModel::modelReset, [&] { heard << QStringLiteral("reset"); });
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int from) { heard << QStringLiteral("insert %1").arg(from); });
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from) { heard << QStringLiteral("change %1").arg(from.row()); });
+
+    // Saved elsewhere (another screen, a service): the list follows on the next turn.
+    store.clock.advanceSeconds(60);
+    store.order("PO-0002", "Beta");
+    store.setStatus(*first, PurchaseOrderStatus::sent);
+    store.ctx.flushChangeNotifications();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(orderNumbers(vm.orders()), (QStringList{"PO-0002", "PO-0001"}));
+    EXPECT_EQ(heard, (QStringList{"insert 0", "change 1"}));
+    EXPECT_EQ(vm.orderAt(1), first);
+    EXPECT_EQ(rows->index(1, 0).data(RecordTableModel::BadgeRole).toString(), QStringLiteral("Sent"));
 }

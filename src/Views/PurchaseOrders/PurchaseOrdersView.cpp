@@ -2,24 +2,21 @@
 
 #include "Components/CaptionLabel.h"
 #include "Components/EmptyStateView.h"
+#include "Components/ListPane.h"
 #include "Components/SymbolIcons.h"
-#include "Models/InventoryMovement.h"
-#include "Models/Product.h"
+#include "Components/WidgetRowDelegate.h"
 #include "Models/PurchaseOrder.h"
-#include "Models/Supplier.h"
-#include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/PlatformServices.h"
 #include "ViewModels/PurchaseOrdersViewModel.h"
+#include "ViewModels/RecordFilterModel.h"
 #include "Views/PurchaseOrders/PurchaseOrderDetailView.h"
 #include "Views/PurchaseOrders/PurchaseOrderStatusBadge.h"
 
 #include <QButtonGroup>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -28,8 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kOrderIdRole = Qt::UserRole + 1;
 
 // One row of the list: number and supplier over the line count and date; status and value right.
 QWidget* purchaseOrderRow(const PurchaseOrder& order, QWidget* parent)
@@ -74,32 +69,34 @@ PurchaseOrdersView::PurchaseOrdersView(AppEnvironment* environment, SessionStore
     split->setChildrenCollapsible(false);
     outer->addWidget(split);
 
-    auto* listPane = new QWidget(split);
-    listPane->setObjectName(QStringLiteral("purchaseOrdersListPane"));
-    listPane->setMinimumWidth(360);
-    auto* column = new QVBoxLayout(listPane);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    m_noOrders = new EmptyStateView(QStringLiteral("doc.text"), QStringLiteral("No purchase orders yet"),
+                                    QStringLiteral("Use New from Low Stock to order everything that's running low, one order per supplier."));
+    m_noOrders->setObjectName(QStringLiteral("noPurchaseOrdersState"));
+    m_listPane = new ListPane(m_viewModel->listModel(), m_noOrders, QStringLiteral("purchaseOrderList"), split);
+    m_listPane->setObjectName(QStringLiteral("purchaseOrdersListPane"));
+    m_listPane->setMinimumWidth(360);
+    PurchaseOrdersViewModel* vm = m_viewModel;
+    new WidgetRowDelegate(m_listPane->view(), [vm](const QModelIndex& row) -> QWidget* {
+        const PurchaseOrder* order = vm->orderAt(row.row());
+        return order ? purchaseOrderRow(*order, nullptr) : nullptr;
+    });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(12, 12, 12, 0);
-    m_newOrderButton = new QPushButton(SymbolIcons::icon(QStringLiteral("plus")), QStringLiteral("New Purchase Order"), listPane);
+    QBoxLayout* buttons = m_listPane->addHeaderRow(0);
+    m_newOrderButton = new QPushButton(SymbolIcons::icon(QStringLiteral("plus")), QStringLiteral("New Purchase Order"), m_listPane);
     m_newOrderButton->setObjectName(QStringLiteral("newPurchaseOrderButton"));
-    m_lowStockButton = new QPushButton(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle")), QString(), listPane);
+    m_lowStockButton = new QPushButton(SymbolIcons::icon(QStringLiteral("exclamationmark.triangle")), QString(), m_listPane);
     m_lowStockButton->setObjectName(QStringLiteral("newFromLowStockButton"));
     buttons->addWidget(m_newOrderButton);
     buttons->addWidget(m_lowStockButton);
     buttons->addStretch(1);
-    column->addLayout(buttons);
 
-    auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(12, 12, 12, 12);
-    m_search = new QLineEdit(listPane);
+    QBoxLayout* searchRow = m_listPane->addHeaderRow();
+    m_search = new QLineEdit(m_listPane);
     m_search->setObjectName(QStringLiteral("purchaseOrderSearchField"));
     m_search->setPlaceholderText(QStringLiteral("Search orders, suppliers or products"));
     m_search->setClearButtonEnabled(true);
     searchRow->addWidget(m_search, 1);
-    auto* segments = new QWidget(listPane);
+    auto* segments = new QWidget(m_listPane);
     segments->setFixedWidth(120);
     auto* segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
@@ -121,32 +118,15 @@ PurchaseOrdersView::PurchaseOrdersView(AppEnvironment* environment, SessionStore
     group->addButton(m_openButton);
     m_allButton->setChecked(true);
     searchRow->addWidget(segments);
-    column->addLayout(searchRow);
 
-    m_message = new QLabel(listPane);
+    QBoxLayout* messageRow = m_listPane->addHeaderRow(8);
+    messageRow->setContentsMargins(12, 0, 12, 8);
+    m_message = new QLabel(m_listPane);
     m_message->setObjectName(QStringLiteral("lowStockResultLabel"));
     m_message->setWordWrap(true);
     m_message->setForegroundRole(QPalette::PlaceholderText);
-    m_message->setContentsMargins(12, 0, 12, 8);
     m_message->hide();
-    column->addWidget(m_message);
-
-    auto* divider = new QFrame(listPane);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    column->addWidget(divider);
-
-    m_listStack = new QStackedWidget(listPane);
-    m_noOrders = new EmptyStateView(QStringLiteral("doc.text"), QStringLiteral("No purchase orders yet"),
-                                    QStringLiteral("Use New from Low Stock to order everything that's running low, one order per supplier."),
-                                    m_listStack);
-    m_noOrders->setObjectName(QStringLiteral("noPurchaseOrdersState"));
-    m_list = new QListWidget(m_listStack);
-    m_list->setObjectName(QStringLiteral("purchaseOrderList"));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_listStack->addWidget(m_noOrders);
-    m_listStack->addWidget(m_list);
-    column->addWidget(m_listStack, 1);
+    messageRow->addWidget(m_message, 1);
 
     m_detailStack = new QStackedWidget(split);
     m_detailStack->setObjectName(QStringLiteral("purchaseOrderDetailStack"));
@@ -156,7 +136,7 @@ PurchaseOrdersView::PurchaseOrdersView(AppEnvironment* environment, SessionStore
                                        m_detailStack);
     m_noSelection->setObjectName(QStringLiteral("noOrderSelectedState"));
     m_detailStack->addWidget(m_noSelection);
-    split->addWidget(listPane);
+    split->addWidget(m_listPane);
     split->addWidget(m_detailStack);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
@@ -165,9 +145,11 @@ PurchaseOrdersView::PurchaseOrdersView(AppEnvironment* environment, SessionStore
     connect(m_lowStockButton, &QPushButton::clicked, m_viewModel, &PurchaseOrdersViewModel::newFromLowStock);
     connect(m_search, &QLineEdit::textChanged, m_viewModel, &PurchaseOrdersViewModel::setSearchText);
     connect(m_openButton, &QAbstractButton::toggled, m_viewModel, &PurchaseOrdersViewModel::setShowOpenOnly);
-    connect(m_viewModel, &PurchaseOrdersViewModel::listChanged, this, &PurchaseOrdersView::rebuildList);
+    connect(m_viewModel, &PurchaseOrdersViewModel::listChanged, this, &PurchaseOrdersView::showListState);
+    connect(m_listPane, &ListPane::chosen, m_viewModel, &PurchaseOrdersViewModel::select);
     connect(m_viewModel, &PurchaseOrdersViewModel::selectionChanged, this, [this] {
-        syncListSelection();
+        const QUuid& id = m_viewModel->selectedOrderID();
+        m_listPane->select(id.isNull() ? std::nullopt : std::optional<QUuid>(id));
         rebuildDetail();
     });
     connect(m_viewModel, &PurchaseOrdersViewModel::messageChanged, this, [this] {
@@ -179,26 +161,7 @@ PurchaseOrdersView::PurchaseOrdersView(AppEnvironment* environment, SessionStore
         if (!m_viewModel->errorMessage().isEmpty())
             QTimer::singleShot(0, this, &PurchaseOrdersView::showError);
     });
-    connect(m_list, &QListWidget::itemSelectionChanged, this, [this] {
-        const auto chosen = m_list->selectedItems();
-        if (m_syncingSelection || chosen.isEmpty())
-            return;
-        m_viewModel->select(chosen.front()->data(kOrderIdRole).toUuid());
-    });
-    if (m_environment) {
-        const QStringList watched{PurchaseOrder::entityDescriptor().name, PurchaseOrderLine::entityDescriptor().name,
-                                  Product::entityDescriptor().name, Supplier::entityDescriptor().name,
-                                  InventoryMovement::entityDescriptor().name};
-        connect(&m_environment->modelContext(), &ModelContext::didChange, this, [this, watched](const QStringList& types) {
-            for (const QString& t : types) {
-                if (watched.contains(t)) {
-                    refresh();
-                    return;
-                }
-            }
-        });
-    }
-    rebuildList();
+    showListState();
     rebuildDetail();
 }
 
@@ -213,43 +176,11 @@ void PurchaseOrdersView::refresh()
     m_viewModel->refresh();
 }
 
-void PurchaseOrdersView::rebuildList()
+void PurchaseOrdersView::showListState()
 {
     m_lowStockButton->setText(m_viewModel->lowStockButtonTitle());
     m_lowStockButton->setEnabled(m_viewModel->lowStockCount() > 0);
-    const std::vector<PurchaseOrder*> orders = m_viewModel->filtered();
     m_noOrders->setTitle(m_viewModel->emptyTitle());
-    m_listStack->setCurrentWidget(orders.empty() ? static_cast<QWidget*>(m_noOrders) : m_list);
-    m_syncingSelection = true;
-    m_list->clear();
-    for (PurchaseOrder* order : orders) {
-        auto* item = new QListWidgetItem;
-        item->setData(kOrderIdRole, order->id());
-        item->setData(Qt::AccessibleTextRole, PurchaseOrdersViewModel::rowText(*order).title);
-        QWidget* row = purchaseOrderRow(*order, m_list);
-        item->setSizeHint(row->sizeHint());
-        m_list->addItem(item);
-        m_list->setItemWidget(item, row);
-    }
-    m_syncingSelection = false;
-    syncListSelection();
-}
-
-void PurchaseOrdersView::syncListSelection()
-{
-    m_syncingSelection = true;
-    QListWidgetItem* current = nullptr;
-    for (int i = 0; i < m_list->count(); ++i) {
-        if (!m_viewModel->selectedOrderID().isNull() && m_list->item(i)->data(kOrderIdRole).toUuid() == m_viewModel->selectedOrderID()) {
-            current = m_list->item(i);
-            break;
-        }
-    }
-    if (current)
-        m_list->setCurrentItem(current);
-    else
-        m_list->clearSelection();
-    m_syncingSelection = false;
 }
 
 void PurchaseOrdersView::rebuildDetail()

@@ -5,18 +5,20 @@
 
 class AppEnvironment;
 class EmptyStateView;
+class ListPane;
 class PurchaseOrderDetailView;
 class PurchaseOrdersViewModel;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QStackedWidget;
 class SessionStore;
 
 // The purchase-orders screen: the store's orders with an All/Open switch, a search and the two
-// buttons that start orders on the left; the selected order in its detail on the right.
+// buttons that start orders on the left; the selected order in its detail on the right. The view
+// model follows the store; the list changes its rows in place, so a change to the selected order
+// (Mark as Sent, a delivery) leaves it selected and the list where it was.
 class PurchaseOrdersView : public QWidget {
     Q_OBJECT
 public:
@@ -32,15 +34,13 @@ public slots:
     void refresh();
 
 private:
-    void rebuildList();
-    void syncListSelection();
+    void showListState();
     void rebuildDetail();
     void showError();
 
     AppEnvironment* m_environment;
     SessionStore& m_session;
     PurchaseOrdersViewModel* m_viewModel;
-    bool m_syncingSelection = false;
 
     QPushButton* m_newOrderButton;
     QPushButton* m_lowStockButton;
@@ -48,9 +48,8 @@ private:
     QAbstractButton* m_allButton;
     QAbstractButton* m_openButton;
     QLabel* m_message;
-    QStackedWidget* m_listStack;
     EmptyStateView* m_noOrders;
-    QListWidget* m_list;
+    ListPane* m_listPane;
     QStackedWidget* m_detailStack;
     EmptyStateView* m_noSelection;
     QPointer<PurchaseOrderDetailView> m_detail;

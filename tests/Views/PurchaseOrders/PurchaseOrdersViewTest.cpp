@@ -20,10 +20,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QAbstractItemView>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -37,9 +38,9 @@ using POF = PurchasingScreenFixture;
 QStringList orderRowTitles(const PurchaseOrdersView& view)
 {
     QStringList out;
-    auto* list = POF::find<QListWidget>(&view, "purchaseOrderList");
-    for (int i = 0; i < list->count(); ++i) {
-        QWidget* row = list->itemWidget(list->item(i));
+    auto* list = POF::find<QAbstractItemView>(&view, "purchaseOrderList");
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        QWidget* row = list->indexWidget(list->model()->index(i, 0));
         out << POF::text(row, "orderRowTitle");
     }
     return out;
@@ -47,9 +48,10 @@ QStringList orderRowTitles(const PurchaseOrdersView& view)
 
 void clickRow(PurchaseOrdersView& view, int index)
 {
-    auto* list = POF::find<QListWidget>(&view, "purchaseOrderList");
-    const QRect r = list->visualItemRect(list->item(index));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    auto* list = POF::find<QAbstractItemView>(&view, "purchaseOrderList");
+    const QModelIndex row = list->model()->index(index, 0);
+    list->scrollTo(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
 }
 
 PurchaseOrderDetailView* shownDetail(const PurchaseOrdersView& view)
@@ -429,4 +431,46 @@ TEST(PurchaseOrdersView, ThePurchasingSectionsShowTheirScreens)
     // The built sections also fill the settings screen's slots; later tests expect them empty.
     for (auto slot : {SettingsView::Slot::stores, SettingsView::Slot::accounting, SettingsView::Slot::backup})
         SettingsView::registerSection(slot, {});
+}
+
+TEST(PurchaseOrdersView, MarkAsSentKeepsTheOrderSelectedAndTheListWhereItWas)
+{
+    POF f;
+    Product* rice = f.product("Rice 5kg", 2, 5, "Acme", SellingUnit::each, 40);
+    std::vector<PurchaseOrder*> orders;
+    for (int i = 1; i <= 40; ++i) {
+        f.clock.advanceSeconds(60);
+        orders.push_back(f.order(QStringLiteral("PO-%1").arg(i, 4, 10, QLatin1Char('0')), "Acme"));
+        f.line(*orders.back(), *rice, 1);
+    }
+    PurchaseOrdersView view(&f.env, f.session);
+    POF::show(view);
+    auto* list = POF::find<QAbstractItemView>(&view, "purchaseOrderList");
+    // Newest first: PO-0020 is the 21st row, scrolled into the middle of the list and chosen.
+    PurchaseOrder* chosen = orders[19];
+    const QModelIndex row = list->model()->index(20, 0);
+    ASSERT_EQ(POF::text(list->indexWidget(row), "orderRowTitle"), QStringLiteral("PO-0020 · Acme"));
+    list->scrollTo(row, QAbstractItemView::PositionAtCenter);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+    f.settle();
+    PurchaseOrderDetailView* detail = shownDetail(view);
+    ASSERT_NE(detail, nullptr);
+    ASSERT_EQ(POF::text(detail, "orderNumberLabel"), QStringLiteral("PO-0020"));
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    QTest::mouseClick(POF::find<QPushButton>(detail, "markSentButton"), Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(chosen->status(), PurchaseOrderStatus::sent);
+    // The same order stays chosen, in the list and in its detail, and the list did not move.
+    const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(POF::text(list->indexWidget(selected.front()), "orderRowTitle"), QStringLiteral("PO-0020 · Acme"));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(shownDetail(view), detail);
+    EXPECT_EQ(detailBadge(*detail), QStringLiteral("Sent"));
+    EXPECT_EQ(POF::find<PurchaseOrderStatusBadge>(list->indexWidget(selected.front()), "purchaseOrderStatusBadge")->text(),
+              QStringLiteral("Sent"));
+    // Its receipt is the next step, on the same order.
+    EXPECT_TRUE(POF::find<QPushButton>(detail, "receiveDeliveryButton")->isEnabled());
 }
