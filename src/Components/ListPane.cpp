@@ -183,9 +183,19 @@ void ListPane::showRow(bool bringIntoSight)
     m_syncing = false;
 }
 
+void ListPane::setPlaceholderFor(QAbstractItemModel* records)
+{
+    m_placeholderFor = records;
+    for (auto rowsChanged : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(records, rowsChanged, this, &ListPane::showPlaceholderWhenEmpty);
+    connect(records, &QAbstractItemModel::modelReset, this, &ListPane::showPlaceholderWhenEmpty);
+    showPlaceholderWhenEmpty();
+}
+
 void ListPane::showPlaceholderWhenEmpty()
 {
-    m_stack->setCurrentWidget(m_view->model()->rowCount() == 0 ? static_cast<QWidget*>(m_placeholder) : m_view);
+    const QAbstractItemModel* records = m_placeholderFor ? m_placeholderFor : m_view->model();
+    m_stack->setCurrentWidget(records->rowCount() == 0 ? static_cast<QWidget*>(m_placeholder) : m_view);
 }
 
 void ListPane::clear()

@@ -44,6 +44,11 @@ public:
 
     // A new row above the divider, 12 points in from the sides and the top, `bottom` from below.
     QBoxLayout* addHeaderRow(int bottom = 12);
+    // The placeholder stands for no record at all rather than for no row shown: it shows while
+    // `records` (the model under the list's filter) has no row, and a search that finds nothing
+    // leaves an empty list.
+    void setPlaceholderFor(QAbstractItemModel* records);
+
     // The list (a QListView, a QTableView, or the older path's QListWidget).
     QAbstractItemView* view() const { return m_view; }
 
@@ -76,6 +81,7 @@ private:
     EmptyStateView* m_placeholder = nullptr;
     QAbstractItemView* m_view = nullptr;
     QListWidget* m_widgetList = nullptr;  // the older path
+    QAbstractItemModel* m_placeholderFor = nullptr;
     std::optional<QUuid> m_selectedID;
     // Set while the pane itself selects, and while the model moves rows: the selection model's
     // own changes then are nobody's choice.

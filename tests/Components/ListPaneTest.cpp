@@ -156,3 +156,19 @@ TEST(ListPane, ATableShowsTheModelsColumnsAndSelectsWholeRows)
     ASSERT_EQ(f.chosen.size(), 1);
     EXPECT_EQ(f.chosen[0], f.all[1]->id());
 }
+
+TEST(ListPane, APlaceholderForTheRecordsShowsWhileThereAreNoneNotWhileASearchFindsNone)
+{
+    ListPaneFixture f;
+    f.pane->setPlaceholderFor(&f.rows);
+    f.hidden = QStringLiteral("Supplier");
+    f.shown.refilter();
+    EXPECT_EQ(f.shown.rowCount(), 0);
+    EXPECT_FALSE(f.placeholderShown());
+    EXPECT_TRUE(f.view()->isVisible());
+    f.rows.setRecords(std::vector<Supplier*>{});
+    EXPECT_TRUE(f.placeholderShown());
+    // A record comes back that the search still hides: there are records again.
+    f.rows.setRecords(std::vector<Supplier*>{f.all[0]});
+    EXPECT_FALSE(f.placeholderShown());
+}
