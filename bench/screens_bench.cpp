@@ -26,7 +26,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -208,8 +207,8 @@ void benchInventory(AppEnvironment& env, SessionStore& session, int repeats)
     settle(ctx);
     report(QStringLiteral("open"), w.milliseconds(), kOpenTargetMs);
 
-    auto* list = child<QListWidget>(view.get(), "inventoryList");
-    const int rows = list->count();
+    auto* list = child<QAbstractItemView>(view.get(), "inventoryList");
+    const int rows = list->model()->rowCount();
     if (rows < 20)
         fail(QStringLiteral("the store has too few inventory items"));
 
@@ -243,7 +242,7 @@ void benchInventory(AppEnvironment& env, SessionStore& session, int repeats)
         }
         unit.commit();
         settle(ctx);
-        const int busyRow = list->currentRow();
+        const int busyRow = list->currentIndex().row();
         report(QStringLiteral("choose a product with 20,000 movements"), medianOf(std::max(2, repeats / 4), [&](int) {
                    clickRow(list, busyRow == 0 ? 1 : 0);
                    settle(ctx);

@@ -3,6 +3,9 @@
 #include "Models/AppSettings.h"
 #include "Models/InventoryMovement.h"
 #include "Models/Product.h"
+#include "Persistence/ModelContext.h"
+#include "Services/AppEnvironment.h"
+#include "Services/MovementText.h"
 #include "Services/ReportCalculator.h"
 #include "Services/SessionStore.h"
 #include "Utilities/Currency.h"
@@ -10,22 +13,136 @@
 #include "Models/Quantity.h"
 #include "Utilities/TextCase.h"
 #include "Utilities/DotSeparated.h"
+#include "ViewModels/RecordFilterModel.h"
+#include "ViewModels/RecordTableModel.h"
+#include "ViewModels/StoreWatch.h"
 
 #include <algorithm>
 
 namespace {
 
+static_assert(int(InventoryViewModel::SkuRole) == int(RecordTableModel::FirstScreenRole));
+
 bool isInventoryItem(const Product& product) { return product.productType() == ProductType::inventory; }
+
+// The search text lower-cased, not trimmed, on name or SKU.
+bool inventorySearchFinds(const Product& product, const QString& search)
+{
+    return search.isEmpty() || TextCase::containsIgnoringCase(product.name(), search) || TextCase::containsIgnoringCase(product.sku(), search);
+}
+
+QVariant inventoryRowCell(const Product& product, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return product.name();
+    case InventoryViewModel::SkuRole: return product.sku();
+    case InventoryViewModel::StockTextRole: return InventoryViewModel::stockText(product);
+    case InventoryViewModel::LowStockRole: return product.isLowStock();
+    default: return {};
+    }
+}
+
+QVariant movementRowCell(const InventoryMovement& movement, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return InventoryViewModel::movementTypeLabel(movement.typeRaw());
+    case InventoryViewModel::ReasonRole: return movement.reason();
+    case InventoryViewModel::CostLineRole: return MovementText::costLine(movement).value_or(QString());
+    case InventoryViewModel::ChangeTextRole: return InventoryViewModel::changeText(movement.quantityChange());
+    case InventoryViewModel::IncreaseRole: return InventoryViewModel::isIncrease(movement.quantityChange());
+    case InventoryViewModel::StockAfterTextRole: return InventoryViewModel::stockAfterText(movement.stockAfter());
+    case InventoryViewModel::TimestampTextRole: return InventoryViewModel::timestampText(movement.timestamp());
+    default: return {};
+    }
+}
 
 } // namespace
 
 InventoryViewModel::InventoryViewModel(QObject* parent) : QObject(parent) {}
+
+InventoryViewModel::InventoryViewModel(AppEnvironment* environment, SessionStore* session, QObject* parent)
+    : QObject(parent), m_environment(environment), m_session(session)
+{
+    m_rows = new RecordTableModel(RecordTableModel::cells<Product>([](const Product& p, int, int role) { return inventoryRowCell(p, role); }), this);
+    m_rows->setComparedRoles({Qt::DisplayRole, SkuRole, StockTextRole, LowStockRole});
+    m_listed = new RecordFilterModel(m_rows, this);
+    m_listed->setAccepts([this](const Record& r) { return inventorySearchFinds(static_cast<const Product&>(r), m_searchText); });
+    m_history = new RecordTableModel(
+        RecordTableModel::cells<InventoryMovement>([](const InventoryMovement& m, int, int role) { return movementRowCell(m, role); }), this);
+    // A movement is never changed once recorded; a best seller's long history is not read through
+    // on every change.
+    m_history->setComparedRoles({});
+    if (m_session)
+        connect(m_session, &SessionStore::settingsChanged, this, &InventoryViewModel::changed);
+    if (m_environment)
+        new StoreWatch(&m_environment->modelContext(),
+                       {Product::entityDescriptor().name, InventoryMovement::entityDescriptor().name, AppSettings::entityDescriptor().name},
+                       [this](const QStringList&) { refresh(); }, this);
+    refresh();
+}
+
+InventoryViewModel::~InventoryViewModel() = default;
+
+void InventoryViewModel::refresh()
+{
+    if (!m_rows)
+        return;
+    m_products.clear();
+    if (m_environment)
+        m_products = m_environment->modelContext().fetch<Product>(
+            FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
+    std::vector<Product*> stockTracked;
+    for (Product* p : m_products)
+        if (isInventoryItem(*p))
+            stockTracked.push_back(p);
+    m_rows->setRecords(stockTracked);
+    readHistory();
+    emit changed();
+}
+
+void InventoryViewModel::select(const QUuid& id)
+{
+    if (m_selectedProductID == id)
+        return;
+    m_selectedProductID = id;
+    readHistory();
+    emit selectionChanged();
+}
+
+Product* InventoryViewModel::selectedProduct() const
+{
+    if (m_selectedProductID.isNull())
+        return nullptr;
+    auto it = std::find_if(m_products.begin(), m_products.end(), [this](const Product* p) { return p->id() == m_selectedProductID; });
+    return it == m_products.end() ? nullptr : *it;
+}
+
+void InventoryViewModel::readHistory()
+{
+    if (!m_history)
+        return;
+    std::vector<InventoryMovement*> history;
+    if (Product* product = selectedProduct()) {
+        history = product->movements().toVector();
+        std::stable_sort(history.begin(), history.end(),
+                         [](const InventoryMovement* a, const InventoryMovement* b) { return a->timestamp() > b->timestamp(); });
+    }
+    m_history->setRecords(history);
+}
+
+QString InventoryViewModel::stockValueText() const { return stockValueText(m_products, m_session); }
+
+QString InventoryViewModel::lowStockText() const { return lowStockText(m_products); }
 
 void InventoryViewModel::setSearchText(const QString& text)
 {
     if (m_searchText == text)
         return;
     m_searchText = text;
+    if (m_listed)
+        m_listed->refilter();
     emit searchTextChanged(m_searchText);
 }
 
@@ -33,12 +150,8 @@ std::vector<Product*> InventoryViewModel::filteredProducts(const std::vector<Pro
 {
     std::vector<Product*> out;
     for (Product* p : products) {
-        if (!p || !isInventoryItem(*p))
-            continue;
-        if (!m_searchText.isEmpty() && !TextCase::containsIgnoringCase(p->name(), m_searchText)
-            && !TextCase::containsIgnoringCase(p->sku(), m_searchText))
-            continue;
-        out.push_back(p);
+        if (p && isInventoryItem(*p) && inventorySearchFinds(*p, m_searchText))
+            out.push_back(p);
     }
     return out;
 }

@@ -3,18 +3,63 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 #include <vector>
 
+class AppEnvironment;
 class InventoryMovement;
 class Product;
+class RecordFilterModel;
+class RecordTableModel;
 class SessionStore;
 
 // The inventory screen's search and its two list filters, and the texts its summary, list rows
-// and stock detail show.
+// and stock detail show. The screen's own view model also reads the products, follows the store
+// and keeps the selected product with its history.
 class InventoryViewModel : public QObject {
     Q_OBJECT
 public:
+    // What the rows of the list and of the history hold beside the name or the movement's type
+    // (Qt::DisplayRole) and the record's id (RecordTableModel::IdRole).
+    enum Role : int {
+        SkuRole = Qt::UserRole + 16,  // RecordTableModel::FirstScreenRole
+        StockTextRole,
+        LowStockRole,
+        ReasonRole,
+        CostLineRole,
+        ChangeTextRole,
+        IncreaseRole,
+        StockAfterTextRole,
+        TimestampTextRole,
+    };
+
+    // The search and the texts only, without a store.
     explicit InventoryViewModel(QObject* parent = nullptr);
+    // The screen's: reads the products and follows the store (products, stock movements, settings)
+    // and the session's settings. Without an environment there is nothing to read.
+    InventoryViewModel(AppEnvironment* environment, SessionStore* session, QObject* parent = nullptr);
+    ~InventoryViewModel() override;
+
+    // Reads the products (by name) and the selected product's history again.
+    void refresh();
+    const std::vector<Product*>& products() const { return m_products; }
+    // The list: the inventory items among products() that the search lets through, one row each,
+    // changed in place by every refresh and search.
+    RecordFilterModel* listModel() const { return m_listed; }
+    // The inventory items before the search; the list's placeholder stands for none of them.
+    RecordTableModel* stockTrackedModel() const { return m_rows; }
+
+    const QUuid& selectedProductID() const { return m_selectedProductID; }
+    void select(const QUuid& id);
+    // Looked up among all products, not only the listed ones; none when it is gone.
+    Product* selectedProduct() const;
+    // The selected product's stock history, newest first: its own movements, read by their
+    // product, never the store's whole history.
+    RecordTableModel* historyModel() const { return m_history; }
+
+    // The summary of products().
+    QString stockValueText() const;
+    QString lowStockText() const;
 
     const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
@@ -57,7 +102,20 @@ public:
 
 signals:
     void searchTextChanged(const QString& text);
+    // The products were read again, or the settings changed: the summary and the selected
+    // product's figures may show differently.
+    void changed();
+    void selectionChanged();
 
 private:
+    void readHistory();
+
     QString m_searchText;
+    AppEnvironment* m_environment = nullptr;
+    SessionStore* m_session = nullptr;
+    std::vector<Product*> m_products;
+    QUuid m_selectedProductID;
+    RecordTableModel* m_rows = nullptr;
+    RecordFilterModel* m_listed = nullptr;
+    RecordTableModel* m_history = nullptr;
 };

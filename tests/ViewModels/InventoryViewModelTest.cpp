@@ -5,9 +5,13 @@
 #include "Models/POSSchema.h"
 #include "Models/Product.h"
 #include "Persistence/ModelContainer.h"
+#include "Services/AppEnvironment.h"
 #include "Services/SessionStore.h"
+#include "ViewModels/RecordFilterModel.h"
+#include "ViewModels/RecordTableModel.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -165,4 +169,41 @@ TEST(InventoryViewModelTest, HistoryRowTexts)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
     EXPECT_EQ(InventoryViewModel::timestampText(QDateTime(QDate(2025, 1, 5), QTime(15, 4))), QStringLiteral("5 Jan 2025, 15:04"));
     QLocale::setDefault(saved);
+}
+
+TEST(InventoryViewModelTest, FollowsTheStoreChangingTheRowsAndTheSelectedHistoryInPlace)
+{
+    InventoryStore s;
+    AppEnvironment env{s.ctx};
+    SessionStore session;
+    Product* flour = s.product("Flour", "F1", 10);
+    s.product("Rice", "R1", 10);
+    s.ctx.save();
+    InventoryViewModel vm(&env, &session);
+    ASSERT_EQ(vm.listModel()->rowCount(), 2);
+    vm.select(flour->id());
+    EXPECT_EQ(vm.historyModel()->rowCount(), 0);
+    QStringList heard;
+    for (QAbstractItemModel* rows : {static_cast<QAbstractItemModel*>(vm.listModel()), static_cast<QAbstractItemModel*>(vm.historyModel())}) {
+        const QString name = rows == vm.listModel() ? QStringLiteral("list") : QStringLiteral("history");
+        QObject::connect(rows, &QAbstractItemModel::modelReset, [&heard, name] { heard << name + QStringLiteral(" reset"); });
+        QObject::connect(rows, &QAbstractItemModel::rowsInserted,
+                         [&heard, name](const QModelIndex&, int from) { heard << name + QStringLiteral(" insert %1").arg(from); });
+        QObject::connect(rows, &QAbstractItemModel::dataChanged,
+                         [&heard, name](const QModelIndex& from) { heard << name + QStringLiteral(" change %1").arg(from.row()); });
+    }
+
+    // Stock taken out elsewhere (a sale at the till): the row and the history follow on the next turn.
+    flour->setStockQuantity(4);
+    s.ctx.create<InventoryMovement>(flour, InventoryMovementType::saleDeduction, -6.0, 4.0, QString(), QString(), nullptr, nullptr);
+    s.ctx.save();
+    s.ctx.flushChangeNotifications();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, (QStringList{"list change 0", "history insert 0"}));
+    EXPECT_EQ(vm.listModel()->index(0, 0).data(InventoryViewModel::StockTextRole).toString(), QStringLiteral("4"));
+    EXPECT_TRUE(vm.listModel()->index(0, 0).data(InventoryViewModel::LowStockRole).toBool());
+    EXPECT_EQ(vm.historyModel()->index(0, 0).data().toString(), QStringLiteral("Sale"));
+    EXPECT_EQ(vm.lowStockText(), QStringLiteral("1"));
+    // Read by their product: the store's whole stock history stays on file.
+    EXPECT_FALSE(s.ctx.isLoaded(InventoryMovement::entityDescriptor()));
 }

@@ -5,22 +5,21 @@
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
-#include <vector>
 
 class AppEnvironment;
 class EmptyStateView;
-class InventoryMovement;
 class InventoryViewModel;
+class ListPane;
 class Product;
 class ProductInventoryDetail;
 class QLineEdit;
-class QListWidget;
 class QStackedWidget;
 class SessionStore;
 
 // The stock-keeping screen: the inventory items with the stock value and the low-stock count
 // above them, a search, and the selected product's stock detail and history. It only reads
-// records; every change goes through the adjustment sheet, and the screen follows the store.
+// records; every change goes through the adjustment sheet, and the view model follows the store,
+// changing the rows in place: the selected product stays selected and the list where it was.
 class InventoryView : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +27,7 @@ public:
     InventoryView(AppEnvironment* environment, SessionStore& session, QWidget* parent = nullptr);
 
     InventoryViewModel& viewModel() const { return *m_viewModel; }
-    const QUuid& selectedProductID() const { return m_selectedProductID; }
+    const QUuid& selectedProductID() const;
     // Looked up among all products, not only the listed ones; none when it is gone.
     Product* selectedProduct() const;
     void selectProduct(const QUuid& id);
@@ -43,23 +42,16 @@ public slots:
 
 private:
     void rebuildSummary();
-    void rebuildList();
-    // Puts the list's current row on the selected product, when it is listed.
-    void syncListSelection();
     void rebuildDetail();
 
     AppEnvironment* m_environment;
     SessionStore& m_session;
     InventoryViewModel* m_viewModel;
-    std::vector<Product*> m_products;
-    QUuid m_selectedProductID;
-    bool m_syncingSelection = false;
 
     QWidget* m_summary;
     QLineEdit* m_search;
-    QStackedWidget* m_listStack;
     EmptyStateView* m_noItems;
-    QListWidget* m_list;
+    ListPane* m_listPane;
     QStackedWidget* m_detailStack;
     EmptyStateView* m_noSelection;
     ProductInventoryDetail* m_detail;

@@ -4,10 +4,8 @@
 #include "Components/EmptyStateView.h"
 #include "Components/StatCard.h"
 #include "Components/SymbolIcons.h"
-#include "Models/InventoryMovement.h"
 #include "Models/Product.h"
 #include "ViewModels/InventoryViewModel.h"
-#include "Views/Inventory/MovementListModel.h"
 #include "Views/Inventory/MovementRowDelegate.h"
 #include "Utilities/Palette.h"
 
@@ -25,7 +23,7 @@ constexpr int cardSpacing = 14;
 
 } // namespace
 
-ProductInventoryDetail::ProductInventoryDetail(QWidget* parent) : QWidget(parent)
+ProductInventoryDetail::ProductInventoryDetail(QAbstractItemModel* history, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("productInventoryDetail"));
     auto* column = new QVBoxLayout(this);
@@ -75,10 +73,9 @@ ProductInventoryDetail::ProductInventoryDetail(QWidget* parent) : QWidget(parent
     m_noMovements = new EmptyStateView(QStringLiteral("clock"), QStringLiteral("No movements yet"),
                                        QStringLiteral("Stock changes for this product will show up here."), m_history);
     m_noMovements->setObjectName(QStringLiteral("noMovementsState"));
-    m_movements = new MovementListModel(this);
     m_movementList = new QListView(m_history);
     m_movementList->setObjectName(QStringLiteral("movementList"));
-    m_movementList->setModel(m_movements);
+    m_movementList->setModel(history);
     m_movementList->setSelectionMode(QAbstractItemView::NoSelection);
     m_movementList->setFocusPolicy(Qt::NoFocus);
     m_movementList->setUniformItemSizes(false);
@@ -86,9 +83,17 @@ ProductInventoryDetail::ProductInventoryDetail(QWidget* parent) : QWidget(parent
     m_history->addWidget(m_noMovements);
     m_history->addWidget(m_movementList);
     column->addWidget(m_history, 1);
+    for (auto rowsChanged : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(history, rowsChanged, this, &ProductInventoryDetail::showHistoryOrPlaceholder);
+    showHistoryOrPlaceholder();
 }
 
-void ProductInventoryDetail::setContent(const Product& product, const std::vector<InventoryMovement*>& movements)
+void ProductInventoryDetail::showHistoryOrPlaceholder()
+{
+    m_history->setCurrentWidget(m_movementList->model()->rowCount() == 0 ? static_cast<QWidget*>(m_noMovements) : m_movementList);
+}
+
+void ProductInventoryDetail::setContent(const Product& product)
 {
     m_name->setText(product.name());
     m_subtitle->setText(InventoryViewModel::detailSubtitle(product));
@@ -110,9 +115,6 @@ void ProductInventoryDetail::setContent(const Product& product, const std::vecto
          Palette::success());
     m_cardColumns = 0;
     layOutCards();
-
-    m_movements->setMovements(movements);
-    m_history->setCurrentWidget(movements.empty() ? static_cast<QWidget*>(m_noMovements) : m_movementList);
 }
 
 void ProductInventoryDetail::resizeEvent(QResizeEvent* event)

@@ -4,9 +4,8 @@
 #include <vector>
 
 class EmptyStateView;
-class InventoryMovement;
-class MovementListModel;
 class Product;
+class QAbstractItemModel;
 class QGridLayout;
 class QLabel;
 class QListView;
@@ -14,14 +13,15 @@ class QStackedWidget;
 class StatCard;
 
 // The right-hand pane of the inventory screen for one product: its name, SKU and supplier, three
-// figures and its stock history, newest first. It only reads records; it keeps texts, not them.
+// figures and its stock history, newest first (the view model's history rows). It only reads
+// records; it keeps texts, not them.
 class ProductInventoryDetail : public QWidget {
     Q_OBJECT
 public:
-    explicit ProductInventoryDetail(QWidget* parent = nullptr);
+    ProductInventoryDetail(QAbstractItemModel* history, QWidget* parent = nullptr);
 
-    // Shows the product with its movements in the order given.
-    void setContent(const Product& product, const std::vector<InventoryMovement*>& movements);
+    // Shows the product's texts and figures.
+    void setContent(const Product& product);
 
 signals:
     // The adjust button was pressed.
@@ -32,6 +32,7 @@ protected:
 
 private:
     void layOutCards();
+    void showHistoryOrPlaceholder();
 
     QLabel* m_name;
     QLabel* m_subtitle;
@@ -42,5 +43,4 @@ private:
     QStackedWidget* m_history;
     EmptyStateView* m_noMovements;
     QListView* m_movementList;
-    MovementListModel* m_movements;
 };

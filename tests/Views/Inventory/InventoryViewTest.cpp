@@ -11,8 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimeZone>
@@ -25,20 +25,21 @@ using F = InventoryScreenFixture;
 QStringList listedNames(const InventoryView& view)
 {
     QStringList out;
-    auto* list = F::find<QListWidget>(&view, "inventoryList");
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
+    const QAbstractItemModel* rows = F::find<QAbstractItemView>(&view, "inventoryList")->model();
+    for (int i = 0; i < rows->rowCount(); ++i)
+        out << rows->index(i, 0).data().toString();
     return out;
 }
 
-QListWidgetItem* row(const InventoryView& view, const QString& name)
+// The product's row in the list; none when it is not listed.
+QModelIndex row(const InventoryView& view, const QString& name)
 {
-    auto* list = F::find<QListWidget>(&view, "inventoryList");
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->text() == name)
-            return list->item(i);
+    const QAbstractItemModel* rows = F::find<QAbstractItemView>(&view, "inventoryList")->model();
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        if (rows->index(i, 0).data().toString() == name)
+            return rows->index(i, 0);
     }
-    return nullptr;
+    return {};
 }
 
 QString cardValue(const QWidget& root, const char* name)
@@ -52,6 +53,13 @@ QWidget* currentPage(const QWidget& root, const char* stack)
     return F::find<QStackedWidget>(&root, stack)->currentWidget();
 }
 
+// What the list pane shows: the list or its placeholder.
+QString listPage(const InventoryView& view)
+{
+    auto* placeholder = F::find<EmptyStateView>(&view, "noStockTrackedItemsState");
+    return placeholder->isVisibleTo(&view) ? placeholder->objectName() : F::find<QAbstractItemView>(&view, "inventoryList")->objectName();
+}
+
 // Clicks the product's row, as a person would.
 void select(InventoryView& view, const QString& name)
 {
@@ -59,11 +67,11 @@ void select(InventoryView& view, const QString& name)
         view.resize(1100, 720);
         view.show();
     }
-    auto* list = F::find<QListWidget>(&view, "inventoryList");
-    QListWidgetItem* item = row(view, name);
-    ASSERT_NE(item, nullptr) << name.toStdString();
-    list->scrollToItem(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    auto* list = F::find<QAbstractItemView>(&view, "inventoryList");
+    const QModelIndex item = row(view, name);
+    ASSERT_TRUE(item.isValid()) << name.toStdString();
+    list->scrollTo(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
 }
 
 } // namespace
@@ -78,9 +86,8 @@ TEST(InventoryViewTest, StoreWithoutStockTrackedItemsShowsTheEmptyState)
     f.session.setSettings(settings);
     InventoryView view(&f.env, f.session);
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Inventory"));
-    auto* empty = qobject_cast<EmptyStateView*>(currentPage(view, "inventoryListStack"));
-    ASSERT_NE(empty, nullptr);
-    EXPECT_EQ(empty->title(), QStringLiteral("No stock-tracked items"));
+    ASSERT_EQ(listPage(view), QStringLiteral("noStockTrackedItemsState"));
+    EXPECT_EQ(F::find<EmptyStateView>(&view, "noStockTrackedItemsState")->title(), QStringLiteral("No stock-tracked items"));
     EXPECT_EQ(cardValue(view, "stockValueCard"), QStringLiteral("$0.00"));
     EXPECT_EQ(cardValue(view, "lowStockCard"), QStringLiteral("0"));
     auto* detail = qobject_cast<EmptyStateView*>(currentPage(view, "inventoryDetailStack"));
@@ -100,10 +107,10 @@ TEST(InventoryViewTest, ListsInventoryItemsWithSummaryAndFollowsTheSearch)
     EXPECT_EQ(listedNames(view), (QStringList{"Milk bread", "Oat milk", "Rice"}));
     EXPECT_EQ(cardValue(view, "stockValueCard"), QStringLiteral("₵64.00"));
     EXPECT_EQ(cardValue(view, "lowStockCard"), QStringLiteral("1"));
-    EXPECT_EQ(row(view, "Rice")->data(InventoryRowDelegate::StockTextRole).toString(), QStringLiteral("2.5 kg"));
-    EXPECT_EQ(row(view, "Rice")->data(InventoryRowDelegate::SkuRole).toString(), QStringLiteral("GR-7"));
-    EXPECT_TRUE(row(view, "Milk bread")->data(InventoryRowDelegate::LowStockRole).toBool());
-    EXPECT_FALSE(row(view, "Oat milk")->data(InventoryRowDelegate::LowStockRole).toBool());
+    EXPECT_EQ(row(view, "Rice").data(InventoryRowDelegate::StockTextRole).toString(), QStringLiteral("2.5 kg"));
+    EXPECT_EQ(row(view, "Rice").data(InventoryRowDelegate::SkuRole).toString(), QStringLiteral("GR-7"));
+    EXPECT_TRUE(row(view, "Milk bread").data(InventoryRowDelegate::LowStockRole).toBool());
+    EXPECT_FALSE(row(view, "Oat milk").data(InventoryRowDelegate::LowStockRole).toBool());
 
     auto* search = F::find<QLineEdit>(&view, "inventorySearchField");
     EXPECT_EQ(search->placeholderText(), QStringLiteral("Search products"));
@@ -123,7 +130,7 @@ TEST(InventoryViewTest, ListsInventoryItemsWithSummaryAndFollowsTheSearch)
         QTest::keyClicks(search, QString::fromUtf8(c.typed));
         EXPECT_EQ(listedNames(view), c.listed) << c.typed;
         // A search that finds nothing leaves an empty list, not the empty state.
-        EXPECT_EQ(currentPage(view, "inventoryListStack")->objectName(), QStringLiteral("inventoryList"));
+        EXPECT_EQ(listPage(view), QStringLiteral("inventoryList"));
     }
 }
 
@@ -178,8 +185,8 @@ TEST(InventoryViewTest, AdjustingStockFromTheScreenShowsTheMovementInTheDetail)
     EXPECT_FALSE(sheet->isVisible());
     f.settle();
 
-    EXPECT_EQ(row(view, "Flour")->data(InventoryRowDelegate::StockTextRole).toString(), QStringLiteral("3.5 kg"));
-    EXPECT_TRUE(row(view, "Flour")->data(InventoryRowDelegate::LowStockRole).toBool());
+    EXPECT_EQ(row(view, "Flour").data(InventoryRowDelegate::StockTextRole).toString(), QStringLiteral("3.5 kg"));
+    EXPECT_TRUE(row(view, "Flour").data(InventoryRowDelegate::LowStockRole).toBool());
     EXPECT_EQ(cardValue(view, "stockValueCard"), QStringLiteral("₵7.00"));
     EXPECT_EQ(cardValue(view, "lowStockCard"), QStringLiteral("1"));
     EXPECT_EQ(cardValue(view, "onHandCard"), QStringLiteral("3.5 kg"));
@@ -263,8 +270,38 @@ TEST(InventoryViewTest, WithoutAnEnvironmentTheScreenIsEmpty)
 {
     SessionStore session;
     InventoryView view(nullptr, session);
-    EXPECT_EQ(currentPage(view, "inventoryListStack")->objectName(), QStringLiteral("noStockTrackedItemsState"));
+    EXPECT_EQ(listPage(view), QStringLiteral("noStockTrackedItemsState"));
     EXPECT_EQ(cardValue(view, "stockValueCard"), QStringLiteral("₵0.00"));
     view.showAdjustSheet();
     EXPECT_EQ(view.adjustSheet(), nullptr);
+}
+
+TEST(InventoryViewTest, AnAdjustmentKeepsTheProductSelectedAndTheListWhereItWas)
+{
+    InventoryScreenFixture f;
+    for (int i = 0; i < 40; ++i)
+        f.product(QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("IT-%1").arg(i), 10, 2);
+    InventoryView view(&f.env, f.session);
+    select(view, "Item 20");
+    // The person reads on down the list while the detail shows the product chosen.
+    auto* list = F::find<QAbstractItemView>(&view, "inventoryList");
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    ASSERT_FALSE(list->viewport()->rect().intersects(list->visualRect(row(view, "Item 20"))));
+
+    F::find<QPushButton>(&view, "adjustStockButton")->click();
+    StockAdjustmentSheet* sheet = view.adjustSheet();
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(F::find<QLineEdit>(sheet, "quantityField"), QStringLiteral("4"));
+    F::find<QPushButton>(sheet, "applyButton")->click();
+    f.settle();
+
+    EXPECT_EQ(row(view, "Item 20").data(InventoryRowDelegate::StockTextRole).toString(), QStringLiteral("14"));
+    const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().data().toString(), QStringLiteral("Item 20"));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(F::find<QLabel>(&view, "detailProductName")->text(), QStringLiteral("Item 20"));
+    EXPECT_EQ(cardValue(view, "onHandCard"), QStringLiteral("14"));
 }
