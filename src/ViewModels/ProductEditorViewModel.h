@@ -42,6 +42,8 @@ public:
     ProductEditorViewModel(Product& product, ModelContext& context, Actions actions, QObject* parent = nullptr);
 
     Product& product() const { return m_product; }
+    // The store the product is in, for the sheets that add a category or a supplier.
+    ModelContext& context() const { return m_context; }
 
     // What the screen lists for the pickers and the history.
     void setCategories(std::vector<Category*> categories) { m_categories = std::move(categories); }

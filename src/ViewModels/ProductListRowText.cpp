@@ -12,12 +12,27 @@ ProductListRowText ProductListRowText::of(const Product& product)
     row.name = product.name();
     row.type = product.productType();
     row.showsInactive = !product.isActive();
-    const Category* category = product.category();
-    row.detail = DotSeparated::join({product.sku(), category ? category->name() : QStringLiteral("Uncategorized")});
+    row.detail = detailOf(product);
     row.showsLowStock = product.isLowStock();
-    // The list always shows the cedi sign, whatever the store's currency symbol.
-    row.price = ProductFormatting::priceLabel(product, QStringLiteral("₵"));
-    row.stock = product.tracksStock() ? Quantity::format(product.stockQuantity(), product.sellingUnit()) + QStringLiteral(" in stock")
-                                      : QStringLiteral("Not stocked");
+    row.price = priceOf(product);
+    row.stock = stockOf(product);
     return row;
+}
+
+QString ProductListRowText::detailOf(const Product& product)
+{
+    const Category* category = product.category();
+    return DotSeparated::join({product.sku(), category ? category->name() : QStringLiteral("Uncategorized")});
+}
+
+QString ProductListRowText::priceOf(const Product& product)
+{
+    // The list always shows the cedi sign, whatever the store's currency symbol.
+    return ProductFormatting::priceLabel(product, QStringLiteral("₵"));
+}
+
+QString ProductListRowText::stockOf(const Product& product)
+{
+    return product.tracksStock() ? Quantity::format(product.stockQuantity(), product.sellingUnit()) + QStringLiteral(" in stock")
+                                 : QStringLiteral("Not stocked");
 }

@@ -17,4 +17,8 @@ struct ProductListRowText {
     QString stock;      // "1.5 kg in stock" or "Not stocked"
 
     static ProductListRowText of(const Product& product);
+    // Its texts one at a time, for a list that reads only what it draws.
+    static QString detailOf(const Product& product);
+    static QString priceOf(const Product& product);
+    static QString stockOf(const Product& product);
 };

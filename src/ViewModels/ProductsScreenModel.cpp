@@ -15,8 +15,13 @@
 #include "Services/TaxSetup.h"
 #include "Utilities/Clock.h"
 #include "Utilities/DravikError.h"
+#include "ViewModels/ProductEditorViewModel.h"
+#include "ViewModels/ProductListRowText.h"
 #include "ViewModels/ProductTypeLook.h"
 #include "ViewModels/ProductsViewModel.h"
+#include "ViewModels/RecordFilterModel.h"
+#include "ViewModels/RecordTableModel.h"
+#include "ViewModels/StoreWatch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,9 +33,55 @@
 #include <algorithm>
 #include <cmath>
 
-ProductsScreenModel::ProductsScreenModel(ModelContext& context, std::function<User*()> currentUser, QObject* parent)
-    : QObject(parent), m_context(context), m_currentUser(std::move(currentUser)), m_filters(std::make_unique<ProductsViewModel>())
+namespace {
+
+static_assert(int(ProductsScreenModel::PriceRole) == int(RecordTableModel::FirstScreenRole));
+
+QVariant productRowCell(const Product& product, int role)
 {
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: return product.name();
+    case RecordTableModel::DetailRole: return ProductListRowText::detailOf(product);
+    case ProductsScreenModel::PriceRole: return ProductListRowText::priceOf(product);
+    case ProductsScreenModel::StockRole: return ProductListRowText::stockOf(product);
+    case ProductsScreenModel::TypeRole: return int(product.productType());
+    case ProductsScreenModel::InactiveRole: return !product.isActive();
+    case ProductsScreenModel::LowStockRole: return product.isLowStock();
+    default: return {};
+    }
+}
+
+} // namespace
+
+ProductsScreenModel::ProductsScreenModel(ModelContext& context, std::function<User*()> currentUser, QObject* parent)
+    : QObject(parent), m_context(context), m_store(&context), m_currentUser(std::move(currentUser)),
+      m_filters(std::make_unique<ProductsViewModel>())
+{
+    m_rows = new RecordTableModel(RecordTableModel::cells<Product>([](const Product& p, int, int role) { return productRowCell(p, role); }), this);
+    m_rows->setComparedRoles({Qt::DisplayRole, RecordTableModel::DetailRole, PriceRole, StockRole, TypeRole, InactiveRole, LowStockRole});
+    m_listed = new RecordFilterModel(m_rows, this);
+    m_listed->setAccepts([this](const Record& r) { return m_filters->passes(static_cast<const Product&>(r)); });
+    connect(m_filters.get(), &ProductsViewModel::filtersChanged, m_listed, &RecordFilterModel::refilter);
+    new StoreWatch(&context,
+                   {Product::entityDescriptor().name, Category::entityDescriptor().name, Supplier::entityDescriptor().name,
+                    TaxGroup::entityDescriptor().name, Tax::entityDescriptor().name, AppSettings::entityDescriptor().name,
+                    User::entityDescriptor().name, InventoryMovement::entityDescriptor().name},
+                   [this](const QStringList&) {
+                       // A running import changes the catalogue at every step; the list follows once it ends.
+                       if (!isImporting())
+                           refresh();
+                   },
+                   this);
+    m_rows->setRecords(products());
+}
+
+void ProductsScreenModel::refresh()
+{
+    if (!hasStore())
+        return;
+    m_rows->setRecords(products());
+    emit storeChanged();
 }
 
 std::vector<Product*> ProductsScreenModel::products() const
@@ -142,6 +193,30 @@ std::vector<InventoryMovement*> ProductsScreenModel::costHistory(const Product& 
     std::stable_sort(out.begin(), out.end(),
                      [](const InventoryMovement* a, const InventoryMovement* b) { return a->timestamp() > b->timestamp(); });
     return out;
+}
+
+ProductEditorViewModel* ProductsScreenModel::makeEditor()
+{
+    Product* product = selectedProduct();
+    if (!product)
+        return nullptr;
+    ProductEditorViewModel::Actions actions;
+    actions.onSave = [this, product](const std::function<void()>& change) { return saveProduct(*product, change); };
+    actions.onDone = [this] { done(); };
+    actions.onDelete = [this, product] { deleteProduct(*product); };
+    auto* editor = new ProductEditorViewModel(*product, m_context, std::move(actions));
+    // The lists are filled before the form first shows the product.
+    updateEditor(*editor);
+    return editor;
+}
+
+void ProductsScreenModel::updateEditor(ProductEditorViewModel& editor) const
+{
+    editor.setCategories(categories());
+    editor.setSuppliers(suppliers());
+    editor.setTaxGroups(taxGroups());
+    editor.setCostHistory(costHistory(editor.product()));
+    editor.setSettings(settings());
 }
 
 void ProductsScreenModel::appear()
@@ -298,6 +373,8 @@ Product* ProductsScreenModel::newProduct(std::optional<ProductType> type)
         return nullptr;
     }
     m_draft = Draft{product->id(), draftFields(*product)};
+    // Listed before it is selected, so the list selects its row.
+    m_rows->setRecords(products());
     setSelectedProductID(product->id());
     return product;
 }
@@ -465,6 +542,7 @@ void ProductsScreenModel::endImport(const QString& message)
     m_importAlertMessage = message;
     emit importAlertMessageChanged(m_importAlertMessage);
     emit importProgressChanged();
+    refresh();
     emit importFinished();
 }
 

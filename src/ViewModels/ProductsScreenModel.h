@@ -4,6 +4,7 @@
 #include "Persistence/Value.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -16,7 +17,10 @@ class Category;
 class InventoryMovement;
 class ModelContext;
 class Product;
+class ProductEditorViewModel;
 class ProductsViewModel;
+class RecordFilterModel;
+class RecordTableModel;
 class Supplier;
 class TaskRunner;
 class TaxGroup;
@@ -28,18 +32,38 @@ class ImportApplier;
 struct ImportProgress;
 } // namespace ProductCSVService
 
-// The products screen's own state and actions beyond its filters: the open product, the save,
-// close and delete actions it hands the editor, new products, import and export, and the record
-// of cost-price edits made while a product was open.
+// The products screen's own state and actions beyond its filters: the list, the open product and
+// its editor's view model with the save, close and delete actions, new products, import and
+// export, and the record of cost-price edits made while a product was open. It follows the
+// store: a change of the catalogue (products, categories, suppliers, taxes, settings, users,
+// stock) reads it again, the list changing its rows in place.
 class ProductsScreenModel : public QObject {
     Q_OBJECT
 public:
+    // What a row of the list holds beside the name (Qt::DisplayRole), the product's id
+    // (RecordTableModel::IdRole) and "SKU · Category" (RecordTableModel::DetailRole).
+    enum ListRole : int {
+        PriceRole = Qt::UserRole + 16,  // RecordTableModel::FirstScreenRole
+        StockRole,
+        TypeRole,  // the ProductType as an int
+        InactiveRole,
+        LowStockRole,
+    };
+
     // currentUser gives the signed-in user, who is named on cost-change records.
     ProductsScreenModel(ModelContext& context, std::function<User*()> currentUser, QObject* parent = nullptr);
     ~ProductsScreenModel() override;
 
     ModelContext& context() const { return m_context; }
+    // False once the store was closed under the screen: nothing is read or written then.
+    bool hasStore() const { return !m_store.isNull(); }
     ProductsViewModel& filters() const { return *m_filters; }
+
+    // Reads the catalogue again: the list's rows change in place, and storeChanged() tells the
+    // open editor to show the new lists.
+    void refresh();
+    // The list: every product by name, those the filters let through, one row each.
+    RecordFilterModel* listModel() const { return m_listed; }
 
     // The store's records as the screen lists them.
     std::vector<Product*> products() const;       // every product, by name
@@ -61,6 +85,12 @@ public:
 
     // Movements of the product that carry a cost after the change, newest first.
     std::vector<InventoryMovement*> costHistory(const Product& product) const;
+
+    // A view model for the editor of the selected product, with the screen's save, close and
+    // delete actions and the lists it picks from; none without a selection. The caller owns it.
+    ProductEditorViewModel* makeEditor();
+    // Gives the editor the lists as they are now (after a change in the store).
+    void updateEditor(ProductEditorViewModel& editor) const;
 
     // The screen came into view: the open product's cost is noted again.
     void appear();
@@ -108,6 +138,8 @@ public:
 
 signals:
     void selectionChanged();
+    // The catalogue was read again after a change in the store.
+    void storeChanged();
     void errorMessageChanged(const QString& message);
     void importAlertMessageChanged(const QString& message);
     void importProgressChanged();
@@ -143,6 +175,9 @@ private:
     void endImport(const QString& message);
 
     ModelContext& m_context;
+    QPointer<ModelContext> m_store;
+    RecordTableModel* m_rows = nullptr;
+    RecordFilterModel* m_listed = nullptr;
     TaskRunner* m_taskRunner = nullptr;
     std::unique_ptr<ImportRun> m_import;
     quint64 m_importRuns = 0;

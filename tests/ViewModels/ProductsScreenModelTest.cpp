@@ -6,6 +6,8 @@
 #include "ViewModels/CatalogueTestStore.h"
 #include "ViewModels/ProductsScreenModel.h"
 #include "ViewModels/ProductsViewModel.h"
+#include "ViewModels/RecordFilterModel.h"
+#include "ViewModels/RecordTableModel.h"
 #include "support/HeldTaskRunner.h"
 
 #include <QCoreApplication>
@@ -472,4 +474,34 @@ TEST(ProductsScreenModel, TaxGroupsStandAsTheTaxEditorListsThem)
     f.store.ctx.create<TaxGroup>(QStringLiteral("Zeta"), std::vector<Tax*>{}, 0);
     f.store.ctx.save();
     EXPECT_EQ(names(f.screen.taxGroups()), QStringList({"Zeta", "Alpha", "Beta", "beta"}));
+}
+
+TEST(ProductsScreenModel, TheListFollowsTheStoreInPlaceAndTheFiltersHideRowsWithoutReadingAgain)
+{
+    ScreenFixture f;
+    Product* bread = f.store.product("Bread");
+    f.store.ctx.save();
+    f.screen.refresh();
+    QAbstractItemModel* rows = f.screen.listModel();
+    ASSERT_EQ(rows->rowCount(), 1);
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy storeChanges(&f.screen, &ProductsScreenModel::storeChanged);
+
+    // Saved elsewhere: a new product and a new price for the one listed.
+    f.store.product("Apples");
+    bread->setSellingPrice(9);
+    f.store.ctx.save();
+    f.store.ctx.flushChangeNotifications();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(rows->rowCount(), 2);
+    EXPECT_EQ(rows->index(0, 0).data().toString(), QStringLiteral("Apples"));
+    EXPECT_EQ(rows->index(1, 0).data(ProductsScreenModel::PriceRole).toString(), QStringLiteral("₵9.00"));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(storeChanges.count(), 1);
+
+    f.screen.filters().setSearchText(QStringLiteral("bread"));
+    ASSERT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(rows->index(0, 0).data(RecordTableModel::IdRole).toUuid(), bread->id());
+    EXPECT_EQ(resets.count(), 0);
 }

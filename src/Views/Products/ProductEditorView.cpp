@@ -164,8 +164,8 @@ void fillCombo(QComboBox* combo, const QStringList& items, int selected)
 
 } // namespace
 
-ProductEditorView::ProductEditorView(ProductEditorViewModel* viewModel, ModelContext& context, MessagePresenter* presenter, QWidget* parent)
-    : QWidget(parent), m_viewModel(viewModel), m_context(context), m_presenter(presenter)
+ProductEditorView::ProductEditorView(ProductEditorViewModel* viewModel, MessagePresenter* presenter, QWidget* parent)
+    : QWidget(parent), m_viewModel(viewModel), m_presenter(presenter)
 {
     setObjectName(QStringLiteral("productEditor"));
     m_viewModel->setParent(this);
@@ -579,7 +579,7 @@ void ProductEditorView::showNewCategorySheet()
 {
     if (m_retired || m_categorySheet)
         return;
-    presentCreationSheet(m_categorySheet, new NewCategorySheet(m_context, this), this, [this](Category* category) {
+    presentCreationSheet(m_categorySheet, new NewCategorySheet(m_viewModel->context(), this), this, [this](Category* category) {
         if (active())
             m_viewModel->categoryCreated(category);
     });
@@ -589,7 +589,7 @@ void ProductEditorView::showNewSupplierSheet()
 {
     if (m_retired || m_supplierSheet)
         return;
-    presentCreationSheet(m_supplierSheet, new NewSupplierSheet(m_context, this), this, [this](Supplier* supplier) {
+    presentCreationSheet(m_supplierSheet, new NewSupplierSheet(m_viewModel->context(), this), this, [this](Supplier* supplier) {
         if (active())
             m_viewModel->supplierCreated(supplier);
     });

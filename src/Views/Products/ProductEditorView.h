@@ -9,7 +9,6 @@
 class CurrencyField;
 class MessageLabel;
 class MessagePresenter;
-class ModelContext;
 class ProductEditorViewModel;
 class QButtonGroup;
 class QCheckBox;
@@ -27,7 +26,7 @@ class ProductEditorView : public QWidget {
     Q_OBJECT
 public:
     // Takes ownership of the view model. The presenter asks for the delete confirmation.
-    ProductEditorView(ProductEditorViewModel* viewModel, ModelContext& context, MessagePresenter* presenter, QWidget* parent = nullptr);
+    ProductEditorView(ProductEditorViewModel* viewModel, MessagePresenter* presenter, QWidget* parent = nullptr);
 
     ProductEditorViewModel& viewModel() const { return *m_viewModel; }
 
@@ -53,7 +52,6 @@ private:
     bool active() const { return !m_retired; }
 
     ProductEditorViewModel* m_viewModel;
-    ModelContext& m_context;
     MessagePresenter* m_presenter;
     bool m_retired = false;
     bool m_refreshing = false;

@@ -1,7 +1,8 @@
 #include "Views/Products/ProductListRowDelegate.h"
 
 #include "Components/ProductTypeBadge.h"
-#include "Views/Products/ProductListModel.h"
+#include "ViewModels/ProductsScreenModel.h"
+#include "ViewModels/RecordTableModel.h"
 #include "Utilities/Palette.h"
 
 #include <QPainter>
@@ -35,8 +36,8 @@ void ProductListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     // Right column: price over stock.
     const QFont priceFont = monospacedDigits(option.font, 1.0);
     const QFont stockFont = scaledFont(option.font, 0.8);
-    const QString price = index.data(ProductListModel::PriceRole).toString();
-    const QString stock = index.data(ProductListModel::StockRole).toString();
+    const QString price = index.data(ProductsScreenModel::PriceRole).toString();
+    const QString stock = index.data(ProductsScreenModel::StockRole).toString();
     const QFontMetrics pm(priceFont);
     const QFontMetrics sm(stockFont);
     const int rightWidth = std::max(pm.horizontalAdvance(price), sm.horizontalAdvance(stock));
@@ -49,7 +50,7 @@ void ProductListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->drawText(QRect(right.left(), right.top() + pm.height(), right.width(), sm.height()), Qt::AlignRight | Qt::AlignVCenter, stock);
     int rightEdge = right.left() - kPadding;
 
-    if (index.data(ProductListModel::LowStockRole).toBool()) {
+    if (index.data(ProductsScreenModel::LowStockRole).toBool()) {
         painter->drawPixmap(rightEdge - kIconSize, r.center().y() - kIconSize / 2,
                             tintedSymbol(QStringLiteral("exclamationmark.triangle.fill"), kIconSize, Palette::warning()));
         rightEdge -= kIconSize + kPadding;
@@ -61,7 +62,7 @@ void ProductListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QFont caption = captionFont(option.font);
     const QFontMetrics cm(caption);
     const int width = std::max(0, rightEdge - r.left());
-    const auto type = ProductType(index.data(ProductListModel::TypeRole).toInt());
+    const auto type = ProductType(index.data(ProductsScreenModel::TypeRole).toInt());
     const QString badge = ProductTypeBadge::title(type, true);
     const QFont badgeFont = scaledFont(option.font, 0.75, true);
     // A little slack so a name that fits is never elided by rounding.
@@ -78,7 +79,7 @@ void ProductListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     if (selected)
         badgeFill = QColor(255, 255, 255, 50);
     x += drawCapsule(painter, x, lineCenter, badge, badgeFont, badgeText, badgeFill, ProductTypeBadge::icon(type)) + 6;
-    if (index.data(ProductListModel::InactiveRole).toBool()) {
+    if (index.data(ProductsScreenModel::InactiveRole).toBool()) {
         QColor grey(0x8E, 0x8E, 0x93);
         grey.setAlphaF(0.2f);
         drawCapsule(painter, x, lineCenter, QStringLiteral("Inactive"), scaledFont(option.font, 0.75), primary, grey);
@@ -86,6 +87,6 @@ void ProductListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->setFont(caption);
     painter->setPen(secondary);
     painter->drawText(QRect(r.left(), r.top() + nm.height(), width, cm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      cm.elidedText(index.data(ProductListModel::DetailRole).toString(), Qt::ElideRight, width));
+                      cm.elidedText(index.data(RecordTableModel::DetailRole).toString(), Qt::ElideRight, width));
     painter->restore();
 }

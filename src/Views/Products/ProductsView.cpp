@@ -2,10 +2,10 @@
 
 #include "Components/EmptyStateView.h"
 #include "Components/PlaceholderWidth.h"
+#include "Components/ListPane.h"
 #include "Utilities/ColorText.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Product.h"
-#include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/PlatformServices.h"
 #include "Services/SessionStore.h"
@@ -13,8 +13,8 @@
 #include "ViewModels/ProductTypeLook.h"
 #include "ViewModels/ProductsScreenModel.h"
 #include "ViewModels/ProductsViewModel.h"
+#include "ViewModels/RecordFilterModel.h"
 #include "Views/Products/ProductEditorView.h"
-#include "Views/Products/ProductListModel.h"
 #include "Views/Products/ProductListRowDelegate.h"
 #include "Utilities/Palette.h"
 
@@ -23,7 +23,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHideEvent>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -35,18 +34,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-// Record types whose changes the screen shows.
-const QStringList kWatchedTypes{QStringLiteral("Product"),  QStringLiteral("Category"),          QStringLiteral("Supplier"),
-                                QStringLiteral("TaxGroup"), QStringLiteral("Tax"),               QStringLiteral("AppSettings"),
-                                QStringLiteral("User"),     QStringLiteral("InventoryMovement")};
-
-} // namespace
-
 ProductsView::ProductsView(AppEnvironment& environment, SessionStore* session, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_session(session ? session : environment.session()),
-      m_context(&environment.modelContext()), m_listModel(new ProductListModel(this))
+    : QWidget(parent), m_environment(environment), m_session(session ? session : environment.session())
 {
     setObjectName(QStringLiteral("productsView"));
     setWindowTitle(QStringLiteral("Products"));
@@ -90,20 +79,25 @@ ProductsView::ProductsView(AppEnvironment& environment, SessionStore* session, Q
     split->setStretchFactor(1, 1);
 
     connect(m_screen, &ProductsScreenModel::errorMessageChanged, this, &ProductsView::showError);
+    connect(m_listPane, &ListPane::chosen, m_screen, [this](const QUuid& id) { m_screen->setSelectedProductID(id); });
     connect(m_screen, &ProductsScreenModel::selectionChanged, this, [this] {
-        selectRowOfSelection();
+        m_listPane->select(m_screen->selectedProductID());
         showSelection();
     });
-    connect(&m_screen->filters(), &ProductsViewModel::filtersChanged, this, &ProductsView::reloadList);
+    connect(m_screen, &ProductsScreenModel::storeChanged, this, [this] {
+        m_newProduct->setToolTip(m_screen->newProductTooltip());
+        showSelection();
+    });
     connect(m_screen, &ProductsScreenModel::importProgressChanged, this, &ProductsView::showImportProgress);
     connect(m_screen, &ProductsScreenModel::importFinished, this, &ProductsView::importEnded);
-    connect(&environment.modelContext(), &ModelContext::didChange, this, &ProductsView::storeChanged);
     // Quitting with a product open still records its cost edit.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &ProductsView::commitPendingCostChange);
 
-    reloadList();
+    m_newProduct->setToolTip(m_screen->newProductTooltip());
     showSelection();
 }
+
+RecordFilterModel& ProductsView::listModel() const { return *m_screen->listModel(); }
 
 ProductsView::~ProductsView()
 {
@@ -207,66 +201,23 @@ QWidget* ProductsView::buildListPane()
     connect(m_newTypeButton, &QPushButton::clicked, this, &ProductsView::showNewTypeChooser);
 
     v->addWidget(bar);
-    auto* divider = new QFrame(pane);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    v->addWidget(divider);
-
-    m_listStack = new QStackedWidget(pane);
-    m_listStack->setObjectName(QStringLiteral("productsListStack"));
     m_emptyList = new EmptyStateView(QStringLiteral("shippingbox"), QStringLiteral("No products"),
-                                     QStringLiteral("Add a product or clear your filters."), m_listStack);
+                                     QStringLiteral("Add a product or clear your filters."));
     m_emptyList->setObjectName(QStringLiteral("productsEmptyState"));
-    m_list = new QListView(m_listStack);
-    m_list->setObjectName(QStringLiteral("productsList"));
-    m_list->setModel(m_listModel);
+    m_listPane = new ListPane(m_screen->listModel(), m_emptyList, QStringLiteral("productsList"), pane);
+    m_list = qobject_cast<QListView*>(m_listPane->view());
     m_list->setItemDelegate(new ProductListRowDelegate(m_list));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_listStack->addWidget(m_emptyList);
-    m_listStack->addWidget(m_list);
-    v->addWidget(m_listStack, 1);
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (m_syncingSelection || !current.isValid())
-            return;
-        m_screen->setSelectedProductID(m_listModel->idAt(current.row()));
-    });
+    v->addWidget(m_listPane, 1);
     return pane;
-}
-
-void ProductsView::reloadList()
-{
-    if (!m_context)
-        return;
-    m_syncingSelection = true;
-    m_listModel->setProducts(m_screen->listedProducts());
-    m_syncingSelection = false;
-    m_listStack->setCurrentWidget(m_listModel->rowCount() == 0 ? static_cast<QWidget*>(m_emptyList) : m_list);
-    m_newProduct->setToolTip(m_screen->newProductTooltip());
-    selectRowOfSelection();
-}
-
-void ProductsView::selectRowOfSelection()
-{
-    m_syncingSelection = true;
-    const auto id = m_screen->selectedProductID();
-    const int row = id ? m_listModel->rowOf(*id) : -1;
-    if (row >= 0) {
-        const QModelIndex index = m_listModel->index(row);
-        m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-        m_list->scrollTo(index);
-    } else {
-        m_list->selectionModel()->clear();
-    }
-    m_syncingSelection = false;
 }
 
 void ProductsView::showSelection()
 {
-    Product* product = m_context ? m_screen->selectedProduct() : nullptr;
+    Product* product = m_screen->hasStore() ? m_screen->selectedProduct() : nullptr;
     if (m_editor && product && &m_editor->viewModel().product() == product) {
-        updateEditorInputs();
+        m_screen->updateEditor(m_editor->viewModel());
+        m_editor->refresh();
         return;
     }
     if (m_editor) {
@@ -279,45 +230,9 @@ void ProductsView::showSelection()
         m_detail->setCurrentWidget(m_emptyDetail);
         return;
     }
-    ProductEditorViewModel::Actions actions;
-    actions.onSave = [this, product](const std::function<void()>& change) { return m_screen->saveProduct(*product, change); };
-    actions.onDone = [this] { m_screen->done(); };
-    actions.onDelete = [this, product] { m_screen->deleteProduct(*product); };
-    auto* vm = new ProductEditorViewModel(*product, *m_context, std::move(actions));
-    // Fill the lists before the form first shows the product.
-    vm->setCategories(m_screen->categories());
-    vm->setSuppliers(m_screen->suppliers());
-    vm->setTaxGroups(m_screen->taxGroups());
-    vm->setCostHistory(m_screen->costHistory(*product));
-    vm->setSettings(m_screen->settings());
-    m_editor = new ProductEditorView(vm, *m_context, m_environment.messagePresenter(), m_detail);
+    m_editor = new ProductEditorView(m_screen->makeEditor(), m_environment.messagePresenter(), m_detail);
     m_detail->addWidget(m_editor);
     m_detail->setCurrentWidget(m_editor);
-}
-
-void ProductsView::updateEditorInputs()
-{
-    if (!m_editor)
-        return;
-    ProductEditorViewModel& vm = m_editor->viewModel();
-    vm.setCategories(m_screen->categories());
-    vm.setSuppliers(m_screen->suppliers());
-    vm.setTaxGroups(m_screen->taxGroups());
-    vm.setCostHistory(m_screen->costHistory(vm.product()));
-    vm.setSettings(m_screen->settings());
-    m_editor->refresh();
-}
-
-void ProductsView::storeChanged(const QStringList& typeNames)
-{
-    bool relevant = false;
-    for (const QString& t : typeNames)
-        relevant = relevant || kWatchedTypes.contains(t);
-    // A running import changes the catalogue at every step; the list follows once it ends.
-    if (!relevant || !m_context || m_screen->isImporting())
-        return;
-    reloadList();
-    showSelection();
 }
 
 void ProductsView::showError(const QString& message)
@@ -328,13 +243,12 @@ void ProductsView::showError(const QString& message)
 
 void ProductsView::newProduct(std::optional<ProductType> type)
 {
-    if (!m_context)
+    if (!m_screen->hasStore())
         return;
     if (m_editor)
         m_editor->commitPendingEdits();
     if (!m_screen->newProduct(type))
         return;
-    reloadList();
     if (m_editor) {
         if (auto* name = m_editor->findChild<QLineEdit*>(QStringLiteral("productNameField"))) {
             name->setFocus();
@@ -381,7 +295,7 @@ void ProductsView::showNewTypeChooser()
 void ProductsView::importProducts()
 {
     FileDialogs* dialogs = m_environment.fileDialogs();
-    if (!dialogs || !m_context)
+    if (!dialogs || !m_screen->hasStore())
         return;
     const auto path = dialogs->chooseFileToOpen(QStringLiteral("Import Products"),
                                                 {QStringLiteral("CSV files (*.csv)"), QStringLiteral("Text files (*.txt)")});
@@ -422,7 +336,6 @@ void ProductsView::importEnded()
         dialog->close();
         dialog->deleteLater();
     }
-    reloadList();
     showSelection();
     if (MessagePresenter* presenter = m_environment.messagePresenter()) {
         presenter->showMessage(QStringLiteral("Import Products"), m_screen->importAlertMessage());
@@ -433,7 +346,7 @@ void ProductsView::importEnded()
 void ProductsView::exportProducts()
 {
     FileDialogs* dialogs = m_environment.fileDialogs();
-    if (!dialogs || !m_context)
+    if (!dialogs || !m_screen->hasStore())
         return;
     const auto path = dialogs->chooseFileToSave(QStringLiteral("Export Products"), ProductsScreenModel::exportFileName(),
                                                 {QStringLiteral("CSV files (*.csv)")});
@@ -448,7 +361,7 @@ void ProductsView::exportProducts()
 
 void ProductsView::commitPendingCostChange()
 {
-    if (!m_context)
+    if (!m_screen->hasStore())
         return;
     if (m_editor)
         m_editor->commitPendingEdits();
@@ -458,7 +371,7 @@ void ProductsView::commitPendingCostChange()
 void ProductsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous() && m_context)
+    if (!event->spontaneous() && m_screen->hasStore())
         m_screen->appear();
 }
 

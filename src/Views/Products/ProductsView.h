@@ -8,9 +8,8 @@
 
 class AppEnvironment;
 class EmptyStateView;
-class ModelContext;
+class ListPane;
 class ProductEditorView;
-class ProductListModel;
 class ProductsScreenModel;
 class QComboBox;
 class QFrame;
@@ -20,10 +19,13 @@ class QListView;
 class QProgressDialog;
 class QPushButton;
 class QStackedWidget;
+class RecordFilterModel;
 class SessionStore;
 
 // The catalogue screen of the Products section: the filtered product list with its filter bar
-// and toolbar, and the product editor beside it for the selected product.
+// and toolbar, and the product editor beside it for the selected product. The screen model
+// follows the store and changes the list's rows in place: a save keeps the product selected and
+// the list where it was.
 class ProductsView : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +34,8 @@ public:
     ~ProductsView() override;
 
     ProductsScreenModel& screenModel() const { return *m_screen; }
-    ProductListModel& listModel() const { return *m_listModel; }
+    // The rows of the list (the screen model's).
+    RecordFilterModel& listModel() const;
     QListView* list() const { return m_list; }
     // The open editor, or none.
     ProductEditorView* editor() const;
@@ -54,20 +57,14 @@ protected:
 
 private:
     QWidget* buildListPane();
-    void reloadList();
-    void selectRowOfSelection();
     void showSelection();
-    void updateEditorInputs();
-    void storeChanged(const QStringList& typeNames);
     void showError(const QString& message);
     void showImportProgress();
     void importEnded();
 
     AppEnvironment& m_environment;
     SessionStore* m_session;
-    QPointer<ModelContext> m_context;
     ProductsScreenModel* m_screen;
-    ProductListModel* m_listModel;
 
     QLabel* m_error = nullptr;
     QLineEdit* m_search = nullptr;
@@ -76,13 +73,12 @@ private:
     QPushButton* m_inactive = nullptr;
     QPushButton* m_newProduct = nullptr;
     QPushButton* m_newTypeButton = nullptr;
-    QStackedWidget* m_listStack = nullptr;
     EmptyStateView* m_emptyList = nullptr;
+    ListPane* m_listPane = nullptr;
     QListView* m_list = nullptr;
     QStackedWidget* m_detail = nullptr;
     EmptyStateView* m_emptyDetail = nullptr;
     QPointer<ProductEditorView> m_editor;
     QFrame* m_chooser = nullptr;
     QPointer<QProgressDialog> m_importProgress;
-    bool m_syncingSelection = false;
 };

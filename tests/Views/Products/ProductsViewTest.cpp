@@ -6,7 +6,8 @@
 #include "ViewModels/ProductEditorViewModel.h"
 #include "ViewModels/ProductsScreenModel.h"
 #include "Views/Products/ProductEditorView.h"
-#include "Views/Products/ProductListModel.h"
+#include "ViewModels/RecordFilterModel.h"
+#include "ViewModels/RecordTableModel.h"
 #include "Views/Products/ProductsView.h"
 #include "Views/Products/ProductsScreenFixture.h"
 #include "support/HeldTaskRunner.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
 #include <QProgressDialog>
@@ -33,19 +35,20 @@ namespace {
 QStringList listedNames(const ProductsView& view)
 {
     QStringList names;
-    const ProductListModel& model = view.listModel();
+    const RecordFilterModel& model = view.listModel();
     for (int i = 0; i < model.rowCount(); ++i)
-        names << model.index(i).data().toString();
+        names << model.index(i, 0).data().toString();
     return names;
 }
 
 void clickRow(ProductsView& view, const QString& name)
 {
-    const ProductListModel& model = view.listModel();
+    const RecordFilterModel& model = view.listModel();
     for (int i = 0; i < model.rowCount(); ++i) {
-        if (model.index(i).data().toString() == name) {
+        if (model.index(i, 0).data().toString() == name) {
             QListView* list = view.list();
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model.index(i)).center());
+            list->scrollTo(model.index(i, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model.index(i, 0)).center());
             return;
         }
     }
@@ -87,6 +90,13 @@ QString visibleEmptyTitle(const QStackedWidget* stack)
     return empty ? empty->title() : QString();
 }
 
+// The title of the list's placeholder while it shows instead of the list; none while the list shows.
+QString listEmptyTitle(const ProductsView& view)
+{
+    auto* empty = view.findChild<EmptyStateView*>(QStringLiteral("productsEmptyState"));
+    return empty && empty->isVisibleTo(&view) ? empty->title() : QString();
+}
+
 } // namespace
 
 TEST(ProductsView, ProductMadeInTheEditorIsFoundInTheList)
@@ -95,9 +105,7 @@ TEST(ProductsView, ProductMadeInTheEditorIsFoundInTheList)
     ProductsView view(f.env, &f.session);
     view.resize(1100, 720);
     showAsActiveWindow(view);
-    auto* listStack = f.find<QStackedWidget>(&view, "productsListStack");
-    ASSERT_NE(listStack, nullptr);
-    EXPECT_EQ(visibleEmptyTitle(listStack), QStringLiteral("No products"));
+    EXPECT_EQ(listEmptyTitle(view), QStringLiteral("No products"));
     EXPECT_EQ(visibleEmptyTitle(f.find<QStackedWidget>(&view, "productDetail")), QStringLiteral("Select a product"));
     EXPECT_EQ(f.find<QPushButton>(&view, "newProductButton")->toolTip(),
               QStringLiteral("New Inventory Item — change the default in Settings > Products & Inventory"));
@@ -118,17 +126,18 @@ TEST(ProductsView, ProductMadeInTheEditorIsFoundInTheList)
     EXPECT_EQ(view.editor(), nullptr) << "Save closes the editor";
     EXPECT_FALSE(f.ctx.hasChanges());
     EXPECT_EQ(listedNames(view), QStringList{QStringLiteral("Mango Juice")});
-    const QModelIndex row = view.listModel().index(0);
-    EXPECT_EQ(row.data(ProductListModel::DetailRole).toString(), QStringLiteral("MJ-1 · Uncategorized"));
-    EXPECT_EQ(row.data(ProductListModel::PriceRole).toString(), QStringLiteral("₵4.50"));
-    EXPECT_EQ(row.data(ProductListModel::StockRole).toString(), QStringLiteral("0 in stock"));
-    EXPECT_TRUE(row.data(ProductListModel::LowStockRole).toBool());
+    EXPECT_EQ(listEmptyTitle(view), QString());
+    const QModelIndex row = view.listModel().index(0, 0);
+    EXPECT_EQ(row.data(RecordTableModel::DetailRole).toString(), QStringLiteral("MJ-1 · Uncategorized"));
+    EXPECT_EQ(row.data(ProductsScreenModel::PriceRole).toString(), QStringLiteral("₵4.50"));
+    EXPECT_EQ(row.data(ProductsScreenModel::StockRole).toString(), QStringLiteral("0 in stock"));
+    EXPECT_TRUE(row.data(ProductsScreenModel::LowStockRole).toBool());
 
     QTest::keyClicks(f.find<QLineEdit>(&view, "productSearchField"), QStringLiteral("mango"));
     EXPECT_EQ(listedNames(view).size(), 1);
     f.find<QLineEdit>(&view, "productSearchField")->clear();
     QTest::keyClicks(f.find<QLineEdit>(&view, "productSearchField"), QStringLiteral("pear"));
-    EXPECT_EQ(visibleEmptyTitle(listStack), QStringLiteral("No products"));
+    EXPECT_EQ(listEmptyTitle(view), QStringLiteral("No products"));
 }
 
 TEST(ProductsView, FiltersNarrowTheList)
@@ -157,7 +166,7 @@ TEST(ProductsView, FiltersNarrowTheList)
     EXPECT_EQ(listedNames(view), (QStringList{"Bread", "Old Stock"}));
     click(&view, "inactiveToggle");
     EXPECT_EQ(listedNames(view), QStringList{"Old Stock"});
-    EXPECT_TRUE(view.listModel().index(0).data(ProductListModel::InactiveRole).toBool());
+    EXPECT_TRUE(view.listModel().index(0, 0).data(ProductsScreenModel::InactiveRole).toBool());
 }
 
 TEST(ProductsView, EditingTheCostAndClosingRecordsOneCostChange)
@@ -321,7 +330,7 @@ TEST(ProductsView, NewCategoryFromTheEditorIsGivenToTheProduct)
     EXPECT_FALSE(f.ctx.hasChanges());
     EXPECT_EQ(view.editor()->newCategorySheet(), nullptr) << "the editor closed the sheet";
     EXPECT_EQ(f.find<QComboBox>(view.editor(), "productCategoryPicker")->currentText(), QStringLiteral("Grains"));
-    EXPECT_EQ(view.listModel().index(0).data(ProductListModel::DetailRole).toString(), QStringLiteral("Grains"));
+    EXPECT_EQ(view.listModel().index(0, 0).data(RecordTableModel::DetailRole).toString(), QStringLiteral("Grains"));
 }
 
 TEST(ProductsView, PickersShowTheWholeNameOfACategoryOrSupplierMadeInTheEditor)
@@ -568,4 +577,34 @@ TEST(ProductsView, EditorKeepsSaveInReachAndLabelsBesideTheirFields)
     EXPECT_EQ(left("sellingPriceEdit"), left("productNameField"));
     EXPECT_EQ(right("newCategoryButton"), right("productNameField"));
     EXPECT_LT(left("productNameField"), editor->width() / 3) << "the field stays beside its label";
+}
+
+TEST(ProductsView, AnEditSavedInTheEditorKeepsTheProductSelectedAndTheListWhereItWas)
+{
+    ProductsScreenFixture f;
+    for (int i = 0; i < 40; ++i)
+        f.product(QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), 1, 10);
+    ProductsView view(f.env, &f.session);
+    view.resize(1100, 720);
+    showAsActiveWindow(view);
+    clickRow(view, QStringLiteral("Item 20"));
+    f.settle();
+    ASSERT_NE(view.editor(), nullptr);
+    // The person reads on down the list while the editor shows the product chosen.
+    QListView* list = view.list();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    ASSERT_FALSE(list->viewport()->rect().intersects(list->visualRect(list->selectionModel()->selectedIndexes().value(0))));
+
+    // The price is saved as it is committed; the row shows it.
+    retype(f.find<QLineEdit>(view.editor(), "sellingPriceEdit"), QStringLiteral("3"));
+    f.settle();
+    const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().data().toString(), QStringLiteral("Item 20"));
+    EXPECT_EQ(selected.front().data(ProductsScreenModel::PriceRole).toString(), QStringLiteral("₵3.00"));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    ASSERT_NE(view.editor(), nullptr);
+    EXPECT_EQ(view.editor()->viewModel().product().name(), QStringLiteral("Item 20"));
 }

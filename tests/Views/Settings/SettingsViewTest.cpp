@@ -10,7 +10,7 @@
 #include "ViewModels/ProductDefaultsSettingsModel.h"
 #include "Views/Inventory/InventoryView.h"
 #include "Views/Products/ProductEditorView.h"
-#include "Views/Products/ProductListModel.h"
+#include "ViewModels/RecordFilterModel.h"
 #include "Views/Products/ProductsView.h"
 #include "Views/Settings/SettingsScreenFixture.h"
 #include "Views/Settings/UserAccountsSection.h"
@@ -224,9 +224,9 @@ TEST(SettingsView, ATaxAddedInTheEditorIsOfferedByTheProductEditor)
     ProductsView products(f.env, &f.session);
     products.resize(1100, 720);
     showAsActiveWindow(products);
-    const ProductListModel& list = products.listModel();
+    const RecordFilterModel& list = products.listModel();
     ASSERT_EQ(list.rowCount(), 1);
-    QTest::mouseClick(products.list()->viewport(), Qt::LeftButton, {}, products.list()->visualRect(list.index(0)).center());
+    QTest::mouseClick(products.list()->viewport(), Qt::LeftButton, {}, products.list()->visualRect(list.index(0, 0)).center());
     ASSERT_NE(products.editor(), nullptr);
     auto* picker = f.find<QComboBox>(products.editor(), QStringLiteral("productTaxesPicker"));
     EXPECT_EQ(settingsComboTexts(picker), QStringList({"Standard (VAT + NHIL + GETFund) — 21%", "New Tax Group — 0%"}));
