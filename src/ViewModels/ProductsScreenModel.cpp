@@ -8,6 +8,7 @@
 #include "Models/Tax.h"
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
+#include "Services/AppEnvironment.h"
 #include "Services/CSVDocument.h"
 #include "Services/InventoryService.h"
 #include "Services/ProductCSVService.h"
@@ -74,6 +75,13 @@ ProductsScreenModel::ProductsScreenModel(ModelContext& context, std::function<Us
                    },
                    this);
     m_rows->setRecords(products());
+}
+
+ProductsScreenModel::ProductsScreenModel(AppEnvironment& environment, std::function<User*()> currentUser, QObject* parent)
+    : ProductsScreenModel(environment.modelContext(), std::move(currentUser), parent)
+{
+    // An import reads its file away from the window's thread.
+    setTaskRunner(&environment.taskRunner());
 }
 
 void ProductsScreenModel::refresh()

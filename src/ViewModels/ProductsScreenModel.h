@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class AppEnvironment;
 class AppSettings;
 class Category;
 class InventoryMovement;
@@ -52,6 +53,8 @@ public:
 
     // currentUser gives the signed-in user, who is named on cost-change records.
     ProductsScreenModel(ModelContext& context, std::function<User*()> currentUser, QObject* parent = nullptr);
+    // The screen's: the environment's store, and its task runner for imports.
+    ProductsScreenModel(AppEnvironment& environment, std::function<User*()> currentUser, QObject* parent = nullptr);
     ~ProductsScreenModel() override;
 
     ModelContext& context() const { return m_context; }

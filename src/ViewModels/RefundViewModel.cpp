@@ -63,6 +63,8 @@ void RefundViewModel::setReturnQuantity(const SaleItem& item, double quantity)
     emit changed();
 }
 
+void RefundViewModel::search(AppEnvironment& environment) { search(environment.modelContext()); }
+
 void RefundViewModel::search(ModelContext& context)
 {
     setError(std::nullopt);

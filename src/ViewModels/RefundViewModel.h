@@ -46,6 +46,8 @@ public:
 
     // Looks the typed receipt number up (trimmed, exact) and sets the found sale or the message.
     void search(ModelContext& context);
+    // The same in the screen's store.
+    void search(AppEnvironment& environment);
 
     // What is left to return from a line, never below 0.
     static double remaining(const SaleItem& item);

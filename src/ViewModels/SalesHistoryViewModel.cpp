@@ -1,19 +1,75 @@
 #include "ViewModels/SalesHistoryViewModel.h"
 
 #include "Models/Customer.h"
+#include "Models/Payment.h"
 #include "Models/Sale.h"
+#include "Models/SaleItem.h"
+#include "Models/TillShift.h"
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Persistence/ReadScope.h"
+#include "Services/AppEnvironment.h"
 #include "Services/SessionStore.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/Palette.h"
+#include "ViewModels/RecordFilterModel.h"
+#include "ViewModels/RecordTableModel.h"
+#include "ViewModels/StoreWatch.h"
 #include "ViewModels/ViewModelsLog.h"
+
+namespace {
+
+static_assert(int(SalesHistoryViewModel::AmountRole) == int(RecordTableModel::FirstScreenRole));
+
+QVariant saleRowCell(const Sale& sale, int role)
+{
+    switch (role) {
+    case Qt::DisplayRole: return sale.invoiceNumber();
+    case Qt::AccessibleTextRole: return sale.invoiceNumber() + QStringLiteral(", ") + Currency::format(sale.total());
+    case RecordTableModel::DetailRole: return SalesHistoryViewModel::rowText(sale).subtitle;
+    case RecordTableModel::BadgeRole: return SalesHistoryViewModel::badgeText(sale);
+    case RecordTableModel::BadgeColorRole: return SalesHistoryViewModel::badgeColor(sale);
+    case SalesHistoryViewModel::AmountRole: return Currency::format(sale.total());
+    case SalesHistoryViewModel::StruckRole: return sale.isVoided();
+    case SalesHistoryViewModel::NegativeRole: return SalesHistoryViewModel::rowText(sale).negative;
+    default: return {};
+    }
+}
+
+} // namespace
 
 SalesHistoryViewModel::SalesHistoryViewModel(const QDate& today, const SessionStore& session, QObject* parent)
     : QObject(parent), m_session(session), m_startDate(today.addDays(-30)), m_endDate(today), m_today(today)
 {
+    makeRows();
+}
+
+SalesHistoryViewModel::SalesHistoryViewModel(const QDate& today, const SessionStore& session, AppEnvironment* environment, QObject* parent)
+    : SalesHistoryViewModel(today, session, parent)
+{
+    m_environment = environment;
+    connect(this, &SalesHistoryViewModel::periodChanged, this, qOverload<>(&SalesHistoryViewModel::reload));
+    if (m_environment)
+        new StoreWatch(&m_environment->modelContext(),
+                       {Sale::entityDescriptor().name, SaleItem::entityDescriptor().name, Payment::entityDescriptor().name,
+                        User::entityDescriptor().name, Customer::entityDescriptor().name, TillShift::entityDescriptor().name},
+                       [this](const QStringList&) { reload(); }, this);
+    reload();
+}
+
+void SalesHistoryViewModel::makeRows()
+{
+    m_rows = new RecordTableModel(RecordTableModel::cells<Sale>([](const Sale& sale, int, int role) { return saleRowCell(sale, role); }), this);
+    // A sale's number, time and total stay as they were; its status changes (a refund, a void).
+    // The cashier's name is read where a row is drawn.
+    m_rows->setComparedRoles({RecordTableModel::BadgeRole, StruckRole});
+    m_rows->setLiveRoles({RecordTableModel::DetailRole});
+    m_shown = new RecordFilterModel(m_rows, this);
+    m_shown->setAccepts([this](const Record& r) {
+        const auto& sale = static_cast<const Sale&>(r);
+        return isVisibleTo(sale, m_session) && matchesSearch(sale, m_searchText);
+    });
 }
 
 SalesHistoryViewModel::~SalesHistoryViewModel() = default;
@@ -69,6 +125,8 @@ void SalesHistoryViewModel::reload(ModelContext& context)
             read.clear();
         }
     }
+    // The rows take the new reading before the old one gives its sales back.
+    m_rows->setRecords(read);
     m_read = std::move(read);
     m_scope = std::move(scope);
     m_context = &context;
@@ -77,14 +135,30 @@ void SalesHistoryViewModel::reload(ModelContext& context)
     refilter();
 }
 
+void SalesHistoryViewModel::reload()
+{
+    if (m_environment)
+        reload(m_environment->modelContext());
+    else
+        refilter();
+}
+
 void SalesHistoryViewModel::refilter()
 {
+    m_shown->refilter();
     m_visible.clear();
     for (Sale* sale : m_read)
-        if (isVisibleTo(*sale, m_session) && matchesSearch(*sale, m_searchText))
+        if (m_shown->accepts(*sale))
             m_visible.push_back(sale);
     emit listChanged();
     emit selectionChanged();
+}
+
+void SalesHistoryViewModel::select(const QUuid& id)
+{
+    auto it = std::find_if(m_read.begin(), m_read.end(), [&id](const Sale* s) { return s->id() == id; });
+    if (it != m_read.end())
+        select(*it);
 }
 
 void SalesHistoryViewModel::select(Sale* sale)

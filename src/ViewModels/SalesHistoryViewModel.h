@@ -9,20 +9,36 @@
 #include <optional>
 #include <vector>
 
+class AppEnvironment;
 class ModelContext;
 class ReadScope;
+class RecordFilterModel;
+class RecordTableModel;
 class Sale;
 class SessionStore;
 
 // The sales history's list: the sales and refunds of the chosen days (read by period, never the
 // whole history), newest first, narrowed to the signed-in cashier's own unless an administrator
 // looks, and by the search text; and the selected sale, which stays in the detail when a filter
-// hides its row.
+// hides its row. The screen's own reads its period again when the dates change and when the
+// store saves sales, payments, users, customers or till shifts.
 class SalesHistoryViewModel : public QObject {
     Q_OBJECT
 public:
-    // The last 30 days up to `today`; the session tells whose sales are shown.
+    // What a row of listModel() holds beside the receipt number (Qt::DisplayRole), the sale's id
+    // (RecordTableModel::IdRole), cashier · date and time (DetailRole) and the status badge
+    // with its colour (BadgeRole, BadgeColorRole).
+    enum Role : int {
+        AmountRole = Qt::UserRole + 16,  // RecordTableModel::FirstScreenRole
+        StruckRole,    // a voided sale
+        NegativeRole,  // a refund
+    };
+
+    // The last 30 days up to `today`; the session tells whose sales are shown. Reads when told to.
     SalesHistoryViewModel(const QDate& today, const SessionStore& session, QObject* parent = nullptr);
+    // The screen's: reads the period at once, again when the dates change, and follows the store.
+    // Without an environment there is nothing to read.
+    SalesHistoryViewModel(const QDate& today, const SessionStore& session, AppEnvironment* environment, QObject* parent = nullptr);
     ~SalesHistoryViewModel() override;
 
     const QDate& startDate() const { return m_startDate; }
@@ -38,14 +54,20 @@ public:
 
     // Reads the period's sales again (after a change of the dates or of the store).
     void reload(ModelContext& context);
+    // The same from the screen's store.
+    void reload();
     // Applies the role and the search to what was read (after the signed-in user changed).
     void refilter();
 
     // What the list shows, newest first.
     const std::vector<Sale*>& visibleSales() const { return m_visible; }
+    // The same as rows, changed in place by every reading and filter.
+    RecordFilterModel* listModel() const { return m_shown; }
 
     const std::optional<QUuid>& selectedSaleID() const { return m_selectedID; }
     void select(Sale* sale);
+    // A listed sale, by its id (the list's choice).
+    void select(const QUuid& id);
     void clearSelection();
     // The selected sale, also when a filter hides its row; none when it no longer exists.
     Sale* selectedSale() const { return m_selected; }
@@ -76,10 +98,14 @@ signals:
     void selectionChanged();
 
 private:
+    void makeRows();
     // Reads the selected sale into a scope of its own, so a change of period keeps it.
     void holdSelected(ModelContext& context);
 
     const SessionStore& m_session;
+    AppEnvironment* m_environment = nullptr;
+    RecordTableModel* m_rows = nullptr;
+    RecordFilterModel* m_shown = nullptr;
     QDate m_startDate;
     QDate m_endDate;
     QDate m_today;

@@ -6,7 +6,6 @@
 #include "Components/StatusBadge.h"
 #include "Utilities/Palette.h"
 #include "ViewModels/RecordTableModel.h"
-#include "Views/Sales/SaleListModel.h"
 #include "Views/Sales/SaleRowDelegate.h"
 
 #include <QApplication>
@@ -112,10 +111,10 @@ Shot saleRow(bool selected)
 {
     QStandardItemModel model;
     auto* item = new QStandardItem(QStringLiteral("INV-20260302-0001"));
-    item->setData(QStringLiteral("Partially Refunded"), SaleListModel::BadgeRole);
-    item->setData(Palette::warning(), SaleListModel::BadgeColorRole);
-    item->setData(QStringLiteral("Ama Mensah · 2 Mar 2026, 10:00"), SaleListModel::SubtitleRole);
-    item->setData(QStringLiteral("₵150.00"), SaleListModel::AmountRole);
+    item->setData(QStringLiteral("Partially Refunded"), SaleRowDelegate::BadgeRole);
+    item->setData(Palette::warning(), SaleRowDelegate::BadgeColorRole);
+    item->setData(QStringLiteral("Ama Mensah · 2 Mar 2026, 10:00"), SaleRowDelegate::SubtitleRole);
+    item->setData(QStringLiteral("₵150.00"), SaleRowDelegate::AmountRole);
     model.appendRow(item);
     QListView view;
     view.setModel(&model);

@@ -5,8 +5,10 @@
 #include "Models/SaleItem.h"
 #include "Services/CheckoutTestStore.h"
 #include "Utilities/Palette.h"
+#include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/SaleDetailModel.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -203,4 +205,29 @@ TEST_F(SalesHistoryModel, TheDetailOffersAVoidOnlyForACompletedSaleOfTheOpenTill
     sale->setLineDiscountTotal(-1);
     EXPECT_EQ(SaleDetailModel::discountText(*sale), QStringLiteral("-₵1.00"));
     s.ctx.rollback();
+}
+
+TEST_F(SalesHistoryModel, TheScreensOwnReadsItsPeriodAndFollowsTheStoreWithRowsChangedInPlace)
+{
+    Sale* first = sellAt(at(3, 9, 10, 0));
+    SalesHistoryViewModel vm(QDate(2026, 3, 10), s.session, &s.env);
+    QAbstractItemModel* rows = vm.listModel();
+    ASSERT_EQ(rows->rowCount(), 1);
+    QStringList heard;
+    QObject::connect(rows, &QAbstractItemModel::modelReset, [&] { heard << QStringLiteral("reset"); });
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int from) { heard << QStringLiteral("insert %1").arg(from); });
+
+    // A sale at the till, saved while the history is open: it joins the top on the next turn.
+    Sale* next = sellAt(at(3, 10, 9, 0));
+    s.ctx.flushChangeNotifications();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, QStringList{QStringLiteral("insert 0")});
+    EXPECT_EQ(numbers(vm.visibleSales()), numbers({next, first}));
+    EXPECT_EQ(rows->index(0, 0).data().toString(), next->invoiceNumber());
+
+    // Another period is read as soon as it is chosen, by period only.
+    vm.setStartDate(QDate(2026, 3, 10));
+    EXPECT_EQ(numbers(vm.visibleSales()), numbers({next}));
+    EXPECT_EQ(rows->rowCount(), 1);
+    EXPECT_FALSE(s.ctx.isLoaded(Sale::entityDescriptor()));
 }

@@ -41,10 +41,7 @@ ProductsView::ProductsView(AppEnvironment& environment, SessionStore* session, Q
     setWindowTitle(QStringLiteral("Products"));
     SessionStore* s = m_session;
     QPointer<SessionStore> sessionGuard(s);
-    m_screen = new ProductsScreenModel(environment.modelContext(), [sessionGuard] { return sessionGuard ? sessionGuard->currentUser() : nullptr; },
-                                       this);
-    // An import reads its file away from the window's thread.
-    m_screen->setTaskRunner(&environment.taskRunner());
+    m_screen = new ProductsScreenModel(environment, [sessionGuard] { return sessionGuard ? sessionGuard->currentUser() : nullptr; }, this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -151,7 +151,7 @@ void RefundView::findSale()
     // The rows point at the lines shown; they go before the search gives those lines back.
     m_shownSale = nullptr;
     rebuildLines();
-    m_viewModel->search(m_environment->modelContext());
+    m_viewModel->search(*m_environment);
 }
 
 void RefundView::processRefund()

@@ -1,7 +1,6 @@
 #include "Views/Sales/SaleRowDelegate.h"
 
 #include "Utilities/Palette.h"
-#include "Views/Sales/SaleListModel.h"
 
 #include <QPainter>
 
@@ -28,13 +27,13 @@ void SaleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setRenderHint(QPainter::Antialiasing);
 
     // The total, right.
-    const QString amount = index.data(SaleListModel::AmountRole).toString();
-    const bool struck = index.data(SaleListModel::StruckRole).toBool();
+    const QString amount = index.data(SaleRowDelegate::AmountRole).toString();
+    const bool struck = index.data(SaleRowDelegate::StruckRole).toBool();
     QFont amountFont = digits;
     amountFont.setStrikeOut(struck);
     const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
     painter->setFont(amountFont);
-    painter->setPen(struck ? secondary : index.data(SaleListModel::NegativeRole).toBool() && !selected ? Palette::error() : primary);
+    painter->setPen(struck ? secondary : index.data(SaleRowDelegate::NegativeRole).toBool() && !selected ? Palette::error() : primary);
     painter->drawText(QRect(r.right() - amountWidth, r.top(), amountWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight, amount);
     const int width = std::max(0, r.width() - amountWidth - rowPadding);
 
@@ -46,9 +45,9 @@ void SaleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(primary);
     const QString shownNumber = bm.elidedText(number, Qt::ElideRight, width);
     painter->drawText(QRect(r.left(), y, width, bm.height()), Qt::AlignLeft | Qt::AlignVCenter, shownNumber);
-    const QString badge = index.data(SaleListModel::BadgeRole).toString();
+    const QString badge = index.data(SaleRowDelegate::BadgeRole).toString();
     if (!badge.isEmpty()) {
-        const QColor tint = index.data(SaleListModel::BadgeColorRole).value<QColor>();
+        const QColor tint = index.data(SaleRowDelegate::BadgeColorRole).value<QColor>();
         const QFontMetrics fm(badgeFont);
         const int x = r.left() + bm.horizontalAdvance(shownNumber) + 6;
         const QRect pill(x, y + (bm.height() - fm.height() - 4) / 2, fm.horizontalAdvance(badge) + 12, fm.height() + 4);
@@ -58,7 +57,7 @@ void SaleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setFont(caption);
     painter->setPen(secondary);
     painter->drawText(QRect(r.left(), y, width, cm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      cm.elidedText(index.data(SaleListModel::SubtitleRole).toString(), Qt::ElideRight, width));
+                      cm.elidedText(index.data(SaleRowDelegate::SubtitleRole).toString(), Qt::ElideRight, width));
     painter->restore();
 }
 

@@ -5,13 +5,13 @@
 
 class AppEnvironment;
 class EmptyStateView;
+class ListPane;
 class QDateEdit;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
 class ReceiptView;
 class SaleDetailView;
-class SaleListModel;
 class SalesHistoryViewModel;
 class SessionStore;
 class VoidSaleSheet;
@@ -19,7 +19,8 @@ class VoidSaleSheet;
 // The sales history: the sales and refunds of the chosen days on the left (a cashier's own, or
 // everyone's for an administrator), searchable by receipt, customer or cashier; the chosen one in
 // full on the right, where its receipt is reprinted, exported or sent and the sale voided. Only
-// the days shown are read; the list follows new sales, refunds and voids as they are saved.
+// the days shown are read; the list follows new sales, refunds and voids as they are saved,
+// changing its rows in place, so the chosen sale stays selected and the list where it was.
 class SalesHistoryView : public QWidget {
     Q_OBJECT
 public:
@@ -41,8 +42,6 @@ public slots:
     void voidSelected();
 
 private:
-    void showList();
-    void syncSelection();
     void showDetail();
 
     AppEnvironment* m_environment;
@@ -51,14 +50,12 @@ private:
     QLineEdit* m_search;
     QDateEdit* m_from;
     QDateEdit* m_to;
-    QStackedWidget* m_listStack;
     EmptyStateView* m_noSales;
+    ListPane* m_listPane;
     QListView* m_list;
-    SaleListModel* m_model;
     QStackedWidget* m_detailStack;
     EmptyStateView* m_noSelection;
     QPointer<SaleDetailView> m_detail;
     QPointer<ReceiptView> m_receipt;
     QPointer<VoidSaleSheet> m_voidSheet;
-    bool m_syncing = false;
 };

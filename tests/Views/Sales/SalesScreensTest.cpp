@@ -10,6 +10,7 @@
 #include "Views/POS/ReceiptView.h"
 #include "Views/Sales/RefundView.h"
 #include "Views/Sales/SaleDetailView.h"
+#include "Views/Sales/SaleRowDelegate.h"
 #include "Views/Sales/SalesHistoryView.h"
 #include "Views/Sales/VoidSaleSheet.h"
 #include "support/FakeOutsideEffects.h"
@@ -20,9 +21,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 // A cashier at an open till with a sale of 5 rice (10.00 each, 5.00 off, 15 % tax) and 2.5 kg of
 // beef at 40.00; receipts print on a fake printer, the drawer is a fake.
@@ -203,7 +206,8 @@ TEST_F(SalesScreens, FindsASaleInHistoryByReceiptNumberAndReprintsItsReceipt)
 
     // A search that hides the row keeps the sale in the detail; an unknown number lists nothing.
     QTest::keyClicks(find<QLineEdit>(view, "historySearchField"), QStringLiteral("zz"));
-    EXPECT_EQ(find<QStackedWidget>(view, "historyListStack")->currentWidget()->objectName(), QStringLiteral("noTransactionsState"));
+    EXPECT_TRUE(find<EmptyStateView>(view, "noTransactionsState")->isVisible());
+    EXPECT_FALSE(list->isVisible());
     ASSERT_NE(view.detail(), nullptr);
     EXPECT_EQ(find<QLabel>(*view.detail(), "saleDetailInvoice")->text(), sale->invoiceNumber());
 }
@@ -246,7 +250,7 @@ TEST_F(SalesScreens, VoidsASaleWithAnAdministratorsApprovalFromTheHistory)
     ASSERT_NE(view.detail(), nullptr);
     EXPECT_NE(view.detail()->findChild<QWidget*>(QStringLiteral("voidedNotice")), nullptr);
     EXPECT_EQ(view.detail()->findChild<QPushButton*>(QStringLiteral("voidSaleButton")), nullptr);
-    EXPECT_EQ(view.list()->model()->index(0, 0).data(Qt::UserRole + 2).toString(), QStringLiteral("Voided"));
+    EXPECT_EQ(view.list()->model()->index(0, 0).data(SaleRowDelegate::BadgeRole).toString(), QStringLiteral("Voided"));
     EXPECT_EQ(s.ctx.fetch<AuditEntry>().back()->approverName(), QStringLiteral("Ama Mensah"));
 }
 
@@ -269,4 +273,81 @@ TEST_F(SalesScreens, AClosedTillDisablesTheVoidWithItsReasonAndEscapeCancelsTheS
     EXPECT_FALSE(voidButton->isEnabled());
     EXPECT_EQ(find<QLabel>(*view.detail(), "voidCaption")->text(),
               QStringLiteral("Only sales from the till that's open now can be voided. Use Refunds for older sales."));
+}
+
+// Forty more sales of soap, a minute apart, in a history whose 21st row (newest first) is chosen
+// and scrolled past while its detail stays open.
+struct SalesHistoryKeepsItsPlace : SalesScreens {
+    std::unique_ptr<SalesHistoryView> view;
+    Sale* chosen = nullptr;
+    int scrolled = 0;
+
+    void SetUp() override
+    {
+        SalesScreens::SetUp();
+        std::vector<Sale*> sales{sale};
+        Product* soap = s.product(QStringLiteral("Soap"), 1, 100, 0);
+        for (int i = 0; i < 40; ++i) {
+            s.clock.advanceSeconds(60);
+            Cart cart;
+            cart.addOrIncrement(soap, 1);
+            sales.push_back(s.sell(cart));
+        }
+        view = std::make_unique<SalesHistoryView>(&s.env, s.session);
+        show(*view);
+        QListView* list = view->list();
+        chosen = sales[20];
+        ASSERT_EQ(list->model()->index(20, 0).data().toString(), chosen->invoiceNumber());
+        clickRow(list, 20);
+        ASSERT_NE(view->detail(), nullptr);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        scrolled = list->verticalScrollBar()->value();
+        ASSERT_GT(scrolled, 0);
+    }
+    // The chosen sale is still the one selected, with its new badge, in the detail, and the list
+    // has not moved.
+    void expectKept(const QString& badge)
+    {
+        QListView* list = view->list();
+        const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected.front().data().toString(), chosen->invoiceNumber());
+        EXPECT_EQ(selected.front().data(SaleRowDelegate::BadgeRole).toString(), badge);
+        EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+        ASSERT_NE(view->detail(), nullptr);
+        EXPECT_EQ(find<QLabel>(*view->detail(), "saleDetailInvoice")->text(), chosen->invoiceNumber());
+    }
+};
+
+TEST_F(SalesHistoryKeepsItsPlace, AVoidKeepsTheSaleSelectedAndTheHistoryWhereItWas)
+{
+    QTest::mouseClick(find<QPushButton>(*view->detail(), "voidSaleButton"), Qt::LeftButton);
+    ASSERT_NE(view->voidSheet(), nullptr);
+    auto* reason = find<QLineEdit>(*view->voidSheet(), "voidReasonField");
+    QTest::keyClicks(reason, QStringLiteral("Rung up twice"));
+    QTest::keyClick(reason, Qt::Key_Return);
+    ApprovalSheet* approval = approvalOver(*view->voidSheet());
+    ASSERT_NE(approval, nullptr);
+    auto* pin = find<QLineEdit>(*approval, "adminPinField");
+    QTest::keyClicks(pin, QStringLiteral("1234"));
+    QTest::keyClick(pin, Qt::Key_Return);
+    settle();
+
+    ASSERT_TRUE(chosen->isVoided());
+    expectKept(QStringLiteral("Voided"));
+}
+
+TEST_F(SalesHistoryKeepsItsPlace, ARefundSavedAtTheRefundsScreenKeepsTheSaleSelectedAndTheHistoryWhereItWas)
+{
+    // The refund is written as a sale of its own: it joins the top of the list, above the chosen one.
+    const int rows = view->list()->model()->rowCount();
+    s.clock.advanceSeconds(60);
+    Sale* refund = s.sales().refund(*chosen, {{chosen->items()[0], 1}}, QStringLiteral("Damaged"), s.cashier, s.shift,
+                                    PaymentMethodType::cash, *s.settings);
+    ASSERT_NE(refund, nullptr);
+    settle();
+
+    EXPECT_EQ(view->list()->model()->rowCount(), rows + 1);
+    EXPECT_EQ(view->list()->model()->index(0, 0).data().toString(), refund->invoiceNumber());
+    expectKept(QStringLiteral("Refunded"));
 }
