@@ -176,6 +176,17 @@ QString ApprovalService::actionTitle(AuditAction action)
 std::vector<QStringList> ApprovalService::rows(const std::vector<AuditEntry*>& entries, const QDate& from, const QDate& to,
                                                std::optional<AuditAction> action, const QString& search)
 {
+    const std::vector<AuditEntry*> kept = shownEntries(entries, from, to, action, search);
+    std::vector<QStringList> out;
+    out.reserve(kept.size());
+    for (const AuditEntry* e : kept)
+        out.push_back(row(*e));
+    return out;
+}
+
+std::vector<AuditEntry*> ApprovalService::shownEntries(const std::vector<AuditEntry*>& entries, const QDate& from, const QDate& to,
+                                                       std::optional<AuditAction> action, const QString& search)
+{
     const QString needle = DecimalInput::trimSpacesAndTabs(search);
     const DateHelpers::DayRange period = DateHelpers::dayRange(from, to);
     std::vector<AuditEntry*> kept;
@@ -195,13 +206,13 @@ std::vector<QStringList> ApprovalService::rows(const std::vector<AuditEntry*>& e
         kept.push_back(e);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const AuditEntry* a, const AuditEntry* b) { return a->timestamp() > b->timestamp(); });
-    std::vector<QStringList> out;
-    out.reserve(kept.size());
-    for (const AuditEntry* e : kept) {
-        const AuditAction entryAction = AuditActions::fromRaw(e->actionRaw()).value_or(AuditAction::discount);
-        out.push_back({e->timestamp().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), actionTitle(entryAction), e->cashierName(),
-                       e->approverName().isEmpty() ? QStringLiteral("—") : e->approverName(),
-                       e->amount() ? Currency::format(*e->amount()) : QString(), e->reference(), e->reason(), e->details()});
-    }
-    return out;
+    return kept;
+}
+
+QStringList ApprovalService::row(const AuditEntry& e)
+{
+    const AuditAction entryAction = AuditActions::fromRaw(e.actionRaw()).value_or(AuditAction::discount);
+    return {e.timestamp().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")), actionTitle(entryAction), e.cashierName(),
+            e.approverName().isEmpty() ? QStringLiteral("—") : e.approverName(),
+            e.amount() ? Currency::format(*e.amount()) : QString(), e.reference(), e.reason(), e.details()};
 }

@@ -52,6 +52,10 @@ public:
     // names, reference, reason or details contain the search text (trimmed, any case); newest first.
     static std::vector<QStringList> rows(const std::vector<AuditEntry*>& entries, const QDate& from, const QDate& to,
                                          std::optional<AuditAction> action, const QString& search);
+    // The same entries themselves, in the same order, and one entry's row.
+    static std::vector<AuditEntry*> shownEntries(const std::vector<AuditEntry*>& entries, const QDate& from, const QDate& to,
+                                                 std::optional<AuditAction> action, const QString& search);
+    static QStringList row(const AuditEntry& entry);
 
 private:
     ModelContext& m_modelContext;

@@ -10,6 +10,8 @@
 #include "Services/PDFTableDocument.h"
 #include "Services/ReportHeading.h"
 #include "Utilities/DateHelpers.h"
+#include "ViewModels/RecordTableModel.h"
+#include "ViewModels/StoreWatch.h"
 #include "ViewModels/ViewModelsLog.h"
 
 #include <QLocale>
@@ -17,6 +19,24 @@
 AuditLogViewModel::AuditLogViewModel(const QDate& today, QObject* parent)
     : QObject(parent), m_startDate(today.addDays(-7)), m_endDate(today)
 {
+    m_table = new RecordTableModel(RecordTableModel::cells<AuditEntry>([](const AuditEntry& entry, int column, int role) -> QVariant {
+        if (role != Qt::DisplayRole)
+            return {};
+        return ApprovalService::row(entry).value(column);
+    }),
+                                   this);
+    m_table->setHeaders(headers());
+    m_table->setComparedRoles({Qt::DisplayRole});
+}
+
+AuditLogViewModel::AuditLogViewModel(const QDate& today, AppEnvironment* environment, QObject* parent)
+    : AuditLogViewModel(today, parent)
+{
+    m_environment = environment;
+    connect(this, &AuditLogViewModel::periodChanged, this, qOverload<>(&AuditLogViewModel::reload));
+    if (m_environment)
+        new StoreWatch(&m_environment->modelContext(), {AuditEntry::entityDescriptor().name}, [this](const QStringList&) { reload(); }, this);
+    reload();
 }
 
 AuditLogViewModel::~AuditLogViewModel() = default;
@@ -56,26 +76,37 @@ void AuditLogViewModel::setSearchText(const QString& text)
 void AuditLogViewModel::reload(ModelContext& context)
 {
     const DateHelpers::DayRange period = DateHelpers::dayRange(m_startDate, m_endDate);
-    // Only the chosen days are read; the entries of the last period are given back first.
-    m_entries.clear();
-    if (!m_scope || m_scopeContext != &context) {
-        m_scope = std::make_unique<ReadScope>(context);
-        m_scopeContext = &context;
-    } else {
-        m_scope->release();
-    }
+    // Only the chosen days are read, into a fresh scope; the table takes the new reading before
+    // the old one gives its entries back.
+    auto scope = std::make_unique<ReadScope>(context);
+    std::vector<AuditEntry*> read;
     try {
-        m_entries = m_scope->fetch<AuditEntry>(FetchDescriptor<AuditEntry>{}.between(QStringLiteral("timestamp"), period.start, period.end));
+        read = scope->fetch<AuditEntry>(FetchDescriptor<AuditEntry>{}.between(QStringLiteral("timestamp"), period.start, period.end));
     } catch (const StoreError& e) {
         qCWarning(lcViewModels).noquote() << "The audit log could not be read:" << e.message();
-        m_entries.clear();
+        read.clear();
     }
+    m_entries = std::move(read);
     rebuildRows();
+    m_scope = std::move(scope);
+}
+
+void AuditLogViewModel::reload()
+{
+    if (m_environment)
+        reload(m_environment->modelContext());
+    else
+        rebuildRows();
 }
 
 void AuditLogViewModel::rebuildRows()
 {
-    m_rows = ApprovalService::rows(m_entries, m_startDate, m_endDate, m_action, m_searchText);
+    const std::vector<AuditEntry*> shown = ApprovalService::shownEntries(m_entries, m_startDate, m_endDate, m_action, m_searchText);
+    m_rows.clear();
+    m_rows.reserve(shown.size());
+    for (const AuditEntry* e : shown)
+        m_rows.push_back(ApprovalService::row(*e));
+    m_table->setRecords(shown);
     emit changed();
 }
 

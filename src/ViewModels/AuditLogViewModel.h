@@ -14,14 +14,19 @@
 class AppEnvironment;
 class ModelContext;
 class ReadScope;
+class RecordTableModel;
 
 // The audit log's filters and table: the entries of the chosen days (read by period, never the
-// whole log), narrowed by action and text, and their export as CSV or PDF.
+// whole log), narrowed by action and text, and their export as CSV or PDF. The screen's own reads
+// its period again when the dates change and when the store saves audit entries.
 class AuditLogViewModel : public QObject {
     Q_OBJECT
 public:
     // The last seven days and today, counted back from `today`.
     explicit AuditLogViewModel(const QDate& today, QObject* parent = nullptr);
+    // The screen's: reads the period at once, again when the dates change, and follows the store.
+    // Without an environment there is nothing to read.
+    AuditLogViewModel(const QDate& today, AppEnvironment* environment, QObject* parent = nullptr);
     ~AuditLogViewModel() override;
 
     const QDate& startDate() const { return m_startDate; }
@@ -36,8 +41,12 @@ public:
     // Reads the entries of the period again from the store (after a change of the dates or of the
     // store).
     void reload(ModelContext& context);
+    // The same from the screen's store.
+    void reload();
 
     const std::vector<QStringList>& rows() const { return m_rows; }
+    // The same rows as a table keyed by entry, changed in place by every reading and filter.
+    RecordTableModel* tableModel() const { return m_table; }
     static QStringList headers();
     // "Audit Log", or "Audit Log — " and the chosen action's title.
     QString title() const;
@@ -60,13 +69,14 @@ signals:
 private:
     void rebuildRows();
 
+    AppEnvironment* m_environment = nullptr;
+    RecordTableModel* m_table = nullptr;
     QDate m_startDate;
     QDate m_endDate;
     std::optional<AuditAction> m_action;
     QString m_searchText;
     // Holds the entries of the period read last; they go back when the period changes.
     std::unique_ptr<ReadScope> m_scope;
-    ModelContext* m_scopeContext = nullptr;
     std::vector<AuditEntry*> m_entries;
     std::vector<QStringList> m_rows;
 };

@@ -4,13 +4,13 @@
 #include "Components/EmptyStateView.h"
 #include "Components/PlaceholderWidth.h"
 #include "Components/SymbolIcons.h"
-#include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/ApprovalService.h"
 #include "Services/PlatformServices.h"
 #include "Utilities/Clock.h"
 #include "Utilities/DravikError.h"
 #include "ViewModels/AuditLogViewModel.h"
+#include "ViewModels/RecordTableModel.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,14 +22,14 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <numeric>
 #include <vector>
 
 AuditLogView::AuditLogView(AppEnvironment* environment, QWidget* parent)
-    : QWidget(parent), m_environment(environment), m_viewModel(new AuditLogViewModel(Clock::now().toLocalTime().date(), this))
+    : QWidget(parent), m_environment(environment), m_viewModel(new AuditLogViewModel(Clock::now().toLocalTime().date(), environment, this))
 {
     setObjectName(QStringLiteral("auditLogView"));
     setWindowTitle(QStringLiteral("Audit Log"));
@@ -96,10 +96,10 @@ AuditLogView::AuditLogView(AppEnvironment* environment, QWidget* parent)
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("auditTableStack"));
-    m_table = new QTableWidget(m_stack);
+    // The rows change in place as entries come in, so a chosen row stays chosen.
+    m_table = new QTableView(m_stack);
     m_table->setObjectName(QStringLiteral("auditTable"));
-    m_table->setColumnCount(int(AuditLogViewModel::headers().size()));
-    m_table->setHorizontalHeaderLabels(AuditLogViewModel::headers());
+    m_table->setModel(m_viewModel->tableModel());
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->setVisible(false);
@@ -121,25 +121,10 @@ AuditLogView::AuditLogView(AppEnvironment* environment, QWidget* parent)
     connect(m_from, &QDateEdit::dateChanged, m_viewModel, &AuditLogViewModel::setStartDate);
     connect(m_to, &QDateEdit::dateChanged, m_viewModel, &AuditLogViewModel::setEndDate);
     connect(m_search, &QLineEdit::textChanged, m_viewModel, &AuditLogViewModel::setSearchText);
-    connect(m_viewModel, &AuditLogViewModel::periodChanged, this, &AuditLogView::reload);
     connect(m_viewModel, &AuditLogViewModel::changed, this, &AuditLogView::showRows);
     connect(csv, &QPushButton::clicked, this, &AuditLogView::exportCSV);
     connect(pdf, &QPushButton::clicked, this, &AuditLogView::exportPDF);
-    if (m_environment) {
-        connect(&m_environment->modelContext(), &ModelContext::didChange, this, [this](const QStringList& types) {
-            if (types.contains(QStringLiteral("AuditEntry")))
-                reload();
-        });
-    }
-    reload();
-}
-
-void AuditLogView::reload()
-{
-    if (m_environment)
-        m_viewModel->reload(m_environment->modelContext());
-    else
-        showRows();
+    showRows();
 }
 
 void AuditLogView::showRows()
@@ -147,10 +132,6 @@ void AuditLogView::showRows()
     m_title->setText(m_viewModel->title());
     m_count->setText(m_viewModel->countText());
     const auto& rows = m_viewModel->rows();
-    m_table->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r)
-        for (int c = 0; c < rows[std::size_t(r)].size(); ++c)
-            m_table->setItem(r, c, new QTableWidgetItem(rows[std::size_t(r)][c]));
     m_stack->setCurrentWidget(rows.empty() ? static_cast<QWidget*>(m_empty) : m_table);
     fitColumns();
 }
@@ -160,7 +141,7 @@ void AuditLogView::showRows()
 // than its heading or its longest word, so nothing is cut off or shortened.
 void AuditLogView::fitColumns()
 {
-    const int count = m_table->columnCount();
+    const int count = m_table->model()->columnCount();
     const int room = m_table->viewport()->width();
     if (count == 0 || room <= 0)
         return;

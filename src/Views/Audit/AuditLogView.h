@@ -10,11 +10,11 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
 
 // The audit log: every guarded action of the chosen days with who approved it, filtered by
 // action and text, and exported as CSV or PDF. It only reads; it follows new entries as they are
-// saved.
+// saved, changing its rows in place, so a chosen entry stays chosen.
 class AuditLogView : public QWidget {
     Q_OBJECT
 public:
@@ -31,7 +31,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void reload();
     void showRows();
     void fitColumns();
     void exportTo(const QString& caption, const QString& extension, const QString& filter, bool pdf);
@@ -45,6 +44,6 @@ private:
     QLineEdit* m_search;
     QLabel* m_count;
     QStackedWidget* m_stack;
-    QTableWidget* m_table;
+    QTableView* m_table;
     EmptyStateView* m_empty;
 };

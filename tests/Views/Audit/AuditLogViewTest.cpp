@@ -12,7 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableWidget>
+#include <QItemSelectionModel>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -50,10 +51,10 @@ struct AuditScreenFixture : ::testing::Test {
     template <class T> static T* find(const QWidget& root, const char* name) { return root.findChild<T*>(QString::fromLatin1(name)); }
     static QStringList column(const QWidget& root, int c)
     {
-        auto* table = find<QTableWidget>(root, "auditTable");
+        const QAbstractItemModel* rows = find<QTableView>(root, "auditTable")->model();
         QStringList out;
-        for (int r = 0; r < table->rowCount(); ++r)
-            out << table->item(r, c)->text();
+        for (int r = 0; r < rows->rowCount(); ++r)
+            out << rows->index(r, c).data().toString();
         return out;
     }
 };
@@ -116,4 +117,31 @@ TEST_F(AuditScreenFixture, ExportsTheRowsShown)
     ASSERT_EQ(desktop.messages.size(), 2);
     EXPECT_TRUE(desktop.messages.back().startsWith(QStringLiteral("Export PDF: ")));
     EXPECT_FALSE(desktop.messages.back().contains(QStringLiteral("Saved")));
+}
+
+TEST_F(AuditScreenFixture, ANewEntryKeepsTheChosenEntrySelected)
+{
+    AuditLogView view(&s.env);
+    view.show();
+    auto* table = find<QTableView>(view, "auditTable");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // The price change, second from the top, is chosen.
+    const QModelIndex priceChange = table->model()->index(1, 1);
+    ASSERT_EQ(priceChange.data().toString(), QStringLiteral("Price change"));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(priceChange).center());
+    ASSERT_EQ(table->selectionModel()->selectedRows().size(), 1);
+
+    s.clock.advanceSeconds(60);
+    s.ctx.create<AuditEntry>(AuditAction::noSale, QStringLiteral("Kofi Boateng"), QString(), std::nullopt, QString(), QStringLiteral("Change"),
+                             QString());
+    s.ctx.save();
+    s.ctx.flushChangeNotifications();
+    QCoreApplication::processEvents();
+
+    // The new entry joins the top; the price change, now third, is still the one chosen.
+    ASSERT_EQ(column(view, 1).front(), QStringLiteral("No Sale (drawer opened)"));
+    const QModelIndexList selected = table->selectionModel()->selectedRows(1);
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().data().toString(), QStringLiteral("Price change"));
+    EXPECT_EQ(selected.front().row(), 2);
 }
