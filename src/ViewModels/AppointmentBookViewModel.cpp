@@ -7,6 +7,8 @@
 #include "Utilities/Clock.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/Palette.h"
+#include "ViewModels/RecordTableModel.h"
+#include "ViewModels/StoreWatch.h"
 #include "ViewModels/ViewModelsLog.h"
 
 #include <algorithm>
@@ -14,6 +16,26 @@
 AppointmentBookViewModel::AppointmentBookViewModel(AppEnvironment* environment, QObject* parent)
     : QObject(parent), m_environment(environment), m_day(Clock::now())
 {
+    static_assert(int(TimesRole) == int(RecordTableModel::FirstScreenRole));
+    m_rows = new RecordTableModel(RecordTableModel::cells<Appointment>([this](const Appointment& a, int, int role) -> QVariant {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole: return a.serviceName();
+        case RecordTableModel::DetailRole: return rowDetail(a);
+        case RecordTableModel::BadgeRole: return badgeText(a);
+        case RecordTableModel::BadgeColorRole: return tint(a);
+        case TimesRole: return a.timeRange();
+        case ClashRole: return clashes(a);
+        default: return {};
+        }
+    }),
+                                  this);
+    m_rows->setComparedRoles({Qt::DisplayRole, RecordTableModel::DetailRole, RecordTableModel::BadgeRole, TimesRole, ClashRole});
+    // The rows follow first, so whoever hears changed() finds them current.
+    connect(this, &AppointmentBookViewModel::changed, this, [this] { m_rows->setRecords(dayList()); });
+    if (m_environment)
+        new StoreWatch(&m_environment->modelContext(), {Appointment::entityDescriptor().name, StaffMember::entityDescriptor().name},
+                       [this](const QStringList&) { refresh(); }, this);
     refresh();
 }
 
@@ -83,6 +105,8 @@ std::vector<Appointment*> AppointmentBookViewModel::dayList() const
 {
     return StaffService::appointments(m_day.toLocalTime().date(), m_appointments, m_staffFilter);
 }
+
+Appointment* AppointmentBookViewModel::appointmentAt(int row) const { return m_rows->at<Appointment>(row); }
 
 bool AppointmentBookViewModel::clashes(const Appointment& appointment) const
 {

@@ -10,14 +10,24 @@
 
 class AppEnvironment;
 class Appointment;
+class RecordTableModel;
 class StaffMember;
 
 // The appointment book: one day of bookings in time order, for all staff or one member, each
 // with its status and a warning when its staff member is double-booked, and the booking chosen
-// for the editor. The book itself changes no record.
+// for the editor. It follows the store's appointments and staff; the book itself changes no
+// record.
 class AppointmentBookViewModel : public QObject {
     Q_OBJECT
 public:
+    // What a row of listModel() holds beside the service (Qt::DisplayRole), the appointment's id
+    // (RecordTableModel::IdRole), the customer and staff (DetailRole) and the status badge with its
+    // colour (BadgeRole, BadgeColorRole).
+    enum Role : int {
+        TimesRole = Qt::UserRole + 16,  // RecordTableModel::FirstScreenRole
+        ClashRole,                      // double-booked
+    };
+
     // Starts on now, all staff, nothing selected.
     explicit AppointmentBookViewModel(AppEnvironment* environment, QObject* parent = nullptr);
 
@@ -44,6 +54,10 @@ public:
 
     // The day's bookings of the chosen member (all, also those without staff, for "All Staff").
     std::vector<Appointment*> dayList() const;
+    // The same as rows, changed in place on every change of the book (before changed()).
+    RecordTableModel* listModel() const { return m_rows; }
+    // None outside the rows.
+    Appointment* appointmentAt(int row) const;
     // Whether a booked appointment of the same member overlaps it, on any day.
     bool clashes(const Appointment& appointment) const;
 
@@ -61,6 +75,7 @@ signals:
 
 private:
     AppEnvironment* m_environment;
+    RecordTableModel* m_rows = nullptr;
     std::vector<Appointment*> m_appointments;
     std::vector<StaffMember*> m_staff;
     QDateTime m_day;

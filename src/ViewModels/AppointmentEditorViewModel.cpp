@@ -8,6 +8,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DecimalInput.h"
+#include "ViewModels/StoreWatch.h"
 #include "ViewModels/ViewModelsLog.h"
 
 #include <algorithm>
@@ -21,6 +22,12 @@ AppointmentEditorViewModel::AppointmentEditorViewModel(AppEnvironment* environme
         m_appointmentID = appointment->id();
         load(*appointment);
     }
+    // The pickers list the services, customers and staff; the clash warning reads the bookings.
+    if (m_environment)
+        new StoreWatch(&m_environment->modelContext(),
+                       {Product::entityDescriptor().name, Customer::entityDescriptor().name, StaffMember::entityDescriptor().name,
+                        Appointment::entityDescriptor().name},
+                       [this](const QStringList&) { refresh(); }, this);
     refresh();
 }
 

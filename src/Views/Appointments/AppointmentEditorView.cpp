@@ -4,7 +4,6 @@
 #include "Components/MessageLabel.h"
 #include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
-#include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/PlatformServices.h"
 #include "Utilities/DateHelpers.h"
@@ -213,8 +212,6 @@ AppointmentEditorView::AppointmentEditorView(AppEnvironment* environment, Appoin
     connect(m_bookAgain, &QPushButton::clicked, vm, &AppointmentEditorViewModel::bookAgain);
     connect(m_delete, &QPushButton::clicked, this, &AppointmentEditorView::confirmDelete);
     connect(vm, &AppointmentEditorViewModel::changed, this, &AppointmentEditorView::sync);
-    if (m_environment)
-        connect(&m_environment->modelContext(), &ModelContext::didChange, vm, [vm] { vm->refresh(); });
     sync();
 }
 

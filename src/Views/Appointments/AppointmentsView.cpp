@@ -2,12 +2,13 @@
 
 #include "Components/EmptyStateView.h"
 #include "Components/ListPane.h"
+#include "Components/WidgetRowDelegate.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Staff.h"
-#include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Utilities/Clock.h"
 #include "ViewModels/AppointmentBookViewModel.h"
+#include "ViewModels/RecordTableModel.h"
 #include "Views/Appointments/AppointmentEditorView.h"
 #include "Views/Appointments/AppointmentRow.h"
 
@@ -48,7 +49,13 @@ AppointmentsView::AppointmentsView(AppEnvironment* environment, std::function<vo
     auto* noAppointments = new EmptyStateView(QStringLiteral("calendar"), QStringLiteral("No appointments"),
                                               QStringLiteral("Nothing booked for this day. Click New Appointment to book one."));
     noAppointments->setObjectName(QStringLiteral("noAppointmentsState"));
-    m_listPane = new ListPane(noAppointments, QStringLiteral("appointmentList"), split);
+    // The rows change in place, so a save keeps the booking selected and the list where it was.
+    m_listPane = new ListPane(m_viewModel->listModel(), noAppointments, QStringLiteral("appointmentList"), split);
+    AppointmentBookViewModel* book = m_viewModel;
+    new WidgetRowDelegate(m_listPane->view(), [book](const QModelIndex& row) -> QWidget* {
+        const Appointment* a = book->appointmentAt(row.row());
+        return a ? new AppointmentRow(*a, book->clashes(*a)) : nullptr;
+    });
     m_listPane->setMinimumWidth(420);
     QBoxLayout* header = m_listPane->addHeaderRow(0);
     auto* previous = bookButton(QStringLiteral("chevron.left"), QString(), "previousDayButton", m_listPane);
@@ -111,14 +118,6 @@ AppointmentsView::AppointmentsView(AppEnvironment* environment, std::function<vo
     });
     connect(m_listPane, &ListPane::chosen, vm, [vm](const QUuid& id) { vm->select(id); });
     connect(vm, &AppointmentBookViewModel::changed, this, &AppointmentsView::sync);
-    if (m_environment) {
-        const QStringList watched{Appointment::entityDescriptor().name, StaffMember::entityDescriptor().name};
-        connect(&m_environment->modelContext(), &ModelContext::didChange, vm, [vm, watched](const QStringList& types) {
-            for (const QString& t : types)
-                if (watched.contains(t))
-                    return vm->refresh();
-        });
-    }
     sync();
 }
 
@@ -136,16 +135,12 @@ void AppointmentsView::sync()
     const auto filter = m_viewModel->staffFilter();
     m_staffFilter->setCurrentIndex(filter ? m_staffFilter->findData(filter->toString(QUuid::WithoutBraces)) : 0);
     m_syncing = false;
-    rebuildList();
+    showSelection();
     showEditor();
 }
 
-void AppointmentsView::rebuildList()
+void AppointmentsView::showSelection()
 {
-    m_listPane->clear();
-    for (Appointment* a : m_viewModel->dayList())
-        m_listPane->addRow(new AppointmentRow(*a, m_viewModel->clashes(*a)), a->id(), a->serviceName());
-    m_listPane->finishRows();
     m_listPane->select(m_viewModel->selectedID());
 }
 

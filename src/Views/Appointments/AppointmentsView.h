@@ -34,7 +34,7 @@ public:
 
 private:
     void sync();
-    void rebuildList();
+    void showSelection();
     void showEditor();
 
     AppEnvironment* m_environment;

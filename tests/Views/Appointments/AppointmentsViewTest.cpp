@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -30,11 +31,11 @@ using SSF = StaffScreenFixture;
 QStringList bookListRows(const QWidget* view)
 {
     QStringList out;
-    auto* list = SSF::find<QListWidget>(view, "appointmentList");
+    auto* list = SSF::find<QListView>(view, "appointmentList");
     if (!list->isVisible())
         return out;
-    for (int i = 0; i < list->count(); ++i) {
-        QWidget* row = list->itemWidget(list->item(i));
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        QWidget* row = list->indexWidget(list->model()->index(i, 0));
         QString line = SSF::text(row, "appointmentRowTimes") + QStringLiteral(" ") + SSF::text(row, "appointmentRowService") + QStringLiteral(" / ")
             + SSF::text(row, "appointmentRowDetail");
         if (SSF::find<QLabel>(row, "appointmentRowClashText"))
@@ -55,8 +56,10 @@ void clickButton(const QWidget* root, const char* name)
 
 void selectBookRow(const QWidget* view, int row)
 {
-    auto* list = SSF::find<QListWidget>(view, "appointmentList");
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    auto* list = SSF::find<QListView>(view, "appointmentList");
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
 }
 
 } // namespace
@@ -244,4 +247,35 @@ TEST_F(AppointmentScreens, TheDayBookClashesStatusActionsAndDelete)
     const auto tuesday = f.ctx.fetch<Appointment>(FetchDescriptor<Appointment>{}.where(QStringLiteral("customerName"), QStringLiteral("Ama")));
     ASSERT_EQ(tuesday.size(), 1u);
     EXPECT_EQ(tuesday[0]->start(), AppointmentTestStore::march(3, 9, 0));
+}
+
+TEST_F(AppointmentScreens, MarkingABookingANoShowKeepsItSelectedAndTheBookWhereItWas)
+{
+    Product* cut = f.service("Haircut", 40);
+    for (int i = 0; i < 20; ++i)
+        f.booking(AppointmentTestStore::march(2, 8 + i / 2, (i % 2) * 30), 30, cut);
+    AppointmentsView view(&f.env, [](Appointment&) {});
+    view.resize(900, 500);
+    SSF::show(view);
+    auto* list = SSF::find<QListView>(&view, "appointmentList");
+    ASSERT_EQ(list->model()->rowCount(), 20);
+    selectBookRow(&view, 12);
+    f.settle();
+    ASSERT_NE(view.editor(), nullptr);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    // The status is saved at once and the editor stays open on the booking.
+    clickButton(view.editor(), "noShowButton");
+    f.settle();
+
+    const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 12);
+    EXPECT_EQ(SSF::text(list->indexWidget(selected.front()), "appointmentRowTimes"), QStringLiteral("14:00–14:30"));
+    EXPECT_EQ(SSF::find<StatusBadge>(list->indexWidget(selected.front()), "appointmentRowBadge")->text(), QStringLiteral("No-Show"));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    ASSERT_NE(view.editor(), nullptr);
+    EXPECT_EQ(SSF::text(view.editor(), "appointmentStatusLine"), QStringLiteral("No-Show"));
 }
