@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListView>
-#include <QListWidget>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -78,19 +77,6 @@ ListPane::ListPane(QAbstractItemModel* model, EmptyStateView* placeholder, const
     showPlaceholderWhenEmpty();
 }
 
-ListPane::ListPane(EmptyStateView* placeholder, const QString& listName, QWidget* parent) : QWidget(parent)
-{
-    m_widgetList = new QListWidget;
-    m_widgetList->setObjectName(listName);
-    m_widgetList->setSelectionMode(QAbstractItemView::SingleSelection);
-    build(placeholder, m_widgetList);
-    connect(m_widgetList, &QListWidget::itemSelectionChanged, this, [this] {
-        const auto picked = m_widgetList->selectedItems();
-        if (!m_syncing && !picked.isEmpty())
-            emit chosen(picked.front()->data(kListPaneIdRole).toUuid());
-    });
-}
-
 void ListPane::build(EmptyStateView* placeholder, QAbstractItemView* view)
 {
     m_placeholder = placeholder;
@@ -128,20 +114,7 @@ void ListPane::select(const std::optional<QUuid>& id)
     // scrolled where the person left it.
     const bool another = id != m_selectedID;
     m_selectedID = id;
-    if (!m_widgetList) {
-        showRow(another);
-        return;
-    }
-    m_syncing = true;
-    QListWidgetItem* current = nullptr;
-    for (int i = 0; id && i < m_widgetList->count(); ++i)
-        if (m_widgetList->item(i)->data(kListPaneIdRole).toUuid() == *id)
-            current = m_widgetList->item(i);
-    if (current)
-        m_widgetList->setCurrentItem(current);
-    else
-        m_widgetList->clearSelection();
-    m_syncing = false;
+    showRow(another);
 }
 
 void ListPane::onSelectionChanged()
@@ -197,25 +170,3 @@ void ListPane::showPlaceholderWhenEmpty()
     const QAbstractItemModel* records = m_placeholderFor ? m_placeholderFor : m_view->model();
     m_stack->setCurrentWidget(records->rowCount() == 0 ? static_cast<QWidget*>(m_placeholder) : m_view);
 }
-
-void ListPane::clear()
-{
-    m_syncing = true;
-    m_widgetList->clear();
-    m_syncing = false;
-}
-
-void ListPane::addRow(QWidget* row, const QUuid& id, const QString& accessibleName)
-{
-    auto* item = new QListWidgetItem;
-    item->setData(kListPaneIdRole, id);
-    item->setData(Qt::AccessibleTextRole, accessibleName);
-    row->setParent(m_widgetList);
-    item->setSizeHint(row->sizeHint());
-    m_syncing = true;
-    m_widgetList->addItem(item);
-    m_widgetList->setItemWidget(item, row);
-    m_syncing = false;
-}
-
-void ListPane::finishRows() { m_stack->setCurrentWidget(m_widgetList->count() == 0 ? static_cast<QWidget*>(m_placeholder) : m_widgetList); }

@@ -8,7 +8,6 @@ class EmptyStateView;
 class QAbstractItemModel;
 class QAbstractItemView;
 class QBoxLayout;
-class QListWidget;
 class QStackedWidget;
 
 // The left pane of a list-and-detail screen: header rows the screen fills, a divider, and the
@@ -29,9 +28,6 @@ class QStackedWidget;
 // that leaves the list takes the selection with it without choosing another. Only a person's
 // choice (a click, the arrow keys) is announced. Shape::Table shows the model's columns with
 // their headers instead of one column of rows.
-//
-// The older path — rows as widgets in a QListWidget, rebuilt with clear(), addRow() and
-// finishRows() — is kept for the appointment book until it lists from a model; it goes then.
 class ListPane : public QWidget {
     Q_OBJECT
 public:
@@ -39,8 +35,6 @@ public:
 
     ListPane(QAbstractItemModel* model, EmptyStateView* placeholder, const QString& listName, QWidget* parent = nullptr,
              Shape shape = Shape::List);
-    // The older path (a QListWidget of row widgets).
-    ListPane(EmptyStateView* placeholder, const QString& listName, QWidget* parent = nullptr);
 
     // A new row above the divider, 12 points in from the sides and the top, `bottom` from below.
     QBoxLayout* addHeaderRow(int bottom = 12);
@@ -49,7 +43,7 @@ public:
     // leaves an empty list.
     void setPlaceholderFor(QAbstractItemModel* records);
 
-    // The list (a QListView, a QTableView, or the older path's QListWidget).
+    // The list (a QListView or a QTableView).
     QAbstractItemView* view() const { return m_view; }
 
     // Selects the row of the record and brings it into sight, or selects none when the record is
@@ -57,12 +51,6 @@ public:
     void select(const std::optional<QUuid>& id);
     const std::optional<QUuid>& selectedID() const { return m_selectedID; }
 
-    // The older path only: empties the list; rows are then added in order and the selection set
-    // again.
-    void clear();
-    void addRow(QWidget* row, const QUuid& id, const QString& accessibleName);
-    // Shows the placeholder when no row was added.
-    void finishRows();
 
 signals:
     void chosen(const QUuid& id);
@@ -80,7 +68,6 @@ private:
     QStackedWidget* m_stack = nullptr;
     EmptyStateView* m_placeholder = nullptr;
     QAbstractItemView* m_view = nullptr;
-    QListWidget* m_widgetList = nullptr;  // the older path
     QAbstractItemModel* m_placeholderFor = nullptr;
     std::optional<QUuid> m_selectedID;
     // Set while the pane itself selects, and while the model moves rows: the selection model's
