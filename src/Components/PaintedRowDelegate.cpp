@@ -64,6 +64,15 @@ void PaintedRowDelegate::drawBadge(QPainter* p, const QRect& pill, const QString
     p->drawText(pill, Qt::AlignCenter, text);
 }
 
+int PaintedRowDelegate::drawLine(QPainter* p, int x, int y, int width, const QString& text, const QFont& font, const QColor& color)
+{
+    const QFontMetrics metrics(font);
+    p->setFont(font);
+    p->setPen(color);
+    p->drawText(QRect(x, y, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, width));
+    return metrics.height();
+}
+
 int PaintedRowDelegate::capsuleWidth(const QString& text, const QFont& font, bool withSymbol)
 {
     return 6 + (withSymbol ? kCapsuleIcon + 4 : 0) + QFontMetrics(font).horizontalAdvance(text) + 6;

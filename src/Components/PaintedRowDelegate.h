@@ -44,6 +44,10 @@ protected:
     static void drawBadge(QPainter* p, const QRect& pill, const QString& text, const QFont& font, const QColor& tint,
                           const QPalette& palette);
 
+    // One line of text from (x, y), `width` wide, in the font and colour, cut with "…" when it
+    // does not fit; gives the line's height.
+    static int drawLine(QPainter* p, int x, int y, int width, const QString& text, const QFont& font, const QColor& color);
+
     // A system symbol drawn in one colour.
     static QPixmap tintedSymbol(const QString& symbol, int size, const QColor& color);
 

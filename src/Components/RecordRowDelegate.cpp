@@ -35,15 +35,8 @@ void RecordRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     const int width = std::max(0, right - r.left());
     int y = r.top() + (r.height() - (fm.height() + kRecordRowLineGap + cm.height())) / 2;
-    painter->setFont(option.font);
-    painter->setPen(primary);
-    painter->drawText(QRect(r.left(), y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
-    y += fm.height() + kRecordRowLineGap;
-    painter->setFont(caption);
-    painter->setPen(secondaryText(primary));
-    painter->drawText(QRect(r.left(), y, width, cm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      cm.elidedText(index.data(RecordTableModel::DetailRole).toString(), Qt::ElideRight, width));
+    y += drawLine(painter, r.left(), y, width, index.data(Qt::DisplayRole).toString(), option.font, primary) + kRecordRowLineGap;
+    drawLine(painter, r.left(), y, width, index.data(RecordTableModel::DetailRole).toString(), caption, secondaryText(primary));
     painter->restore();
 }
 

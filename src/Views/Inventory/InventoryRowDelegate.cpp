@@ -34,19 +34,11 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     }
 
     // Left side: name over SKU.
-    const QFontMetrics nameMetrics(option.font);
     const QFont caption = captionFont(option.font);
     const QRect textRect(r.left(), r.top(), std::max(0, right - r.left()), r.height());
-    painter->setFont(option.font);
-    painter->setPen(primary);
-    painter->drawText(QRect(textRect.left(), textRect.top(), textRect.width(), nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textRect.width()));
-    painter->setFont(caption);
-    painter->setPen(secondary);
-    const QFontMetrics captionMetrics(caption);
-    painter->drawText(QRect(textRect.left(), textRect.top() + nameMetrics.height(), textRect.width(), captionMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      captionMetrics.elidedText(index.data(SkuRole).toString(), Qt::ElideRight, textRect.width()));
+    const int nameHeight = drawLine(painter, textRect.left(), textRect.top(), textRect.width(), index.data(Qt::DisplayRole).toString(),
+                                    option.font, primary);
+    drawLine(painter, textRect.left(), textRect.top() + nameHeight, textRect.width(), index.data(SkuRole).toString(), caption, secondary);
     painter->restore();
 }
 

@@ -58,25 +58,13 @@ void MovementRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     // Left column: type, reason, cost line.
     const int width = std::max(0, right - r.left());
     int y = r.top() + (r.height() - (fm.height() + (lineCount(index) - 1) * (cm.height() + lineGap))) / 2;
-    painter->setFont(option.font);
-    painter->setPen(primary);
-    painter->drawText(QRect(r.left(), y, width, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
-    y += fm.height() + lineGap;
-    painter->setFont(caption);
+    y += drawLine(painter, r.left(), y, width, index.data(Qt::DisplayRole).toString(), option.font, primary) + lineGap;
     const QString reason = index.data(ReasonRole).toString();
-    if (!reason.isEmpty()) {
-        painter->setPen(secondary);
-        painter->drawText(QRect(r.left(), y, width, cm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          cm.elidedText(reason, Qt::ElideRight, width));
-        y += cm.height() + lineGap;
-    }
+    if (!reason.isEmpty())
+        y += drawLine(painter, r.left(), y, width, reason, caption, secondary) + lineGap;
     const QString costLine = index.data(CostLineRole).toString();
-    if (!costLine.isEmpty()) {
-        painter->setPen(Palette::accent());
-        painter->drawText(QRect(r.left(), y, width, cm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                          cm.elidedText(costLine, Qt::ElideRight, width));
-    }
+    if (!costLine.isEmpty())
+        drawLine(painter, r.left(), y, width, costLine, caption, Palette::accent());
     painter->restore();
 }
 

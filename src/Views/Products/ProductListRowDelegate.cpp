@@ -60,7 +60,6 @@ void ProductListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->setFont(option.font);
     const QFontMetrics nm = painter->fontMetrics();
     const QFont caption = captionFont(option.font);
-    const QFontMetrics cm(caption);
     const int width = std::max(0, rightEdge - r.left());
     const auto type = ProductType(index.data(ProductsScreenModel::TypeRole).toInt());
     const QString badge = ProductTypeBadge::title(type, true);
@@ -84,9 +83,6 @@ void ProductListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
         grey.setAlphaF(0.2f);
         drawCapsule(painter, x, lineCenter, QStringLiteral("Inactive"), scaledFont(option.font, 0.75), primary, grey);
     }
-    painter->setFont(caption);
-    painter->setPen(secondary);
-    painter->drawText(QRect(r.left(), r.top() + nm.height(), width, cm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      cm.elidedText(index.data(RecordTableModel::DetailRole).toString(), Qt::ElideRight, width));
+    drawLine(painter, r.left(), r.top() + nm.height(), width, index.data(RecordTableModel::DetailRole).toString(), caption, secondary);
     painter->restore();
 }

@@ -54,10 +54,7 @@ void SaleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         drawBadge(painter, pill, badge, badgeFont, tint, option.palette);
     }
     y += bm.height() + kSaleRowLineGap;
-    painter->setFont(caption);
-    painter->setPen(secondary);
-    painter->drawText(QRect(r.left(), y, width, cm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      cm.elidedText(index.data(SaleRowDelegate::SubtitleRole).toString(), Qt::ElideRight, width));
+    drawLine(painter, r.left(), y, width, index.data(SaleRowDelegate::SubtitleRole).toString(), caption, secondary);
     painter->restore();
 }
 
