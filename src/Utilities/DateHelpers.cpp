@@ -129,7 +129,7 @@ QString abbreviatedDateTime(const QDateTime& instant, const QLocale& locale)
 {
     const QDateTime local = instant.toLocalTime();
     return locale.toString(local.date(), abbreviatedDatePattern(locale)) + QStringLiteral(", ")
-        + locale.toString(local.time(), QLocale::ShortFormat);
+        + shortTime(local.time(), locale);
 }
 
 } // namespace DateHelpers

@@ -279,6 +279,7 @@ std::vector<FitCase> fitCases()
         {"accounting-export", [](FitShell& s) { return s.sheetFrom(AppSection::reports, "accountingExportButton", "accountingExportSheet"); },
          {"accountingExportSheet"}, true},
         {"products", [](FitShell& s) { return s.open(AppSection::products); }, {"productSearchField", "productsListPane"}, true},
+        {"purchase-orders", [](FitShell& s) { return s.open(AppSection::purchaseOrders); }, {"purchaseOrderSearchField", "allOrdersButton"}, true},
         {"settings", [](FitShell& s) { return s.open(AppSection::settings); }, {"moveProductsButton"}, true},
         {"reports", [](FitShell& s) { return s.open(AppSection::reports); }, {"reportsView"}, true},
     };

@@ -22,7 +22,7 @@ TEST(ReceiptSending, WorkedSaleAsText)
     r.accountBalance = 70.00;
     r.pointsBalance = 340;
     EXPECT_EQ(ReceiptSending::text(r), QStringLiteral("My Retail Store\n"
-                                                      "Receipt INV-20250314-0042 · 14 Mar 2025, 15:09:00\n"
+                                                      "Receipt INV-20250314-0042 · 14 Mar 2025, 15:09\n"
                                                       "\n"
                                                       "2 x Rice 5kg — ₵141.60\n"
                                                       "1.5 kg x Tomatoes — ₵21.60\n"
@@ -56,7 +56,7 @@ TEST(ReceiptSending, RefundVoidedAndBareText)
     const ReceiptData r = ReceiptData::from(*refund, *store.settings);
     EXPECT_EQ(ReceiptSending::text(r), QStringLiteral("My Retail Store\n"
                                                       "VOIDED — Wrong item\n"
-                                                      "Refund receipt INV-20250314-0043 · 14 Mar 2025, 15:09:00\n"
+                                                      "Refund receipt INV-20250314-0043 · 14 Mar 2025, 15:09\n"
                                                       "\n"
                                                       "-1 x Rice 5kg — -₵70.80\n"
                                                       "\n"
@@ -76,7 +76,7 @@ TEST(ReceiptSending, RefundVoidedAndBareText)
     bare.timestamp = QDateTime(QDate(2025, 1, 2), QTime(8, 0), Qt::UTC);
     bare.currencySymbol = QStringLiteral("₵");
     const QString text = ReceiptSending::text(bare);
-    EXPECT_EQ(text, QStringLiteral("\nReceipt INV-1 · 2 Jan 2025, 08:00:00\n\n\nTax: ₵0.00\nTOTAL: ₵0.00"));
+    EXPECT_EQ(text, QStringLiteral("\nReceipt INV-1 · 2 Jan 2025, 08:00\n\n\nTax: ₵0.00\nTOTAL: ₵0.00"));
     EXPECT_FALSE(text.endsWith(QLatin1Char('\n')));
 }
 

@@ -115,6 +115,9 @@ TEST(DateHelpers, AbbreviatedDateTimeReadsAsTheLocaleWritesIt)
     // An instant given in UTC is shown in local time.
     EXPECT_EQ(DateHelpers::abbreviatedDateTime(t.toUTC(), QLocale(QLocale::English, QLocale::UnitedKingdom)),
               QStringLiteral("5 Jan 2025, 15:04"));
+    // The time is hours and minutes, also where the locale's short time has seconds (the C locale).
+    const QString c = DateHelpers::abbreviatedDateTime(local(2025, 1, 5, 15, 4, 37), QLocale::c());
+    EXPECT_TRUE(c.endsWith(QStringLiteral(", 15:04"))) << c.toStdString();
 }
 
 TEST(DateHelpers, LongAndAbbreviatedDatesNameNoWeekday)

@@ -73,7 +73,7 @@ TEST(ReceiptScreen, WorkedOnAccountSaleAsShown)
                                                "My Retail Store",
                                                "---",
                                                "Receipt # | INV-20250314-0042",
-                                               "Date | 14 Mar 2025, 15:09:00",
+                                               "Date | 14 Mar 2025, 15:09",
                                                "Cashier | Kofi",
                                                "Customer | Esi",
                                                "---",

@@ -3,6 +3,7 @@
 #include "Components/CaptionLabel.h"
 #include "Components/EmptyStateView.h"
 #include "Components/ListPane.h"
+#include "Components/PlaceholderWidth.h"
 #include "Components/SymbolIcons.h"
 #include "Components/WidgetRowDelegate.h"
 #include "Models/PurchaseOrder.h"
@@ -96,6 +97,10 @@ PurchaseOrdersView::PurchaseOrdersView(AppEnvironment* environment, SessionStore
     m_search->setPlaceholderText(QStringLiteral("Search orders, suppliers or products"));
     m_search->setClearButtonEnabled(true);
     searchRow->addWidget(m_search, 1);
+    PlaceholderWidth::keepWhole(m_search);
+    // All / Open sit on a row of their own, so the search keeps the pane's width for its hint.
+    QBoxLayout* filterRow = m_listPane->addHeaderRow();
+    filterRow->setContentsMargins(12, 0, 12, 12);
     auto* segments = new QWidget(m_listPane);
     segments->setFixedWidth(120);
     auto* segmentRow = new QHBoxLayout(segments);
@@ -117,7 +122,8 @@ PurchaseOrdersView::PurchaseOrdersView(AppEnvironment* environment, SessionStore
     group->addButton(m_allButton);
     group->addButton(m_openButton);
     m_allButton->setChecked(true);
-    searchRow->addWidget(segments);
+    filterRow->addWidget(segments);
+    filterRow->addStretch(1);
 
     QBoxLayout* messageRow = m_listPane->addHeaderRow(8);
     messageRow->setContentsMargins(12, 0, 12, 8);

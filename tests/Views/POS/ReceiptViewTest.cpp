@@ -86,7 +86,7 @@ TEST(ReceiptView, ShowsTheReceiptAsItReadsOnPaper)
     EXPECT_EQ(view->size(), QSize(420, 610));
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("receiptTitle"))->text(), QStringLiteral("Receipt"));
     const QStringList texts = receiptViewTexts(*view);
-    EXPECT_EQ(texts.mid(0, 8), (QStringList{"My Retail Store", "---", "Receipt # | INV-20250314-0042", "Date | 14 Mar 2025, 15:09:00",
+    EXPECT_EQ(texts.mid(0, 8), (QStringList{"My Retail Store", "---", "Receipt # | INV-20250314-0042", "Date | 14 Mar 2025, 15:09",
                                             "Cashier | Kofi", "Customer | Esi", "---", "Rice 5kg"}));
     EXPECT_TRUE(texts.contains(QStringLiteral("TOTAL | ₵155.20")));
     EXPECT_TRUE(texts.contains(QStringLiteral("  Change | ₵20.00")));
