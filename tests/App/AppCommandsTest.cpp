@@ -102,11 +102,11 @@ TEST_F(CommandsFixture, BackUpNowNeedsAnAdministratorAndAnInstalledBackup)
     h.bus.setBackUpNow([&] { ++backups; });
     EXPECT_FALSE(action("backUpNowAction")->isEnabled());
 
-    User* cashier = h.addUser(QStringLiteral("C"), QStringLiteral("c"), QStringLiteral("secret1"), UserRole::cashier);
+    User* cashier = h.addAccount(QStringLiteral("C"), QStringLiteral("c"), UserRole::cashier);
     h.session.setCurrentUser(cashier);
     EXPECT_FALSE(action("backUpNowAction")->isEnabled());
 
-    User* admin = h.addUser(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("secret1"), UserRole::admin);
+    User* admin = h.addAccount(QStringLiteral("A"), QStringLiteral("a"), UserRole::admin);
     h.session.setCurrentUser(admin);
     ASSERT_TRUE(action("backUpNowAction")->isEnabled());
     action("backUpNowAction")->trigger();
@@ -120,7 +120,7 @@ TEST_F(CommandsFixture, SwitchStoreListsTheStoresAndRelaunchesIntoAnotherOne)
 {
     const MarketInfo first = h.registry->bootstrapIfNeeded();
     const MarketInfo second = h.registry->createMarket(QStringLiteral("Second Shop"));
-    User* admin = h.addUser(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("secret1"), UserRole::admin);
+    User* admin = h.addAccount(QStringLiteral("A"), QStringLiteral("a"), UserRole::admin);
     h.session.setCurrentUser(admin);
     commands.refresh();
 
@@ -143,7 +143,7 @@ TEST_F(CommandsFixture, SwitchStoreListsTheStoresAndRelaunchesIntoAnotherOne)
     EXPECT_EQ(h.registry->activeMarketID(), second.id);
 
     // A cashier cannot switch stores.
-    User* cashier = h.addUser(QStringLiteral("C"), QStringLiteral("c"), QStringLiteral("secret1"), UserRole::cashier);
+    User* cashier = h.addAccount(QStringLiteral("C"), QStringLiteral("c"), UserRole::cashier);
     h.session.setCurrentUser(cashier);
     EXPECT_FALSE(submenu->isEnabled());
     commands.switchTo(first);
@@ -154,7 +154,7 @@ TEST_F(CommandsFixture, StoreNamesAreShownAsTypedInSwitchStore)
 {
     h.registry->bootstrapIfNeeded();
     h.registry->createMarket(QStringLiteral("Joe & Sons"));
-    h.session.setCurrentUser(h.addUser(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("secret1"), UserRole::admin));
+    h.session.setCurrentUser(h.addAccount(QStringLiteral("A"), QStringLiteral("a"), UserRole::admin));
     commands.refresh();
     const auto items = commands.switchStoreMenu()->actions();
     ASSERT_EQ(items.size(), 2);
@@ -165,11 +165,11 @@ TEST_F(CommandsFixture, StoreNamesAreShownAsTypedInSwitchStore)
 TEST_F(CommandsFixture, AccountingExportOpensTheSheetForAnAdministratorOnly)
 {
     EXPECT_FALSE(action("accountingExportAction")->isEnabled());
-    User* cashier = h.addUser(QStringLiteral("C"), QStringLiteral("c"), QStringLiteral("secret1"), UserRole::cashier);
+    User* cashier = h.addAccount(QStringLiteral("C"), QStringLiteral("c"), UserRole::cashier);
     h.session.setCurrentUser(cashier);
     EXPECT_FALSE(action("accountingExportAction")->isEnabled());
 
-    User* admin = h.addUser(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("secret1"), UserRole::admin);
+    User* admin = h.addAccount(QStringLiteral("A"), QStringLiteral("a"), UserRole::admin);
     h.session.setCurrentUser(admin);
     ASSERT_TRUE(action("accountingExportAction")->isEnabled());
     action("accountingExportAction")->trigger();

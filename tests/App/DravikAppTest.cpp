@@ -20,16 +20,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace {
-
-std::shared_ptr<MarketRegistry> makeRegistry(const TempStoreDir& dir)
-{
-    return std::make_shared<MarketRegistry>(std::make_shared<QSettings>(dir.path(QStringLiteral("registry.ini")), QSettings::IniFormat),
-                                            dir.path(QStringLiteral("support")));
-}
-
-} // namespace
-
 TEST(DravikApp, FirstLaunchRegistersTheDefaultStoreAndShowsFirstRunSetup)
 {
     TempStoreDir dir;
@@ -74,8 +64,7 @@ TEST(DravikApp, AnOpenTillShiftIsInTheSessionBeforeAnyoneSignsIn)
     {
         DravikApp first(registry);
         ModelContext& ctx = first.environment().modelContext();
-        User* u = first.environment().authService().createUser(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("secret1"),
-                                                              UserRole::admin);
+        User* u = addAccount(ctx, QStringLiteral("A"), QStringLiteral("a"), UserRole::admin);
         ctx.create<TillShift>(u, 50.0);
         ctx.save();
     }

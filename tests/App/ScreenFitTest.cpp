@@ -47,12 +47,6 @@
 
 namespace {
 
-std::shared_ptr<MarketRegistry> fitRegistry(const TempStoreDir& dir)
-{
-    return std::make_shared<MarketRegistry>(std::make_shared<QSettings>(dir.path(QStringLiteral("registry.ini")), QSettings::IniFormat),
-                                            dir.path(QStringLiteral("support")));
-}
-
 // The application signed in as an administrator, over a store with a till open, a cart rung up
 // and a little of everything the other screens list.
 struct FitShell {
@@ -68,7 +62,7 @@ struct FitShell {
     explicit FitShell(QSize size)
     {
         Clock::setProvider([] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC); });
-        app = std::make_unique<DravikApp>(fitRegistry(dir));
+        app = std::make_unique<DravikApp>(makeRegistry(dir));
         AppEnvironment& env = app->environment();
         env.setFileDialogs(&platform);
         env.setMessagePresenter(&platform);
@@ -92,8 +86,9 @@ struct FitShell {
         ModelContext& ctx = env.modelContext();
         AppSettings* settings = env.loadOrCreateSettings();
         settings->setAppointmentsEnabled(true);
-        admin = env.authService().createUser(QStringLiteral("Ama Mensah"), QStringLiteral("ama"), QStringLiteral("secret1"), UserRole::admin,
-                                             QStringLiteral("1234"));
+        // The account as a record: no case signs in with its password, and hashing one costs more
+        // than a case takes.
+        admin = ctx.create<User>(QStringLiteral("Ama Mensah"), QStringLiteral("ama"), QStringLiteral("h"), QStringLiteral("s"), UserRole::admin);
         auto* drinks = ctx.create<Category>(QStringLiteral("Food & Drink"), QStringLiteral("#FF9500"), qint64(0));
         const auto product = [&](const QString& name, double price, Category* category) {
             auto* p = ctx.create<Product>(QStringLiteral("SKU-") + name.left(3), QString(), name, category, price / 2, price, 0.0, 40.0, 5.0,
@@ -229,6 +224,7 @@ struct FitShell {
 
     QWidget* approvalAfterAWrongPin()
     {
+        app->environment().authService().setPin(QStringLiteral("1234"), *admin);
         ApprovalRequest request;
         request.action = AuditAction::discount;
         request.summary = QStringLiteral("Line discount of 25% on Royal Aroma Jasmine Rice 5kg, over the 10% limit");

@@ -42,13 +42,28 @@ public:
     int relaunches = 0;
 };
 
+// A registry of stores of its own, in the test's folder.
+inline std::shared_ptr<MarketRegistry> makeRegistry(const TempStoreDir& dir)
+{
+    return std::make_shared<MarketRegistry>(std::make_shared<QSettings>(dir.path(QStringLiteral("registry.ini")), QSettings::IniFormat),
+                                            dir.path(QStringLiteral("support")));
+}
+
+// An account as a bare record, for tests in which nobody signs in with its password: hashing
+// one as the store does takes longer than most screen tests.
+inline User* addAccount(ModelContext& context, const QString& name, const QString& username, UserRole role)
+{
+    User* user = context.create<User>(name, username, QStringLiteral("h"), QStringLiteral("s"), role);
+    context.save();
+    return user;
+}
+
 struct ShellHarness {
     ShellHarness()
     {
         container = ModelContainer::open(dir.path(), POSSchema::all());
         environment = AppStartup::buildEnvironment(container->mainContext());
-        registry = std::make_shared<MarketRegistry>(
-            std::make_shared<QSettings>(dir.path(QStringLiteral("registry.ini")), QSettings::IniFormat), dir.path(QStringLiteral("support")));
+        registry = makeRegistry(dir);
         environment->setMarketRegistry(registry);
         environment->setSession(&session);
         environment->setActionBus(&bus);
@@ -65,6 +80,8 @@ struct ShellHarness {
     {
         return environment->authService().createUser(name, username, password, role, pin);
     }
+
+    User* addAccount(const QString& name, const QString& username, UserRole role) { return ::addAccount(context(), name, username, role); }
 
     AppSettings* settings() { return environment->loadOrCreateSettings(); }
 

@@ -16,8 +16,7 @@ struct NavigationFixture : ::testing::Test {
 
     User* signIn(const QString& role)
     {
-        User* u = h.addUser(QStringLiteral("Yaw Boateng"), QStringLiteral("yaw") + QString::number(++count), QStringLiteral("secret1"),
-                            UserRole::cashier);
+        User* u = h.addAccount(QStringLiteral("Yaw Boateng"), QStringLiteral("yaw") + QString::number(++count), UserRole::cashier);
         u->setRoleRaw(role);
         h.context().save();
         h.session.setCurrentUser(u);

@@ -36,13 +36,13 @@ TEST_F(RootViewFixture, ContentFollowsTheAccountsAndTheSignedInUser)
     EXPECT_NE(qobject_cast<FirstRunSetupView*>(root.content()), nullptr);
 
     // A store whose only account is inactive still has users: sign-in, not first-run setup.
-    User* off = h.addUser(QStringLiteral("Off"), QStringLiteral("off"), QStringLiteral("secret1"), UserRole::cashier);
+    User* off = h.addAccount(QStringLiteral("Off"), QStringLiteral("off"), UserRole::cashier);
     h.environment->authService().setActive(*off, false, nullptr);
     ScreenTest::settle(h.context());
     EXPECT_EQ(root.screen(), RootScreen::signIn);
     EXPECT_NE(qobject_cast<LoginView*>(root.content()), nullptr);
 
-    User* admin = h.addUser(QStringLiteral("Ama"), QStringLiteral("ama"), QStringLiteral("secret1"), UserRole::admin);
+    User* admin = h.addAccount(QStringLiteral("Ama"), QStringLiteral("ama"), UserRole::admin);
     h.session.setCurrentUser(admin);
     EXPECT_EQ(root.screen(), RootScreen::mainNavigation);
     EXPECT_NE(qobject_cast<MainNavigationView*>(root.content()), nullptr);
@@ -64,7 +64,7 @@ TEST_F(RootViewFixture, ComingOnScreenLoadsTheSettingsRecordIntoTheSession)
 
 TEST_F(RootViewFixture, NewStoreSheetOpensForAnAdministratorOverAnyScreenAndClearsTheFlagWhenClosed)
 {
-    User* admin = h.addUser(QStringLiteral("Ama"), QStringLiteral("ama"), QStringLiteral("secret1"), UserRole::admin);
+    User* admin = h.addAccount(QStringLiteral("Ama"), QStringLiteral("ama"), UserRole::admin);
     RootView root(*h.environment, h.session, h.bus);
     showActive(root);
     h.session.setCurrentUser(admin);
@@ -85,7 +85,7 @@ TEST_F(RootViewFixture, NewStoreSheetOpensForAnAdministratorOverAnyScreenAndClea
 
 TEST_F(RootViewFixture, NewStoreSheetIsRefusedUnlessAnAdministratorIsSignedIn)
 {
-    User* cashier = h.addUser(QStringLiteral("Kofi"), QStringLiteral("kofi"), QStringLiteral("secret1"), UserRole::cashier);
+    User* cashier = h.addAccount(QStringLiteral("Kofi"), QStringLiteral("kofi"), UserRole::cashier);
     RootView root(*h.environment, h.session, h.bus);
     showActive(root);
     for (User* who : {static_cast<User*>(nullptr), cashier}) {
