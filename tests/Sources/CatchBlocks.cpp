@@ -185,8 +185,16 @@ std::optional<std::string> problem(const Block& block, const std::vector<std::st
     }
 
     if (const auto name = caughtName(block.declaration)) {
+        // Silencing the compiler or reading the message into nothing takes the error nowhere:
+        // drop those uses before looking for one that hands it on.
+        const std::string used = "\\b" + *name + R"(\b(\s*\.\s*(message|what)\s*\(\s*\))?)";
+        const std::regex silenced(R"(\bQ_UNUSED\s*\(\s*)" + used + R"(\s*\)|\(\s*void\s*\)\s*)" + used +
+                                  R"(|\bstatic_cast\s*<\s*void\s*>\s*\(\s*)" + used + R"(\s*\))");
+        const std::regex discarded(R"((^|[;{}])\s*)" + used + R"((\s*\.\s*[A-Za-z_][A-Za-z_0-9]*\s*\(\s*\))*\s*;)");
+        std::string code = std::regex_replace(block.code, silenced, " ");
+        code = std::regex_replace(code, discarded, "$1 ");
         const std::regex handsOn("\\b" + *name + R"(\s*\.\s*(message|what)\s*\(|[(,]\s*)" + *name + R"(\s*[,)])");
-        if (std::regex_search(block.code, handsOn))
+        if (std::regex_search(code, handsOn))
             return std::nullopt;
     }
 
