@@ -4,16 +4,24 @@
 // picture.
 #include "Components/RecordRowDelegate.h"
 #include "Components/StatusBadge.h"
+#include "Components/WidgetRowDelegate.h"
+#include "Models/POSSchema.h"
+#include "Models/PurchaseOrder.h"
+#include "Models/Staff.h"
+#include "Models/Supplier.h"
+#include "Persistence/ModelContainer.h"
 #include "Utilities/Palette.h"
 #include "ViewModels/RecordTableModel.h"
+#include "Views/Appointments/AppointmentRow.h"
+#include "Views/PurchaseOrders/PurchaseOrderStatusBadge.h"
 #include "Views/Sales/SaleRowDelegate.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
-#include <QListWidget>
 #include <QStandardItemModel>
 #include <QTest>
 #include <cmath>
@@ -136,25 +144,58 @@ Shot customerRow(bool selected)
     return {pictureOf(view, selected), {}};
 }
 
-// A row made of widgets, as the appointment book and the purchase orders list build theirs.
-RowPicture badgeRow(const QString& status, const QColor& tint)
-{
-    return [status, tint](bool selected) {
-        QListWidget list;
-        auto* item = new QListWidgetItem;
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->addWidget(new QLabel(QStringLiteral("PO-0002 · Accra Wholesale")), 1);
-        auto* badge = new StatusBadge(status, tint);
-        layout->addWidget(badge);
-        item->setSizeHint(row->sizeHint());
-        list.addItem(item);
-        list.setItemWidget(item, row);
-        const QImage image = pictureOf(list, selected);
-        const QRect rowRect = list.visualItemRect(item);
+// The rows the appointment book and the purchase orders list show: their own row widgets, set by
+// a WidgetRowDelegate over a RecordTableModel of the records, as the screens list them.
+struct WidgetRows {
+    TempStoreDir dir;
+    std::unique_ptr<ModelContainer> container = ModelContainer::open(dir.path(), POSSchema::all());
+    ModelContext& ctx = container->mainContext();
+
+    template <class T> Shot picture(T* record, const WidgetRowDelegate::Make& make, bool selected)
+    {
+        RecordTableModel model(RecordTableModel::cells<T>([](const T&, int, int) { return QVariant(); }));
+        model.setRecords(std::vector<T*>{record});
+        QListView view;
+        view.setModel(&model);
+        new WidgetRowDelegate(&view, make);
+        const QImage image = pictureOf(view, selected);
+        const QModelIndex index = model.index(0, 0);
+        const QRect rowRect = view.visualRect(index);
+        QWidget* row = view.indexWidget(index);
+        auto* badge = row ? row->findChild<StatusBadge*>() : nullptr;
+        if (!badge)
+            return Shot{image, {}};
         // Inside the capsule's rounded ends, where only the badge's own colours are.
-        const QRect capsule(badge->mapTo(list.viewport(), QPoint(0, 0)) - rowRect.topLeft(), badge->size());
+        const QRect capsule(badge->mapTo(view.viewport(), QPoint(0, 0)) - rowRect.topLeft(), badge->size());
         return Shot{image, capsule.adjusted(capsule.height() / 2, 2, -capsule.height() / 2, -2)};
+    }
+};
+
+Shot appointmentRow(bool selected)
+{
+    WidgetRows rows;
+    auto* booking = rows.ctx.create<Appointment>(QDateTime(QDate(2026, 3, 2), QTime(10, 0)), qint64(30));
+    booking->setServiceName(QStringLiteral("Haircut and Beard Trim"));
+    booking->setCustomerName(QStringLiteral("Kwame Asante"));
+    return rows.picture(booking, [booking](const QModelIndex&) -> QWidget* { return new AppointmentRow(*booking, false); }, selected);
+}
+
+// A purchase order's row: its number and supplier, and its status badge at the trailing edge.
+RowPicture orderRow(const QString& status)
+{
+    return [status](bool selected) {
+        WidgetRows rows;
+        auto* supplier = rows.ctx.create<Supplier>(QStringLiteral("Accra Wholesale"), QString(), QString(), QString(), QString(), true);
+        auto* order = rows.ctx.create<PurchaseOrder>(QStringLiteral("PO-0002"), supplier, supplier->name(), nullptr);
+        order->setStatusRaw(status);
+        return rows.picture(order, [order](const QModelIndex&) -> QWidget* {
+            auto* row = new QWidget;
+            auto* layout = new QHBoxLayout(row);
+            layout->setContentsMargins(6, 5, 6, 5);
+            layout->addWidget(new QLabel(QStringLiteral("PO-0002 · Accra Wholesale"), row), 1);
+            layout->addWidget(new PurchaseOrderStatusBadge(*order, row), 0, Qt::AlignRight);
+            return row;
+        }, selected);
     };
 }
 
@@ -165,9 +206,9 @@ TEST(BadgesOnSelectedRows, ReadAsWellAsOnAnUnselectedRow)
     const std::vector<std::pair<const char*, RowPicture>> rows{
         {"Partially Refunded", saleRow},
         {"Owes", customerRow},
-        {"Booked", badgeRow(QStringLiteral("Booked"), Palette::blue())},
-        {"Sent", badgeRow(QStringLiteral("Sent"), Palette::blue())},
-        {"Draft", badgeRow(QStringLiteral("Draft"), Palette::grey())},
+        {"Booked", appointmentRow},
+        {"Sent", orderRow(QStringLiteral("sent"))},
+        {"Draft", orderRow(QStringLiteral("draft"))},
     };
     for (const auto& [name, picture] : rows) {
         const Shot plain = picture(false);
