@@ -22,24 +22,36 @@ TEST(DesktopPlatformServices, AQuestionOffersItsOwnWayOut)
     };
     for (const Case& c : cases) {
         QStringList shown;
-        // Once the question is open: read its buttons and press the one asked for.
-        QTimer::singleShot(0, [&shown, &c] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* box = qobject_cast<QMessageBox*>(w);
-                if (!box || !box->isVisible())
-                    continue;
-                QAbstractButton* chosen = nullptr;
-                for (QAbstractButton* b : box->buttons()) {
-                    shown << b->text();
-                    if (b->text() == c.choose)
-                        chosen = b;
-                }
-                if (chosen)
-                    chosen->click();
-                else
-                    box->done(QMessageBox::Abort);
+        // Once the question is open: read its buttons and press the one asked for. It is looked
+        // for on every turn until it shows; a window that is not the question, or none after a
+        // good while, is closed so that the test fails instead of waiting for ever.
+        QTimer answer;
+        answer.setInterval(5);
+        int turns = 0;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* open = QApplication::activeModalWidget();
+            auto* box = qobject_cast<QMessageBox*>(open);
+            if (!box && !open && ++turns < 2000)
+                return;
+            answer.stop();
+            if (!box) {
+                ADD_FAILURE() << c.choose.toStdString() << ": no question opened";
+                if (open)
+                    open->close();
+                return;
             }
+            QAbstractButton* chosen = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                shown << b->text();
+                if (b->text() == c.choose)
+                    chosen = b;
+            }
+            if (chosen)
+                chosen->click();
+            else
+                box->done(QMessageBox::Abort);
         });
+        answer.start();
         const QString title = QStringLiteral("Cancel PO-0001?");
         const bool confirmed = c.cancelLabel.isEmpty()
             ? desktop.confirm(title, title, QStringLiteral("Cancel Order"), true)
