@@ -1,73 +1,30 @@
 // A sale rung up with the keyboard alone, through the application's own Sale menu shortcuts: two
 // barcodes typed as a scanner types them, Complete Sale, a split of cash and card chosen and
 // typed in the payment sheet, the receipt with the change due, and the next sale from the scan field.
-#include "App/AppCommands.h"
-#include "App/ShellHarness.h"
+#include "App/TillWindow.h"
 #include "Models/Sale.h"
-#include "Services/CheckoutTestStore.h"
-#include "Services/POSActionBus.h"
-#include "ViewModels/POSViewModel.h"
 #include "Views/POS/CartPanelView.h"
-#include "Views/POS/POSWorkspaceView.h"
 #include "Views/POS/PaymentSheetHost.h"
 #include "Views/POS/ReceiptView.h"
-#include "support/FakeOutsideEffects.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
-struct KeyboardTill : ::testing::Test {
-    CheckoutTestStore s;
-    FakeMessagePresenter presenter;
-    FakeCashDrawer drawer;
-    POSActionBus bus;
-    POSViewModel vm;
-    QMainWindow window;
-    std::unique_ptr<AppCommands> commands;
-    POSWorkspaceView* workspace = nullptr;
-
+struct KeyboardTill : TillWindow {
     void SetUp() override
     {
-        s.env.setMessagePresenter(&presenter);
-        s.env.setCashDrawer(&drawer);
-        s.env.setActionBus(&bus);
-        Product* rice = s.product(QStringLiteral("Rice"), 10);
-        rice->setBarcode(QStringLiteral("6001001"));
-        Product* oil = s.product(QStringLiteral("Oil"), 200);
-        oil->setBarcode(QStringLiteral("6001002"));
-        s.ctx.save();
-        commands = std::make_unique<AppCommands>(*window.menuBar(), s.env, s.session, bus);
-        workspace = new POSWorkspaceView(s.env, s.session, bus, vm);
-        window.setCentralWidget(workspace);
-        showActive(window);
-        window.resize(1280, 800);
-        settle();
-    }
-    void TearDown() override
-    {
-        window.setCentralWidget(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    void settle()
-    {
-        s.ctx.flushChangeNotifications();
-        QCoreApplication::processEvents();
+        s.product(QStringLiteral("Rice"), 10)->setBarcode(QStringLiteral("6001001"));
+        s.product(QStringLiteral("Oil"), 200)->setBarcode(QStringLiteral("6001002"));
+        open();
     }
     QString focusName() const { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("<none>"); }
     void type(const QString& text)
     {
         typeIntoFocus(text);
-        settle();
-    }
-    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        pressOnFocus(key, mods);
         settle();
     }
     QStringList receiptRows() const

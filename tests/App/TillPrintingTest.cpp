@@ -1,75 +1,26 @@
 // Printing at the till as the cashier meets it, with the application's own Sale menu: Ctrl+P on
 // the receipt screen prints from it, and a printer that does not answer holds neither the window
 // nor the next sale.
-#include "App/AppCommands.h"
-#include "App/ShellHarness.h"
+#include "App/TillWindow.h"
 #include "Models/Sale.h"
-#include "Services/CheckoutTestStore.h"
-#include "Services/POSActionBus.h"
-#include "ViewModels/POSViewModel.h"
-#include "Views/POS/POSWorkspaceView.h"
 #include "Views/POS/ReceiptView.h"
-#include "support/FakeOutsideEffects.h"
 #include "support/HeldTaskRunner.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
-struct PrintingTill : ::testing::Test {
-    CheckoutTestStore s;
-    FakeMessagePresenter presenter;
-    FakeCashDrawer drawer;
-    FakePrinterDirectory printers;
-    FakeReceiptPrinter receiptPrinter;
-    POSActionBus bus;
-    POSViewModel vm;
-    QMainWindow window;
-    std::unique_ptr<AppCommands> commands;
-    POSWorkspaceView* workspace = nullptr;
-
+struct PrintingTill : TillWindow {
     void SetUp() override
     {
-        s.env.setMessagePresenter(&presenter);
-        s.env.setCashDrawer(&drawer);
-        s.env.setPrinterDirectory(&printers);
-        s.env.setReceiptPrinter(&receiptPrinter);
-        s.env.setActionBus(&bus);
         printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Receipt Printer")}};
         s.settings->setReceiptPrinterQueue(QStringLiteral("Thermal"));
         s.settings->setPrintReceiptAutomatically(false);
         s.settings->setCashDrawerEnabled(true);
         s.product(QStringLiteral("Rice"), 10)->setBarcode(QStringLiteral("6001001"));
-        s.ctx.save();
-        commands = std::make_unique<AppCommands>(*window.menuBar(), s.env, s.session, bus);
-        workspace = new POSWorkspaceView(s.env, s.session, bus, vm);
-        window.setCentralWidget(workspace);
-        showActive(window);
-        window.resize(1280, 800);
-        settle();
-    }
-    void TearDown() override
-    {
-        window.setCentralWidget(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    void settle()
-    {
-        s.ctx.flushChangeNotifications();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-    // The keys go where the keyboard is, as a person's would.
-    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        ASSERT_NE(target, nullptr);
-        QTest::keyClick(target, key, mods);
-        settle();
+        open();
     }
     void scanRice()
     {

@@ -7,14 +7,6 @@
 
 namespace {
 
-void touchFile(const QString& path, const QByteArray& content = "x")
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
 QStringList housekeepingNames(const QStringList& paths)
 {
     QStringList names;
@@ -54,11 +46,11 @@ TEST(BackupFileNames, FreeNamesFillGapsAndDefaultFolderPrefersTheCurrentName)
     QTemporaryDir dir;
     const QString plain = dir.filePath(QStringLiteral("Shop 2026-03-05 0904.mvtbackup"));
     EXPECT_EQ(StoreBackupService::uniqueURL(plain), plain);
-    touchFile(plain);
-    touchFile(dir.filePath(QStringLiteral("Shop 2026-03-05 0904 (2).mvtbackup")));
+    BackupTestStore::writeFile(plain);
+    BackupTestStore::writeFile(dir.filePath(QStringLiteral("Shop 2026-03-05 0904 (2).mvtbackup")));
     EXPECT_EQ(QFileInfo(StoreBackupService::uniqueURL(plain)).fileName(), QStringLiteral("Shop 2026-03-05 0904 (3).mvtbackup"));
     QFile::remove(dir.filePath(QStringLiteral("Shop 2026-03-05 0904 (2).mvtbackup")));
-    touchFile(dir.filePath(QStringLiteral("Shop 2026-03-05 0904 (3).mvtbackup")));
+    BackupTestStore::writeFile(dir.filePath(QStringLiteral("Shop 2026-03-05 0904 (3).mvtbackup")));
     EXPECT_EQ(QFileInfo(StoreBackupService::uniqueURL(plain)).fileName(), QStringLiteral("Shop 2026-03-05 0904 (2).mvtbackup"));
 
     const QString base = dir.filePath(QStringLiteral("Documents"));
@@ -93,9 +85,9 @@ TEST(BackupHousekeepingList, OnlyThisStoresBackupsNewestFirstWhateverTheirNames)
     // Copy (1) written out sorts like no copy number; other files never count.
     const QString explicitOne = QDir(folder).filePath(QStringLiteral("Shop 2026-03-05 0800 (1).mvtbackup"));
     QFile::copy(renamed, explicitOne);
-    touchFile(QDir(folder).filePath(QStringLiteral("Shop 2026-03-05 1300.mvtbackup.partial")));
-    touchFile(QDir(folder).filePath(QStringLiteral("Shop 2026-03-05 1300.MVTBACKUP")));
-    touchFile(QDir(folder).filePath(QStringLiteral("Shop 2026-03-05 1400.mvtbackup")), "not a backup");
+    BackupTestStore::writeFile(QDir(folder).filePath(QStringLiteral("Shop 2026-03-05 1300.mvtbackup.partial")));
+    BackupTestStore::writeFile(QDir(folder).filePath(QStringLiteral("Shop 2026-03-05 1300.MVTBACKUP")));
+    BackupTestStore::writeFile(QDir(folder).filePath(QStringLiteral("Shop 2026-03-05 1400.mvtbackup")), "not a backup");
 
     EXPECT_EQ(housekeepingNames(BackupHousekeeping::backups(shop.market.id, folder)),
               housekeepingNames({later, a3, a2, a, explicitOne, renamed}));
@@ -111,12 +103,12 @@ TEST(BackupHousekeepingTrash, CountsWhatWasMovedAndReachabilityNeedsAWritableFol
     FaultyFileIO io;
     io.trashFolder = dir.filePath(QStringLiteral("Trash"));
     const QString a = dir.filePath(QStringLiteral("a.mvtbackup"));
-    touchFile(a);
+    BackupTestStore::writeFile(a);
     EXPECT_EQ(BackupHousekeeping::moveToTrash({a, dir.filePath(QStringLiteral("gone.mvtbackup"))}, io), 1);
     EXPECT_EQ(io.trashed, QStringList{QStringLiteral("a.mvtbackup")});
 
     const QString locked = dir.filePath(QStringLiteral("locked"));
-    touchFile(QDir(locked).filePath(QStringLiteral("b.mvtbackup")));
+    BackupTestStore::writeFile(QDir(locked).filePath(QStringLiteral("b.mvtbackup")));
     io.readOnlyFolders.insert(locked);
     EXPECT_EQ(BackupHousekeeping::moveToTrash({QDir(locked).filePath(QStringLiteral("b.mvtbackup"))}, io), 0);
 
@@ -124,7 +116,7 @@ TEST(BackupHousekeepingTrash, CountsWhatWasMovedAndReachabilityNeedsAWritableFol
     EXPECT_FALSE(BackupHousekeeping::isReachable(locked, io));
     EXPECT_FALSE(BackupHousekeeping::isReachable(dir.filePath(QStringLiteral("missing")), io));
     EXPECT_FALSE(BackupHousekeeping::isReachable(a + QStringLiteral("x"), io));
-    touchFile(dir.filePath(QStringLiteral("file")));
+    BackupTestStore::writeFile(dir.filePath(QStringLiteral("file")));
     EXPECT_FALSE(BackupHousekeeping::isReachable(dir.filePath(QStringLiteral("file")), io));
     ASSERT_TRUE(QFile::link(dir.path(), dir.filePath(QStringLiteral("link"))));
     EXPECT_TRUE(BackupHousekeeping::isReachable(dir.filePath(QStringLiteral("link")), io));

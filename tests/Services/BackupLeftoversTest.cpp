@@ -9,14 +9,6 @@
 
 namespace {
 
-void makeLeftoverFile(const QString& path, const QByteArray& bytes = QByteArray("leftover"))
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
-}
-
 // Last touched an hour ago.
 void makeOld(const QString& path)
 {
@@ -27,11 +19,6 @@ void makeOld(const QString& path)
     ASSERT_EQ(utimes(QFile::encodeName(path).constData(), times), 0) << path.toStdString();
 }
 
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 } // namespace
 
 TEST(BackupLeftovers, SnapshotsNoRunningCopyHoldsAreRemovedAndNothingElse)
@@ -39,28 +26,28 @@ TEST(BackupLeftovers, SnapshotsNoRunningCopyHoldsAreRemovedAndNothingElse)
     QTemporaryDir temp;
     const QDir t(temp.path());
     // Killed while copying: its lock names a process that is gone.
-    makeLeftoverFile(t.filePath(QStringLiteral("dravik-backup-Killed/dravik-backup-1.sqlite")));
+    BackupTestStore::writeFile(t.filePath(QStringLiteral("dravik-backup-Killed/dravik-backup-1.sqlite")));
     leaveLockOfKilledProcess(t.filePath(QStringLiteral("dravik-backup-Killed/work.lock")));
     // Left by an older version, which took no lock, long ago.
-    makeLeftoverFile(t.filePath(QStringLiteral("dravik-backup-Older1/dravik-backup-2.sqlite")));
-    makeLeftoverFile(t.filePath(QStringLiteral("dravik-backup-Older1/dravik-backup-2.sqlite-journal")));
+    BackupTestStore::writeFile(t.filePath(QStringLiteral("dravik-backup-Older1/dravik-backup-2.sqlite")));
+    BackupTestStore::writeFile(t.filePath(QStringLiteral("dravik-backup-Older1/dravik-backup-2.sqlite-journal")));
     makeOld(t.filePath(QStringLiteral("dravik-backup-Older1")));
     // A backup under way in a running copy (this one).
-    makeLeftoverFile(t.filePath(QStringLiteral("dravik-backup-Runnin/dravik-backup-3.sqlite")));
+    BackupTestStore::writeFile(t.filePath(QStringLiteral("dravik-backup-Runnin/dravik-backup-3.sqlite")));
     FileLock running(t.filePath(QStringLiteral("dravik-backup-Runnin/work.lock")));
     ASSERT_TRUE(running.tryLock());
     // Just made, its lock not taken yet.
-    makeLeftoverFile(t.filePath(QStringLiteral("dravik-backup-JustMd/dravik-backup-4.sqlite")));
+    BackupTestStore::writeFile(t.filePath(QStringLiteral("dravik-backup-JustMd/dravik-backup-4.sqlite")));
     // Not ours.
-    makeLeftoverFile(t.filePath(QStringLiteral("other-app-XXXX/data.sqlite")));
+    BackupTestStore::writeFile(t.filePath(QStringLiteral("other-app-XXXX/data.sqlite")));
     makeOld(t.filePath(QStringLiteral("other-app-XXXX")));
-    makeLeftoverFile(t.filePath(QStringLiteral("dravik-backup-note.txt")));
+    BackupTestStore::writeFile(t.filePath(QStringLiteral("dravik-backup-note.txt")));
     makeOld(t.filePath(QStringLiteral("dravik-backup-note.txt")));
 
     EXPECT_EQ(BackupLeftovers::removeSnapshots(temp.path()), 2);
-    EXPECT_EQ(entriesOf(temp.path()), (QStringList{QStringLiteral("dravik-backup-JustMd"), QStringLiteral("dravik-backup-Runnin"),
+    EXPECT_EQ(BackupTestStore::folderEntries(temp.path()), (QStringList{QStringLiteral("dravik-backup-JustMd"), QStringLiteral("dravik-backup-Runnin"),
                                                    QStringLiteral("dravik-backup-note.txt"), QStringLiteral("other-app-XXXX")}));
-    EXPECT_EQ(entriesOf(t.filePath(QStringLiteral("dravik-backup-Runnin"))),
+    EXPECT_EQ(BackupTestStore::folderEntries(t.filePath(QStringLiteral("dravik-backup-Runnin"))),
               (QStringList{QStringLiteral("dravik-backup-3.sqlite"), QStringLiteral("work.lock")}));
 
     // Once the copy that ran it is killed, it is a leftover like any other.
@@ -75,29 +62,29 @@ TEST(BackupLeftovers, UnfinishedBackupFilesAreRemovedButNeverAFinishedBackup)
     QTemporaryDir folder;
     const QDir f(folder.path());
     const QString finished = f.filePath(QStringLiteral("Shop 2026-03-05 1400.mvtbackup"));
-    makeLeftoverFile(finished);
+    BackupTestStore::writeFile(finished);
     makeOld(finished);
-    makeLeftoverFile(f.filePath(QStringLiteral("Shop 2026-03-05 1400 (2).mvtbackup")));
+    BackupTestStore::writeFile(f.filePath(QStringLiteral("Shop 2026-03-05 1400 (2).mvtbackup")));
     // Killed while writing: the backup file and its lock.
-    makeLeftoverFile(f.filePath(QStringLiteral("Shop 2026-03-05 1401.mvtbackup.partial")));
+    BackupTestStore::writeFile(f.filePath(QStringLiteral("Shop 2026-03-05 1401.mvtbackup.partial")));
     leaveLockOfKilledProcess(f.filePath(QStringLiteral("Shop 2026-03-05 1401.mvtbackup.partial.lock")));
     // An older version's, long ago, without a lock.
-    makeLeftoverFile(f.filePath(QStringLiteral("Shop 2026-03-04 1900.mvtbackup.partial")));
+    BackupTestStore::writeFile(f.filePath(QStringLiteral("Shop 2026-03-04 1900.mvtbackup.partial")));
     makeOld(f.filePath(QStringLiteral("Shop 2026-03-04 1900.mvtbackup.partial")));
     // Killed between moving the file to its name and letting the lock go.
     leaveLockOfKilledProcess(f.filePath(QStringLiteral("Shop 2026-03-05 1402.mvtbackup.partial.lock")));
     // Being written by a running copy.
-    makeLeftoverFile(f.filePath(QStringLiteral("Shop 2026-03-05 1403.mvtbackup.partial")));
+    BackupTestStore::writeFile(f.filePath(QStringLiteral("Shop 2026-03-05 1403.mvtbackup.partial")));
     FileLock running(f.filePath(QStringLiteral("Shop 2026-03-05 1403.mvtbackup.partial.lock")));
     ASSERT_TRUE(running.tryLock());
     // Other people's files.
-    makeLeftoverFile(f.filePath(QStringLiteral("report.partial")));
+    BackupTestStore::writeFile(f.filePath(QStringLiteral("report.partial")));
     makeOld(f.filePath(QStringLiteral("report.partial")));
-    makeLeftoverFile(f.filePath(QStringLiteral("Shop.MVTBACKUP.partial")));
+    BackupTestStore::writeFile(f.filePath(QStringLiteral("Shop.MVTBACKUP.partial")));
     makeOld(f.filePath(QStringLiteral("Shop.MVTBACKUP.partial")));
 
     EXPECT_EQ(BackupLeftovers::removePartialBackups(folder.path(), FileIO::system()), 2);
-    EXPECT_EQ(entriesOf(folder.path()),
+    EXPECT_EQ(BackupTestStore::folderEntries(folder.path()),
               (QStringList{QStringLiteral("Shop 2026-03-05 1400 (2).mvtbackup"), QStringLiteral("Shop 2026-03-05 1400.mvtbackup"),
                            QStringLiteral("Shop 2026-03-05 1403.mvtbackup.partial"), QStringLiteral("Shop 2026-03-05 1403.mvtbackup.partial.lock"),
                            QStringLiteral("Shop.MVTBACKUP.partial"), QStringLiteral("report.partial")}));
@@ -114,33 +101,33 @@ TEST(BackupLeftovers, AStoreOfAnInterruptedRestoreIsRemovedButNeverARegisteredOn
     const MarketInfo registered = store.registry->createMarket(QStringLiteral("Kumasi"));
     const QString registeredFile = store.registry->storeFilePath(registered);
     auto open = ModelContainer::open(registeredFile, POSSchema::all());
-    makeLeftoverFile(BackupLeftovers::restoringMark(registeredFile), {});
+    BackupTestStore::writeFile(BackupLeftovers::restoringMark(registeredFile), {});
     // Killed while restoring: the store, its journal, its support folder, its lock and its mark.
     const QString killed = storeFileOf("11111111-1111-4111-8111-111111111111");
-    makeLeftoverFile(killed, QByteArray(4096, 'x'));
-    makeLeftoverFile(killed + QStringLiteral("-journal"));
-    makeLeftoverFile(markets.filePath(QStringLiteral(".11111111-1111-4111-8111-111111111111_SUPPORT/logo.png")));
+    BackupTestStore::writeFile(killed, QByteArray(4096, 'x'));
+    BackupTestStore::writeFile(killed + QStringLiteral("-journal"));
+    BackupTestStore::writeFile(markets.filePath(QStringLiteral(".11111111-1111-4111-8111-111111111111_SUPPORT/logo.png")));
     leaveLockOfKilledProcess(ModelContainer::lockFilePath(killed));
-    makeLeftoverFile(BackupLeftovers::restoringMark(killed), {});
+    BackupTestStore::writeFile(BackupLeftovers::restoringMark(killed), {});
     // Killed right after it took its lock, before anything was written.
     leaveLockOfKilledProcess(ModelContainer::lockFilePath(storeFileOf("44444444-4444-4444-8444-444444444444")));
     // Being restored by a running copy.
     const QString running = storeFileOf("22222222-2222-4222-8222-222222222222");
-    makeLeftoverFile(running);
+    BackupTestStore::writeFile(running);
     FileLock restoring(ModelContainer::lockFilePath(running));
     ASSERT_TRUE(restoring.tryLock());
-    makeLeftoverFile(BackupLeftovers::restoringMark(running), {});
+    BackupTestStore::writeFile(BackupLeftovers::restoringMark(running), {});
     // A store whose registry entry is gone, and one left by a crash while it was open: not ours
     // to judge, they stay.
     const QString unregistered = storeFileOf("33333333-3333-4333-8333-333333333333");
-    makeLeftoverFile(unregistered);
+    BackupTestStore::writeFile(unregistered);
     makeOld(unregistered);
     leaveLockOfKilledProcess(ModelContainer::lockFilePath(unregistered));
     // A mark that names no store file the registry could hold.
-    makeLeftoverFile(markets.filePath(QStringLiteral("notes.txt.restoring")), {});
+    BackupTestStore::writeFile(markets.filePath(QStringLiteral("notes.txt.restoring")), {});
     makeOld(markets.filePath(QStringLiteral("notes.txt.restoring")));
 
-    const QStringList before = entriesOf(markets.path());
+    const QStringList before = BackupTestStore::folderEntries(markets.path());
     EXPECT_EQ(BackupLeftovers::removeUnfinishedRestores(*store.registry, FileIO::system()), 1);
     QStringList expected = before;
     for (const QString& gone : {QStringLiteral("11111111-1111-4111-8111-111111111111.store"),
@@ -151,7 +138,7 @@ TEST(BackupLeftovers, AStoreOfAnInterruptedRestoreIsRemovedButNeverARegisteredOn
                                 QStringLiteral("44444444-4444-4444-8444-444444444444.store.lock"),
                                 QFileInfo(BackupLeftovers::restoringMark(registeredFile)).fileName()})
         EXPECT_TRUE(expected.removeOne(gone)) << gone.toStdString();
-    EXPECT_EQ(entriesOf(markets.path()), expected);
+    EXPECT_EQ(BackupTestStore::folderEntries(markets.path()), expected);
     EXPECT_TRUE(QFileInfo::exists(registeredFile));
     EXPECT_EQ(store.registry->allMarkets().size(), 2u);
     // The registered store is still open and still works.

@@ -33,11 +33,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 inline const QDateTime kBackupNow(QDate(2026, 3, 5), QTime(14, 7, 30), Qt::UTC);
@@ -203,9 +205,18 @@ struct BackupTestStore {
     {
         return QDir(backupFolder()).entryList({QStringLiteral("*.mvtbackup")}, QDir::Files, QDir::Name);
     }
-    QStringList folderEntries(const QString& folder) const
+    // Every entry of a folder by name, hidden and special files too.
+    static QStringList folderEntries(const QString& folder)
     {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    }
+    // A file with these bytes, its folders made as needed.
+    static void writeFile(const QString& path, const QByteArray& bytes = QByteArray("x"))
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(bytes);
     }
 
     StoreBackupService::Source source(const QString& name = QStringLiteral("Ama's Café"))

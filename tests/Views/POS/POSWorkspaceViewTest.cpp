@@ -22,7 +22,7 @@
 #include "Views/POS/PaymentSheetHost.h"
 #include "Views/POS/QuantityEntrySheet.h"
 #include "Views/POS/ReceiptView.h"
-#include "support/FakeOutsideEffects.h"
+#include "support/TillFakes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,24 +41,13 @@
 
 // The cashier at an open till with Rice (barcode 111, ₵10) and Oil (barcode 222, ₵200); the
 // administrator's PIN is 1234. The workspace is on show at 1280×800.
-struct WorkspaceScreen : ::testing::Test {
-    CheckoutTestStore s;
-    FakeMessagePresenter presenter;
-    FakeCashDrawer drawer;
-    FakePrinterDirectory printers;
-    FakeReceiptPrinter receiptPrinter;
-    POSActionBus bus;
-    POSViewModel vm;
+struct WorkspaceScreen : ::testing::Test, TillFakes {
     Product* rice = nullptr;
     Product* oil = nullptr;
     std::unique_ptr<POSWorkspaceView> view;
 
     void SetUp() override
     {
-        s.env.setMessagePresenter(&presenter);
-        s.env.setCashDrawer(&drawer);
-        s.env.setPrinterDirectory(&printers);
-        s.env.setReceiptPrinter(&receiptPrinter);
         s.env.authService().setPin(QStringLiteral("1234"), *s.admin);
         rice = s.product("Rice", 10);
         rice->setBarcode(QStringLiteral("111"));
@@ -77,17 +66,24 @@ struct WorkspaceScreen : ::testing::Test {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     template <class T> T* find(const char* name) const { return view->findChild<T*>(QString::fromLatin1(name)); }
-    void settle()
-    {
-        s.ctx.flushChangeNotifications();
-        QCoreApplication::processEvents();
-    }
     void scan(const QString& code)
     {
         auto* field = find<QLineEdit>("posSearchField");
         QTest::keyClicks(field, code);
         QTest::keyClick(field, Qt::Key_Return);
         settle();
+    }
+    // Bank Road Stores (120 points), Kofi and Urban Cafe on file and the customer picker open;
+    // none when it does not show.
+    QFrame* openCustomerPicker()
+    {
+        s.customer(QStringLiteral("Bank Road Stores"), 120);
+        s.customer(QStringLiteral("Kofi"));
+        s.customer(QStringLiteral("Urban Cafe"));
+        settle();
+        click(view.get(), "customerButton");
+        auto* picker = view->findChild<QFrame*>(QStringLiteral("customerPicker"));
+        return picker && picker->isVisible() ? picker : nullptr;
     }
     std::vector<CartLineRow*> rows() const { return view->cartPanel()->rows(); }
     static QString text(QWidget* root, const char* name)
@@ -385,15 +381,10 @@ TEST_F(WorkspaceScreen, HeldSalesCanBeCancelledWhileTheSheetStaysOpen)
 
 TEST_F(WorkspaceScreen, CustomersAreFoundByNameAndTheSaleDiscountIsTyped)
 {
-    s.customer(QStringLiteral("Bank Road Stores"), 120);
-    s.customer(QStringLiteral("Kofi"));
-    s.customer(QStringLiteral("Urban Cafe"));
-    settle();
     scan(QStringLiteral("222"));
     EXPECT_EQ(text(view.get(), "customerButton"), QStringLiteral("Add Customer"));
-    click(view.get(), "customerButton");
-    auto* picker = view->findChild<QFrame*>(QStringLiteral("customerPicker"));
-    ASSERT_TRUE(picker->isVisible());
+    QFrame* picker = openCustomerPicker();
+    ASSERT_NE(picker, nullptr) << "the customer picker is on show";
     auto* list = picker->findChild<QListView*>(QStringLiteral("customerList"));
     EXPECT_EQ(list->model()->rowCount(), 3);
     EXPECT_FALSE(picker->findChild<QPushButton*>(QStringLiteral("clearCustomerButton"))->isVisible());
@@ -419,13 +410,8 @@ TEST_F(WorkspaceScreen, CustomersAreFoundByNameAndTheSaleDiscountIsTyped)
 
 TEST_F(WorkspaceScreen, ReturnInTheCustomerSearchChoosesTheOnlyCustomerFound)
 {
-    s.customer(QStringLiteral("Bank Road Stores"), 120);
-    s.customer(QStringLiteral("Kofi"));
-    s.customer(QStringLiteral("Urban Cafe"));
-    settle();
-    click(view.get(), "customerButton");
-    auto* picker = view->findChild<QFrame*>(QStringLiteral("customerPicker"));
-    ASSERT_TRUE(picker->isVisible());
+    QFrame* picker = openCustomerPicker();
+    ASSERT_NE(picker, nullptr) << "the customer picker is on show";
     auto* query = picker->findChild<QLineEdit*>(QStringLiteral("customerSearchField"));
     struct Case {
         const char* query;
@@ -447,13 +433,8 @@ TEST_F(WorkspaceScreen, ReturnInTheCustomerSearchChoosesTheOnlyCustomerFound)
 // highlighted customer stays highlighted.
 TEST_F(WorkspaceScreen, TheCustomerPickerKeepsItsHighlightWhileACustomerIsSavedElsewhere)
 {
-    s.customer(QStringLiteral("Bank Road Stores"), 120);
-    s.customer(QStringLiteral("Kofi"));
-    s.customer(QStringLiteral("Urban Cafe"));
-    settle();
-    click(view.get(), "customerButton");
-    auto* picker = view->findChild<QFrame*>(QStringLiteral("customerPicker"));
-    ASSERT_TRUE(picker->isVisible());
+    QFrame* picker = openCustomerPicker();
+    ASSERT_NE(picker, nullptr) << "the customer picker is on show";
     auto* list = picker->findChild<QListView*>(QStringLiteral("customerList"));
     list->setCurrentIndex(list->model()->index(1, 0));
     ASSERT_EQ(list->currentIndex().data().toString(), QStringLiteral("Kofi"));

@@ -28,6 +28,21 @@ namespace {
 
 using SettingsSF = SettingsScreenFixture;
 
+// The screen over fake printers: document and raw jobs are kept, one receipt printer is listed,
+// and the drawer is the till's own, over the settings and the raw transport.
+struct SettingsPrintingFixture : SettingsScreenFixture {
+    FakeDocumentPrinter documents;
+    FakeRawPrintTransport raw;
+
+    SettingsPrintingFixture()
+    {
+        env.setDocumentPrinter(&documents);
+        env.setRawPrintTransport(&raw);
+        env.setCashDrawer(nullptr);
+        printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Epson TM-T20")}};
+    }
+};
+
 // The titles of the screen's sections, top to bottom.
 QStringList settingsSectionTitles(const SettingsView& view)
 {
@@ -306,14 +321,9 @@ TEST(SettingsView, TestDrawerOpensTheEnvironmentsDrawer)
 
 TEST(SettingsView, TestPrintGoesThroughTheReceiptServiceAndTestDrawerThroughTheRawTransport)
 {
-    SettingsScreenFixture f;
-    FakeDocumentPrinter documents;
-    FakeRawPrintTransport raw;
-    f.env.setDocumentPrinter(&documents);
-    f.env.setRawPrintTransport(&raw);
-    // The drawer the till uses: the one over the settings and the raw transport.
-    f.env.setCashDrawer(nullptr);
-    f.printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Epson TM-T20")}};
+    SettingsPrintingFixture f;
+    FakeDocumentPrinter& documents = f.documents;
+    FakeRawPrintTransport& raw = f.raw;
     SettingsView view(f.env, f.session, &f.bus);
     settingsShow(view);
 
@@ -349,16 +359,12 @@ TEST(SettingsView, TestPrintGoesThroughTheReceiptServiceAndTestDrawerThroughTheR
 
 TEST(SettingsView, TestPrintAndTestDrawerWaitForThePrinterWithoutHoldingTheScreen)
 {
-    SettingsScreenFixture f;
+    SettingsPrintingFixture f;
     // A printer that does not answer: the runner holds its jobs until the test lets them end.
     HeldTaskRunner runner;
     f.env.setTaskRunner(&runner);
-    FakeDocumentPrinter documents;
-    FakeRawPrintTransport raw;
-    f.env.setDocumentPrinter(&documents);
-    f.env.setRawPrintTransport(&raw);
-    f.env.setCashDrawer(nullptr);
-    f.printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Epson TM-T20")}};
+    FakeDocumentPrinter& documents = f.documents;
+    FakeRawPrintTransport& raw = f.raw;
     SettingsView view(f.env, f.session, &f.bus);
     settingsShow(view);
 

@@ -1,0 +1,42 @@
+#pragma once
+
+// The cashier's workspace in a window with the application's own menus, over a till whose
+// outside effects are fakes: the base of the tests that drive the till as a cashier does.
+
+#include "App/AppCommands.h"
+#include "App/ShellHarness.h"
+#include "Views/POS/POSWorkspaceView.h"
+#include "support/TillFakes.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+#include <memory>
+
+struct TillWindow : ::testing::Test, TillFakes {
+    QMainWindow window;
+    std::unique_ptr<AppCommands> commands;
+    POSWorkspaceView* workspace = nullptr;
+
+    // Shows the workspace once the test's store is filled.
+    void open()
+    {
+        s.ctx.save();
+        commands = std::make_unique<AppCommands>(*window.menuBar(), s.env, s.session, bus);
+        workspace = new POSWorkspaceView(s.env, s.session, bus, vm);
+        window.setCentralWidget(workspace);
+        showActive(window);
+        window.resize(1280, 800);
+        settle();
+    }
+    void TearDown() override
+    {
+        window.setCentralWidget(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The keys go where the keyboard is, as a person's would.
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        pressOnFocus(key, mods);
+        settle();
+    }
+};

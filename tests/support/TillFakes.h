@@ -1,0 +1,32 @@
+#pragma once
+
+// The till's screen tests start from here: a checkout store with an open till whose outside
+// effects (messages, cash drawer, printers, receipt printer) are fakes, the action bus and the
+// till's view model, all wired into the store's environment.
+
+#include "Services/CheckoutTestStore.h"
+#include "Services/POSActionBus.h"
+#include "ViewModels/POSViewModel.h"
+#include "support/FakeOutsideEffects.h"
+#include "support/ScreenTestSupport.h"
+
+struct TillFakes {
+    CheckoutTestStore s;
+    FakeMessagePresenter presenter;
+    FakeCashDrawer drawer;
+    FakePrinterDirectory printers;
+    FakeReceiptPrinter receiptPrinter;
+    POSActionBus bus;
+    POSViewModel vm;
+
+    TillFakes()
+    {
+        s.env.setMessagePresenter(&presenter);
+        s.env.setCashDrawer(&drawer);
+        s.env.setPrinterDirectory(&printers);
+        s.env.setReceiptPrinter(&receiptPrinter);
+        s.env.setActionBus(&bus);
+    }
+
+    void settle() { ScreenTest::settle(s.ctx); }
+};
