@@ -22,7 +22,7 @@ struct CustomerPickerFixture : ::testing::Test {
     void settle()
     {
         s.ctx.flushChangeNotifications();
-        QCoreApplication::processEvents();
+        nextTurns();
     }
     QStringList shown() const
     {

@@ -21,11 +21,6 @@ struct StoreWatchFixture {
     {
         return store.ctx.create<Supplier>(QString::fromLatin1(name), QString(), QString(), QString(), QString(), true);
     }
-    static void nextTurns()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
 };
 
 } // namespace
@@ -42,14 +37,14 @@ TEST(StoreWatch, ChangesOfOneTurnMakeOneRefreshNamingTheWatchedTypesThatChanged)
     f.store.ctx.flushChangeNotifications();
     EXPECT_TRUE(f.watch->isPending());
     EXPECT_TRUE(f.refreshes.isEmpty());  // not in the middle of the turn that changed it
-    f.nextTurns();
+    nextTurns();
     ASSERT_EQ(f.refreshes.size(), 1);
     EXPECT_EQ(f.refreshes[0], QStringList{QStringLiteral("Supplier")});
     EXPECT_FALSE(f.watch->isPending());
 
     f.store.ctx.create<StaffMember>(QStringLiteral("Esi"), QString(), 0.1, true);
     f.supplier("Beta");
-    f.nextTurns();
+    nextTurns();
     ASSERT_EQ(f.refreshes.size(), 2);
     EXPECT_EQ(f.refreshes[1], (QStringList{StaffMember::entityDescriptor().name, QStringLiteral("Supplier")}));
 }
@@ -59,7 +54,7 @@ TEST(StoreWatch, TypesItDoesNotNameMakeNoRefresh)
     StoreWatchFixture f;
     f.store.ctx.create<Customer>(QStringLiteral("Kofi"), QString(), QString(), QString(), qint64(0));
     f.store.ctx.save();
-    f.nextTurns();
+    nextTurns();
     EXPECT_TRUE(f.refreshes.isEmpty());
     EXPECT_FALSE(f.watch->isPending());
     EXPECT_EQ(f.watch->typeNames(), (QStringList{QStringLiteral("Supplier"), StaffMember::entityDescriptor().name}));
@@ -76,7 +71,7 @@ TEST(StoreWatch, GoesWithItsViewModelAndOutlivesTheStore)
     f.viewModel.reset();
     EXPECT_TRUE(watch.isNull());
     f.supplier("Beta");
-    f.nextTurns();
+    nextTurns();
     EXPECT_TRUE(f.refreshes.isEmpty());
 
     // A store closed under a living watch only stops the announcements.
@@ -84,7 +79,7 @@ TEST(StoreWatch, GoesWithItsViewModelAndOutlivesTheStore)
     int calls = 0;
     auto* survivor = new StoreWatch(&f.store.ctx, {Supplier::entityDescriptor().name}, [&](const QStringList&) { ++calls; }, &owner);
     f.store.container.reset();
-    f.nextTurns();
+    nextTurns();
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(survivor->isPending());
 

@@ -5,11 +5,18 @@
 
 #include "Utilities/Clock.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 TempStoreDir::TempStoreDir() = default;
 
 QString TempStoreDir::path(const QString& fileName) const { return m_dir.filePath(fileName); }
+
+void nextTurns()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
 
 QByteArray fileBytes(const QString& path)
 {

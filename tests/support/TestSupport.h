@@ -17,6 +17,10 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Lets the event loop take a few turns, as it would between a person's actions: queued calls and
+// zero-time timers run.
+void nextTurns();
+
 // Every byte of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString& path);
 // A file kept with the tests in tests/fixtures.
