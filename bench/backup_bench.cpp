@@ -11,6 +11,7 @@
 #include "Services/BackupActions.h"
 #include "Services/BackupError.h"
 #include "Services/MarketRegistry.h"
+#include "Services/PlatformServices.h"
 #include "Services/StoreBackupService.h"
 #include "Services/TaskRunner.h"
 #include "Utilities/FileIO.h"
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -34,6 +36,16 @@ namespace {
     std::fprintf(stderr, "backup_bench: %s\n", qPrintable(message));
     std::exit(1);
 }
+
+// A failed backup shows its alert and nothing else: the bench prints it, so that a failure says why.
+class AlertsToStderr : public AlertPresenter {
+public:
+    int showAlert(const Alert& alert) override
+    {
+        std::fprintf(stderr, "backup_bench: %s: %s\n", qPrintable(alert.title), qPrintable(alert.text));
+        return -1;
+    }
+};
 
 struct TimedBackup {
     QString file;
@@ -107,6 +119,8 @@ int main(int argc, char** argv)
         ThreadPoolTaskRunner runner;
         AppEnvironment environment(container->mainContext());
         environment.setTaskRunner(&runner);
+        AlertsToStderr alerts;
+        environment.setAlertPresenter(&alerts);
         environment.setMarketRegistry(registry);
         environment.setDocumentsFolder(work.filePath(QStringLiteral("Documents")));
         environment.setOpenStore(std::nullopt, store);

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -73,6 +74,23 @@ void report(const QString& name, double ms, double target)
 {
     g_figures.push_back({name, ms, target});
     std::printf("  %-52s %9.1f ms%s\n", qPrintable(name), ms, ms > target ? "   (over target)" : "");
+    std::fflush(stdout);
+}
+
+// The closing line, in figures a script can read: how many are over their target, the slowest
+// interaction and the slowest opening, and the peak memory.
+void printFigures()
+{
+    int over = 0;
+    double worstInteraction = 0;
+    double worstOpen = 0;
+    for (const Figure& f : g_figures) {
+        over += f.ms > f.target ? 1 : 0;
+        double& worst = f.target == kOpenTargetMs ? worstOpen : worstInteraction;
+        worst = std::max(worst, f.ms);
+    }
+    std::printf("screens-bench over=%d worst-interaction-ms=%.1f worst-open-ms=%.1f peak-rss-mib=%.0f\n", over, worstInteraction, worstOpen,
+                Bench::peakMemoryMiB());
     std::fflush(stdout);
 }
 
@@ -337,8 +355,10 @@ int main(int argc, char** argv)
         });
         std::printf("  every product by name, localized: %.1f ms\n", sortMs);
     }
-    if (historyOnly)
+    if (historyOnly) {
+        printFigures();
         return 0;
+    }
 
     // Each screen in a store just opened, as after signing in: nothing read that it did not ask for.
     auto signedIn = [&](const std::function<void(AppEnvironment&, SessionStore&)>& screen) {
@@ -368,5 +388,6 @@ int main(int argc, char** argv)
         over += f.ms > f.target ? 1 : 0;
     std::printf("\n%d of %zu figures over target (interaction %.0f ms, opening %.0f ms); peak memory %.0f MiB\n", over,
                 g_figures.size(), kInteractionTargetMs, kOpenTargetMs, Bench::peakMemoryMiB());
+    printFigures();
     return 0;
 }
