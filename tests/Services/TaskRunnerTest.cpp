@@ -81,4 +81,29 @@ TEST(DeviceJobs, TheEndTellsTheProblemOnTheReceiversThreadAndOnlyWhileItIsThere)
     runner.finish();
     EXPECT_TRUE(ranLate);
     EXPECT_EQ(told.size(), 3u);
+
+    // Through the pool: the job runs away from the receiver's thread, its problem is told on it.
+    ThreadPoolTaskRunner pool;
+    QObject here;
+    std::atomic<QThread*> jobThread = nullptr;
+    QThread* toldThread = nullptr;
+    std::optional<QString> problem;
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit); // a guard, not a wait: the loop ends when told
+    DeviceJobs::run(
+        pool, &here,
+        [&jobThread] {
+            jobThread = QThread::currentThread();
+            throw DravikError(QStringLiteral("The printer didn't accept the command: jam"));
+        },
+        [&](const std::optional<QString>& p) {
+            toldThread = QThread::currentThread();
+            problem = p;
+            loop.quit();
+        });
+    loop.exec();
+    EXPECT_NE(jobThread.load(), nullptr);
+    EXPECT_NE(jobThread.load(), QCoreApplication::instance()->thread());
+    EXPECT_EQ(toldThread, QCoreApplication::instance()->thread());
+    EXPECT_EQ(problem, QStringLiteral("The printer didn't accept the command: jam"));
 }
