@@ -86,7 +86,8 @@ void printFigures()
     double worstOpen = 0;
     for (const Figure& f : g_figures) {
         over += f.ms > f.target ? 1 : 0;
-        double& worst = f.target == kOpenTargetMs ? worstOpen : worstInteraction;
+        // Anything with more time than an interaction is an opening or a longer task.
+        double& worst = f.target > kInteractionTargetMs ? worstOpen : worstInteraction;
         worst = std::max(worst, f.ms);
     }
     std::printf("screens-bench over=%d worst-interaction-ms=%.1f worst-open-ms=%.1f peak-rss-mib=%.0f\n", over, worstInteraction, worstOpen,
