@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -24,8 +25,14 @@ ListDetailView::ListDetailView(ListDetailViewModel* viewModel, const ListDetailT
     m_base->setParent(this);
     setObjectName(texts.screenName);
     setWindowTitle(texts.title);
-    auto* outer = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // Above the split, so a failure is seen also while no record is selected (a failed New).
+    m_error = new MessageLabel(this);
+    m_error->setObjectName(texts.errorName);
+    m_error->setContentsMargins(12, 8, 12, 8);
+    outer->addWidget(m_error);
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
     outer->addWidget(split);
@@ -59,8 +66,6 @@ ListDetailView::ListDetailView(ListDetailViewModel* viewModel, const ListDetailT
     m_column = new QVBoxLayout(m_detail);
     m_column->setContentsMargins(20, 16, 20, 16);
     m_column->setSpacing(14);
-    m_error = new MessageLabel(m_detail);
-    m_error->setObjectName(texts.errorName);
     m_detailStack->addWidget(scroll);
 
     split->addWidget(m_listPane);
@@ -75,11 +80,9 @@ ListDetailView::ListDetailView(ListDetailViewModel* viewModel, const ListDetailT
         m_listPane->select(m_base->selectedID());
         refreshDetail();
     });
-    connect(vm, &ListDetailViewModel::errorChanged, this, [this] {
-        m_error->setMessage(m_base->errorMessage());
-        // A failed save put the record back: show what it holds again.
-        refreshDetail();
-    });
+    // Only the label: a failed save or delete refreshes, which redraws the detail, and the
+    // detail's own reads may report a failure while it is drawn.
+    connect(vm, &ListDetailViewModel::errorChanged, this, [this] { m_error->setMessage(m_base->errorMessage()); });
 }
 
 QPushButton* ListDetailView::saveButton(const QString& objectName)
@@ -98,6 +101,7 @@ void ListDetailView::saveOnReturn(std::initializer_list<QLineEdit*> fields)
 
 void ListDetailView::start()
 {
+    m_error->setMessage(m_base->errorMessage());
     m_listPane->select(m_base->selectedID());
     refreshDetail();
 }
@@ -108,10 +112,10 @@ void ListDetailView::refreshDetail()
         m_detailStack->setCurrentWidget(m_noSelection);
         return;
     }
-    m_showing = true;
-    showDetail();
-    m_error->setMessage(m_base->errorMessage());
-    m_showing = false;
+    {
+        const QScopedValueRollback showing(m_showing, true);
+        showDetail();
+    }
     m_detailStack->setCurrentIndex(1);
 }
 

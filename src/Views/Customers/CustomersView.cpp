@@ -1,7 +1,6 @@
 #include "Views/Customers/CustomersView.h"
 
 #include "Components/CaptionLabel.h"
-#include "Components/MessageLabel.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Customer.h"
 #include "Models/LoyaltyEntry.h"
@@ -202,7 +201,6 @@ CustomersView::CustomersView(AppEnvironment* environment, SessionStore* session,
     m_accountRows = new QVBoxLayout(m_accountHistory);
     column->addWidget(m_accountHistory);
 
-    column->addWidget(errorLabel());
     column->addWidget(saveButton(QStringLiteral("saveCustomerButton")));
 
     m_pointsHistory = new QGroupBox(QStringLiteral("Points History"), detail);

@@ -1,7 +1,6 @@
 #include "Views/Staff/StaffView.h"
 
 #include "Components/CaptionLabel.h"
-#include "Components/MessageLabel.h"
 #include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Quantity.h"
@@ -117,7 +116,6 @@ StaffView::StaffView(AppEnvironment* environment, QWidget* parent)
     m_upcomingRows = new QVBoxLayout(m_upcomingBox);
     column->addWidget(m_upcomingBox);
 
-    column->addWidget(errorLabel());
     QPushButton* save = saveButton(QStringLiteral("saveStaffButton"));
     save->setMinimumHeight(32);
     column->addWidget(save);

@@ -1,6 +1,5 @@
 #include "Views/Suppliers/SuppliersView.h"
 
-#include "Components/MessageLabel.h"
 #include "Models/Supplier.h"
 #include "Services/AppEnvironment.h"
 #include "Services/PlatformServices.h"
@@ -73,7 +72,6 @@ SuppliersView::SuppliersView(AppEnvironment* environment, QWidget* parent)
     m_notes->setMinimumHeight(3 * m_notes->fontMetrics().lineSpacing() + 12);
     notesLayout->addWidget(m_notes);
     column->addWidget(notesBox);
-    column->addWidget(errorLabel());
     column->addWidget(saveButton(QStringLiteral("saveSupplierButton")));
     auto* products = new QGroupBox(QStringLiteral("Products"), pane);
     auto* productsLayout = new QVBoxLayout(products);
