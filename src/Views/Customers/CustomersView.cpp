@@ -261,18 +261,20 @@ void CustomersView::showDetail()
     m_allowCredit->setChecked(c->allowCredit());
     m_creditLimitRow->setEnabled(c->allowCredit());
 
+    // Each figure read once: the detail is drawn again on every refresh, a sale at the till too.
+    const CustomerFigures figures = vm->figures();
     m_points->setText(vm->pointsBalanceText());
     m_pointsValue->setText(vm->pointsValueText());
     m_pointsValue->setVisible(!m_pointsValue->text().isEmpty());
-    m_noPoints->setVisible(vm->showsNoPointsNote());
+    m_noPoints->setVisible(figures.pointsHistory.empty());
 
-    m_balance->setText(vm->balanceText());
-    m_balance->setStyleSheet(vm->balanceIsOwed() ? Palette::textStyle(Palette::warning()) : QString());
-    m_receivePayment->setEnabled(vm->canReceivePayment());
-    m_statement->setEnabled(vm->canExportStatement());
+    m_balance->setText(figures.balanceText);
+    m_balance->setStyleSheet(figures.balanceIsOwed ? Palette::textStyle(Palette::warning()) : QString());
+    m_receivePayment->setEnabled(figures.canReceivePayment);
+    m_statement->setEnabled(figures.canExportStatement);
 
     clearCustomerRows(m_accountRows);
-    const std::vector<AccountEntry> ledger = vm->accountHistory();
+    const std::vector<AccountEntry>& ledger = figures.accountHistory;
     for (const AccountEntry& e : ledger)
         m_accountRows->addWidget(customerHistoryRow("accountRow", e.description(), DateHelpers::abbreviatedDateTime(e.date),
                                                     CustomersViewModel::accountMovementText(e),
@@ -280,7 +282,7 @@ void CustomersView::showDetail()
     m_accountHistory->setVisible(!ledger.empty());
 
     clearCustomerRows(m_pointsRows);
-    const std::vector<LoyaltyEntry*> points = vm->pointsHistory();
+    const std::vector<LoyaltyEntry*>& points = figures.pointsHistory;
     for (const LoyaltyEntry* e : points)
         m_pointsRows->addWidget(customerHistoryRow("pointsRow", e->description(), DateHelpers::abbreviatedDateTime(e->timestamp()),
                                                    CustomersViewModel::pointsText(*e), e->points() > 0 ? Palette::success() : Palette::warning(),
