@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kListPaneIdRole = RecordTableModel::IdRole;
 
-// The row of the record in the model, by its id.
+// The row of the record in the model (a RecordTableModel or a RecordFilterModel), by its id.
 QModelIndex listPaneRowOf(const QAbstractItemModel* model, const QUuid& id)
 {
     int row = -1;
@@ -24,10 +24,6 @@ QModelIndex listPaneRowOf(const QAbstractItemModel* model, const QUuid& id)
         row = rows->rowOf(id);
     else if (auto* shown = qobject_cast<const RecordFilterModel*>(model))
         row = shown->rowOf(id);
-    else
-        for (int r = 0; r < model->rowCount() && row < 0; ++r)
-            if (model->index(r, 0).data(kListPaneIdRole).toUuid() == id)
-                row = r;
     return row < 0 ? QModelIndex() : model->index(row, 0);
 }
 
@@ -52,7 +48,25 @@ ListPane::ListPane(QAbstractItemModel* model, EmptyStateView* placeholder, const
     }
     view->setObjectName(listName);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
-    build(placeholder, view);
+    m_placeholder = placeholder;
+    m_view = view;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_top = new QVBoxLayout;
+    m_top->setSpacing(0);
+    column->addLayout(m_top);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    m_stack = new QStackedWidget(this);
+    m_placeholder->setParent(m_stack);
+    m_view->setParent(m_stack);
+    m_stack->addWidget(m_placeholder);
+    m_stack->addWidget(m_view);
+    m_stack->setCurrentWidget(m_placeholder);
+    column->addWidget(divider);
+    column->addWidget(m_stack, 1);
 
     // Heard before the view and its selection model hear them: what they select while rows come
     // and go (the next row after a removed current one) is nobody's choice.
@@ -75,29 +89,6 @@ ListPane::ListPane(QAbstractItemModel* model, EmptyStateView* placeholder, const
     connect(model, &QAbstractItemModel::modelReset, this, ends);
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListPane::onSelectionChanged);
     showPlaceholderWhenEmpty();
-}
-
-void ListPane::build(EmptyStateView* placeholder, QAbstractItemView* view)
-{
-    m_placeholder = placeholder;
-    m_view = view;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_top = new QVBoxLayout;
-    m_top->setSpacing(0);
-    column->addLayout(m_top);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    m_stack = new QStackedWidget(this);
-    m_placeholder->setParent(m_stack);
-    m_view->setParent(m_stack);
-    m_stack->addWidget(m_placeholder);
-    m_stack->addWidget(m_view);
-    m_stack->setCurrentWidget(m_placeholder);
-    column->addWidget(divider);
-    column->addWidget(m_stack, 1);
 }
 
 QBoxLayout* ListPane::addHeaderRow(int bottom)

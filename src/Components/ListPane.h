@@ -56,8 +56,6 @@ signals:
     void chosen(const QUuid& id);
 
 private:
-    void build(EmptyStateView* placeholder, QAbstractItemView* view);
-    void watchModel(QAbstractItemModel* model);
     void onSelectionChanged();
     // After the model changed its rows: the selected record's row selected again, none when gone.
     void followRows();

@@ -92,13 +92,7 @@ InventoryView::InventoryView(AppEnvironment* environment, SessionStore& session,
     rebuildDetail();
 }
 
-const QUuid& InventoryView::selectedProductID() const { return m_viewModel->selectedProductID(); }
-
 Product* InventoryView::selectedProduct() const { return m_viewModel->selectedProduct(); }
-
-void InventoryView::selectProduct(const QUuid& id) { m_viewModel->select(id); }
-
-void InventoryView::refresh() { m_viewModel->refresh(); }
 
 void InventoryView::rebuildSummary()
 {

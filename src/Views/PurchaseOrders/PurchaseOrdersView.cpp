@@ -176,12 +176,6 @@ PurchaseOrderDetailView* PurchaseOrdersView::detail() const
     return m_detail;
 }
 
-void PurchaseOrdersView::refresh()
-{
-    // The view model announces the list and the selection; the detail follows the same records.
-    m_viewModel->refresh();
-}
-
 void PurchaseOrdersView::showListState()
 {
     m_lowStockButton->setText(m_viewModel->lowStockButtonTitle());

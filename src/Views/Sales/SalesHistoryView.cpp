@@ -112,8 +112,6 @@ ReceiptView* SalesHistoryView::receiptSheet() const { return m_receipt; }
 
 VoidSaleSheet* SalesHistoryView::voidSheet() const { return m_voidSheet; }
 
-void SalesHistoryView::reload() { m_viewModel->reload(); }
-
 void SalesHistoryView::checkDay() { m_viewModel->dayChanged(historyToday()); }
 
 void SalesHistoryView::showDetail()
