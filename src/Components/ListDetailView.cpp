@@ -5,6 +5,8 @@
 #include "Components/MessageLabel.h"
 #include "Components/RecordRowDelegate.h"
 #include "Components/SymbolIcons.h"
+#include "Services/AppEnvironment.h"
+#include "Services/PlatformServices.h"
 #include "ViewModels/ListDetailViewModel.h"
 
 #include <QAbstractItemView>
@@ -91,6 +93,17 @@ QPushButton* ListDetailView::saveButton(const QString& objectName)
     save->setObjectName(objectName);
     connect(save, &QPushButton::clicked, m_base, &ListDetailViewModel::saveAndClose);
     return save;
+}
+
+void ListDetailView::deleteOnConfirm(QPushButton* button, AppEnvironment* environment)
+{
+    connect(button, &QPushButton::clicked, this, [this, environment] {
+        MessagePresenter* presenter = environment ? environment->messagePresenter() : nullptr;
+        if (!presenter || !m_base->selectedRecord())
+            return;
+        if (presenter->confirm(m_base->deleteQuestion(), m_base->deleteMessage(), QStringLiteral("Delete"), true))
+            m_base->deleteSelected();
+    });
 }
 
 void ListDetailView::saveOnReturn(std::initializer_list<QLineEdit*> fields)

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <initializer_list>
 
+class AppEnvironment;
 class EmptyStateView;
 class ListDetailViewModel;
 class ListPane;
@@ -62,6 +63,9 @@ protected:
     QVBoxLayout* detailColumn() const { return m_column; }
     // Save, then close the detail (saveAndClose), with this object name.
     QPushButton* saveButton(const QString& objectName);
+    // The button asks the view model's delete question with the environment's presenter and
+    // deletes the selected record when confirmed.
+    void deleteOnConfirm(QPushButton* button, AppEnvironment* environment);
     // Return in these fields saves without closing the detail.
     void saveOnReturn(std::initializer_list<QLineEdit*> fields);
 

@@ -87,7 +87,8 @@ public:
     std::vector<AccountEntry> accountHistory();
     std::vector<LoyaltyEntry*> pointsHistory();
     std::vector<Sale*> purchaseHistory();
-    QString deleteMessage();
+    QString deleteQuestion() override { return QStringLiteral("Delete this customer?"); }
+    QString deleteMessage() override;
 
     // The statement of the whole account as a PDF table with the store's heading.
     PDFTableDocument statementDocument();

@@ -238,7 +238,7 @@ CustomersView::CustomersView(AppEnvironment* environment, SessionStore* session,
     connect(adjust, &QPushButton::clicked, this, &CustomersView::openAdjustPoints);
     connect(m_receivePayment, &QPushButton::clicked, this, &CustomersView::openPaymentSheet);
     connect(m_statement, &QPushButton::clicked, this, &CustomersView::exportStatement);
-    connect(remove, &QPushButton::clicked, this, &CustomersView::confirmDelete);
+    deleteOnConfirm(remove, m_environment);
     start();
 }
 
@@ -301,17 +301,6 @@ void CustomersView::showDetail()
         m_purchaseRows->addWidget(customerHistoryRow("purchaseRow", s->invoiceNumber(), DateHelpers::abbreviatedDateTime(s->timestamp()),
                                                      Currency::format(s->total()), QColor(), QString(), 0, s->isVoided(),
                                                      s->isVoided() ? QStringLiteral("Voided") : QString()));
-}
-
-void CustomersView::confirmDelete()
-{
-    CustomersViewModel* vm = &viewModel();
-    Customer* c = vm->selected();
-    MessagePresenter* presenter = m_environment ? m_environment->messagePresenter() : nullptr;
-    if (!c || !presenter)
-        return;
-    if (presenter->confirm(QStringLiteral("Delete this customer?"), vm->deleteMessage(), QStringLiteral("Delete"), true))
-        vm->deleteSelected();
 }
 
 void CustomersView::openPaymentSheet()
