@@ -45,13 +45,9 @@ ListDetailView::ListDetailView(ListDetailViewModel* viewModel, const ListDetailT
     m_listPane->setMinimumWidth(340);
     m_listPane->view()->setItemDelegate(new RecordRowDelegate(m_listPane->view()));
     QBoxLayout* bar = m_listPane->addHeaderRow();
-    auto* search = new QLineEdit(m_listPane);
-    search->setObjectName(texts.searchName);
-    search->setPlaceholderText(texts.searchPlaceholder);
-    search->setClearButtonEnabled(true);
+    QLineEdit* search = m_listPane->addSearchField(bar, texts.searchName, texts.searchPlaceholder);
     auto* newButton = new QPushButton(SymbolIcons::icon(QStringLiteral("plus")), texts.newTitle, m_listPane);
     newButton->setObjectName(texts.newName);
-    bar->addWidget(search, 1);
     bar->addWidget(newButton);
 
     m_detailStack = new QStackedWidget(split);

@@ -1,12 +1,14 @@
 #include "Components/ListPane.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/PlaceholderWidth.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QStackedWidget>
 #include <QTableView>
@@ -91,12 +93,23 @@ ListPane::ListPane(QAbstractItemModel* model, EmptyStateView* placeholder, const
     showPlaceholderWhenEmpty();
 }
 
-QBoxLayout* ListPane::addHeaderRow(int bottom)
+QBoxLayout* ListPane::addHeaderRow(int bottom, int top, int sides)
 {
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(12, 12, 12, bottom);
+    row->setContentsMargins(sides, top, sides, bottom);
     m_top->addLayout(row);
     return row;
+}
+
+QLineEdit* ListPane::addSearchField(QBoxLayout* row, const QString& objectName, const QString& placeholder)
+{
+    auto* field = new QLineEdit(this);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(placeholder);
+    field->setClearButtonEnabled(true);
+    PlaceholderWidth::keepWhole(field);
+    row->addWidget(field, 1);
+    return field;
 }
 
 void ListPane::select(const std::optional<QUuid>& id)

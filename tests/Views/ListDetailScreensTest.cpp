@@ -14,6 +14,7 @@
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -191,5 +192,23 @@ TEST(DirectoryScreens, AFailedNewIsShownWhileNoRecordIsSelected)
         f.settle();
         EXPECT_EQ(DSF::find<QLineEdit>(view.get(), screen.nameField)->text(), QString::fromUtf8(screen.newName));
         EXPECT_FALSE(error->isVisible());
+    }
+}
+
+TEST(DirectoryScreens, TheSearchFieldIsNeverNarrowerThanItsHint)
+{
+    const std::map<std::string, const char*> searchFields{
+        {"customers", "customerSearchField"}, {"suppliers", "supplierSearchField"}, {"staff", "staffSearchField"}};
+    for (const DirectoryScreen& screen : directoryScreens()) {
+        SCOPED_TRACE(screen.title);
+        StaffScreenFixture f;
+        std::unique_ptr<QWidget> view(screen.open(f));
+        view->resize(500, 600);
+        DSF::show(*view);
+        auto* search = DSF::find<QLineEdit>(view.get(), searchFields.at(screen.title));
+        ASSERT_NE(search, nullptr);
+        EXPECT_TRUE(search->isClearButtonEnabled());
+        EXPECT_GT(search->minimumWidth(), search->fontMetrics().horizontalAdvance(search->placeholderText()));
+        EXPECT_GT(search->width(), search->fontMetrics().horizontalAdvance(search->placeholderText()));
     }
 }

@@ -53,11 +53,7 @@ InventoryView::InventoryView(AppEnvironment* environment, SessionStore& session,
     summaryRow->setSpacing(14);
     m_listPane->addHeaderRow(0)->addWidget(m_summary);
 
-    m_search = new QLineEdit(m_listPane);
-    m_search->setObjectName(QStringLiteral("inventorySearchField"));
-    m_search->setPlaceholderText(QStringLiteral("Search products"));
-    m_search->setClearButtonEnabled(true);
-    m_listPane->addHeaderRow()->addWidget(m_search);
+    m_search = m_listPane->addSearchField(m_listPane->addHeaderRow(), QStringLiteral("inventorySearchField"), QStringLiteral("Search products"));
 
     // Detail pane.
     m_detailStack = new QStackedWidget(split);
