@@ -114,10 +114,11 @@ QLineEdit* ListPane::addSearchField(QBoxLayout* row, const QString& objectName, 
 
 void ListPane::select(const std::optional<QUuid>& id)
 {
+    const std::optional<QUuid> chosen = id && !id->isNull() ? id : std::nullopt;
     // Another record is brought into sight; the same one again (after a refresh) leaves the list
     // scrolled where the person left it.
-    const bool another = id != m_selectedID;
-    m_selectedID = id;
+    const bool another = chosen != m_selectedID;
+    m_selectedID = chosen;
     showRow(another);
 }
 

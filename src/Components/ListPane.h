@@ -52,7 +52,8 @@ public:
     QAbstractItemView* view() const { return m_view; }
 
     // Selects the row of the record and brings it into sight, or selects none when the record is
-    // not listed; the record's row is selected again whenever it comes back into the list.
+    // not listed; the record's row is selected again whenever it comes back into the list. A null
+    // id selects none.
     void select(const std::optional<QUuid>& id);
     const std::optional<QUuid>& selectedID() const { return m_selectedID; }
 

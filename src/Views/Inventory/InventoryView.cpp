@@ -75,8 +75,7 @@ InventoryView::InventoryView(AppEnvironment* environment, SessionStore& session,
     // Only a person's choice selects: the list may move its current row by itself (on focus).
     connect(m_listPane, &ListPane::chosen, m_viewModel, &InventoryViewModel::select);
     connect(m_viewModel, &InventoryViewModel::selectionChanged, this, [this] {
-        const QUuid& id = m_viewModel->selectedProductID();
-        m_listPane->select(id.isNull() ? std::nullopt : std::optional<QUuid>(id));
+        m_listPane->select(m_viewModel->selectedProductID());
         rebuildDetail();
     });
     connect(m_viewModel, &InventoryViewModel::changed, this, [this] {

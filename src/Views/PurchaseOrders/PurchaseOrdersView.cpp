@@ -146,8 +146,7 @@ PurchaseOrdersView::PurchaseOrdersView(AppEnvironment* environment, SessionStore
     connect(m_viewModel, &PurchaseOrdersViewModel::listChanged, this, &PurchaseOrdersView::showListState);
     connect(m_listPane, &ListPane::chosen, m_viewModel, &PurchaseOrdersViewModel::select);
     connect(m_viewModel, &PurchaseOrdersViewModel::selectionChanged, this, [this] {
-        const QUuid& id = m_viewModel->selectedOrderID();
-        m_listPane->select(id.isNull() ? std::nullopt : std::optional<QUuid>(id));
+        m_listPane->select(m_viewModel->selectedOrderID());
         rebuildDetail();
     });
     connect(m_viewModel, &PurchaseOrdersViewModel::messageChanged, this, [this] {
