@@ -5,6 +5,8 @@
 #include "Components/MessageLabel.h"
 #include "Components/RecordRowDelegate.h"
 #include "Components/SymbolIcons.h"
+#include "Services/AppEnvironment.h"
+#include "Services/PlatformServices.h"
 #include "ViewModels/ListDetailViewModel.h"
 
 #include <QAbstractItemView>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -24,8 +27,14 @@ ListDetailView::ListDetailView(ListDetailViewModel* viewModel, const ListDetailT
     m_base->setParent(this);
     setObjectName(texts.screenName);
     setWindowTitle(texts.title);
-    auto* outer = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // Above the split, so a failure is seen also while no record is selected (a failed New).
+    m_error = new MessageLabel(this);
+    m_error->setObjectName(texts.errorName);
+    m_error->setContentsMargins(12, 8, 12, 8);
+    outer->addWidget(m_error);
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
     outer->addWidget(split);
@@ -36,13 +45,9 @@ ListDetailView::ListDetailView(ListDetailViewModel* viewModel, const ListDetailT
     m_listPane->setMinimumWidth(340);
     m_listPane->view()->setItemDelegate(new RecordRowDelegate(m_listPane->view()));
     QBoxLayout* bar = m_listPane->addHeaderRow();
-    auto* search = new QLineEdit(m_listPane);
-    search->setObjectName(texts.searchName);
-    search->setPlaceholderText(texts.searchPlaceholder);
-    search->setClearButtonEnabled(true);
+    QLineEdit* search = m_listPane->addSearchField(bar, texts.searchName, texts.searchPlaceholder);
     auto* newButton = new QPushButton(SymbolIcons::icon(QStringLiteral("plus")), texts.newTitle, m_listPane);
     newButton->setObjectName(texts.newName);
-    bar->addWidget(search, 1);
     bar->addWidget(newButton);
 
     m_detailStack = new QStackedWidget(split);
@@ -59,8 +64,6 @@ ListDetailView::ListDetailView(ListDetailViewModel* viewModel, const ListDetailT
     m_column = new QVBoxLayout(m_detail);
     m_column->setContentsMargins(20, 16, 20, 16);
     m_column->setSpacing(14);
-    m_error = new MessageLabel(m_detail);
-    m_error->setObjectName(texts.errorName);
     m_detailStack->addWidget(scroll);
 
     split->addWidget(m_listPane);
@@ -75,11 +78,9 @@ ListDetailView::ListDetailView(ListDetailViewModel* viewModel, const ListDetailT
         m_listPane->select(m_base->selectedID());
         refreshDetail();
     });
-    connect(vm, &ListDetailViewModel::errorChanged, this, [this] {
-        m_error->setMessage(m_base->errorMessage());
-        // A failed save put the record back: show what it holds again.
-        refreshDetail();
-    });
+    // Only the label: a failed save or delete refreshes, which redraws the detail, and the
+    // detail's own reads may report a failure while it is drawn.
+    connect(vm, &ListDetailViewModel::errorChanged, this, [this] { m_error->setMessage(m_base->errorMessage()); });
 }
 
 QPushButton* ListDetailView::saveButton(const QString& objectName)
@@ -90,6 +91,17 @@ QPushButton* ListDetailView::saveButton(const QString& objectName)
     return save;
 }
 
+void ListDetailView::deleteOnConfirm(QPushButton* button, AppEnvironment* environment)
+{
+    connect(button, &QPushButton::clicked, this, [this, environment] {
+        MessagePresenter* presenter = environment ? environment->messagePresenter() : nullptr;
+        if (!presenter || !m_base->selectedRecord())
+            return;
+        if (presenter->confirm(m_base->deleteQuestion(), m_base->deleteMessage(), QStringLiteral("Delete"), true))
+            m_base->deleteSelected();
+    });
+}
+
 void ListDetailView::saveOnReturn(std::initializer_list<QLineEdit*> fields)
 {
     for (QLineEdit* field : fields)
@@ -98,6 +110,7 @@ void ListDetailView::saveOnReturn(std::initializer_list<QLineEdit*> fields)
 
 void ListDetailView::start()
 {
+    m_error->setMessage(m_base->errorMessage());
     m_listPane->select(m_base->selectedID());
     refreshDetail();
 }
@@ -108,10 +121,10 @@ void ListDetailView::refreshDetail()
         m_detailStack->setCurrentWidget(m_noSelection);
         return;
     }
-    m_showing = true;
-    showDetail();
-    m_error->setMessage(m_base->errorMessage());
-    m_showing = false;
+    {
+        const QScopedValueRollback showing(m_showing, true);
+        showDetail();
+    }
     m_detailStack->setCurrentIndex(1);
 }
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <initializer_list>
 
+class AppEnvironment;
 class EmptyStateView;
 class ListDetailViewModel;
 class ListPane;
@@ -37,12 +38,12 @@ struct ListDetailTexts {
 };
 
 // The frame of a list-and-detail screen over a ListDetailViewModel (customers, suppliers, staff):
-// a split with, on the left, a search field and a New button over a ListPane of the view model's
-// rows (RecordRowDelegate), and on the right the selected record's detail in a scroll area, or a
-// placeholder while none is selected. The frame wires the search, New, a person's choice in the
-// list, the selection, the error label and Save; the screen builds its fields into
-// detailColumn() (placing errorLabel() and saveButton() where they belong), connects them to its
-// view model, and writes them in showDetail().
+// the view model's last failure above a split with, on the left, a search field and a New button
+// over a ListPane of the view model's rows (RecordRowDelegate), and on the right the selected
+// record's detail in a scroll area, or a placeholder while none is selected. The frame wires the
+// search, New, a person's choice in the list, the selection, the error label and Save; the screen
+// builds its fields into detailColumn() (placing saveButton() where it belongs), connects them to
+// its view model, and writes them in showDetail().
 //
 //     SuppliersView::SuppliersView(AppEnvironment* env, QWidget* parent)
 //         : ListDetailView(new SuppliersViewModel(env), suppliersTexts(), parent) { ...fields...; start(); }
@@ -60,14 +61,16 @@ protected:
     QWidget* detail() const { return m_detail; }
     // The detail's column: its groups go here, then a stretch.
     QVBoxLayout* detailColumn() const { return m_column; }
-    MessageLabel* errorLabel() const { return m_error; }
     // Save, then close the detail (saveAndClose), with this object name.
     QPushButton* saveButton(const QString& objectName);
+    // The button asks the view model's delete question with the environment's presenter and
+    // deletes the selected record when confirmed.
+    void deleteOnConfirm(QPushButton* button, AppEnvironment* environment);
     // Return in these fields saves without closing the detail.
     void saveOnReturn(std::initializer_list<QLineEdit*> fields);
 
     // Writes the selected record into the detail's fields; a record is selected. Called when the
-    // selection changes, after each refresh and after a failure.
+    // selection changes and after each refresh (a failed save or delete refreshes).
     virtual void showDetail() = 0;
     // Shows the selected record, or the placeholder without one.
     void refreshDetail();

@@ -1,12 +1,14 @@
 #include "Components/ListPane.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/PlaceholderWidth.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QStackedWidget>
 #include <QTableView>
@@ -16,7 +18,7 @@ namespace {
 
 constexpr int kListPaneIdRole = RecordTableModel::IdRole;
 
-// The row of the record in the model, by its id.
+// The row of the record in the model (a RecordTableModel or a RecordFilterModel), by its id.
 QModelIndex listPaneRowOf(const QAbstractItemModel* model, const QUuid& id)
 {
     int row = -1;
@@ -24,10 +26,6 @@ QModelIndex listPaneRowOf(const QAbstractItemModel* model, const QUuid& id)
         row = rows->rowOf(id);
     else if (auto* shown = qobject_cast<const RecordFilterModel*>(model))
         row = shown->rowOf(id);
-    else
-        for (int r = 0; r < model->rowCount() && row < 0; ++r)
-            if (model->index(r, 0).data(kListPaneIdRole).toUuid() == id)
-                row = r;
     return row < 0 ? QModelIndex() : model->index(row, 0);
 }
 
@@ -52,7 +50,25 @@ ListPane::ListPane(QAbstractItemModel* model, EmptyStateView* placeholder, const
     }
     view->setObjectName(listName);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
-    build(placeholder, view);
+    m_placeholder = placeholder;
+    m_view = view;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_top = new QVBoxLayout;
+    m_top->setSpacing(0);
+    column->addLayout(m_top);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    m_stack = new QStackedWidget(this);
+    m_placeholder->setParent(m_stack);
+    m_view->setParent(m_stack);
+    m_stack->addWidget(m_placeholder);
+    m_stack->addWidget(m_view);
+    m_stack->setCurrentWidget(m_placeholder);
+    column->addWidget(divider);
+    column->addWidget(m_stack, 1);
 
     // Heard before the view and its selection model hear them: what they select while rows come
     // and go (the next row after a removed current one) is nobody's choice.
@@ -77,43 +93,32 @@ ListPane::ListPane(QAbstractItemModel* model, EmptyStateView* placeholder, const
     showPlaceholderWhenEmpty();
 }
 
-void ListPane::build(EmptyStateView* placeholder, QAbstractItemView* view)
-{
-    m_placeholder = placeholder;
-    m_view = view;
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_top = new QVBoxLayout;
-    m_top->setSpacing(0);
-    column->addLayout(m_top);
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    m_stack = new QStackedWidget(this);
-    m_placeholder->setParent(m_stack);
-    m_view->setParent(m_stack);
-    m_stack->addWidget(m_placeholder);
-    m_stack->addWidget(m_view);
-    m_stack->setCurrentWidget(m_placeholder);
-    column->addWidget(divider);
-    column->addWidget(m_stack, 1);
-}
-
-QBoxLayout* ListPane::addHeaderRow(int bottom)
+QBoxLayout* ListPane::addHeaderRow(int bottom, int top, int sides)
 {
     auto* row = new QHBoxLayout;
-    row->setContentsMargins(12, 12, 12, bottom);
+    row->setContentsMargins(sides, top, sides, bottom);
     m_top->addLayout(row);
     return row;
 }
 
+QLineEdit* ListPane::addSearchField(QBoxLayout* row, const QString& objectName, const QString& placeholder)
+{
+    auto* field = new QLineEdit(this);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(placeholder);
+    field->setClearButtonEnabled(true);
+    PlaceholderWidth::keepWhole(field);
+    row->addWidget(field, 1);
+    return field;
+}
+
 void ListPane::select(const std::optional<QUuid>& id)
 {
+    const std::optional<QUuid> chosen = id && !id->isNull() ? id : std::nullopt;
     // Another record is brought into sight; the same one again (after a refresh) leaves the list
     // scrolled where the person left it.
-    const bool another = id != m_selectedID;
-    m_selectedID = id;
+    const bool another = chosen != m_selectedID;
+    m_selectedID = chosen;
     showRow(another);
 }
 

@@ -8,6 +8,7 @@ class EmptyStateView;
 class QAbstractItemModel;
 class QAbstractItemView;
 class QBoxLayout;
+class QLineEdit;
 class QStackedWidget;
 
 // The left pane of a list-and-detail screen: header rows the screen fills, a divider, and the
@@ -36,8 +37,12 @@ public:
     ListPane(QAbstractItemModel* model, EmptyStateView* placeholder, const QString& listName, QWidget* parent = nullptr,
              Shape shape = Shape::List);
 
-    // A new row above the divider, 12 points in from the sides and the top, `bottom` from below.
-    QBoxLayout* addHeaderRow(int bottom = 12);
+    // A new row above the divider, `sides` in from the sides, `top` from above and `bottom` from
+    // below.
+    QBoxLayout* addHeaderRow(int bottom = 12, int top = 12, int sides = 12);
+    // A search field at the start of the row, taking the row's spare width and never narrower
+    // than its hint, with a clear button.
+    QLineEdit* addSearchField(QBoxLayout* row, const QString& objectName, const QString& placeholder);
     // The placeholder stands for no record at all rather than for no row shown: it shows while
     // `records` (the model under the list's filter) has no row, and a search that finds nothing
     // leaves an empty list.
@@ -47,7 +52,8 @@ public:
     QAbstractItemView* view() const { return m_view; }
 
     // Selects the row of the record and brings it into sight, or selects none when the record is
-    // not listed; the record's row is selected again whenever it comes back into the list.
+    // not listed; the record's row is selected again whenever it comes back into the list. A null
+    // id selects none.
     void select(const std::optional<QUuid>& id);
     const std::optional<QUuid>& selectedID() const { return m_selectedID; }
 
@@ -56,8 +62,6 @@ signals:
     void chosen(const QUuid& id);
 
 private:
-    void build(EmptyStateView* placeholder, QAbstractItemView* view);
-    void watchModel(QAbstractItemModel* model);
     void onSelectionChanged();
     // After the model changed its rows: the selected record's row selected again, none when gone.
     void followRows();

@@ -56,12 +56,18 @@ QPixmap PaintedRowDelegate::tintedSymbol(const QString& symbol, int size, const 
 void PaintedRowDelegate::drawBadge(QPainter* p, const QRect& pill, const QString& text, const QFont& font, const QColor& tint,
                                    const QPalette& palette)
 {
+    paintCapsule(p, QRectF(pill), StatusBadge::fill(tint, palette), pill, Qt::AlignCenter, text, font, tint);
+}
+
+void PaintedRowDelegate::paintCapsule(QPainter* p, const QRectF& shape, const QColor& fill, const QRect& textRect, int alignment,
+                                      const QString& text, const QFont& font, const QColor& textColor)
+{
     QPainterPath path;
-    path.addRoundedRect(QRectF(pill), pill.height() / 2.0, pill.height() / 2.0);
-    p->fillPath(path, StatusBadge::fill(tint, palette));
+    path.addRoundedRect(shape, shape.height() / 2.0, shape.height() / 2.0);
+    p->fillPath(path, fill);
     p->setFont(font);
-    p->setPen(tint);
-    p->drawText(pill, Qt::AlignCenter, text);
+    p->setPen(textColor);
+    p->drawText(textRect, alignment, text);
 }
 
 int PaintedRowDelegate::drawLine(QPainter* p, int x, int y, int width, const QString& text, const QFont& font, const QColor& color)
@@ -88,16 +94,9 @@ int PaintedRowDelegate::drawCapsule(QPainter* p, int x, int centerY, const QStri
     const int w = capsuleWidth(text, font, !symbol.isEmpty());
     const int h = std::max(kCapsuleIcon, fm.height()) + 4;
     const QRectF r(x, centerY - h / 2.0, w, h);
-    QPainterPath path;
-    path.addRoundedRect(r, h / 2.0, h / 2.0);
-    p->fillPath(path, fill);
-    int cx = x + padX;
-    if (!symbol.isEmpty()) {
-        p->drawPixmap(cx, centerY - kCapsuleIcon / 2, tintedSymbol(symbol, kCapsuleIcon, textColor));
-        cx += iconW + gap;
-    }
-    p->setFont(font);
-    p->setPen(textColor);
-    p->drawText(QRect(cx, int(r.top()), w, h), Qt::AlignLeft | Qt::AlignVCenter, text);
+    const int textLeft = x + padX + (symbol.isEmpty() ? 0 : iconW + gap);
+    paintCapsule(p, r, fill, QRect(textLeft, int(r.top()), w, h), Qt::AlignLeft | Qt::AlignVCenter, text, font, textColor);
+    if (!symbol.isEmpty())
+        p->drawPixmap(x + padX, centerY - kCapsuleIcon / 2, tintedSymbol(symbol, kCapsuleIcon, textColor));
     return w;
 }

@@ -57,4 +57,9 @@ protected:
     static int drawCapsule(QPainter* p, int x, int centerY, const QString& text, const QFont& font, const QColor& textColor,
                            const QColor& fill, const QString& symbol = QString());
     static int capsuleWidth(const QString& text, const QFont& font, bool withSymbol);
+
+private:
+    // The capsule `shape` filled, with the text placed in `textRect` as `alignment` says.
+    static void paintCapsule(QPainter* p, const QRectF& shape, const QColor& fill, const QRect& textRect, int alignment, const QString& text,
+                             const QFont& font, const QColor& textColor);
 };

@@ -33,6 +33,15 @@ namespace {
 constexpr std::size_t kCustomerDetailRows = 30;
 constexpr double kOwedTolerance = 0.005;
 
+// Newest first, at most the detail's rows.
+std::vector<AccountEntry> latestLedgerRows(std::vector<AccountEntry> ledger)
+{
+    std::reverse(ledger.begin(), ledger.end());
+    if (ledger.size() > kCustomerDetailRows)
+        ledger.resize(kCustomerDetailRows);
+    return ledger;
+}
+
 } // namespace
 
 template class ListDetailOf<Customer>;
@@ -221,34 +230,45 @@ bool CustomersViewModel::canReceivePayment() { return environment() && balanceIs
 bool CustomersViewModel::canExportStatement()
 {
     const Customer* c = selected();
-    if (!c || !environment())
-        return false;
+    return c && environment() && !readLedger(*c).empty();
+}
+
+std::vector<AccountEntry> CustomersViewModel::readLedger(const Customer& customer)
+{
+    if (!environment())
+        return {};
     try {
         const ReadScope::Active reading(*m_reads);
-        return !environment()->accountsService().ledger(*c).empty();
+        return environment()->accountsService().ledger(customer);
     } catch (const StoreError& e) {
         setError(e.message());
-        return false;
+        return {};
     }
 }
 
 std::vector<AccountEntry> CustomersViewModel::accountHistory()
 {
     const Customer* c = selected();
-    if (!c || !environment())
+    if (!c)
         return {};
-    std::vector<AccountEntry> ledger;
-    try {
-        const ReadScope::Active reading(*m_reads);
-        ledger = environment()->accountsService().ledger(*c);
-    } catch (const StoreError& e) {
-        setError(e.message());
-        return {};
+    return latestLedgerRows(readLedger(*c));
+}
+
+CustomerFigures CustomersViewModel::figures()
+{
+    CustomerFigures f;
+    const Customer* c = selected();
+    const double owed = c ? balance(*c) : 0;
+    f.balanceText = Currency::format(owed);
+    f.balanceIsOwed = c && owed > kOwedTolerance;
+    f.canReceivePayment = environment() && f.balanceIsOwed;
+    if (c) {
+        std::vector<AccountEntry> ledger = readLedger(*c);
+        f.canExportStatement = !ledger.empty();
+        f.accountHistory = latestLedgerRows(std::move(ledger));
     }
-    std::reverse(ledger.begin(), ledger.end());
-    if (ledger.size() > kCustomerDetailRows)
-        ledger.resize(kCustomerDetailRows);
-    return ledger;
+    f.pointsHistory = pointsHistory();
+    return f;
 }
 
 std::vector<LoyaltyEntry*> CustomersViewModel::pointsHistory()

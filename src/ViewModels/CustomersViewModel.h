@@ -27,6 +27,17 @@ extern template class ListDetailWithEmail<Customer>;
 // account's balance and history, the statement, the points and the purchases, and deleting.
 // Edits are saved on Return, on a change of Allow Credit and with Save; a failed save, new
 // customer or delete is shown and undoes only this screen's own changes.
+// What the selected customer's detail shows of the account and the points, read once.
+struct CustomerFigures {
+    QString balanceText;
+    bool balanceIsOwed = false;
+    bool canReceivePayment = false;
+    bool canExportStatement = false;
+    // Newest first, at most 30 each.
+    std::vector<AccountEntry> accountHistory;
+    std::vector<LoyaltyEntry*> pointsHistory;
+};
+
 class CustomersViewModel : public ListDetailWithEmail<Customer> {
     Q_OBJECT
 public:
@@ -61,6 +72,8 @@ public:
     // as it was. Returns whether it was taken.
     bool commitCreditLimitText(const QString& text);
 
+    // The selected customer's balance, ledger and points, each read once: what the detail draws.
+    CustomerFigures figures();
     // The selected customer's detail, worked out afresh on each call.
     QString pointsBalanceText() const;
     // "(₵6.00)" with a settings record, else empty.
@@ -74,7 +87,8 @@ public:
     std::vector<AccountEntry> accountHistory();
     std::vector<LoyaltyEntry*> pointsHistory();
     std::vector<Sale*> purchaseHistory();
-    QString deleteMessage();
+    QString deleteQuestion() override { return QStringLiteral("Delete this customer?"); }
+    QString deleteMessage() override;
 
     // The statement of the whole account as a PDF table with the store's heading.
     PDFTableDocument statementDocument();
@@ -102,6 +116,9 @@ protected:
     void selectionMoved() override;
 
 private:
+    // The whole ledger; empty with the failure shown when it cannot be read.
+    std::vector<AccountEntry> readLedger(const Customer& customer);
+
     SessionStore* m_session;
     // What the rows and the detail read of the customers' history (sales, payments, points),
     // given back when another customer is chosen; the rows read theirs again as they are drawn.

@@ -65,6 +65,10 @@ public:
     void closeDetail();
     // Deletes the selected record and closes the detail; a failure is shown and changes nothing.
     void deleteSelected();
+    // The question (the confirmation's title) and the text asked before deleteSelected(); a
+    // screen that deletes gives both.
+    virtual QString deleteQuestion() { return QString(); }
+    virtual QString deleteMessage() { return QString(); }
 
     // The last failure's message; empty otherwise.
     const QString& errorMessage() const { return m_error.text(); }

@@ -151,3 +151,15 @@ QUuid StaffViewModel::createRecord(ModelContext& context)
 {
     return context.create<StaffMember>(QStringLiteral("New Staff Member"), QString(), 0.0, true)->id();
 }
+
+QString StaffViewModel::deleteQuestion()
+{
+    const StaffMember* m = selected();
+    return m ? QStringLiteral("Delete ") + m->name() + QStringLiteral("?") : QString();
+}
+
+QString StaffViewModel::deleteMessage()
+{
+    return QStringLiteral("Past sales and appointments keep their name, and commission already earned stays in the reports. To stop "
+                          "someone being chosen but keep them on file, turn off Active instead.");
+}

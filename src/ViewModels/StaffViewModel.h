@@ -41,6 +41,9 @@ public:
     // "Mar 2, 2026, 10:00 AM".
     static QString upcomingWhen(const Appointment& appointment);
 
+    QString deleteQuestion() override;
+    QString deleteMessage() override;
+
     // A saved active member named "New Staff Member", selected.
     void newMember() { addNew(); }
     // Name, the rate and Active save at once; phone and notes with the next save.

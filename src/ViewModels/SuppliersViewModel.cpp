@@ -70,6 +70,12 @@ QString SuppliersViewModel::deleteMessage(const Supplier& supplier) const
                          "supplier anymore.");
 }
 
+QString SuppliersViewModel::deleteMessage()
+{
+    const Supplier* s = selected();
+    return s ? QStringLiteral("Delete “") + s->name() + QStringLiteral("”?\n\n") + deleteMessage(*s) : QString();
+}
+
 QString SuppliersViewModel::rowDetail(const Supplier& supplier)
 {
     return supplier.phone().isEmpty() ? supplier.email() : supplier.phone();

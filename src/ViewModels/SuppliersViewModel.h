@@ -30,6 +30,9 @@ public:
     int productCount(const Supplier& supplier) const;
     QString productCountText(const Supplier& supplier) const;
     QString deleteMessage(const Supplier& supplier) const;
+    QString deleteQuestion() override { return QStringLiteral("Delete this supplier?"); }
+    // The body names the supplier: a window title is easily missed.
+    QString deleteMessage() override;
     // The row's second line: the phone, else the e-mail.
     static QString rowDetail(const Supplier& supplier);
 

@@ -1,6 +1,7 @@
 #include "Views/Staff/StaffScreenFixture.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/MessageLabel.h"
 #include "Models/Supplier.h"
 #include "ViewModels/RecordTableModel.h"
 #include "Views/Customers/CustomersView.h"
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -29,6 +31,7 @@ struct DirectoryScreen {
     const char* newButton;
     const char* noSelection;
     const char* newName;
+    const char* errorLabel;
 };
 
 std::vector<DirectoryScreen> directoryScreens()
@@ -36,17 +39,18 @@ std::vector<DirectoryScreen> directoryScreens()
     return {
         {"customers", [](StaffScreenFixture& f) -> QWidget* { return new CustomersView(&f.env, &f.session); },
          [](StaffScreenFixture& f, const QString& name) -> Record* { return f.customer(name); }, "customerList", "customerNameField",
-         "customerPhoneField", "newCustomerButton", "noCustomerSelectedState", "New Customer"},
+         "customerPhoneField", "newCustomerButton", "noCustomerSelectedState", "New Customer", "customerErrorLabel"},
         {"suppliers", [](StaffScreenFixture& f) -> QWidget* { return new SuppliersView(&f.env); },
          [](StaffScreenFixture& f, const QString& name) -> Record* {
              auto* s = f.ctx.create<Supplier>(name, QString(), QString(), QString(), QString(), true);
              f.ctx.save();
              return s;
          },
-         "supplierList", "supplierNameField", "supplierPhoneField", "newSupplierButton", "noSupplierSelectedState", "New Supplier"},
+         "supplierList", "supplierNameField", "supplierPhoneField", "newSupplierButton", "noSupplierSelectedState", "New Supplier",
+         "supplierErrorLabel"},
         {"staff", [](StaffScreenFixture& f) -> QWidget* { return new StaffView(&f.env); },
          [](StaffScreenFixture& f, const QString& name) -> Record* { return f.member(name); }, "staffList", "staffNameField",
-         "staffPhoneField", "newStaffMemberButton", "noStaffSelectedState", "New Staff Member"},
+         "staffPhoneField", "newStaffMemberButton", "noStaffSelectedState", "New Staff Member", "staffErrorLabel"},
     };
 }
 
@@ -161,5 +165,50 @@ TEST(DirectoryScreens, ANewRecordIsSelectedAndOneDeletedElsewhereLeavesNoSelecti
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(next).center());
         f.settle();
         EXPECT_EQ(DSF::find<QLineEdit>(view.get(), screen.nameField)->text(), QStringLiteral("Member 08"));
+    }
+}
+
+TEST(DirectoryScreens, AFailedNewIsShownWhileNoRecordIsSelected)
+{
+    for (const DirectoryScreen& screen : directoryScreens()) {
+        SCOPED_TRACE(screen.title);
+        StaffScreenFixture f;
+        screen.add(f, QStringLiteral("Member 01"));
+        std::unique_ptr<QWidget> view(screen.open(f));
+        DSF::show(*view);
+        auto* error = DSF::find<MessageLabel>(view.get(), screen.errorLabel);
+        ASSERT_NE(error, nullptr);
+        EXPECT_FALSE(error->isVisible());
+
+        f.ctx.failNextSaveAtStatement(1);
+        QTest::mouseClick(DSF::find<QPushButton>(view.get(), screen.newButton), Qt::LeftButton);
+        f.settle();
+        EXPECT_TRUE(DSF::find<EmptyStateView>(view.get(), screen.noSelection)->isVisible());
+        EXPECT_FALSE(error->message().isEmpty());
+        EXPECT_TRUE(error->isVisible());
+
+        // The next New that works takes the message away.
+        QTest::mouseClick(DSF::find<QPushButton>(view.get(), screen.newButton), Qt::LeftButton);
+        f.settle();
+        EXPECT_EQ(DSF::find<QLineEdit>(view.get(), screen.nameField)->text(), QString::fromUtf8(screen.newName));
+        EXPECT_FALSE(error->isVisible());
+    }
+}
+
+TEST(DirectoryScreens, TheSearchFieldIsNeverNarrowerThanItsHint)
+{
+    const std::map<std::string, const char*> searchFields{
+        {"customers", "customerSearchField"}, {"suppliers", "supplierSearchField"}, {"staff", "staffSearchField"}};
+    for (const DirectoryScreen& screen : directoryScreens()) {
+        SCOPED_TRACE(screen.title);
+        StaffScreenFixture f;
+        std::unique_ptr<QWidget> view(screen.open(f));
+        view->resize(500, 600);
+        DSF::show(*view);
+        auto* search = DSF::find<QLineEdit>(view.get(), searchFields.at(screen.title));
+        ASSERT_NE(search, nullptr);
+        EXPECT_TRUE(search->isClearButtonEnabled());
+        EXPECT_GT(search->minimumWidth(), search->fontMetrics().horizontalAdvance(search->placeholderText()));
+        EXPECT_GT(search->width(), search->fontMetrics().horizontalAdvance(search->placeholderText()));
     }
 }

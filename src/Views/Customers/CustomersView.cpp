@@ -1,7 +1,6 @@
 #include "Views/Customers/CustomersView.h"
 
 #include "Components/CaptionLabel.h"
-#include "Components/MessageLabel.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Customer.h"
 #include "Models/LoyaltyEntry.h"
@@ -202,7 +201,6 @@ CustomersView::CustomersView(AppEnvironment* environment, SessionStore* session,
     m_accountRows = new QVBoxLayout(m_accountHistory);
     column->addWidget(m_accountHistory);
 
-    column->addWidget(errorLabel());
     column->addWidget(saveButton(QStringLiteral("saveCustomerButton")));
 
     m_pointsHistory = new QGroupBox(QStringLiteral("Points History"), detail);
@@ -240,7 +238,7 @@ CustomersView::CustomersView(AppEnvironment* environment, SessionStore* session,
     connect(adjust, &QPushButton::clicked, this, &CustomersView::openAdjustPoints);
     connect(m_receivePayment, &QPushButton::clicked, this, &CustomersView::openPaymentSheet);
     connect(m_statement, &QPushButton::clicked, this, &CustomersView::exportStatement);
-    connect(remove, &QPushButton::clicked, this, &CustomersView::confirmDelete);
+    deleteOnConfirm(remove, m_environment);
     start();
 }
 
@@ -263,18 +261,20 @@ void CustomersView::showDetail()
     m_allowCredit->setChecked(c->allowCredit());
     m_creditLimitRow->setEnabled(c->allowCredit());
 
+    // Each figure read once: the detail is drawn again on every refresh, a sale at the till too.
+    const CustomerFigures figures = vm->figures();
     m_points->setText(vm->pointsBalanceText());
     m_pointsValue->setText(vm->pointsValueText());
     m_pointsValue->setVisible(!m_pointsValue->text().isEmpty());
-    m_noPoints->setVisible(vm->showsNoPointsNote());
+    m_noPoints->setVisible(figures.pointsHistory.empty());
 
-    m_balance->setText(vm->balanceText());
-    m_balance->setStyleSheet(vm->balanceIsOwed() ? Palette::textStyle(Palette::warning()) : QString());
-    m_receivePayment->setEnabled(vm->canReceivePayment());
-    m_statement->setEnabled(vm->canExportStatement());
+    m_balance->setText(figures.balanceText);
+    m_balance->setStyleSheet(figures.balanceIsOwed ? Palette::textStyle(Palette::warning()) : QString());
+    m_receivePayment->setEnabled(figures.canReceivePayment);
+    m_statement->setEnabled(figures.canExportStatement);
 
     clearCustomerRows(m_accountRows);
-    const std::vector<AccountEntry> ledger = vm->accountHistory();
+    const std::vector<AccountEntry>& ledger = figures.accountHistory;
     for (const AccountEntry& e : ledger)
         m_accountRows->addWidget(customerHistoryRow("accountRow", e.description(), DateHelpers::abbreviatedDateTime(e.date),
                                                     CustomersViewModel::accountMovementText(e),
@@ -282,7 +282,7 @@ void CustomersView::showDetail()
     m_accountHistory->setVisible(!ledger.empty());
 
     clearCustomerRows(m_pointsRows);
-    const std::vector<LoyaltyEntry*> points = vm->pointsHistory();
+    const std::vector<LoyaltyEntry*>& points = figures.pointsHistory;
     for (const LoyaltyEntry* e : points)
         m_pointsRows->addWidget(customerHistoryRow("pointsRow", e->description(), DateHelpers::abbreviatedDateTime(e->timestamp()),
                                                    CustomersViewModel::pointsText(*e), e->points() > 0 ? Palette::success() : Palette::warning(),
@@ -301,17 +301,6 @@ void CustomersView::showDetail()
         m_purchaseRows->addWidget(customerHistoryRow("purchaseRow", s->invoiceNumber(), DateHelpers::abbreviatedDateTime(s->timestamp()),
                                                      Currency::format(s->total()), QColor(), QString(), 0, s->isVoided(),
                                                      s->isVoided() ? QStringLiteral("Voided") : QString()));
-}
-
-void CustomersView::confirmDelete()
-{
-    CustomersViewModel* vm = &viewModel();
-    Customer* c = vm->selected();
-    MessagePresenter* presenter = m_environment ? m_environment->messagePresenter() : nullptr;
-    if (!c || !presenter)
-        return;
-    if (presenter->confirm(QStringLiteral("Delete this customer?"), vm->deleteMessage(), QStringLiteral("Delete"), true))
-        vm->deleteSelected();
 }
 
 void CustomersView::openPaymentSheet()

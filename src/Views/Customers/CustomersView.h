@@ -33,7 +33,6 @@ protected:
     void showDetail() override;
 
 private:
-    void confirmDelete();
     void openPaymentSheet();
     void openAdjustPoints();
     void exportStatement();

@@ -1,5 +1,6 @@
 #include "Views/Inventory/InventoryRowDelegate.h"
 #include "Utilities/Palette.h"
+#include "ViewModels/InventoryViewModel.h"
 
 #include <QPainter>
 
@@ -21,13 +22,13 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 
     // Right side: stock on hand, and the warning before it.
     const QFont stockFont = monospacedDigits(option.font);
-    const QString stock = index.data(StockTextRole).toString();
+    const QString stock = index.data(InventoryViewModel::StockTextRole).toString();
     const int stockWidth = QFontMetrics(stockFont).horizontalAdvance(stock);
     painter->setFont(stockFont);
     painter->setPen(primary);
     painter->drawText(QRect(r.right() - stockWidth, r.top(), stockWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight, stock);
     int right = r.right() - stockWidth - rowPadding;
-    if (index.data(LowStockRole).toBool()) {
+    if (index.data(InventoryViewModel::LowStockRole).toBool()) {
         painter->drawPixmap(right - iconSize, r.center().y() - iconSize / 2,
                             tintedSymbol(QStringLiteral("exclamationmark.triangle.fill"), iconSize, Palette::warning()));
         right -= iconSize + rowPadding;
@@ -38,7 +39,7 @@ void InventoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QRect textRect(r.left(), r.top(), std::max(0, right - r.left()), r.height());
     const int nameHeight = drawLine(painter, textRect.left(), textRect.top(), textRect.width(), index.data(Qt::DisplayRole).toString(),
                                     option.font, primary);
-    drawLine(painter, textRect.left(), textRect.top() + nameHeight, textRect.width(), index.data(SkuRole).toString(), caption, secondary);
+    drawLine(painter, textRect.left(), textRect.top() + nameHeight, textRect.width(), index.data(InventoryViewModel::SkuRole).toString(), caption, secondary);
     painter->restore();
 }
 

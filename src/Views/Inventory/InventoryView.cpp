@@ -53,11 +53,7 @@ InventoryView::InventoryView(AppEnvironment* environment, SessionStore& session,
     summaryRow->setSpacing(14);
     m_listPane->addHeaderRow(0)->addWidget(m_summary);
 
-    m_search = new QLineEdit(m_listPane);
-    m_search->setObjectName(QStringLiteral("inventorySearchField"));
-    m_search->setPlaceholderText(QStringLiteral("Search products"));
-    m_search->setClearButtonEnabled(true);
-    m_listPane->addHeaderRow()->addWidget(m_search);
+    m_search = m_listPane->addSearchField(m_listPane->addHeaderRow(), QStringLiteral("inventorySearchField"), QStringLiteral("Search products"));
 
     // Detail pane.
     m_detailStack = new QStackedWidget(split);
@@ -79,8 +75,7 @@ InventoryView::InventoryView(AppEnvironment* environment, SessionStore& session,
     // Only a person's choice selects: the list may move its current row by itself (on focus).
     connect(m_listPane, &ListPane::chosen, m_viewModel, &InventoryViewModel::select);
     connect(m_viewModel, &InventoryViewModel::selectionChanged, this, [this] {
-        const QUuid& id = m_viewModel->selectedProductID();
-        m_listPane->select(id.isNull() ? std::nullopt : std::optional<QUuid>(id));
+        m_listPane->select(m_viewModel->selectedProductID());
         rebuildDetail();
     });
     connect(m_viewModel, &InventoryViewModel::changed, this, [this] {
@@ -92,13 +87,7 @@ InventoryView::InventoryView(AppEnvironment* environment, SessionStore& session,
     rebuildDetail();
 }
 
-const QUuid& InventoryView::selectedProductID() const { return m_viewModel->selectedProductID(); }
-
 Product* InventoryView::selectedProduct() const { return m_viewModel->selectedProduct(); }
-
-void InventoryView::selectProduct(const QUuid& id) { m_viewModel->select(id); }
-
-void InventoryView::refresh() { m_viewModel->refresh(); }
 
 void InventoryView::rebuildSummary()
 {

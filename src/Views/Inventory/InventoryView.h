@@ -27,16 +27,12 @@ public:
     InventoryView(AppEnvironment* environment, SessionStore& session, QWidget* parent = nullptr);
 
     InventoryViewModel& viewModel() const { return *m_viewModel; }
-    const QUuid& selectedProductID() const;
     // Looked up among all products, not only the listed ones; none when it is gone.
     Product* selectedProduct() const;
-    void selectProduct(const QUuid& id);
     // The adjustment sheet while it is open.
     StockAdjustmentSheet* adjustSheet() const { return m_sheet; }
 
 public slots:
-    // Reads the products and movements again and redraws everything.
-    void refresh();
     // Opens the adjustment sheet for the selected product (window-modal, does not block).
     void showAdjustSheet();
 

@@ -1,5 +1,6 @@
 #include "Views/Inventory/MovementRowDelegate.h"
 #include "Utilities/Palette.h"
+#include "ViewModels/InventoryViewModel.h"
 
 #include <QPainter>
 
@@ -11,9 +12,9 @@ constexpr int timestampWidth = 140;
 int lineCount(const QModelIndex& index)
 {
     int n = 1;
-    if (!index.data(MovementRowDelegate::ReasonRole).toString().isEmpty())
+    if (!index.data(InventoryViewModel::ReasonRole).toString().isEmpty())
         ++n;
-    if (!index.data(MovementRowDelegate::CostLineRole).toString().isEmpty())
+    if (!index.data(InventoryViewModel::CostLineRole).toString().isEmpty())
         ++n;
     return n;
 }
@@ -39,19 +40,19 @@ void MovementRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setFont(caption);
     painter->setPen(tertiary);
     painter->drawText(QRect(right - timestampWidth, r.top(), timestampWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight,
-                      index.data(TimestampTextRole).toString());
+                      index.data(InventoryViewModel::TimestampTextRole).toString());
     right -= timestampWidth + rowPadding;
 
     painter->setFont(digits);
-    const QString after = index.data(StockAfterTextRole).toString();
+    const QString after = index.data(InventoryViewModel::StockAfterTextRole).toString();
     const int afterWidth = QFontMetrics(digits).horizontalAdvance(after);
     painter->setPen(secondary);
     painter->drawText(QRect(right - afterWidth, r.top(), afterWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight, after);
     right -= afterWidth + rowPadding;
 
-    const QString change = index.data(ChangeTextRole).toString();
+    const QString change = index.data(InventoryViewModel::ChangeTextRole).toString();
     const int changeWidth = QFontMetrics(digits).horizontalAdvance(change);
-    painter->setPen(index.data(IncreaseRole).toBool() ? Palette::success() : Palette::error());
+    painter->setPen(index.data(InventoryViewModel::IncreaseRole).toBool() ? Palette::success() : Palette::error());
     painter->drawText(QRect(right - changeWidth, r.top(), changeWidth, r.height()), Qt::AlignVCenter | Qt::AlignRight, change);
     right -= changeWidth + rowPadding;
 
@@ -59,10 +60,10 @@ void MovementRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const int width = std::max(0, right - r.left());
     int y = r.top() + (r.height() - (fm.height() + (lineCount(index) - 1) * (cm.height() + lineGap))) / 2;
     y += drawLine(painter, r.left(), y, width, index.data(Qt::DisplayRole).toString(), option.font, primary) + lineGap;
-    const QString reason = index.data(ReasonRole).toString();
+    const QString reason = index.data(InventoryViewModel::ReasonRole).toString();
     if (!reason.isEmpty())
         y += drawLine(painter, r.left(), y, width, reason, caption, secondary) + lineGap;
-    const QString costLine = index.data(CostLineRole).toString();
+    const QString costLine = index.data(InventoryViewModel::CostLineRole).toString();
     if (!costLine.isEmpty())
         drawLine(painter, r.left(), y, width, costLine, caption, Palette::accent());
     painter->restore();

@@ -1,5 +1,6 @@
 #include "Views/POS/ReceiptView.h"
 
+#include "Components/CaptionLabel.h"
 #include "Components/MessageLabel.h"
 #include "Components/SymbolIcons.h"
 #include "Services/AppEnvironment.h"
@@ -147,14 +148,9 @@ ReceiptView::ReceiptView(AppEnvironment* environment, const Sale& sale, const Ap
     m_error->setFont(caption);
     actions->addWidget(m_error, 1);
     // What the last print came to ("Printing…", "Sent to the printer."), in the same place.
-    m_status = new QLabel(this);
+    m_status = new CaptionLabel(QString(), this);
     m_status->setObjectName(QStringLiteral("receiptStatusLabel"));
     m_status->setTextFormat(Qt::PlainText);
-    m_status->setWordWrap(true);
-    m_status->setFont(caption);
-    QPalette statusPalette = m_status->palette();
-    statusPalette.setColor(QPalette::WindowText, statusPalette.color(QPalette::PlaceholderText));
-    m_status->setPalette(statusPalette);
     m_status->hide();
     actions->addWidget(m_status, 1);
     actions->addStretch(0);

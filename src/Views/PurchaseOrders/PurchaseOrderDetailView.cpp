@@ -2,6 +2,7 @@
 
 #include "Components/CaptionLabel.h"
 #include "Components/MessageLabel.h"
+#include "Components/QuestionFirst.h"
 #include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Product.h"
@@ -449,9 +450,8 @@ void PurchaseOrderDetailView::rebuildDeliveries()
 bool PurchaseOrderDetailView::confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive,
                                       const QString& cancelLabel)
 {
-    MessagePresenter* presenter = m_environment ? m_environment->messagePresenter() : nullptr;
-    // The question, which names the order, leads the body too: a window title is easily missed.
-    return presenter && presenter->confirm(title, title + QStringLiteral("\n\n") + message, confirmLabel, destructive, cancelLabel);
+    return QuestionFirst::confirm(m_environment ? m_environment->messagePresenter() : nullptr, title, message, confirmLabel, destructive,
+                                  cancelLabel);
 }
 
 void PurchaseOrderDetailView::exportPDF()

@@ -3,7 +3,6 @@
 #include "Components/CaptionLabel.h"
 #include "Components/EmptyStateView.h"
 #include "Components/ListPane.h"
-#include "Components/PlaceholderWidth.h"
 #include "Components/SymbolIcons.h"
 #include "Components/WidgetRowDelegate.h"
 #include "Models/PurchaseOrder.h"
@@ -91,16 +90,10 @@ PurchaseOrdersView::PurchaseOrdersView(AppEnvironment* environment, SessionStore
     buttons->addWidget(m_lowStockButton);
     buttons->addStretch(1);
 
-    QBoxLayout* searchRow = m_listPane->addHeaderRow();
-    m_search = new QLineEdit(m_listPane);
-    m_search->setObjectName(QStringLiteral("purchaseOrderSearchField"));
-    m_search->setPlaceholderText(QStringLiteral("Search orders, suppliers or products"));
-    m_search->setClearButtonEnabled(true);
-    searchRow->addWidget(m_search, 1);
-    PlaceholderWidth::keepWhole(m_search);
+    m_search = m_listPane->addSearchField(m_listPane->addHeaderRow(), QStringLiteral("purchaseOrderSearchField"),
+                                          QStringLiteral("Search orders, suppliers or products"));
     // All / Open sit on a row of their own, so the search keeps the pane's width for its hint.
-    QBoxLayout* filterRow = m_listPane->addHeaderRow();
-    filterRow->setContentsMargins(12, 0, 12, 12);
+    QBoxLayout* filterRow = m_listPane->addHeaderRow(12, 0);
     auto* segments = new QWidget(m_listPane);
     segments->setFixedWidth(120);
     auto* segmentRow = new QHBoxLayout(segments);
@@ -125,8 +118,7 @@ PurchaseOrdersView::PurchaseOrdersView(AppEnvironment* environment, SessionStore
     filterRow->addWidget(segments);
     filterRow->addStretch(1);
 
-    QBoxLayout* messageRow = m_listPane->addHeaderRow(8);
-    messageRow->setContentsMargins(12, 0, 12, 8);
+    QBoxLayout* messageRow = m_listPane->addHeaderRow(8, 0);
     m_message = new QLabel(m_listPane);
     m_message->setObjectName(QStringLiteral("lowStockResultLabel"));
     m_message->setWordWrap(true);
@@ -154,8 +146,7 @@ PurchaseOrdersView::PurchaseOrdersView(AppEnvironment* environment, SessionStore
     connect(m_viewModel, &PurchaseOrdersViewModel::listChanged, this, &PurchaseOrdersView::showListState);
     connect(m_listPane, &ListPane::chosen, m_viewModel, &PurchaseOrdersViewModel::select);
     connect(m_viewModel, &PurchaseOrdersViewModel::selectionChanged, this, [this] {
-        const QUuid& id = m_viewModel->selectedOrderID();
-        m_listPane->select(id.isNull() ? std::nullopt : std::optional<QUuid>(id));
+        m_listPane->select(m_viewModel->selectedOrderID());
         rebuildDetail();
     });
     connect(m_viewModel, &PurchaseOrdersViewModel::messageChanged, this, [this] {
@@ -174,12 +165,6 @@ PurchaseOrdersView::PurchaseOrdersView(AppEnvironment* environment, SessionStore
 PurchaseOrderDetailView* PurchaseOrdersView::detail() const
 {
     return m_detail;
-}
-
-void PurchaseOrdersView::refresh()
-{
-    // The view model announces the list and the selection; the detail follows the same records.
-    m_viewModel->refresh();
 }
 
 void PurchaseOrdersView::showListState()

@@ -29,10 +29,6 @@ public:
     // The detail of the selected order; none while nothing is selected.
     PurchaseOrderDetailView* detail() const;
 
-public slots:
-    // Reads the store again and redraws everything.
-    void refresh();
-
 private:
     void showListState();
     void rebuildDetail();

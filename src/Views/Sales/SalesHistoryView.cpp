@@ -2,7 +2,6 @@
 
 #include "Components/EmptyStateView.h"
 #include "Components/ListPane.h"
-#include "Components/PlaceholderWidth.h"
 #include "Models/Sale.h"
 #include "Services/AppEnvironment.h"
 #include "Services/SessionStore.h"
@@ -51,13 +50,8 @@ SalesHistoryView::SalesHistoryView(AppEnvironment* environment, SessionStore& se
     m_list->setItemDelegate(new SaleRowDelegate(m_list));
     m_list->setUniformItemSizes(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QBoxLayout* filters = m_listPane->addHeaderRow(10);
-    filters->setContentsMargins(10, 10, 10, 10);
-    m_search = new QLineEdit(m_listPane);
-    m_search->setObjectName(QStringLiteral("historySearchField"));
-    m_search->setPlaceholderText(QStringLiteral("Search invoice, customer, cashier"));
-    m_search->setClearButtonEnabled(true);
-    PlaceholderWidth::keepWhole(m_search);
+    QBoxLayout* filters = m_listPane->addHeaderRow(10, 10, 10);
+    m_search = m_listPane->addSearchField(filters, QStringLiteral("historySearchField"), QStringLiteral("Search invoice, customer, cashier"));
     m_from = new QDateEdit(m_viewModel->startDate(), m_listPane);
     m_from->setObjectName(QStringLiteral("historyFromDate"));
     m_from->setAccessibleName(QStringLiteral("From"));
@@ -66,7 +60,6 @@ SalesHistoryView::SalesHistoryView(AppEnvironment* environment, SessionStore& se
     m_to->setObjectName(QStringLiteral("historyToDate"));
     m_to->setAccessibleName(QStringLiteral("To"));
     m_to->setCalendarPopup(true);
-    filters->addWidget(m_search, 1);
     filters->addWidget(m_from);
     filters->addWidget(new QLabel(QStringLiteral("–"), m_listPane));
     filters->addWidget(m_to);
@@ -111,8 +104,6 @@ SaleDetailView* SalesHistoryView::detail() const { return m_detail; }
 ReceiptView* SalesHistoryView::receiptSheet() const { return m_receipt; }
 
 VoidSaleSheet* SalesHistoryView::voidSheet() const { return m_voidSheet; }
-
-void SalesHistoryView::reload() { m_viewModel->reload(); }
 
 void SalesHistoryView::checkDay() { m_viewModel->dayChanged(historyToday()); }
 

@@ -2,6 +2,7 @@
 
 #include "Components/MessageLabel.h"
 #include "Components/MnemonicText.h"
+#include "Components/QuestionFirst.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Tax.h"
 #include "Services/PlatformServices.h"
@@ -404,11 +405,7 @@ void TaxesSettingsSection::askToDeleteTax(const QUuid& id)
     if (!tax)
         return;
     m_model.requestDeleteTax(*tax);
-    // The question, which names the tax, leads the body too: a window title is easily missed.
-    const QString title = m_model.deleteTaxTitle();
-    const bool confirmed =
-        m_presenter && m_presenter->confirm(title, title + QStringLiteral("\n\n") + m_model.deleteTaxMessage(), QStringLiteral("Delete"), true);
-    if (confirmed)
+    if (QuestionFirst::confirm(m_presenter, m_model.deleteTaxTitle(), m_model.deleteTaxMessage(), QStringLiteral("Delete"), true))
         m_model.confirmDeleteTax();
     else
         m_model.cancelDeleteTax();
@@ -420,10 +417,7 @@ void TaxesSettingsSection::askToDeleteGroup(const QUuid& id)
     if (!group)
         return;
     m_model.requestDeleteGroup(*group);
-    const QString title = m_model.deleteGroupTitle();
-    const bool confirmed =
-        m_presenter && m_presenter->confirm(title, title + QStringLiteral("\n\n") + m_model.deleteGroupMessage(), QStringLiteral("Delete"), true);
-    if (confirmed)
+    if (QuestionFirst::confirm(m_presenter, m_model.deleteGroupTitle(), m_model.deleteGroupMessage(), QStringLiteral("Delete"), true))
         m_model.confirmDeleteGroup();
     else
         m_model.cancelDeleteGroup();

@@ -1,13 +1,10 @@
 #include "Views/Staff/StaffView.h"
 
 #include "Components/CaptionLabel.h"
-#include "Components/MessageLabel.h"
 #include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Quantity.h"
 #include "Models/Staff.h"
-#include "Services/AppEnvironment.h"
-#include "Services/PlatformServices.h"
 #include "Utilities/Currency.h"
 #include "Utilities/Palette.h"
 #include "ViewModels/StaffViewModel.h"
@@ -62,7 +59,7 @@ QLabel* figureLabel(const char* name, QWidget* parent)
 } // namespace
 
 StaffView::StaffView(AppEnvironment* environment, QWidget* parent)
-    : ListDetailView(new StaffViewModel(environment), staffTexts(), parent), m_environment(environment)
+    : ListDetailView(new StaffViewModel(environment), staffTexts(), parent)
 {
     QWidget* detail = this->detail();
     QVBoxLayout* column = detailColumn();
@@ -117,7 +114,6 @@ StaffView::StaffView(AppEnvironment* environment, QWidget* parent)
     m_upcomingRows = new QVBoxLayout(m_upcomingBox);
     column->addWidget(m_upcomingBox);
 
-    column->addWidget(errorLabel());
     QPushButton* save = saveButton(QStringLiteral("saveStaffButton"));
     save->setMinimumHeight(32);
     column->addWidget(save);
@@ -141,7 +137,7 @@ StaffView::StaffView(AppEnvironment* environment, QWidget* parent)
             vm->setNotes(m_notes->toPlainText());
     });
     new SubmitOnReturn(m_notes, [vm] { vm->save(); });
-    connect(remove, &QPushButton::clicked, this, &StaffView::confirmDelete);
+    deleteOnConfirm(remove, environment);
     start();
 }
 
@@ -184,17 +180,4 @@ void StaffView::showDetail()
         m_upcomingRows->addWidget(row);
     }
     m_upcomingBox->setVisible(!upcoming.empty());
-}
-
-void StaffView::confirmDelete()
-{
-    StaffMember* m = viewModel().selected();
-    MessagePresenter* presenter = m_environment ? m_environment->messagePresenter() : nullptr;
-    if (!m || !presenter)
-        return;
-    if (presenter->confirm(QStringLiteral("Delete ") + m->name() + QStringLiteral("?"),
-                           QStringLiteral("Past sales and appointments keep their name, and commission already earned stays in the reports. To stop "
-                                          "someone being chosen but keep them on file, turn off Active instead."),
-                           QStringLiteral("Delete"), true))
-        viewModel().deleteSelected();
 }

@@ -1,9 +1,6 @@
 #include "Views/Suppliers/SuppliersView.h"
 
-#include "Components/MessageLabel.h"
 #include "Models/Supplier.h"
-#include "Services/AppEnvironment.h"
-#include "Services/PlatformServices.h"
 #include "Utilities/Palette.h"
 #include "ViewModels/SuppliersViewModel.h"
 
@@ -44,7 +41,7 @@ ListDetailTexts suppliersTexts()
 } // namespace
 
 SuppliersView::SuppliersView(AppEnvironment* environment, QWidget* parent)
-    : ListDetailView(new SuppliersViewModel(environment), suppliersTexts(), parent), m_environment(environment)
+    : ListDetailView(new SuppliersViewModel(environment), suppliersTexts(), parent)
 {
     QWidget* pane = detail();
     QVBoxLayout* column = detailColumn();
@@ -73,7 +70,6 @@ SuppliersView::SuppliersView(AppEnvironment* environment, QWidget* parent)
     m_notes->setMinimumHeight(3 * m_notes->fontMetrics().lineSpacing() + 12);
     notesLayout->addWidget(m_notes);
     column->addWidget(notesBox);
-    column->addWidget(errorLabel());
     column->addWidget(saveButton(QStringLiteral("saveSupplierButton")));
     auto* products = new QGroupBox(QStringLiteral("Products"), pane);
     auto* productsLayout = new QVBoxLayout(products);
@@ -99,7 +95,7 @@ SuppliersView::SuppliersView(AppEnvironment* environment, QWidget* parent)
         if (!isShowingDetail())
             vm->setNotes(m_notes->toPlainText());
     });
-    connect(remove, &QPushButton::clicked, this, &SuppliersView::confirmDelete);
+    deleteOnConfirm(remove, environment);
     start();
 }
 
@@ -115,16 +111,4 @@ void SuppliersView::showDetail()
     m_active->setChecked(s->isActive());
     keepText(m_notes, s->notes());
     m_productCount->setText(viewModel().productCountText(*s));
-}
-
-void SuppliersView::confirmDelete()
-{
-    Supplier* s = viewModel().selected();
-    MessagePresenter* presenter = m_environment ? m_environment->messagePresenter() : nullptr;
-    if (!s || !presenter)
-        return;
-    // The body names the supplier: a window title is easily missed.
-    const QString question = QStringLiteral("Delete “") + s->name() + QStringLiteral("”?\n\n");
-    if (presenter->confirm(QStringLiteral("Delete this supplier?"), question + viewModel().deleteMessage(*s), QStringLiteral("Delete"), true))
-        viewModel().deleteSelected();
 }

@@ -22,9 +22,6 @@ protected:
     void showDetail() override;
 
 private:
-    void confirmDelete();
-
-    AppEnvironment* m_environment;
     QLineEdit* m_name;
     QLineEdit* m_phone;
     QLineEdit* m_email;

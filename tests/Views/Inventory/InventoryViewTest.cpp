@@ -3,8 +3,6 @@
 #include "Components/EmptyStateView.h"
 #include "Components/StatCard.h"
 #include "ViewModels/InventoryViewModel.h"
-#include "Views/Inventory/InventoryRowDelegate.h"
-#include "Views/Inventory/MovementRowDelegate.h"
 #include "Views/Inventory/StockAdjustmentSheet.h"
 #include "Views/Inventory/InventoryScreenFixture.h"
 
@@ -107,10 +105,10 @@ TEST(InventoryViewTest, ListsInventoryItemsWithSummaryAndFollowsTheSearch)
     EXPECT_EQ(listedNames(view), (QStringList{"Milk bread", "Oat milk", "Rice"}));
     EXPECT_EQ(cardValue(view, "stockValueCard"), QStringLiteral("₵64.00"));
     EXPECT_EQ(cardValue(view, "lowStockCard"), QStringLiteral("1"));
-    EXPECT_EQ(row(view, "Rice").data(InventoryRowDelegate::StockTextRole).toString(), QStringLiteral("2.5 kg"));
-    EXPECT_EQ(row(view, "Rice").data(InventoryRowDelegate::SkuRole).toString(), QStringLiteral("GR-7"));
-    EXPECT_TRUE(row(view, "Milk bread").data(InventoryRowDelegate::LowStockRole).toBool());
-    EXPECT_FALSE(row(view, "Oat milk").data(InventoryRowDelegate::LowStockRole).toBool());
+    EXPECT_EQ(row(view, "Rice").data(InventoryViewModel::StockTextRole).toString(), QStringLiteral("2.5 kg"));
+    EXPECT_EQ(row(view, "Rice").data(InventoryViewModel::SkuRole).toString(), QStringLiteral("GR-7"));
+    EXPECT_TRUE(row(view, "Milk bread").data(InventoryViewModel::LowStockRole).toBool());
+    EXPECT_FALSE(row(view, "Oat milk").data(InventoryViewModel::LowStockRole).toBool());
 
     auto* search = F::find<QLineEdit>(&view, "inventorySearchField");
     EXPECT_EQ(search->placeholderText(), QStringLiteral("Search products"));
@@ -185,8 +183,8 @@ TEST(InventoryViewTest, AdjustingStockFromTheScreenShowsTheMovementInTheDetail)
     EXPECT_FALSE(sheet->isVisible());
     f.settle();
 
-    EXPECT_EQ(row(view, "Flour").data(InventoryRowDelegate::StockTextRole).toString(), QStringLiteral("3.5 kg"));
-    EXPECT_TRUE(row(view, "Flour").data(InventoryRowDelegate::LowStockRole).toBool());
+    EXPECT_EQ(row(view, "Flour").data(InventoryViewModel::StockTextRole).toString(), QStringLiteral("3.5 kg"));
+    EXPECT_TRUE(row(view, "Flour").data(InventoryViewModel::LowStockRole).toBool());
     EXPECT_EQ(cardValue(view, "stockValueCard"), QStringLiteral("₵7.00"));
     EXPECT_EQ(cardValue(view, "lowStockCard"), QStringLiteral("1"));
     EXPECT_EQ(cardValue(view, "onHandCard"), QStringLiteral("3.5 kg"));
@@ -195,12 +193,12 @@ TEST(InventoryViewTest, AdjustingStockFromTheScreenShowsTheMovementInTheDetail)
     ASSERT_EQ(history->model()->rowCount(), 1);
     const QModelIndex m = history->model()->index(0, 0);
     EXPECT_EQ(m.data().toString(), QStringLiteral("Stock Out"));
-    EXPECT_EQ(m.data(MovementRowDelegate::ReasonRole).toString(), QStringLiteral("Spoilt"));
-    EXPECT_EQ(m.data(MovementRowDelegate::ChangeTextRole).toString(), QStringLiteral("-6.5"));
-    EXPECT_FALSE(m.data(MovementRowDelegate::IncreaseRole).toBool());
-    EXPECT_EQ(m.data(MovementRowDelegate::StockAfterTextRole).toString(), QStringLiteral("→ 3.5"));
-    EXPECT_EQ(m.data(MovementRowDelegate::CostLineRole).toString(), QString());
-    EXPECT_FALSE(m.data(MovementRowDelegate::TimestampTextRole).toString().isEmpty());
+    EXPECT_EQ(m.data(InventoryViewModel::ReasonRole).toString(), QStringLiteral("Spoilt"));
+    EXPECT_EQ(m.data(InventoryViewModel::ChangeTextRole).toString(), QStringLiteral("-6.5"));
+    EXPECT_FALSE(m.data(InventoryViewModel::IncreaseRole).toBool());
+    EXPECT_EQ(m.data(InventoryViewModel::StockAfterTextRole).toString(), QStringLiteral("→ 3.5"));
+    EXPECT_EQ(m.data(InventoryViewModel::CostLineRole).toString(), QString());
+    EXPECT_FALSE(m.data(InventoryViewModel::TimestampTextRole).toString().isEmpty());
 }
 
 TEST(InventoryViewTest, DeliveryAtACostShowsItsCostLineNewestFirst)
@@ -238,13 +236,13 @@ TEST(InventoryViewTest, DeliveryAtACostShowsItsCostLineNewestFirst)
     ASSERT_EQ(history->model()->rowCount(), 2);
     auto item = [history](int row) { return history->model()->index(row, 0); };
     EXPECT_EQ(item(0).data().toString(), QStringLiteral("Supplier Delivery"));
-    EXPECT_EQ(item(0).data(MovementRowDelegate::ChangeTextRole).toString(), QStringLiteral("+6"));
-    EXPECT_TRUE(item(0).data(MovementRowDelegate::IncreaseRole).toBool());
-    EXPECT_EQ(item(0).data(MovementRowDelegate::CostLineRole).toString(),
+    EXPECT_EQ(item(0).data(InventoryViewModel::ChangeTextRole).toString(), QStringLiteral("+6"));
+    EXPECT_TRUE(item(0).data(InventoryViewModel::IncreaseRole).toBool());
+    EXPECT_EQ(item(0).data(InventoryViewModel::CostLineRole).toString(),
               QStringLiteral("Delivered at ₵4.00 · cost ₵2.00 → ₵2.67"));
     EXPECT_EQ(item(1).data().toString(), QStringLiteral("Adjustment"));
-    EXPECT_EQ(item(1).data(MovementRowDelegate::ChangeTextRole).toString(), QStringLiteral("+2"));
-    EXPECT_EQ(item(1).data(MovementRowDelegate::ReasonRole).toString(), QString());
+    EXPECT_EQ(item(1).data(InventoryViewModel::ChangeTextRole).toString(), QStringLiteral("+2"));
+    EXPECT_EQ(item(1).data(InventoryViewModel::ReasonRole).toString(), QString());
     EXPECT_EQ(cardValue(view, "productStockValueCard"), QStringLiteral("₵48.00"));
 }
 
@@ -297,7 +295,7 @@ TEST(InventoryViewTest, AnAdjustmentKeepsTheProductSelectedAndTheListWhereItWas)
     F::find<QPushButton>(sheet, "applyButton")->click();
     f.settle();
 
-    EXPECT_EQ(row(view, "Item 20").data(InventoryRowDelegate::StockTextRole).toString(), QStringLiteral("14"));
+    EXPECT_EQ(row(view, "Item 20").data(InventoryViewModel::StockTextRole).toString(), QStringLiteral("14"));
     const QModelIndexList selected = list->selectionModel()->selectedIndexes();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.front().data().toString(), QStringLiteral("Item 20"));
