@@ -16,6 +16,7 @@
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StoreWatch.h"
+#include "ViewModels/ViewModelsLog.h"
 
 #include <algorithm>
 
@@ -89,10 +90,16 @@ void InventoryViewModel::refresh()
 {
     if (!m_rows)
         return;
-    m_products.clear();
-    if (m_environment)
-        m_products = m_environment->modelContext().fetch<Product>(
-            FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
+    if (m_environment) {
+        try {
+            m_products = m_environment->modelContext().fetch<Product>(
+                FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
+        } catch (const StoreError& e) {
+            // The list stays as it was; the next change tries again.
+            qCWarning(lcViewModels).noquote() << "The inventory could not be read:" << e.message();
+            return;
+        }
+    }
     std::vector<Product*> stockTracked;
     for (Product* p : m_products)
         if (isInventoryItem(*p))

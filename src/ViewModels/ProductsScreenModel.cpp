@@ -23,6 +23,7 @@
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StoreWatch.h"
+#include "ViewModels/ViewModelsLog.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -74,7 +75,7 @@ ProductsScreenModel::ProductsScreenModel(ModelContext& context, std::function<Us
                            refresh();
                    },
                    this);
-    m_rows->setRecords(products());
+    readRows();
 }
 
 ProductsScreenModel::ProductsScreenModel(AppEnvironment& environment, std::function<User*()> currentUser, QObject* parent)
@@ -88,8 +89,20 @@ void ProductsScreenModel::refresh()
 {
     if (!hasStore())
         return;
-    m_rows->setRecords(products());
-    emit storeChanged();
+    if (readRows())
+        emit storeChanged();
+}
+
+bool ProductsScreenModel::readRows()
+{
+    try {
+        m_rows->setRecords(products());
+    } catch (const StoreError& e) {
+        // The list keeps the rows it had; the next change tries again.
+        setErrorMessage(e.message());
+        return false;
+    }
+    return true;
 }
 
 std::vector<Product*> ProductsScreenModel::products() const
@@ -220,11 +233,21 @@ ProductEditorViewModel* ProductsScreenModel::makeEditor()
 
 void ProductsScreenModel::updateEditor(ProductEditorViewModel& editor) const
 {
-    editor.setCategories(categories());
-    editor.setSuppliers(suppliers());
-    editor.setTaxGroups(taxGroups());
-    editor.setCostHistory(costHistory(editor.product()));
-    editor.setSettings(settings());
+    // Everything is read before the editor takes any of it: a failed read leaves it as it was.
+    try {
+        auto categoryList = categories();
+        auto supplierList = suppliers();
+        auto groups = taxGroups();
+        auto history = costHistory(editor.product());
+        AppSettings* storeSettings = settings();
+        editor.setCategories(std::move(categoryList));
+        editor.setSuppliers(std::move(supplierList));
+        editor.setTaxGroups(std::move(groups));
+        editor.setCostHistory(std::move(history));
+        editor.setSettings(storeSettings);
+    } catch (const StoreError& e) {
+        qCWarning(lcViewModels).noquote() << "The product editor keeps its lists: the store could not be read:" << e.message();
+    }
 }
 
 void ProductsScreenModel::appear()

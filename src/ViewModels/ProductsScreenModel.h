@@ -160,6 +160,8 @@ private:
         std::vector<Value> fields; // as newProduct made it
     };
 
+    // Hands the list the products; a failed read is shown and leaves the rows as they were.
+    bool readRows();
     static std::vector<Value> draftFields(const Product& product);
     bool isUntouchedDraft(const Product& product) const;
     // Closing the newest draft for `next`: removed when nothing in it was changed.

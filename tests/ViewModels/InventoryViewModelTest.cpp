@@ -207,3 +207,22 @@ TEST(InventoryViewModelTest, FollowsTheStoreChangingTheRowsAndTheSelectedHistory
     // Read by their product: the store's whole stock history stays on file.
     EXPECT_FALSE(s.ctx.isLoaded(InventoryMovement::entityDescriptor()));
 }
+
+TEST(InventoryViewModelTest, AProductReadThatFailsShowsNoRowsAndTheNextChangeReadsAgain)
+{
+    InventoryStore s;
+    AppEnvironment env{s.ctx};
+    SessionStore session;
+    s.product("Flour", "F1", 10);
+    s.ctx.save();
+    s.ctx.failReadsOf(&Product::entityDescriptor());
+    InventoryViewModel vm(&env, &session);
+    EXPECT_EQ(vm.listModel()->rowCount(), 0);
+
+    s.ctx.failReadsOf(nullptr);
+    s.product("Rice", "R1", 10);
+    s.ctx.save();
+    s.ctx.flushChangeNotifications();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm.listModel()->rowCount(), 2);
+}
