@@ -69,10 +69,16 @@ ProductsScreenModel::ProductsScreenModel(ModelContext& context, std::function<Us
                    {Product::entityDescriptor().name, Category::entityDescriptor().name, Supplier::entityDescriptor().name,
                     TaxGroup::entityDescriptor().name, Tax::entityDescriptor().name, AppSettings::entityDescriptor().name,
                     User::entityDescriptor().name, InventoryMovement::entityDescriptor().name},
-                   [this](const QStringList&) {
+                   [this](const QStringList& changed) {
                        // A running import changes the catalogue at every step; the list follows once it ends.
-                       if (!isImporting())
+                       if (isImporting() || !hasStore())
+                           return;
+                       // The rows show the products and their categories; the rest (the cost history
+                       // with who changed it, the pickers, the settings) only the open editor shows.
+                       if (changed.contains(Product::entityDescriptor().name) || changed.contains(Category::entityDescriptor().name))
                            refresh();
+                       else
+                           emit storeChanged();
                    },
                    this);
     readRows();

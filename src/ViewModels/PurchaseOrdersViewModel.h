@@ -80,6 +80,8 @@ signals:
     void errorChanged();
 
 private:
+    // Reads the orders again, and the products or the suppliers when asked.
+    void reread(bool products, bool suppliers);
     void setError(const QString& message);
     // Whether the switch and the search let the order through.
     bool passes(const PurchaseOrder& order) const;
