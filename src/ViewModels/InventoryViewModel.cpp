@@ -4,6 +4,7 @@
 #include "Models/InventoryMovement.h"
 #include "Models/Product.h"
 #include "Persistence/ModelContext.h"
+#include "Persistence/ReadScope.h"
 #include "Services/AppEnvironment.h"
 #include "Services/MovementText.h"
 #include "Services/ReportCalculator.h"
@@ -80,7 +81,15 @@ InventoryViewModel::InventoryViewModel(AppEnvironment* environment, SessionStore
     if (m_environment)
         new StoreWatch(&m_environment->modelContext(),
                        {Product::entityDescriptor().name, InventoryMovement::entityDescriptor().name, AppSettings::entityDescriptor().name},
-                       [this](const QStringList&) { refresh(); }, this);
+                       [this](const QStringList& types) {
+                           if (types.contains(Product::entityDescriptor().name))
+                               refresh();  // the list, and the history of the selected product
+                           else if (types.contains(InventoryMovement::entityDescriptor().name))
+                               readHistory();
+                           else
+                               emit changed();  // the settings: the summary's currency
+                       },
+                       this);
     refresh();
 }
 
@@ -120,23 +129,32 @@ void InventoryViewModel::select(const QUuid& id)
 
 Product* InventoryViewModel::selectedProduct() const
 {
-    if (m_selectedProductID.isNull())
+    if (m_selectedProductID.isNull() || !m_rows)
         return nullptr;
-    auto it = std::find_if(m_products.begin(), m_products.end(), [this](const Product* p) { return p->id() == m_selectedProductID; });
-    return it == m_products.end() ? nullptr : *it;
+    return m_rows->at<Product>(m_rows->rowOf(m_selectedProductID));
 }
 
 void InventoryViewModel::readHistory()
 {
-    if (!m_history)
+    if (!m_history || !m_environment)
         return;
+    // Read into a fresh scope; the rows take the new reading before the old one gives back the
+    // movements of a product no longer selected.
+    auto scope = std::make_unique<ReadScope>(m_environment->modelContext());
     std::vector<InventoryMovement*> history;
     if (Product* product = selectedProduct()) {
-        history = product->movements().toVector();
+        try {
+            const ReadScope::Active reading(*scope);
+            history = product->movements().toVector();
+        } catch (const StoreError& e) {
+            qCWarning(lcViewModels).noquote() << "The stock history could not be read:" << e.message();
+            return;
+        }
         std::stable_sort(history.begin(), history.end(),
                          [](const InventoryMovement* a, const InventoryMovement* b) { return a->timestamp() > b->timestamp(); });
     }
     m_history->setRecords(history);
+    m_historyScope = std::move(scope);
 }
 
 QString InventoryViewModel::stockValueText() const { return stockValueText(m_products, m_session); }

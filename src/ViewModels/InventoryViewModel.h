@@ -4,11 +4,13 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <memory>
 #include <vector>
 
 class AppEnvironment;
 class InventoryMovement;
 class Product;
+class ReadScope;
 class RecordFilterModel;
 class RecordTableModel;
 class SessionStore;
@@ -51,7 +53,7 @@ public:
 
     const QUuid& selectedProductID() const { return m_selectedProductID; }
     void select(const QUuid& id);
-    // Looked up among all products, not only the listed ones; none when it is gone.
+    // Looked up among all inventory items, also those the search hides; none when it is gone.
     Product* selectedProduct() const;
     // The selected product's stock history, newest first: its own movements, read by their
     // product, never the store's whole history.
@@ -118,4 +120,6 @@ private:
     RecordTableModel* m_rows = nullptr;
     RecordFilterModel* m_listed = nullptr;
     RecordTableModel* m_history = nullptr;
+    // Holds the selected product's movements; they go back when another product is chosen.
+    std::unique_ptr<ReadScope> m_historyScope;
 };

@@ -226,3 +226,37 @@ TEST(InventoryViewModelTest, AProductReadThatFailsShowsNoRowsAndTheNextChangeRea
     QCoreApplication::processEvents();
     EXPECT_EQ(vm.listModel()->rowCount(), 2);
 }
+
+TEST(InventoryViewModelTest, TheSelectedProductsHistoryIsGivenBackWhenAnotherIsChosen)
+{
+    QUuid flourID;
+    QUuid riceID;
+    TempStoreDir dir;
+    {
+        auto writer = ModelContainer::open(dir.path(), POSSchema::all());
+        ModelContext& ctx = writer->mainContext();
+        auto* flour = ctx.create<Product>(QStringLiteral("F1"), QString(), QStringLiteral("Flour"), nullptr, 1.0, 2.0, 0.0, 30.0, 5.0,
+                                          QString(), true, ProductType::inventory, SellingUnit::each);
+        auto* rice = ctx.create<Product>(QStringLiteral("R1"), QString(), QStringLiteral("Rice"), nullptr, 1.0, 2.0, 0.0, 10.0, 5.0,
+                                         QString(), true, ProductType::inventory, SellingUnit::each);
+        for (int i = 0; i < 20; ++i)
+            ctx.create<InventoryMovement>(flour, InventoryMovementType::stockIn, 1.0, double(11 + i), QString(), QString(), nullptr, nullptr);
+        ctx.save();
+        flourID = flour->id();
+        riceID = rice->id();
+    }
+    auto container = ModelContainer::open(dir.path(), POSSchema::all());
+    ModelContext& ctx = container->mainContext();
+    AppEnvironment env{ctx};
+    SessionStore session;
+    InventoryViewModel vm(&env, &session);
+    const std::size_t before = ctx.recordsInMemory();
+
+    vm.select(flourID);
+    ASSERT_EQ(vm.historyModel()->rowCount(), 20);
+    EXPECT_GE(ctx.recordsInMemory(), before + 20);
+
+    vm.select(riceID);
+    EXPECT_EQ(vm.historyModel()->rowCount(), 0);
+    EXPECT_EQ(ctx.recordsInMemory(), before);
+}
