@@ -62,8 +62,6 @@ QVariant movementRowCell(const InventoryMovement& movement, int role)
 
 } // namespace
 
-InventoryViewModel::InventoryViewModel(QObject* parent) : QObject(parent) {}
-
 InventoryViewModel::InventoryViewModel(AppEnvironment* environment, SessionStore* session, QObject* parent)
     : QObject(parent), m_environment(environment), m_session(session)
 {
@@ -97,8 +95,6 @@ InventoryViewModel::~InventoryViewModel() = default;
 
 void InventoryViewModel::refresh()
 {
-    if (!m_rows)
-        return;
     if (m_environment) {
         try {
             m_products = m_environment->modelContext().fetch<Product>(
@@ -129,14 +125,14 @@ void InventoryViewModel::select(const QUuid& id)
 
 Product* InventoryViewModel::selectedProduct() const
 {
-    if (m_selectedProductID.isNull() || !m_rows)
+    if (m_selectedProductID.isNull())
         return nullptr;
     return m_rows->at<Product>(m_rows->rowOf(m_selectedProductID));
 }
 
 void InventoryViewModel::readHistory()
 {
-    if (!m_history || !m_environment)
+    if (!m_environment)
         return;
     // Read into a fresh scope; the rows take the new reading before the old one gives back the
     // movements of a product no longer selected.
@@ -166,36 +162,8 @@ void InventoryViewModel::setSearchText(const QString& text)
     if (m_searchText == text)
         return;
     m_searchText = text;
-    if (m_listed)
-        m_listed->refilter();
+    m_listed->refilter();
     emit searchTextChanged(m_searchText);
-}
-
-std::vector<Product*> InventoryViewModel::filteredProducts(const std::vector<Product*>& products) const
-{
-    std::vector<Product*> out;
-    for (Product* p : products) {
-        if (p && isInventoryItem(*p) && inventorySearchFinds(*p, m_searchText))
-            out.push_back(p);
-    }
-    return out;
-}
-
-std::vector<InventoryMovement*> InventoryViewModel::movements(const Product* product, const std::vector<InventoryMovement*>& movements) const
-{
-    if (!product)
-        return movements;
-    std::vector<InventoryMovement*> out;
-    for (InventoryMovement* m : movements) {
-        if (m && m->product() && m->product()->id() == product->id())
-            out.push_back(m);
-    }
-    return out;
-}
-
-bool InventoryViewModel::hasStockTrackedProducts(const std::vector<Product*>& products)
-{
-    return std::any_of(products.begin(), products.end(), [](const Product* p) { return p && isInventoryItem(*p); });
 }
 
 double InventoryViewModel::totalValuation(const std::vector<Product*>& products)

@@ -96,15 +96,6 @@ void PurchaseOrdersViewModel::setSearchText(const QString& text)
     emit listChanged();
 }
 
-std::vector<PurchaseOrder*> PurchaseOrdersViewModel::filtered() const
-{
-    std::vector<PurchaseOrder*> out;
-    for (PurchaseOrder* order : m_orders)
-        if (passes(*order))
-            out.push_back(order);
-    return out;
-}
-
 bool PurchaseOrdersViewModel::passes(const PurchaseOrder& order) const
 {
     if (m_showOpenOnly && (order.statusRaw() == QStringLiteral("received") || order.statusRaw() == QStringLiteral("cancelled")))
