@@ -36,8 +36,9 @@ struct ImportProgress;
 // The products screen's own state and actions beyond its filters: the list, the open product and
 // its editor's view model with the save, close and delete actions, new products, import and
 // export, and the record of cost-price edits made while a product was open. It follows the
-// store: a change of the catalogue (products, categories, suppliers, taxes, settings, users,
-// stock) reads it again, the list changing its rows in place.
+// store: a change of products or categories reads the list again, changing its rows in place;
+// a change of what only the open editor shows (suppliers, taxes, settings, cost history and who
+// made it) tells the editor.
 class ProductsScreenModel : public QObject {
     Q_OBJECT
 public:
