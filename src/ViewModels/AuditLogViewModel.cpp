@@ -19,10 +19,12 @@
 AuditLogViewModel::AuditLogViewModel(const QDate& today, QObject* parent)
     : QObject(parent), m_startDate(today.addDays(-7)), m_endDate(today)
 {
-    m_table = new RecordTableModel(RecordTableModel::cells<AuditEntry>([](const AuditEntry& entry, int column, int role) -> QVariant {
+    m_table = new RecordTableModel(RecordTableModel::cells<AuditEntry>([this](const AuditEntry& entry, int column, int role) -> QVariant {
         if (role != Qt::DisplayRole)
             return {};
-        return ApprovalService::row(entry).value(column);
+        // The row's texts were made once, when the rows were built.
+        const auto at = m_rowOfEntry.constFind(&entry);
+        return at != m_rowOfEntry.constEnd() ? m_rows[*at].value(column) : ApprovalService::row(entry).value(column);
     }),
                                    this);
     m_table->setHeaders(headers());
@@ -104,8 +106,12 @@ void AuditLogViewModel::rebuildRows()
     const std::vector<AuditEntry*> shown = ApprovalService::shownEntries(m_entries, m_startDate, m_endDate, m_action, m_searchText);
     m_rows.clear();
     m_rows.reserve(shown.size());
-    for (const AuditEntry* e : shown)
+    m_rowOfEntry.clear();
+    m_rowOfEntry.reserve(qsizetype(shown.size()));
+    for (const AuditEntry* e : shown) {
+        m_rowOfEntry.insert(e, m_rows.size());
         m_rows.push_back(ApprovalService::row(*e));
+    }
     m_table->setRecords(shown);
     emit changed();
 }

@@ -4,6 +4,7 @@
 #include "Services/ReportHeading.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -79,4 +80,6 @@ private:
     std::unique_ptr<ReadScope> m_scope;
     std::vector<AuditEntry*> m_entries;
     std::vector<QStringList> m_rows;
+    // Where each shown entry's texts stand in m_rows: the table reads its cells from them.
+    QHash<const AuditEntry*, std::size_t> m_rowOfEntry;
 };

@@ -4,6 +4,7 @@
 #include "Models/InventoryMovement.h"
 #include "Models/Product.h"
 #include "Persistence/ModelContext.h"
+#include "Persistence/ReadScope.h"
 #include "Services/AppEnvironment.h"
 #include "Services/MovementText.h"
 #include "Services/ReportCalculator.h"
@@ -16,6 +17,7 @@
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StoreWatch.h"
+#include "ViewModels/ViewModelsLog.h"
 
 #include <algorithm>
 
@@ -60,8 +62,6 @@ QVariant movementRowCell(const InventoryMovement& movement, int role)
 
 } // namespace
 
-InventoryViewModel::InventoryViewModel(QObject* parent) : QObject(parent) {}
-
 InventoryViewModel::InventoryViewModel(AppEnvironment* environment, SessionStore* session, QObject* parent)
     : QObject(parent), m_environment(environment), m_session(session)
 {
@@ -79,7 +79,15 @@ InventoryViewModel::InventoryViewModel(AppEnvironment* environment, SessionStore
     if (m_environment)
         new StoreWatch(&m_environment->modelContext(),
                        {Product::entityDescriptor().name, InventoryMovement::entityDescriptor().name, AppSettings::entityDescriptor().name},
-                       [this](const QStringList&) { refresh(); }, this);
+                       [this](const QStringList& types) {
+                           if (types.contains(Product::entityDescriptor().name))
+                               refresh();  // the list, and the history of the selected product
+                           else if (types.contains(InventoryMovement::entityDescriptor().name))
+                               readHistory();
+                           else
+                               emit changed();  // the settings: the summary's currency
+                       },
+                       this);
     refresh();
 }
 
@@ -87,12 +95,16 @@ InventoryViewModel::~InventoryViewModel() = default;
 
 void InventoryViewModel::refresh()
 {
-    if (!m_rows)
-        return;
-    m_products.clear();
-    if (m_environment)
-        m_products = m_environment->modelContext().fetch<Product>(
-            FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
+    if (m_environment) {
+        try {
+            m_products = m_environment->modelContext().fetch<Product>(
+                FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
+        } catch (const StoreError& e) {
+            // The list stays as it was; the next change tries again.
+            qCWarning(lcViewModels).noquote() << "The inventory could not be read:" << e.message();
+            return;
+        }
+    }
     std::vector<Product*> stockTracked;
     for (Product* p : m_products)
         if (isInventoryItem(*p))
@@ -115,21 +127,30 @@ Product* InventoryViewModel::selectedProduct() const
 {
     if (m_selectedProductID.isNull())
         return nullptr;
-    auto it = std::find_if(m_products.begin(), m_products.end(), [this](const Product* p) { return p->id() == m_selectedProductID; });
-    return it == m_products.end() ? nullptr : *it;
+    return m_rows->at<Product>(m_rows->rowOf(m_selectedProductID));
 }
 
 void InventoryViewModel::readHistory()
 {
-    if (!m_history)
+    if (!m_environment)
         return;
+    // Read into a fresh scope; the rows take the new reading before the old one gives back the
+    // movements of a product no longer selected.
+    auto scope = std::make_unique<ReadScope>(m_environment->modelContext());
     std::vector<InventoryMovement*> history;
     if (Product* product = selectedProduct()) {
-        history = product->movements().toVector();
+        try {
+            const ReadScope::Active reading(*scope);
+            history = product->movements().toVector();
+        } catch (const StoreError& e) {
+            qCWarning(lcViewModels).noquote() << "The stock history could not be read:" << e.message();
+            return;
+        }
         std::stable_sort(history.begin(), history.end(),
                          [](const InventoryMovement* a, const InventoryMovement* b) { return a->timestamp() > b->timestamp(); });
     }
     m_history->setRecords(history);
+    m_historyScope = std::move(scope);
 }
 
 QString InventoryViewModel::stockValueText() const { return stockValueText(m_products, m_session); }
@@ -141,36 +162,8 @@ void InventoryViewModel::setSearchText(const QString& text)
     if (m_searchText == text)
         return;
     m_searchText = text;
-    if (m_listed)
-        m_listed->refilter();
+    m_listed->refilter();
     emit searchTextChanged(m_searchText);
-}
-
-std::vector<Product*> InventoryViewModel::filteredProducts(const std::vector<Product*>& products) const
-{
-    std::vector<Product*> out;
-    for (Product* p : products) {
-        if (p && isInventoryItem(*p) && inventorySearchFinds(*p, m_searchText))
-            out.push_back(p);
-    }
-    return out;
-}
-
-std::vector<InventoryMovement*> InventoryViewModel::movements(const Product* product, const std::vector<InventoryMovement*>& movements) const
-{
-    if (!product)
-        return movements;
-    std::vector<InventoryMovement*> out;
-    for (InventoryMovement* m : movements) {
-        if (m && m->product() && m->product()->id() == product->id())
-            out.push_back(m);
-    }
-    return out;
-}
-
-bool InventoryViewModel::hasStockTrackedProducts(const std::vector<Product*>& products)
-{
-    return std::any_of(products.begin(), products.end(), [](const Product* p) { return p && isInventoryItem(*p); });
 }
 
 double InventoryViewModel::totalValuation(const std::vector<Product*>& products)

@@ -4,11 +4,12 @@
 #include <QObject>
 #include <QString>
 #include <QUuid>
+#include <memory>
 #include <vector>
 
 class AppEnvironment;
-class InventoryMovement;
 class Product;
+class ReadScope;
 class RecordFilterModel;
 class RecordTableModel;
 class SessionStore;
@@ -33,8 +34,6 @@ public:
         TimestampTextRole,
     };
 
-    // The search and the texts only, without a store.
-    explicit InventoryViewModel(QObject* parent = nullptr);
     // The screen's: reads the products and follows the store (products, stock movements, settings)
     // and the session's settings. Without an environment there is nothing to read.
     InventoryViewModel(AppEnvironment* environment, SessionStore* session, QObject* parent = nullptr);
@@ -43,15 +42,16 @@ public:
     // Reads the products (by name) and the selected product's history again.
     void refresh();
     const std::vector<Product*>& products() const { return m_products; }
-    // The list: the inventory items among products() that the search lets through, one row each,
-    // changed in place by every refresh and search.
+    // The list: the inventory items among products() (an unknown type text counts as one) that
+    // the search lets through (its text as typed, not trimmed, in the name or SKU, ignoring case),
+    // one row each, changed in place by every refresh and search.
     RecordFilterModel* listModel() const { return m_listed; }
     // The inventory items before the search; the list's placeholder stands for none of them.
     RecordTableModel* stockTrackedModel() const { return m_rows; }
 
     const QUuid& selectedProductID() const { return m_selectedProductID; }
     void select(const QUuid& id);
-    // Looked up among all products, not only the listed ones; none when it is gone.
+    // Looked up among all inventory items, also those the search hides; none when it is gone.
     Product* selectedProduct() const;
     // The selected product's stock history, newest first: its own movements, read by their
     // product, never the store's whole history.
@@ -63,15 +63,6 @@ public:
 
     const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
-
-    // The inventory items among `products` (an unknown type text counts as one), narrowed by the
-    // search text (lower-cased, not trimmed) on name or SKU; the input order is kept.
-    std::vector<Product*> filteredProducts(const std::vector<Product*>& products) const;
-    // The movements of one product, in the given order; all of them when no product is given.
-    std::vector<InventoryMovement*> movements(const Product* product, const std::vector<InventoryMovement*>& movements) const;
-
-    // Whether the list has anything to show before searching.
-    static bool hasStockTrackedProducts(const std::vector<Product*>& products);
 
     // The summary: stock value of every inventory item (inactive ones too) and the number of
     // active ones at or below their reorder level.
@@ -118,4 +109,6 @@ private:
     RecordTableModel* m_rows = nullptr;
     RecordFilterModel* m_listed = nullptr;
     RecordTableModel* m_history = nullptr;
+    // Holds the selected product's movements; they go back when another product is chosen.
+    std::unique_ptr<ReadScope> m_historyScope;
 };

@@ -82,6 +82,7 @@ void ListDetailViewModel::addNew()
         return;
     }
     clearError();
+    // The new row is selected now, not when the store's announcement comes.
     refresh();
     select(created);
 }
@@ -114,7 +115,6 @@ bool ListDetailViewModel::save()
         m_edits.save(m_environment->modelContext());
     } catch (const StoreError& e) {
         setError(e.message());
-        refresh();
         return false;
     }
     forgetHeldText();
@@ -145,14 +145,12 @@ void ListDetailViewModel::deleteSelected()
     } catch (const StoreError& e) {
         unit.rollback();
         setError(e.message());
-        refresh();
         return;
     }
     m_edits.forget(record);
     forgetHeldText();
     clearError();
     select(std::nullopt);
-    refresh();
 }
 
 void ListDetailViewModel::setError(const QString& message, std::function<bool()> stillWrong)

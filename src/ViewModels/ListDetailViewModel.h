@@ -140,15 +140,6 @@ private:
 template <class T> class ListDetailOf : public ListDetailViewModel {
 public:
     const std::vector<T*>& records() const { return m_records; }
-    // The records the search lets through.
-    std::vector<T*> filtered() const
-    {
-        std::vector<T*> out;
-        for (T* r : m_records)
-            if (matches(*r, searchText()))
-                out.push_back(r);
-        return out;
-    }
     T* selected() const { return static_cast<T*>(selectedRecord()); }
 
 protected:

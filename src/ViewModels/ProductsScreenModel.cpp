@@ -23,6 +23,7 @@
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StoreWatch.h"
+#include "ViewModels/ViewModelsLog.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -68,13 +69,19 @@ ProductsScreenModel::ProductsScreenModel(ModelContext& context, std::function<Us
                    {Product::entityDescriptor().name, Category::entityDescriptor().name, Supplier::entityDescriptor().name,
                     TaxGroup::entityDescriptor().name, Tax::entityDescriptor().name, AppSettings::entityDescriptor().name,
                     User::entityDescriptor().name, InventoryMovement::entityDescriptor().name},
-                   [this](const QStringList&) {
+                   [this](const QStringList& changed) {
                        // A running import changes the catalogue at every step; the list follows once it ends.
-                       if (!isImporting())
+                       if (isImporting() || !hasStore())
+                           return;
+                       // The rows show the products and their categories; the rest (the cost history
+                       // with who changed it, the pickers, the settings) only the open editor shows.
+                       if (changed.contains(Product::entityDescriptor().name) || changed.contains(Category::entityDescriptor().name))
                            refresh();
+                       else
+                           emit storeChanged();
                    },
                    this);
-    m_rows->setRecords(products());
+    readRows();
 }
 
 ProductsScreenModel::ProductsScreenModel(AppEnvironment& environment, std::function<User*()> currentUser, QObject* parent)
@@ -88,8 +95,20 @@ void ProductsScreenModel::refresh()
 {
     if (!hasStore())
         return;
-    m_rows->setRecords(products());
-    emit storeChanged();
+    if (readRows())
+        emit storeChanged();
+}
+
+bool ProductsScreenModel::readRows()
+{
+    try {
+        m_rows->setRecords(products());
+    } catch (const StoreError& e) {
+        // The list keeps the rows it had; the next change tries again.
+        setErrorMessage(e.message());
+        return false;
+    }
+    return true;
 }
 
 std::vector<Product*> ProductsScreenModel::products() const
@@ -220,11 +239,21 @@ ProductEditorViewModel* ProductsScreenModel::makeEditor()
 
 void ProductsScreenModel::updateEditor(ProductEditorViewModel& editor) const
 {
-    editor.setCategories(categories());
-    editor.setSuppliers(suppliers());
-    editor.setTaxGroups(taxGroups());
-    editor.setCostHistory(costHistory(editor.product()));
-    editor.setSettings(settings());
+    // Everything is read before the editor takes any of it: a failed read leaves it as it was.
+    try {
+        auto categoryList = categories();
+        auto supplierList = suppliers();
+        auto groups = taxGroups();
+        auto history = costHistory(editor.product());
+        AppSettings* storeSettings = settings();
+        editor.setCategories(std::move(categoryList));
+        editor.setSuppliers(std::move(supplierList));
+        editor.setTaxGroups(std::move(groups));
+        editor.setCostHistory(std::move(history));
+        editor.setSettings(storeSettings);
+    } catch (const StoreError& e) {
+        qCWarning(lcViewModels).noquote() << "The product editor keeps its lists: the store could not be read:" << e.message();
+    }
 }
 
 void ProductsScreenModel::appear()

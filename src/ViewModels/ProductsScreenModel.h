@@ -36,8 +36,9 @@ struct ImportProgress;
 // The products screen's own state and actions beyond its filters: the list, the open product and
 // its editor's view model with the save, close and delete actions, new products, import and
 // export, and the record of cost-price edits made while a product was open. It follows the
-// store: a change of the catalogue (products, categories, suppliers, taxes, settings, users,
-// stock) reads it again, the list changing its rows in place.
+// store: a change of products or categories reads the list again, changing its rows in place;
+// a change of what only the open editor shows (suppliers, taxes, settings, cost history and who
+// made it) tells the editor.
 class ProductsScreenModel : public QObject {
     Q_OBJECT
 public:
@@ -160,6 +161,8 @@ private:
         std::vector<Value> fields; // as newProduct made it
     };
 
+    // Hands the list the products; a failed read is shown and leaves the rows as they were.
+    bool readRows();
     static std::vector<Value> draftFields(const Product& product);
     bool isUntouchedDraft(const Product& product) const;
     // Closing the newest draft for `next`: removed when nothing in it was changed.

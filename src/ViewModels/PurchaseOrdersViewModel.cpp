@@ -1,6 +1,5 @@
 #include "ViewModels/PurchaseOrdersViewModel.h"
 
-#include "Models/InventoryMovement.h"
 #include "Models/Product.h"
 #include "Models/PurchaseOrder.h"
 #include "Models/Supplier.h"
@@ -44,24 +43,32 @@ PurchaseOrdersViewModel::PurchaseOrdersViewModel(AppEnvironment* environment, Se
     if (m_environment)
         new StoreWatch(&m_environment->modelContext(),
                        {PurchaseOrder::entityDescriptor().name, PurchaseOrderLine::entityDescriptor().name, Product::entityDescriptor().name,
-                        Supplier::entityDescriptor().name, InventoryMovement::entityDescriptor().name},
-                       [this](const QStringList&) { refresh(); }, this);
+                        Supplier::entityDescriptor().name},
+                       [this](const QStringList& changed) {
+                           // A row shows its supplier's name, so the orders are read for any of them.
+                           reread(changed.contains(Product::entityDescriptor().name), changed.contains(Supplier::entityDescriptor().name));
+                       },
+                       this);
     refresh();
 }
 
-void PurchaseOrdersViewModel::refresh()
+void PurchaseOrdersViewModel::refresh() { reread(true, true); }
+
+void PurchaseOrdersViewModel::reread(bool products, bool suppliers)
 {
-    m_orders.clear();
-    m_products.clear();
-    m_suppliers.clear();
     if (m_environment) {
         ModelContext& context = m_environment->modelContext();
         try {
-            m_orders = context.fetch<PurchaseOrder>(FetchDescriptor<PurchaseOrder>{}.sortedBy(SortField::desc(QStringLiteral("createdAt"))));
-            m_products = context.fetch<Product>(FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"))));
-            m_suppliers = context.fetch<Supplier>(FetchDescriptor<Supplier>{}.sortedBy(SortField::asc(QStringLiteral("name"))));
+            auto orders = context.fetch<PurchaseOrder>(FetchDescriptor<PurchaseOrder>{}.sortedBy(SortField::desc(QStringLiteral("createdAt"))));
+            if (products)
+                m_products = context.fetch<Product>(FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"))));
+            if (suppliers)
+                m_suppliers = context.fetch<Supplier>(FetchDescriptor<Supplier>{}.sortedBy(SortField::asc(QStringLiteral("name"))));
+            m_orders = std::move(orders);
         } catch (const StoreError& e) {
+            // The list keeps what it showed; the next change tries again.
             setError(e.message());
+            return;
         }
     }
     m_rows->setRecords(m_orders);
@@ -87,15 +94,6 @@ void PurchaseOrdersViewModel::setSearchText(const QString& text)
     m_searchText = text;
     m_shown->refilter();
     emit listChanged();
-}
-
-std::vector<PurchaseOrder*> PurchaseOrdersViewModel::filtered() const
-{
-    std::vector<PurchaseOrder*> out;
-    for (PurchaseOrder* order : m_orders)
-        if (passes(*order))
-            out.push_back(order);
-    return out;
 }
 
 bool PurchaseOrdersViewModel::passes(const PurchaseOrder& order) const
@@ -124,10 +122,8 @@ void PurchaseOrdersViewModel::select(const QUuid& id)
 
 PurchaseOrder* PurchaseOrdersViewModel::selected() const
 {
-    if (m_selectedOrderID.isNull())
-        return nullptr;
-    auto it = std::find_if(m_orders.begin(), m_orders.end(), [this](const PurchaseOrder* o) { return o->id() == m_selectedOrderID; });
-    return it == m_orders.end() ? nullptr : *it;
+    // The rows hold every order, also those the filter hides.
+    return m_selectedOrderID.isNull() ? nullptr : m_rows->at<PurchaseOrder>(m_rows->rowOf(m_selectedOrderID));
 }
 
 int PurchaseOrdersViewModel::lowStockCount() const

@@ -32,8 +32,9 @@ public:
 
     // Reads the orders (newest first), the products and the suppliers (by name) again.
     void refresh();
-    // The rows of the list: the orders filtered() lets through, in that order, each keyed by its
-    // order's id and changed in place by a refresh or a change of the switch or the search.
+    // The rows of the list: the orders the switch and the search let through, in the order of
+    // orders(), each keyed by its order's id and changed in place by a refresh or a change of the
+    // switch or the search.
     RecordFilterModel* listModel() const { return m_shown; }
     // The order a row of listModel() shows; none outside it.
     PurchaseOrder* orderAt(int row) const;
@@ -45,8 +46,6 @@ public:
     void setShowOpenOnly(bool openOnly);
     const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
-    // The orders the list shows, in the order of orders().
-    std::vector<PurchaseOrder*> filtered() const;
     // "No purchase orders yet" for a store without orders, else "No matching orders".
     QString emptyTitle() const;
 
@@ -80,6 +79,8 @@ signals:
     void errorChanged();
 
 private:
+    // Reads the orders again, and the products or the suppliers when asked.
+    void reread(bool products, bool suppliers);
     void setError(const QString& message);
     // Whether the switch and the search let the order through.
     bool passes(const PurchaseOrder& order) const;

@@ -54,7 +54,18 @@ SalesHistoryViewModel::SalesHistoryViewModel(const QDate& today, const SessionSt
         new StoreWatch(&m_environment->modelContext(),
                        {Sale::entityDescriptor().name, SaleItem::entityDescriptor().name, Payment::entityDescriptor().name,
                         User::entityDescriptor().name, Customer::entityDescriptor().name, TillShift::entityDescriptor().name},
-                       [this](const QStringList&) { reload(); }, this);
+                       [this](const QStringList& changed) {
+                           // A row shows the sale's own fields from the file. The cashier's name it
+                           // shows is live and the names it is searched by are read by the filter,
+                           // so the rows are announced again and filtered, nothing is read.
+                           if (changed.contains(Sale::entityDescriptor().name)) {
+                               reload();
+                           } else {
+                               m_rows->setRecords(m_read);
+                               refilter();
+                           }
+                       },
+                       this);
     reload();
 }
 

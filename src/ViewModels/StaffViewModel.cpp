@@ -35,9 +35,10 @@ std::vector<StaffMember*> StaffViewModel::fetch(ModelContext& context)
 
 void StaffViewModel::readMore(ModelContext& context, const QStringList& changed)
 {
-    m_appointments.clear();
-    m_appointments = context.fetch<Appointment>();
-    // A name typed saves at every key: this month's sales are read again only when they changed.
+    // A name typed saves at every key: the appointments and this month's sales are read again
+    // only when they changed.
+    if (changed.contains(Appointment::entityDescriptor().name) || !m_history)
+        m_appointments = context.fetch<Appointment>();
     const bool salesChanged = changed.contains(Sale::entityDescriptor().name) || changed.contains(SaleItem::entityDescriptor().name);
     if (salesChanged || !m_history)
         readThisMonth(context);

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <functional>
 
 class ModelContext;
 
 // How a view model sees the store: it names the record types it shows (by their entity
-// descriptor's name) and gets one refresh after each event-loop turn in which the store announced
-// a change of any of them, told which of them changed. Several announcements in one turn make one
-// refresh; types it does not name make none.
+// descriptor's name) and gets a refresh when the store announces a change of any of them, told
+// which of them changed. The store announces once per event-loop turn with every type changed in
+// it, so one turn makes one refresh; types it does not name make none.
 //
 //     m_watch = new StoreWatch(&environment->modelContext(),
 //                              {Customer::entityDescriptor().name, Sale::entityDescriptor().name},
@@ -26,16 +25,10 @@ public:
     StoreWatch(ModelContext* context, QStringList typeNames, Refresh refresh, QObject* parent);
 
     const QStringList& typeNames() const { return m_typeNames; }
-    // A refresh waits for the event loop.
-    bool isPending() const { return !m_changed.isEmpty(); }
 
 private:
     void onDidChange(const QStringList& typeNames);
-    void deliver();
 
-    QPointer<ModelContext> m_context;
     QStringList m_typeNames;
     Refresh m_refresh;
-    QStringList m_changed;
-    bool m_scheduled = false;
 };

@@ -8,6 +8,7 @@
 #include "Services/AccountsService.h"
 #include "Services/LoyaltyService.h"
 #include "ViewModels/CustomersViewModel.h"
+#include "ViewModels/ListedRecords.h"
 #include "support/HostileEmailAddresses.h"
 #include "support/PdfReadBack.h"
 
@@ -33,7 +34,7 @@ struct CustomersFixture : ::testing::Test {
         s.ctx.save();
         return sale;
     }
-    QStringList listed() const { return names(vm.filtered()); }
+    QStringList listed() const { return names(listedRecords(vm)); }
 };
 
 TEST_F(CustomersFixture, SearchByNameEmailIgnoringCaseAndPhoneAsStored)
@@ -84,7 +85,7 @@ TEST_F(CustomersFixture, NewCustomerTwiceSelectsTheSecond)
     ASSERT_NE(vm.selected(), nullptr);
     EXPECT_EQ(vm.selected()->name(), QStringLiteral("New Customer"));
     EXPECT_EQ(s.ctx.count<Customer>(), 2);
-    EXPECT_TRUE(vm.filtered().empty());
+    EXPECT_TRUE(listedRecords(vm).empty());
     EXPECT_EQ(vm.searchText(), QStringLiteral("zzz"));
 }
 

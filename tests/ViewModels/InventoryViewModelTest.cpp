@@ -34,29 +34,55 @@ struct InventoryStore {
     }
 };
 
+// The screen's view model over the store, with no settings.
+struct InventoryScreenState {
+    InventoryStore store;
+    AppEnvironment env{store.ctx};
+    SessionStore session;
+    std::unique_ptr<InventoryViewModel> vm;
+
+    InventoryViewModel& open()
+    {
+        store.ctx.save();
+        vm = std::make_unique<InventoryViewModel>(&env, &session);
+        return *vm;
+    }
+};
+
+// The names in a list's rows, in its order.
+QStringList rowNames(const QAbstractItemModel& rows)
+{
+    QStringList out;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        out << rows.index(row, 0).data().toString();
+    return out;
+}
+
 } // namespace
 
 TEST(InventoryViewModelTest, ListsInventoryItemsAndUnknownTypesOnly)
 {
-    InventoryStore s;
+    InventoryScreenState state;
+    InventoryStore& s = state.store;
     s.product("Bread", "B1");
     s.product("Bag", "N1", 0, 0, 0, true, ProductType::nonInventory);
     s.product("Cut", "S1", 0, 0, 0, true, ProductType::service);
     s.product("Gadget", "G1")->setProductTypeRaw(QStringLiteral("gizmo"));
     s.product("Apple", "A1", 10, 1, 5, false); // inactive still listed
-    InventoryViewModel vm;
-    EXPECT_EQ(names(vm.filteredProducts(s.products())), (QStringList{"Apple", "Bread", "Gadget"}));
-    EXPECT_TRUE(InventoryViewModel::hasStockTrackedProducts(s.products()));
+    InventoryViewModel& vm = state.open();
+    EXPECT_EQ(rowNames(*vm.listModel()), (QStringList{"Apple", "Bread", "Gadget"}));
+    EXPECT_GT(vm.stockTrackedModel()->rowCount(), 0);
 }
 
 TEST(InventoryViewModelTest, SearchMatchesNameOrSkuIgnoringCase)
 {
-    InventoryStore s;
+    InventoryScreenState state;
+    InventoryStore& s = state.store;
     s.product("Milk bread", "BR-001");
     s.product("Oat milk", "DR-220");
     s.product("ΟΔΟΣ map", "MAP-9");
     s.product("Éclair", "PA-3");
-    InventoryViewModel vm;
+    InventoryViewModel& vm = state.open();
     QSignalSpy spy(&vm, &InventoryViewModel::searchTextChanged);
     struct Case {
         const char* search;
@@ -76,25 +102,40 @@ TEST(InventoryViewModelTest, SearchMatchesNameOrSkuIgnoringCase)
     };
     for (const auto& c : cases) {
         vm.setSearchText(QString::fromUtf8(c.search));
-        EXPECT_EQ(names(vm.filteredProducts(s.products())), c.found) << c.search;
+        // The list orders by name as the locale does; what is found is compared here.
+        QStringList listed = rowNames(*vm.listModel());
+        QStringList found = c.found;
+        listed.sort();
+        found.sort();
+        EXPECT_EQ(listed, found) << c.search;
     }
     EXPECT_EQ(spy.count(), 9); // the first case set what was already there
 }
 
-TEST(InventoryViewModelTest, MovementsOfOneProductKeepTheirOrder)
+TEST(InventoryViewModelTest, TheHistoryShowsTheSelectedProductsMovementsNewestFirst)
 {
-    InventoryStore s;
+    InventoryScreenState state;
+    InventoryStore& s = state.store;
     auto* a = s.product("A", "A");
     auto* b = s.product("B", "B");
     auto* m1 = s.ctx.create<InventoryMovement>(a, InventoryMovementType::stockIn, 1.0, 11.0, QString(), QString(), nullptr, nullptr);
     auto* m2 = s.ctx.create<InventoryMovement>(b, InventoryMovementType::stockIn, 1.0, 11.0, QString(), QString(), nullptr, nullptr);
     auto* m3 = s.ctx.create<InventoryMovement>(a, InventoryMovementType::stockOut, -1.0, 10.0, QString(), QString(), nullptr, nullptr);
-    auto* orphan = s.ctx.create<InventoryMovement>(nullptr, InventoryMovementType::stockOut, -1.0, 10.0, QString(), QString(), nullptr, nullptr);
-    InventoryViewModel vm;
-    const std::vector<InventoryMovement*> all{m3, orphan, m2, m1};
-    EXPECT_EQ(vm.movements(a, all), (std::vector<InventoryMovement*>{m3, m1}));
-    EXPECT_EQ(vm.movements(b, all), (std::vector<InventoryMovement*>{m2}));
-    EXPECT_EQ(vm.movements(nullptr, all), all);
+    s.ctx.create<InventoryMovement>(nullptr, InventoryMovementType::stockOut, -1.0, 10.0, QString(), QString(), nullptr, nullptr);
+    m3->setTimestamp(m1->timestamp().addSecs(60));
+    InventoryViewModel& vm = state.open();
+    const auto shown = [&vm] {
+        std::vector<QUuid> ids;
+        for (int row = 0; row < vm.historyModel()->rowCount(); ++row)
+            ids.push_back(vm.historyModel()->index(row, 0).data(RecordTableModel::IdRole).toUuid());
+        return ids;
+    };
+    vm.select(a->id());
+    EXPECT_EQ(shown(), (std::vector<QUuid>{m3->id(), m1->id()}));
+    vm.select(b->id());
+    EXPECT_EQ(shown(), (std::vector<QUuid>{m2->id()}));
+    vm.select(QUuid());
+    EXPECT_TRUE(shown().empty());
 }
 
 TEST(InventoryViewModelTest, SummaryFigures)
@@ -122,10 +163,11 @@ TEST(InventoryViewModelTest, SummaryFigures)
 
 TEST(InventoryViewModelTest, OnlyServicesMeansNothingToList)
 {
-    InventoryStore s;
+    InventoryScreenState state;
+    InventoryStore& s = state.store;
     s.product("Cut", "S1", 3, 2, 5, true, ProductType::service);
     s.product("Bag", "N1", 3, 2, 5, true, ProductType::nonInventory);
-    EXPECT_FALSE(InventoryViewModel::hasStockTrackedProducts(s.products()));
+    EXPECT_EQ(state.open().stockTrackedModel()->rowCount(), 0);
     EXPECT_EQ(InventoryViewModel::stockValueText(s.products(), nullptr), QStringLiteral("₵0.00"));
     EXPECT_EQ(InventoryViewModel::lowStockText(s.products()), QStringLiteral("0"));
 }
@@ -206,4 +248,57 @@ TEST(InventoryViewModelTest, FollowsTheStoreChangingTheRowsAndTheSelectedHistory
     EXPECT_EQ(vm.lowStockText(), QStringLiteral("1"));
     // Read by their product: the store's whole stock history stays on file.
     EXPECT_FALSE(s.ctx.isLoaded(InventoryMovement::entityDescriptor()));
+}
+
+TEST(InventoryViewModelTest, AProductReadThatFailsShowsNoRowsAndTheNextChangeReadsAgain)
+{
+    InventoryStore s;
+    AppEnvironment env{s.ctx};
+    SessionStore session;
+    s.product("Flour", "F1", 10);
+    s.ctx.save();
+    s.ctx.failReadsOf(&Product::entityDescriptor());
+    InventoryViewModel vm(&env, &session);
+    EXPECT_EQ(vm.listModel()->rowCount(), 0);
+
+    s.ctx.failReadsOf(nullptr);
+    s.product("Rice", "R1", 10);
+    s.ctx.save();
+    s.ctx.flushChangeNotifications();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm.listModel()->rowCount(), 2);
+}
+
+TEST(InventoryViewModelTest, TheSelectedProductsHistoryIsGivenBackWhenAnotherIsChosen)
+{
+    QUuid flourID;
+    QUuid riceID;
+    TempStoreDir dir;
+    {
+        auto writer = ModelContainer::open(dir.path(), POSSchema::all());
+        ModelContext& ctx = writer->mainContext();
+        auto* flour = ctx.create<Product>(QStringLiteral("F1"), QString(), QStringLiteral("Flour"), nullptr, 1.0, 2.0, 0.0, 30.0, 5.0,
+                                          QString(), true, ProductType::inventory, SellingUnit::each);
+        auto* rice = ctx.create<Product>(QStringLiteral("R1"), QString(), QStringLiteral("Rice"), nullptr, 1.0, 2.0, 0.0, 10.0, 5.0,
+                                         QString(), true, ProductType::inventory, SellingUnit::each);
+        for (int i = 0; i < 20; ++i)
+            ctx.create<InventoryMovement>(flour, InventoryMovementType::stockIn, 1.0, double(11 + i), QString(), QString(), nullptr, nullptr);
+        ctx.save();
+        flourID = flour->id();
+        riceID = rice->id();
+    }
+    auto container = ModelContainer::open(dir.path(), POSSchema::all());
+    ModelContext& ctx = container->mainContext();
+    AppEnvironment env{ctx};
+    SessionStore session;
+    InventoryViewModel vm(&env, &session);
+    const std::size_t before = ctx.recordsInMemory();
+
+    vm.select(flourID);
+    ASSERT_EQ(vm.historyModel()->rowCount(), 20);
+    EXPECT_GE(ctx.recordsInMemory(), before + 20);
+
+    vm.select(riceID);
+    EXPECT_EQ(vm.historyModel()->rowCount(), 0);
+    EXPECT_EQ(ctx.recordsInMemory(), before);
 }

@@ -1,9 +1,11 @@
 #include "Models/AppSettings.h"
 #include "Models/Category.h"
 #include "Models/InventoryMovement.h"
+#include "Models/Supplier.h"
 #include "Models/Tax.h"
 #include "Services/ProductCSVService.h"
 #include "ViewModels/CatalogueTestStore.h"
+#include "ViewModels/ProductEditorViewModel.h"
 #include "ViewModels/ProductsScreenModel.h"
 #include "ViewModels/ProductsViewModel.h"
 #include "ViewModels/RecordFilterModel.h"
@@ -504,4 +506,32 @@ TEST(ProductsScreenModel, TheListFollowsTheStoreInPlaceAndTheFiltersHideRowsWith
     ASSERT_EQ(rows->rowCount(), 1);
     EXPECT_EQ(rows->index(0, 0).data(RecordTableModel::IdRole).toUuid(), bread->id());
     EXPECT_EQ(resets.count(), 0);
+}
+
+TEST(ProductsScreenModel, AReadThatFailsIsShownAndTheNextChangeReadsAgain)
+{
+    CatalogueTestStore store;
+    Product* bread = store.product("Bread");
+    store.ctx.create<Supplier>(QStringLiteral("Acme"), QString(), QString(), QString(), QString(), true);
+    store.ctx.save();
+    store.ctx.failReadsOf(&Product::entityDescriptor());
+    ProductsScreenModel screen{store.ctx, [&store] { return store.admin; }};
+    EXPECT_EQ(screen.errorMessage(), QStringLiteral("The store could not read Product records: a test made the read fail."));
+    EXPECT_EQ(screen.listModel()->rowCount(), 0);
+
+    store.ctx.failReadsOf(nullptr);
+    store.product("Beans");
+    store.ctx.flushChangeNotifications();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen.listModel()->rowCount(), 2);
+
+    // The editor's lists: it opens without them.
+    store.ctx.failReadsOf(&Supplier::entityDescriptor());
+    screen.setSelectedProductID(bread->id());
+    std::unique_ptr<ProductEditorViewModel> editor(screen.makeEditor());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->supplierChoices(), QStringList{"None"});
+    store.ctx.failReadsOf(nullptr);
+    screen.updateEditor(*editor);
+    EXPECT_EQ(editor->supplierChoices(), (QStringList{"None", "Acme"}));
 }

@@ -9,6 +9,15 @@
 
 namespace {
 
+// The orders the list shows, in its order.
+std::vector<PurchaseOrder*> listedOrders(const PurchaseOrdersViewModel& vm)
+{
+    std::vector<PurchaseOrder*> out;
+    for (int row = 0; row < vm.listModel()->rowCount(); ++row)
+        out.push_back(vm.orderAt(row));
+    return out;
+}
+
 QStringList orderNumbers(const std::vector<PurchaseOrder*>& orders)
 {
     QStringList out;
@@ -43,9 +52,9 @@ TEST(PurchaseOrdersViewModel, ListsNewestFirstFilteredBySwitchAndSearch)
     store.ctx.save();
 
     PurchaseOrdersViewModel vm(&store.env, &store.session);
-    EXPECT_EQ(orderNumbers(vm.filtered()), (QStringList{"PO-0106", "PO-0105", "PO-0004", "PO-0003", "PO-0002", "PO-0001"}));
+    EXPECT_EQ(orderNumbers(listedOrders(vm)), (QStringList{"PO-0106", "PO-0105", "PO-0004", "PO-0003", "PO-0002", "PO-0001"}));
     vm.setShowOpenOnly(true);
-    EXPECT_EQ(orderNumbers(vm.filtered()), (QStringList{"PO-0106", "PO-0105", "PO-0001"}));
+    EXPECT_EQ(orderNumbers(listedOrders(vm)), (QStringList{"PO-0106", "PO-0105", "PO-0001"}));
     vm.setShowOpenOnly(false);
 
     struct Case {
@@ -61,7 +70,7 @@ TEST(PurchaseOrdersViewModel, ListsNewestFirstFilteredBySwitchAndSearch)
     };
     for (const Case& c : cases) {
         vm.setSearchText(c.search);
-        EXPECT_EQ(orderNumbers(vm.filtered()), c.found) << c.search.toStdString();
+        EXPECT_EQ(orderNumbers(listedOrders(vm)), c.found) << c.search.toStdString();
     }
     EXPECT_EQ(vm.emptyTitle(), QStringLiteral("No matching orders"));
 }
@@ -73,7 +82,7 @@ TEST(PurchaseOrdersViewModel, ASelectedOrderStaysWhenTheFilterHidesIt)
     PurchaseOrdersViewModel vm(&store.env, &store.session);
     vm.select(order->id());
     vm.setSearchText(QStringLiteral("nothing like it"));
-    EXPECT_TRUE(vm.filtered().empty());
+    EXPECT_TRUE(listedOrders(vm).empty());
     EXPECT_EQ(vm.selected(), order);
     store.ctx.remove(order);
     store.ctx.save();

@@ -1,4 +1,5 @@
 #include "ViewModels/StaffViewModel.h"
+#include "ViewModels/ListedRecords.h"
 
 #include "Models/Sale.h"
 #include "ViewModels/AppointmentTestStore.h"
@@ -26,16 +27,16 @@ TEST(StaffScreenRules, SearchAndRows)
     s.member(QStringLiteral("Esi Mensah"), 0.125);
     s.member(QStringLiteral("Ato"), 0.15, false, QStringLiteral("0244 123"));
     StaffViewModel vm(&s.env);
-    EXPECT_EQ(names(vm.filtered()), (QStringList{"Ato", "Esi Mensah"}));
-    EXPECT_EQ(StaffViewModel::rowDetail(*vm.filtered()[0]), QStringLiteral("15% commission · 0244 123"));
-    EXPECT_EQ(StaffViewModel::rowDetail(*vm.filtered()[1]), QStringLiteral("12.5% commission"));
+    EXPECT_EQ(names(listedRecords(vm)), (QStringList{"Ato", "Esi Mensah"}));
+    EXPECT_EQ(StaffViewModel::rowDetail(*listedRecords(vm)[0]), QStringLiteral("15% commission · 0244 123"));
+    EXPECT_EQ(StaffViewModel::rowDetail(*listedRecords(vm)[1]), QStringLiteral("12.5% commission"));
     struct Case {
         const char* search;
         QStringList found;
     };
     for (const Case& c : {Case{"esi", {"Esi Mensah"}}, Case{"4 12", {"Ato"}}, Case{"Ato ", {}}, Case{"zzz", {}}, Case{"", {"Ato", "Esi Mensah"}}}) {
         vm.setSearchText(QString::fromLatin1(c.search));
-        EXPECT_EQ(names(vm.filtered()), c.found) << c.search;
+        EXPECT_EQ(names(listedRecords(vm)), c.found) << c.search;
     }
 }
 
@@ -101,10 +102,10 @@ TEST(StaffScreenRules, NewEditDeleteAndFailedSaves)
     StaffViewModel vm(&s.env);
     vm.newMember();
     vm.newMember();
-    EXPECT_EQ(names(vm.filtered()), (QStringList{"New Staff Member", "New Staff Member"}));
+    EXPECT_EQ(names(listedRecords(vm)), (QStringList{"New Staff Member", "New Staff Member"}));
     StaffMember* second = vm.selected();
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, vm.filtered()[0]);
+    EXPECT_NE(second, listedRecords(vm)[0]);
     EXPECT_TRUE(second->isActive());
 
     vm.setName(QStringLiteral("Esi"));

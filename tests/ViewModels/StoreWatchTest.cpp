@@ -6,6 +6,7 @@
 #include "ViewModels/StoreWatch.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,18 +30,14 @@ TEST(StoreWatch, ChangesOfOneTurnMakeOneRefreshNamingTheWatchedTypesThatChanged)
 {
     StoreWatchFixture f;
     Supplier* acme = f.supplier("Acme");
-    // The store announces twice in this turn (a save flushes, say); the view model hears once.
-    f.store.ctx.flushChangeNotifications();
+    // Several changes and a save in one turn: the view model hears once.
     acme->setPhone(QStringLiteral("0244"));
     f.store.ctx.create<Customer>(QStringLiteral("Kofi"), QString(), QString(), QString(), qint64(0));
     f.store.ctx.save();
-    f.store.ctx.flushChangeNotifications();
-    EXPECT_TRUE(f.watch->isPending());
     EXPECT_TRUE(f.refreshes.isEmpty());  // not in the middle of the turn that changed it
     nextTurns();
     ASSERT_EQ(f.refreshes.size(), 1);
     EXPECT_EQ(f.refreshes[0], QStringList{QStringLiteral("Supplier")});
-    EXPECT_FALSE(f.watch->isPending());
 
     f.store.ctx.create<StaffMember>(QStringLiteral("Esi"), QString(), 0.1, true);
     f.supplier("Beta");
@@ -56,7 +53,6 @@ TEST(StoreWatch, TypesItDoesNotNameMakeNoRefresh)
     f.store.ctx.save();
     nextTurns();
     EXPECT_TRUE(f.refreshes.isEmpty());
-    EXPECT_FALSE(f.watch->isPending());
     EXPECT_EQ(f.watch->typeNames(), (QStringList{QStringLiteral("Supplier"), StaffMember::entityDescriptor().name}));
 }
 
@@ -65,9 +61,7 @@ TEST(StoreWatch, GoesWithItsViewModelAndOutlivesTheStore)
     StoreWatchFixture f;
     QPointer<StoreWatch> watch = f.watch;
     f.supplier("Acme");
-    f.store.ctx.flushChangeNotifications();
-    ASSERT_TRUE(f.watch->isPending());
-    // The view model goes while its refresh waits: nothing is called afterwards.
+    // The view model goes while the store's announcement waits: nothing is called afterwards.
     f.viewModel.reset();
     EXPECT_TRUE(watch.isNull());
     f.supplier("Beta");
@@ -78,12 +72,14 @@ TEST(StoreWatch, GoesWithItsViewModelAndOutlivesTheStore)
     QObject owner;
     int calls = 0;
     auto* survivor = new StoreWatch(&f.store.ctx, {Supplier::entityDescriptor().name}, [&](const QStringList&) { ++calls; }, &owner);
+    f.supplier("Gamma");
     f.store.container.reset();
     nextTurns();
     EXPECT_EQ(calls, 0);
-    EXPECT_FALSE(survivor->isPending());
+    EXPECT_EQ(survivor->typeNames(), QStringList{QStringLiteral("Supplier")});
 
     // Without a store it watches nothing.
     StoreWatch none(nullptr, {Supplier::entityDescriptor().name}, [&](const QStringList&) { ++calls; }, nullptr);
-    EXPECT_FALSE(none.isPending());
+    f.nextTurns();
+    EXPECT_EQ(calls, 0);
 }

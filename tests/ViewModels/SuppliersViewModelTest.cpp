@@ -1,5 +1,6 @@
 #include "ViewModels/PurchasingScreenStore.h"
 
+#include "ViewModels/ListedRecords.h"
 #include "ViewModels/SuppliersViewModel.h"
 #include "support/HostileEmailAddresses.h"
 
@@ -25,7 +26,7 @@ TEST(SuppliersViewModel, SearchesNameAndEmailIgnoringCaseAndPhoneAsTyped)
     store.supplier("Gamma", "0555", "")->setAddress(QStringLiteral("Ring Road"));
     store.ctx.save();
     SuppliersViewModel vm(&store.env);
-    EXPECT_EQ(supplierNames(vm.filtered()), (QStringList{"Beta Foods", "Gamma", "acme"}));  // code-point order
+    EXPECT_EQ(supplierNames(listedRecords(vm)), (QStringList{"Beta Foods", "Gamma", "acme"}));  // code-point order
     struct Case {
         QString search;
         QStringList names;
@@ -41,7 +42,7 @@ TEST(SuppliersViewModel, SearchesNameAndEmailIgnoringCaseAndPhoneAsTyped)
     };
     for (const Case& c : cases) {
         vm.setSearchText(c.search);
-        EXPECT_EQ(supplierNames(vm.filtered()), c.names) << c.search.toStdString();
+        EXPECT_EQ(supplierNames(listedRecords(vm)), c.names) << c.search.toStdString();
     }
     EXPECT_EQ(SuppliersViewModel::rowDetail(*vm.suppliers()[0]), QStringLiteral("024 ABC"));
     EXPECT_EQ(SuppliersViewModel::rowDetail(*vm.suppliers()[2]), QStringLiteral("ORDERS@ACME.EXAMPLE"));
@@ -80,7 +81,7 @@ TEST(SuppliersViewModel, NewEditSaveAndDelete)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->name(), QStringLiteral("New Supplier"));
     EXPECT_TRUE(s->isActive());
-    EXPECT_TRUE(vm.filtered().empty());  // selected though the search hides it
+    EXPECT_TRUE(listedRecords(vm).empty());  // selected though the search hides it
 
     vm.setName(QStringLiteral("Acme"));
     EXPECT_FALSE(store.ctx.hasChanges());  // the name saves at once
