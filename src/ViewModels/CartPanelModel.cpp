@@ -347,7 +347,7 @@ void CartPanelModel::requestNoSale()
         const QString cashierName = cashier ? cashier->name() : QStringLiteral("—");
         const QString approverName = approver ? approver->name() : QString();
         const QString why = reason.trimmed();
-        DeviceJobs::run(m_environment->taskRunner(), this, std::move(kick),
+        DeviceJobs::run(m_environment->deviceJobRunner(), this, std::move(kick),
                         [this, cashierName, approverName, why](const std::optional<QString>& problem) {
                             if (problem) {
                                 m_viewModel.setErrorMessage(QStringLiteral("The cash drawer didn't open: ") + *problem);
