@@ -245,7 +245,7 @@ void CartPanelModel::applySaleDiscount()
     double amount = typed.value.value_or(0);
     if (!(amount > 0))
         amount = 0;
-    if (std::fabs(amount - m_viewModel.cart().saleDiscount) <= 0.004)
+    if (Rounding::sameCents(amount, m_viewModel.cart().saleDiscount))
         return;
     Cart proposed = m_viewModel.cart();
     proposed.saleDiscount = amount;
@@ -303,7 +303,7 @@ void CartPanelModel::changePrice(const QUuid& lineID, double price)
         return;
     const Product* product = line->product;
     const double catalogue = product ? product->sellingPrice() : 0;
-    if (std::fabs(newPrice - catalogue) >= 0.005
+    if (!Rounding::sameCents(newPrice, catalogue)
         && ApprovalService::needsApproval(AuditAction::priceChange, m_session.currentUser(), m_session.settings())) {
         ApprovalRequest request;
         request.action = AuditAction::priceChange;
