@@ -35,6 +35,7 @@ DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
     m_environment->setDocumentPrinter(&m_documentPrinter);
     m_environment->setMessageHandOver(&m_messageHandOver);
     m_environment->setTaskRunner(&m_taskRunner);
+    m_environment->setDeviceJobRunner(&m_deviceJobRunner);
     m_environment->setAlertPresenter(&m_platform);
     m_environment->setOpenStore(m_store.market, m_store.path);
     // What backups and restores that were stopped (a crash, a kill) left behind.

@@ -50,6 +50,8 @@ private:
     AppStartup::OpenedStore m_store;
     // Sign-in hashing and imports run here, away from the window's thread.
     ThreadPoolTaskRunner m_taskRunner;
+    // Print jobs and drawer kicks, one at a time, off the shared pool.
+    SerialTaskRunner m_deviceJobRunner;
     std::unique_ptr<AppEnvironment> m_environment;
     SessionStore m_session;
     POSActionBus m_actionBus;

@@ -7,11 +7,11 @@
 #include "Persistence/StoreLog.h"
 
 #include "Utilities/Clock.h"
+#include "Utilities/FileLock.h"
 #include "Utilities/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <array>
@@ -130,7 +130,26 @@ QString ModelContainer::defaultLocation()
     return QDir(base).filePath(QStringLiteral("Dravik/default.store"));
 }
 
-QString ModelContainer::lockFilePath(const QString& storePath) { return storePath + QStringLiteral(".lock"); }
+namespace {
+
+// The one name of a store file however it is reached (a link to it, a linked folder, "..").
+QString canonicalStorePath(const QString& path)
+{
+    QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        return canonical;
+    // Not made yet: a link names the file it will make, else the folder's own name and the file's.
+    if (info.isSymLink())
+        info = QFileInfo(info.symLinkTarget());
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
+} // namespace
+
+// Beside the file itself, so that every path to one store names the same lock.
+QString ModelContainer::lockFilePath(const QString& storePath) { return canonicalStorePath(storePath) + QStringLiteral(".lock"); }
 
 std::unique_ptr<ModelContainer> ModelContainer::open(const QString& path, const Schema& schema)
 {
@@ -191,35 +210,13 @@ std::unique_ptr<ModelContainer> ModelContainer::open(const QString& path, const 
     return c;
 }
 
-namespace {
-
-// The one name of a store file however it is reached (a link to it, a linked folder, "..").
-QString canonicalStorePath(const QString& path)
-{
-    QFileInfo info(path);
-    if (info.isSymLink())
-        info = QFileInfo(info.symLinkTarget());
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    // Not made yet: the folder's own name and the file's.
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
-}
-
-} // namespace
-
 void ModelContainer::takeLock()
 {
-    // Beside the file itself, so that a second copy reaching it by another path is refused too.
-    const QString lockPath = lockFilePath(canonicalStorePath(m_path));
+    const QString lockPath = lockFilePath(m_path);
     // A lock file left behind means that the last run with this store did not close it.
     const bool leftOver = QFileInfo::exists(lockPath);
-    m_lock = std::make_unique<QLockFile>(lockPath);
-    // Held as long as the store is open, so never stale by age; a lock of a process that has ended
-    // is taken over.
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
+    m_lock = std::make_unique<FileLock>(lockPath);
+    if (!m_lock->tryLock()) {
         m_lock.reset();
         throw StoreInUseError(QStringLiteral("The store file %1 is already open in another copy of Merovant.").arg(m_path));
     }

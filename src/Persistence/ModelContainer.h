@@ -7,7 +7,7 @@
 #include <memory>
 
 struct sqlite3;
-class QLockFile;
+class FileLock;
 
 // One open store file: the SQLite connection, its schema and its one context.
 //
@@ -35,7 +35,8 @@ public:
 
     // Where the first store lives when no other location is chosen.
     static QString defaultLocation();
-    // The lock file of a store file.
+    // The lock file of a store file: one name however the file is reached (a link, a linked
+    // folder, ".."), so that every check of the lock sees the one the open store holds.
     static QString lockFilePath(const QString& storePath);
 
     ModelContext& mainContext() { return *m_context; }
@@ -61,7 +62,7 @@ private:
 
     sqlite3* m_db = nullptr;
     QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<FileLock> m_lock;
     bool m_uncleanEnd = false;
     std::unique_ptr<ModelContext> m_context;
 };

@@ -120,15 +120,18 @@ public:
     std::optional<InstalledPrinter> chosenReceiptPrinter(const AppSettings* settings) const;
     // A recorded sale's receipt at the store's paper width for the chosen printer (the print
     // dialog when none is installed), as ReceiptPrinting::preparePrint: none when the dialog was
-    // cancelled, and a job that hands it to the printing system, for taskRunner(). Throws
+    // cancelled, and a job that hands it to the printing system, for deviceJobRunner(). Throws
     // DravikError when it can't be printed.
     std::optional<DeviceJob> prepareReceiptPrint(const Sale& sale, const AppSettings& settings) const;
 
-    // Where work that must stay off the window's thread runs (sign-in hashing, imports, print
-    // jobs and drawer kicks). Without
+    // Where work that must stay off the window's thread runs (sign-in hashing, imports). Without
     // one set, work runs at once on the calling thread (tests); the application sets a pool.
     TaskRunner& taskRunner() const;
     void setTaskRunner(TaskRunner* r) { m_taskRunner = r; }
+    // Where print jobs and drawer kicks run, one after the other (a SerialTaskRunner in the
+    // application); taskRunner() when none is set.
+    TaskRunner& deviceJobRunner() const { return m_deviceJobRunner ? *m_deviceJobRunner : taskRunner(); }
+    void setDeviceJobRunner(TaskRunner* r) { m_deviceJobRunner = r; }
 
     // The backup under way, if any: screens show it, and closing the application waits for it.
     BackupProgress& backupProgress() const { return *m_backupProgress; }
@@ -175,6 +178,7 @@ private:
     FileIO* m_fileIO = nullptr;
     QString m_documentsFolder;
     TaskRunner* m_taskRunner = nullptr;
+    TaskRunner* m_deviceJobRunner = nullptr;
     SessionStore* m_session = nullptr;
     POSActionBus* m_actionBus = nullptr;
 };

@@ -118,7 +118,7 @@ bool ApprovalService::priceChangeNeedsApproval(const CartLine& line, const User*
 {
     if (!line.priceOverride || !line.product || !line.priceApprovedBy.trimmed().isEmpty())
         return false;
-    if (Rounding::cents(*line.priceOverride) == Rounding::cents(line.product->sellingPrice()))
+    if (Rounding::sameCents(*line.priceOverride, line.product->sellingPrice()))
         return false;
     return needsApproval(AuditAction::priceChange, user, settings);
 }

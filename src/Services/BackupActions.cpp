@@ -18,7 +18,6 @@
 #include "Utilities/Clock.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/FileIO.h"
-#include "Services/ServicesLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,8 +30,14 @@ int presentAlert(const AppEnvironment& environment, Alert::Style style, const QS
                  const QStringList& buttons = {}, int defaultButton = 0)
 {
     AlertPresenter* alerts = environment.alertPresenter();
-    if (!alerts)
+    if (!alerts) {
+        // Nobody to show it to (a tool, a test): the message is not lost.
+        if (style == Alert::Style::informational)
+            qCInfo(lcServices).noquote() << title << "-" << text;
+        else
+            qCWarning(lcServices).noquote() << title << "-" << text;
         return -1;
+    }
     Alert alert;
     alert.style = style;
     alert.title = title;
@@ -265,7 +270,7 @@ void cleanUp(AppEnvironment& environment, bool askEvenIfNothing, const QString& 
 
 void removeLeftovers(AppEnvironment& environment)
 {
-    BackupLeftovers::removeSnapshots(QDir::tempPath());
+    BackupLeftovers::removeSnapshots(QDir::tempPath(), environment.fileIO());
     BackupLeftovers::removeUnfinishedRestores(environment.marketRegistry(), environment.fileIO());
     const AppSettings* settings = nullptr;
     try {

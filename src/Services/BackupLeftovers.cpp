@@ -4,6 +4,7 @@
 #include "Services/MarketRegistry.h"
 #include "Services/StoreBackupService.h"
 #include "Services/StoreFiles.h"
+#include "Utilities/Clock.h"
 #include "Utilities/FileIO.h"
 #include "Utilities/FileLock.h"
 #include "Services/ServicesLog.h"
@@ -32,7 +33,7 @@ bool removeUnlessHeld(const QString& lockFile, const QString& path, const std::f
 {
     if (!QFileInfo::exists(lockFile)) {
         const QDateTime touched = QFileInfo(path).lastModified();
-        if (touched.isValid() && touched.secsTo(QDateTime::currentDateTime()) < kUnlockedQuietSeconds)
+        if (touched.isValid() && touched.secsTo(Clock::now()) < kUnlockedQuietSeconds)
             return false;
     }
     FileLock lock(lockFile);
@@ -58,7 +59,7 @@ QString partialLock(const QString& partialFile) { return partialFile + QStringLi
 
 QString restoringMark(const QString& storeFile) { return storeFile + kRestoringSuffix; }
 
-int removeSnapshots(const QString& tempFolder)
+int removeSnapshots(const QString& tempFolder, FileIO& io)
 {
     int removed = 0;
     for (const QFileInfo& folder : QDir(tempFolder).entryInfoList({kSnapshotPrefix + QLatin1Char('*')}, kWorkFolders)) {
@@ -72,8 +73,7 @@ int removeSnapshots(const QString& tempFolder)
             for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
                 if (entry.fileName() == kSnapshotLock)
                     continue;
-                const int error = entry.isDir() && !entry.isSymLink() ? FileIO::system().removeFolder(entry.absoluteFilePath())
-                                                                       : FileIO::system().remove(entry.absoluteFilePath());
+                const int error = entry.isDir() && !entry.isSymLink() ? io.removeFolder(entry.absoluteFilePath()) : io.remove(entry.absoluteFilePath());
                 if (error) {
                     logKept(entry.absoluteFilePath(), error);
                     ok = false;

@@ -30,7 +30,7 @@ QString partialLock(const QString& partialFile);
 QString restoringMark(const QString& storeFile);
 
 // Each returns how many leftovers it removed; one that cannot be removed is logged and kept.
-int removeSnapshots(const QString& tempFolder);
+int removeSnapshots(const QString& tempFolder, FileIO& io);
 int removePartialBackups(const QString& backupFolder, FileIO& io);
 int removeUnfinishedRestores(const MarketRegistry& registry, FileIO& io);
 

@@ -166,7 +166,7 @@ bool Cart::setPrice(const QUuid& lineID, double price, const QString& approvedBy
         return false;
     const double newPrice = Rounding::money(std::max(price, 0.0));
     const double catalogue = l->product ? l->product->sellingPrice() : 0;
-    if (std::fabs(newPrice - catalogue) < 0.005) {
+    if (Rounding::sameCents(newPrice, catalogue)) {
         l->priceOverride.reset();
         l->priceApprovedBy.clear();
         l->priceReason.clear();

@@ -28,9 +28,8 @@ void inventoryRequireQuantity(double q)
 // Typed changes never leave a stock beyond the bound, either way.
 void inventoryRequireStockWithinBound(const Product& product, double quantityChange)
 {
-    const double result = Rounding::quantity(product.stockQuantity() + quantityChange);
-    if (!(std::fabs(result) <= AmountLimits::maxQuantity))
-        throw InventoryError::stockOutOfRange(product.name(), result);
+    if (const auto result = InventoryService::stockBeyondBound(product, quantityChange))
+        throw InventoryError::stockOutOfRange(product.name(), *result);
 }
 
 } // namespace
@@ -48,6 +47,14 @@ double InventoryService::costAfterDelivery(double stock, double cost, double qua
 bool InventoryService::costChanged(double before, double after)
 {
     return std::fabs(after - before) > 0.00005 + 1e-12;
+}
+
+std::optional<double> InventoryService::stockBeyondBound(const Product& product, double quantityChange)
+{
+    const double result = Rounding::quantity(product.stockQuantity() + quantityChange);
+    if (std::fabs(result) <= AmountLimits::maxQuantity)
+        return std::nullopt;
+    return result;
 }
 
 InventoryMovement* InventoryService::record(Product& product, InventoryMovementType type, double quantityChange, const QString& reason,

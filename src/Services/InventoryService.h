@@ -4,6 +4,8 @@
 
 #include "Models/Enums.h"
 
+#include <optional>
+
 class ModelContext;
 
 // The stock service over the store's one context.
@@ -25,6 +27,9 @@ public:
     // Whether a cost price moved enough for a cost-change record: by more than 0.00005, judged on
     // the amounts as typed (the binary noise in a difference such as 2.50005 - 2.5 does not count).
     static bool costChanged(double before, double after);
+    // The stock a change of `quantityChange` would leave, rounded, when that is beyond
+    // AmountLimits::maxQuantity either way (or not a number); none when it is within.
+    static std::optional<double> stockBeyondBound(const Product& product, double quantityChange);
 
 private:
     // Sets the new stock and stamps the product, then inserts the movement.

@@ -313,11 +313,9 @@ void PurchaseOrderService::receive(PurchaseOrder& order, const std::vector<Recei
         else
             it->second += Rounding::quantity(input.quantity);
     }
-    for (const auto& [product, quantity] : arriving) {
-        const double result = Rounding::quantity(product->stockQuantity() + quantity);
-        if (!(std::fabs(result) <= AmountLimits::maxQuantity))
-            throw PurchaseOrderError::stockOutOfRange(product->name(), result);
-    }
+    for (const auto& [product, quantity] : arriving)
+        if (const auto result = InventoryService::stockBeyondBound(*product, quantity))
+            throw PurchaseOrderError::stockOutOfRange(product->name(), *result);
 
     poInUnit(m_modelContext, [&] {
         const QString reason = QStringLiteral("Received on ") + order.number();

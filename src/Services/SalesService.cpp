@@ -123,7 +123,7 @@ Sale* SalesService::checkout(const Cart& cart, const std::vector<PaymentInput>& 
     }
     // Cash may fall short of its tender by one cent, no more.
     for (const PaymentInput& p : payments)
-        if (p.method == PaymentMethodType::cash && Rounding::cents(p.tenderedAmount) < Rounding::cents(p.amount) - 1)
+        if (p.method == PaymentMethodType::cash && !Rounding::coversWithinACent(p.tenderedAmount, p.amount))
             throw SalesError::insufficientCashTendered(p.amount, p.tenderedAmount);
     LoyaltyService::checkRedemption(cart.pointsToRedeem, cart.customer(), cart.discountableAmount(), settings);
 

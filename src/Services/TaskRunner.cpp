@@ -6,10 +6,12 @@
 #include <QPointer>
 #include <QThreadPool>
 
-void ThreadPoolTaskRunner::run(QObject* receiver, std::function<void()> work, std::function<void()> done)
+namespace {
+
+void startOnPool(QThreadPool& pool, QObject* receiver, std::function<void()> work, std::function<void()> done)
 {
     QPointer<QObject> target(receiver);
-    QThreadPool::globalInstance()->start([target, work = std::move(work), done = std::move(done)]() mutable {
+    pool.start([target, work = std::move(work), done = std::move(done)]() mutable {
         work();
         // Back on the application's thread, where the receiver lives and where it is safe to ask
         // whether it is still there.
@@ -22,6 +24,28 @@ void ThreadPoolTaskRunner::run(QObject* receiver, std::function<void()> work, st
             Qt::QueuedConnection);
     });
 }
+
+} // namespace
+
+void ThreadPoolTaskRunner::run(QObject* receiver, std::function<void()> work, std::function<void()> done)
+{
+    startOnPool(*QThreadPool::globalInstance(), receiver, std::move(work), std::move(done));
+}
+
+SerialTaskRunner::SerialTaskRunner() : m_pool(std::make_unique<QThreadPool>())
+{
+    // One thread takes the work in the order it was given.
+    m_pool->setMaxThreadCount(1);
+}
+
+SerialTaskRunner::~SerialTaskRunner() { m_pool->waitForDone(); }
+
+void SerialTaskRunner::run(QObject* receiver, std::function<void()> work, std::function<void()> done)
+{
+    startOnPool(*m_pool, receiver, std::move(work), std::move(done));
+}
+
+void SerialTaskRunner::waitForDone() { m_pool->waitForDone(); }
 
 void InlineTaskRunner::run(QObject* receiver, std::function<void()> work, std::function<void()> done)
 {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 class QObject;
+class QThreadPool;
 
 // Runs work away from the window's thread and hands its end back to the application's thread.
 // The work must not touch the store's context or any widget; `done` may. The receiver lives on
@@ -19,6 +21,22 @@ public:
 class ThreadPoolTaskRunner final : public TaskRunner {
 public:
     void run(QObject* receiver, std::function<void()> work, std::function<void()> done) override;
+};
+
+// One piece of work at a time, in the order given, on a thread of its own: print jobs and drawer
+// kicks. A printer that does not answer then holds up only the jobs behind it, never the shared
+// pool (sign-in hashing, backups), and receipts come out in the order of their sales.
+class SerialTaskRunner final : public TaskRunner {
+public:
+    SerialTaskRunner();
+    // Waits for the work already given.
+    ~SerialTaskRunner() override;
+    void run(QObject* receiver, std::function<void()> work, std::function<void()> done) override;
+    // Returns once all work given so far has run (its ends are posted by then).
+    void waitForDone();
+
+private:
+    std::unique_ptr<QThreadPool> m_pool;
 };
 
 // Runs both at once on the calling thread: for tests and for callers without an event loop.

@@ -18,4 +18,11 @@ inline double cost(double value) { return round(value, 4); }
 // cut to ±1e15 before it is converted.
 std::int64_t cents(double value);
 
+// Two amounts of money that round to the same cents (a typed price that is the catalogue's).
+inline bool sameCents(double a, double b) { return cents(a) == cents(b); }
+
+// What was handed over covers what is due when, both in whole cents, it falls short by no more
+// than a cent: 9.985 and 9.99 cover 10.00, 9.98 does not.
+inline bool coversWithinACent(double paid, double due) { return cents(paid) >= cents(due) - 1; }
+
 } // namespace Rounding

@@ -245,7 +245,7 @@ void CartPanelModel::applySaleDiscount()
     double amount = typed.value.value_or(0);
     if (!(amount > 0))
         amount = 0;
-    if (std::fabs(amount - m_viewModel.cart().saleDiscount) <= 0.004)
+    if (Rounding::sameCents(amount, m_viewModel.cart().saleDiscount))
         return;
     Cart proposed = m_viewModel.cart();
     proposed.saleDiscount = amount;
@@ -303,7 +303,7 @@ void CartPanelModel::changePrice(const QUuid& lineID, double price)
         return;
     const Product* product = line->product;
     const double catalogue = product ? product->sellingPrice() : 0;
-    if (std::fabs(newPrice - catalogue) >= 0.005
+    if (!Rounding::sameCents(newPrice, catalogue)
         && ApprovalService::needsApproval(AuditAction::priceChange, m_session.currentUser(), m_session.settings())) {
         ApprovalRequest request;
         request.action = AuditAction::priceChange;
@@ -347,7 +347,7 @@ void CartPanelModel::requestNoSale()
         const QString cashierName = cashier ? cashier->name() : QStringLiteral("—");
         const QString approverName = approver ? approver->name() : QString();
         const QString why = reason.trimmed();
-        DeviceJobs::run(m_environment->taskRunner(), this, std::move(kick),
+        DeviceJobs::run(m_environment->deviceJobRunner(), this, std::move(kick),
                         [this, cashierName, approverName, why](const std::optional<QString>& problem) {
                             if (problem) {
                                 m_viewModel.setErrorMessage(QStringLiteral("The cash drawer didn't open: ") + *problem);

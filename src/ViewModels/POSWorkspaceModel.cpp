@@ -167,7 +167,7 @@ bool POSWorkspaceModel::completeSale(const std::vector<PaymentInput>& payments)
         return true;
     }
     // One job for both, in order: the drawer's problem first, then the printer's.
-    DeviceJobs::run(m_environment->taskRunner(), viewModel,
+    DeviceJobs::run(m_environment->deviceJobRunner(), viewModel,
                     [steps = std::move(steps)]() mutable {
                         if (const auto problems = SaleDeviceStep::runAll(steps))
                             throw DravikError(*problems);

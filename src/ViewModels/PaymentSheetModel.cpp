@@ -27,11 +27,6 @@ DecimalInput::Typed paymentSheetAmount(const QString& text) { return DecimalInpu
 // into change.
 double saneTendered(const QString& text) { return paymentSheetAmount(text).value.value_or(0); }
 
-// Cash handed over covers what is due when it falls short by no more than a cent. The bound is the
-// cent below as a decimal, so 0.06 covers 0.07 and 9.9899 does not cover 10.00, whatever the
-// binary forms of the numbers.
-bool cashCoversWithinACent(double tendered, double due) { return tendered >= double(Rounding::cents(due) - 1) / 100; }
-
 // A split row's amount as it counts towards the total: empty or unreadable is 0.
 double splitRowAmount(const QString& text) { return paymentSheetAmount(text).value.value_or(0); }
 
@@ -428,7 +423,7 @@ void PaymentSheetModel::complete()
             return;
         }
         const double tendered = saneTendered(m_cashTenderedText);
-        if (cashCoversWithinACent(tendered, total))
+        if (Rounding::coversWithinACent(tendered, total))
             emit paymentsEntered({PaymentInput{PaymentMethodType::cash, total, tendered, QString()}});
         else
             setError(kCashShort);
@@ -479,7 +474,7 @@ void PaymentSheetModel::completeSplit()
         payments.push_back(p);
     }
     for (const PaymentInput& p : payments)
-        if (p.method == PaymentMethodType::cash && !cashCoversWithinACent(p.tenderedAmount, p.amount)) {
+        if (p.method == PaymentMethodType::cash && !Rounding::coversWithinACent(p.tenderedAmount, p.amount)) {
             setError(kSplitCashShort);
             return;
         }

@@ -425,7 +425,7 @@ void PurchaseOrderDetailViewModel::printOrder()
     const QString title = Brand::productName() + QStringLiteral(" — ") + documentName();
     const std::shared_ptr<QTemporaryDir> folder = m_printFolder;
     DeviceJobs::start(
-        m_environment->taskRunner(), this,
+        m_environment->deviceJobRunner(), this,
         [&]() -> std::optional<DeviceJob> {
             std::optional<DeviceJob> job = printing->preparePrint(path, title, QString(), QSizeF());
             if (!job)

@@ -172,7 +172,7 @@ void ReceiptViewModel::print()
     setErrorMessage(QString());
     setPrinting(true);
     setStatusMessage(QStringLiteral("Printing…"));
-    DeviceJobs::run(m_environment->taskRunner(), this, std::move(*job), [this, didNotPrint](const std::optional<QString>& problem) {
+    DeviceJobs::run(m_environment->deviceJobRunner(), this, std::move(*job), [this, didNotPrint](const std::optional<QString>& problem) {
         setPrinting(false);
         if (problem) {
             setStatusMessage(QString());

@@ -33,7 +33,7 @@ ReceiptSettingsModel::Hardware receiptHardware(AppEnvironment& environment, cons
                                            const std::optional<InstalledPrinter>& printer,
                                            std::function<void(const std::optional<QString>&)> finished) {
         DeviceJobs::start(
-            environment.taskRunner(), receiver, [&] { return environment.receiptPrinter().preparePrint(receipt, useThermalWidth, printer); },
+            environment.deviceJobRunner(), receiver, [&] { return environment.receiptPrinter().preparePrint(receipt, useThermalWidth, printer); },
             std::move(finished));
     };
     hardware.normalizeLogo = [](const QByteArray& imageFile) { return LogoImage::normalize(imageFile); };
@@ -69,7 +69,7 @@ bool SettingsScreenModel::appear()
             context, *record,
             [&environment](QObject* receiver, CashDrawerSettingsModel::Finished finished) {
                 DeviceJobs::start(
-                    environment.taskRunner(), receiver,
+                    environment.deviceJobRunner(), receiver,
                     [&environment]() -> std::optional<DeviceJob> { return environment.cashDrawer().prepareOpening(); }, std::move(finished));
             },
             this);

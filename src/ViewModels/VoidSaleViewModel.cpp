@@ -128,7 +128,7 @@ void VoidSaleViewModel::performVoid(User* approvedBy)
         // window's thread, and a problem goes to the log.
         AppEnvironment* environment = m_environment;
         DeviceJobs::start(
-            environment->taskRunner(), nullptr, [environment]() -> std::optional<DeviceJob> { return environment->cashDrawer().prepareOpening(); },
+            environment->deviceJobRunner(), nullptr, [environment]() -> std::optional<DeviceJob> { return environment->cashDrawer().prepareOpening(); },
             {});
     }
     emit done();

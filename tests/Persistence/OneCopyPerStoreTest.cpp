@@ -1,5 +1,6 @@
 #include "Persistence/StoreInUseError.h"
 #include "Persistence/StoreTestSupport.h"
+#include "Utilities/FileLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,9 +129,16 @@ TEST(OneCopyPerStore, AStoreReachedThroughALinkOrAnotherPathIsTheSameStore)
     ASSERT_TRUE(QFile::link(real.absolutePath(), folderLink));
     const QString viaFolder = QDir(folderLink).filePath(real.fileName());
     const QString viaDots = real.absolutePath() + QStringLiteral("/../") + QDir(real.absolutePath()).dirName() + QLatin1Char('/') + real.fileName();
-    for (const QString& other : {fileLink, viaFolder, viaDots})
+    for (const QString& other : {fileLink, viaFolder, viaDots}) {
         EXPECT_THROW(ModelContainer::open(other, TestEntities::schema()), StoreInUseError) << other.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(ModelContainer::lockFilePath(fileLink)));
+        // Every other check of the lock (leftovers, a restore) reaching the store by that path
+        // sees the lock the open store holds.
+        EXPECT_EQ(ModelContainer::lockFilePath(other), ModelContainer::lockFilePath(store.path())) << other.toStdString();
+        FileLock check(ModelContainer::lockFilePath(other));
+        EXPECT_FALSE(check.tryLock()) << other.toStdString();
+        EXPECT_TRUE(check.heldElsewhere()) << other.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(fileLink + QStringLiteral(".lock")));
     store.ctx().create<Parent>(QStringLiteral("Dad"));
     EXPECT_NO_THROW(store.ctx().save());
 

@@ -82,7 +82,7 @@ TEST(BackupInterruption, AKilledBackupLeavesTheStoreSoundAndOnlyWholeBackups)
         }
         // What the killed copy left is removed as the next start-up removes it: all of it, and
         // nothing else.
-        leftSnapshots += BackupLeftovers::removeSnapshots(store.temp.path());
+        leftSnapshots += BackupLeftovers::removeSnapshots(store.temp.path(), FileIO::system());
         leftPartials += BackupLeftovers::removePartialBackups(store.backupFolder(), FileIO::system());
         EXPECT_TRUE(store.temp.leftovers().isEmpty()) << point << " " << store.temp.leftovers().join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(store.folderEntries(store.backupFolder()), finished) << point;

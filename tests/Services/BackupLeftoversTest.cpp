@@ -44,7 +44,7 @@ TEST(BackupLeftovers, SnapshotsNoRunningCopyHoldsAreRemovedAndNothingElse)
     BackupTestStore::writeFile(t.filePath(QStringLiteral("dravik-backup-note.txt")));
     makeOld(t.filePath(QStringLiteral("dravik-backup-note.txt")));
 
-    EXPECT_EQ(BackupLeftovers::removeSnapshots(temp.path()), 2);
+    EXPECT_EQ(BackupLeftovers::removeSnapshots(temp.path(), FileIO::system()), 2);
     EXPECT_EQ(BackupTestStore::folderEntries(temp.path()), (QStringList{QStringLiteral("dravik-backup-JustMd"), QStringLiteral("dravik-backup-Runnin"),
                                                    QStringLiteral("dravik-backup-note.txt"), QStringLiteral("other-app-XXXX")}));
     EXPECT_EQ(BackupTestStore::folderEntries(t.filePath(QStringLiteral("dravik-backup-Runnin"))),
@@ -53,7 +53,7 @@ TEST(BackupLeftovers, SnapshotsNoRunningCopyHoldsAreRemovedAndNothingElse)
     // Once the copy that ran it is killed, it is a leftover like any other.
     running.unlock();
     leaveLockOfKilledProcess(t.filePath(QStringLiteral("dravik-backup-Runnin/work.lock")));
-    EXPECT_EQ(BackupLeftovers::removeSnapshots(temp.path()), 1);
+    EXPECT_EQ(BackupLeftovers::removeSnapshots(temp.path(), FileIO::system()), 1);
     EXPECT_FALSE(t.exists(QStringLiteral("dravik-backup-Runnin")));
 }
 

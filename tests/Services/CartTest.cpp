@@ -100,6 +100,29 @@ TEST_F(CartFixture, PriceChangesNearTheCataloguePriceClearTheOverride)
     EXPECT_EQ(cart.lines[0].priceOverride, 0);
 }
 
+TEST_F(CartFixture, APriceIsTheCataloguesWhenTheyAreTheSameCents)
+{
+    struct Case {
+        double catalogue;
+        double typed;
+        bool overridden;
+    } cases[] = {
+        // The catalogue's 2.675 shows as 2.68; in binary the two are just over half a cent apart.
+        {2.675, 2.68, false},
+        {1.005, 1.01, false},
+        {1.005, 1.00, true},
+        {10.0, 10.004, false},
+        {10.0, 10.01, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Cart cart;
+        cart.addOrIncrement(product("Rice", c.catalogue), 1);
+        ASSERT_TRUE(cart.setPrice(cart.lines[0].id, c.typed, QStringLiteral("Ama"), QString()));
+        EXPECT_EQ(cart.lines[0].priceOverride.has_value(), c.overridden);
+    }
+}
+
 TEST_F(CartFixture, DiscountTotalsIgnoreANegativeSaleDiscountAndCapLineDiscounts)
 {
     Cart cart;

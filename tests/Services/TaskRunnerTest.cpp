@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QObject>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -51,6 +52,53 @@ TEST(TaskRunner, TheEndIsDroppedWhenTheReceiverIsGone)
     loop.exec();
     EXPECT_TRUE(workDone);
     EXPECT_FALSE(doneRan);
+}
+
+TEST(TaskRunner, TheSerialRunnerRunsJobsInOrderAndLeavesTheSharedPoolFree)
+{
+    QThreadPool::globalInstance()->waitForDone();
+    SerialTaskRunner runner;
+    QObject receiver;
+    QSemaphore started;
+    QSemaphore go;
+    std::vector<int> ran;
+    std::vector<int> ended;
+    std::vector<QThread*> threads;
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit); // a guard, not a wait: the loop ends at the last end
+    // A printer that does not answer until it is let go.
+    runner.run(
+        &receiver,
+        [&] {
+            started.release();
+            go.tryAcquire(1, 10000); // a guard, not a wait: the test lets it go
+            threads.push_back(QThread::currentThread());
+            ran.push_back(1);
+        },
+        [&] { ended.push_back(1); });
+    runner.run(
+        &receiver,
+        [&] {
+            threads.push_back(QThread::currentThread());
+            ran.push_back(2);
+        },
+        [&] {
+            ended.push_back(2);
+            loop.quit();
+        });
+    ASSERT_TRUE(started.tryAcquire(1, 10000));
+    // The held job takes no thread of the shared pool, whose work goes on meanwhile.
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QSemaphore sharedRan;
+    QThreadPool::globalInstance()->start([&sharedRan] { sharedRan.release(); });
+    EXPECT_TRUE(sharedRan.tryAcquire(1, 10000));
+    go.release();
+    loop.exec();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_EQ(ended, (std::vector<int>{1, 2}));
+    ASSERT_EQ(threads.size(), 2u);
+    EXPECT_EQ(threads[0], threads[1]);
+    EXPECT_NE(threads[0], QCoreApplication::instance()->thread());
 }
 
 TEST(DeviceJobs, TheEndTellsTheProblemOnTheReceiversThreadAndOnlyWhileItIsThere)

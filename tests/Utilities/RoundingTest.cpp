@@ -89,4 +89,29 @@ TEST(Rounding, CentsAreWholeAndExact)
     EXPECT_EQ(Rounding::cents(-1e300), -100000000000000000LL);
 }
 
+TEST(Rounding, SameCentsComparesWhatAPersonSees)
+{
+    EXPECT_TRUE(Rounding::sameCents(2.68, 2.675));
+    EXPECT_TRUE(Rounding::sameCents(1.01, 1.005));
+    EXPECT_TRUE(Rounding::sameCents(0.1 + 0.2, 0.3));
+    EXPECT_TRUE(Rounding::sameCents(10.0, 10.004));
+    EXPECT_FALSE(Rounding::sameCents(1.0, 1.005));
+    EXPECT_FALSE(Rounding::sameCents(10.0, 10.01));
+}
+
+TEST(Rounding, CashCoversWhatIsDueWhenAtMostACentShortInWholeCents)
+{
+    struct Case {
+        double paid;
+        double due;
+        bool covers;
+    } cases[] = {
+        {10.00, 10.00, true}, {10.50, 10.00, true}, {9.99, 10.00, true}, {9.985, 10.00, true}, {9.9899, 10.00, true},
+        {9.9849, 10.00, false}, {9.98, 10.00, false}, {9.975, 10.00, false},
+        {0.06, 0.07, true}, {0.0599, 0.07, true}, {0.05, 0.07, false}, {0.0, 0.01, true}, {0.0, 0.02, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Rounding::coversWithinACent(c.paid, c.due), c.covers) << c.paid << " against " << c.due;
+}
+
 } // namespace

@@ -359,7 +359,9 @@ TEST_F(CartPanelFixture, NoSaleFailuresWriteNothing)
 TEST_F(CartPanelFixture, NoSaleHoldsNothingWhileThePrinterAnswers)
 {
     HeldTaskRunner runner;
-    s.env.setTaskRunner(&runner);
+    HeldTaskRunner shared;
+    s.env.setTaskRunner(&shared);
+    s.env.setDeviceJobRunner(&runner);
     panel.requestNoSale();
     const ApprovalRequest request = *panel.approvalRequest();
     panel.clearApprovalRequest();
@@ -371,6 +373,8 @@ TEST_F(CartPanelFixture, NoSaleHoldsNothingWhileThePrinterAnswers)
     Product* rice = s.product("Rice", 10);
     vm.addToCart(rice);
     EXPECT_EQ(vm.cart().lines.size(), 1u);
+    // The kick waits on the device jobs' own runner, not the shared one.
+    EXPECT_EQ(shared.started, 0);
     runner.finish();
     EXPECT_EQ(drawer.openings, 1);
     ASSERT_EQ(s.ctx.count<AuditEntry>(), 1);

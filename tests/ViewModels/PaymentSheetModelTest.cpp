@@ -78,11 +78,16 @@ TEST(PaymentSheetModelTest, CashIsCheckedAgainstTheTotalAndHandedOverAsTyped)
         {"", 10, std::nullopt, "₵0.00"},
         {"", 0.01, 0.0, "₵0.00"},
         {"9.99", 10, 9.99, "₵0.00"},
-        {"9.9899", 10, std::nullopt, "₵0.00"},
+        // In whole cents, as the sale itself is checked: 9.985 and 9.9899 are 9.99, a cent short.
+        {"9.985", 10, 9.985, "₵0.00"},
+        {"9.9899", 10, 9.9899, "₵0.00"},
+        {"9.9849", 10, std::nullopt, "₵0.00"},
+        {"9.98", 10, std::nullopt, "₵0.00"},
         // A cent short, whatever the binary forms of the two numbers.
         {"0.06", 0.07, 0.06, "₵0.00"},
         {"2.01", 2.02, 2.01, "₵0.00"},
-        {"0.0599", 0.07, std::nullopt, "₵0.00"},
+        {"0.0599", 0.07, 0.0599, "₵0.00"},
+        {"0.0549", 0.07, std::nullopt, "₵0.00"},
         {"12.3451", 10, 12.3451, "₵2.35"},
         // The one reader of typed money: grouped thousands have their own message, blanks around go.
         {"1,000", 10, std::nullopt, "₵0.00", "Type the amount without thousands separators, like 1000.00."},

@@ -80,6 +80,6 @@ TEST(StoreWatch, GoesWithItsViewModelAndOutlivesTheStore)
 
     // Without a store it watches nothing.
     StoreWatch none(nullptr, {Supplier::entityDescriptor().name}, [&](const QStringList&) { ++calls; }, nullptr);
-    f.nextTurns();
+    nextTurns();
     EXPECT_EQ(calls, 0);
 }

@@ -3,6 +3,7 @@
 #include "Services/AppEnvironment.h"
 #include "Services/AppStartup.h"
 #include "Services/BackupActions.h"
+#include "Services/BackupProgress.h"
 #include "Services/PlatformServices.h"
 #include "Services/SessionStore.h"
 #include "Services/POSActionBus.h"
@@ -41,7 +42,8 @@ RootView::RootView(AppEnvironment& environment, SessionStore& session, POSAction
     // The store commands of the menu: backing up is an administrator's; restoring is also open
     // while the store has no account (first-run setup), which the flow checks itself.
     m_actionBus.setBackUpNow([this] {
-        if (m_session.isAdmin())
+        // One press, one backup: while one is under way the screens say so, and the press does nothing.
+        if (m_session.isAdmin() && !m_environment.backupProgress().isRunning())
             BackupActions::backUpNow(m_environment, true, true);
     });
     m_actionBus.setRestoreFromBackup([this] { BackupActions::restore(m_environment); });

@@ -93,7 +93,7 @@ TEST(BackupProgressView, TheSettingsBackupAndTheMenusSayItIsUnderWayUntilItsResu
     EXPECT_EQ(backUp->text(), QStringLiteral("Backing up…"));
     EXPECT_FALSE(backUp->isEnabled());
     EXPECT_EQ(last->text(), QStringLiteral("Never"));
-    // Asked again from the menu meanwhile: it follows once this one has ended.
+    // Asked again from the menu meanwhile: nothing more starts, now or once this one has ended.
     {
         RootView root(*s.h.environment, s.h.session, s.h.bus);
         ASSERT_EQ(root.screen(), RootScreen::mainNavigation);
@@ -104,12 +104,9 @@ TEST(BackupProgressView, TheSettingsBackupAndTheMenusSayItIsUnderWayUntilItsResu
     s.runner.finish();
     EXPECT_EQ(s.h.platform.alertTitles(), QStringList{QStringLiteral("Backup complete")});
     EXPECT_NE(last->text(), QStringLiteral("Never"));
-    // The menu's backup has started in its turn.
-    EXPECT_EQ(s.runner.started, 2);
-    EXPECT_EQ(backUp->text(), QStringLiteral("Backing up…"));
-    s.runner.finish();
-    EXPECT_EQ(s.h.platform.alertTitles(), (QStringList{QStringLiteral("Backup complete"), QStringLiteral("Backup complete")}));
-    EXPECT_EQ(s.h.store.backupFiles().size(), 2);
+    EXPECT_EQ(s.runner.started, 1);
+    EXPECT_FALSE(s.runner.holdsWork());
+    EXPECT_EQ(s.h.store.backupFiles().size(), 1);
     EXPECT_EQ(backUp->text(), QStringLiteral("Back Up Now"));
     EXPECT_TRUE(backUp->isEnabled());
 }
