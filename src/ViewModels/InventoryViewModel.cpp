@@ -134,13 +134,19 @@ void InventoryViewModel::readHistory()
 {
     if (!m_environment)
         return;
-    // Read into a fresh scope; the rows take the new reading before the old one gives back the
-    // movements of a product no longer selected.
-    auto scope = std::make_unique<ReadScope>(m_environment->modelContext());
+    // Another product's history goes into a fresh scope: the rows take it before the old scope
+    // gives back the movements of the product no longer shown. The same product's history is read
+    // again in its own scope, which holds the movements the rows show (already in memory, a
+    // reading in a fresh scope would not take them, and giving back the old one would free them).
+    Product* product = selectedProduct();
+    const QUuid shown = product ? product->id() : QUuid();
+    const bool sameProduct = m_historyScope && shown == m_historyProductID;
+    auto fresh = sameProduct ? nullptr : std::make_unique<ReadScope>(m_environment->modelContext());
+    ReadScope& scope = sameProduct ? *m_historyScope : *fresh;
     std::vector<InventoryMovement*> history;
-    if (Product* product = selectedProduct()) {
+    if (product) {
         try {
-            const ReadScope::Active reading(*scope);
+            const ReadScope::Active reading(scope);
             history = product->movements().toVector();
         } catch (const StoreError& e) {
             qCWarning(lcViewModels).noquote() << "The stock history could not be read:" << e.message();
@@ -150,7 +156,10 @@ void InventoryViewModel::readHistory()
                          [](const InventoryMovement* a, const InventoryMovement* b) { return a->timestamp() > b->timestamp(); });
     }
     m_history->setRecords(history);
-    m_historyScope = std::move(scope);
+    if (fresh) {
+        m_historyScope = std::move(fresh);
+        m_historyProductID = shown;
+    }
 }
 
 QString InventoryViewModel::stockValueText() const { return stockValueText(m_products, m_session); }

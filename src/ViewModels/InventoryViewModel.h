@@ -111,4 +111,6 @@ private:
     RecordTableModel* m_history = nullptr;
     // Holds the selected product's movements; they go back when another product is chosen.
     std::unique_ptr<ReadScope> m_historyScope;
+    // The product whose movements m_historyScope holds.
+    QUuid m_historyProductID;
 };

@@ -302,3 +302,37 @@ TEST(InventoryViewModelTest, TheSelectedProductsHistoryIsGivenBackWhenAnotherIsC
     EXPECT_EQ(vm.historyModel()->rowCount(), 0);
     EXPECT_EQ(ctx.recordsInMemory(), before);
 }
+
+TEST(InventoryViewModelTest, TheSelectedProductsHistoryReadAgainKeepsEveryRowReadable)
+{
+    QUuid flourID;
+    TempStoreDir dir;
+    {
+        auto writer = ModelContainer::open(dir.path(), POSSchema::all());
+        ModelContext& ctx = writer->mainContext();
+        auto* flour = ctx.create<Product>(QStringLiteral("F1"), QString(), QStringLiteral("Flour"), nullptr, 1.0, 2.0, 0.0, 30.0, 5.0,
+                                          QString(), true, ProductType::inventory, SellingUnit::each);
+        for (int i = 0; i < 5; ++i)
+            ctx.create<InventoryMovement>(flour, InventoryMovementType::stockIn, 1.0, double(11 + i), QString(), QString(), nullptr, nullptr);
+        ctx.save();
+        flourID = flour->id();
+    }
+    auto container = ModelContainer::open(dir.path(), POSSchema::all());
+    ModelContext& ctx = container->mainContext();
+    AppEnvironment env{ctx};
+    SessionStore session;
+    InventoryViewModel vm(&env, &session);
+    vm.select(flourID);
+    ASSERT_EQ(vm.historyModel()->rowCount(), 5);
+
+    // A change elsewhere reads the same product's history again: the rows it shows stay in memory.
+    vm.refresh();
+    ASSERT_EQ(vm.historyModel()->rowCount(), 5);
+    const std::size_t held = ctx.recordsInMemory();
+    for (int row = 0; row < 5; ++row)
+        EXPECT_FALSE(vm.historyModel()->index(row, 0).data(Qt::DisplayRole).toString().isEmpty()) << row;
+    EXPECT_EQ(ctx.recordsInMemory(), held);
+    // Another product chosen still gives them back.
+    vm.select(QUuid());
+    EXPECT_EQ(vm.historyModel()->rowCount(), 0);
+}
