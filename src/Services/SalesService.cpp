@@ -121,9 +121,9 @@ Sale* SalesService::checkout(const Cart& cart, const std::vector<PaymentInput>& 
         if (p.tracksStock() && p.stockQuantity() < line.quantity)
             throw InventoryError::insufficientStock(p.name(), p.stockQuantity(), line.quantity);
     }
-    // Cash may fall short of its tender by one cent, no more.
+    // Cash handed over covers its tender to the cent: a cent short would close the till short.
     for (const PaymentInput& p : payments)
-        if (p.method == PaymentMethodType::cash && !Rounding::coversWithinACent(p.tenderedAmount, p.amount))
+        if (p.method == PaymentMethodType::cash && !Rounding::covers(p.tenderedAmount, p.amount))
             throw SalesError::insufficientCashTendered(p.amount, p.tenderedAmount);
     LoyaltyService::checkRedemption(cart.pointsToRedeem, cart.customer(), cart.discountableAmount(), settings);
 

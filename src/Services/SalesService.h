@@ -38,8 +38,8 @@ public:
     // Checks the cart and the tenders, then writes the sale with its lines, tenders, stock
     // deductions, loyalty entries, the booked appointment's completion and the sale's audit
     // entries, and saves once. Each tender is rounded to cents before it is checked and stored;
-    // none may be below zero; cash handed over may fall a cent short of its tender, and the tenders
-    // add up to the total to the cent. A discount over the limit or a changed price needs its
+    // none may be below zero; cash handed over covers its tender in whole cents (10.19 does not
+    // pay 10.20), and the tenders add up to the total to the cent. A discount over the limit or a changed price needs its
     // administrator's approval on the cart unless the cashier is one. Throws SalesError,
     // InventoryError, LoyaltyError, AccountError or the store's error. The cart is not changed.
     Sale* checkout(const Cart& cart, const std::vector<PaymentInput>& payments, User* cashier, TillShift* tillShift, AppSettings* settings);

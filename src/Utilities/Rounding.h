@@ -21,8 +21,8 @@ std::int64_t cents(double value);
 // Two amounts of money that round to the same cents (a typed price that is the catalogue's).
 inline bool sameCents(double a, double b) { return cents(a) == cents(b); }
 
-// What was handed over covers what is due when, both in whole cents, it falls short by no more
-// than a cent: 9.985 and 9.99 cover 10.00, 9.98 does not.
-inline bool coversWithinACent(double paid, double due) { return cents(paid) >= cents(due) - 1; }
+// What was handed over covers what is due: both rounded to cents, at least as many cents. So
+// 49.995 covers 50.00 (it is 50.00), while 10.19 and 9.985 (9.99) fall short of 10.20 and 10.00.
+inline bool covers(double paid, double due) { return cents(paid) >= cents(due); }
 
 } // namespace Rounding

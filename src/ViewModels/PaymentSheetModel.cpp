@@ -30,6 +30,12 @@ double saneTendered(const QString& text) { return paymentSheetAmount(text).value
 // A split row's amount as it counts towards the total: empty or unreadable is 0.
 double splitRowAmount(const QString& text) { return paymentSheetAmount(text).value.value_or(0); }
 
+// Change for cash handed over against what it pays, as the sale records it: both in whole cents.
+double changeFor(double tendered, double due)
+{
+    return double(std::max<std::int64_t>(Rounding::cents(tendered) - Rounding::cents(due), 0)) / 100;
+}
+
 // Why a typed split amount is refused, or none: grouped thousands have their own message; text
 // that is not an amount of money, or is below zero, cannot make up the total.
 std::optional<QString> splitRowAmountProblem(const QString& text)
@@ -98,7 +104,7 @@ QString PaymentSheetModel::amountText(double value) { return QString::fromStdStr
 void PaymentSheetModel::setInputs(const PaymentSheetInputs& inputs)
 {
     m_inputs = inputs;
-    emit changed();
+    inputChanged();
 }
 
 void PaymentSheetModel::setMode(Mode mode)
@@ -106,7 +112,7 @@ void PaymentSheetModel::setMode(Mode mode)
     if (m_mode == mode)
         return;
     m_mode = mode;
-    emit changed();
+    inputChanged();
 }
 
 void PaymentSheetModel::setCashTenderedText(const QString& text)
@@ -114,7 +120,7 @@ void PaymentSheetModel::setCashTenderedText(const QString& text)
     if (m_cashTenderedText == text)
         return;
     m_cashTenderedText = text;
-    emit changed();
+    inputChanged();
 }
 
 void PaymentSheetModel::setReferenceText(const QString& text)
@@ -122,15 +128,36 @@ void PaymentSheetModel::setReferenceText(const QString& text)
     if (m_referenceText == text)
         return;
     m_referenceText = text;
+    inputChanged();
+}
+
+std::optional<QString> PaymentSheetModel::errorMessage() const
+{
+    return m_message.isEmpty() ? std::nullopt : std::optional<QString>(m_message.text());
+}
+
+void PaymentSheetModel::inputChanged()
+{
+    m_message.recheck();
     emit changed();
 }
 
-void PaymentSheetModel::setError(const std::optional<QString>& message)
+void PaymentSheetModel::clearMessage()
 {
-    if (m_errorMessage == message)
+    if (m_message.isEmpty())
         return;
-    m_errorMessage = message;
+    m_message.clear();
     emit changed();
+}
+
+bool PaymentSheetModel::refused(Check check, std::optional<Mode> mode)
+{
+    const std::optional<QString> problem = (this->*check)();
+    if (!problem)
+        return false;
+    m_message.set(*problem, [this, check, mode, text = *problem] { return (!mode || m_mode == *mode) && (this->*check)() == text; });
+    emit changed();
+    return true;
 }
 
 QString PaymentSheetModel::money(double amount) const { return Currency::format(amount, m_inputs.currencySymbol); }
@@ -150,7 +177,7 @@ std::vector<double> PaymentSheetModel::quickCashOptions() const
 
 void PaymentSheetModel::chooseQuickCash(double value) { setCashTenderedText(amountText(value)); }
 
-double PaymentSheetModel::changeDue() const { return Rounding::money(std::max(saneTendered(m_cashTenderedText) - m_inputs.total, 0.0)); }
+double PaymentSheetModel::changeDue() const { return changeFor(saneTendered(m_cashTenderedText), m_inputs.total); }
 
 QString PaymentSheetModel::chargeNote() const
 {
@@ -205,11 +232,19 @@ PaymentSheetModel::SplitRow* PaymentSheetModel::row(const QUuid& id)
     return nullptr;
 }
 
+const PaymentSheetModel::SplitRow* PaymentSheetModel::row(const QUuid& id) const
+{
+    for (const SplitRow& r : m_splitRows)
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}
+
 void PaymentSheetModel::addSplitRow()
 {
     m_splitRows.push_back(SplitRow{});
     emit splitRowsChanged();
-    emit changed();
+    inputChanged();
 }
 
 void PaymentSheetModel::removeSplitRow(const QUuid& id)
@@ -221,7 +256,7 @@ void PaymentSheetModel::removeSplitRow(const QUuid& id)
         return;
     m_splitRows.erase(it);
     emit splitRowsChanged();
-    emit changed();
+    inputChanged();
 }
 
 void PaymentSheetModel::setSplitMethod(const QUuid& id, PaymentMethodType method)
@@ -230,7 +265,7 @@ void PaymentSheetModel::setSplitMethod(const QUuid& id, PaymentMethodType method
     if (!r || r->method == method)
         return;
     r->method = method;
-    emit changed();
+    inputChanged();
 }
 
 void PaymentSheetModel::setSplitAmountText(const QUuid& id, const QString& text)
@@ -239,7 +274,7 @@ void PaymentSheetModel::setSplitAmountText(const QUuid& id, const QString& text)
     if (!r || r->amountText == text)
         return;
     r->amountText = text;
-    emit changed();
+    inputChanged();
 }
 
 void PaymentSheetModel::setSplitTenderedText(const QUuid& id, const QString& text)
@@ -248,7 +283,7 @@ void PaymentSheetModel::setSplitTenderedText(const QUuid& id, const QString& tex
     if (!r || r->tenderedText == text)
         return;
     r->tenderedText = text;
-    emit changed();
+    inputChanged();
 }
 
 std::int64_t PaymentSheetModel::splitCents() const
@@ -267,6 +302,20 @@ QString PaymentSheetModel::remainingText() const
 }
 
 bool PaymentSheetModel::isSplitSettled() const { return splitCents() == Rounding::cents(m_inputs.total); }
+
+std::optional<QString> PaymentSheetModel::splitChangeDueText(const QUuid& id) const
+{
+    const SplitRow* r = row(id);
+    if (!r || r->method != PaymentMethodType::cash || splitRowAmountProblem(r->amountText))
+        return std::nullopt;
+    const std::optional<double> tendered = paymentSheetAmount(r->tenderedText).value;
+    if (!tendered)
+        return std::nullopt;
+    const double change = changeFor(*tendered, splitRowAmount(r->amountText));
+    if (!(change > 0))
+        return std::nullopt;
+    return money(change);
+}
 
 double PaymentSheetModel::valuePerPoint() const { return m_inputs.settings ? m_inputs.settings->loyaltyValuePerPoint() : 0; }
 
@@ -342,26 +391,30 @@ void PaymentSheetModel::setPointsText(const QString& text)
     if (m_pointsText == text)
         return;
     m_pointsText = text;
-    emit changed();
+    inputChanged();
 }
 
-void PaymentSheetModel::redeem()
+std::optional<QString> PaymentSheetModel::pointsProblem() const
 {
-    setError(std::nullopt);
     const std::optional<qint64> points = readPoints(m_pointsText);
-    if (!points || *points <= 0) {
-        setError(kEnterPoints);
-        return;
-    }
+    if (!points || *points <= 0)
+        return kEnterPoints;
     try {
         if (!m_inputs.settings)
             throw LoyaltyError(LoyaltyError::Kind::loyaltyOff);
         LoyaltyService::checkRedemption(*points, m_inputs.customer, m_inputs.discountable, *m_inputs.settings);
     } catch (const LoyaltyError& e) {
-        setError(e.message());
-        return;
+        return e.message();
     }
-    emit redeemPointsRequested(*points);
+    return std::nullopt;
+}
+
+void PaymentSheetModel::redeem()
+{
+    clearMessage();
+    if (refused(&PaymentSheetModel::pointsProblem, std::nullopt))
+        return;
+    emit redeemPointsRequested(*readPoints(m_pointsText));
 }
 
 void PaymentSheetModel::useRedeemable()
@@ -406,55 +459,28 @@ bool PaymentSheetModel::reminderApplies() const
         && m_inputs.pointsRedeemed == 0 && m_inputs.customer && redeemableNow() >= 1;
 }
 
-void PaymentSheetModel::complete()
+std::optional<QString> PaymentSheetModel::cashProblem() const
 {
-    setError(std::nullopt);
-    if (reminderApplies()) {
-        m_showPointsReminder = true;
-        emit changed();
-        emit pointsReminderRaised();
-        return;
-    }
-    const double total = m_inputs.total;
-    switch (m_mode) {
-    case Mode::cash: {
-        if (paymentSheetAmount(m_cashTenderedText).isGroupedThousands()) {
-            setError(DecimalInput::groupedThousandsMessage());
-            return;
-        }
-        const double tendered = saneTendered(m_cashTenderedText);
-        if (Rounding::coversWithinACent(tendered, total))
-            emit paymentsEntered({PaymentInput{PaymentMethodType::cash, total, tendered, QString()}});
-        else
-            setError(kCashShort);
-        return;
-    }
-    case Mode::card: emit paymentsEntered({PaymentInput{PaymentMethodType::card, total, 0, m_referenceText}}); return;
-    case Mode::mobileMoney: emit paymentsEntered({PaymentInput{PaymentMethodType::mobileMoney, total, 0, m_referenceText}}); return;
-    case Mode::onAccount:
-        if (const std::optional<QString> problem = onAccountProblem())
-            setError(*problem);
-        else
-            emit paymentsEntered({PaymentInput{PaymentMethodType::onAccount, total, 0, m_referenceText}});
-        return;
-    case Mode::split: completeSplit(); return;
-    }
+    if (paymentSheetAmount(m_cashTenderedText).isGroupedThousands())
+        return DecimalInput::groupedThousandsMessage();
+    // Rounded to cents, then not a cent short: 10.19 does not pay for 10.20.
+    if (!Rounding::covers(saneTendered(m_cashTenderedText), m_inputs.total))
+        return kCashShort;
+    return std::nullopt;
 }
 
-void PaymentSheetModel::completeSplit()
+std::optional<QString> PaymentSheetModel::splitProblem() const { return readSplit(nullptr); }
+
+std::optional<QString> PaymentSheetModel::readSplit(std::vector<PaymentInput>* out) const
 {
     // A negative row could make the others add up to more than the sale while the sum still
     // matches; such rows are refused before anything is handed over.
     for (const SplitRow& r : m_splitRows)
-        if (const std::optional<QString> problem = splitRowAmountProblem(r.amountText)) {
-            setError(*problem);
-            return;
-        }
+        if (const std::optional<QString> problem = splitRowAmountProblem(r.amountText))
+            return problem;
     // In whole cents: rows of 50 and 49.99 are a cent short of 100.00, whatever their binary sum.
-    if (!isSplitSettled()) {
-        setError(kSplitShort);
-        return;
-    }
+    if (!isSplitSettled())
+        return kSplitShort;
     std::vector<PaymentInput> payments;
     for (const SplitRow& r : m_splitRows) {
         PaymentInput p{r.method, splitRowAmount(r.amountText), 0, QString()};
@@ -465,18 +491,48 @@ void PaymentSheetModel::completeSplit()
                 p.tenderedAmount = p.amount;
             } else if (!tendered.value) {
                 // As in Cash mode, what is no amount of money ("inf", "1e400") is no cash handed over.
-                setError(tendered.message(kSplitCashShort));
-                return;
+                return tendered.message(kSplitCashShort);
             } else {
                 p.tenderedAmount = *tendered.value;
             }
         }
         payments.push_back(p);
     }
+    // The rule Cash mode and the sale use: rounded to cents, then not a cent short.
     for (const PaymentInput& p : payments)
-        if (p.method == PaymentMethodType::cash && !Rounding::coversWithinACent(p.tenderedAmount, p.amount)) {
-            setError(kSplitCashShort);
-            return;
-        }
-    emit paymentsEntered(payments);
+        if (p.method == PaymentMethodType::cash && !Rounding::covers(p.tenderedAmount, p.amount))
+            return kSplitCashShort;
+    if (out)
+        *out = std::move(payments);
+    return std::nullopt;
+}
+
+void PaymentSheetModel::complete()
+{
+    clearMessage();
+    if (reminderApplies()) {
+        m_showPointsReminder = true;
+        emit changed();
+        emit pointsReminderRaised();
+        return;
+    }
+    const double total = m_inputs.total;
+    switch (m_mode) {
+    case Mode::cash:
+        if (!refused(&PaymentSheetModel::cashProblem, Mode::cash))
+            emit paymentsEntered({PaymentInput{PaymentMethodType::cash, total, saneTendered(m_cashTenderedText), QString()}});
+        return;
+    case Mode::card: emit paymentsEntered({PaymentInput{PaymentMethodType::card, total, 0, m_referenceText}}); return;
+    case Mode::mobileMoney: emit paymentsEntered({PaymentInput{PaymentMethodType::mobileMoney, total, 0, m_referenceText}}); return;
+    case Mode::onAccount:
+        if (!refused(&PaymentSheetModel::onAccountProblem, Mode::onAccount))
+            emit paymentsEntered({PaymentInput{PaymentMethodType::onAccount, total, 0, m_referenceText}});
+        return;
+    case Mode::split: {
+        std::vector<PaymentInput> payments;
+        if (!refused(&PaymentSheetModel::splitProblem, Mode::split) && !readSplit(&payments))
+            emit paymentsEntered(payments);
+        return;
+    }
+    }
 }

@@ -3,6 +3,7 @@
 #include "Models/Enums.h"
 #include "Services/PaymentInput.h"
 #include "ViewModels/PaymentSheetInputs.h"
+#include "ViewModels/ValidationMessage.h"
 
 #include <QObject>
 #include <QString>
@@ -14,8 +15,9 @@
 // The payment sheet's rules: the payment mode, what the cashier typed for it, the split rows, the
 // loyalty section and the reminder to use points, and Complete Sale, which checks the input and
 // hands the payments over (never rounded; the sale service checks them again). A failed check
-// sets the message and hands nothing over. The sheet writes nothing itself: applying points is
-// asked of the host, which gives the sheet new inputs.
+// sets the message and hands nothing over; the message goes as soon as it no longer holds (the
+// input corrected, the mode changed). The sheet writes nothing itself: applying points is asked
+// of the host, which gives the sheet new inputs.
 class PaymentSheetModel : public QObject {
     Q_OBJECT
 public:
@@ -51,7 +53,7 @@ public:
     void setCashTenderedText(const QString& text);
     const QString& referenceText() const { return m_referenceText; }
     void setReferenceText(const QString& text);
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    std::optional<QString> errorMessage() const;
 
     // Header and money texts, with the sheet's currency symbol.
     QString money(double amount) const;
@@ -60,6 +62,7 @@ public:
     // Cash.
     std::vector<double> quickCashOptions() const;
     void chooseQuickCash(double value);
+    // What the sale will give back, in whole cents as it records it; 0 while the cash falls short.
     double changeDue() const;
     QString changeDueText() const { return money(changeDue()); }
 
@@ -86,6 +89,9 @@ public:
     QString remainingText() const;
     // Green when the rows make up the total to the cent, else orange.
     bool isSplitSettled() const;
+    // The change due on a cash row handed more than its amount, as Cash mode works it out; none
+    // for other rows, a row handed its amount or less, or one whose texts are not amounts.
+    std::optional<QString> splitChangeDueText(const QUuid& id) const;
 
     // Loyalty.
     LoyaltyState loyaltyState() const;
@@ -131,10 +137,21 @@ signals:
     void pointsReminderRaised();
 
 private:
-    void setError(const std::optional<QString>& message);
+    using Check = std::optional<QString> (PaymentSheetModel::*)() const;
+    // Input changed: a message that no longer holds goes, and the sheet is shown again.
+    void inputChanged();
+    void clearMessage();
+    // Shows what the check finds, kept while the check still finds it and, when a mode is given,
+    // while that mode is chosen. True when it found something.
+    bool refused(Check check, std::optional<Mode> mode);
+    std::optional<QString> cashProblem() const;
+    std::optional<QString> splitProblem() const;
+    std::optional<QString> pointsProblem() const;
+    // The split's payments, or why they cannot be handed over.
+    std::optional<QString> readSplit(std::vector<PaymentInput>* payments) const;
     bool reminderApplies() const;
-    void completeSplit();
     SplitRow* row(const QUuid& id);
+    const SplitRow* row(const QUuid& id) const;
     double valuePerPoint() const;
     QString customerName() const;
 
@@ -143,7 +160,7 @@ private:
     QString m_cashTenderedText;
     QString m_referenceText;
     std::vector<SplitRow> m_splitRows;
-    std::optional<QString> m_errorMessage;
+    ValidationMessage m_message;
     QString m_pointsText;
     bool m_pointsReminderDismissed = false;
     bool m_showPointsReminder = false;

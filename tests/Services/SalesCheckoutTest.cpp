@@ -88,29 +88,38 @@ TEST(SalesCheckout, TwoLinesOfOneProductTogetherOverTheStockRollBackTheWholeSale
     EXPECT_FALSE(s.ctx.hasChanges());
 }
 
-TEST(SalesCheckout, CashMayFallACentShortButTheTendersAddUpToTheTotalToTheCent)
+TEST(SalesCheckout, CashCoversItsTenderAndTheTendersMakeUpTheTotalInWholeCents)
 {
     struct Case {
+        double price;
         std::vector<PaymentInput> payments;
         QString message;  // empty: the sale goes through
     } cases[] = {
-        {{SalesStore::cash(50, 49.995), SalesStore::card(50)}, QString()},
-        {{SalesStore::cash(50, 49.99), SalesStore::card(50)}, QString()},
-        {{SalesStore::cash(50, 49.98), SalesStore::card(50)}, QStringLiteral("Cash tendered (₵49.98) is less than the amount due (₵50.00).")},
-        {{SalesStore::card(99.995)}, QString()},
-        {{SalesStore::card(49.995), SalesStore::card(50)}, QString()},
-        {{SalesStore::card(99.98)}, QStringLiteral("Payments total ₵99.98 but the sale total is ₵100.00.")},
+        // Cash handed over is rounded to cents, then covers its tender to the cent.
+        {10.20, {SalesStore::cash(10.20, 10.20)}, QString()},
+        {10.20, {SalesStore::cash(10.20, 10.19)}, QStringLiteral("Cash tendered (₵10.19) is less than the amount due (₵10.20).")},
+        {10.20, {SalesStore::cash(10.20, 10.195)}, QString()},
+        {10.00, {SalesStore::cash(10, 9.985)}, QStringLiteral("Cash tendered (₵9.99) is less than the amount due (₵10.00).")},
+        {10.00, {SalesStore::cash(10, 9.995)}, QString()},
+        {10.00, {SalesStore::cash(10, 20)}, QString()},
+        {100, {SalesStore::cash(50, 49.995), SalesStore::card(50)}, QString()},
+        {100, {SalesStore::cash(50, 49.99), SalesStore::card(50)}, QStringLiteral("Cash tendered (₵49.99) is less than the amount due (₵50.00).")},
+        {100, {SalesStore::cash(50, 49.98), SalesStore::card(50)}, QStringLiteral("Cash tendered (₵49.98) is less than the amount due (₵50.00).")},
+        {100, {SalesStore::card(99.995)}, QString()},
+        {100, {SalesStore::card(49.995), SalesStore::card(50)}, QString()},
+        {100, {SalesStore::card(99.98)}, QStringLiteral("Payments total ₵99.98 but the sale total is ₵100.00.")},
         // 100 - (50 + 49.99) is 0.00999… in binary: a cent short all the same.
-        {{SalesStore::cash(50, 50), SalesStore::card(49.99)}, QStringLiteral("Payments total ₵99.99 but the sale total is ₵100.00.")},
-        {{SalesStore::card(50), SalesStore::card(50.01)}, QStringLiteral("Payments total ₵100.01 but the sale total is ₵100.00.")},
+        {100, {SalesStore::cash(50, 50), SalesStore::card(49.99)}, QStringLiteral("Payments total ₵99.99 but the sale total is ₵100.00.")},
+        {100, {SalesStore::card(50), SalesStore::card(50.01)}, QStringLiteral("Payments total ₵100.01 but the sale total is ₵100.00.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         CheckoutTestStore s;
         Cart cart;
-        cart.addOrIncrement(s.product("Radio", 100), 1);
+        cart.addOrIncrement(s.product("Radio", c.price), 1);
         EXPECT_EQ(salesFailure([&] { s.sales().checkout(cart, c.payments, s.cashier, s.shift, s.settings); }),
                   c.message.isEmpty() ? QStringLiteral("<no error>") : c.message);
+        EXPECT_EQ(s.ctx.count<Sale>(), c.message.isEmpty() ? 1 : 0);
     }
 }
 

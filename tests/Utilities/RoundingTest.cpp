@@ -99,19 +99,21 @@ TEST(Rounding, SameCentsComparesWhatAPersonSees)
     EXPECT_FALSE(Rounding::sameCents(10.0, 10.01));
 }
 
-TEST(Rounding, CashCoversWhatIsDueWhenAtMostACentShortInWholeCents)
+TEST(Rounding, CashCoversWhatIsDueInWholeCents)
 {
     struct Case {
         double paid;
         double due;
         bool covers;
     } cases[] = {
-        {10.00, 10.00, true}, {10.50, 10.00, true}, {9.99, 10.00, true}, {9.985, 10.00, true}, {9.9899, 10.00, true},
-        {9.9849, 10.00, false}, {9.98, 10.00, false}, {9.975, 10.00, false},
-        {0.06, 0.07, true}, {0.0599, 0.07, true}, {0.05, 0.07, false}, {0.0, 0.01, true}, {0.0, 0.02, false},
+        // Each rounded to cents first, then not a cent short.
+        {10.20, 10.20, true},  {10.19, 10.20, false}, {10.50, 10.00, true},  {49.995, 50.00, true}, {9.995, 10.00, true},
+        {9.99, 10.00, false},  {9.985, 10.00, false}, {9.9899, 10.00, false}, {9.98, 10.00, false},
+        {0.07, 0.07, true},    {0.06, 0.07, false},   {0.0699, 0.07, true},  {0.0, 0.0, true},      {0.0, 0.01, false},
+        {0.0, 0.004, true},    {100.0, 99.995, true}, {99.99, 99.995, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Rounding::coversWithinACent(c.paid, c.due), c.covers) << c.paid << " against " << c.due;
+        EXPECT_EQ(Rounding::covers(c.paid, c.due), c.covers) << c.paid << " against " << c.due;
 }
 
 } // namespace

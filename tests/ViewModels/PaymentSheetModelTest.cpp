@@ -76,19 +76,25 @@ TEST(PaymentSheetModelTest, CashIsCheckedAgainstTheTotalAndHandedOverAsTyped)
     };
     const std::vector<CashCase> cases{
         {"", 10, std::nullopt, "₵0.00"},
-        {"", 0.01, 0.0, "₵0.00"},
-        {"9.99", 10, 9.99, "₵0.00"},
-        // In whole cents, as the sale itself is checked: 9.985 and 9.9899 are 9.99, a cent short.
-        {"9.985", 10, 9.985, "₵0.00"},
-        {"9.9899", 10, 9.9899, "₵0.00"},
-        {"9.9849", 10, std::nullopt, "₵0.00"},
+        {"", 0.01, std::nullopt, "₵0.00"},
+        {"", 0, 0.0, "₵0.00"},
+        // Rounded to cents first, then at least the amount due, as the sale itself is checked.
+        {"10.20", 10.20, 10.20, "₵0.00"},
+        {"10.19", 10.20, std::nullopt, "₵0.00"},
+        {"49.995", 50, 49.995, "₵0.00"},
+        {"9.995", 10, 9.995, "₵0.00"},
+        {"9.99", 10, std::nullopt, "₵0.00"},
+        {"9.985", 10, std::nullopt, "₵0.00"},
+        {"9.9899", 10, std::nullopt, "₵0.00"},
         {"9.98", 10, std::nullopt, "₵0.00"},
         // A cent short, whatever the binary forms of the two numbers.
-        {"0.06", 0.07, 0.06, "₵0.00"},
-        {"2.01", 2.02, 2.01, "₵0.00"},
-        {"0.0599", 0.07, 0.0599, "₵0.00"},
-        {"0.0549", 0.07, std::nullopt, "₵0.00"},
+        {"0.06", 0.07, std::nullopt, "₵0.00"},
+        {"2.01", 2.02, std::nullopt, "₵0.00"},
+        {"0.0599", 0.07, std::nullopt, "₵0.00"},
+        {"0.0699", 0.07, 0.0699, "₵0.00"},
         {"12.3451", 10, 12.3451, "₵2.35"},
+        // The change the sale records: 10.005 handed over is 10.01.
+        {"10.005", 10, 10.005, "₵0.01"},
         // The one reader of typed money: grouped thousands have their own message, blanks around go.
         {"1,000", 10, std::nullopt, "₵0.00", "Type the amount without thousands separators, like 1000.00."},
         {" 20 ", 10, 20.0, "₵10.00"},
@@ -205,7 +211,10 @@ TEST(PaymentSheetModelTest, SplitRowsAddUpToTheTotalWithCashCovered)
         {"empty rows", 100, {{M::cash, "", ""}, {M::card, "", ""}}, "Split payments must add up to the total due.", {}},
         {"cash exact", 100, {{M::cash, "30", ""}, {M::card, "70", ""}}, "", {{M::cash, 30, 30, {}}, {M::card, 70, 0, {}}}},
         {"cash short", 100, {{M::cash, "30", "20"}, {M::card, "70", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
-        {"cash within a cent", 100, {{M::cash, "30", "29.9951"}, {M::card, "70", ""}}, "", {{M::cash, 30, 29.9951, {}}, {M::card, 70, 0, {}}}},
+        {"cash rounding to its amount", 100, {{M::cash, "30", "29.995"}, {M::card, "70", ""}}, "", {{M::cash, 30, 29.995, {}}, {M::card, 70, 0, {}}}},
+        {"cash a cent short", 100, {{M::cash, "30", "29.99"}, {M::card, "70", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
+        {"cash rounding to a cent short", 20, {{M::cash, "10", "9.985"}, {M::card, "10", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
+        {"10.19 for 10.20", 20.20, {{M::cash, "10.20", "10.19"}, {M::card, "10", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
         {"cash over", 100, {{M::cash, "30", "50"}, {M::card, "70", ""}}, "", {{M::cash, 30, 50, {}}, {M::card, 70, 0, {}}}},
         {"empty amount is 0", 100, {{M::cash, "", ""}, {M::card, "100", ""}}, "", {{M::cash, 0, 0, {}}, {M::card, 100, 0, {}}}},
         {"on account unchecked", 50, {{M::onAccount, "50", "9"}, {M::other, "", ""}}, "", {{M::onAccount, 50, 0, {}}, {M::other, 0, 0, {}}}},
@@ -219,7 +228,7 @@ TEST(PaymentSheetModelTest, SplitRowsAddUpToTheTotalWithCashCovered)
         // Compared in whole cents: 100 - (50 + 49.99) is 0.00999… in binary, but a cent all the same.
         {"a cent short", 100, {{M::cash, "50", ""}, {M::card, "49.99", ""}}, "Split payments must add up to the total due.", {}},
         {"a cent over", 10, {{M::cash, "10", ""}, {M::card, "0.01", ""}}, "Split payments must add up to the total due.", {}},
-        {"cash a cent short", 0.07, {{M::cash, "0.07", "0.06"}, {M::card, "", ""}}, "", {{M::cash, 0.07, 0.06, {}}, {M::card, 0, 0, {}}}},
+        {"cash a cent short of a few cents", 0.07, {{M::cash, "0.07", "0.06"}, {M::card, "", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
         // Tendered text that is no amount of money is refused as Cash mode refuses it, never taken as exact.
         {"infinite tendered", 100, {{M::cash, "30", "inf"}, {M::card, "70", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
         {"overflowing tendered", 100, {{M::cash, "30", "1e400"}, {M::card, "70", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
@@ -293,6 +302,117 @@ TEST(PaymentSheetModelTest, SplitRowsRemainingAndRemoval)
     sheet.setMode(PaymentSheetModel::Mode::cash);
     EXPECT_EQ(sheet.cashTenderedText(), QStringLiteral("5"));
     EXPECT_EQ(sheet.splitRows().size(), 2u);
+}
+
+TEST(PaymentSheetModelTest, AMessageGoesWhenTheRowsOrTheModeMakeItUntrue)
+{
+    CheckoutTestStore s;
+    PaymentSheetProbe p(paymentInputs(40));
+    // Cash short, then Split: the cash message no longer holds.
+    p.sheet.setCashTenderedText(QStringLiteral("30"));
+    p.sheet.complete();
+    EXPECT_EQ(p.error(), kCashShortMessage);
+    p.sheet.setMode(PaymentSheetModel::Mode::split);
+    EXPECT_FALSE(p.sheet.errorMessage().has_value());
+    p.sheet.setMode(PaymentSheetModel::Mode::cash);
+    EXPECT_FALSE(p.sheet.errorMessage().has_value());  // not back until Complete Sale finds it again
+    // Cash short, then corrected; a change that does not correct it keeps it.
+    p.sheet.complete();
+    EXPECT_EQ(p.error(), kCashShortMessage);
+    p.sheet.setCashTenderedText(QStringLiteral("39.99"));
+    EXPECT_EQ(p.error(), kCashShortMessage);
+    p.sheet.setCashTenderedText(QStringLiteral("1,000"));
+    EXPECT_FALSE(p.sheet.errorMessage().has_value());  // another fault now; Complete Sale names it
+    p.sheet.complete();
+    EXPECT_EQ(p.error(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+    p.sheet.setCashTenderedText(QStringLiteral("1000"));
+    EXPECT_FALSE(p.sheet.errorMessage().has_value());
+
+    // Split rows that do not add up, then corrected: Remaining reads ₵0.00 and the message goes.
+    p.sheet.setMode(PaymentSheetModel::Mode::split);
+    const QUuid cash = p.sheet.splitRows()[0].id;
+    const QUuid card = p.sheet.splitRows()[1].id;
+    p.sheet.setSplitAmountText(cash, QStringLiteral("15"));
+    p.sheet.complete();
+    EXPECT_EQ(p.error(), kSplitShortMessage);
+    p.sheet.setSplitAmountText(card, QStringLiteral("20"));
+    EXPECT_EQ(p.error(), kSplitShortMessage);  // still ₵5.00 short
+    p.sheet.setSplitAmountText(card, QStringLiteral("25"));
+    EXPECT_EQ(p.sheet.remainingText(), QStringLiteral("₵0.00"));
+    EXPECT_FALSE(p.sheet.errorMessage().has_value());
+    // A row removed or added changes what holds too.
+    p.sheet.complete();
+    ASSERT_EQ(p.handedOver.size(), 1u);
+    p.sheet.setSplitAmountText(card, QStringLiteral("-25"));
+    p.sheet.complete();
+    EXPECT_EQ(p.error(), kSplitShortMessage);
+    p.sheet.removeSplitRow(card);
+    EXPECT_EQ(p.error(), kSplitShortMessage);  // ₵15.00 of ₵40.00
+    p.sheet.addSplitRow();
+    p.sheet.setSplitAmountText(p.sheet.splitRows()[1].id, QStringLiteral("25"));
+    EXPECT_FALSE(p.sheet.errorMessage().has_value());
+
+    // A cash row short of its amount, then handed enough; or turned into a card row.
+    const QUuid second = p.sheet.splitRows()[1].id;
+    p.sheet.setSplitTenderedText(cash, QStringLiteral("10"));
+    p.sheet.complete();
+    EXPECT_EQ(p.error(), kSplitCashMessage);
+    p.sheet.setSplitTenderedText(cash, QStringLiteral("20"));
+    EXPECT_FALSE(p.sheet.errorMessage().has_value());
+    p.sheet.setSplitTenderedText(second, QStringLiteral("5"));
+    p.sheet.complete();
+    EXPECT_EQ(p.error(), kSplitCashMessage);
+    p.sheet.setSplitMethod(second, PaymentMethodType::card);
+    EXPECT_FALSE(p.sheet.errorMessage().has_value());
+
+    // On Account without a customer, then Card.
+    p.sheet.setMode(PaymentSheetModel::Mode::onAccount);
+    p.sheet.complete();
+    EXPECT_EQ(p.error(), QStringLiteral("Add a customer to the sale first (Add Customer at the top of the cart)."));
+    p.sheet.setMode(PaymentSheetModel::Mode::card);
+    EXPECT_FALSE(p.sheet.errorMessage().has_value());
+
+    // The points typed stay wrong whatever the mode, until they are corrected.
+    PaymentSheetProbe points(paymentInputs(40, s.customer(QStringLiteral("Ama"), 400), s.settings));
+    points.sheet.setPointsText(QStringLiteral("1.5"));
+    points.sheet.redeem();
+    EXPECT_EQ(points.error(), QStringLiteral("Enter how many points to redeem."));
+    points.sheet.setMode(PaymentSheetModel::Mode::split);
+    EXPECT_EQ(points.error(), QStringLiteral("Enter how many points to redeem."));
+    points.sheet.setPointsText(QStringLiteral("100"));
+    EXPECT_FALSE(points.sheet.errorMessage().has_value());
+}
+
+TEST(PaymentSheetModelTest, ASplitCashRowHandedMoreThanItsAmountShowsTheChangeDue)
+{
+    PaymentSheetModel sheet(paymentInputs(40));
+    const QUuid cash = sheet.splitRows()[0].id;
+    const QUuid card = sheet.splitRows()[1].id;
+    sheet.setSplitAmountText(cash, QStringLiteral("15"));
+    sheet.setSplitAmountText(card, QStringLiteral("25"));
+    struct ChangeCase {
+        const char* tendered;
+        std::optional<QString> change;
+    };
+    const std::vector<ChangeCase> cases{
+        {"", std::nullopt},      {"15", std::nullopt},    {"14", std::nullopt},          {"15.004", std::nullopt},
+        {"20", "₵5.00"},         {"15.005", "₵0.01"},     {" 20,50 ", "₵5.50"},          {"1,000", std::nullopt},
+        {"inf", std::nullopt},   {"lots", std::nullopt},
+    };
+    for (const ChangeCase& c : cases) {
+        sheet.setSplitTenderedText(cash, QString::fromUtf8(c.tendered));
+        EXPECT_EQ(sheet.splitChangeDueText(cash), c.change) << c.tendered;
+    }
+    sheet.setSplitTenderedText(cash, QStringLiteral("20"));
+    sheet.setSplitAmountText(cash, QStringLiteral("-5"));
+    EXPECT_EQ(sheet.splitChangeDueText(cash), std::nullopt);  // no amount to give change on
+    sheet.setSplitAmountText(cash, QString());
+    EXPECT_EQ(sheet.splitChangeDueText(cash), QStringLiteral("₵20.00"));  // nothing of it applied
+    // Only cash rows give change.
+    sheet.setSplitTenderedText(card, QStringLiteral("30"));
+    EXPECT_EQ(sheet.splitChangeDueText(card), std::nullopt);
+    sheet.setSplitMethod(card, PaymentMethodType::cash);
+    EXPECT_EQ(sheet.splitChangeDueText(card), QStringLiteral("₵5.00"));
 }
 
 TEST(PaymentSheetModelTest, PointsAreReadAsWholeNumbersAndCheckedBeforeTheHostIsAsked)

@@ -370,8 +370,12 @@ void PaymentSheetView::rebuildSplitRows()
     for (const PaymentSheetModel::SplitRow& r : m_model.splitRows()) {
         auto* row = new QWidget(m_splitSection);
         row->setObjectName(QStringLiteral("splitRow"));
-        auto* line = new QHBoxLayout(row);
+        auto* rowColumn = new QVBoxLayout(row);
+        rowColumn->setContentsMargins(0, 0, 0, 0);
+        rowColumn->setSpacing(4);
+        auto* line = new QHBoxLayout;
         line->setContentsMargins(0, 0, 0, 0);
+        rowColumn->addLayout(line);
         auto* method = new QComboBox(row);
         method->setObjectName(QStringLiteral("splitMethodPicker"));
         method->setFixedWidth(140);
@@ -395,6 +399,17 @@ void PaymentSheetView::rebuildSplitRows()
         line->addWidget(amount, 1);
         line->addWidget(tendered, 1);
         line->addWidget(remove);
+        // A cash row handed more than its amount shows its change, as Cash mode does.
+        auto* change = new QWidget(row);
+        change->setObjectName(QStringLiteral("splitChangeDueRow"));
+        auto* changeLine = new QHBoxLayout(change);
+        changeLine->setContentsMargins(0, 0, 0, 0);
+        changeLine->addStretch(1);
+        changeLine->addWidget(secondaryLabel(QStringLiteral("Change Due"), change));
+        auto* changeValue = plainLabel(QString(), "splitChangeDueLabel", change);
+        changeValue->setFont(TillFonts::scaled(changeValue->font(), 1.0, true, true));
+        changeLine->addWidget(changeValue);
+        rowColumn->addWidget(change);
         m_splitRows->addWidget(row);
         const QUuid id = r.id;
         connect(method, &QComboBox::activated, this,
@@ -515,6 +530,9 @@ void PaymentSheetView::refresh()
         setTextKeepingCursor(tendered, r.tenderedText);
         tendered->setVisible(r.method == PaymentMethodType::cash);
         row->findChild<QToolButton*>(QStringLiteral("splitRemoveButton"))->setEnabled(m_model.canRemoveSplitRow());
+        const std::optional<QString> change = m_model.splitChangeDueText(r.id);
+        row->findChild<QLabel*>(QStringLiteral("splitChangeDueLabel"))->setText(change.value_or(QString()));
+        row->findChild<QWidget*>(QStringLiteral("splitChangeDueRow"))->setVisible(change.has_value());
     }
     const bool settled = m_model.isSplitSettled();
     m_remaining->setText(m_model.remainingText());

@@ -145,6 +145,46 @@ TEST_F(PaymentSheetScreen, SplitCashAndCard)
     EXPECT_FALSE(splitRows()[0]->findChild<QToolButton*>(QStringLiteral("splitRemoveButton"))->isEnabled());
 }
 
+TEST_F(PaymentSheetScreen, TheSplitSheetShowsOnlyWhatHoldsNowAndTheChangeOfACashRow)
+{
+    open();
+    auto* message = find<MessageLabel>("paymentErrorLabel");
+    // Cash short, then Split: the cash message goes with the mode.
+    QTest::keyClicks(find<QLineEdit>("cashTenderedField"), QStringLiteral("30"));
+    QTest::mouseClick(find<QPushButton>("completeSaleButton"), Qt::LeftButton);
+    EXPECT_EQ(error(), QStringLiteral("Cash tendered is less than the amount due."));
+    QTest::mouseClick(modeButton(QStringLiteral("Split")), Qt::LeftButton);
+    EXPECT_FALSE(message->hasMessage());
+
+    // Rows short of the total, then corrected: Remaining reads ₵0.00 and the message is gone.
+    QTest::keyClicks(rowField(0, "splitAmountField"), QStringLiteral("15"));
+    QTest::keyClicks(rowField(1, "splitAmountField"), QStringLiteral("20"));
+    QTest::mouseClick(find<QPushButton>("completeSaleButton"), Qt::LeftButton);
+    EXPECT_EQ(error(), QStringLiteral("Split payments must add up to the total due."));
+    EXPECT_EQ(text("splitRemainingValue"), QStringLiteral("₵5.00"));
+    rowField(1, "splitAmountField")->clear();
+    QTest::keyClicks(rowField(1, "splitAmountField"), QStringLiteral("25"));
+    EXPECT_EQ(text("splitRemainingValue"), QStringLiteral("₵0.00"));
+    EXPECT_FALSE(message->hasMessage());
+    EXPECT_TRUE(entered.empty());
+
+    // The cash row handed more than its amount shows its change; the card row shows none.
+    const auto changeRow = [this](int row) { return splitRows()[row]->findChild<QWidget*>(QStringLiteral("splitChangeDueRow")); };
+    EXPECT_FALSE(changeRow(0)->isVisibleTo(host.get()));
+    QTest::keyClicks(rowField(0, "splitTenderedField"), QStringLiteral("20"));
+    ASSERT_TRUE(changeRow(0)->isVisibleTo(host.get()));
+    EXPECT_EQ(splitRows()[0]->findChild<QLabel*>(QStringLiteral("splitChangeDueLabel"))->text(), QStringLiteral("₵5.00"));
+    EXPECT_FALSE(changeRow(1)->isVisibleTo(host.get()));
+    rowField(0, "splitTenderedField")->clear();
+    QTest::keyClicks(rowField(0, "splitTenderedField"), QStringLiteral("15"));
+    EXPECT_FALSE(changeRow(0)->isVisibleTo(host.get()));
+    QTest::keyClicks(rowField(0, "splitTenderedField"), QStringLiteral("0"));  // 150
+    EXPECT_EQ(splitRows()[0]->findChild<QLabel*>(QStringLiteral("splitChangeDueLabel"))->text(), QStringLiteral("₵135.00"));
+    QTest::mouseClick(find<QPushButton>("completeSaleButton"), Qt::LeftButton);
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_EQ(entered[0][0].tenderedAmount, 150);
+}
+
 TEST_F(PaymentSheetScreen, OnAccountShowsTheProblemAtOnceAndTheFiguresOtherwise)
 {
     open();
