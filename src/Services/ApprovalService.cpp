@@ -17,6 +17,7 @@
 #include "Utilities/Rounding.h"
 #include "Utilities/TextCase.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -121,6 +122,33 @@ bool ApprovalService::priceChangeNeedsApproval(const CartLine& line, const User*
     if (Rounding::sameCents(*line.priceOverride, line.product->sellingPrice()))
         return false;
     return needsApproval(AuditAction::priceChange, user, settings);
+}
+
+bool ApprovalService::redemptionNeedsApproval(const Cart& cart, const User* user, const AppSettings* settings)
+{
+    if (cart.pointsToRedeem <= 0 || !cart.redemptionApprovedBy.trimmed().isEmpty())
+        return false;
+    return needsApproval(AuditAction::redeemPoints, user, settings);
+}
+
+Cart ApprovalService::standingApprovals(ModelContext& context, const Cart& cart)
+{
+    QSet<QString> admins;
+    for (const User* u : context.fetch<User>())
+        if (isActiveAdmin(u) && !u->name().trimmed().isEmpty())
+            admins.insert(u->name());
+    Cart out = cart;
+    if (!admins.contains(out.discountApprovedBy)) {
+        out.discountApprovedUpTo = 0;
+        out.discountApprovedForGross = 0;
+        out.discountApprovedBy.clear();
+    }
+    for (CartLine& line : out.lines)
+        if (!admins.contains(line.priceApprovedBy))
+            line.priceApprovedBy.clear();
+    if (!admins.contains(out.redemptionApprovedBy))
+        out.redemptionApprovedBy.clear();
+    return out;
 }
 
 void ApprovalService::addSaleEntries(ModelContext& context, const Sale& sale, const Cart& cart, const User* by, const AppSettings& settings)

@@ -36,10 +36,20 @@ public:
     static bool needsApproval(AuditAction action, const User* user, const AppSettings* settings);
     // The discount limit in money for this cart, rounded to cents.
     static double discountLimit(const Cart& cart, const AppSettings& settings);
+    // The rules below read the approvals a cart records as they stand; a cart from outside the
+    // approval sheet goes through standingApprovals() first.
     // Over the limit and beyond what an earlier approval still covers (see Cart::approvedDiscountCover).
     static bool discountNeedsApproval(const Cart& cart, const User* user, const AppSettings* settings);
     // A price set apart from the product's (by a cent or more) that no administrator approved.
     static bool priceChangeNeedsApproval(const CartLine& line, const User* user, const AppSettings* settings);
+    // Points on the cart that no administrator approved while approving redemptions is on.
+    static bool redemptionNeedsApproval(const Cart& cart, const User* user, const AppSettings* settings);
+    // The cart keeping only the approvals that name an active administrator of this store, exactly
+    // as the approval sheet wrote the name; any other (blank, a cashier, someone inactive or
+    // unknown, a name with an invisible character) is dropped, so the rules ask for it again and
+    // the audit never names someone who could not approve. Throws the store's error when the
+    // users cannot be read.
+    static Cart standingApprovals(ModelContext& context, const Cart& cart);
 
     // Inserts the sale's entries (discount over the limit, each changed price, points redeemed)
     // into the sale's own unit of work; the sale service saves them with the sale.

@@ -34,6 +34,8 @@ QString salesErrorText(SalesError::Kind kind)
     case K::refundLineOfAnotherSale: return QStringLiteral("Only items of the sale being refunded can be returned.");
     case K::heldSaleNotActive: return QStringLiteral("This held sale was already recalled or cancelled.");
     case K::negativePayment: return QStringLiteral("Enter each payment as an amount of 0 or more.");
+    case K::redemptionNeedsApproval:
+        return QStringLiteral("Redeeming points on this sale needs an admin's approval. Ask an admin to approve it before taking payment.");
     case K::paymentMismatch:
     case K::insufficientCashTendered:
     case K::returnExceedsPurchased:

@@ -33,6 +33,7 @@ public:
         heldSaleNotActive,
         negativePayment,
         priceChangeNeedsApproval,
+        redemptionNeedsApproval,
     };
 
     // The cases without values.

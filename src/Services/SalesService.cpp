@@ -107,12 +107,17 @@ Sale* SalesService::checkout(const Cart& cart, const std::vector<PaymentInput>& 
         throw SalesError(SalesError::Kind::noOpenTillShift);
     checkCartAmounts(cart, typedPayments);
     const std::vector<PaymentInput> payments = roundedTenders(typedPayments);
-    if (ApprovalService::discountNeedsApproval(cart, cashier, &settings))
+    // Whoever calls, an approval counts only when it names an active administrator of this store,
+    // and a discount, price or redemption the till would have asked approval for is refused
+    // unapproved. The audit entries name the approvers that stand.
+    Cart working = ApprovalService::standingApprovals(m_modelContext, cart);
+    if (ApprovalService::discountNeedsApproval(working, cashier, &settings))
         throw SalesError(SalesError::Kind::discountNeedsApproval);
-    // Whoever calls, a price the cart panel would have asked approval for is refused unapproved.
-    for (const CartLine& line : cart.lines)
+    for (const CartLine& line : working.lines)
         if (ApprovalService::priceChangeNeedsApproval(line, cashier, &settings))
             throw SalesError::priceChangeNeedsApproval(line.product->name());
+    if (ApprovalService::redemptionNeedsApproval(working, cashier, &settings))
+        throw SalesError(SalesError::Kind::redemptionNeedsApproval);
 
     for (const CartLine& line : cart.lines) {
         if (settings.allowNegativeStock())
@@ -128,7 +133,6 @@ Sale* SalesService::checkout(const Cart& cart, const std::vector<PaymentInput>& 
     LoyaltyService::checkRedemption(cart.pointsToRedeem, cart.customer(), cart.discountableAmount(), settings);
 
     // Points are worth what the settings say now, not when they were chosen.
-    Cart working = cart;
     if (working.pointsToRedeem > 0)
         working.valuePerPoint = settings.loyaltyValuePerPoint();
     const CartCalculation calculation = working.calculation(settings.taxInclusivePricing());

@@ -39,8 +39,9 @@ public:
     // deductions, loyalty entries, the booked appointment's completion and the sale's audit
     // entries, and saves once. Each tender is rounded to cents before it is checked and stored;
     // none may be below zero; cash handed over covers its tender in whole cents (10.19 does not
-    // pay 10.20), and the tenders add up to the total to the cent. A discount over the limit or a changed price needs its
-    // administrator's approval on the cart unless the cashier is one. Throws SalesError,
+    // pay 10.20), and the tenders add up to the total to the cent. A discount over the limit, a
+    // changed price and redeemed points (each while its approval is on) need an approval naming
+    // an active administrator of this store unless the cashier is one. Throws SalesError,
     // InventoryError, LoyaltyError, AccountError or the store's error. The cart is not changed.
     Sale* checkout(const Cart& cart, const std::vector<PaymentInput>& payments, User* cashier, TillShift* tillShift, AppSettings* settings);
 
@@ -51,7 +52,8 @@ public:
     // approval is not carried: it covered the sale as it stood before the administrator, and the
     // recalled one may differ (lines dropped, prices of today), so the discount is approved again
     // if it needs it (the payment sheet asks for it). A changed price keeps its approver: it
-    // comes back exactly as it was approved.
+    // comes back exactly as it was approved, and counts at checkout while that administrator is
+    // still an active one (else the payment sheet asks again).
     static Cart recall(const HeldSale& heldSale);
     // Marks an active held sale "recalled" and saves, then gives its cart; a held sale that is
     // not active, or a failed save, gives an error and leaves it active.

@@ -4,6 +4,7 @@
 #include "Models/Customer.h"
 #include "Models/Product.h"
 #include "Models/User.h"
+#include "Persistence/StoreError.h"
 #include "Services/AccountsService.h"
 #include "Services/AppEnvironment.h"
 #include "Services/ApprovalService.h"
@@ -11,8 +12,20 @@
 #include "Utilities/Currency.h"
 #include "ViewModels/ApprovalSummaries.h"
 #include "ViewModels/POSViewModel.h"
+#include "ViewModels/ViewModelsLog.h"
 
 #include <algorithm>
+
+namespace {
+
+// "200 points (₵10.00 off) for Ama."
+QString redemptionSummary(qint64 points, double valuePerPoint, const Customer* customer, const QString& symbol)
+{
+    return QString::number(points) + QStringLiteral(" points (") + Currency::format(valuePerPoint * double(points), symbol)
+        + QStringLiteral(" off) for ") + (customer ? customer->name() : QStringLiteral("the customer")) + QStringLiteral(".");
+}
+
+} // namespace
 
 PaymentSheetHostModel::PaymentSheetHostModel(AppEnvironment* environment, SessionStore& session, POSViewModel& viewModel, QObject* parent)
     : QObject(parent), m_environment(environment), m_session(session), m_viewModel(viewModel)
@@ -48,10 +61,8 @@ std::optional<ApprovalRequest> PaymentSheetHostModel::redeem(qint64 points)
     if (points >= 1 && ApprovalService::needsApproval(AuditAction::redeemPoints, m_session.currentUser(), settings)) {
         ApprovalRequest request;
         request.action = AuditAction::redeemPoints;
-        const Customer* customer = m_viewModel.cart().customer();
-        request.summary = QString::number(points) + QStringLiteral(" points (")
-            + Currency::format(valuePerPoint * double(points), settings ? settings->currencySymbol() : QStringLiteral("₵"))
-            + QStringLiteral(" off) for ") + (customer ? customer->name() : QStringLiteral("the customer")) + QStringLiteral(".");
+        request.summary = redemptionSummary(points, valuePerPoint, m_viewModel.cart().customer(),
+                                            settings ? settings->currencySymbol() : QStringLiteral("₵"));
         request.needsPIN = true;
         // The points and their value as they were asked for, not as they may be by approval time.
         request.perform = [viewModel = &m_viewModel, points, valuePerPoint](User* approver, const QString&) {
@@ -84,7 +95,16 @@ std::optional<ApprovalRequest> PaymentSheetHostModel::approvalBeforePayment(std:
 {
     const AppSettings* settings = m_session.settings();
     const User* user = m_session.currentUser();
-    const Cart& cart = m_viewModel.cart();
+    // Only approvals naming an active administrator count at checkout; any other is asked again.
+    Cart cart = m_viewModel.cart();
+    if (m_environment) {
+        try {
+            cart = ApprovalService::standingApprovals(m_environment->modelContext(), cart);
+        } catch (const StoreError& e) {
+            // Checkout reads the users again and reports what it finds.
+            qCWarning(lcViewModels).noquote() << "The approvers on the cart could not be checked:" << e.message();
+        }
+    }
     const QString symbol = settings ? settings->currencySymbol() : QStringLiteral("₵");
     ApprovalRequest request;
     request.needsPIN = true;
@@ -111,8 +131,21 @@ std::optional<ApprovalRequest> PaymentSheetHostModel::approvalBeforePayment(std:
         lines.push_back(line.id);
         summary << ApprovalSummaries::priceChange(line.product, *line.priceOverride, symbol);
     }
-    if (lines.empty())
-        return std::nullopt;
+    if (lines.empty()) {
+        if (!ApprovalService::redemptionNeedsApproval(cart, user, settings))
+            return std::nullopt;
+        request.action = AuditAction::redeemPoints;
+        request.summary = redemptionSummary(cart.pointsToRedeem, cart.valuePerPoint, cart.customer(), symbol);
+        request.askReason = false;
+        request.perform = [viewModel = &m_viewModel, handOver](User* approver, const QString&) {
+            Cart approved = viewModel->cart();
+            approved.redemptionApprovedBy = approver ? approver->name() : QString();
+            viewModel->setCart(approved);
+            if (handOver)
+                handOver();
+        };
+        return request;
+    }
     request.action = AuditAction::priceChange;
     request.summary = summary.join(QLatin1Char(' '));
     request.perform = [viewModel = &m_viewModel, lines, handOver](User* approver, const QString& reason) {

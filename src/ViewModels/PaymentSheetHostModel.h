@@ -30,12 +30,12 @@ public:
     // The cart's redemption goes: no points, no value, no approver.
     void dropRedemption();
 
-    // Checkout refuses a sale whose discount over the limit or changed price waits for an
-    // administrator's approval (a discount approval does not outlive Hold and Recall). For such a
-    // cart, the request that asks for it right from the payment sheet, the discount first, as
-    // checkout checks: approved, the approval goes on the cart as the cart panel records it and
-    // `handOver` runs, so the payment goes on as typed; cancelled, nothing changes. None when
-    // nothing waits for approval.
+    // Checkout refuses a sale whose discount over the limit, changed price or redeemed points wait
+    // for an approval naming an active administrator (a discount approval does not outlive Hold
+    // and Recall; an approver since made inactive no longer counts). For such a cart, the request
+    // that asks for it right from the payment sheet, in the order checkout checks: approved, the
+    // approval goes on the cart as the cart panel records it and `handOver` runs, so the payment
+    // goes on as typed; cancelled, nothing changes. None when nothing waits for approval.
     std::optional<ApprovalRequest> approvalBeforePayment(std::function<void()> handOver) const;
 
 signals:

@@ -1,6 +1,7 @@
 #include "Services/CheckoutTestStore.h"
 
 #include "Models/AuditEntry.h"
+#include "Models/HeldSale.h"
 #include "Models/InventoryMovement.h"
 #include "Models/LoyaltyEntry.h"
 #include "Models/Payment.h"
@@ -336,6 +337,116 @@ TEST(SalesCheckout, AChangedPriceNeedsItsApprovalWhoeverCallsCheckout)
     EXPECT_EQ(entry->actionRaw(), QStringLiteral("priceChange"));
     EXPECT_EQ(entry->approverName(), QStringLiteral("Ama Mensah"));
     EXPECT_EQ(entry->cashierName(), QStringLiteral("Kofi Boateng"));
+}
+
+TEST(SalesCheckout, AnApprovalCountsOnlyWhenItNamesAnActiveAdministratorOfTheStore)
+{
+    const QString zeroWidth(QChar(0x200B));
+    struct Approver {
+        const char* who;
+        QString text;
+        bool stands;
+    };
+    const std::vector<Approver> approvers{
+        {"the cashier's own name", QStringLiteral("Kofi Boateng"), false},
+        {"nobody", QStringLiteral("nobody"), false},
+        {"an invisible character", zeroWidth, false},
+        {"an administrator's name with an invisible character", QStringLiteral("Ama Mensah") + zeroWidth, false},
+        {"an administrator's name with a leading blank", QStringLiteral(" Ama Mensah"), false},
+        {"an inactive administrator", QStringLiteral("Efua Owusu"), false},
+        {"an active administrator", QStringLiteral("Ama Mensah"), true},
+    };
+    enum class Approved { discount, price, points };
+    for (const Approver& a : approvers) {
+        for (const Approved what : {Approved::discount, Approved::price, Approved::points}) {
+            SCOPED_TRACE(std::string(a.who) + " approving " + std::to_string(int(what)));
+            CheckoutTestStore s;
+            s.ctx.create<User>(QStringLiteral("Efua Owusu"), QStringLiteral("efua"), QStringLiteral("h"), QStringLiteral("s"), UserRole::admin,
+                               QStringLiteral("4321"), false);
+            s.settings->setApproveRedeemPoints(true);
+            s.ctx.save();
+            Cart cart;
+            cart.addOrIncrement(s.product("Radio", 200), 1);
+            QString refusal;
+            QString action;
+            switch (what) {
+            case Approved::discount:
+                cart.saleDiscount = 30;  // 15 %, over the 10 % limit
+                cart.recordDiscountApproval(a.text, QStringLiteral("Loyal customer"));
+                refusal = SalesError(SalesError::Kind::discountNeedsApproval).message();
+                action = QStringLiteral("discount");
+                break;
+            case Approved::price:
+                cart.setPrice(cart.lines[0].id, 180, a.text, QStringLiteral("Dented"));
+                refusal = SalesError::priceChangeNeedsApproval(QStringLiteral("Radio")).message();
+                action = QStringLiteral("priceChange");
+                break;
+            case Approved::points:
+                cart.setCustomer(s.customer("Kofi", 500));
+                cart.pointsToRedeem = 100;
+                cart.valuePerPoint = 0.05;
+                cart.redemptionApprovedBy = a.text;
+                refusal = QStringLiteral("Redeeming points on this sale needs an admin's approval. Ask an admin to approve it before taking payment.");
+                action = QStringLiteral("redeemPoints");
+                break;
+            }
+            if (!a.stands) {
+                EXPECT_EQ(salesFailure([&] { s.sell(cart); }), refusal);
+                EXPECT_EQ(s.ctx.count<Sale>(), 0);
+                EXPECT_EQ(s.ctx.count<AuditEntry>(), 0);
+                EXPECT_EQ(s.settings->lastReceiptSequence(), 0);
+                continue;
+            }
+            Sale* sale = s.sell(cart);
+            ASSERT_NE(sale, nullptr);
+            const std::vector<AuditEntry*> entries = s.ctx.fetch<AuditEntry>();
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0]->actionRaw(), action);
+            EXPECT_EQ(entries[0]->approverName(), QStringLiteral("Ama Mensah"));
+            EXPECT_EQ(entries[0]->cashierName(), QStringLiteral("Kofi Boateng"));
+        }
+    }
+}
+
+TEST(SalesCheckout, AnApprovalNobodyNeededNamesNoApproverThatCouldNotApprove)
+{
+    // With the rule off the sale goes through, but the audit never names someone who is no
+    // active administrator.
+    CheckoutTestStore s;
+    s.settings->setApprovePriceChanges(false);
+    s.ctx.save();
+    Cart cart;
+    cart.addOrIncrement(s.product("Rice", 10), 1);
+    cart.setPrice(cart.lines[0].id, 8, QStringLiteral("nobody"), QStringLiteral("Torn bag"));
+    ASSERT_NE(s.sell(cart), nullptr);
+    const std::vector<AuditEntry*> entries = s.ctx.fetch<AuditEntry>();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->actionRaw(), QStringLiteral("priceChange"));
+    EXPECT_TRUE(entries[0]->approverName().isEmpty());
+    EXPECT_EQ(entries[0]->reason(), QStringLiteral("Torn bag"));
+}
+
+TEST(SalesCheckout, AHeldPriceApprovalStandsWhileItsAdministratorIsActive)
+{
+    CheckoutTestStore s;
+    Product* rice = s.product("Rice", 10);
+    Cart cart;
+    cart.addOrIncrement(rice, 2);
+    cart.setPrice(cart.lines[0].id, 8, s.admin->name(), QStringLiteral("Torn bag"));
+    const Cart recalled = s.sales().recallForSale(*s.sales().hold(cart, s.cashier, QString()));
+    Sale* sale = s.sell(recalled);
+    ASSERT_NE(sale, nullptr);
+    ASSERT_EQ(s.ctx.count<AuditEntry>(), 1);
+    EXPECT_EQ(s.ctx.fetch<AuditEntry>()[0]->approverName(), QStringLiteral("Ama Mensah"));
+
+    // Made inactive while the sale was held, the administrator's approval no longer counts.
+    HeldSale* held = s.sales().hold(cart, s.cashier, QString());
+    s.admin->setIsActive(false);
+    s.ctx.save();
+    const Cart later = s.sales().recallForSale(*held);
+    EXPECT_EQ(later.lines[0].priceApprovedBy, QStringLiteral("Ama Mensah"));  // recalled as it was held
+    EXPECT_EQ(salesFailure([&] { s.sell(later); }), SalesError::priceChangeNeedsApproval(QStringLiteral("Rice")).message());
+    EXPECT_EQ(s.ctx.count<Sale>(), 1);
 }
 
 TEST(SalesCheckout, AmountsThatAreNotNumbersOrAbsurdAreRefusedBeforeWriting)

@@ -217,3 +217,50 @@ TEST_F(PaymentHostFixture, OnlyWhatCheckoutWouldRefuseIsAskedForTheDiscountFirst
     s.settings->setApprovePriceChanges(false);
     EXPECT_FALSE(host.approvalBeforePayment([] {}).has_value());
 }
+
+TEST_F(PaymentHostFixture, AnApproverWhoIsNoActiveAdministratorIsAskedForAgainAtPayment)
+{
+    // A price approved by someone who cannot approve, and points redeemed with nobody's approval
+    // since the rule was switched on: checkout would refuse both, so both are asked for.
+    attach(ama);
+    Cart cart = vm.cart();
+    cart.setPrice(cart.lines[0].id, 18, QStringLiteral("Kofi Boateng"), QStringLiteral("Torn bag"));
+    cart.pointsToRedeem = 100;
+    cart.valuePerPoint = 0.05;
+    vm.setCart(cart);
+    s.settings->setApproveRedeemPoints(true);
+    POSWorkspaceModel workspace{vm, s.session, &s.env};
+    const std::vector<PaymentInput> cash{CheckoutTestStore::cash(31, 40)};
+    EXPECT_FALSE(workspace.completeSale(cash));
+    EXPECT_EQ(vm.errorMessage(), SalesError::priceChangeNeedsApproval(QStringLiteral("Rice")).message());
+    vm.clearError();
+
+    int handedOver = 0;
+    std::optional<ApprovalRequest> request = host.approvalBeforePayment([&] { ++handedOver; });
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->action, AuditAction::priceChange);
+    request->perform(s.admin, QString());
+    EXPECT_EQ(vm.cart().lines[0].priceApprovedBy, QStringLiteral("Ama Mensah"));
+
+    EXPECT_FALSE(workspace.completeSale(cash));
+    EXPECT_EQ(vm.errorMessage(),
+              QStringLiteral("Redeeming points on this sale needs an admin's approval. Ask an admin to approve it before taking payment."));
+    vm.clearError();
+    request = host.approvalBeforePayment([&] {
+        ++handedOver;
+        EXPECT_TRUE(workspace.completeSale(cash));
+    });
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->action, AuditAction::redeemPoints);
+    EXPECT_EQ(request->summary, QStringLiteral("100 points (₵5.00 off) for Ama."));
+    EXPECT_TRUE(request->needsPIN);
+    EXPECT_FALSE(request->askReason);
+    request->perform(s.admin, QString());
+    EXPECT_EQ(handedOver, 2);
+    Sale* sale = vm.lastCompletedSale();
+    ASSERT_NE(sale, nullptr);
+    std::vector<QString> approvers;
+    for (AuditEntry* e : s.ctx.fetch<AuditEntry>())
+        approvers.push_back(e->actionRaw() + QLatin1Char(':') + e->approverName());
+    EXPECT_EQ(approvers, (std::vector<QString>{QStringLiteral("priceChange:Ama Mensah"), QStringLiteral("redeemPoints:Ama Mensah")}));
+}
