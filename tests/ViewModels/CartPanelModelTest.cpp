@@ -131,6 +131,30 @@ TEST_F(CartPanelFixture, TotalsRowsShowOnlyWhatIsThere)
     EXPECT_EQ(panel.totalsRows().size(), 3u);
 }
 
+TEST_F(CartPanelFixture, ADiscountUnderHalfACentShowsNoMinusAndNoRow)
+{
+    Product* rice = s.product("Rice", 10);
+    const QUuid line = add(rice, 2);
+    Cart cart = vm.cart();
+    ASSERT_TRUE(cart.setLineDiscount(line, 0.004));
+    vm.setCart(cart);
+    EXPECT_EQ(panel.lineRows()[0].discountNote, QString());
+    for (const CartTotalsRow& row : panel.totalsRows())
+        EXPECT_FALSE(row.value.startsWith(QLatin1Char('-'))) << row.label.toStdString() << " " << row.value.toStdString();
+    EXPECT_EQ(panel.totalsRows().size(), 2u);  // Subtotal and Tax
+
+    // The note and the sign come with the first cent shown.
+    struct Case {
+        double discount;
+        QString note;
+    };
+    const Case cases[] = {{0.004, QString()}, {0.005, QString()}, {0.006, QStringLiteral("-₵0.01 disc.")}, {2.675, QStringLiteral("-₵2.68 disc.")}};
+    for (const Case& c : cases) {
+        const CartLine discounted{.product = rice, .quantity = 2, .lineDiscount = c.discount};
+        EXPECT_EQ(CartPanelModel::lineRow(discounted, 20 - c.discount, QStringLiteral("₵")).discountNote, c.note) << c.discount;
+    }
+}
+
 TEST_F(CartPanelFixture, ADiscountOverTheLimitWaitsForAnAdministrator)
 {
     Product* bag = s.product("Bag", 200);

@@ -239,6 +239,10 @@ TEST_F(TillVMFixture, TheScreensChoicesAndTexts)
     EXPECT_EQ(TillViewModel::varianceText(12.5), QStringLiteral("Over ₵12.50"));
     EXPECT_EQ(TillViewModel::varianceText(-5.0), QStringLiteral("Short ₵5.00"));
     EXPECT_EQ(TillViewModel::varianceTone(-5.0), TillViewModel::VarianceTone::shortOf);
+    // Over and short are judged on the cents shown: never "Short ₵0.00".
+    EXPECT_EQ(TillViewModel::varianceText(-0.004), QStringLiteral("Balanced"));
+    EXPECT_EQ(TillViewModel::varianceText(0.004), QStringLiteral("Balanced"));
+    EXPECT_EQ(TillViewModel::varianceText(-0.006), QStringLiteral("Short ₵0.01"));
 
     auto* first = s.ctx.create<CashMovement>(odd, CashMovementType::payIn, 1.0, QString(), nullptr);
     s.clock.advanceSeconds(60);

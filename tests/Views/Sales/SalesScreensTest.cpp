@@ -212,6 +212,20 @@ TEST_F(SalesScreens, FindsASaleInHistoryByReceiptNumberAndReprintsItsReceipt)
     EXPECT_EQ(find<QLabel>(*view.detail(), "saleDetailInvoice")->text(), sale->invoiceNumber());
 }
 
+TEST_F(SalesScreens, ASaleWithoutADiscountShowsItsDiscountsWithoutASign)
+{
+    s.clock.advanceSeconds(60);
+    Cart cart;
+    cart.addOrIncrement(sale->items()[0]->product(), 1);
+    Sale* plain = s.sell(cart);
+    SalesHistoryView view(&s.env, s.session);
+    show(view);
+    ASSERT_EQ(view.list()->model()->index(0, 0).data().toString(), plain->invoiceNumber());
+    clickRow(view.list(), 0);
+    ASSERT_NE(view.detail(), nullptr);
+    EXPECT_EQ(find<QLabel>(*view.detail(), "saleDetailDiscounts")->text(), QStringLiteral("₵0.00"));
+}
+
 TEST_F(SalesScreens, VoidsASaleWithAnAdministratorsApprovalFromTheHistory)
 {
     SalesHistoryView view(&s.env, s.session);
