@@ -6,6 +6,7 @@
 #include "ViewModels/POSViewModel.h"
 #include "support/FakeOutsideEffects.h"
 #include "support/HeldTaskRunner.h"
+#include "Utilities/LocaleSwitch.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,23 @@ TEST_F(CartPanelFixture, TypedDiscountsAreReadStrictly)
     panel.applyLineDiscount(line, QStringLiteral("abc"));
     EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 0);
     EXPECT_EQ(panel.discountTextFor(line), QStringLiteral("0.00"));
+    EXPECT_FALSE(vm.errorMessage().has_value());
+}
+
+TEST_F(CartPanelFixture, WhereTheDecimalMarkIsACommaOneThousandIsNeverOne)
+{
+    LocaleSwitch german;
+    s.session.setCurrentUser(s.admin);  // nothing needs approval
+    Product* bag = s.product("Bag", 2000);
+    const QUuid line = add(bag);
+    panel.applyLineDiscount(line, QStringLiteral("1.000"));
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+    EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 0);
+    vm.clearError();
+    panel.applyLineDiscount(line, QStringLiteral("7,5"));
+    EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 7.5);
+    panel.applyLineDiscount(line, QStringLiteral("1000"));
+    EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 1000);
     EXPECT_FALSE(vm.errorMessage().has_value());
 }
 
