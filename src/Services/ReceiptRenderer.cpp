@@ -236,18 +236,18 @@ std::vector<ReceiptRenderer::Row> ReceiptRenderer::layout(const ReceiptData& r)
     rows.push_back(receiptRule());
 
     rows.push_back(receiptColumns(QStringLiteral("Subtotal"), receiptMoney(r.subtotal, r), Font::body));
-    if (r.discountTotal != 0)
-        rows.push_back(receiptColumns(QStringLiteral("Discount"), QStringLiteral("-") + receiptMoney(std::fabs(r.discountTotal), r), Font::body));
+    if (Currency::shownCents(r.discountTotal) != 0)
+        rows.push_back(receiptColumns(QStringLiteral("Discount"), Currency::deduction(r.discountTotal, r.currencySymbol), Font::body));
     if (r.pointsRedeemed >= 1)
         rows.push_back(receiptColumns(QStringLiteral("Points redeemed (") + QString::number(r.pointsRedeemed) + QLatin1Char(')'),
-                                      QStringLiteral("-") + receiptMoney(r.pointsDiscount, r), Font::body));
+                                      Currency::deduction(r.pointsDiscount, r.currencySymbol), Font::body));
     for (const ReceiptData::TaxRow& t : r.taxRows())
         rows.push_back(receiptColumns(t.label, receiptMoney(t.value, r), t.isTotal ? Font::boldBody : Font::body));
     rows.push_back(receiptColumns(QStringLiteral("TOTAL"), receiptMoney(r.total, r), Font::title));
     rows.push_back(receiptSpacer(2));
     for (const ReceiptData::PaymentLine& p : r.payments) {
         rows.push_back(receiptColumns(p.method, receiptMoney(p.amount, r), Font::body));
-        if (p.changeGiven > 0)
+        if (Currency::shownCents(p.changeGiven) > 0)
             rows.push_back(receiptColumns(QStringLiteral("  Change"), receiptMoney(p.changeGiven, r), Font::small));
     }
     if (r.accountBalance)

@@ -49,16 +49,17 @@ QString ReceiptSending::text(const ReceiptData& r)
     for (const ReceiptData::Line& line : r.lines)
         lines << line.quantityText() + QStringLiteral(" x ") + line.name + QStringLiteral(" — ") + sendingMoney(line.lineTotal, r);
     lines << QString();
-    if (r.discountTotal != 0)
-        lines << QStringLiteral("Discount: -") + sendingMoney(std::fabs(r.discountTotal), r);
+    if (Currency::shownCents(r.discountTotal) != 0)
+        lines << QStringLiteral("Discount: ") + Currency::deduction(r.discountTotal, r.currencySymbol);
     if (r.pointsRedeemed >= 1)
-        lines << QStringLiteral("Points redeemed (") + QString::number(r.pointsRedeemed) + QStringLiteral("): -") + sendingMoney(r.pointsDiscount, r);
+        lines << QStringLiteral("Points redeemed (") + QString::number(r.pointsRedeemed) + QStringLiteral("): ")
+                     + Currency::deduction(r.pointsDiscount, r.currencySymbol);
     for (const ReceiptData::TaxRow& t : r.taxRows())
         lines << t.label + QStringLiteral(": ") + sendingMoney(t.value, r);
     lines << QStringLiteral("TOTAL: ") + sendingMoney(r.total, r);
     for (const ReceiptData::PaymentLine& p : r.payments) {
         QString line = p.method + QStringLiteral(": ") + sendingMoney(p.amount, r);
-        if (p.changeGiven > 0)
+        if (Currency::shownCents(p.changeGiven) > 0)
             line += QStringLiteral(" (change ") + sendingMoney(p.changeGiven, r) + QLatin1Char(')');
         lines << line;
     }

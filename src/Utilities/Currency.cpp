@@ -2,6 +2,7 @@
 
 #include "Utilities/DecimalText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -19,6 +20,25 @@ QString Currency::format(double amount, const QString& symbol, const QString&)
     }
     return (negative ? QStringLiteral("-") : QString()) + symbol + QString::fromStdString(digits);
 }
+
+qint64 Currency::shownCents(double amount)
+{
+    if (!std::isfinite(amount))
+        return 0;
+    const auto d = DecimalText::rounded(DecimalText::shortest(std::fabs(amount)), 2, DecimalText::Half::toEven);
+    // Beyond what a qint64 of cents holds, the size is cut, the sign kept.
+    const double cents = std::min(std::fabs(DecimalText::toDouble(d)) * 100, 9.0e18);
+    const auto whole = qint64(std::llround(cents));
+    return amount < 0 ? -whole : whole;
+}
+
+QString Currency::signedAmount(const QString& sign, double amount, const QString& symbol)
+{
+    const double size = std::fabs(amount);
+    return shownCents(size) == 0 ? format(0, symbol) : sign + format(size, symbol);
+}
+
+QString Currency::deduction(double amount, const QString& symbol) { return signedAmount(QStringLiteral("-"), amount, symbol); }
 
 QString Currency::percentText(double rate)
 {

@@ -124,20 +124,18 @@ const QRegularExpression& typedGroupedShape()
     return shape;
 }
 
-bool typedGroupsThousands(const QString& plain, DecimalInput::Field field, bool localeWritesComma)
+bool typedGroupsThousands(const QString& plain, bool localeWritesComma)
 {
     const QRegularExpressionMatch m = typedGroupedShape().match(plain);
     if (!m.hasMatch())
         return false;
     const QChar g = m.captured(u"g").at(0);
     const bool oneGroup = m.capturedLength(u"groups") == 4 && !m.hasCaptured(u"tail");
-    // One mark before three digits is the decimal mark when it is the locale's own ("99.995"
-    // tendered where "." is the decimal point, "1,000" where "," is) and, in a field of three or
-    // more places, when it is "." as the system writes quantities and costs. Otherwise it groups.
+    // One mark before three digits is the decimal mark only when it is the locale's own ("99.995"
+    // tendered where "." is the decimal point, "1,500" kg where "," is). Otherwise it groups, in
+    // every field: "1.000" where "," is the decimal mark means a thousand, never 1.
     const QChar localeMark = localeWritesComma ? QLatin1Char(',') : QLatin1Char('.');
-    if (oneGroup && (g == localeMark || (field.places >= 3 && g == QLatin1Char('.'))))
-        return false;
-    return true;
+    return !(oneGroup && g == localeMark);
 }
 
 } // namespace
@@ -150,7 +148,7 @@ DecimalInput::Typed DecimalInput::readTyped(const QString& text, Field field, co
     if (trimmed.isEmpty())
         return {std::nullopt, Typed::Fault::blank};
     QString plain = typedPlainText(trimmed, locale);
-    if (typedGroupsThousands(plain, field, locale.decimalPoint() == QLatin1String(",")))
+    if (typedGroupsThousands(plain, locale.decimalPoint() == QLatin1String(",")))
         return {std::nullopt, Typed::Fault::groupedThousands};
     if (plain.count(QLatin1Char(',')) + plain.count(QLatin1Char('.')) > 1)
         return {std::nullopt, Typed::Fault::notANumber};

@@ -46,12 +46,11 @@ struct Typed {
 // The one reader of typed money and quantities. Spaces and tabs around the text go; either "." or ","
 // is the decimal mark. Digits grouped in thousands ("1,000", "1.000.000", "1 000", "1,000.50")
 // are refused rather than read as a thousandth of what was meant. A single mark before exactly
-// three digits ("1.500") is a decimal point when it is the locale's decimal mark, and in a field
-// of three or more places also when it is "." (as the system writes quantities and costs);
-// otherwise it groups ("1,500" where the locale writes "."). The locale's own digits and signs
-// read as well. NaN,
-// infinity, trailing junk and sizes beyond the field's bound are refused; the sign is the
-// field's to judge.
+// three digits ("1.500") is a decimal point only when it is the locale's decimal mark; otherwise
+// it groups, in every field ("1,500" where the locale writes ".", "1.000" where it writes ","),
+// so fields are filled in the locale's own notation (LocaleNumber). The locale's own digits and
+// signs read as well. NaN, infinity, trailing junk and sizes beyond the field's bound are
+// refused; the sign is the field's to judge.
 Typed readTyped(const QString& text, Field field);
 Typed readTyped(const QString& text, Field field, const QLocale& locale);
 

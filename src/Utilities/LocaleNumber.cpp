@@ -1,8 +1,10 @@
 #include "Utilities/LocaleNumber.h"
 
 #include "Utilities/DecimalInput.h"
+#include "Utilities/DecimalText.h"
 #include "Utilities/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace LocaleNumber {
@@ -42,6 +44,18 @@ QString upTo(double value, int maxDecimals, const QLocale& locale)
     if (r == 0)
         r = 0;
     return localeNumberUngrouped(locale).toString(r, 'f', QLocale::FloatingPointShortest);
+}
+
+QString between(double value, int minDecimals, int maxDecimals, const QLocale& locale)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    double r = Rounding::round(value, maxDecimals);
+    if (r == 0)
+        r = 0;
+    const DecimalText::Digits d = DecimalText::shortest(r);
+    const int shown = std::clamp(int(d.digits.size()) - d.pointPos, minDecimals, maxDecimals);
+    return localeNumberUngrouped(locale).toString(r, 'f', shown);
 }
 
 } // namespace LocaleNumber

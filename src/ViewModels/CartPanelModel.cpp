@@ -103,8 +103,9 @@ CartLineRowText CartPanelModel::lineRow(const CartLine& line, double lineTotal, 
     if (unit != SellingUnit::each)
         row.unitPrice += QStringLiteral(" / ") + SellingUnits::shortName(unit);
     row.priceChanged = line.priceOverride.has_value();
-    if (line.lineDiscount > 0)
-        row.discountNote = QLatin1Char('-') + Currency::format(line.lineDiscount, symbol) + QStringLiteral(" disc.");
+    // Shown for a discount of a cent or more: 0.004 off is no discount to the cashier.
+    if (Currency::shownCents(line.lineDiscount) > 0)
+        row.discountNote = Currency::deduction(line.lineDiscount, symbol) + QStringLiteral(" disc.");
     row.measured = SellingUnits::isMeasured(unit);
     row.quantity = row.measured ? Quantity::format(line.quantity, unit) : Quantity::format(line.quantity);
     row.lineTotal = Currency::format(lineTotal, symbol);
@@ -133,11 +134,11 @@ std::vector<CartTotalsRow> CartPanelModel::totalsRows(const Cart& cart, bool tax
     const CartCalculation c = cart.calculation(taxInclusive);
     std::vector<CartTotalsRow> rows;
     rows.push_back({QStringLiteral("Subtotal"), Currency::format(c.subtotal, symbol)});
-    if (c.lineDiscountTotal > 0)
-        rows.push_back({QStringLiteral("Line Discounts"), QLatin1Char('-') + Currency::format(c.lineDiscountTotal, symbol)});
-    if (c.pointsDiscount > 0)
+    if (Currency::shownCents(c.lineDiscountTotal) > 0)
+        rows.push_back({QStringLiteral("Line Discounts"), Currency::deduction(c.lineDiscountTotal, symbol)});
+    if (Currency::shownCents(c.pointsDiscount) > 0)
         rows.push_back({QStringLiteral("Points (") + QString::number(cart.pointsToRedeem) + QLatin1Char(')'),
-                        QLatin1Char('-') + Currency::format(c.pointsDiscount, symbol)});
+                        Currency::deduction(c.pointsDiscount, symbol)});
     rows.push_back({taxInclusive ? QStringLiteral("Tax (incl.)") : QStringLiteral("Tax"), Currency::format(c.taxTotal, symbol)});
     return rows;
 }

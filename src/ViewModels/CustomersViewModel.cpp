@@ -368,9 +368,10 @@ bool CustomersViewModel::exportStatement(const QString& path)
 
 QString CustomersViewModel::accountMovementText(const AccountEntry& entry)
 {
-    if (entry.charge > 0)
-        return QStringLiteral("+") + Currency::format(entry.charge);
-    return QStringLiteral("\u2212") + Currency::format(entry.credit);
+    // Signs follow the cents shown: an entry of neither charge nor credit reads ₵0.00.
+    if (Currency::shownCents(entry.charge) > 0)
+        return Currency::signedAmount(QStringLiteral("+"), entry.charge);
+    return Currency::signedAmount(QStringLiteral("\u2212"), entry.credit);
 }
 
 QString CustomersViewModel::pointsText(const LoyaltyEntry& entry)

@@ -353,7 +353,8 @@ QString PaymentSheetModel::loyaltyWorth() const
 
 QString PaymentSheetModel::redeemingText() const
 {
-    return QStringLiteral("Redeeming ") + QString::number(m_inputs.pointsRedeemed) + QStringLiteral(" points: −") + money(m_inputs.pointsDiscount)
+    return QStringLiteral("Redeeming ") + QString::number(m_inputs.pointsRedeemed) + QStringLiteral(" points: ")
+        + Currency::signedAmount(QStringLiteral("−"), m_inputs.pointsDiscount, m_inputs.currencySymbol)
         + QStringLiteral(" before tax");
 }
 

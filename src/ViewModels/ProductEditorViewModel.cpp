@@ -261,7 +261,7 @@ QString ProductEditorViewModel::amountText(double amount) const
 
 bool ProductEditorViewModel::commitCostPrice(const QString& text)
 {
-    // Costs are kept to four decimals, so "4.333" is a cost and not a grouping.
+    // Costs are kept to four decimals: "4.333" is a cost where "." is the decimal mark.
     const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::cost, m_locale);
     if (typed.value)
         setCostPrice(*typed.value);

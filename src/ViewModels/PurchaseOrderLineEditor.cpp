@@ -1,10 +1,8 @@
 #include "ViewModels/PurchaseOrderLineEditor.h"
 
 #include "Models/PurchaseOrder.h"
-#include "Models/Quantity.h"
 #include "Utilities/DecimalInput.h"
-#include "Utilities/DecimalText.h"
-#include "Utilities/Rounding.h"
+#include "Utilities/LocaleNumber.h"
 
 #include <cmath>
 
@@ -13,20 +11,16 @@ PurchaseOrderLineEditor::PurchaseOrderLineEditor(const PurchaseOrderLine& line)
     reload(line);
 }
 
+// Filled in the locale's own notation, which the reader takes back as it was written: "1.500"
+// where the decimal mark is "," would read as grouped thousands.
 QString PurchaseOrderLineEditor::quantityText(double quantity)
 {
-    return Quantity::format(quantity);
+    return LocaleNumber::upTo(quantity, DecimalInput::quantity.places);
 }
 
 QString PurchaseOrderLineEditor::costText(double cost)
 {
-    if (!std::isfinite(cost))
-        return QStringLiteral("0.00");
-    QString text = QString::fromStdString(DecimalText::fixed(Rounding::cost(cost), 4));
-    // Trailing zeros beyond the cents go: 4.5000 -> 4.50, 4.3330 -> 4.333.
-    while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3)
-        text.chop(1);
-    return text;
+    return LocaleNumber::between(cost, 2, DecimalInput::cost.places);
 }
 
 DecimalInput::Typed PurchaseOrderLineEditor::readQuantity(const QString& text)

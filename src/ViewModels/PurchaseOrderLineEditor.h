@@ -16,9 +16,10 @@ class PurchaseOrderLineEditor {
 public:
     explicit PurchaseOrderLineEditor(const PurchaseOrderLine& line);
 
-    // "12", "2.5": the quantity without its unit.
+    // "12", "2.5": the quantity without its unit, in the running locale's notation ("2,5").
     static QString quantityText(double quantity);
-    // Two decimals, or up to four when the cost has them: "4.50", "4.3333". No sign or grouping.
+    // Two decimals, or up to four when the cost has them: "4.50", "4.3333" ("4,50" where the
+    // locale writes a decimal comma). No grouping.
     static QString costText(double cost);
     // A typed quantity and a typed unit cost, through the one reader of typed amounts: blanks
     // trimmed, "." or "," as the decimal mark, grouped thousands, junk and absurd sizes refused.

@@ -5,6 +5,7 @@
 #include "Utilities/AmountLimits.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DecimalInput.h"
+#include "Utilities/LocaleNumber.h"
 #include "Utilities/Rounding.h"
 
 #include <cmath>
@@ -14,8 +15,9 @@ QuantityEntryModel::QuantityEntryModel(const Product& product, std::optional<dou
     : QObject(parent), m_name(product.name()), m_price(product.sellingPrice()), m_unit(product.sellingUnit()),
       m_symbol(std::move(currencySymbol)), m_isUpdate(initialQuantity.has_value())
 {
+    // In the locale's own notation, which the reader takes back as written.
     if (initialQuantity)
-        m_text = Quantity::format(*initialQuantity);
+        m_text = LocaleNumber::upTo(*initialQuantity, DecimalInput::quantity.places);
 }
 
 std::optional<double> QuantityEntryModel::parse(const QString& text, SellingUnit unit)

@@ -105,11 +105,11 @@ std::vector<ReceiptScreenElement> ReceiptViewModel::elements() const
     }
     out.push_back(screenDivider());
     out.push_back(screenRow(QStringLiteral("Subtotal"), money(r.subtotal)));
-    if (r.discountTotal != 0)
-        out.push_back(screenRow(QStringLiteral("Discount"), QStringLiteral("-") + money(std::fabs(r.discountTotal))));
+    if (Currency::shownCents(r.discountTotal) != 0)
+        out.push_back(screenRow(QStringLiteral("Discount"), Currency::deduction(r.discountTotal, r.currencySymbol)));
     if (r.pointsRedeemed >= 1)
         out.push_back(screenRow(QStringLiteral("Points redeemed (") + QString::number(r.pointsRedeemed) + QLatin1Char(')'),
-                                QStringLiteral("-") + money(r.pointsDiscount)));
+                                Currency::deduction(r.pointsDiscount, r.currencySymbol)));
     for (const ReceiptData::TaxRow& t : r.taxRows())
         out.push_back(screenRow(t.label, money(t.value), t.isTotal ? S::semibold : S::callout));
     Element total = screenRow(QStringLiteral("TOTAL"), money(r.total));
@@ -117,7 +117,7 @@ std::vector<ReceiptScreenElement> ReceiptViewModel::elements() const
     out.push_back(total);
     for (const ReceiptData::PaymentLine& p : r.payments) {
         out.push_back(screenRow(p.method, money(p.amount)));
-        if (p.changeGiven > 0)
+        if (Currency::shownCents(p.changeGiven) > 0)
             out.push_back(screenRow(QStringLiteral("  Change"), money(p.changeGiven)));
     }
     if (r.accountBalance)

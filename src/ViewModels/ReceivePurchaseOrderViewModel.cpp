@@ -36,7 +36,7 @@ ReceivePurchaseOrderViewModel::ReceivePurchaseOrderViewModel(PurchaseOrder& orde
             continue;
         Entry entry;
         entry.line = line;
-        entry.quantityText = line->product() ? Quantity::format(line->outstanding()) : QStringLiteral("0");
+        entry.quantityText = line->product() ? PurchaseOrderLineEditor::quantityText(line->outstanding()) : QStringLiteral("0");
         entry.costText = entry.shownCostText = PurchaseOrderLineEditor::costText(line->unitCost());
         m_entries.push_back(entry);
     }

@@ -207,10 +207,12 @@ SellingUnit RefundViewModel::unitOf(const SaleItem& item)
 void RefundViewModel::setTypedAmount(const SaleItem& item, const QString& text)
 {
     const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::quantity);
-    // "1,000" would otherwise read as 1: the line keeps its quantity and the message says why.
+    // "1,000" is refused with the message and takes the line out of the refund: what was read
+    // while it was being typed ("1,00" is 1) is not what was meant.
     const QString thousands = DecimalInput::groupedThousandsMessage();
     if (typed.isGroupedThousands()) {
         setError(thousands);
+        m_returnQuantities[item.id()] = 0;
         emit changed();
         return;
     }

@@ -76,9 +76,11 @@ public:
 
     // Measured lines (kg, litre, metre, hour) take a typed amount; the others a stepper of 1.
     static bool takesTypedAmount(const SaleItem& item);
-    // A measured line's typed amount, through the one reader of typed amounts: empty or 0 clears
-    // the line, a number above 0 (decimal comma allowed) is taken up to what is left, anything
-    // else keeps the quantity. Grouped thousands ("1,000") also show the thousands message.
+    // A line's typed quantity (the measured lines' field, the stepper's text), through the one
+    // reader of typed amounts: empty or 0 clears the line, a number above 0 (decimal comma
+    // allowed) is taken up to what is left, other text keeps the quantity. Grouped thousands
+    // ("1,000", or "1.000" where the decimal mark is ",") show the thousands message and clear
+    // the line.
     void setTypedAmount(const SaleItem& item, const QString& text);
     // "Purchased 2 · 1.5 eligible to return".
     static QString lineCaption(const SaleItem& item);

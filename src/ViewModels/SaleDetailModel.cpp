@@ -47,5 +47,5 @@ QString SaleDetailModel::paymentLabel(const Payment& payment)
 
 QString SaleDetailModel::discountText(const Sale& sale)
 {
-    return QStringLiteral("-") + Currency::format(std::fabs(sale.discountTotal()));
+    return Currency::deduction(sale.discountTotal());
 }

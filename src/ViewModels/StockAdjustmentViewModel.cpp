@@ -9,7 +9,7 @@
 #include "Services/SessionStore.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DecimalInput.h"
-#include "Utilities/DecimalText.h"
+#include "Utilities/LocaleNumber.h"
 #include "Models/Quantity.h"
 #include "Utilities/Rounding.h"
 #include "ViewModels/InventoryViewModel.h"
@@ -18,11 +18,9 @@
 
 namespace {
 
-// The cost price as the unit-cost field first shows it: two decimals, "." as the point.
-QString twoDecimals(double value)
-{
-    return QString::fromStdString(DecimalText::fixed(std::isfinite(value) ? value : 0, 2));
-}
+// The cost price as the unit-cost field first shows it: two decimals in the running locale's
+// notation, as the reader takes them back.
+QString twoDecimals(double value) { return LocaleNumber::fixed(value, 2); }
 
 } // namespace
 

@@ -220,9 +220,11 @@ TillViewModel::VarianceTone TillViewModel::varianceTone(const std::optional<doub
 {
     if (!variance)
         return VarianceTone::none;
-    if (*variance == 0)
+    // Judged on the cents shown, so "Over ₵0.00" never appears.
+    const qint64 cents = Currency::shownCents(*variance);
+    if (cents == 0)
         return VarianceTone::balanced;
-    return *variance > 0 ? VarianceTone::over : VarianceTone::shortOf;
+    return cents > 0 ? VarianceTone::over : VarianceTone::shortOf;
 }
 
 QString TillViewModel::money(double amount) { return Currency::format(amount); }

@@ -3,6 +3,7 @@
 #include "Services/ReceiptData.h"
 #include "Services/ReceiptPrintError.h"
 #include "Services/ReceiptRenderer.h"
+#include "Services/ReceiptSending.h"
 #include "Services/ReceiptTestStore.h"
 #include "support/PdfReadBack.h"
 
@@ -190,6 +191,39 @@ TEST(ReceiptRenderer, RowsThatComeAndGo)
     EXPECT_EQ(rows[changed.indexOf(QStringLiteral("Customer"))].value, QString());
     r.pointsRedeemed = 0;
     EXPECT_FALSE(labels(r).contains(QStringLiteral("Points redeemed (0)")));
+}
+
+TEST(ReceiptRenderer, AmountsUnderHalfACentShowNoMinusAndNoRowPrintedOrSent)
+{
+    ReceiptData r = rendererShortReceipt();
+    r.discountTotal = 0.004;
+    r.pointsRedeemed = 1;
+    r.pointsDiscount = 0.004;
+    r.payments[0].changeGiven = 0.004;
+    QStringList printed;
+    for (const RRow& row : ReceiptRenderer::layout(r))
+        printed << row.text + QStringLiteral(" | ") + row.value;
+    const QString sent = ReceiptSending::text(r);
+    for (const QString& text : {printed.join(QLatin1Char('\n')), sent}) {
+        EXPECT_FALSE(text.contains(QStringLiteral("-₵0.00"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Discount"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("hange"))) << text.toStdString();
+    }
+    EXPECT_TRUE(printed.contains(QStringLiteral("Points redeemed (1) | ₵0.00")));
+    EXPECT_TRUE(sent.contains(QStringLiteral("Points redeemed (1): ₵0.00")));
+
+    r.discountTotal = -0.004;
+    EXPECT_FALSE(ReceiptSending::text(r).contains(QStringLiteral("Discount")));
+    r.discountTotal = 0.006;
+    r.pointsDiscount = 2.675;
+    r.payments[0].changeGiven = 0.006;
+    printed.clear();
+    for (const RRow& row : ReceiptRenderer::layout(r))
+        printed << row.text + QStringLiteral(" | ") + row.value;
+    EXPECT_TRUE(printed.contains(QStringLiteral("Discount | -₵0.01")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("Points redeemed (1) | -₵2.68")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("  Change | ₵0.01")));
+    EXPECT_TRUE(ReceiptSending::text(r).contains(QStringLiteral("Discount: -₵0.01")));
 }
 
 TEST(ReceiptRenderer, PageSizesFollowTheRows)

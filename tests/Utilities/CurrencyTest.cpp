@@ -100,6 +100,54 @@ TEST(CurrencyFormat, IsTheSameInAGermanLocale)
     EXPECT_EQ(Currency::percentText(0.025), QStringLiteral("2.5%"));
 }
 
+struct DeductionCase {
+    double amount;
+    qint64 cents;
+    QString deduction;
+};
+
+TEST(CurrencyDeduction, TheSignFollowsTheCentsShown)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const DeductionCase cases[] = {
+        {0.0, 0, QStringLiteral("₵0.00")},          {-0.0, 0, QStringLiteral("₵0.00")},
+        {0.004, 0, QStringLiteral("₵0.00")},        {-0.004, 0, QStringLiteral("₵0.00")},
+        {0.005, 0, QStringLiteral("₵0.00")},        {-0.005, 0, QStringLiteral("₵0.00")},
+        {0.0050001, 1, QStringLiteral("-₵0.01")},   {0.01, 1, QStringLiteral("-₵0.01")},
+        {-0.01, -1, QStringLiteral("-₵0.01")},      {0.015, 2, QStringLiteral("-₵0.02")},
+        {-0.015, -2, QStringLiteral("-₵0.02")},     {0.29, 29, QStringLiteral("-₵0.29")},
+        {2.675, 268, QStringLiteral("-₵2.68")},     {-2.675, -268, QStringLiteral("-₵2.68")},
+        {1.005, 100, QStringLiteral("-₵1.00")},     {-0.1 - 0.2 + 0.3, 0, QStringLiteral("₵0.00")},
+        {1234.5, 123450, QStringLiteral("-₵1,234.50")}, {nan, 0, QStringLiteral("₵0.00")},
+        {inf, 0, QStringLiteral("₵0.00")},          {-inf, 0, QStringLiteral("₵0.00")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Currency::shownCents(c.amount), c.cents) << c.amount;
+        EXPECT_EQ(Currency::deduction(c.amount), c.deduction) << c.amount;
+    }
+    EXPECT_EQ(Currency::deduction(5, QStringLiteral("$")), QStringLiteral("-$5.00"));
+    EXPECT_EQ(Currency::deduction(0.004, QStringLiteral("$")), QStringLiteral("$0.00"));
+    EXPECT_EQ(Currency::signedAmount(QStringLiteral("+"), 1), QStringLiteral("+₵1.00"));
+    EXPECT_EQ(Currency::signedAmount(QStringLiteral("\u2212"), -2.5), QStringLiteral("\u2212₵2.50"));
+    EXPECT_EQ(Currency::signedAmount(QStringLiteral("\u2212"), 0.004), QStringLiteral("₵0.00"));
+    EXPECT_EQ(Currency::shownCents(1e21), qint64(9e18));
+}
+
+TEST(CurrencyDeduction, CentsAgreeWithTheFormattedText)
+{
+    // Whatever format() writes, shownCents() counts: a sign exactly when the cents are not 0.
+    for (long thousandths = -30005; thousandths <= 30005; thousandths += 7) {
+        const double v = thousandths / 1000.0;
+        const qint64 cents = Currency::shownCents(v);
+        const QString text = Currency::format(v, QString()).remove(QLatin1Char(','));
+        const qint64 magnitude = cents < 0 ? -cents : cents;
+        const QString digits = QStringLiteral("%1.%2").arg(magnitude / 100).arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(text, (cents < 0 ? QStringLiteral("-") : QString()) + digits) << v;
+        EXPECT_EQ(Currency::deduction(v, QString()).remove(QLatin1Char(',')), (cents != 0 ? QStringLiteral("-") : QString()) + digits) << v;
+    }
+}
+
 struct PercentCase {
     double rate;
     QString text;

@@ -89,13 +89,14 @@ TEST(DecimalInputTyped, ReadsEveryTypedAmountOneWay)
         {"1.000", money, en, 1.0, Fault::none},
         {"99.995", money, en, 99.995, Fault::none},
         {"1,000", money, de, 1.0, Fault::none},
-        // Three decimals where the field takes them: "." always, "," where the locale writes it.
+        // Three decimals only with the locale's own decimal mark: the other mark groups.
         {"1.500", quantity, en, 1.5, Fault::none},
-        {"1.500", quantity, de, 1.5, Fault::none},
+        {"1.500", quantity, de, std::nullopt, Fault::groupedThousands},
         {"1,500", quantity, de, 1.5, Fault::none},
         {"1,500", quantity, en, std::nullopt, Fault::groupedThousands},
         {"4.333", cost, en, 4.333, Fault::none},
         {"1,125", cost, fr, 1.125, Fault::none},
+        {"4.333", cost, fr, std::nullopt, Fault::groupedThousands},
         {"1000,000", quantity, en, 1000.0, Fault::none},
         {"0,500", money, en, 0.5, Fault::none},
         // Not numbers.
@@ -126,6 +127,41 @@ TEST(DecimalInputTyped, ReadsEveryTypedAmountOneWay)
         const DecimalInput::Typed got = DecimalInput::readTyped(QString::fromUtf8(c.text), c.field, locale);
         EXPECT_EQ(got.value, c.value) << c.text << " in " << locale.name().toStdString();
         EXPECT_EQ(got.fault, c.fault) << c.text << " in " << locale.name().toStdString();
+    }
+}
+
+TEST(DecimalInputTyped, TheLocalesGroupSeparatorBeforeThreeDigitsIsRefusedInEveryField)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> value;  // none: the thousands message
+    };
+    struct LocaleCases {
+        QLocale locale;
+        std::vector<Case> cases;
+    };
+    const std::vector<LocaleCases> locales{
+        {QLocale::c(), {{"1,000", std::nullopt}, {"1000", 1000.0}, {"1.5", 1.5}, {"1,5", 1.5}, {"12,345", std::nullopt}, {"1.000", 1.0}}},
+        {QLocale(QLocale::English, QLocale::UnitedStates),
+         {{"1,000", std::nullopt}, {"1000", 1000.0}, {"1.5", 1.5}, {"-1,000", std::nullopt}, {"1.000", 1.0}}},
+        {QLocale(QLocale::German, QLocale::Germany),
+         {{"1.000", std::nullopt}, {"1,5", 1.5}, {"1000", 1000.0}, {"1.5", 1.5}, {"12.345", std::nullopt}, {"1,000", 1.0}}},
+        {QLocale(QLocale::French, QLocale::France),
+         {{"1.000", std::nullopt}, {"1\u202F000", std::nullopt}, {"1 000", std::nullopt}, {"1,5", 1.5}, {"1000", 1000.0}, {"1,000", 1.0}}},
+    };
+    const QString thousands = QStringLiteral("Type the amount without thousands separators, like 1000.00.");
+    for (const LocaleCases& l : locales) {
+        for (const DecimalInput::Field field : {DecimalInput::money, DecimalInput::cost, DecimalInput::quantity}) {
+            for (const Case& c : l.cases) {
+                const DecimalInput::Typed got = DecimalInput::readTyped(QString::fromUtf8(c.text), field, l.locale);
+                const std::string where = std::string(c.text) + " in " + l.locale.name().toStdString() + " at " + std::to_string(field.places);
+                EXPECT_EQ(got.value, c.value) << where;
+                EXPECT_EQ(got.isGroupedThousands(), !c.value.has_value()) << where;
+                if (!c.value) {
+                    EXPECT_EQ(got.message(QStringLiteral("own")), thousands) << where;
+                }
+            }
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "ViewModels/POSViewModel.h"
 #include "support/FakeOutsideEffects.h"
 #include "support/HeldTaskRunner.h"
+#include "Utilities/LocaleSwitch.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,30 @@ TEST_F(CartPanelFixture, TotalsRowsShowOnlyWhatIsThere)
     EXPECT_EQ(panel.totalsRows().size(), 3u);
 }
 
+TEST_F(CartPanelFixture, ADiscountUnderHalfACentShowsNoMinusAndNoRow)
+{
+    Product* rice = s.product("Rice", 10);
+    const QUuid line = add(rice, 2);
+    Cart cart = vm.cart();
+    ASSERT_TRUE(cart.setLineDiscount(line, 0.004));
+    vm.setCart(cart);
+    EXPECT_EQ(panel.lineRows()[0].discountNote, QString());
+    for (const CartTotalsRow& row : panel.totalsRows())
+        EXPECT_FALSE(row.value.startsWith(QLatin1Char('-'))) << row.label.toStdString() << " " << row.value.toStdString();
+    EXPECT_EQ(panel.totalsRows().size(), 2u);  // Subtotal and Tax
+
+    // The note and the sign come with the first cent shown.
+    struct Case {
+        double discount;
+        QString note;
+    };
+    const Case cases[] = {{0.004, QString()}, {0.005, QString()}, {0.006, QStringLiteral("-₵0.01 disc.")}, {2.675, QStringLiteral("-₵2.68 disc.")}};
+    for (const Case& c : cases) {
+        const CartLine discounted{.product = rice, .quantity = 2, .lineDiscount = c.discount};
+        EXPECT_EQ(CartPanelModel::lineRow(discounted, 20 - c.discount, QStringLiteral("₵")).discountNote, c.note) << c.discount;
+    }
+}
+
 TEST_F(CartPanelFixture, ADiscountOverTheLimitWaitsForAnAdministrator)
 {
     Product* bag = s.product("Bag", 200);
@@ -202,6 +227,23 @@ TEST_F(CartPanelFixture, TypedDiscountsAreReadStrictly)
     panel.applyLineDiscount(line, QStringLiteral("abc"));
     EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 0);
     EXPECT_EQ(panel.discountTextFor(line), QStringLiteral("0.00"));
+    EXPECT_FALSE(vm.errorMessage().has_value());
+}
+
+TEST_F(CartPanelFixture, WhereTheDecimalMarkIsACommaOneThousandIsNeverOne)
+{
+    LocaleSwitch german;
+    s.session.setCurrentUser(s.admin);  // nothing needs approval
+    Product* bag = s.product("Bag", 2000);
+    const QUuid line = add(bag);
+    panel.applyLineDiscount(line, QStringLiteral("1.000"));
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+    EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 0);
+    vm.clearError();
+    panel.applyLineDiscount(line, QStringLiteral("7,5"));
+    EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 7.5);
+    panel.applyLineDiscount(line, QStringLiteral("1000"));
+    EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 1000);
     EXPECT_FALSE(vm.errorMessage().has_value());
 }
 

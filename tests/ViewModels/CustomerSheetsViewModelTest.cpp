@@ -7,6 +7,7 @@
 #include "Services/AccountsService.h"
 #include "ViewModels/AdjustPointsViewModel.h"
 #include "ViewModels/ReceiveAccountPaymentViewModel.h"
+#include "Utilities/LocaleSwitch.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -37,6 +38,14 @@ TEST(ReceivePaymentAmount, ReadsCommasAsDecimalPointsButNotAsGrouping)
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(ReceiveAccountPaymentViewModel::readAmount(QString::fromUtf8(c.typed)), c.read);
     }
+}
+
+TEST(ReceivePaymentAmount, AGroupedThousandReadsNowhereAsOne)
+{
+    LocaleSwitch german;
+    EXPECT_EQ(ReceiveAccountPaymentViewModel::readAmount(QStringLiteral("1.000")), std::nullopt);
+    EXPECT_EQ(ReceiveAccountPaymentViewModel::readAmount(QStringLiteral("12,5")), 12.5);
+    EXPECT_EQ(ReceiveAccountPaymentViewModel::readAmount(QStringLiteral("1000")), 1000.0);
 }
 
 TEST_F(CustomerSheetsFixture, RecordingAPayment)

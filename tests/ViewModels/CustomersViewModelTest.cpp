@@ -216,6 +216,16 @@ TEST_F(CustomersFixture, TheDetailsFigures)
 
     s.env.accountsService().receivePayment(*kofi, 1, PaymentMethodType::card, QString(), QString(), nullptr, nullptr);
     EXPECT_EQ(CustomersViewModel::accountMovementText(vm.accountHistory().front()), QStringLiteral("\u2212₵1.00"));
+    // The sign follows the cents shown: neither charge nor credit reads ₵0.00.
+    AccountEntry entry;
+    EXPECT_EQ(CustomersViewModel::accountMovementText(entry), QStringLiteral("₵0.00"));
+    entry.charge = 0.004;
+    EXPECT_EQ(CustomersViewModel::accountMovementText(entry), QStringLiteral("₵0.00"));
+    entry.charge = 0;
+    entry.credit = 0.004;
+    EXPECT_EQ(CustomersViewModel::accountMovementText(entry), QStringLiteral("₵0.00"));
+    entry.credit = 0.006;
+    EXPECT_EQ(CustomersViewModel::accountMovementText(entry), QStringLiteral("\u2212₵0.01"));
 }
 
 TEST_F(CustomersFixture, TheStatementFileIsNamedSafelyAndWritten)

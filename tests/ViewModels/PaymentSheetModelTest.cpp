@@ -475,6 +475,11 @@ TEST(PaymentSheetModelTest, LoyaltySectionTexts)
     sheet.setInputs(redeeming);
     EXPECT_EQ(sheet.loyaltyState(), PaymentSheetModel::LoyaltyState::redeeming);
     EXPECT_EQ(sheet.redeemingText(), QStringLiteral("Redeeming 40 points: −₵2.00 before tax"));
+    redeeming.pointsDiscount = 0.004;
+    sheet.setInputs(redeeming);
+    EXPECT_EQ(sheet.redeemingText(), QStringLiteral("Redeeming 40 points: ₵0.00 before tax"));
+    redeeming.pointsDiscount = 2;
+    sheet.setInputs(redeeming);
 
     sheet.setInputs(paymentInputs(3, ama, s.settings));
     EXPECT_EQ(sheet.loyaltyState(), PaymentSheetModel::LoyaltyState::cannotRedeem);

@@ -150,6 +150,12 @@ TEST(ProductEditorViewModel, GroupedThousandsInAPriceChangeNothingAndSaySo)
     EXPECT_EQ(f.product->sellingPrice(), 12.5);
     EXPECT_FALSE(vm.commitSellingPrice(QStringLiteral("1.250")));
     EXPECT_EQ(vm.sellingPriceMessage(), thousands);
+    // A cost's "." before three digits is a thousand where the decimal mark is ",", not 1.
+    EXPECT_FALSE(vm.commitCostPrice(QStringLiteral("1.000")));
+    EXPECT_EQ(vm.costPriceMessage(), thousands);
+    EXPECT_EQ(f.product->costPrice(), 4.333);
+    EXPECT_TRUE(vm.commitCostPrice(QStringLiteral("4,125")));
+    EXPECT_EQ(f.product->costPrice(), 4.125);
     EXPECT_FALSE(f.store.ctx.hasChanges());
 }
 

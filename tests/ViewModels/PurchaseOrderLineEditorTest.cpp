@@ -2,6 +2,8 @@
 
 #include "ViewModels/PurchaseOrderLineEditor.h"
 
+#include "Utilities/LocaleSwitch.h"
+
 #include <gtest/gtest.h>
 
 TEST(PurchaseOrderLineEditor, CostsShowTwoToFourDecimals)
@@ -85,4 +87,35 @@ TEST(PurchaseOrderLineEditor, GroupedThousandsAreRefusedWithTheirMessageAndSendN
     EXPECT_FALSE(editor.refusal().has_value());
     EXPECT_DOUBLE_EQ(line->quantityOrdered(), 3);
     EXPECT_DOUBLE_EQ(line->unitCost(), 4.5);
+}
+
+TEST(PurchaseOrderLineEditor, ALineIsShownAndReadInTheLocalesNotation)
+{
+    PurchasingScreenStore store;
+    LocaleSwitch german;  // after the store, which writes its dates in US English
+    EXPECT_EQ(PurchaseOrderLineEditor::costText(4.5), QStringLiteral("4,50"));
+    EXPECT_EQ(PurchaseOrderLineEditor::costText(4.333), QStringLiteral("4,333"));
+    EXPECT_EQ(PurchaseOrderLineEditor::quantityText(1.125), QStringLiteral("1,125"));
+    PurchaseOrder* order = store.order("PO-0001");
+    PurchaseOrderLine* line = store.line(*order, *store.product("Sugar", 0, 5, "", SellingUnit::kg), 1.5, 4.333);
+    PurchaseOrderLineEditor editor(*line);
+    EXPECT_EQ(editor.quantity(), QStringLiteral("1,5"));
+    EXPECT_EQ(editor.cost(), QStringLiteral("4,333"));
+    EXPECT_FALSE(editor.change(*line).has_value());
+
+    // "1.000" and "4.500" are thousands here: refused, never sent as 1 and 4.5.
+    struct Case {
+        QString quantity;
+        QString cost;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"1.000", "4,333", true}, {"1,5", "4.500", true}, {"1.500", "4,333", true}, {"2,5", "4,5", false}, {"1000", "4,333", false},
+    };
+    for (const Case& c : cases) {
+        editor.setQuantity(c.quantity);
+        editor.setCost(c.cost);
+        EXPECT_EQ(editor.refusal().has_value(), c.refused) << c.quantity.toStdString() << " " << c.cost.toStdString();
+    }
+    EXPECT_EQ(editor.change(*line), std::make_optional(std::make_pair(1000.0, 4.333)));
 }

@@ -2,6 +2,8 @@
 
 #include "Services/CheckoutTestStore.h"
 
+#include "Utilities/LocaleSwitch.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,4 +134,24 @@ TEST(QuantityEntryModelTest, ShowsThePriceLineTotalAndMessageAsTyped)
     EXPECT_EQ(odd.fieldLabel(), QStringLiteral("Quantity"));
     EXPECT_TRUE(odd.unitText().isEmpty());
     EXPECT_EQ(odd.priceLine(), QStringLiteral("₵12.00 per item"));
+}
+
+TEST(QuantityEntryModelTest, AnAmountIsShownAndReadInTheLocalesNotation)
+{
+    LocaleSwitch german;
+    CheckoutTestStore s;
+    Product* rice = s.product(QStringLiteral("Rice"), 12, 100, 0, ProductType::inventory, SellingUnit::kg);
+    QuantityEntryModel updating(*rice, 1.125, QStringLiteral("$"));
+    EXPECT_EQ(updating.text(), QStringLiteral("1,125"));
+    EXPECT_TRUE(updating.canConfirm());
+    EXPECT_EQ(updating.lineTotal(), QStringLiteral("$13.50"));
+    // "1.000" is a thousand where the decimal mark is ",": refused, never 1 kg.
+    for (const char* grouped : {"1.000", "2.500", "1.000,5"}) {
+        updating.setText(QString::fromUtf8(grouped));
+        EXPECT_EQ(updating.message(), QStringLiteral("Type the amount without thousands separators, like 1000.00.")) << grouped;
+        EXPECT_FALSE(updating.canConfirm()) << grouped;
+    }
+    EXPECT_EQ(QuantityEntryModel::parse(QStringLiteral("1,5"), SellingUnit::kg), 1.5);
+    EXPECT_EQ(QuantityEntryModel::parse(QStringLiteral("1000"), SellingUnit::each), 1000.0);
+    EXPECT_EQ(QuantityEntryModel::parse(QStringLiteral("1.000"), SellingUnit::each), std::nullopt);
 }

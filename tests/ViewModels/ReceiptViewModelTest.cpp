@@ -115,6 +115,30 @@ TEST(ReceiptScreen, WorkedOnAccountSaleAsShown)
     EXPECT_FALSE(texts.contains(QStringLiteral("Points balance | 340")));
 }
 
+TEST(ReceiptScreen, AmountsUnderHalfACentShowNoMinusAndNoRow)
+{
+    ReceiptScreenFixture f;
+    Sale* sale = f.store.addWorkedSale(f.store.addCashier(QStringLiteral("Kofi")), f.esi);
+    sale->setLineDiscountTotal(0.004);
+    sale->setSaleDiscount(0);
+    sale->setPointsRedeemed(1);
+    sale->setPointsDiscount(0.004);
+    sale->payments()[0]->setChangeGiven(0.004);
+    ReceiptViewModel vm(*sale, *f.store.settings, &f.env);
+    const QStringList texts = elementTexts(vm.elements());
+    EXPECT_FALSE(texts.join(QLatin1Char('\n')).contains(QStringLiteral("-₵0.00")));
+    EXPECT_FALSE(texts.join(QLatin1Char('\n')).contains(QStringLiteral("Discount")));
+    EXPECT_FALSE(texts.join(QLatin1Char('\n')).contains(QStringLiteral("Change")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Points redeemed (1) | ₵0.00")));
+
+    // A refund's discount given back keeps one minus sign from the first cent.
+    sale->setLineDiscountTotal(-0.006);
+    sale->setPointsDiscount(2.675);
+    const QStringList shown = elementTexts(vm.elements());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Discount | -₵0.01")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Points redeemed (1) | -₵2.68")));
+}
+
 TEST(ReceiptScreen, RefundVoidedLogoAndEmptyTexts)
 {
     ReceiptScreenFixture f;

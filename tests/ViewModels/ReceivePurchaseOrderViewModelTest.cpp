@@ -2,6 +2,8 @@
 
 #include "ViewModels/ReceivePurchaseOrderViewModel.h"
 
+#include "Utilities/LocaleSwitch.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,4 +141,39 @@ TEST(ReceivePurchaseOrderViewModel, PartOfTheDeliveryLeavesTheRestOnOrder)
     ReceivePurchaseOrderViewModel again(*f.order, &f.store.env, &f.store.session);
     ASSERT_EQ(again.entries().size(), 2u);
     EXPECT_EQ(again.entries()[0].quantityText, QStringLiteral("1"));
+}
+
+TEST(ReceivePurchaseOrderViewModel, ADeliveryIsFilledAndReadInTheLocalesNotation)
+{
+    ReceiveSheetFixture f;
+    LocaleSwitch german;  // after the store, which writes its dates in US English
+    Product* flour = f.store.product("Flour", 0, 5, "Acme", SellingUnit::kg, 2);
+    f.store.line(*f.order, *flour, 1.125, 4.333);
+    ReceivePurchaseOrderViewModel vm(*f.order, &f.store.env, &f.store.session);
+    ASSERT_EQ(vm.entries().size(), 3u);
+    EXPECT_EQ(vm.entries()[0].costText, QStringLiteral("4,50"));
+    EXPECT_EQ(vm.entries()[1].quantityText, QStringLiteral("2,5"));
+    EXPECT_EQ(vm.entries()[1].costText, QStringLiteral("4,3333"));
+    EXPECT_EQ(vm.entries()[2].quantityText, QStringLiteral("1,125"));
+    EXPECT_EQ(vm.entries()[2].costText, QStringLiteral("4,333"));
+
+    // "1.000" is a thousand here: refused with the thousands message, not received as 1.
+    const QString thousands = QStringLiteral("Type the amount without thousands separators, like 1000.00.");
+    vm.setQuantityText(0, QStringLiteral("1.000"));
+    EXPECT_FALSE(vm.receive());
+    EXPECT_EQ(vm.errorMessage(), thousands);
+    vm.setQuantityText(0, QStringLiteral("1"));
+    vm.setCostText(0, QStringLiteral("4.500"));
+    EXPECT_FALSE(vm.receive());
+    EXPECT_EQ(vm.errorMessage(), thousands);
+    EXPECT_DOUBLE_EQ(f.soap->stockQuantity(), 10);
+    EXPECT_FALSE(f.store.ctx.hasChanges());
+
+    // What the sheet was filled with, and a decimal comma, read as written.
+    vm.setCostText(0, QStringLiteral("4,5"));
+    vm.setQuantityText(1, QStringLiteral("1,5"));
+    ASSERT_TRUE(vm.receive()) << vm.errorMessage().toStdString();
+    EXPECT_DOUBLE_EQ(f.soap->stockQuantity(), 11);
+    EXPECT_DOUBLE_EQ(f.sugar->stockQuantity(), 1.5);
+    EXPECT_DOUBLE_EQ(flour->stockQuantity(), 1.125);
 }

@@ -5,6 +5,8 @@
 #include "Models/SaleItem.h"
 #include "Services/CheckoutTestStore.h"
 
+#include "Utilities/LocaleSwitch.h"
+
 #include <gtest/gtest.h>
 
 // A sale of 5 rice at 10.00 (5.00 off the line, 15 % tax on top) and 2.5 kg of beef at 40.00.
@@ -220,15 +222,34 @@ TEST_F(RefundScreenModel, TypedAmountsOfMeasuredLines)
         EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), c.after) << c.typed.toStdString();
         EXPECT_FALSE(vm.errorMessage().has_value()) << c.typed.toStdString();
     }
-    // Grouped thousands keep the quantity and say why; an amount that reads takes the message away.
+    // Grouped thousands say why and take the line out of the refund: typed a key at a time,
+    // "1,00" had read as 1, which is not what was meant. An amount that reads takes the message away.
     for (const char* grouped : {"1,000", "1.000.000", "1,000.5"}) {
-        vm.setReturnQuantity(*beefLine(), 0.5);
+        vm.setTypedAmount(*beefLine(), QStringLiteral("1,00"));
+        EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 1) << grouped;
         vm.setTypedAmount(*beefLine(), QString::fromUtf8(grouped));
-        EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 0.5) << grouped;
+        EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 0) << grouped;
+        EXPECT_FALSE(vm.canProcess()) << grouped;
         EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00.")) << grouped;
     }
     vm.setTypedAmount(*beefLine(), QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 1);
+    EXPECT_FALSE(vm.errorMessage().has_value());
+}
+
+TEST_F(RefundScreenModel, TypedAmountsWhereTheDecimalMarkIsAComma)
+{
+    LocaleSwitch german;
+    find(original->invoiceNumber());
+    vm.setTypedAmount(*beefLine(), QStringLiteral("1,5"));
+    EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 1.5);
+    EXPECT_FALSE(vm.errorMessage().has_value());
+    // "1.000" is a thousand here: refused with the message, never returned as 1 kg.
+    vm.setTypedAmount(*beefLine(), QStringLiteral("1.000"));
+    EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 0);
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+    vm.setTypedAmount(*beefLine(), QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 2);
     EXPECT_FALSE(vm.errorMessage().has_value());
 }
 

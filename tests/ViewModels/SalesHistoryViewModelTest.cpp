@@ -176,7 +176,15 @@ TEST_F(SalesHistoryModel, TheDetailOffersAVoidOnlyForACompletedSaleOfTheOpenTill
     EXPECT_TRUE(SaleDetailModel::offersVoid(*sale));
     EXPECT_FALSE(SaleDetailModel::voidProblem(*sale, s.session));  // a cashier too
     EXPECT_EQ(SaleDetailModel::voidCaption(*sale, s.session), offered);
-    EXPECT_EQ(SaleDetailModel::discountText(*sale), QStringLiteral("-₵0.00"));
+    // No discount reads ₵0.00, never "-₵0.00"; the sign follows the cents shown.
+    EXPECT_EQ(SaleDetailModel::discountText(*sale), QStringLiteral("₵0.00"));
+    for (const double tiny : {0.004, -0.004, 0.005}) {
+        sale->setLineDiscountTotal(tiny);
+        EXPECT_EQ(SaleDetailModel::discountText(*sale), QStringLiteral("₵0.00")) << tiny;
+    }
+    sale->setLineDiscountTotal(0.006);
+    EXPECT_EQ(SaleDetailModel::discountText(*sale), QStringLiteral("-₵0.01"));
+    s.ctx.rollback();
 
     sale->items()[0]->setReturnedQuantity(0.5);
     s.session.setCurrentTillShift(nullptr);

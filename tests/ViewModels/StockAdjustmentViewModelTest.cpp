@@ -8,6 +8,7 @@
 #include "Persistence/ModelContainer.h"
 #include "Services/AppEnvironment.h"
 #include "Services/SessionStore.h"
+#include "Utilities/LocaleSwitch.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -402,4 +403,36 @@ TEST(StockAdjustmentViewModelTest, AServiceMessageStaysUntilReplaced)
     ASSERT_FALSE(refusal.isEmpty());
     vm.setQuantityText(QStringLiteral("2"));
     EXPECT_EQ(vm.errorMessage(), refusal);
+}
+
+TEST(StockAdjustmentViewModelTest, TypedFiguresMeanWhatWasTypedWhereTheDecimalMarkIsAComma)
+{
+    LocaleSwitch german;
+    const QString thousands = QStringLiteral("Type the amount without thousands separators, like 1000.00.");
+    // "1.000" is a thousand in German: refused with the thousands message, never taken as 1.
+    struct Refused {
+        SellingUnit unit;
+        const char* quantity;
+        const char* unitCost;
+    };
+    for (const Refused& c : {Refused{SellingUnit::each, "1.000", "1,00"}, Refused{SellingUnit::kg, "2.500", "1,00"},
+                             Refused{SellingUnit::kg, "1", "4.500"}}) {
+        StockSheetStore s;
+        auto* p = s.product("Flour", 10, 1, c.unit);
+        StockAdjustmentViewModel vm(*p, &s.env, &s.session);
+        vm.setQuantityText(QString::fromUtf8(c.quantity));
+        vm.setUnitCostText(QString::fromUtf8(c.unitCost));
+        EXPECT_FALSE(vm.apply()) << c.quantity << " " << c.unitCost;
+        EXPECT_EQ(vm.errorMessage(), thousands) << c.quantity << " " << c.unitCost;
+        EXPECT_DOUBLE_EQ(p->stockQuantity(), 10);
+    }
+    // The cost field starts in the locale's notation, and a decimal comma reads.
+    StockSheetStore s;
+    auto* p = s.product("Sugar", 10, 2.5, SellingUnit::kg);
+    StockAdjustmentViewModel vm(*p, &s.env, &s.session);
+    EXPECT_EQ(vm.unitCostText(), QStringLiteral("2,50"));
+    vm.setQuantityText(QStringLiteral("1,5"));
+    ASSERT_TRUE(vm.apply()) << vm.errorMessage().toStdString();
+    EXPECT_DOUBLE_EQ(p->stockQuantity(), 11.5);
+    EXPECT_DOUBLE_EQ(p->costPrice(), 2.5);
 }

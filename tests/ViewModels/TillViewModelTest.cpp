@@ -4,6 +4,7 @@
 #include "Services/CheckoutTestStore.h"
 #include "Services/StoreBackupService.h"
 #include "Services/TillService.h"
+#include "Utilities/LocaleSwitch.h"
 #include "support/HeldTaskRunner.h"
 
 #include <QDir>
@@ -73,6 +74,32 @@ TEST_F(TillVMFixture, OpeningReadsTheFloatOrSaysWhyNot)
             EXPECT_EQ(model.errorMessage(), QString::fromUtf8(c.message));
         }
         EXPECT_EQ(model.openingFloatText(), QString::fromUtf8(c.text));
+    }
+}
+
+TEST_F(TillVMFixture, AGermanFloatOfOneThousandIsRefusedNotOpenedWithOne)
+{
+    LocaleSwitch german;
+    struct Case {
+        const char* text;
+        std::optional<double> opensWith;
+    } cases[] = {{"1.000", std::nullopt}, {"1.000,50", std::nullopt}, {"150,5", 150.5}, {"1000", 1000.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CheckoutTestStore fresh;
+        fresh.ctx.remove(fresh.shift);
+        fresh.ctx.save();
+        fresh.session.setCurrentTillShift(nullptr);
+        TillViewModel model;
+        model.setOpeningFloatText(QString::fromUtf8(c.text));
+        model.openShift(fresh.env, fresh.session);
+        if (c.opensWith) {
+            ASSERT_NE(fresh.session.currentTillShift(), nullptr);
+            EXPECT_DOUBLE_EQ(fresh.session.currentTillShift()->openingFloat(), *c.opensWith);
+        } else {
+            EXPECT_EQ(fresh.session.currentTillShift(), nullptr);
+            EXPECT_EQ(model.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+        }
     }
 }
 
@@ -239,6 +266,10 @@ TEST_F(TillVMFixture, TheScreensChoicesAndTexts)
     EXPECT_EQ(TillViewModel::varianceText(12.5), QStringLiteral("Over ₵12.50"));
     EXPECT_EQ(TillViewModel::varianceText(-5.0), QStringLiteral("Short ₵5.00"));
     EXPECT_EQ(TillViewModel::varianceTone(-5.0), TillViewModel::VarianceTone::shortOf);
+    // Over and short are judged on the cents shown: never "Short ₵0.00".
+    EXPECT_EQ(TillViewModel::varianceText(-0.004), QStringLiteral("Balanced"));
+    EXPECT_EQ(TillViewModel::varianceText(0.004), QStringLiteral("Balanced"));
+    EXPECT_EQ(TillViewModel::varianceText(-0.006), QStringLiteral("Short ₵0.01"));
 
     auto* first = s.ctx.create<CashMovement>(odd, CashMovementType::payIn, 1.0, QString(), nullptr);
     s.clock.advanceSeconds(60);

@@ -2,8 +2,9 @@
 
 #include "Components/CaptionLabel.h"
 #include "Models/Enums.h"
-#include "Models/Quantity.h"
 #include "Models/SaleItem.h"
+#include "Utilities/DecimalInput.h"
+#include "Utilities/LocaleNumber.h"
 #include "ViewModels/RefundViewModel.h"
 
 #include <QDoubleSpinBox>
@@ -15,13 +16,34 @@
 
 namespace {
 
-// Whole steps, the value written as quantities are written everywhere ("2", not "2.000").
+// Whole steps, the value written in the locale's own notation without trailing zeros ("2", not
+// "2.000"). What is typed is read by the one reader of typed amounts, not the spin box's own:
+// "1,000" (or "1.000" where the decimal mark is ",") is never taken as 1. Such text waits
+// while typed, and becomes 0 on leaving the box, as the view model clears that line.
 class RefundQuantityStepper : public QDoubleSpinBox {
 public:
     using QDoubleSpinBox::QDoubleSpinBox;
+    QLineEdit* editor() const { return lineEdit(); }
 
 protected:
-    QString textFromValue(double value) const override { return Quantity::format(value); }
+    QString textFromValue(double value) const override { return LocaleNumber::upTo(value, DecimalInput::quantity.places); }
+    double valueFromText(const QString& text) const override
+    {
+        const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::quantity);
+        return typed.isBlank() ? 0.0 : typed.value.value_or(value());
+    }
+    // A number of 0 or more is taken (held to what is left as the spin box holds it); an empty
+    // box is 0; anything else is not a quantity yet.
+    QValidator::State validate(QString& text, int&) const override
+    {
+        const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::quantity);
+        return typed.isBlank() || (typed.value && *typed.value >= 0) ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+    void fixup(QString& text) const override
+    {
+        if (DecimalInput::readTyped(text, DecimalInput::quantity).isGroupedThousands())
+            text = textFromValue(0);
+    }
 };
 
 } // namespace
@@ -45,7 +67,7 @@ RefundLineRow::RefundLineRow(SaleItem& item, RefundViewModel& viewModel, QWidget
     const double remaining = RefundViewModel::remaining(item);
     const double current = viewModel.returnQuantity(item);
     if (RefundViewModel::takesTypedAmount(item)) {
-        m_amountField = new QLineEdit(current > 0 ? Quantity::format(current) : QString(), this);
+        m_amountField = new QLineEdit(current > 0 ? LocaleNumber::upTo(current, DecimalInput::quantity.places) : QString(), this);
         m_amountField->setObjectName(QStringLiteral("refundAmountField"));
         m_amountField->setAccessibleName(item.productNameSnapshot());
         m_amountField->setPlaceholderText(QStringLiteral("0"));
@@ -56,7 +78,8 @@ RefundLineRow::RefundLineRow(SaleItem& item, RefundViewModel& viewModel, QWidget
         row->addWidget(unit);
         connect(m_amountField, &QLineEdit::textChanged, this, [&viewModel, &item](const QString& text) { viewModel.setTypedAmount(item, text); });
     } else {
-        m_stepper = new RefundQuantityStepper(this);
+        auto* stepper = new RefundQuantityStepper(this);
+        m_stepper = stepper;
         m_stepper->setObjectName(QStringLiteral("refundQuantityStepper"));
         m_stepper->setAccessibleName(item.productNameSnapshot());
         m_stepper->setDecimals(3);
@@ -67,5 +90,7 @@ RefundLineRow::RefundLineRow(SaleItem& item, RefundViewModel& viewModel, QWidget
         m_stepper->setMinimumWidth(80);
         row->addWidget(m_stepper);
         connect(m_stepper, &QDoubleSpinBox::valueChanged, this, [&viewModel, &item](double value) { viewModel.setReturnQuantity(item, value); });
+        // Typed text also reaches the view model, which shows why grouped digits are refused.
+        connect(stepper->editor(), &QLineEdit::textEdited, this, [&viewModel, &item](const QString& text) { viewModel.setTypedAmount(item, text); });
     }
 }

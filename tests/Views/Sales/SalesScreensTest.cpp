@@ -5,6 +5,7 @@
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
 #include "Services/CheckoutTestStore.h"
+#include "Utilities/LocaleSwitch.h"
 #include "ViewModels/RefundViewModel.h"
 #include "ViewModels/SalesHistoryViewModel.h"
 #include "Views/POS/ReceiptView.h"
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 // A cashier at an open till with a sale of 5 rice (10.00 each, 5.00 off, 15 % tax) and 2.5 kg of
 // beef at 40.00; receipts print on a fake printer, the drawer is a fake.
@@ -127,6 +129,61 @@ TEST_F(SalesScreens, RefundsPartOfASaleByTheKeyboard)
     EXPECT_EQ(view.viewModel().completedRefund(), refund);
 }
 
+TEST_F(SalesScreens, TheRefundQuantityBoxRefusesGroupedThousandsWithTheMessage)
+{
+    const QString thousands = QStringLiteral("Type the amount without thousands separators, like 1000.00.");
+    struct Case {
+        bool german;
+        QString grouped;
+        QString decimal;  // a kilogram and a half of beef in the locale's notation
+    };
+    for (const Case& c : {Case{false, QStringLiteral("1,000"), QStringLiteral("1.5")}, Case{true, QStringLiteral("1.000"), QStringLiteral("1,5")}}) {
+        SCOPED_TRACE(c.grouped.toStdString());
+        std::optional<LocaleSwitch> german;
+        if (c.german)
+            german.emplace();
+        RefundView view(&s.env, s.session);
+        show(view);
+        auto* receipt = find<QLineEdit>(view, "receiptNumberField");
+        QTest::keyClicks(receipt, sale->invoiceNumber());
+        QTest::keyClick(receipt, Qt::Key_Return);
+        auto* stepper = find<QDoubleSpinBox>(view, "refundQuantityStepper");
+        auto* process = find<QPushButton>(view, "processRefundButton");
+        auto* error = find<MessageLabel>(view, "refundErrorLabel");
+        SaleItem* rice = sale->items()[0];
+
+        stepper->setFocus();
+        stepper->selectAll();
+        QTest::keyClicks(stepper, c.grouped);
+        EXPECT_EQ(error->message(), thousands);
+        EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*rice), 0);
+        EXPECT_FALSE(process->isEnabled());
+        // Leaving the box shows the 0 it stands for, with the message still saying why.
+        QTest::keyClick(stepper, Qt::Key_Tab);
+        EXPECT_EQ(stepper->text(), QStringLiteral("0"));
+        EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*rice), 0);
+        EXPECT_EQ(error->message(), thousands);
+
+        // A number typed plainly is taken, and the message goes.
+        stepper->setFocus();
+        stepper->selectAll();
+        QTest::keyClicks(stepper, QStringLiteral("2"));
+        EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*rice), 2);
+        EXPECT_EQ(error->message(), QString());
+        EXPECT_TRUE(process->isEnabled());
+        auto* beef = find<QLineEdit>(view, "refundAmountField");
+        beef->setFocus();
+        QTest::keyClicks(beef, c.decimal);
+        EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*sale->items()[1]), 1.5);
+        QTest::keyClick(beef, Qt::Key_Backspace);
+        QTest::keyClick(beef, Qt::Key_Backspace);
+        QTest::keyClicks(beef, c.grouped.mid(1));
+        EXPECT_EQ(beef->text(), c.grouped);
+        EXPECT_EQ(error->message(), thousands);
+        EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*sale->items()[1]), 0);
+    }
+}
+
 TEST_F(SalesScreens, ARefundNeedingApprovalRunsAfterTheAdministratorsPin)
 {
     s.settings->setApproveRefunds(true);
@@ -210,6 +267,20 @@ TEST_F(SalesScreens, FindsASaleInHistoryByReceiptNumberAndReprintsItsReceipt)
     EXPECT_FALSE(list->isVisible());
     ASSERT_NE(view.detail(), nullptr);
     EXPECT_EQ(find<QLabel>(*view.detail(), "saleDetailInvoice")->text(), sale->invoiceNumber());
+}
+
+TEST_F(SalesScreens, ASaleWithoutADiscountShowsItsDiscountsWithoutASign)
+{
+    s.clock.advanceSeconds(60);
+    Cart cart;
+    cart.addOrIncrement(sale->items()[0]->product(), 1);
+    Sale* plain = s.sell(cart);
+    SalesHistoryView view(&s.env, s.session);
+    show(view);
+    ASSERT_EQ(view.list()->model()->index(0, 0).data().toString(), plain->invoiceNumber());
+    clickRow(view.list(), 0);
+    ASSERT_NE(view.detail(), nullptr);
+    EXPECT_EQ(find<QLabel>(*view.detail(), "saleDetailDiscounts")->text(), QStringLiteral("₵0.00"));
 }
 
 TEST_F(SalesScreens, VoidsASaleWithAnAdministratorsApprovalFromTheHistory)
