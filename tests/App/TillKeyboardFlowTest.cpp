@@ -2,6 +2,8 @@
 // barcodes typed as a scanner types them, Complete Sale, a split of cash and card chosen and
 // typed in the payment sheet, the receipt with the change due, and the next sale from the scan field.
 #include "App/TillWindow.h"
+#include "Models/Customer.h"
+#include "Models/Product.h"
 #include "Models/Sale.h"
 #include "Views/POS/CartPanelView.h"
 #include "Views/POS/PaymentSheetHost.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -106,4 +109,86 @@ TEST_F(KeyboardTill, ScanPaySplitCashAndCardSeeTheChangeAndStartTheNextSale)
     type(QStringLiteral("6001001"));
     press(Qt::Key_Return);
     EXPECT_EQ(vm.cart().lines.size(), 1u);
+}
+
+// The scan field after a product is taken from the grid or a customer from the picker: it has the
+// keyboard with its text selected, so a scan that follows replaces the search instead of being
+// appended to it.
+struct ScanAfterPointing : KeyboardTill {
+    QLineEdit* search() const { return workspace->findChild<QLineEdit*>(QStringLiteral("posSearchField")); }
+    QListView* grid() const { return workspace->findChild<QListView*>(QStringLiteral("productGrid")); }
+    void clickOnlyTile()
+    {
+        ASSERT_EQ(grid()->model()->rowCount(), 1);
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(grid()->model()->index(0, 0)).center());
+        settle();
+    }
+    void expectSearchReadyFor(const QString& text)
+    {
+        EXPECT_EQ(focusName(), QStringLiteral("posSearchField"));
+        EXPECT_EQ(search()->text(), text);
+        EXPECT_EQ(search()->selectedText(), text);
+    }
+    double quantityOf(const QString& name) const
+    {
+        for (const CartLine& line : vm.cart().lines)
+            if (line.product && line.product->name() == name)
+                return line.quantity;
+        return 0;
+    }
+};
+
+TEST_F(ScanAfterPointing, ATileClickedAfterANameSearchLeavesTheSearchSelectedForTheNextScan)
+{
+    press(Qt::Key_F, Qt::ControlModifier);
+    type(QStringLiteral("Rice"));
+    clickOnlyTile();
+    EXPECT_EQ(quantityOf(QStringLiteral("Rice")), 1);
+    expectSearchReadyFor(QStringLiteral("Rice"));
+
+    type(QStringLiteral("6001002"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(quantityOf(QStringLiteral("Oil")), 1);
+    EXPECT_EQ(search()->text(), QString());
+
+    // A product sold by measure asks its amount; when the sheet closes the search is ready again.
+    s.product(QStringLiteral("Loose Sugar"), 12, 50, 0, ProductType::inventory, SellingUnit::kg);
+    settle();
+    type(QStringLiteral("sugar"));
+    clickOnlyTile();
+    ASSERT_NE(workspace->quantitySheet(), nullptr);
+    type(QStringLiteral("1.5"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(workspace->quantitySheet(), nullptr);
+    EXPECT_EQ(quantityOf(QStringLiteral("Loose Sugar")), 1.5);
+    QApplication::setActiveWindow(&window);
+    settle();
+    expectSearchReadyFor(QStringLiteral("sugar"));
+    type(QStringLiteral("6001001"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(quantityOf(QStringLiteral("Rice")), 2);
+}
+
+TEST_F(ScanAfterPointing, ReturnInTheCustomerPickerClosesItAndTheNextScanGoesIntoTheCart)
+{
+    Customer* bank = s.customer(QStringLiteral("Bank Road Stores"), 120);
+    s.customer(QStringLiteral("Urban Cafe"));
+    settle();
+    press(Qt::Key_F, Qt::ControlModifier);
+    type(QStringLiteral("Oil"));
+    QTest::mouseClick(workspace->findChild<QPushButton*>(QStringLiteral("customerButton")), Qt::LeftButton);
+    settle();
+    auto* picker = workspace->findChild<QWidget*>(QStringLiteral("customerPicker"));
+    ASSERT_TRUE(picker->isVisible());
+    ASSERT_EQ(focusName(), QStringLiteral("customerSearchField"));
+    type(QStringLiteral("road"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(vm.cart().customer(), bank);
+    EXPECT_FALSE(picker->isVisible());
+    expectSearchReadyFor(QStringLiteral("Oil"));
+
+    type(QStringLiteral("6001001"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(quantityOf(QStringLiteral("Rice")), 1);
+    EXPECT_EQ(search()->text(), QString());
 }

@@ -153,8 +153,15 @@ ProductBrowserView::ProductBrowserView(AppEnvironment& environment, SessionStore
     column->addWidget(m_stack, 1);
 
     connect(m_grid, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (Product* p = m_model->productAt(index.row()))
-            m_model->addToCart(p);
+        Product* p = m_model->productAt(index.row());
+        if (!p)
+            return;
+        m_model->addToCart(p);
+        // The search that found the tile is selected, so the next scan or keystroke replaces it
+        // instead of being appended. A product sold by measure asks its amount first; the search
+        // takes the keyboard when that sheet closes.
+        if (!m_model->viewModel().pendingMeasuredProduct())
+            focusSearch();
     });
     connect(m_model, &ProductBrowserModel::shownChanged, this, &ProductBrowserView::showProducts);
     connect(m_model, &ProductBrowserModel::chipsChanged, this, &ProductBrowserView::rebuildChips);
