@@ -5,7 +5,9 @@
 #include "Models/Customer.h"
 #include "Models/Product.h"
 #include "Models/Sale.h"
+#include "ViewModels/POSWorkspaceModel.h"
 #include "Views/POS/CartPanelView.h"
+#include "Views/POS/HeldSalesView.h"
 #include "Views/POS/PaymentSheetHost.h"
 #include "Views/POS/ReceiptView.h"
 
@@ -191,4 +193,69 @@ TEST_F(ScanAfterPointing, ReturnInTheCustomerPickerClosesItAndTheNextScanGoesInt
     press(Qt::Key_Return);
     EXPECT_EQ(quantityOf(QStringLiteral("Rice")), 1);
     EXPECT_EQ(search()->text(), QString());
+}
+
+TEST_F(KeyboardTill, ReturnInTheHeldSalesRecallsTheChosenSaleAndAsksFirstOverACart)
+{
+    // Rice held, then Oil held.
+    for (const char* code : {"6001001", "6001002"}) {
+        press(Qt::Key_F, Qt::ControlModifier);
+        type(QString::fromLatin1(code));
+        press(Qt::Key_Return);
+        press(Qt::Key_H, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(vm.cart().lines.empty());
+    const auto openHeldSales = [this] {
+        press(Qt::Key_R, Qt::ControlModifier);
+        HeldSalesView* sheet = workspace->heldSalesSheet();
+        EXPECT_TRUE(sheet && sheet->isVisible());
+        return sheet;
+    };
+    const auto rowsTopDown = [](HeldSalesView* sheet) {
+        QList<QWidget*> rows = sheet->findChildren<QWidget*>(QStringLiteral("heldSaleRow"));
+        std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+        return rows;
+    };
+    const auto amountOf = [](QWidget* row) { return row->findChild<QLabel*>(QStringLiteral("heldSaleAmount"))->text(); };
+    const auto cartTotal = [this] { return workspace->findChild<QLabel*>(QStringLiteral("totalValue"))->text(); };
+    const auto backToTheWindow = [this] {
+        QApplication::setActiveWindow(&window);
+        settle();
+    };
+
+    // The newest is chosen as the sheet opens; Down chooses the next and Return recalls it.
+    HeldSalesView* sheet = openHeldSales();
+    ASSERT_NE(sheet, nullptr);
+    const QList<QWidget*> rows = rowsTopDown(sheet);
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(focusName(), QStringLiteral("recallHeldSaleButton"));
+    EXPECT_EQ(QApplication::focusWidget()->parentWidget(), rows[0]);
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget()->parentWidget(), rows[1]);
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget()->parentWidget(), rows[1]) << "Down stops at the last row";
+    const QString chosen = amountOf(rows[1]);
+    const QString other = amountOf(rows[0]);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(workspace->heldSalesSheet() && workspace->heldSalesSheet()->isVisible());
+    EXPECT_TRUE(presenter.asked.isEmpty());
+    ASSERT_EQ(vm.cart().lines.size(), 1u);
+    EXPECT_EQ(cartTotal(), chosen);
+    backToTheWindow();
+
+    // Over a cart with a line the cashier is asked first: No keeps the cart, Yes replaces it.
+    sheet = openHeldSales();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(rowsTopDown(sheet).size(), 1);
+    press(Qt::Key_Return);
+    ASSERT_EQ(presenter.asked.size(), 1);
+    EXPECT_TRUE(presenter.asked[0].startsWith(QStringLiteral("Replace the current cart?"))) << presenter.asked[0].toStdString();
+    EXPECT_EQ(cartTotal(), chosen);
+    backToTheWindow();
+    presenter.answer = true;
+    ASSERT_NE(openHeldSales(), nullptr);
+    press(Qt::Key_Return);
+    EXPECT_EQ(presenter.asked.size(), 2);
+    EXPECT_EQ(cartTotal(), other);
+    EXPECT_EQ(workspace->model().heldSaleCount(), 0);
 }
