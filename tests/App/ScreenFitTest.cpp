@@ -19,27 +19,34 @@
 #include "Models/TillShift.h"
 #include "Services/AuthService.h"
 #include "Services/MarketRegistry.h"
+#include "Services/PurchaseOrderService.h"
 #include "Services/SalesService.h"
 #include "Services/TaskRunner.h"
 #include "Utilities/Clock.h"
 #include "ViewModels/ApprovalRequest.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/PaymentSheetModel.h"
+#include "ViewModels/PurchaseOrdersViewModel.h"
 #include "Views/Navigation/MainNavigationView.h"
 #include "Views/Navigation/RootView.h"
 #include "Views/POS/POSWorkspaceView.h"
 #include "Views/POS/PaymentSheetHost.h"
+#include "Views/POS/ProductTileDelegate.h"
 #include "Views/POS/QuantityEntrySheet.h"
+#include "Views/PurchaseOrders/PurchaseOrderDetailView.h"
+#include "Views/PurchaseOrders/PurchaseOrdersView.h"
 #include "support/LayoutCheck.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTest>
 #include <functional>
@@ -222,6 +229,34 @@ struct FitShell {
         return pos->quantitySheet();
     }
 
+    // The draft order, its supplier chosen, with a line for every stocked product (long names
+    // among them), open in its detail.
+    QWidget* purchaseOrderDetail()
+    {
+        AppEnvironment& env = app->environment();
+        ModelContext& ctx = env.modelContext();
+        PurchaseOrder* draft = nullptr;
+        for (PurchaseOrder* order : ctx.fetch(FetchDescriptor<PurchaseOrder>()))
+            if (order->number() == QStringLiteral("PO-0001"))
+                draft = order;
+        if (!draft)
+            return nullptr;
+        ctx.create<Product>(QStringLiteral("SKU-FRY5"), QString(), QStringLiteral("Frytol Pure Vegetable Cooking Oil 5 Litre Jerrycan"), nullptr,
+                            95.0, 140.0, 0.0, 3.0, 5.0, QString(), true, ProductType::inventory, SellingUnit::each);
+        for (Product* p : ctx.fetch(FetchDescriptor<Product>()))
+            if (p->productType() == ProductType::inventory)
+                env.purchaseOrderService().addLine(*draft, *p, 1250, 1234.5, true);
+        draft->setNotes(QStringLiteral("Deliver to the back door before 9 a.m., and call Ama when the lorry leaves Tema."));
+        ctx.save();
+        QWidget* window = open(AppSection::purchaseOrders);
+        auto* screen = window->findChild<PurchaseOrdersView*>();
+        if (!screen)
+            return nullptr;
+        screen->viewModel().select(draft->id());
+        settle();
+        return screen->detail();
+    }
+
     QWidget* approvalAfterAWrongPin()
     {
         app->environment().authService().setPin(QStringLiteral("1234"), *admin);
@@ -276,6 +311,10 @@ std::vector<FitCase> fitCases()
          {"accountingExportSheet"}, true},
         {"products", [](FitShell& s) { return s.open(AppSection::products); }, {"productSearchField", "productsListPane"}, true},
         {"purchase-orders", [](FitShell& s) { return s.open(AppSection::purchaseOrders); }, {"purchaseOrderSearchField", "allOrdersButton"}, true},
+        {"purchase-order-detail", [](FitShell& s) { return s.purchaseOrderDetail(); },
+         {"purchaseOrderDetail", "supplierPicker", "orderNotesField", "lineProductName", "lineAmountLabel", "removeLineButton", "orderValueLabel",
+          "saveOrderButton"},
+         true},
         {"settings", [](FitShell& s) { return s.open(AppSection::settings); }, {"moveProductsButton"}, true},
         {"reports", [](FitShell& s) { return s.open(AppSection::reports); }, {"reportsView"}, true},
     };
@@ -347,6 +386,33 @@ TEST_P(ScreenFit, EveryNamedPartOfTheScreensAndSheetsIsWhollyVisible)
                 EXPECT_EQ(LayoutCheck::whatIsCut(w, mayScroll).toStdString(), "") << c.name << " at " << size.width() << "×" << size.height();
         }
     }
+}
+
+TEST_P(ScreenFit, ThePointOfSaleGridFillsItsWidthWithColumnsOfTiles)
+{
+    const QSize size = GetParam();
+    FitShell shell(size);
+    QWidget* window = shell.open(AppSection::pos);
+    auto* grid = window->findChild<QListView*>(QStringLiteral("productGrid"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->isVisible());
+    const int tiles = grid->model()->rowCount();
+    ASSERT_GE(tiles, 4);
+    // The tiles of the first row, as drawn.
+    const QRect first = grid->visualRect(grid->model()->index(0, 0));
+    int columns = 0;
+    for (int r = 0; r < tiles; ++r) {
+        const QRect tile = grid->visualRect(grid->model()->index(r, 0));
+        EXPECT_TRUE(tile.left() >= 0 && tile.right() < grid->viewport()->width()) << "tile " << r << " is cut sideways";
+        if (tile.top() == first.top())
+            ++columns;
+    }
+    const int cell = grid->gridSize().width();
+    const int room = grid->width() - grid->verticalScrollBar()->sizeHint().width();
+    const int strip = room - columns * cell;
+    EXPECT_GE(columns, 2) << size.width() << "×" << size.height();
+    EXPECT_LT(strip, cell) << columns << " column(s) of " << cell << " px leave " << strip << " px of " << room << " empty";
+    EXPECT_GE(cell - ProductTileDelegate::spacing, ProductTileDelegate::minimumTileWidth);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenFit, ::testing::Values(QSize(1280, 800), QSize(1100, 720)),

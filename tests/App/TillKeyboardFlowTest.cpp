@@ -2,14 +2,19 @@
 // barcodes typed as a scanner types them, Complete Sale, a split of cash and card chosen and
 // typed in the payment sheet, the receipt with the change due, and the next sale from the scan field.
 #include "App/TillWindow.h"
+#include "Models/Customer.h"
+#include "Models/Product.h"
 #include "Models/Sale.h"
+#include "ViewModels/POSWorkspaceModel.h"
 #include "Views/POS/CartPanelView.h"
+#include "Views/POS/HeldSalesView.h"
 #include "Views/POS/PaymentSheetHost.h"
 #include "Views/POS/ReceiptView.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -106,4 +111,151 @@ TEST_F(KeyboardTill, ScanPaySplitCashAndCardSeeTheChangeAndStartTheNextSale)
     type(QStringLiteral("6001001"));
     press(Qt::Key_Return);
     EXPECT_EQ(vm.cart().lines.size(), 1u);
+}
+
+// The scan field after a product is taken from the grid or a customer from the picker: it has the
+// keyboard with its text selected, so a scan that follows replaces the search instead of being
+// appended to it.
+struct ScanAfterPointing : KeyboardTill {
+    QLineEdit* search() const { return workspace->findChild<QLineEdit*>(QStringLiteral("posSearchField")); }
+    QListView* grid() const { return workspace->findChild<QListView*>(QStringLiteral("productGrid")); }
+    void clickOnlyTile()
+    {
+        ASSERT_EQ(grid()->model()->rowCount(), 1);
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(grid()->model()->index(0, 0)).center());
+        settle();
+    }
+    void expectSearchReadyFor(const QString& text)
+    {
+        EXPECT_EQ(focusName(), QStringLiteral("posSearchField"));
+        EXPECT_EQ(search()->text(), text);
+        EXPECT_EQ(search()->selectedText(), text);
+    }
+    double quantityOf(const QString& name) const
+    {
+        for (const CartLine& line : vm.cart().lines)
+            if (line.product && line.product->name() == name)
+                return line.quantity;
+        return 0;
+    }
+};
+
+TEST_F(ScanAfterPointing, ATileClickedAfterANameSearchLeavesTheSearchSelectedForTheNextScan)
+{
+    press(Qt::Key_F, Qt::ControlModifier);
+    type(QStringLiteral("Rice"));
+    clickOnlyTile();
+    EXPECT_EQ(quantityOf(QStringLiteral("Rice")), 1);
+    expectSearchReadyFor(QStringLiteral("Rice"));
+
+    type(QStringLiteral("6001002"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(quantityOf(QStringLiteral("Oil")), 1);
+    EXPECT_EQ(search()->text(), QString());
+
+    // A product sold by measure asks its amount; when the sheet closes the search is ready again.
+    s.product(QStringLiteral("Loose Sugar"), 12, 50, 0, ProductType::inventory, SellingUnit::kg);
+    settle();
+    type(QStringLiteral("sugar"));
+    clickOnlyTile();
+    ASSERT_NE(workspace->quantitySheet(), nullptr);
+    type(QStringLiteral("1.5"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(workspace->quantitySheet(), nullptr);
+    EXPECT_EQ(quantityOf(QStringLiteral("Loose Sugar")), 1.5);
+    QApplication::setActiveWindow(&window);
+    settle();
+    expectSearchReadyFor(QStringLiteral("sugar"));
+    type(QStringLiteral("6001001"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(quantityOf(QStringLiteral("Rice")), 2);
+}
+
+TEST_F(ScanAfterPointing, ReturnInTheCustomerPickerClosesItAndTheNextScanGoesIntoTheCart)
+{
+    Customer* bank = s.customer(QStringLiteral("Bank Road Stores"), 120);
+    s.customer(QStringLiteral("Urban Cafe"));
+    settle();
+    press(Qt::Key_F, Qt::ControlModifier);
+    type(QStringLiteral("Oil"));
+    QTest::mouseClick(workspace->findChild<QPushButton*>(QStringLiteral("customerButton")), Qt::LeftButton);
+    settle();
+    auto* picker = workspace->findChild<QWidget*>(QStringLiteral("customerPicker"));
+    ASSERT_TRUE(picker->isVisible());
+    ASSERT_EQ(focusName(), QStringLiteral("customerSearchField"));
+    type(QStringLiteral("road"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(vm.cart().customer(), bank);
+    EXPECT_FALSE(picker->isVisible());
+    expectSearchReadyFor(QStringLiteral("Oil"));
+
+    type(QStringLiteral("6001001"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(quantityOf(QStringLiteral("Rice")), 1);
+    EXPECT_EQ(search()->text(), QString());
+}
+
+TEST_F(KeyboardTill, ReturnInTheHeldSalesRecallsTheChosenSaleAndAsksFirstOverACart)
+{
+    // Rice held, then Oil held.
+    for (const char* code : {"6001001", "6001002"}) {
+        press(Qt::Key_F, Qt::ControlModifier);
+        type(QString::fromLatin1(code));
+        press(Qt::Key_Return);
+        press(Qt::Key_H, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(vm.cart().lines.empty());
+    const auto openHeldSales = [this] {
+        press(Qt::Key_R, Qt::ControlModifier);
+        HeldSalesView* sheet = workspace->heldSalesSheet();
+        EXPECT_TRUE(sheet && sheet->isVisible());
+        return sheet;
+    };
+    const auto rowsTopDown = [](HeldSalesView* sheet) {
+        QList<QWidget*> rows = sheet->findChildren<QWidget*>(QStringLiteral("heldSaleRow"));
+        std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+        return rows;
+    };
+    const auto amountOf = [](QWidget* row) { return row->findChild<QLabel*>(QStringLiteral("heldSaleAmount"))->text(); };
+    const auto cartTotal = [this] { return workspace->findChild<QLabel*>(QStringLiteral("totalValue"))->text(); };
+    const auto backToTheWindow = [this] {
+        QApplication::setActiveWindow(&window);
+        settle();
+    };
+
+    // The newest is chosen as the sheet opens; Down chooses the next and Return recalls it.
+    HeldSalesView* sheet = openHeldSales();
+    ASSERT_NE(sheet, nullptr);
+    const QList<QWidget*> rows = rowsTopDown(sheet);
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(focusName(), QStringLiteral("recallHeldSaleButton"));
+    EXPECT_EQ(QApplication::focusWidget()->parentWidget(), rows[0]);
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget()->parentWidget(), rows[1]);
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget()->parentWidget(), rows[1]) << "Down stops at the last row";
+    const QString chosen = amountOf(rows[1]);
+    const QString other = amountOf(rows[0]);
+    press(Qt::Key_Return);
+    EXPECT_FALSE(workspace->heldSalesSheet() && workspace->heldSalesSheet()->isVisible());
+    EXPECT_TRUE(presenter.asked.isEmpty());
+    ASSERT_EQ(vm.cart().lines.size(), 1u);
+    EXPECT_EQ(cartTotal(), chosen);
+    backToTheWindow();
+
+    // Over a cart with a line the cashier is asked first: No keeps the cart, Yes replaces it.
+    sheet = openHeldSales();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(rowsTopDown(sheet).size(), 1);
+    press(Qt::Key_Return);
+    ASSERT_EQ(presenter.asked.size(), 1);
+    EXPECT_TRUE(presenter.asked[0].startsWith(QStringLiteral("Replace the current cart?"))) << presenter.asked[0].toStdString();
+    EXPECT_EQ(cartTotal(), chosen);
+    backToTheWindow();
+    presenter.answer = true;
+    ASSERT_NE(openHeldSales(), nullptr);
+    press(Qt::Key_Return);
+    EXPECT_EQ(presenter.asked.size(), 2);
+    EXPECT_EQ(cartTotal(), other);
+    EXPECT_EQ(workspace->model().heldSaleCount(), 0);
 }

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 
 // What screen tests do again and again: show a screen as the active window, let it see the
 // store's changes, and find its widgets by object name.
@@ -24,6 +26,24 @@ struct ScreenTest {
         w.show();
         QApplication::setActiveWindow(&w);
         (void)QTest::qWaitForWindowActive(&w);
+    }
+
+    // Turns the mouse wheel over the middle of `widget` by `notches` (up when positive), as the
+    // window system does: to the innermost widget under the pointer, which Qt may focus and which
+    // may pass the wheel on to its parents.
+    static void turnWheel(QWidget* widget, int notches)
+    {
+        QWidget* window = widget->window();
+        const QPoint inWindow = widget->mapTo(window, widget->rect().center());
+        QWidget* target = window->childAt(inWindow);
+        if (!target)
+            target = window;
+        const QPoint local = target->mapFrom(window, inWindow);
+        QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(target, &event);
+        QCoreApplication::processEvents();
     }
 
     template <class T> static T* find(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }

@@ -50,6 +50,9 @@ signals:
     void checkoutRequested();
     void clearRequested();
     void heldSalesRequested();
+    // The panel is done with the keyboard (the customer picker chose with Return): the scan field
+    // takes it.
+    void findProductRequested();
 
 private:
     void refresh();

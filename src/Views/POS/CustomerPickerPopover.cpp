@@ -38,8 +38,14 @@ CustomerPickerPopover::CustomerPickerPopover(CustomerPickerModel& model, QWidget
     connect(m_clear, &QPushButton::clicked, &m_model, &CustomerPickerModel::clearCustomer);
     connect(m_list, &QListView::clicked, this,
             [this](const QModelIndex& index) { m_model.choose(index.data(RecordTableModel::IdRole).toUuid()); });
-    // Return in the search chooses the customer when the list holds only one.
-    new SubmitOnReturn(m_query, [this] { m_model.chooseSole(); });
+    // Return in the search chooses the customer when the list holds only one, and the keyboard
+    // goes back to where the sale is rung up.
+    new SubmitOnReturn(m_query, [this] {
+        if (!m_model.chooseSole())
+            return;
+        hide();
+        emit done();
+    });
     connect(&m_model, &CustomerPickerModel::saleCustomerChanged, this, [this] { m_clear->setVisible(m_model.saleHasCustomer()); });
 }
 

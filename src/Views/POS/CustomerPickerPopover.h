@@ -8,8 +8,9 @@ class QListView;
 class QPushButton;
 
 // The customer button's popover: find a customer by name and put them on the sale, or take the
-// customer off. It stays open until the user clicks elsewhere. Return in the search chooses the
-// customer it finds when it finds only one.
+// customer off. A click on a customer or Clear Customer leaves it open until the user clicks
+// elsewhere; Return in the search chooses the customer it finds when it finds only one and closes
+// it, so the cashier goes on scanning.
 class CustomerPickerPopover : public QFrame {
     Q_OBJECT
 public:
@@ -17,6 +18,10 @@ public:
 
     // Opens under `anchor` with an empty search.
     void popUp(QWidget* anchor);
+
+signals:
+    // Return chose the customer and the popover has closed.
+    void done();
 
 private:
     CustomerPickerModel& m_model;

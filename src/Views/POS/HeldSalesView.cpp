@@ -1,11 +1,13 @@
 #include "Views/POS/HeldSalesView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/SubmitOnReturn.h"
 #include "ViewModels/POSWorkspaceModel.h"
 #include "ViewModels/RecordTableModel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -78,6 +80,10 @@ HeldSalesView::HeldSalesView(POSWorkspaceModel& model, QWidget* parent) : QDialo
     connect(close, &QPushButton::clicked, this, &HeldSalesView::closeRequested);
     connect(&m_model, &POSWorkspaceModel::heldSalesChanged, this, &HeldSalesView::updateRows);
     updateRows();
+    // The newest held sale is chosen when the sheet opens, so Return recalls it at once.
+    if (QLayoutItem* first = m_rowsLayout->itemAt(0); first && first->widget())
+        if (auto* recall = first->widget()->findChild<QPushButton*>(QStringLiteral("recallHeldSaleButton")))
+            recall->setFocus(Qt::OtherFocusReason);
 }
 
 void HeldSalesView::reject() { emit closeRequested(); }
@@ -152,13 +158,49 @@ QWidget* HeldSalesView::makeRow(const QUuid& id)
     h->addWidget(recall);
     h->addWidget(cancel);
     // The record is looked up when clicked: the row outlives refreshes.
-    connect(recall, &QPushButton::clicked, this, [this, id] {
-        if (HeldSale* held = m_model.heldSale(id))
-            emit recallRequested(held);
-    });
+    connect(recall, &QPushButton::clicked, this, [this, id] { this->recall(id); });
+    // The row holding the keyboard is the chosen one: Return recalls it, also from its Cancel.
+    for (QPushButton* button : {recall, cancel}) {
+        new SubmitOnReturn(button, [this, id] { this->recall(id); });
+        button->installEventFilter(this);
+    }
     connect(cancel, &QPushButton::clicked, this, [this, id] {
         if (HeldSale* held = m_model.heldSale(id))
             emit cancelRequested(held);
     });
     return row;
+}
+
+void HeldSalesView::recall(const QUuid& id)
+{
+    if (HeldSale* held = m_model.heldSale(id))
+        emit recallRequested(held);
+}
+
+bool HeldSalesView::moveChoice(QWidget* from, int step)
+{
+    const int at = m_rowsLayout->indexOf(from->parentWidget());
+    if (at < 0)
+        return false;
+    QLayoutItem* item = m_rowsLayout->itemAt(at + step);
+    QWidget* row = item ? item->widget() : nullptr;
+    auto* target = row ? row->findChild<QPushButton*>(from->objectName()) : nullptr;
+    if (!target)
+        return false;
+    target->setFocus(step < 0 ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    m_scroll->ensureWidgetVisible(row, 0, 0);
+    return true;
+}
+
+bool HeldSalesView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Up and Down go from row to row (and stop at either end) instead of scrolling the list by a line.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            moveChoice(static_cast<QWidget*>(watched), key == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }

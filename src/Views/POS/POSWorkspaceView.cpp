@@ -60,6 +60,7 @@ POSWorkspaceView::POSWorkspaceView(AppEnvironment& environment, SessionStore& se
     connect(m_cartPanel, &CartPanelView::checkoutRequested, this, &POSWorkspaceView::startCheckout);
     connect(m_cartPanel, &CartPanelView::clearRequested, this, [this] { m_model->newSale(); });
     connect(m_cartPanel, &CartPanelView::heldSalesRequested, this, &POSWorkspaceView::showHeldSales);
+    connect(m_cartPanel, &CartPanelView::findProductRequested, this, &POSWorkspaceView::findProduct);
     connect(m_model.get(), &POSWorkspaceModel::heldSalesChanged, this, &POSWorkspaceView::updateHeldSaleCount);
     connect(&m_session, &SessionStore::currentTillShiftChanged, this, &POSWorkspaceView::updateTillState);
     connect(&m_viewModel, &POSViewModel::errorMessageChanged, this, &POSWorkspaceView::scheduleAlert);

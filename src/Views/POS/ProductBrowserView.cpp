@@ -153,8 +153,15 @@ ProductBrowserView::ProductBrowserView(AppEnvironment& environment, SessionStore
     column->addWidget(m_stack, 1);
 
     connect(m_grid, &QListView::clicked, this, [this](const QModelIndex& index) {
-        if (Product* p = m_model->productAt(index.row()))
-            m_model->addToCart(p);
+        Product* p = m_model->productAt(index.row());
+        if (!p)
+            return;
+        m_model->addToCart(p);
+        // The search that found the tile is selected, so the next scan or keystroke replaces it
+        // instead of being appended. A product sold by measure asks its amount first; the search
+        // takes the keyboard when that sheet closes.
+        if (!m_model->viewModel().pendingMeasuredProduct())
+            focusSearch();
     });
     connect(m_model, &ProductBrowserModel::shownChanged, this, &ProductBrowserView::showProducts);
     connect(m_model, &ProductBrowserModel::chipsChanged, this, &ProductBrowserView::rebuildChips);
@@ -219,15 +226,17 @@ void ProductBrowserView::layOutGrid()
 {
     const int gap = ProductTileDelegate::spacing;
     const int total = std::max(0, m_grid->width() - m_grid->verticalScrollBar()->sizeHint().width());
-    const int inner = std::max(0, total - 2 * gap);
+    // The list starts a new row before a cell that would end on the viewport's last pixel, so the
+    // cells are given one pixel less than the viewport has.
+    const int inner = std::max(0, total - 1 - 2 * gap);
     const int columns = std::max(1, (inner + gap) / (ProductTileDelegate::minimumTileWidth + gap));
     const int tileWidth =
         std::clamp((inner + gap) / columns - gap, ProductTileDelegate::minimumTileWidth, ProductTileDelegate::maximumTileWidth);
     const int used = columns * (tileWidth + gap);
-    const int left = std::max(0, (total - used) / 2);
+    const int left = std::max(0, (total - used - 1) / 2);
     m_delegate->setTileWidth(tileWidth);
     m_grid->setGridSize(QSize(tileWidth + gap, ProductTileDelegate::tileHeight + gap));
-    static_cast<ProductGridListView*>(m_grid)->setMargins(left, gap / 2, std::max(0, total - left - used), gap / 2);
+    static_cast<ProductGridListView*>(m_grid)->setMargins(left, gap / 2, std::max(0, total - left - used - 1), gap / 2);
 }
 
 bool ProductBrowserView::eventFilter(QObject* watched, QEvent* event)

@@ -47,7 +47,7 @@ QPushButton* detailButton(const QString& symbol, const QString& text, const char
     return b;
 }
 
-QLabel* detailHeaderCell(const QString& text, int width, QWidget* parent)
+QLabel* detailHeaderCell(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     QFont f = label->font();
@@ -55,7 +55,7 @@ QLabel* detailHeaderCell(const QString& text, int width, QWidget* parent)
     f.setPointSizeF(f.pointSizeF() * 0.85);
     label->setFont(f);
     label->setForegroundRole(QPalette::PlaceholderText);
-    label->setFixedWidth(width);
+    label->setContentsMargins(0, 0, PurchaseOrderLineRow::columnGap, 0);
     return label;
 }
 
@@ -78,7 +78,8 @@ PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, std::vect
     auto* content = new QWidget(scroll);
     scroll->setWidget(content);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 16);
+    // Narrow side margins: at the smallest window the lines grid needs the room.
+    column->setContentsMargins(12, 16, 12, 16);
     column->setSpacing(14);
 
     // Header.
@@ -136,12 +137,17 @@ PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, std::vect
     m_linesColumn->setSpacing(4);
     auto* headerRow = new QHBoxLayout;
     headerRow->setSpacing(0);
-    const auto& widths = PurchaseOrderLineRow::columnWidths();
     const QStringList headers{QStringLiteral("Product"), QStringLiteral("Ordered"), QStringLiteral("Received"), QStringLiteral("Unit Cost"),
                               QStringLiteral("Amount"), QString()};
-    for (int i = 0; i < headers.size(); ++i)
-        headerRow->addWidget(detailHeaderCell(headers[i], widths[i], m_linesGrid));
-    headerRow->addStretch(1);
+    for (int i = 0; i < PurchaseOrderLineRow::columnCount; ++i) {
+        m_headerCells[i] = detailHeaderCell(headers[i], m_linesGrid);
+        headerRow->addWidget(m_headerCells[i], i == 0 ? 1 : 0);
+    }
+    // The product heading stands over the rows' product cells: as wide as they are.
+    m_headerCells[0]->setMinimumWidth(PurchaseOrderLineRow::productMinimumWidth);
+    m_headerCells[0]->setMaximumWidth(PurchaseOrderLineRow::productMaximumWidth);
+    m_headerCells[0]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    headerRow->addStretch(0);
     m_linesColumn->addLayout(headerRow);
     linesColumn->addWidget(m_linesGrid);
 
@@ -322,8 +328,11 @@ void PurchaseOrderDetailView::refresh()
     }
     m_headerForm->setRowVisible(m_neededByDate, m_viewModel->hasNeededBy());
     m_headerForm->setRowVisible(m_contact, !m_viewModel->contactLine().isEmpty());
-    if (!m_notes->hasFocus() && m_notes->text() != order.notes())
+    if (!m_notes->hasFocus() && m_notes->text() != order.notes()) {
         m_notes->setText(order.notes());
+        // Notes longer than the field show from their start.
+        m_notes->setCursorPosition(0);
+    }
 
     rebuildLines();
     m_addControls->setVisible(order.isEditable());
@@ -376,6 +385,23 @@ void PurchaseOrderDetailView::rebuildLines()
         kept.push_back(row);
     }
     m_rows = kept;
+    alignLineColumns();
+}
+
+void PurchaseOrderDetailView::alignLineColumns()
+{
+    PurchaseOrderLineRow::ColumnWidths widths{};
+    for (int c = 1; c < PurchaseOrderLineRow::columnCount; ++c)
+        widths[c] = m_headerCells[c]->sizeHint().width();
+    for (const PurchaseOrderLineRow* row : m_rows) {
+        const PurchaseOrderLineRow::ColumnWidths wanted = row->wantedWidths();
+        for (int c = 1; c < PurchaseOrderLineRow::columnCount; ++c)
+            widths[c] = std::max(widths[c], wanted[c]);
+    }
+    for (int c = 1; c < PurchaseOrderLineRow::columnCount; ++c)
+        m_headerCells[c]->setFixedWidth(widths[c]);
+    for (PurchaseOrderLineRow* row : m_rows)
+        row->setColumnWidths(widths);
 }
 
 void PurchaseOrderDetailView::rebuildSuggestions()

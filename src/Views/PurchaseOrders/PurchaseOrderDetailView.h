@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <vector>
 
 class AppEnvironment;
@@ -48,6 +49,8 @@ private:
     void scheduleRefresh();
     void refresh();
     void rebuildLines();
+    // Each figure column of the lines grid as wide as its widest cell, the heading's included.
+    void alignLineColumns();
     void rebuildSuggestions();
     void rebuildDeliveries();
     void exportPDF();
@@ -74,6 +77,7 @@ private:
     QLineEdit* m_notes;
     QLabel* m_noLines;
     QWidget* m_linesGrid;
+    std::array<QLabel*, 6> m_headerCells{};
     QVBoxLayout* m_linesColumn;
     std::vector<PurchaseOrderLineRow*> m_rows;
     QWidget* m_addControls;

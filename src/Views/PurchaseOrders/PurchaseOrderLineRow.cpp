@@ -32,25 +32,20 @@ QLabel* lineRowFigure(QWidget* parent, const char* name)
 
 } // namespace
 
-const std::array<int, 6>& PurchaseOrderLineRow::columnWidths()
-{
-    static const std::array<int, 6> widths{200, 110, 90, 90, 100, 28};
-    return widths;
-}
-
 PurchaseOrderLineRow::PurchaseOrderLineRow(PurchaseOrderLine& line, bool editable, QWidget* parent)
     : QWidget(parent), m_line(line), m_editor(line), m_editable(editable)
 {
     setObjectName(QStringLiteral("purchaseOrderLineRow"));
-    const auto& widths = columnWidths();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(0);
 
     auto* product = new QWidget(this);
-    product->setFixedWidth(widths[0]);
+    product->setMinimumWidth(productMinimumWidth);
+    product->setMaximumWidth(productMaximumWidth);
+    product->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* productColumn = new QVBoxLayout(product);
-    productColumn->setContentsMargins(0, 0, 8, 0);
+    productColumn->setContentsMargins(0, 0, columnGap, 0);
     productColumn->setSpacing(1);
     auto* name = new QLabel(line.productName(), product);
     name->setObjectName(QStringLiteral("lineProductName"));
@@ -60,12 +55,11 @@ PurchaseOrderLineRow::PurchaseOrderLineRow(PurchaseOrderLine& line, bool editabl
     sku->setObjectName(QStringLiteral("lineSku"));
     productColumn->addWidget(name);
     productColumn->addWidget(sku);
-    row->addWidget(product, 0, Qt::AlignTop);
+    row->addWidget(product, 1, Qt::AlignTop);
 
     auto* ordered = new QWidget(this);
-    ordered->setFixedWidth(widths[1]);
     auto* orderedRow = new QHBoxLayout(ordered);
-    orderedRow->setContentsMargins(0, 0, 8, 0);
+    orderedRow->setContentsMargins(0, 0, columnGap, 0);
     orderedRow->setSpacing(4);
     m_ordered = lineRowFigure(ordered, "lineOrderedLabel");
     m_quantityField = new QLineEdit(ordered);
@@ -81,13 +75,12 @@ PurchaseOrderLineRow::PurchaseOrderLineRow(PurchaseOrderLine& line, bool editabl
     row->addWidget(ordered);
 
     m_received = lineRowFigure(this, "lineReceivedLabel");
-    m_received->setFixedWidth(widths[2]);
+    m_received->setContentsMargins(0, 0, columnGap, 0);
     row->addWidget(m_received);
 
     auto* cost = new QWidget(this);
-    cost->setFixedWidth(widths[3]);
     auto* costRow = new QHBoxLayout(cost);
-    costRow->setContentsMargins(0, 0, 8, 0);
+    costRow->setContentsMargins(0, 0, columnGap, 0);
     m_cost = lineRowFigure(cost, "lineCostLabel");
     m_costField = new QLineEdit(cost);
     m_costField->setObjectName(QStringLiteral("lineCostField"));
@@ -99,7 +92,7 @@ PurchaseOrderLineRow::PurchaseOrderLineRow(PurchaseOrderLine& line, bool editabl
     row->addWidget(cost);
 
     m_amount = lineRowFigure(this, "lineAmountLabel");
-    m_amount->setFixedWidth(widths[4]);
+    m_amount->setContentsMargins(0, 0, columnGap, 0);
     row->addWidget(m_amount);
 
     m_remove = new QToolButton(this);
@@ -108,9 +101,9 @@ PurchaseOrderLineRow::PurchaseOrderLineRow(PurchaseOrderLine& line, bool editabl
     m_remove->setAutoRaise(true);
     m_remove->setToolTip(QStringLiteral("Remove from the order"));
     m_remove->setAccessibleName(QStringLiteral("Remove from the order"));
-    m_remove->setFixedWidth(widths[5]);
     row->addWidget(m_remove);
-    row->addStretch(1);
+    row->addStretch(0);
+    m_cells = {product, ordered, m_received, cost, m_amount, m_remove};
 
     connect(m_quantityField, &QLineEdit::textEdited, this, [this](const QString& t) { m_editor.setQuantity(t); });
     connect(m_costField, &QLineEdit::textEdited, this, [this](const QString& t) { m_editor.setCost(t); });
@@ -143,10 +136,25 @@ void PurchaseOrderLineRow::refresh(bool editable, bool reloadFields)
     }
     m_ordered->setVisible(!editable);
     m_quantityField->setVisible(editable);
-    m_unit->setVisible(editable);
+    // A product sold each has no unit text, and no room is kept for one.
+    m_unit->setVisible(editable && !m_unit->text().isEmpty());
     m_cost->setVisible(!editable);
     m_costField->setVisible(editable);
     m_remove->setVisible(editable);
+}
+
+PurchaseOrderLineRow::ColumnWidths PurchaseOrderLineRow::wantedWidths() const
+{
+    ColumnWidths widths{};
+    for (int c = 1; c < columnCount; ++c)
+        widths[c] = m_cells[c]->isHidden() ? 0 : m_cells[c]->sizeHint().width();
+    return widths;
+}
+
+void PurchaseOrderLineRow::setColumnWidths(const ColumnWidths& widths)
+{
+    for (int c = 1; c < columnCount; ++c)
+        m_cells[c]->setFixedWidth(widths[c]);
 }
 
 void PurchaseOrderLineRow::commit()

@@ -16,8 +16,16 @@ class QToolButton;
 class PurchaseOrderLineRow : public QWidget {
     Q_OBJECT
 public:
-    // The widths of the grid's columns, shared with the header row.
-    static const std::array<int, 6>& columnWidths();
+    // The grid's columns: Product, Ordered, Received, Unit Cost, Amount and remove. The product
+    // column takes the room the others leave, between these bounds, and its name wraps; the
+    // others are as wide as their widest cell (the header's included), so the grid fits the
+    // smallest window.
+    static constexpr int columnCount = 6;
+    static constexpr int productMinimumWidth = 112;
+    static constexpr int productMaximumWidth = 320;
+    // Room between a column's content and the next column.
+    static constexpr int columnGap = 8;
+    using ColumnWidths = std::array<int, columnCount>;
 
     PurchaseOrderLineRow(PurchaseOrderLine& line, bool editable, QWidget* parent = nullptr);
 
@@ -26,6 +34,10 @@ public:
     void refresh(bool editable, bool reloadFields = false);
     // Hands the edited figures on, then shows what is stored.
     void commit();
+    // The width each cell's content asks for now, with its gap; none for the product.
+    ColumnWidths wantedWidths() const;
+    // Gives the cells the grid's column widths (the product's is left to the row's layout).
+    void setColumnWidths(const ColumnWidths& widths);
 
 signals:
     void changeRequested(PurchaseOrderLine* line, double quantity, double unitCost);
@@ -39,8 +51,9 @@ private:
     PurchaseOrderLine& m_line;
     PurchaseOrderLineEditor m_editor;
     bool m_editable;
+    // The row's cells, one per column.
+    std::array<QWidget*, columnCount> m_cells{};
     QLabel* m_ordered;
-    QWidget* m_quantityCell;
     QLineEdit* m_quantityField;
     QLabel* m_unit;
     QLabel* m_received;

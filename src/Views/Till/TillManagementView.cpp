@@ -288,10 +288,13 @@ QWidget* TillManagementView::buildOpenShiftCard()
     closeRow->addWidget(notes, 1);
     closeRow->addWidget(close);
     column->addLayout(closeRow);
-    connect(close, &QPushButton::clicked, this, [this] {
+    const auto closeTill = [this] {
         if (m_environment && m_shown)
             m_viewModel->closeShift(*m_shown, *m_environment, m_session);
-    });
+    };
+    connect(close, &QPushButton::clicked, this, closeTill);
+    // Return after typing the count closes the till, as the button does.
+    new SubmitOnReturn(counted, closeTill);
     return card;
 }
 

@@ -425,7 +425,8 @@ TEST_F(WorkspaceScreen, ReturnInTheCustomerSearchChoosesTheOnlyCustomerFound)
         QTest::keyClick(query, Qt::Key_Return);
         settle();
         EXPECT_EQ(text(view.get(), "customerButton"), QString::fromUtf8(c.button));
-        EXPECT_TRUE(picker->isVisible()) << "choosing leaves the picker open";
+        // Nobody chosen: the picker stays for another try. Chosen: it closes, the cashier goes on.
+        EXPECT_EQ(picker->isVisible(), QString::fromUtf8(c.button) == QStringLiteral("Add Customer"));
     }
 }
 

@@ -14,6 +14,8 @@
 #include "Views/Products/ProductsView.h"
 #include "Views/Settings/SettingsScreenFixture.h"
 #include "Views/Settings/UserAccountsSection.h"
+#include "Views/Stores/BackupSettingsSection.h"
+#include "support/ScreenTestSupport.h"
 #include "support/HeldTaskRunner.h"
 
 #include <QDialog>
@@ -21,6 +23,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -247,6 +252,70 @@ TEST(SettingsView, ATaxAddedInTheEditorIsOfferedByTheProductEditor)
     EXPECT_EQ(settingsComboTexts(picker), QStringList({"Standard (VAT + NHIL + GETFund) — 21%", "New Tax Group — 0%"}));
     EXPECT_EQ(picker->currentText(), QStringLiteral("Standard (VAT + NHIL + GETFund) — 21%"));
     EXPECT_TRUE(f.find<QLabel>(products.editor(), QStringLiteral("taxBreakdownCaption"))->text().contains(QStringLiteral("Tourism Levy")));
+}
+
+TEST(SettingsView, TheWheelOverAnUnfocusedDropDownOrSpinBoxScrollsThePageAndChangesNothing)
+{
+    settingsClearOptionalSections();
+    SettingsView::registerSection(SettingsView::Slot::backup, [](AppEnvironment& e, SessionStore&, POSActionBus*, AppSettings& s, QWidget* p) {
+        return new BackupSettingsSection(e, s, p);
+    });
+    SettingsScreenFixture f;
+    f.ctx.create<TaxGroup>(QStringLiteral("Zero Rated"), std::vector<Tax*>{}, qint64(9));
+    f.ctx.save();
+    SettingsView view(f.env, f.session, &f.bus);
+    settingsClearOptionalSections();
+    view.resize(1100, 720);
+    showAsActiveWindow(view);
+    auto* scroll = f.find<QScrollArea>(&view, QStringLiteral("settingsScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* page = scroll->verticalScrollBar();
+    QWidget* vat = settingsTaxRow(&view, QStringLiteral("VAT"));
+    ASSERT_NE(vat, nullptr);
+    auto* mode = vat->findChild<QComboBox*>(QStringLiteral("taxModePicker"));
+    auto* defaultGroup = f.find<QComboBox>(&view, QStringLiteral("defaultTaxGroupPicker"));
+    auto* reminder = f.find<QSpinBox>(&view, QStringLiteral("backupReminderDaysStepper"));
+    ASSERT_TRUE(mode && defaultGroup && reminder);
+    auto* standardTotal = settingsGroupBlock(&view, TaxSetup::standardGroupName())->findChild<QLabel*>(QStringLiteral("groupTotalLabel"));
+    const QString total = standardTotal->text();
+    const QString group = defaultGroup->currentText();
+    const int days = f.settings->backupReminderDays();
+    ASSERT_EQ(mode->currentIndex(), 0);
+    ASSERT_GT(defaultGroup->count(), 1);
+
+    // Each turn is one that would change the control's value (down a drop-down's list goes to
+    // its next entry).
+    struct Turn {
+        QWidget* control;
+        int notches;
+    };
+    const int groupTurn = defaultGroup->currentIndex() > 0 ? 1 : -1;
+    for (const Turn& turn : {Turn{mode, -1}, Turn{defaultGroup, groupTurn}, Turn{reminder, -1}}) {
+        scroll->ensureWidgetVisible(turn.control, 0, 200);
+        QCoreApplication::processEvents();
+        const int before = page->value();
+        ASSERT_TRUE(turn.notches < 0 ? before < page->maximum() : before > 0) << turn.control->objectName().toStdString();
+        ScreenTest::turnWheel(turn.control, turn.notches);
+        EXPECT_FALSE(turn.control->hasFocus()) << turn.control->objectName().toStdString();
+        EXPECT_NE(page->value(), before) << turn.control->objectName().toStdString() << ": the page did not scroll";
+    }
+    EXPECT_EQ(mode->currentIndex(), 0);
+    EXPECT_EQ(standardTotal->text(), total);
+    for (Tax* tax : f.ctx.fetch(FetchDescriptor<Tax>()))
+        EXPECT_FALSE(tax->isCompound()) << tax->name().toStdString();
+    EXPECT_EQ(defaultGroup->currentText(), group);
+    EXPECT_EQ(reminder->value(), days);
+    EXPECT_EQ(f.settings->backupReminderDays(), days);
+    EXPECT_FALSE(f.ctx.hasChanges());
+
+    // Chosen with the keyboard first, the control takes the wheel and the page stays.
+    scroll->ensureWidgetVisible(reminder, 0, 200);
+    reminder->setFocus(Qt::TabFocusReason);
+    const int before = page->value();
+    ScreenTest::turnWheel(reminder, -1);
+    EXPECT_EQ(reminder->value(), days - 1);
+    EXPECT_EQ(f.settings->backupReminderDays(), days - 1);
+    EXPECT_EQ(page->value(), before);
 }
 
 TEST(SettingsView, DeletingATaxAsksFirst)

@@ -113,7 +113,7 @@ TEST_F(TillScreenFixture, OpenRecordAPayInAndClose)
     EXPECT_EQ(labels("historyVariance"), QStringList{QStringLiteral("Short ₵5.00")});
 }
 
-TEST_F(TillScreenFixture, ReturnInTheFloatFieldOpensTheTill)
+TEST_F(TillScreenFixture, ReturnInTheFloatFieldOpensTheTillAndInTheCountedCashClosesIt)
 {
     type("openingFloatField", QStringLiteral("abc"));
     QTest::keyClick(find<QLineEdit>("openingFloatField"), Qt::Key_Return);
@@ -128,6 +128,26 @@ TEST_F(TillScreenFixture, ReturnInTheFloatFieldOpensTheTill)
     ASSERT_TRUE(find<QWidget>("openShiftCard")->isVisibleTo(view.get()));
     EXPECT_NE(s.session.currentTillShift(), nullptr);
     EXPECT_EQ(figure("openingFloatFigure"), QStringLiteral("₵150.00"));
+
+    // Return in the count closes the till as Close Till does: a refused count keeps it open with
+    // the message, a good one closes it, records the count and backs up.
+    type("closingNotesField", QStringLiteral("Counted twice"));
+    type("countedCashField", QStringLiteral("abc"));
+    QTest::keyClick(find<QLineEdit>("countedCashField"), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(find<MessageLabel>("tillErrorLabel")->hasMessage());
+    EXPECT_TRUE(find<QWidget>("openShiftCard")->isVisibleTo(view.get()));
+    EXPECT_NE(s.session.currentTillShift(), nullptr);
+
+    type("countedCashField", QStringLiteral("145"));
+    QTest::keyClick(find<QLineEdit>("countedCashField"), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(find<MessageLabel>("tillErrorLabel")->hasMessage());
+    EXPECT_TRUE(find<QWidget>("openFloatCard")->isVisibleTo(view.get()));
+    EXPECT_EQ(s.session.currentTillShift(), nullptr);
+    EXPECT_EQ(labels("historyCounted"), QStringList{QStringLiteral("Counted ₵145.00")});
+    EXPECT_EQ(labels("historyVariance"), QStringList{QStringLiteral("Short ₵5.00")});
+    EXPECT_TRUE(find<QWidget>("tillBackupNote")->isVisibleTo(view.get()));
 }
 
 TEST_F(TillScreenFixture, AShiftOpenedByAnotherUserCanBeClosedHere)
