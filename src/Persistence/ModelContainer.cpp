@@ -3,6 +3,7 @@
 #include "Persistence/SqliteFailure.h"
 #include "Persistence/SqliteTransaction.h"
 #include "Persistence/StoreDamagedError.h"
+#include "Persistence/StoreIdentityLock.h"
 #include "Persistence/StoreInUseError.h"
 #include "Persistence/StoreLog.h"
 
@@ -168,6 +169,8 @@ std::unique_ptr<ModelContainer> ModelContainer::open(const QString& path, const 
         c->takeLock();
     if (!PrivateFiles::createIfMissing(path))
         throw StoreError(QStringLiteral("The store file %1 could not be created.").arg(path));
+    if (options.lock)
+        c->takeIdentityLock();
 
     const QByteArray file = QFile::encodeName(path);
     int rc = sqlite3_open_v2(file.constData(), &c->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -212,15 +215,43 @@ std::unique_ptr<ModelContainer> ModelContainer::open(const QString& path, const 
 
 void ModelContainer::takeLock()
 {
+    // By identity first: refused there, the lock file beside the store (and what one left behind
+    // says about the last run) stays as it is.
+    if (QFileInfo::exists(m_path))
+        takeIdentityLock();
     const QString lockPath = lockFilePath(m_path);
     // A lock file left behind means that the last run with this store did not close it.
     const bool leftOver = QFileInfo::exists(lockPath);
     m_lock = std::make_unique<FileLock>(lockPath);
     if (!m_lock->tryLock()) {
         m_lock.reset();
-        throw StoreInUseError(QStringLiteral("The store file %1 is already open in another copy of Merovant.").arg(m_path));
+        refuseAsInUse();
     }
     m_uncleanEnd = leftOver;
+}
+
+void ModelContainer::takeIdentityLock()
+{
+    // Tried once: taken, or not to be had here.
+    if (m_identityLock)
+        return;
+    auto lock = std::make_unique<StoreIdentityLock>(m_path);
+    switch (lock->tryLock()) {
+    case StoreIdentityLock::Result::taken:
+        break;
+    case StoreIdentityLock::Result::heldElsewhere:
+        refuseAsInUse();
+    case StoreIdentityLock::Result::unavailable:
+        // The lock beside the store still refuses a second copy that reaches it by the same path.
+        qCWarning(lcStore).noquote() << "The store file" << m_path << "could not be locked by its identity:" << lock->problem();
+        break;
+    }
+    m_identityLock = std::move(lock);
+}
+
+void ModelContainer::refuseAsInUse() const
+{
+    throw StoreInUseError(QStringLiteral("The store file %1 is already open in another copy of Merovant.").arg(m_path));
 }
 
 void ModelContainer::checkIsStore(const Schema& schema)
@@ -290,7 +321,9 @@ ModelContainer::~ModelContainer()
     m_context.reset();
     if (m_db && sqlite3_close_v2(m_db) != SQLITE_OK)
         qCWarning(lcStore) << "Closing" << m_path << "failed:" << sqlite3_errmsg(m_db);
-    // The lock goes last: the file is closed when another copy may take it.
+    // The locks go last: the file is closed when another copy may take it, and the descriptor that
+    // holds the lock by identity is closed only once SQLite holds no lock of its own on the file.
+    m_identityLock.reset();
     m_lock.reset();
 }
 

@@ -8,16 +8,18 @@
 
 struct sqlite3;
 class FileLock;
+class StoreIdentityLock;
 
 // One open store file: the SQLite connection, its schema and its one context.
 //
-// Opening takes a lock file beside the store ("<file>.lock"); a second open of the same file, in
-// this process or another, is refused with StoreInUseError before anything is read or written. A
-// lock left by a process that ended without closing the store is taken over, and that store
-// passes PRAGMA quick_check before it is used. An empty or new file becomes a store; an SQLite
-// file that is not a store, a store of a newer schema version and a file that holds triggers or
-// views are refused and left as they are. Every store runs in SQLite's defensive mode with
-// trusted_schema off.
+// Opening takes a lock file beside the store ("<file>.lock") and a lock by the file's identity
+// (StoreIdentityLock), both before SQLite opens the file; a second open of the same file, in this
+// process or another, through any path, link or hard link, is refused with StoreInUseError before
+// anything is read or written. A lock file left by a process that ended without closing the store
+// is taken over, and that store passes PRAGMA quick_check before it is used. An empty or new file
+// becomes a store; an SQLite file that is not a store, a store of a newer schema version and a
+// file that holds triggers or views are refused and left as they are. Every store runs in SQLite's
+// defensive mode with trusted_schema off.
 class ModelContainer {
 public:
     struct Options {
@@ -53,7 +55,11 @@ public:
 
 private:
     ModelContainer() = default;
+    // The lock beside the file, and the one by identity when the file is there already.
     void takeLock();
+    // The lock by identity of a file that is there (made just now, say).
+    void takeIdentityLock();
+    [[noreturn]] void refuseAsInUse() const;
     // Refuses, before anything is written, a file that is not a store, a newer store and a store
     // that holds triggers or views.
     void checkIsStore(const Schema& schema);
@@ -63,6 +69,7 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     std::unique_ptr<FileLock> m_lock;
+    std::unique_ptr<StoreIdentityLock> m_identityLock;
     bool m_uncleanEnd = false;
     std::unique_ptr<ModelContext> m_context;
 };

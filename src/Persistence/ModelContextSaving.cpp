@@ -3,6 +3,7 @@
 #include "Persistence/SqliteFailure.h"
 #include "Persistence/SqliteTransaction.h"
 #include "Persistence/SqliteValues.h"
+#include "Persistence/StoreBusyError.h"
 #include "Persistence/StoreDamagedError.h"
 #include "Persistence/StoreLog.h"
 
@@ -22,6 +23,14 @@ QString changedUnderneathMessage()
 {
     return QStringLiteral("The store could not be saved: its file was changed by another program while Merovant had it open. "
                           "Nothing was saved; close Merovant and open the store again.");
+}
+
+// Within this process only a backup's snapshot holds a second connection to the file for long, and
+// a second process is refused by the store's lock: a save that waited past the busy time-out was
+// kept waiting by a backup.
+QString busyMessage()
+{
+    return QStringLiteral("The store is busy with a backup, so nothing was saved. Try again in a moment.");
 }
 
 } // namespace
@@ -145,6 +154,10 @@ void ModelContext::save()
     } catch (const StoreDamagedError& e) {
         markDamaged(e.message());
         throw;
+    } catch (const StoreBusyError& e) {
+        // The transaction has been rolled back: the file is as it was and the changes still wait.
+        qCWarning(lcStore).noquote() << e.message();
+        throw StoreBusyError(busyMessage());
     }
 
     for (Record* r : versioned)

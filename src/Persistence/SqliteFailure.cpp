@@ -1,5 +1,6 @@
 #include "Persistence/SqliteFailure.h"
 
+#include "Persistence/StoreBusyError.h"
 #include "Persistence/StoreDamagedError.h"
 
 #include <sqlite3.h>
@@ -10,6 +11,12 @@ bool isDamage(int rc)
 {
     const int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+bool isBusy(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 QString damagedMessage(const QString& path)
@@ -26,6 +33,8 @@ void raise(sqlite3* db, int rc, const QString& prefix)
         throw StoreDamagedError(damagedMessage(file ? QString::fromUtf8(file) : QString()));
     }
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (isBusy(rc))
+        throw StoreBusyError(prefix + QStringLiteral(": ") + detail);
     throw StoreError(prefix + QStringLiteral(": ") + detail);
 }
 

@@ -11,11 +11,15 @@ namespace SqliteFailure {
 // a database").
 bool isDamage(int rc);
 
+// A result code that means another connection held the file past the busy time-out
+// ("database is locked").
+bool isBusy(int rc);
+
 // What the user reads when the store file is damaged.
 QString damagedMessage(const QString& path);
 
-// Throws StoreDamagedError for a damaged file, otherwise StoreError with `prefix`, ": " and
-// SQLite's message.
+// Throws StoreDamagedError for a damaged file, otherwise StoreError (StoreBusyError when the file
+// was held elsewhere) with `prefix`, ": " and SQLite's message.
 [[noreturn]] void raise(sqlite3* db, int rc, const QString& prefix);
 
 // Throws as raise() unless rc is SQLITE_OK.

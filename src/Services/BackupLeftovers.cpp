@@ -139,6 +139,16 @@ int removeUnfinishedRestores(const MarketRegistry& registry, FileIO& io)
             continue;
         }
         const bool gone = removeUnlessHeld(ModelContainer::lockFilePath(storeFile), markPath, [&] {
+            // Read again now that the lock is ours: a restore registers its store while it holds
+            // this lock, so a restore in another copy may have registered it since the registry
+            // was read above, and perhaps ended before it took its mark away.
+            if (registry.listsStoreFile(storeName)) {
+                io.remove(markPath);
+                return false;
+            }
+            // Or it ended as it should, its mark gone: nothing is left over.
+            if (!QFileInfo::exists(markPath))
+                return false;
             if (!StoreFiles::removeAllButLock(storeFile, io)) {
                 logKept(storeFile, EIO);
                 return false;

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
+#include <algorithm>
 
 StoreFileNameError::StoreFileNameError(const QString& fileName)
     : DravikError(QStringLiteral("The store file name \"%1\" is not allowed.").arg(fileName))
@@ -59,6 +60,14 @@ std::vector<MarketInfo> MarketRegistry::allMarkets() const
             markets.push_back(*market);
     }
     return markets;
+}
+
+bool MarketRegistry::listsStoreFile(const QString& storeFileName) const
+{
+    // Settings read by this process are not read again until they are synchronised.
+    m_settings->sync();
+    const auto markets = allMarkets();
+    return std::any_of(markets.begin(), markets.end(), [&](const MarketInfo& m) { return m.storeFileName == storeFileName; });
 }
 
 void MarketRegistry::writeMarkets(const std::vector<MarketInfo>& markets)

@@ -43,6 +43,9 @@ public:
     QString marketsDirectory() const;
 
     std::vector<MarketInfo> allMarkets() const;
+    // Whether a registered store has this file name, read from the settings file itself: a store
+    // that another running copy registered a moment ago counts.
+    bool listsStoreFile(const QString& storeFileName) const;
     std::optional<QUuid> activeMarketID() const;
     std::optional<MarketInfo> activeMarket() const;
 

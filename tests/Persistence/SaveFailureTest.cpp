@@ -1,6 +1,9 @@
 #include "Persistence/StoreTestSupport.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -136,4 +139,67 @@ TEST(SaveFailure, AnyExceptionInsideTheSaveRollsTheTransactionBack)
     EXPECT_FALSE(ctx.hasChanges());
     store.reopen();
     EXPECT_EQ(memorySnapshot(store.ctx()), pendingMemory);
+}
+
+// A backup's snapshot reads the store through a connection of its own; a save that needs the file
+// meanwhile waits for it up to the busy time-out, then says so and writes nothing.
+TEST(SaveFailure, ASaveKeptWaitingByAnotherConnectionSaysTheStoreIsBusyAndWritesNothing)
+{
+    TestStore store;
+    buildSavedState(store.ctx());
+    // Not the five seconds the application waits.
+    ASSERT_EQ(sqlite3_busy_timeout(store.container().database(), 20), SQLITE_OK);
+    const QString busy = QStringLiteral("The store is busy with a backup, so nothing was saved. Try again in a moment.");
+
+    struct Case {
+        const char* what;
+        const char* hold;
+        bool inUnit;
+    };
+    const std::vector<Case> cases{
+        {"reading, as a snapshot does; a save", "BEGIN; SELECT count(*) FROM sqlite_master;", false},
+        {"reading, as a snapshot does; a unit of work", "BEGIN; SELECT count(*) FROM sqlite_master;", true},
+        {"writing; a save", "BEGIN IMMEDIATE;", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModelContext& ctx = store.ctx();
+        const QStringList savedFile = fileSnapshot(store.path());
+        const QStringList savedMemory = memorySnapshot(ctx);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(store.path()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, c.hold, nullptr, nullptr, nullptr), SQLITE_OK);
+
+        std::optional<UnitOfWork> unit;
+        if (c.inUnit)
+            unit.emplace(ctx);
+        ctx.create<Parent>(QStringLiteral("Gran"))->setAmount(12.5);
+        ctx.fetch<Parent>()[0]->setNote(QString::fromLatin1(c.what));
+        const QStringList pendingMemory = memorySnapshot(ctx);
+        try {
+            if (unit)
+                unit->commit();
+            else
+                ctx.save();
+            ADD_FAILURE() << "saved while another connection held the store";
+        } catch (const StoreError& e) {
+            EXPECT_EQ(e.message(), busy);
+        }
+        // The unit's changes are rolled back; a plain save keeps them waiting for the next one.
+        EXPECT_EQ(memorySnapshot(ctx), unit ? savedMemory : pendingMemory);
+        EXPECT_EQ(ctx.hasChanges(), !unit);
+        EXPECT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        EXPECT_EQ(fileSnapshot(store.path()), savedFile);
+
+        // Let go, the store takes the next save.
+        if (unit)
+            ctx.create<Parent>(QStringLiteral("Gran"))->setAmount(12.5);
+        const QStringList toSave = memorySnapshot(ctx);
+        EXPECT_NO_THROW(ctx.save());
+        EXPECT_NE(fileSnapshot(store.path()), savedFile);
+        store.reopen();
+        EXPECT_EQ(memorySnapshot(store.ctx()), toSave);
+        ASSERT_EQ(sqlite3_busy_timeout(store.container().database(), 20), SQLITE_OK);
+    }
 }

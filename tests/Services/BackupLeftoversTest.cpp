@@ -3,9 +3,11 @@
 #include "Services/StoreFiles.h"
 #include "Utilities/FileIO.h"
 #include "Utilities/FileLock.h"
+#include "support/FaultyFileIO.h"
 
 #include <gtest/gtest.h>
 #include <sys/time.h>
+#include <utility>
 
 namespace {
 
@@ -151,4 +153,60 @@ TEST(BackupLeftovers, AStoreOfAnInterruptedRestoreIsRemovedButNeverARegisteredOn
     EXPECT_FALSE(QFileInfo::exists(running));
     EXPECT_FALSE(QFileInfo::exists(BackupLeftovers::restoringMark(running)));
     EXPECT_TRUE(QFileInfo::exists(unregistered));
+}
+
+// A restore in another running copy registers its store while it holds the store's lock. The sweep
+// read the registry before that; it reads it again once it holds the lock, and keeps the store.
+TEST(BackupLeftovers, AStoreRegisteredWhileTheSweepRunsIsKept)
+{
+    BackupTestStore store(false);
+    const QDir markets(store.marketsFolder());
+    const auto storeFileOf = [&](const char* id) { return markets.filePath(QString::fromLatin1(id) + QStringLiteral(".store")); };
+    // Killed while restoring: a leftover, removed first.
+    const QString killed = storeFileOf("11111111-1111-4111-8111-111111111111");
+    BackupTestStore::writeFile(killed, QByteArray(4096, 'x'));
+    leaveLockOfKilledProcess(ModelContainer::lockFilePath(killed));
+    BackupTestStore::writeFile(BackupLeftovers::restoringMark(killed), {});
+    // Restores under way in another copy when the sweep starts. One registers its store and is
+    // killed before it takes its mark away; the other registers its store and ends as it should.
+    struct Restore {
+        QString storeFile;
+        QByteArray bytes;
+        bool endsCleanly;
+    };
+    const std::vector<Restore> restores{{storeFileOf("22222222-2222-4222-8222-222222222222"), QByteArray(4096, 'k'), false},
+                                        {storeFileOf("33333333-3333-4333-8333-333333333333"), QByteArray(4096, 'e'), true}};
+    for (const Restore& r : restores) {
+        BackupTestStore::writeFile(r.storeFile, r.bytes);
+        leaveLockOfKilledProcess(ModelContainer::lockFilePath(r.storeFile));
+        BackupTestStore::writeFile(BackupLeftovers::restoringMark(r.storeFile), {});
+    }
+
+    // The other copy has its own registry on the same settings file.
+    MarketRegistry otherCopy(std::make_shared<QSettings>(store.registry->settings().fileName(), QSettings::IniFormat),
+                             store.registry->supportDirectory());
+    FaultyFileIO io;
+    bool registered = false;
+    io.beforeOperation = [&](qint64, FaultyFileIO::Op) {
+        if (std::exchange(registered, true))
+            return;
+        for (const Restore& r : restores) {
+            otherCopy.createMarket(QStringLiteral("Restored"), QFileInfo(r.storeFile).fileName());
+            if (r.endsCleanly) {
+                QFile::remove(BackupLeftovers::restoringMark(r.storeFile));
+                QFile::remove(ModelContainer::lockFilePath(r.storeFile));
+            }
+        }
+    };
+
+    EXPECT_EQ(BackupLeftovers::removeUnfinishedRestores(*store.registry, io), 1);
+    EXPECT_TRUE(registered);
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    for (const Restore& r : restores) {
+        SCOPED_TRACE(r.storeFile.toStdString());
+        EXPECT_EQ(fileBytes(r.storeFile), r.bytes);
+        EXPECT_FALSE(QFileInfo::exists(BackupLeftovers::restoringMark(r.storeFile)));
+        EXPECT_FALSE(QFileInfo::exists(ModelContainer::lockFilePath(r.storeFile)));
+    }
+    EXPECT_EQ(store.registry->allMarkets().size(), 3u);
 }
