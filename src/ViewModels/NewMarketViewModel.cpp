@@ -1,6 +1,7 @@
 #include "ViewModels/NewMarketViewModel.h"
 
 #include "Services/AppEnvironment.h"
+#include "Services/EditsInPlace.h"
 #include "Services/MarketProvisioner.h"
 #include "Services/MarketRegistry.h"
 #include "Services/PlatformServices.h"
@@ -49,6 +50,10 @@ bool NewMarketViewModel::create()
 void NewMarketViewModel::switchAndRelaunch()
 {
     if (!m_createdMarket)
+        return;
+    // What was typed into the shown screen is saved before the store closes; a failure keeps it
+    // open, showing why.
+    if (!m_environment.editsInPlace().leave())
         return;
     m_environment.marketRegistry().setActive(*m_createdMarket);
     if (AppRelauncher* relauncher = m_environment.relauncher())

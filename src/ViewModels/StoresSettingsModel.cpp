@@ -2,6 +2,7 @@
 
 #include "Services/AppEnvironment.h"
 #include "Services/BackupActions.h"
+#include "Services/EditsInPlace.h"
 #include "Services/MarketRegistry.h"
 #include "Services/PlatformServices.h"
 #include "Services/POSActionBus.h"
@@ -28,6 +29,9 @@ void StoresSettingsModel::switchStore(AppEnvironment& environment, const MarketI
     MarketRegistry& registry = environment.marketRegistry();
     const auto active = registry.activeMarketID();
     if (active && *active == market.id)
+        return;
+    // What was typed into the shown screen is saved before the store closes; a failure keeps it open.
+    if (!environment.editsInPlace().leave())
         return;
     registry.setActive(market);
     if (AppRelauncher* relauncher = environment.relauncher())
