@@ -1,6 +1,9 @@
 #include "Services/CheckoutTestStore.h"
 
 #include "Services/BackupActionsHarness.h"
+#include "ViewModels/PurchaseOrderDetailViewModel.h"
+#include "ViewModels/PurchaseOrdersViewModel.h"
+#include "ViewModels/PurchasingScreenStore.h"
 #include "ViewModels/StoresSettingsModel.h"
 
 #include "Models/Staff.h"
@@ -269,6 +272,47 @@ TEST(EditsInPlace, SwitchingStoreSavesWhatWasTypedFirstAndStaysWhenItCannot)
     EXPECT_EQ(h.platform.relaunches, 1);
     EXPECT_EQ(h.store.registry->activeMarketID(), osu.id);
     EXPECT_EQ(phoneInFile(), QStringLiteral("0244"));
+}
+
+TEST(EditsInPlace, NotesTypedIntoAnOrderAreSavedWhenItIsLeft)
+{
+    PurchasingScreenStore store;
+    PurchaseOrder* first = store.order("PO-0001");
+    PurchaseOrder* second = store.order("PO-0002");
+    const auto notesInFile = [&store](const PurchaseOrder* order) {
+        StoreReadBack back(store.dir.path());
+        return back.find<PurchaseOrder>(order->id())->notes();
+    };
+    // The screen shows the detail of the order chosen.
+    const auto detailOf = [&store](PurchaseOrder* order) {
+        return std::make_unique<PurchaseOrderDetailViewModel>(*order, std::vector<Product*>{}, std::vector<Supplier*>{}, &store.env,
+                                                              &store.session);
+    };
+    PurchaseOrdersViewModel orders(&store.env, &store.session);
+    orders.select(first->id());
+    auto detail = detailOf(first);
+    detail->setNotes(QStringLiteral("Deliver before noon"));
+    EXPECT_EQ(notesInFile(first), QString());
+
+    // A failed save keeps the order chosen, with the message and the notes as stored.
+    store.ctx.failNextSaveAtStatement(1);
+    orders.select(second->id());
+    EXPECT_EQ(orders.selectedOrderID(), first->id());
+    EXPECT_FALSE(detail->errorMessage().isEmpty());
+    EXPECT_EQ(first->notes(), QString());
+
+    detail->setNotes(QStringLiteral("Deliver before noon"));
+    orders.select(second->id());
+    EXPECT_EQ(orders.selectedOrderID(), second->id());
+    EXPECT_EQ(notesInFile(first), QStringLiteral("Deliver before noon"));
+
+    // New Purchase Order leaves the order shown first as well.
+    detail = detailOf(second);
+    detail->setNotes(QStringLiteral("Call first"));
+    orders.newOrder();
+    EXPECT_NE(orders.selectedOrderID(), second->id());
+    EXPECT_EQ(notesInFile(second), QStringLiteral("Call first"));
+    EXPECT_FALSE(store.ctx.hasChanges());
 }
 
 TEST(EditsInPlace, TheShownScreensAreAskedInTurnUntilOneRefuses)
