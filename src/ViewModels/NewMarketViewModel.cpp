@@ -4,6 +4,7 @@
 #include "Services/EditsInPlace.h"
 #include "Services/MarketProvisioner.h"
 #include "Services/MarketRegistry.h"
+#include "Services/POSActionBus.h"
 #include "Services/PlatformServices.h"
 #include "Services/StoreFiles.h"
 
@@ -43,6 +44,9 @@ bool NewMarketViewModel::create()
         emit changed();
         return false;
     }
+    // Listed at once wherever the stores are shown, whether or not the person switches now.
+    if (POSActionBus* bus = m_environment.actionBus())
+        bus->announceStoresChanged();
     emit changed();
     return true;
 }

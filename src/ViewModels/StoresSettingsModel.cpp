@@ -7,7 +7,11 @@
 #include "Services/PlatformServices.h"
 #include "Services/POSActionBus.h"
 
-StoresSettingsModel::StoresSettingsModel(AppEnvironment& environment, QObject* parent) : QObject(parent), m_environment(environment) {}
+StoresSettingsModel::StoresSettingsModel(AppEnvironment& environment, QObject* parent) : QObject(parent), m_environment(environment)
+{
+    if (POSActionBus* bus = environment.actionBus())
+        connect(bus, &POSActionBus::storesChanged, this, &StoresSettingsModel::rowsChanged);
+}
 
 std::vector<StoresSettingsModel::Row> StoresSettingsModel::rows() const
 {

@@ -34,6 +34,10 @@ public:
     // Asks the shell for the new-store sheet.
     void newStore();
 
+signals:
+    // A store was added (the action bus said so): rows() has it.
+    void rowsChanged();
+
 private:
     AppEnvironment& m_environment;
 };
