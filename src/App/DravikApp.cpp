@@ -2,10 +2,12 @@
 
 #include "App/AppCommands.h"
 #include "App/AppIcon.h"
+#include "Components/UiLog.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/AppEnvironment.h"
 #include "Services/BackupActions.h"
 #include "Services/BackupProgress.h"
+#include "Services/EditsInPlace.h"
 #include "Services/MarketRegistry.h"
 #include "Services/PlatformServices.h"
 #include "Services/StoreMaintenance.h"
@@ -13,9 +15,11 @@
 #include "Views/Navigation/RootView.h"
 #include "Utilities/Brand.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <utility>
 
@@ -66,12 +70,34 @@ DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
 
 bool DravikApp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window.get() && event->type() == QEvent::Close && m_environment->backupProgress().isRunning()) {
-        event->ignore();
-        m_closeAfterBackup = true;
-        return true;
+    if (watched == m_window.get() && event->type() == QEvent::Close) {
+        if (m_environment->backupProgress().isRunning()) {
+            event->ignore();
+            m_closeAfterBackup = true;
+            return true;
+        }
+        // What was typed into the shown screen is saved while the store is open; when that fails
+        // the window stays, showing why.
+        if (!leaveScreens()) {
+            qCInfo(lcUi) << "The window stays open: what was typed into the shown screen could not be saved";
+            event->ignore();
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool DravikApp::leaveScreens()
+{
+    // The field being typed in hands its text over first, as when the person clicks elsewhere.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    if (focused && focused->window() == m_window.get())
+        focused->clearFocus();
+    if (m_environment->editsInPlace().leave())
+        return true;
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void DravikApp::waitForBackup()

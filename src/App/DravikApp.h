@@ -43,9 +43,13 @@ public:
     void waitForBackup();
 
 protected:
+    // Closing waits for a backup under way, and stays when the shown screen cannot be left.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Saves what was typed into the shown screen (see EditsInPlace); false when that failed.
+    bool leaveScreens();
+
     std::shared_ptr<MarketRegistry> m_registry;
     AppStartup::OpenedStore m_store;
     // Sign-in hashing and imports run here, away from the window's thread.

@@ -5,6 +5,7 @@
 #include "Components/MessageLabel.h"
 #include "Components/RecordRowDelegate.h"
 #include "Components/SymbolIcons.h"
+#include "Components/UiLog.h"
 #include "Services/AppEnvironment.h"
 #include "Services/PlatformServices.h"
 #include "ViewModels/ListDetailViewModel.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -81,6 +83,16 @@ ListDetailView::ListDetailView(ListDetailViewModel* viewModel, const ListDetailT
     // Only the label: a failed save or delete refreshes, which redraws the detail, and the
     // detail's own reads may report a failure while it is drawn.
     connect(vm, &ListDetailViewModel::errorChanged, this, [this] { m_error->setMessage(m_base->errorMessage()); });
+}
+
+ListDetailView::~ListDetailView()
+{
+    // Navigation, signing out, switching store and closing the window leave the screen first;
+    // this is the last chance to save what was typed while the store is open. The screen is
+    // going, so a failure can only be logged.
+    const QSignalBlocker quiet(m_base);
+    if (!m_base->leave())
+        qCWarning(lcUi).noquote() << "What was typed into" << objectName() << "could not be saved:" << m_base->errorMessage();
 }
 
 QPushButton* ListDetailView::saveButton(const QString& objectName)

@@ -51,6 +51,9 @@ struct ListDetailTexts {
 class ListDetailView : public QWidget {
     Q_OBJECT
 public:
+    // Leaves the chosen record, should the screen go without being left (the application ending).
+    ~ListDetailView() override;
+
     ListPane* listPane() const { return m_listPane; }
 
 protected:

@@ -9,6 +9,7 @@
 #include "Services/ApprovalService.h"
 #include "Services/AuthService.h"
 #include "Services/BackupProgress.h"
+#include "Services/EditsInPlace.h"
 #include "Services/CUPSRawPrintTransport.h"
 #include "Services/ConfigurableCashDrawer.h"
 #include "Services/InventoryService.h"
@@ -68,6 +69,7 @@ AppEnvironment::AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthS
     m_inventoryService = inventoryService ? std::move(inventoryService) : std::make_unique<InventoryService>(modelContext);
     m_authService = authService ? std::move(authService) : std::make_unique<AuthService>(modelContext);
     m_backupProgress = std::make_unique<BackupProgress>();
+    m_editsInPlace = std::make_unique<EditsInPlace>();
     m_noPrinters = std::make_unique<NoPrinterDirectory>();
     m_standardTransport = std::make_unique<CUPSRawPrintTransport>();
     m_directoryForDrawer = std::make_unique<EnvironmentPrinterDirectory>(*this);

@@ -18,6 +18,7 @@ class AppSettings;
 class BackupProgress;
 class CashDrawerOpening;
 class DocumentPrinting;
+class EditsInPlace;
 class ApprovalService;
 class LoyaltyService;
 class SalesService;
@@ -135,6 +136,9 @@ public:
 
     // The backup under way, if any: screens show it, and closing the application waits for it.
     BackupProgress& backupProgress() const { return *m_backupProgress; }
+    // What the screens on show have typed into records in place: asked to save it before the
+    // person leaves them (another section, signing out, switching store, quitting).
+    EditsInPlace& editsInPlace() const { return *m_editsInPlace; }
 
     SessionStore* session() const { return m_session; }
     void setSession(SessionStore* s) { m_session = s; }
@@ -161,6 +165,7 @@ private:
     std::unique_ptr<ReceiptPrinting> m_standardReceiptPrinter;
     std::unique_ptr<TaskRunner> m_inlineRunner;
     std::unique_ptr<BackupProgress> m_backupProgress;
+    std::unique_ptr<EditsInPlace> m_editsInPlace;
 
     FileDialogs* m_fileDialogs = nullptr;
     MessagePresenter* m_messagePresenter = nullptr;

@@ -8,6 +8,7 @@
 #include "Services/BackupProgress.h"
 #include "Services/BackupHousekeeping.h"
 #include "Services/BackupLeftovers.h"
+#include "Services/EditsInPlace.h"
 #include "Services/MarketRegistry.h"
 #include "Services/PlatformServices.h"
 #include "Services/ServicesLog.h"
@@ -356,6 +357,10 @@ void restore(AppEnvironment& environment)
     if (choice != 0)
         return;
 
+    // What was typed into the shown screen is saved before the store closes; a failure keeps it
+    // open, showing why.
+    if (!environment.editsInPlace().leave())
+        return;
     MarketRegistry& registry = environment.marketRegistry();
     MarketInfo restored;
     try {

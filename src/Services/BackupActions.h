@@ -57,9 +57,10 @@ void removeLeftovers(AppEnvironment& environment);
 void chooseFolder(AppEnvironment& environment);
 void showFolder(AppEnvironment& environment);
 
-// Picks a backup file, shows what it holds, asks, restores it as a new store, makes that the
-// active one and relaunches. A store without accounts is replaced: its entry goes, and its
-// files are deleted once it is closed.
+// Picks a backup file, shows what it holds, asks, leaves the shown screen (its typed edits saved;
+// nothing more when that fails), restores it as a new store, makes that the active one and
+// relaunches. A store without accounts is replaced: its entry goes, and its files are deleted
+// once it is closed.
 void restore(AppEnvironment& environment);
 
 } // namespace BackupActions

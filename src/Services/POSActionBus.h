@@ -8,7 +8,7 @@
 
 // Carries the menu commands to the screens that serve them: the point-of-sale workspace's six
 // sale callbacks, the root view's backup callbacks, the new-store sheet flag and a section
-// another screen asks the navigation to show. The flags and requestedSection signal only on a
+// another screen asks the navigation to show, and the news that a store was added. The flags and requestedSection signal only on a
 // real change; installing a callback always signals.
 class POSActionBus : public QObject {
     Q_OBJECT
@@ -44,6 +44,9 @@ public:
     void setShowNewMarketSheet(bool show);
     std::optional<AppSection> requestedSection() const { return m_requestedSection; }
     void setRequestedSection(std::optional<AppSection> section);
+    // A store was added to this computer's registry, which tells nobody itself: lists of the
+    // stores read it again.
+    void announceStoresChanged() { emit storesChanged(); }
 
     // Runs a callback when one is installed; a missing one does nothing.
     static void run(const Callback& c)
@@ -58,6 +61,7 @@ signals:
     void isPOSWorkspaceActiveChanged(bool active);
     void showNewMarketSheetChanged(bool show);
     void requestedSectionChanged();
+    void storesChanged();
 
 private:
     void install(Callback& slot, Callback c, void (POSActionBus::*changed)());

@@ -31,6 +31,7 @@
 namespace {
 
 constexpr std::size_t kCustomerDetailRows = 30;
+const QString kNewCustomerName = QStringLiteral("New Customer");
 constexpr double kOwedTolerance = 0.005;
 
 // Newest first, at most the detail's rows.
@@ -132,7 +133,14 @@ std::function<void()> CustomersViewModel::keepFields(Customer& c) const
 
 QUuid CustomersViewModel::createRecord(ModelContext& context)
 {
-    return context.create<Customer>(QStringLiteral("New Customer"), QString(), QString(), QString(), qint64(0))->id();
+    return context.create<Customer>(kNewCustomerName, QString(), QString(), QString(), qint64(0))->id();
+}
+
+bool CustomersViewModel::isBlank(const Customer& c) const
+{
+    const QString name = c.name().trimmed();
+    return (name.isEmpty() || name == kNewCustomerName) && c.phone().trimmed().isEmpty() && c.email().trimmed().isEmpty()
+        && c.address().trimmed().isEmpty() && !c.allowCredit() && c.creditLimit() == 0 && c.loyaltyPoints() == 0;
 }
 
 void CustomersViewModel::setName(const QString& text)

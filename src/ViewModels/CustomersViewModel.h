@@ -25,8 +25,8 @@ extern template class ListDetailWithEmail<Customer>;
 // The customers screen and the selected customer's detail: every customer by name, a search, a
 // new customer with one click, the detail's contact and credit fields edited in place, the
 // account's balance and history, the statement, the points and the purchases, and deleting.
-// Edits are saved on Return, on a change of Allow Credit and with Save; a failed save, new
-// customer or delete is shown and undoes only this screen's own changes.
+// Edits are saved on Return, on a change of Allow Credit, with Save and on leaving the customer; a
+// failed save, new customer or delete is shown and undoes only this screen's own changes.
 // What the selected customer's detail shows of the account and the points, read once.
 struct CustomerFigures {
     QString balanceText;
@@ -60,7 +60,7 @@ public:
     void newCustomer() { addNew(); }
 
     // The detail's fields write into the selected customer; Allow Credit saves at once, the
-    // others with the next save.
+    // others on Return, with Save or on leaving the customer.
     void setName(const QString& text);
     void setPhone(const QString& text);
     // setEmail() and emailFieldText(): see ListDetailWithEmail.
@@ -110,6 +110,8 @@ protected:
     QVariant cell(const Customer& customer, int column, int role) override;
     std::function<void()> keepFields(Customer& customer) const override;
     QUuid createRecord(ModelContext& context) override;
+    // Named "New Customer" (or nothing) with no contact, credit or points.
+    bool isBlank(const Customer& customer) const override;
     // Detaches the customer's account payments and loyalty entries (read by owner); its sales
     // lose it.
     void deleteRecord(ModelContext& context, Record& customer) override;

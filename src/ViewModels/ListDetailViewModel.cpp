@@ -2,6 +2,7 @@
 
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
+#include "Services/EditsInPlace.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StoreWatch.h"
@@ -13,9 +14,15 @@ ListDetailViewModel::ListDetailViewModel(AppEnvironment* environment, QStringLis
       m_rows(new RecordTableModel([this](const Record& r, int column, int role) { return rowData(r, column, role); }, this)), m_shown(new RecordFilterModel(m_rows, this))
 {
     m_shown->setAccepts([this](const Record& r) { return matchesSearch(r); });
+    if (m_environment)
+        m_environment->editsInPlace().hold(this, [this] { return leave(); });
 }
 
-ListDetailViewModel::~ListDetailViewModel() = default;
+ListDetailViewModel::~ListDetailViewModel()
+{
+    if (m_environment)
+        m_environment->editsInPlace().release(this);
+}
 
 QAbstractItemModel* ListDetailViewModel::listModel() const { return m_shown; }
 
@@ -31,9 +38,11 @@ void ListDetailViewModel::reread(const QStringList& changed)
             setError(e.message());
         }
     }
-    // Deleted elsewhere: the detail closes.
+    // Deleted elsewhere (or a blank new record removed on leaving it): the detail closes.
     if (m_selectedID && !selectedRecord()) {
         forgetHeldText();
+        m_edits.clear();
+        m_newID.reset();
         m_selectedID.reset();
         selectionMoved();
     }
@@ -55,12 +64,58 @@ void ListDetailViewModel::select(const std::optional<QUuid>& id)
     const std::optional<QUuid> chosen = id && !id->isNull() ? id : std::nullopt;
     if (m_selectedID == chosen)
         return;
-    // Fit text typed into the detail stays with its record, as the other fields' edits do.
-    takeHeldText();
+    if (!leave())
+        return;
+    moveSelection(chosen);
+}
+
+void ListDetailViewModel::moveSelection(const std::optional<QUuid>& chosen)
+{
     forgetHeldText();
+    m_edits.clear();
+    m_newID.reset();
     m_selectedID = chosen;
     selectionMoved();
     emit selectionChanged();
+}
+
+bool ListDetailViewModel::leave()
+{
+    Record* record = selectedRecord();
+    if (!m_environment || !record)
+        return true;
+    if (m_newID == m_selectedID && !holdsText() && isBlankRecord(*record))
+        return removeBlankNew(*record);
+    if (m_edits.isEmpty() && !holdsText())
+        return true;
+    if (save())
+        return true;
+    // After a failed save the detail shows what the store holds, typed text included, so leaving
+    // again goes; text refused by a check stays in its field to be corrected.
+    if (checkBeforeSave().isEmpty())
+        forgetHeldText();
+    emit selectionChanged();
+    return false;
+}
+
+bool ListDetailViewModel::removeBlankNew(Record& record)
+{
+    ModelContext& context = m_environment->modelContext();
+    UnitOfWork unit(context);
+    try {
+        deleteRecord(context, record);
+        unit.commit();
+    } catch (const StoreError& e) {
+        unit.rollback();
+        // It stays as any record does, and leaving it again goes.
+        m_newID.reset();
+        setError(e.message());
+        emit selectionChanged();
+        return false;
+    }
+    // Gone from the store, it is chosen no more.
+    moveSelection(std::nullopt);
+    return true;
 }
 
 Record* ListDetailViewModel::selectedRecord() const { return m_selectedID ? m_rows->recordAt(m_rows->rowOf(*m_selectedID)) : nullptr; }
@@ -69,6 +124,9 @@ void ListDetailViewModel::addNew()
 {
     if (!m_environment)
         return;
+    // What was typed into the chosen record is saved first, so New's save writes nothing else.
+    if (!leave())
+        return;
     ModelContext& context = m_environment->modelContext();
     UnitOfWork unit(context);
     QUuid created;
@@ -76,7 +134,6 @@ void ListDetailViewModel::addNew()
         created = createRecord(context);
         unit.commit();
     } catch (const StoreError& e) {
-        // Only the new record goes; the detail's unsaved edits stay as typed.
         unit.rollback();
         setError(e.message());
         return;
@@ -84,7 +141,8 @@ void ListDetailViewModel::addNew()
     clearError();
     // The new row is selected now, not when the store's announcement comes.
     refresh();
-    select(created);
+    moveSelection(created);
+    m_newID = created;
 }
 
 void ListDetailViewModel::editSelected(const std::function<std::function<void()>()>& keep, const std::function<void(Record&)>& change,
@@ -125,7 +183,7 @@ bool ListDetailViewModel::save()
 void ListDetailViewModel::saveAndClose()
 {
     if (save())
-        closeDetail();
+        moveSelection(std::nullopt);
 }
 
 void ListDetailViewModel::closeDetail() { select(std::nullopt); }
@@ -150,7 +208,7 @@ void ListDetailViewModel::deleteSelected()
     m_edits.forget(record);
     forgetHeldText();
     clearError();
-    select(std::nullopt);
+    moveSelection(std::nullopt);
 }
 
 void ListDetailViewModel::setError(const QString& message, std::function<bool()> stillWrong)

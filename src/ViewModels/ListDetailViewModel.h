@@ -25,8 +25,13 @@ class StoreWatch;
 // place and saved, a failed save shown with this screen's own edits put back, New and Delete, and
 // a refresh whenever the store changes one of the watched record types. A screen derives from
 // ListDetailOf<T> (below), names the types it watches, and gives its fetch, its search, its row
-// texts, how to put a record's fields back, how to make a new one and (if more than removing it)
-// how to delete one. ListDetailView is the matching frame on screen.
+// texts, how to put a record's fields back, how to make a new one, when one is still blank and (if
+// more than removing it) how to delete one. ListDetailView is the matching frame on screen.
+//
+// What is typed into the chosen record is saved when the person leaves it (leave()): choosing
+// another record or New here, and — through the environment's EditsInPlace, which the view model
+// holds while it lives — showing another section, signing out, switching store or quitting. So the
+// list never shows a value the store does not hold, and no unrelated save writes it.
 //
 // A field check that must pass before saving (an e-mail address) goes in checkBeforeSave(): the
 // save is refused with its message, which goes by itself once the field is corrected. A field
@@ -49,20 +54,27 @@ public:
 
     // None, or a record that may be hidden by the search.
     const std::optional<QUuid>& selectedID() const { return m_selectedID; }
-    // A null id selects none.
+    // Leaves the chosen record first; when that fails the record stays chosen (selectionChanged()
+    // tells the list so). A null id selects none.
     void select(const std::optional<QUuid>& id);
     // Looked up among all records, so a search does not hide it; none when gone.
     Record* selectedRecord() const;
 
-    // A new record, saved on its own and selected; a failure is shown and leaves the detail's
-    // unsaved edits as typed.
+    // Leaves the chosen record, then makes a new one, saved on its own and selected; a failure is
+    // shown and changes nothing more.
     void addNew();
     // Saves the pending edits; true when saved. A failure is shown and puts back this screen's
     // edits since the last save, so the detail shows what the store holds.
     bool save();
-    // Save, then close the detail when it was saved.
+    // Save, then close the detail when it was saved; a new record saved so is kept, blank or not.
     void saveAndClose();
+    // Leaves the record and shows none.
     void closeDetail();
+    // Before the person leaves the chosen record: saves what was typed into it, or removes it when
+    // New made it and it is still blank. False when that failed: the message is shown, the
+    // detail shows what the store holds (a refused field keeps its text to be corrected) and the
+    // record stays chosen, so leaving again goes.
+    bool leave();
     // Deletes the selected record and closes the detail; a failure is shown and changes nothing.
     void deleteSelected();
     // The question (the confirmation's title) and the text asked before deleteSelected(); a
@@ -109,6 +121,10 @@ protected:
     virtual void forgetHeldText() {}
     // Another record (or none) is selected now.
     virtual void selectionMoved() {}
+    // Whether text waits outside the record (see takeHeldText()).
+    virtual bool holdsText() const { return false; }
+    // Whether the record holds no more than New gave it: see ListDetailOf<T>::isBlank().
+    virtual bool isBlankRecord(const Record&) const { return false; }
 
     // Writes into the selected record: `keep`, called the first time the record is edited since
     // the last save, gives how to put its stored fields back. `saveNow` saves at once.
@@ -122,6 +138,9 @@ protected:
 
 private:
     void reread(const QStringList& changed);
+    // Chooses the record (or none) without leaving the one chosen: it was left, or is gone.
+    void moveSelection(const std::optional<QUuid>& chosen);
+    bool removeBlankNew(Record& record);
 
     AppEnvironment* m_environment;
     StoreWatch* m_watch;
@@ -129,6 +148,8 @@ private:
     RecordFilterModel* m_shown;
     QString m_searchText;
     std::optional<QUuid> m_selectedID;
+    // The record New made, while it is chosen: removed when it is left blank.
+    std::optional<QUuid> m_newID;
     UnsavedEdits m_edits;
     ValidationMessage m_error;
 };
@@ -153,6 +174,9 @@ protected:
     virtual QVariant cell(const T& record, int column, int role) = 0;
     // How to put the record's stored fields back after a failed save.
     virtual std::function<void()> keepFields(T& record) const = 0;
+    // Whether a record New made holds nothing more than New gave it (its name, or none): left so,
+    // it is removed. Never, by default.
+    virtual bool isBlank(const T&) const { return false; }
 
     template <class F> void edit(F&& change, bool saveNow)
     {
@@ -164,6 +188,7 @@ private:
     void forgetRecords() final;
     bool matchesSearch(const Record& record) const final;
     QVariant rowData(const Record& record, int column, int role) final;
+    bool isBlankRecord(const Record& record) const final;
 
     std::vector<T*> m_records;
 };
@@ -189,4 +214,9 @@ template <class T> bool ListDetailOf<T>::matchesSearch(const Record& record) con
 template <class T> QVariant ListDetailOf<T>::rowData(const Record& record, int column, int role)
 {
     return cell(static_cast<const T&>(record), column, role);
+}
+
+template <class T> bool ListDetailOf<T>::isBlankRecord(const Record& record) const
+{
+    return isBlank(static_cast<const T&>(record));
 }

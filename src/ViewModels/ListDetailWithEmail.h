@@ -21,6 +21,7 @@ protected:
     QString checkBeforeSave() const override;
     void takeHeldText() override;
     void forgetHeldText() override { m_typedEmail.reset(); }
+    bool holdsText() const override { return m_typedEmail.isTyped(); }
 
 private:
     TypedEmail m_typedEmail;

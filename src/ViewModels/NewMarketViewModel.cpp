@@ -1,8 +1,10 @@
 #include "ViewModels/NewMarketViewModel.h"
 
 #include "Services/AppEnvironment.h"
+#include "Services/EditsInPlace.h"
 #include "Services/MarketProvisioner.h"
 #include "Services/MarketRegistry.h"
+#include "Services/POSActionBus.h"
 #include "Services/PlatformServices.h"
 #include "Services/StoreFiles.h"
 
@@ -42,6 +44,9 @@ bool NewMarketViewModel::create()
         emit changed();
         return false;
     }
+    // Listed at once wherever the stores are shown, whether or not the person switches now.
+    if (POSActionBus* bus = m_environment.actionBus())
+        bus->announceStoresChanged();
     emit changed();
     return true;
 }
@@ -49,6 +54,10 @@ bool NewMarketViewModel::create()
 void NewMarketViewModel::switchAndRelaunch()
 {
     if (!m_createdMarket)
+        return;
+    // What was typed into the shown screen is saved before the store closes; a failure keeps it
+    // open, showing why.
+    if (!m_environment.editsInPlace().leave())
         return;
     m_environment.marketRegistry().setActive(*m_createdMarket);
     if (AppRelauncher* relauncher = m_environment.relauncher())

@@ -28,10 +28,12 @@ public:
     // "\"{name}\" is ready. Switch to it now …" for the success view.
     QString successText() const;
 
-    // Checks the fields, creates and fills the store's file and registers it. On a failure the
-    // half-made files are deleted, the registry is left alone and errorMessage says why.
+    // Checks the fields, creates and fills the store's file and registers it, and says so on the
+    // action bus. On a failure the half-made files are deleted, the registry is left alone and
+    // errorMessage says why.
     bool create();
-    // Makes the new store the active one and relaunches into it.
+    // Makes the new store the active one and relaunches into it, once the shown screen is left
+    // (its typed edits saved); stays in this store when that failed.
     void switchAndRelaunch();
 
 signals:

@@ -10,6 +10,7 @@
 #include "Persistence/StoreError.h"
 #include "Services/AppEnvironment.h"
 #include "Services/DeviceJob.h"
+#include "Services/EditsInPlace.h"
 #include "Services/MarketRegistry.h"
 #include "Services/MovementText.h"
 #include "Services/PlatformServices.h"
@@ -51,9 +52,15 @@ PurchaseOrderDetailViewModel::PurchaseOrderDetailViewModel(PurchaseOrder& order,
 {
     m_savedNotes = order.notes();
     m_savedExpectedDate = order.expectedDate();
+    if (m_environment)
+        m_environment->editsInPlace().hold(this, [this] { return leave(); });
 }
 
-PurchaseOrderDetailViewModel::~PurchaseOrderDetailViewModel() = default;
+PurchaseOrderDetailViewModel::~PurchaseOrderDetailViewModel()
+{
+    if (m_environment)
+        m_environment->editsInPlace().release(this);
+}
 
 void PurchaseOrderDetailViewModel::setCatalogue(std::vector<Product*> products, std::vector<Supplier*> suppliers)
 {
@@ -202,6 +209,12 @@ void PurchaseOrderDetailViewModel::setNotes(const QString& notes)
 void PurchaseOrderDetailViewModel::submitNotes()
 {
     saveOwnEdits();
+}
+
+bool PurchaseOrderDetailViewModel::leave()
+{
+    // The needed-by date saves at once; only typed notes may wait.
+    return m_order.notes() == m_savedNotes || saveOwnEdits();
 }
 
 void PurchaseOrderDetailViewModel::setProductSearch(const QString& text)

@@ -74,9 +74,14 @@ public:
     void setNeededBy(bool on);
     void setNeededByDay(const QDate& day);
     QDate neededByDay() const;
-    // Written into the order as typed; saved when the field is submitted or by Save.
+    // Written into the order as typed; saved when the field is submitted, by Save, or when the
+    // person leaves the order (leave()).
     void setNotes(const QString& notes);
     void submitNotes();
+    // Before the person leaves the order (another order, another section, signing out, switching
+    // store, quitting: the detail holds this in the environment's EditsInPlace while it lives):
+    // saves notes typed and not yet saved. False when that failed: shown, the notes put back.
+    bool leave();
 
     // Lines.
     const QString& productSearch() const { return m_productSearch; }

@@ -5,6 +5,7 @@
 #include "Models/Supplier.h"
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
+#include "Services/EditsInPlace.h"
 #include "Services/PurchaseOrderService.h"
 #include "Services/SessionStore.h"
 #include "Utilities/Currency.h"
@@ -116,6 +117,11 @@ void PurchaseOrdersViewModel::select(const QUuid& id)
 {
     if (m_selectedOrderID == id)
         return;
+    // The order shown is left first (its typed notes saved); when that fails it stays chosen.
+    if (m_environment && !m_environment->editsInPlace().leave()) {
+        emit selectionChanged();
+        return;
+    }
     m_selectedOrderID = id;
     emit selectionChanged();
 }
@@ -152,7 +158,8 @@ void PurchaseOrdersViewModel::clearError()
 
 void PurchaseOrdersViewModel::newOrder()
 {
-    if (!m_environment)
+    // The order shown is left first, so the new order's save writes nothing typed there.
+    if (!m_environment || !m_environment->editsInPlace().leave())
         return;
     PurchaseOrder* order = nullptr;
     try {
@@ -172,7 +179,7 @@ void PurchaseOrdersViewModel::newOrder()
 
 void PurchaseOrdersViewModel::newFromLowStock()
 {
-    if (!m_environment)
+    if (!m_environment || !m_environment->editsInPlace().leave())
         return;
     LowStockOrderResult result;
     try {

@@ -50,6 +50,8 @@ public:
     QString emptyTitle() const;
 
     const QUuid& selectedOrderID() const { return m_selectedOrderID; }
+    // Leaves the order shown first (see PurchaseOrderDetailViewModel::leave()); stays on it when
+    // that fails.
     void select(const QUuid& id);
     void clearSelection() { select(QUuid()); }
     // Looked up among all orders, so an order the filter hides stays shown; none when gone.
@@ -65,7 +67,8 @@ public:
     const QString& errorMessage() const { return m_errorMessage; }
     void clearError();
 
-    // A saved draft with the next number, selected. A failed save is shown and leaves no order.
+    // A saved draft with the next number, selected, once the order shown is left. A failed save is
+    // shown and leaves no order.
     void newOrder();
     // One draft per supplier from low stock; the first is selected and the result described.
     void newFromLowStock();

@@ -15,6 +15,12 @@
 
 #include <algorithm>
 
+namespace {
+
+const QString kNewStaffName = QStringLiteral("New Staff Member");
+
+} // namespace
+
 template class ListDetailOf<StaffMember>;
 
 StaffViewModel::StaffViewModel(AppEnvironment* environment, QObject* parent)
@@ -150,7 +156,14 @@ void StaffViewModel::setCommissionText(const QString& text)
 
 QUuid StaffViewModel::createRecord(ModelContext& context)
 {
-    return context.create<StaffMember>(QStringLiteral("New Staff Member"), QString(), 0.0, true)->id();
+    return context.create<StaffMember>(kNewStaffName, QString(), 0.0, true)->id();
+}
+
+bool StaffViewModel::isBlank(const StaffMember& m) const
+{
+    const QString name = m.name().trimmed();
+    return (name.isEmpty() || name == kNewStaffName) && m.phone().trimmed().isEmpty() && m.notes().trimmed().isEmpty()
+        && m.commissionRate() == 0 && m.isActive();
 }
 
 QString StaffViewModel::deleteQuestion()

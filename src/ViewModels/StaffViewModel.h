@@ -46,7 +46,8 @@ public:
 
     // A saved active member named "New Staff Member", selected.
     void newMember() { addNew(); }
-    // Name, the rate and Active save at once; phone and notes with the next save.
+    // Name, the rate and Active save at once; phone and notes on Return, with Save or on leaving
+    // the member.
     void setName(const QString& text);
     void setPhone(const QString& text);
     void setNotes(const QString& text);
@@ -63,6 +64,8 @@ protected:
     QVariant cell(const StaffMember& member, int column, int role) override;
     std::function<void()> keepFields(StaffMember& member) const override;
     QUuid createRecord(ModelContext& context) override;
+    // Named "New Staff Member" (or nothing), active, with no phone, notes or commission.
+    bool isBlank(const StaffMember& member) const override;
 
 private:
     void readThisMonth(ModelContext& context);

@@ -2,11 +2,16 @@
 
 #include "Services/AppEnvironment.h"
 #include "Services/BackupActions.h"
+#include "Services/EditsInPlace.h"
 #include "Services/MarketRegistry.h"
 #include "Services/PlatformServices.h"
 #include "Services/POSActionBus.h"
 
-StoresSettingsModel::StoresSettingsModel(AppEnvironment& environment, QObject* parent) : QObject(parent), m_environment(environment) {}
+StoresSettingsModel::StoresSettingsModel(AppEnvironment& environment, QObject* parent) : QObject(parent), m_environment(environment)
+{
+    if (POSActionBus* bus = environment.actionBus())
+        connect(bus, &POSActionBus::storesChanged, this, &StoresSettingsModel::rowsChanged);
+}
 
 std::vector<StoresSettingsModel::Row> StoresSettingsModel::rows() const
 {
@@ -28,6 +33,9 @@ void StoresSettingsModel::switchStore(AppEnvironment& environment, const MarketI
     MarketRegistry& registry = environment.marketRegistry();
     const auto active = registry.activeMarketID();
     if (active && *active == market.id)
+        return;
+    // What was typed into the shown screen is saved before the store closes; a failure keeps it open.
+    if (!environment.editsInPlace().leave())
         return;
     registry.setActive(market);
     if (AppRelauncher* relauncher = environment.relauncher())

@@ -26,13 +26,17 @@ public:
 
     // Read from the registry at every call: a store added meanwhile shows up.
     std::vector<Row> rows() const;
-    // Makes the store the active one and relaunches; the open one, or a caller who is not an
-    // administrator, does nothing.
+    // Makes the store the active one and relaunches, once the shown screen is left (its typed
+    // edits saved); the open one, or a caller who is not an administrator, does nothing.
     void switchTo(const MarketInfo& market);
     // The same for the File menu's Switch Store.
     static void switchStore(AppEnvironment& environment, const MarketInfo& market);
     // Asks the shell for the new-store sheet.
     void newStore();
+
+signals:
+    // A store was added (the action bus said so): rows() has it.
+    void rowsChanged();
 
 private:
     AppEnvironment& m_environment;

@@ -10,6 +10,12 @@
 
 #include <algorithm>
 
+namespace {
+
+const QString kNewSupplierName = QStringLiteral("New Supplier");
+
+} // namespace
+
 template class ListDetailOf<Supplier>;
 template class ListDetailWithEmail<Supplier>;
 
@@ -120,5 +126,12 @@ void SuppliersViewModel::setActive(bool active)
 
 QUuid SuppliersViewModel::createRecord(ModelContext& context)
 {
-    return context.create<Supplier>(QStringLiteral("New Supplier"), QString(), QString(), QString(), QString(), true)->id();
+    return context.create<Supplier>(kNewSupplierName, QString(), QString(), QString(), QString(), true)->id();
+}
+
+bool SuppliersViewModel::isBlank(const Supplier& s) const
+{
+    const QString name = s.name().trimmed();
+    return (name.isEmpty() || name == kNewSupplierName) && s.phone().trimmed().isEmpty() && s.email().trimmed().isEmpty()
+        && s.address().trimmed().isEmpty() && s.notes().trimmed().isEmpty() && s.isActive();
 }

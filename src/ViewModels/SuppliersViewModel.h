@@ -39,7 +39,7 @@ public:
     // A saved active supplier named "New Supplier", selected.
     void newSupplier() { addNew(); }
     // The detail's fields write into the selected supplier; name and Active save at once, the
-    // others with the next save.
+    // others on Return, with Save or on leaving the supplier.
     void setName(const QString& text);
     void setPhone(const QString& text);
     // setEmail() and emailFieldText(): see ListDetailWithEmail.
@@ -55,6 +55,8 @@ protected:
     QVariant cell(const Supplier& supplier, int column, int role) override;
     std::function<void()> keepFields(Supplier& supplier) const override;
     QUuid createRecord(ModelContext& context) override;
+    // Named "New Supplier" (or nothing), active, with no contact or notes.
+    bool isBlank(const Supplier& supplier) const override;
 
 private:
     std::vector<Product*> m_products;

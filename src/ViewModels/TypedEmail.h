@@ -13,6 +13,7 @@ public:
     void type(const QString& text) { m_typed = text; }
     // Forgets what was typed (the record was saved, or another one is shown).
     void reset() { m_typed.reset(); }
+    bool isTyped() const { return m_typed.has_value(); }
     // Typed and not blank nor a plain address once trimmed.
     bool isRefused() const;
     // Typed and fit for the record.

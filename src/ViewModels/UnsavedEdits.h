@@ -15,6 +15,9 @@ public:
     // stored fields back.
     void remember(const Record* record, const std::function<std::function<void()>()>& keep);
     void forget(const Record* record);
+    // Forgets every edit without putting anything back.
+    void clear() { m_putBack.clear(); }
+    bool isEmpty() const { return m_putBack.empty(); }
     // Saves the context. When the save fails, puts this screen's edits back and throws the
     // store's error on.
     void save(ModelContext& context);

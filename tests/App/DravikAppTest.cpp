@@ -8,7 +8,13 @@
 #include "Services/BackupTestStore.h"
 #include "Services/MarketRegistry.h"
 #include "Services/PrinterDirectory.h"
+#include "Components/MessageLabel.h"
+#include "Models/Customer.h"
+#include "ViewModels/CustomersViewModel.h"
+#include "Views/Customers/CustomersView.h"
+#include "Views/Navigation/MainNavigationView.h"
 #include "Views/Navigation/RootView.h"
+#include "support/StoreReadBack.h"
 #include "support/FakeBackupPlatform.h"
 #include "support/HeldTaskRunner.h"
 
@@ -217,4 +223,49 @@ TEST(DravikApp, StartUpRemovesWhatInterruptedBackupsAndRestoresLeft)
     EXPECT_TRUE(markets.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     EXPECT_TRUE(temp.leftovers().isEmpty());
     EXPECT_EQ(registry->allMarkets().size(), 1u);
+}
+
+TEST(DravikApp, ClosingSavesWhatWasTypedIntoTheShownScreenAndStaysOpenWhenItCannot)
+{
+    TempStoreDir dir;
+    DravikApp app(makeRegistry(dir));
+    ModelContext& ctx = app.environment().modelContext();
+    User* admin = addAccount(ctx, QStringLiteral("Ama"), QStringLiteral("ama"), UserRole::admin);
+    Customer* kofi = ctx.create<Customer>(QStringLiteral("Kofi"), QString(), QString(), QString(), qint64(0));
+    ctx.save();
+    const QString path = app.store().path;
+    const auto stored = [&path, id = kofi->id()] {
+        StoreReadBack back(path);
+        const Customer* c = back.find<Customer>(id);
+        return c ? c->phone() + QStringLiteral(" / ") + QString::number(c->creditLimit()) : QStringLiteral("(none)");
+    };
+    showActive(app.window());
+    app.session().setCurrentUser(admin);
+    auto* navigation = qobject_cast<MainNavigationView*>(app.rootView().content());
+    ASSERT_NE(navigation, nullptr);
+    navigation->select(AppSection::customers);
+    auto* view = app.window().findChild<CustomersView*>();
+    ASSERT_NE(view, nullptr);
+    view->viewModel().select(kofi->id());
+    view->viewModel().setAllowCredit(true);
+    auto* phone = view->findChild<QLineEdit*>(QStringLiteral("customerPhoneField"));
+    auto* limit = view->findChild<QLineEdit*>(QStringLiteral("creditLimitField"));
+
+    // A failed save keeps the window open, showing why, with nothing of it in the file.
+    QTest::keyClicks(phone, QStringLiteral("0244"));
+    ctx.failNextSaveAtStatement(1);
+    EXPECT_FALSE(app.window().close());
+    EXPECT_TRUE(app.window().isVisible());
+    EXPECT_FALSE(view->findChild<MessageLabel*>(QStringLiteral("customerErrorLabel"))->message().isEmpty());
+    EXPECT_EQ(stored(), QStringLiteral(" / 0"));
+
+    // Typed again, with the credit limit still being typed in its field: both are saved as the
+    // window closes, while the store is open.
+    QTest::keyClicks(phone, QStringLiteral("0244"));
+    limit->setFocus();
+    limit->selectAll();
+    QTest::keyClicks(limit, QStringLiteral("250"));
+    ASSERT_TRUE(limit->hasFocus());
+    EXPECT_TRUE(app.window().close());
+    EXPECT_EQ(stored(), QStringLiteral("0244 / 250"));
 }

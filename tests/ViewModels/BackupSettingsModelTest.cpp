@@ -2,8 +2,10 @@
 #include "Services/BackupActions.h"
 #include "Services/BackupActionsHarness.h"
 #include "ViewModels/BackupSettingsModel.h"
+#include "ViewModels/NewMarketViewModel.h"
 #include "ViewModels/StoresSettingsModel.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 TEST(BackupSettingsModel, FolderRowsFollowTheChosenFolder)
@@ -121,4 +123,27 @@ TEST(StoresSettingsModel, ListsTheStoresMarksTheOpenOneAndSwitchesToAnother)
 
     m.newStore();
     EXPECT_TRUE(h.bus.showNewMarketSheet());
+}
+
+TEST(StoresSettingsModel, AStoreMadeFromTheNewStoreSheetIsListedAtOnce)
+{
+    BackupActionsHarness h;
+    StoresSettingsModel m(*h.environment);
+    QSignalSpy listed(&m, &StoresSettingsModel::rowsChanged);
+    NewMarketViewModel sheet(*h.environment);
+    sheet.marketName = QStringLiteral("Osu Branch");
+    sheet.adminName = QStringLiteral("Efua");
+    sheet.adminUsername = QStringLiteral("efua");
+    sheet.adminPassword = QStringLiteral("secret1");
+    sheet.confirmPassword = QStringLiteral("secret2");
+    ASSERT_FALSE(sheet.create());
+    EXPECT_EQ(listed.count(), 0);
+    sheet.confirmPassword = sheet.adminPassword;
+    ASSERT_TRUE(sheet.create());
+    // Told at once, before the sheet offers to switch: the rows have it.
+    EXPECT_EQ(listed.count(), 1);
+    const auto rows = m.rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].market.name, QStringLiteral("Osu Branch"));
+    EXPECT_FALSE(rows[1].isOpen);
 }

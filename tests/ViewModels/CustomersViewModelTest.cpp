@@ -75,7 +75,7 @@ TEST_F(CustomersFixture, OwesBadgeOnlyAboveHalfACent)
     EXPECT_EQ(vm.owesBadge(*c), QString());
 }
 
-TEST_F(CustomersFixture, NewCustomerTwiceSelectsTheSecond)
+TEST_F(CustomersFixture, NewCustomerTwiceSelectsTheSecondAndRemovesTheFirstLeftBlank)
 {
     vm.setSearchText(QStringLiteral("zzz"));
     vm.newCustomer();
@@ -84,24 +84,39 @@ TEST_F(CustomersFixture, NewCustomerTwiceSelectsTheSecond)
     EXPECT_NE(vm.selectedCustomerID(), first);
     ASSERT_NE(vm.selected(), nullptr);
     EXPECT_EQ(vm.selected()->name(), QStringLiteral("New Customer"));
-    EXPECT_EQ(s.ctx.count<Customer>(), 2);
+    EXPECT_EQ(s.ctx.count<Customer>(), 1);
     EXPECT_TRUE(listedRecords(vm).empty());
     EXPECT_EQ(vm.searchText(), QStringLiteral("zzz"));
 }
 
-TEST_F(CustomersFixture, AFailedNewCustomerIsShownAndKeepsTheDetailsEdits)
+TEST_F(CustomersFixture, NewSavesTheDetailsEditsFirstAndAFailedNewCustomerIsShown)
 {
     Customer* kofi = customer("Kofi");
     vm.select(kofi->id());
     vm.setName(QStringLiteral("Kofi Boateng"));
+    // The typed name cannot be saved: no new customer, and Kofi stays chosen showing the store.
     s.ctx.failNextSaveAtStatement(1);
     vm.newCustomer();
     EXPECT_FALSE(vm.errorMessage().isEmpty());
     EXPECT_EQ(s.ctx.count<Customer>(), 1);
     EXPECT_EQ(vm.selectedCustomerID(), kofi->id());
-    EXPECT_EQ(kofi->name(), QStringLiteral("Kofi Boateng"));  // still typed, still unsaved
-    EXPECT_TRUE(vm.save());
+    EXPECT_EQ(kofi->name(), QStringLiteral("Kofi"));
+
+    // Typed again, New saves it before it makes the new customer.
+    vm.setName(QStringLiteral("Kofi Boateng"));
+    vm.newCustomer();
     EXPECT_TRUE(vm.errorMessage().isEmpty());
+    EXPECT_EQ(s.ctx.count<Customer>(), 2);
+    EXPECT_EQ(kofi->name(), QStringLiteral("Kofi Boateng"));
+    EXPECT_FALSE(s.ctx.hasChanges());
+
+    // New's own save failing is shown and leaves no new customer.
+    vm.select(kofi->id());
+    s.ctx.failNextSaveAtStatement(1);
+    vm.newCustomer();
+    EXPECT_FALSE(vm.errorMessage().isEmpty());
+    EXPECT_EQ(s.ctx.count<Customer>(), 1);
+    EXPECT_EQ(vm.selectedCustomerID(), kofi->id());
 }
 
 TEST_F(CustomersFixture, EditsSaveOnAllowCreditAndSaveAndAFailedSaveUndoesOnlyThem)
@@ -289,11 +304,19 @@ TEST_F(CustomersFixture, OnlyAPlainEmailAddressIsStored)
     vm.setEmail(QString());
     EXPECT_TRUE(vm.save());
     EXPECT_EQ(esi->email(), QString());
-    // Another customer's detail does not inherit a refused text.
+    // Leaving with a refused text keeps the customer chosen with the message until it is corrected;
+    // another customer's detail does not inherit it.
     Customer* kofi = customer("Kofi");
     vm.select(esi->id());
     vm.setEmail(hostileEmailAddresses().first());
     vm.select(kofi->id());
+    EXPECT_EQ(vm.selectedCustomerID(), esi->id());
+    EXPECT_EQ(vm.errorMessage(), message);
+    EXPECT_EQ(vm.emailFieldText(), hostileEmailAddresses().first());
+    vm.setEmail(QStringLiteral("esi@example.com"));
+    vm.select(kofi->id());
+    EXPECT_EQ(vm.selectedCustomerID(), kofi->id());
+    EXPECT_EQ(esi->email(), QStringLiteral("esi@example.com"));
     EXPECT_EQ(vm.emailFieldText(), QString());
     EXPECT_TRUE(vm.save());
 }

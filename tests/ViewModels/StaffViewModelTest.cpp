@@ -101,11 +101,13 @@ TEST(StaffScreenRules, NewEditDeleteAndFailedSaves)
     Product* cut = s.service("Haircut", 40);
     StaffViewModel vm(&s.env);
     vm.newMember();
+    const QUuid first = vm.selectedID().value_or(QUuid());
     vm.newMember();
-    EXPECT_EQ(names(listedRecords(vm)), (QStringList{"New Staff Member", "New Staff Member"}));
+    // The first, left blank, is removed.
+    EXPECT_EQ(names(listedRecords(vm)), QStringList{"New Staff Member"});
     StaffMember* second = vm.selected();
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, listedRecords(vm)[0]);
+    EXPECT_NE(second->id(), first);
     EXPECT_TRUE(second->isActive());
 
     vm.setName(QStringLiteral("Esi"));
@@ -131,10 +133,10 @@ TEST(StaffScreenRules, NewEditDeleteAndFailedSaves)
     s.ctx.failNextSaveAtStatement(1);
     vm.deleteSelected();
     EXPECT_FALSE(vm.errorMessage().isEmpty());
-    EXPECT_EQ(s.ctx.count<StaffMember>(), 2);
+    EXPECT_EQ(s.ctx.count<StaffMember>(), 1);
     EXPECT_EQ(vm.selected(), second);
     vm.deleteSelected();
-    EXPECT_EQ(s.ctx.count<StaffMember>(), 1);
+    EXPECT_EQ(s.ctx.count<StaffMember>(), 0);
     EXPECT_FALSE(vm.selectedID().has_value());
     EXPECT_EQ(booked->staffName(), QStringLiteral("Esi"));
     EXPECT_EQ(booked->statusRaw(), QStringLiteral("booked"));

@@ -76,7 +76,8 @@ TEST(SuppliersViewModel, NewEditSaveAndDelete)
     vm.setSearchText(QStringLiteral("zzz"));
     vm.newSupplier();
     vm.newSupplier();
-    EXPECT_EQ(store.ctx.count<Supplier>(), 2);
+    // The first, left blank, is removed.
+    EXPECT_EQ(store.ctx.count<Supplier>(), 1);
     Supplier* s = vm.selected();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->name(), QStringLiteral("New Supplier"));
@@ -97,7 +98,7 @@ TEST(SuppliersViewModel, NewEditSaveAndDelete)
     vm.select(s->id());
     vm.deleteSelected();
     EXPECT_TRUE(vm.selectedSupplierID().isNull());
-    EXPECT_EQ(store.ctx.count<Supplier>(), 1);
+    EXPECT_EQ(store.ctx.count<Supplier>(), 0);
     EXPECT_EQ(order->supplier(), nullptr);
     EXPECT_EQ(order->supplierName(), QStringLiteral("Acme"));
     EXPECT_EQ(soap->supplier(), QStringLiteral("New Supplier"));

@@ -7,6 +7,7 @@
 #include "Views/Customers/CustomersView.h"
 #include "Views/Staff/StaffView.h"
 #include "Views/Suppliers/SuppliersView.h"
+#include "support/StoreReadBack.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -74,7 +75,79 @@ bool rowInSight(const QListView* list, const QModelIndex& row)
     return list->viewport()->rect().contains(list->visualRect(row).center());
 }
 
+// "name / phone" as the store file holds the record, read through a context of its own.
+QString storedNameAndPhone(const DirectoryScreen& screen, const QString& path, Record* record)
+{
+    StoreReadBack back(path);
+    const auto text = [](const auto* r) { return r ? r->name() + QStringLiteral(" / ") + r->phone() : QStringLiteral("(none)"); };
+    const std::string title = screen.title;
+    if (title == "customers")
+        return text(back.find<Customer>(static_cast<Customer*>(record)->id()));
+    if (title == "suppliers")
+        return text(back.find<Supplier>(static_cast<Supplier*>(record)->id()));
+    return text(back.find<StaffMember>(static_cast<StaffMember*>(record)->id()));
+}
+
+void clickRow(QListView* list, const QString& name)
+{
+    const QModelIndex row = rowNamed(list, name);
+    ASSERT_TRUE(row.isValid()) << name.toStdString();
+    list->scrollTo(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+}
+
 } // namespace
+
+TEST(DirectoryScreens, WhatIsTypedIsSavedWhenAnotherRecordIsClickedAndAFailureKeepsTheRecordChosen)
+{
+    for (const DirectoryScreen& screen : directoryScreens()) {
+        SCOPED_TRACE(screen.title);
+        StaffScreenFixture f;
+        const QString path = f.dir.path();
+        Record* ama = screen.add(f, QStringLiteral("Ama"));
+        Record* kofi = screen.add(f, QStringLiteral("Kofi"));
+        std::unique_ptr<QWidget> view(screen.open(f));
+        DSF::show(*view);
+        auto* list = DSF::find<QListView>(view.get(), screen.list);
+        auto* name = DSF::find<QLineEdit>(view.get(), screen.nameField);
+        auto* phone = DSF::find<QLineEdit>(view.get(), screen.phoneField);
+
+        clickRow(list, QStringLiteral("Ama"));
+        f.settle();
+        ASSERT_EQ(name->text(), QStringLiteral("Ama"));
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Ama Owusu"));
+        QTest::keyClicks(phone, QStringLiteral("0244 111"));
+        f.settle();
+        EXPECT_TRUE(rowNamed(list, QStringLiteral("Ama Owusu")).isValid());
+        EXPECT_EQ(storedNameAndPhone(screen, path, ama).section(QStringLiteral(" / "), 1), QString());
+
+        // Another record clicked: what was typed is in the store file.
+        clickRow(list, QStringLiteral("Kofi"));
+        f.settle();
+        EXPECT_EQ(name->text(), QStringLiteral("Kofi"));
+        EXPECT_EQ(storedNameAndPhone(screen, path, ama), QStringLiteral("Ama Owusu / 0244 111"));
+        EXPECT_FALSE(f.ctx.hasChanges());
+
+        // A save that fails on leaving is shown, and the record stays chosen showing what the store holds.
+        QTest::keyClicks(phone, QStringLiteral("0555"));
+        f.ctx.failNextSaveAtStatement(1);
+        clickRow(list, QStringLiteral("Ama Owusu"));
+        f.settle();
+        auto* error = DSF::find<MessageLabel>(view.get(), screen.errorLabel);
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_FALSE(error->message().isEmpty());
+        EXPECT_EQ(selectedRowName(list), QStringLiteral("Kofi"));
+        EXPECT_EQ(name->text(), QStringLiteral("Kofi"));
+        EXPECT_EQ(phone->text(), QString());
+        EXPECT_EQ(storedNameAndPhone(screen, path, kofi), QStringLiteral("Kofi / "));
+        // Clicked again, it goes.
+        clickRow(list, QStringLiteral("Ama Owusu"));
+        f.settle();
+        EXPECT_EQ(name->text(), QStringLiteral("Ama Owusu"));
+        EXPECT_EQ(selectedRowName(list), QStringLiteral("Ama Owusu"));
+    }
+}
 
 TEST(DirectoryScreens, SavingKeepsTheRecordSelectedAndTheListWhereItWas)
 {

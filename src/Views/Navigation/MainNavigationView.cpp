@@ -192,7 +192,11 @@ void MainNavigationView::select(std::optional<AppSection> section)
 {
     if (section == m_selection)
         return;
-    m_selection = section;
+    // What was typed into the shown screen is saved first; when that fails the screen stays,
+    // showing why.
+    const bool left = m_model->leaveSection();
+    if (left)
+        m_selection = section;
     // Keep the sidebar's highlight on the selected row.
     m_rebuilding = true;
     m_sections->setCurrentItem(nullptr);
@@ -202,7 +206,8 @@ void MainNavigationView::select(std::optional<AppSection> section)
             m_sections->setCurrentItem(item);
     }
     m_rebuilding = false;
-    showSelection();
+    if (left)
+        showSelection();
 }
 
 void MainNavigationView::showSelection()
@@ -236,11 +241,7 @@ void MainNavigationView::showSelection()
 
 QWidget* MainNavigationView::currentScreen() const { return m_detail->currentWidget(); }
 
-void MainNavigationView::signOut()
-{
-    if (m_session.currentUser())
-        m_session.setCurrentUser(nullptr);
-}
+void MainNavigationView::signOut() { m_model->signOut(m_session); }
 
 void MainNavigationView::onUserChanged()
 {

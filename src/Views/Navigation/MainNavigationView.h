@@ -27,10 +27,12 @@ public:
     MainNavigationView(AppEnvironment& environment, SessionStore& session, POSActionBus& actionBus, QWidget* parent = nullptr);
 
     std::optional<AppSection> selection() const { return m_selection; }
+    // Shows the section once the shown screen is left (see MainNavigationModel); stays otherwise.
     void select(std::optional<AppSection> section);
     std::vector<AppSection> availableSections() const;
     // The widget showing the selected section's screen.
     QWidget* currentScreen() const;
+    // Signs out once the shown screen is left; stays signed in otherwise.
     void signOut();
 
     // The sale being rung up lives here, so it survives switching sections and goes at sign-out.

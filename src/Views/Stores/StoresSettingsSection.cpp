@@ -27,6 +27,8 @@ StoresSettingsSection::StoresSettingsSection(AppEnvironment& environment, QWidge
     newStore->setMinimumHeight(34);
     column->addWidget(newStore, 0, Qt::AlignLeft);
     connect(newStore, &QPushButton::clicked, m_model, &StoresSettingsModel::newStore);
+    // A store made from the new-store sheet is listed as soon as it is made.
+    connect(m_model, &StoresSettingsModel::rowsChanged, this, &StoresSettingsSection::refresh);
 
     auto* caption = new QLabel(StoresSettingsModel::kCaption, this);
     caption->setObjectName(QStringLiteral("storesCaption"));

@@ -14,7 +14,7 @@ public:
     explicit StoresSettingsSection(AppEnvironment& environment, QWidget* parent = nullptr);
 
     StoresSettingsModel& model() const { return *m_model; }
-    // Lists the registry again (it tells nobody of its changes).
+    // Lists the registry again: on showing, and when a store was added.
     void refresh();
 
 protected:

@@ -1,11 +1,17 @@
 #include "App/ShellHarness.h"
 #include "Components/EmptyStateView.h"
+#include "Components/MessageLabel.h"
+#include "Models/Customer.h"
+#include "ViewModels/CustomersViewModel.h"
+#include "Views/Customers/CustomersView.h"
 #include "Views/Navigation/MainNavigationView.h"
 #include "Views/Navigation/SectionScreens.h"
 #include "ViewModels/POSViewModel.h"
 #include "support/ScreenTestSupport.h"
+#include "support/StoreReadBack.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -178,6 +184,49 @@ TEST_F(NavigationFixture, SignOutEmptiesTheSessionUserButKeepsTheSettings)
     QTest::mouseClick(nav.findChild<QPushButton*>(QStringLiteral("signOutButton")), Qt::LeftButton);
     EXPECT_EQ(h.session.currentUser(), nullptr);
     EXPECT_NE(h.session.settings(), nullptr);
+}
+
+TEST_F(NavigationFixture, AnotherSectionOrSigningOutSavesWhatWasTypedFirstAndWaitsWhenItCannot)
+{
+    User* user = signIn(QStringLiteral("admin"));
+    auto* kofi = h.context().create<Customer>(QStringLiteral("Kofi"), QString(), QString(), QString(), qint64(0));
+    h.context().save();
+    const auto stored = [this, id = kofi->id()] {
+        StoreReadBack back(h.dir.path());
+        return back.find<Customer>(id)->phone();
+    };
+    SectionScreens::registerScreen(AppSection::customers, [](AppEnvironment& environment, SessionStore& session, POSActionBus&) -> QWidget* {
+        return new CustomersView(&environment, &session);
+    });
+    MainNavigationView nav(*h.environment, h.session, h.bus);
+    showActive(nav);
+    auto* list = nav.findChild<QListWidget*>(QStringLiteral("sectionList"));
+    nav.select(AppSection::customers);
+    auto* customers = qobject_cast<CustomersView*>(nav.currentScreen());
+    ASSERT_NE(customers, nullptr);
+    customers->viewModel().select(kofi->id());
+    auto* phone = customers->findChild<QLineEdit*>(QStringLiteral("customerPhoneField"));
+
+    // The save fails: the screen stays, the sidebar on it, with the message.
+    QTest::keyClicks(phone, QStringLiteral("0244"));
+    h.context().failNextSaveAtStatement(1);
+    list->setCurrentRow(int(kAllSections.indexOf(QStringLiteral("Products"))));
+    EXPECT_EQ(nav.selection(), AppSection::customers);
+    EXPECT_EQ(nav.currentScreen(), customers);
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Customers"));
+    EXPECT_FALSE(customers->findChild<MessageLabel*>(QStringLiteral("customerErrorLabel"))->message().isEmpty());
+    // Sign Out waits the same way.
+    QTest::keyClicks(phone, QStringLiteral("0244"));
+    h.context().failNextSaveAtStatement(1);
+    QTest::mouseClick(nav.findChild<QPushButton*>(QStringLiteral("signOutButton")), Qt::LeftButton);
+    EXPECT_EQ(h.session.currentUser(), user);
+    EXPECT_EQ(stored(), QString());
+
+    // Typed again, choosing Products saves it before the customers screen goes.
+    QTest::keyClicks(phone, QStringLiteral("0244"));
+    list->setCurrentRow(int(kAllSections.indexOf(QStringLiteral("Products"))));
+    EXPECT_EQ(nav.selection(), AppSection::products);
+    EXPECT_EQ(stored(), QStringLiteral("0244"));
 }
 
 TEST_F(NavigationFixture, CartScreensShareTheNavigationsPointOfSaleViewModel)

@@ -1,6 +1,7 @@
 #include "Services/BackupActionsHarness.h"
 #include "Components/MessageLabel.h"
 #include "Views/Stores/NewMarketSheet.h"
+#include "Views/Stores/StoresSettingsSection.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -79,4 +80,33 @@ TEST(NewMarketSheet, LaterAndCancelCloseWithoutSwitching)
     EXPECT_EQ(h.platform.relaunches, 0);
     EXPECT_EQ(h.store.registry->activeMarketID(), h.store.market.id);
     EXPECT_EQ(h.store.registry->allMarkets().size(), 2u);
+}
+
+TEST(NewMarketSheet, AStoreMadeAndLeftForLaterIsListedInSettingsAtOnce)
+{
+    BackupActionsHarness h;
+    StoresSettingsSection section(*h.environment);
+    section.show();
+    const auto storeNames = [&section] {
+        QStringList names;
+        for (const QLabel* name : section.findChildren<QLabel*>(QStringLiteral("storeName")))
+            names << name->text();
+        return names;
+    };
+    ASSERT_EQ(storeNames(), QStringList{QStringLiteral("Default Market")});
+
+    NewMarketSheet sheet(*h.environment, &section);
+    sheet.show();
+    typeInto(sheet, "marketNameField", QStringLiteral("Osu Branch"));
+    typeInto(sheet, "adminNameField", QStringLiteral("Efua"));
+    typeInto(sheet, "adminUsernameField", QStringLiteral("efua"));
+    typeInto(sheet, "adminPasswordField", QStringLiteral("secret1"));
+    typeInto(sheet, "confirmPasswordField", QStringLiteral("secret1"));
+    QTest::mouseClick(sheetButton(sheet, "createStoreButton"), Qt::LeftButton);
+    ASSERT_TRUE(sheet.findChild<QWidget*>(QStringLiteral("newMarketSuccess"))->isVisible());
+    // Listed as soon as it is made, behind the sheet, and still after Later.
+    EXPECT_EQ(storeNames(), (QStringList{QStringLiteral("Default Market"), QStringLiteral("Osu Branch")}));
+    QTest::mouseClick(sheetButton(sheet, "laterButton"), Qt::LeftButton);
+    EXPECT_EQ(storeNames(), (QStringList{QStringLiteral("Default Market"), QStringLiteral("Osu Branch")}));
+    EXPECT_EQ(section.findChildren<QPushButton*>(QStringLiteral("switchStoreButton")).size(), 1);
 }

@@ -1,0 +1,339 @@
+#include "Services/CheckoutTestStore.h"
+
+#include "Services/BackupActionsHarness.h"
+#include "ViewModels/PurchaseOrderDetailViewModel.h"
+#include "ViewModels/PurchaseOrdersViewModel.h"
+#include "ViewModels/PurchasingScreenStore.h"
+#include "ViewModels/StoresSettingsModel.h"
+
+#include "Models/Staff.h"
+#include "Models/Supplier.h"
+#include "Services/EditsInPlace.h"
+#include "ViewModels/CustomersViewModel.h"
+#include "ViewModels/MainNavigationModel.h"
+#include "ViewModels/StaffViewModel.h"
+#include "ViewModels/SuppliersViewModel.h"
+#include "support/StoreReadBack.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One of the screens that edit records in place, as the tests drive it.
+struct InPlaceScreen {
+    const char* title;
+    const char* newName;
+    std::function<std::unique_ptr<ListDetailViewModel>(CheckoutTestStore&)> open;
+    // A saved record with the name.
+    std::function<QUuid(CheckoutTestStore&, const QString&)> add;
+    std::function<void(ListDetailViewModel&, const QString&)> setName;
+    // The phone waits for a save on every one of these screens.
+    std::function<void(ListDetailViewModel&, const QString&)> setPhone;
+    std::function<QString(const Record&)> phone;
+    std::function<QStringList(StoreReadBack&)> storedNames;
+};
+
+template <class T> QStringList storedNamesOf(StoreReadBack& back)
+{
+    QStringList names;
+    for (const T* record : back.context().fetch<T>())
+        names << record->name();
+    names.sort();
+    return names;
+}
+
+template <class T> QString phoneOf(const Record& record) { return static_cast<const T&>(record).phone(); }
+
+template <class T> QString storedPhone(StoreReadBack& back, const QUuid& id)
+{
+    const T* record = back.find<T>(id);
+    return record ? record->phone() : QStringLiteral("(none)");
+}
+
+std::vector<InPlaceScreen> inPlaceScreens()
+{
+    return {
+        {"customers", "New Customer",
+         [](CheckoutTestStore& s) -> std::unique_ptr<ListDetailViewModel> { return std::make_unique<CustomersViewModel>(&s.env, &s.session); },
+         [](CheckoutTestStore& s, const QString& name) { return s.customer(name)->id(); },
+         [](ListDetailViewModel& vm, const QString& text) { static_cast<CustomersViewModel&>(vm).setName(text); },
+         [](ListDetailViewModel& vm, const QString& text) { static_cast<CustomersViewModel&>(vm).setPhone(text); }, &phoneOf<Customer>,
+         &storedNamesOf<Customer>},
+        {"suppliers", "New Supplier",
+         [](CheckoutTestStore& s) -> std::unique_ptr<ListDetailViewModel> { return std::make_unique<SuppliersViewModel>(&s.env); },
+         [](CheckoutTestStore& s, const QString& name) {
+             auto* supplier = s.ctx.create<Supplier>(name, QString(), QString(), QString(), QString(), true);
+             s.ctx.save();
+             return supplier->id();
+         },
+         [](ListDetailViewModel& vm, const QString& text) { static_cast<SuppliersViewModel&>(vm).setName(text); },
+         [](ListDetailViewModel& vm, const QString& text) { static_cast<SuppliersViewModel&>(vm).setPhone(text); }, &phoneOf<Supplier>,
+         &storedNamesOf<Supplier>},
+        {"staff", "New Staff Member",
+         [](CheckoutTestStore& s) -> std::unique_ptr<ListDetailViewModel> { return std::make_unique<StaffViewModel>(&s.env); },
+         [](CheckoutTestStore& s, const QString& name) {
+             auto* member = s.ctx.create<StaffMember>(name, QString(), 0.1, true);
+             s.ctx.save();
+             return member->id();
+         },
+         [](ListDetailViewModel& vm, const QString& text) { static_cast<StaffViewModel&>(vm).setName(text); },
+         [](ListDetailViewModel& vm, const QString& text) { static_cast<StaffViewModel&>(vm).setPhone(text); }, &phoneOf<StaffMember>,
+         &storedNamesOf<StaffMember>},
+    };
+}
+
+QString storedPhoneIn(const InPlaceScreen& screen, const QString& path, const QUuid& id)
+{
+    StoreReadBack back(path);
+    if (QLatin1String(screen.title) == QLatin1String("customers"))
+        return storedPhone<Customer>(back, id);
+    if (QLatin1String(screen.title) == QLatin1String("suppliers"))
+        return storedPhone<Supplier>(back, id);
+    return storedPhone<StaffMember>(back, id);
+}
+
+QStringList storedNamesIn(const InPlaceScreen& screen, const QString& path)
+{
+    StoreReadBack back(path);
+    return screen.storedNames(back);
+}
+
+} // namespace
+
+TEST(EditsInPlace, WhatIsTypedIsSavedWhenTheRecordIsLeft)
+{
+    enum class Way { anotherRecord, newRecord, anotherSection, signingOut };
+    const std::pair<Way, const char*> ways[] = {{Way::anotherRecord, "choosing another record"},
+                                                {Way::newRecord, "New"},
+                                                {Way::anotherSection, "showing another section"},
+                                                {Way::signingOut, "signing out"}};
+    for (const InPlaceScreen& screen : inPlaceScreens()) {
+        for (const auto& [way, wayName] : ways) {
+            SCOPED_TRACE(std::string(screen.title) + ", " + wayName);
+            CheckoutTestStore s;
+            const QString path = s.dir.path();
+            const QUuid ama = screen.add(s, QStringLiteral("Ama"));
+            const QUuid kofi = screen.add(s, QStringLiteral("Kofi"));
+            auto vm = screen.open(s);
+            vm->select(ama);
+            screen.setName(*vm, QStringLiteral("Ama Owusu"));
+            screen.setPhone(*vm, QStringLiteral("0244 111 222"));
+            // Typed: the record and its row show it, the file does not hold it yet.
+            EXPECT_EQ(screen.phone(*vm->selectedRecord()), QStringLiteral("0244 111 222"));
+            EXPECT_EQ(storedPhoneIn(screen, path, ama), QString());
+
+            MainNavigationModel navigation(s.env);
+            switch (way) {
+            case Way::anotherRecord:
+                vm->select(kofi);
+                EXPECT_EQ(vm->selectedID(), kofi);
+                break;
+            case Way::newRecord:
+                vm->addNew();
+                EXPECT_NE(vm->selectedID(), ama);
+                break;
+            case Way::anotherSection: EXPECT_TRUE(navigation.leaveSection()); break;
+            case Way::signingOut:
+                EXPECT_TRUE(navigation.signOut(s.session));
+                EXPECT_EQ(s.session.currentUser(), nullptr);
+                break;
+            }
+            EXPECT_TRUE(vm->errorMessage().isEmpty());
+            EXPECT_EQ(storedPhoneIn(screen, path, ama), QStringLiteral("0244 111 222"));
+            EXPECT_TRUE(storedNamesIn(screen, path).contains(QStringLiteral("Ama Owusu")));
+            // Nothing waits for an unrelated save.
+            EXPECT_FALSE(s.ctx.hasChanges());
+        }
+    }
+}
+
+TEST(EditsInPlace, ANewRecordLeftBlankIsRemovedAndOneWithAnythingInItIsKept)
+{
+    for (const InPlaceScreen& screen : inPlaceScreens()) {
+        SCOPED_TRACE(screen.title);
+        CheckoutTestStore s;
+        const QString path = s.dir.path();
+        const QString made = QString::fromLatin1(screen.newName);
+        const QUuid ama = screen.add(s, QStringLiteral("Ama"));
+        auto vm = screen.open(s);
+
+        // New saves the record at once; left as New made it, it goes.
+        vm->addNew();
+        EXPECT_EQ(storedNamesIn(screen, path), (QStringList{QStringLiteral("Ama"), made}));
+        vm->select(ama);
+        EXPECT_EQ(vm->selectedID(), ama);
+        EXPECT_EQ(storedNamesIn(screen, path), QStringList{QStringLiteral("Ama")});
+
+        // New again while the new one is blank: only the second stays.
+        vm->addNew();
+        const QUuid first = vm->selectedID().value_or(QUuid());
+        vm->addNew();
+        EXPECT_NE(vm->selectedID(), first);
+        EXPECT_EQ(storedNamesIn(screen, path), (QStringList{QStringLiteral("Ama"), made}));
+
+        // With its name cleared away it is blank too, here left by showing another section.
+        screen.setName(*vm, QString());
+        MainNavigationModel navigation(s.env);
+        EXPECT_TRUE(navigation.leaveSection());
+        EXPECT_EQ(storedNamesIn(screen, path), QStringList{QStringLiteral("Ama")});
+        EXPECT_FALSE(vm->selectedID().has_value());
+
+        // Anything typed keeps it.
+        vm->addNew();
+        const QUuid kept = vm->selectedID().value_or(QUuid());
+        screen.setPhone(*vm, QStringLiteral("0244"));
+        vm->select(ama);
+        EXPECT_EQ(storedNamesIn(screen, path), (QStringList{QStringLiteral("Ama"), made}));
+        EXPECT_EQ(storedPhoneIn(screen, path, kept), QStringLiteral("0244"));
+
+        // Save keeps a new record as it stands, blank or not.
+        vm->addNew();
+        vm->saveAndClose();
+        EXPECT_EQ(storedNamesIn(screen, path), (QStringList{QStringLiteral("Ama"), made, made}));
+        EXPECT_FALSE(s.ctx.hasChanges());
+        EXPECT_TRUE(vm->errorMessage().isEmpty());
+    }
+}
+
+TEST(EditsInPlace, ASaveThatFailsOnLeavingIsShownAndKeepsTheRecordChosen)
+{
+    for (const InPlaceScreen& screen : inPlaceScreens()) {
+        SCOPED_TRACE(screen.title);
+        CheckoutTestStore s;
+        const QString path = s.dir.path();
+        const QUuid ama = screen.add(s, QStringLiteral("Ama"));
+        const QUuid kofi = screen.add(s, QStringLiteral("Kofi"));
+        auto vm = screen.open(s);
+        MainNavigationModel navigation(s.env);
+        vm->select(ama);
+
+        screen.setPhone(*vm, QStringLiteral("0244"));
+        s.ctx.failNextSaveAtStatement(1);
+        vm->select(kofi);
+        EXPECT_FALSE(vm->errorMessage().isEmpty());
+        EXPECT_EQ(vm->selectedID(), ama);
+        // The detail shows what the store holds.
+        EXPECT_EQ(screen.phone(*vm->selectedRecord()), QString());
+        EXPECT_EQ(storedPhoneIn(screen, path, ama), QString());
+
+        // Another section and signing out wait the same way.
+        screen.setPhone(*vm, QStringLiteral("0555"));
+        s.ctx.failNextSaveAtStatement(1);
+        EXPECT_FALSE(navigation.leaveSection());
+        EXPECT_EQ(vm->selectedID(), ama);
+        screen.setPhone(*vm, QStringLiteral("0555"));
+        s.ctx.failNextSaveAtStatement(1);
+        EXPECT_FALSE(navigation.signOut(s.session));
+        EXPECT_EQ(s.session.currentUser(), s.cashier);
+        EXPECT_EQ(vm->selectedID(), ama);
+        EXPECT_EQ(storedPhoneIn(screen, path, ama), QString());
+
+        // Nothing of it waits, so leaving again goes.
+        vm->select(kofi);
+        EXPECT_EQ(vm->selectedID(), kofi);
+
+        // A blank new record that cannot be removed stays chosen as well; left again, it stays.
+        vm->addNew();
+        const QUuid made = vm->selectedID().value_or(QUuid());
+        s.ctx.failNextSaveAtStatement(1);
+        vm->select(ama);
+        EXPECT_FALSE(vm->errorMessage().isEmpty());
+        EXPECT_EQ(vm->selectedID(), made);
+        vm->select(ama);
+        EXPECT_EQ(vm->selectedID(), ama);
+        EXPECT_EQ(storedNamesIn(screen, path).count(QString::fromLatin1(screen.newName)), 1);
+    }
+}
+
+TEST(EditsInPlace, SwitchingStoreSavesWhatWasTypedFirstAndStaysWhenItCannot)
+{
+    BackupActionsHarness h;
+    ModelContext& ctx = h.store.context();
+    Customer* kofi = ctx.create<Customer>(QStringLiteral("Kofi"), QString(), QString(), QString(), qint64(0));
+    ctx.save();
+    const MarketInfo osu = h.store.registry->createMarket(QStringLiteral("Osu Branch"));
+    const auto phoneInFile = [&h, id = kofi->id()] {
+        StoreReadBack back(h.store.storeFile);
+        return back.find<Customer>(id)->phone();
+    };
+    CustomersViewModel vm(h.environment.get(), &h.session);
+    vm.select(kofi->id());
+
+    vm.setPhone(QStringLiteral("0244"));
+    ctx.failNextSaveAtStatement(1);
+    StoresSettingsModel::switchStore(*h.environment, osu);
+    EXPECT_EQ(h.platform.relaunches, 0);
+    EXPECT_EQ(h.store.registry->activeMarketID(), h.store.market.id);
+    EXPECT_FALSE(vm.errorMessage().isEmpty());
+    EXPECT_EQ(phoneInFile(), QString());
+
+    vm.setPhone(QStringLiteral("0244"));
+    StoresSettingsModel::switchStore(*h.environment, osu);
+    EXPECT_EQ(h.platform.relaunches, 1);
+    EXPECT_EQ(h.store.registry->activeMarketID(), osu.id);
+    EXPECT_EQ(phoneInFile(), QStringLiteral("0244"));
+}
+
+TEST(EditsInPlace, NotesTypedIntoAnOrderAreSavedWhenItIsLeft)
+{
+    PurchasingScreenStore store;
+    PurchaseOrder* first = store.order("PO-0001");
+    PurchaseOrder* second = store.order("PO-0002");
+    const auto notesInFile = [&store](const PurchaseOrder* order) {
+        StoreReadBack back(store.dir.path());
+        return back.find<PurchaseOrder>(order->id())->notes();
+    };
+    // The screen shows the detail of the order chosen.
+    const auto detailOf = [&store](PurchaseOrder* order) {
+        return std::make_unique<PurchaseOrderDetailViewModel>(*order, std::vector<Product*>{}, std::vector<Supplier*>{}, &store.env,
+                                                              &store.session);
+    };
+    PurchaseOrdersViewModel orders(&store.env, &store.session);
+    orders.select(first->id());
+    auto detail = detailOf(first);
+    detail->setNotes(QStringLiteral("Deliver before noon"));
+    EXPECT_EQ(notesInFile(first), QString());
+
+    // A failed save keeps the order chosen, with the message and the notes as stored.
+    store.ctx.failNextSaveAtStatement(1);
+    orders.select(second->id());
+    EXPECT_EQ(orders.selectedOrderID(), first->id());
+    EXPECT_FALSE(detail->errorMessage().isEmpty());
+    EXPECT_EQ(first->notes(), QString());
+
+    detail->setNotes(QStringLiteral("Deliver before noon"));
+    orders.select(second->id());
+    EXPECT_EQ(orders.selectedOrderID(), second->id());
+    EXPECT_EQ(notesInFile(first), QStringLiteral("Deliver before noon"));
+
+    // New Purchase Order leaves the order shown first as well.
+    detail = detailOf(second);
+    detail->setNotes(QStringLiteral("Call first"));
+    orders.newOrder();
+    EXPECT_NE(orders.selectedOrderID(), second->id());
+    EXPECT_EQ(notesInFile(second), QStringLiteral("Call first"));
+    EXPECT_FALSE(store.ctx.hasChanges());
+}
+
+TEST(EditsInPlace, TheShownScreensAreAskedInTurnUntilOneRefuses)
+{
+    EditsInPlace edits;
+    QStringList asked;
+    int a = 0;
+    int b = 0;
+    edits.hold(&a, [&] {
+        asked << QStringLiteral("a");
+        return false;
+    });
+    edits.hold(&b, [&] {
+        asked << QStringLiteral("b");
+        return true;
+    });
+    EXPECT_FALSE(edits.leave());
+    EXPECT_EQ(asked, QStringList{QStringLiteral("a")});
+    edits.release(&a);
+    EXPECT_TRUE(edits.leave());
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    edits.release(&b);
+    EXPECT_TRUE(edits.leave());
+}
