@@ -47,17 +47,25 @@ TEST_F(TillVMFixture, StartsWithTheDefaultFloatAndNoMessages)
 
 TEST_F(TillVMFixture, OpeningReadsTheFloatOrSaysWhyNot)
 {
+    const char* thousands = "Type the amount without thousands separators, like 1000.00.";
     struct Case {
+        bool german;
         const char* text;
         std::optional<double> opensWith;
         const char* message = "Enter an amount greater than zero.";
-    } cases[] = {{"200.00", 200}, {"", 0}, {"five", std::nullopt}, {" 5", 5}, {"₵300", std::nullopt},
-                 {"1,250.00", std::nullopt, "Type the amount without thousands separators, like 1000.00."},
-                 {"1.000.000", std::nullopt, "Type the amount without thousands separators, like 1000.00."}, {"1.000", 1.0},
-                 {"-5", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e400", std::nullopt},
-                 {"2e12", std::nullopt}, {"150,5", 150.5}};
+    } cases[] = {{false, "200.00", 200}, {false, "", 0}, {false, "five", std::nullopt}, {false, " 5", 5},
+                 {false, "₵300", std::nullopt}, {false, "1,250.00", std::nullopt, thousands},
+                 {false, "1.000.000", std::nullopt, thousands}, {false, "1.000", 1.0}, {false, "-5", std::nullopt},
+                 {false, "nan", std::nullopt}, {false, "inf", std::nullopt}, {false, "1e400", std::nullopt},
+                 {false, "2e12", std::nullopt}, {false, "150,5", 150.5},
+                 // Where the decimal mark is a comma, "1.000" is a thousand typed with a separator, never one.
+                 {true, "1.000", std::nullopt, thousands}, {true, "1.000,50", std::nullopt, thousands},
+                 {true, "150,5", 150.5}, {true, "1000", 1000.0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(std::string(c.german ? "de_DE " : "C ") + c.text);
+        std::optional<LocaleSwitch> german;
+        if (c.german)
+            german.emplace();
         CheckoutTestStore fresh;
         fresh.ctx.remove(fresh.shift);
         fresh.ctx.save();
@@ -74,32 +82,6 @@ TEST_F(TillVMFixture, OpeningReadsTheFloatOrSaysWhyNot)
             EXPECT_EQ(model.errorMessage(), QString::fromUtf8(c.message));
         }
         EXPECT_EQ(model.openingFloatText(), QString::fromUtf8(c.text));
-    }
-}
-
-TEST_F(TillVMFixture, AGermanFloatOfOneThousandIsRefusedNotOpenedWithOne)
-{
-    LocaleSwitch german;
-    struct Case {
-        const char* text;
-        std::optional<double> opensWith;
-    } cases[] = {{"1.000", std::nullopt}, {"1.000,50", std::nullopt}, {"150,5", 150.5}, {"1000", 1000.0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        CheckoutTestStore fresh;
-        fresh.ctx.remove(fresh.shift);
-        fresh.ctx.save();
-        fresh.session.setCurrentTillShift(nullptr);
-        TillViewModel model;
-        model.setOpeningFloatText(QString::fromUtf8(c.text));
-        model.openShift(fresh.env, fresh.session);
-        if (c.opensWith) {
-            ASSERT_NE(fresh.session.currentTillShift(), nullptr);
-            EXPECT_DOUBLE_EQ(fresh.session.currentTillShift()->openingFloat(), *c.opensWith);
-        } else {
-            EXPECT_EQ(fresh.session.currentTillShift(), nullptr);
-            EXPECT_EQ(model.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
-        }
     }
 }
 
