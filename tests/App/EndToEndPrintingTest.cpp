@@ -3,7 +3,7 @@
 // server cannot start (no tool, not root, no CUPS packages).
 
 #include "App/DesktopDocumentPrinter.h"
-#include "App/SystemPrinterDirectory.h"
+#include "Services/SystemPrinterDirectory.h"
 #include "Services/AppEnvironment.h"
 #include "Services/CashDrawerOpening.h"
 #include "Services/ReceiptPrinting.h"
