@@ -170,7 +170,7 @@ std::function<std::optional<InstalledPrinter>()> AppEnvironment::receiptPrinterL
     const QString queue = settings ? settings->receiptPrinterQueue() : QString();
     if (queue.isEmpty())
         return [] { return std::optional<InstalledPrinter>(); };
-    return [lookup = printerDirectory().lookup(), queue] { return PrinterLookups::find(lookup(), queue); };
+    return [lookup = printerDirectory().lookup(), queue] { return PrinterLookups::find(PrinterLookups::shared(lookup), queue); };
 }
 
 void AppEnvironment::printReceipt(QObject* receiver, const ReceiptData& receipt, bool useThermalWidth, const QString& queue,

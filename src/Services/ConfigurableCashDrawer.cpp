@@ -62,7 +62,7 @@ DeviceJob ConfigurableCashDrawer::prepareOpening()
     // may take up to its time-out to answer.
     return [lookup = m_directory.lookup(), queue, kick = m_transport.sendJob(CashDrawerSettings::kickCommand(*pin), queue),
             openedAt = m_openedAt] {
-        if (!PrinterLookups::find(lookup(), queue))
+        if (!PrinterLookups::find(PrinterLookups::shared(lookup), queue))
             throw ReceiptHardwareError::printerNotFound(queue);
         try {
             kick();

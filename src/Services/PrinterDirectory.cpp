@@ -4,6 +4,35 @@
 
 #include <memory>
 
+namespace {
+
+thread_local PrinterLookups::OneAnswer* t_oneAnswer = nullptr;
+
+} // namespace
+
+PrinterLookups::OneAnswer::OneAnswer() : m_outer(t_oneAnswer) { t_oneAnswer = this; }
+
+PrinterLookups::OneAnswer::~OneAnswer() { t_oneAnswer = m_outer; }
+
+std::vector<InstalledPrinter> PrinterLookups::shared(const PrinterDirectory::Lookup& lookup)
+{
+    OneAnswer* answer = t_oneAnswer;
+    if (!answer)
+        return lookup();
+    if (!answer->m_asked) {
+        answer->m_asked = true;
+        try {
+            answer->m_printers = lookup();
+        } catch (...) {
+            // Handed on: rethrown below, to this step and to every later one of the job.
+            answer->m_problem = std::current_exception();
+        }
+    }
+    if (answer->m_problem)
+        std::rethrow_exception(answer->m_problem);
+    return answer->m_printers;
+}
+
 std::optional<InstalledPrinter> PrinterLookups::find(const std::vector<InstalledPrinter>& printers, const QString& queue)
 {
     for (const InstalledPrinter& p : printers)

@@ -3,6 +3,7 @@
 #include "Services/InstalledPrinter.h"
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -31,6 +32,26 @@ public:
 };
 
 namespace PrinterLookups {
+
+// One answer for the steps of one job: while one lives on a thread, lookups asked through
+// shared() on that thread ask the printing system once and get that answer (or its problem)
+// again, so the drawer's kick and the receipt after a sale wait for it once, not twice.
+class OneAnswer {
+public:
+    OneAnswer();
+    ~OneAnswer();
+    OneAnswer(const OneAnswer&) = delete;
+    OneAnswer& operator=(const OneAnswer&) = delete;
+
+private:
+    friend std::vector<InstalledPrinter> shared(const PrinterDirectory::Lookup& lookup);
+    OneAnswer* m_outer;
+    bool m_asked = false;
+    std::vector<InstalledPrinter> m_printers;
+    std::exception_ptr m_problem;
+};
+// The lookup's answer, the one already given when a OneAnswer lives on this thread.
+std::vector<InstalledPrinter> shared(const PrinterDirectory::Lookup& lookup);
 
 // The installed printer of that queue (case-sensitive); none when there is none.
 std::optional<InstalledPrinter> find(const std::vector<InstalledPrinter>& printers, const QString& queue);

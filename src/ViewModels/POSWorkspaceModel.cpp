@@ -8,6 +8,7 @@
 #include "Services/CashDrawerOpening.h"
 #include "Services/DeviceJob.h"
 #include "Services/PrintJobError.h"
+#include "Services/PrinterDirectory.h"
 #include "Services/ReceiptData.h"
 #include "Services/ReceiptPrinting.h"
 #include "Services/SessionStore.h"
@@ -32,9 +33,11 @@ struct SaleDeviceStep {
     // The problem is a whole sentence of its own (a paused queue), told without the prefix.
     bool problemStandsAlone = false;
 
-    // Runs the jobs in order, each keeping its problem.
+    // Runs the jobs in order, each keeping its problem. They share one answer of the printing
+    // system: a print server that does not answer is waited for once.
     static void runAll(std::vector<SaleDeviceStep>& steps)
     {
+        const PrinterLookups::OneAnswer oneAnswer;
         for (SaleDeviceStep& step : steps) {
             if (!step.job || step.problem)
                 continue;

@@ -305,6 +305,37 @@ TEST_F(WorkspaceModelFixture, TheAutomaticReceiptOnAPausedQueueOrWithoutAnAnswer
     }
 }
 
+TEST_F(WorkspaceModelFixture, TheDrawerAndTheReceiptAfterASaleAskThePrintingSystemOnce)
+{
+    // The drawer the settings describe, kicked through the receipt printer's queue.
+    FakeRawPrintTransport raw;
+    s.env.setCashDrawer(nullptr);
+    s.env.setRawPrintTransport(&raw);
+    printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Receipt Printer")}};
+    s.settings->setCashDrawerEnabled(true);
+    s.settings->setCashDrawerOpenOnCashSale(true);
+    s.settings->setCashDrawerConnectionRaw(QStringLiteral("receiptPrinter"));
+    s.settings->setReceiptPrinterQueue(QStringLiteral("Thermal"));
+    s.settings->setPrintReceiptAutomatically(true);
+    fillCart();
+    ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::cash(20, 50)}));
+    EXPECT_EQ(printers.calls, 1);
+    EXPECT_EQ(raw.jobs.size(), 1u);
+    EXPECT_EQ(receiptPrinter.prints.size(), 1u);
+    EXPECT_FALSE(vm.errorMessage().has_value());
+
+    // A print server that does not answer is waited for once, and both are told its answer.
+    const QString noAnswer = QStringLiteral("The printing system didn't answer within 15 seconds.");
+    printers.calls = 0;
+    printers.failWith = noAnswer;
+    fillCart();
+    ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::cash(20, 50)}));
+    EXPECT_EQ(printers.calls, 1);
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Sale completed. The cash drawer didn't open: %1 The receipt didn't print: %1").arg(noAnswer));
+    EXPECT_EQ(raw.jobs.size(), 1u);
+    EXPECT_EQ(receiptPrinter.prints.size(), 1u);
+}
+
 TEST_F(WorkspaceModelFixture, AProblemFoundBeforeAnyJobIsToldAtOnce)
 {
     HeldTaskRunner runner;
