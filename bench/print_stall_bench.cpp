@@ -115,6 +115,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("CUPS_SERVER", silentPrintServer().toLatin1());
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each step as it ends: the run takes a while
     QApplication app(argc, argv);
     if (argc < 2)
         printStallBenchFail(QStringLiteral("usage: print_stall_bench <store file> [time-out ms]"));

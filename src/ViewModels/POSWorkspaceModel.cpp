@@ -171,6 +171,7 @@ bool POSWorkspaceModel::completeSale(const std::vector<PaymentInput>& payments)
         prepare(QStringLiteral("The receipt didn't print: "), [&]() -> std::optional<DeviceJob> {
             // Only on the chosen printer, and only when the printing system still has it: no
             // dialog pops up in the middle of serving.
+            // The queue is all it needs to print; the lookup in the job finds its name.
             std::optional<DeviceJob> print = m_environment->receiptPrinter().preparePrint(
                 m_environment->receiptData(*sale, *settings), settings->useThermalReceiptWidth(), InstalledPrinter{queue, queue});
             if (!print)
@@ -188,10 +189,11 @@ bool POSWorkspaceModel::completeSale(const std::vector<PaymentInput>& payments)
     if (steps->empty())
         return true;
     const QString invoice = sale ? sale->invoiceNumber() : QString();
-    const auto finish = [this, steps, printed, receiptStep, invoice](const std::optional<QString>& unexpected) {
+    const auto finish = [this, steps, printed, receiptStep, invoice](const std::optional<QString>& problem) {
         std::optional<QString> problems = SaleDeviceStep::problems(*steps);
-        if (unexpected)
-            problems = problems ? *problems + QLatin1Char(' ') + *unexpected : *unexpected;
+        // One the steps did not catch stopped the job.
+        if (problem && problem != problems)
+            problems = problems ? *problems + QLatin1Char(' ') + *problem : *problem;
         if (problems)
             m_viewModel.setErrorMessage(QStringLiteral("Sale completed. ") + *problems);
         if (!receiptStep)
@@ -210,7 +212,15 @@ bool POSWorkspaceModel::completeSale(const std::vector<PaymentInput>& payments)
     if (receiptStep)
         setAutomaticPrint({invoice, std::nullopt});
     // One job for both, in order: the drawer's problem first, then the printer's.
-    DeviceJobs::run(m_environment->deviceJobRunner(), this, [steps] { SaleDeviceStep::runAll(*steps); }, finish);
+    DeviceJobs::run(
+        m_environment->deviceJobRunner(), this,
+        [steps] {
+            SaleDeviceStep::runAll(*steps);
+            // Thrown to be logged too, in case nobody is left to tell.
+            if (const auto problems = SaleDeviceStep::problems(*steps))
+                throw DravikError(*problems);
+        },
+        finish);
     return true;
 }
 
