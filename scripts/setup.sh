@@ -12,7 +12,6 @@ PACKAGES=(
   fonts-dejavu-core breeze-icon-theme cups-client xdg-utils desktop-file-utils
   unzip
   poppler-utils
-  libqt6printsupport6
 )
 
 missing=()

@@ -1,12 +1,12 @@
 #include "App/DesktopDocumentPrinter.h"
 
+#include "App/PrinterChoiceDialog.h"
+#include "Services/FileDialogDefaults.h"
 #include "Services/PrintJobError.h"
+#include "Services/PrinterDirectory.h"
 
 #include <QFile>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QFileDialog>
 
 DesktopDocumentPrinter::DesktopDocumentPrinter(LpPrintClient client) : m_client(std::move(client)) {}
 
@@ -29,34 +29,43 @@ QStringList DesktopDocumentPrinter::lpArguments(const QString& pdfPath, const QS
 
 std::optional<DesktopDocumentPrinter::Choice> DesktopDocumentPrinter::choosePrinter(const QString& jobTitle, const QSizeF& paperPoints)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobTitle);
-    if (paperPoints.isValid() && !paperPoints.isEmpty())
-        printer.setPageSize(QPageSize(paperPoints, QPageSize::Point, QString(), QPageSize::ExactMatch));
-    QPrintDialog dialog(&printer, m_parent);
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    (void)paperPoints;  // the job asks for the paper; the dialog chooses only where it goes
+    const PrinterChoiceDialog::ListPrinters list = [this](QObject* receiver, PrinterLookups::Listed listed) {
+        if (m_directory && m_runner)
+            PrinterLookups::list(*m_runner, receiver, m_directory->lookup(), std::move(listed));
+        else
+            listed({}, std::nullopt);
+    };
+    PrinterChoiceDialog dialog(jobTitle, m_lastQueue, list, m_parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     Choice choice;
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        choice.file = printer.outputFileName();
-    else
-        choice.queue = printer.printerName();
-    choice.copies = std::max(printer.copyCount(), 1);
+    if (dialog.savesToFile()) {
+        const QString start = FileDialogDefaults::proposedPath(FileDialogDefaults::startFolder(), jobTitle + QStringLiteral(".pdf"));
+        choice.file = QFileDialog::getSaveFileName(m_parent, PrinterChoiceDialog::fileEntryText(), start, QStringLiteral("PDF files (*.pdf)"));
+        if (choice.file.isEmpty())
+            return std::nullopt;
+        return choice;
+    }
+    choice.queue = dialog.queue();
+    choice.copies = dialog.copies();
+    m_lastQueue = choice.queue;
     return choice;
 }
 
 std::optional<DeviceJob> DesktopDocumentPrinter::preparePrint(const QString& pdfPath, const QString& jobTitle, const QString& queue,
                                                               const QSizeF& paperPoints)
 {
-    const auto lpJob = [this](QStringList arguments) { return DeviceJob([client = m_client, arguments] { client.run(arguments); }); };
+    const auto lpJob = [this](const QString& target, QStringList arguments) {
+        return DeviceJob([client = m_client, target, arguments] { client.handOver(target, arguments, QStringLiteral("document")); });
+    };
     if (!queue.isEmpty())
-        return lpJob(lpArguments(pdfPath, jobTitle, queue, paperPoints, 1));
+        return lpJob(queue, lpArguments(pdfPath, jobTitle, queue, paperPoints, 1));
     const std::optional<Choice> choice = choosePrinter(jobTitle, paperPoints);
     if (!choice)
         return std::nullopt;
     if (!choice->file.isEmpty()) {
-        // "Print to file": the document already is that PDF.
+        // "Save as PDF File…": the document already is that PDF.
         return DeviceJob([pdfPath, file = choice->file] {
             QFile::remove(file);
             if (!QFile::copy(pdfPath, file))
@@ -65,5 +74,5 @@ std::optional<DeviceJob> DesktopDocumentPrinter::preparePrint(const QString& pdf
     }
     if (choice->queue.isEmpty())
         throw PrintJobError::refused(QStringLiteral("No printer was chosen."));
-    return lpJob(lpArguments(pdfPath, jobTitle, choice->queue, paperPoints, choice->copies));
+    return lpJob(choice->queue, lpArguments(pdfPath, jobTitle, choice->queue, paperPoints, choice->copies));
 }

@@ -2,9 +2,9 @@
 
 #include "App/DesktopDocumentPrinter.h"
 #include "App/DesktopPlatformServices.h"
-#include "App/SystemPrinterDirectory.h"
 #include "Services/AppStartup.h"
 #include "Services/SessionStore.h"
+#include "Services/SystemPrinterDirectory.h"
 #include "Services/XdgMessageHandOver.h"
 #include "Services/POSActionBus.h"
 #include "Services/TaskRunner.h"

@@ -15,9 +15,11 @@
 #include "Services/InventoryService.h"
 #include "Services/LoyaltyService.h"
 #include "Services/MarketRegistry.h"
+#include "Services/PrintJobError.h"
 #include "Services/PrinterDirectory.h"
 #include "Services/PurchaseOrderService.h"
 #include "Services/ReceiptData.h"
+#include "Services/ReceiptPrinting.h"
 #include "Services/SalesService.h"
 #include "Services/ServicesLog.h"
 #include "Services/StaffService.h"
@@ -34,6 +36,10 @@ namespace {
 class NoPrinterDirectory : public PrinterDirectory {
 public:
     std::vector<InstalledPrinter> installedPrinters() override { return {}; }
+    Lookup lookup() override
+    {
+        return [] { return std::vector<InstalledPrinter>(); };
+    }
 };
 
 // The drawer asks the environment at each opening, so a list or transport set later is used.
@@ -41,6 +47,7 @@ class EnvironmentPrinterDirectory : public PrinterDirectory {
 public:
     explicit EnvironmentPrinterDirectory(const AppEnvironment& e) : m_env(e) {}
     std::vector<InstalledPrinter> installedPrinters() override { return m_env.printerDirectory().installedPrinters(); }
+    Lookup lookup() override { return m_env.printerDirectory().lookup(); }
 
 private:
     const AppEnvironment& m_env;
@@ -59,6 +66,7 @@ private:
 } // namespace
 #include "Utilities/FileIO.h"
 
+#include <QPointer>
 #include <QStandardPaths>
 
 AppEnvironment::AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthServicing> authService,
@@ -88,6 +96,7 @@ AppEnvironment::AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthS
     m_purchaseOrderService = std::make_unique<PurchaseOrderService>(modelContext, m_inventoryService.get());
     m_standardReceiptPrinter = std::make_unique<SystemReceiptPrinter>([this] { return m_documentPrinter; });
     m_inlineRunner = std::make_unique<InlineTaskRunner>();
+    m_printCalls = std::make_unique<QObject>();
     m_salesService = std::make_unique<SalesService>(modelContext, *m_inventoryService);
     m_tillService = std::make_unique<TillService>(modelContext);
     m_approvalService = std::make_unique<ApprovalService>(modelContext, *m_authService);
@@ -158,19 +167,72 @@ ReceiptData AppEnvironment::receiptData(const Sale& sale, const AppSettings& set
     return receipt;
 }
 
-std::optional<InstalledPrinter> AppEnvironment::chosenReceiptPrinter(const AppSettings* settings) const
+std::function<std::optional<InstalledPrinter>()> AppEnvironment::receiptPrinterLookup(const AppSettings* settings) const
 {
-    if (!settings || settings->receiptPrinterQueue().isEmpty())
-        return std::nullopt;
-    for (const InstalledPrinter& p : printerDirectory().installedPrinters())
-        if (p.queue == settings->receiptPrinterQueue())
-            return p;
-    return std::nullopt;
+    const QString queue = settings ? settings->receiptPrinterQueue() : QString();
+    if (queue.isEmpty())
+        return [] { return std::optional<InstalledPrinter>(); };
+    return [lookup = printerDirectory().lookup(), queue] { return PrinterLookups::find(PrinterLookups::shared(lookup), queue); };
 }
 
-std::optional<DeviceJob> AppEnvironment::prepareReceiptPrint(const Sale& sale, const AppSettings& settings) const
+void AppEnvironment::printReceipt(QObject* receiver, const ReceiptData& receipt, bool useThermalWidth, const QString& queue,
+                                  std::function<void(const ReceiptPrintOutcome&)> finished)
 {
-    return receiptPrinter().preparePrint(receiptData(sale, settings), settings.useThermalReceiptWidth(), chosenReceiptPrinter(&settings));
+    using Kind = ReceiptPrintOutcome::Kind;
+    // The print goes on when the screen that asked for it closes; only the telling needs it.
+    const QPointer<QObject> target(receiver);
+    const auto tell = [target, finished](Kind kind, const std::optional<InstalledPrinter>& printer, const QString& message) {
+        if (target && finished)
+            finished(ReceiptPrintOutcome{kind, printer, message});
+    };
+    // The layout and the dialog on this thread; the printing system away from it.
+    const auto printOn = [this, receipt, useThermalWidth, tell](const std::optional<InstalledPrinter>& printer) {
+        std::optional<DeviceJob> job;
+        try {
+            job = receiptPrinter().preparePrint(receipt, useThermalWidth, printer);
+        } catch (const DravikError& e) {
+            tell(Kind::failed, printer, e.message());
+            return;
+        }
+        if (!job) {
+            tell(Kind::cancelled, printer, QString());
+            return;
+        }
+        // Written by the job, read at its end: the runner orders the two.
+        auto notice = std::make_shared<QString>();
+        DeviceJobs::run(
+            deviceJobRunner(), m_printCalls.get(),
+            [job = std::move(*job), notice] {
+                try {
+                    job();
+                } catch (const PrintJobError& e) {
+                    if (!e.saysWhereTheJobIs())
+                        throw;
+                    *notice = e.message();
+                }
+            },
+            [printer, notice, tell](const std::optional<QString>& problem) {
+                if (problem)
+                    tell(Kind::failed, printer, *problem);
+                else if (!notice->isEmpty())
+                    tell(Kind::queueStopped, printer, *notice);
+                else
+                    tell(Kind::sent, printer, QString());
+            });
+    };
+    if (queue.isEmpty()) {
+        printOn(std::nullopt);
+        return;
+    }
+    PrinterLookups::find(deviceJobRunner(), m_printCalls.get(), printerDirectory().lookup(), queue,
+                         [printOn, tell](const std::optional<InstalledPrinter>& printer, const std::optional<QString>& problem) {
+                             // A printing system that cannot say which printers it has would not
+                             // fill the dialog either.
+                             if (problem)
+                                 tell(Kind::failed, std::nullopt, *problem);
+                             else
+                                 printOn(printer);
+                         });
 }
 
 void AppEnvironment::setOpenStore(std::optional<MarketInfo> market, QString storeFile)

@@ -7,6 +7,7 @@
 #include "Services/MarketInfo.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,11 +31,13 @@ class MessageHandOver;
 class MessagePresenter;
 class ModelContext;
 class POSActionBus;
+class QObject;
 class PrinterDirectory;
 class PurchaseOrderService;
 class RawPrintTransport;
 class ReceiptPrinting;
 struct ReceiptData;
+struct ReceiptPrintOutcome;
 class Sale;
 class SessionStore;
 class TaskRunner;
@@ -117,20 +120,26 @@ public:
     // The receipt of a recorded sale with the customer's account balance (on-account sales) and
     // points balance as they stand now.
     ReceiptData receiptData(const Sale& sale, const AppSettings& settings) const;
-    // The installed printer whose queue the settings name; none when none is chosen or it is gone.
-    std::optional<InstalledPrinter> chosenReceiptPrinter(const AppSettings* settings) const;
-    // A recorded sale's receipt at the store's paper width for the chosen printer (the print
-    // dialog when none is installed), as ReceiptPrinting::preparePrint: none when the dialog was
-    // cancelled, and a job that hands it to the printing system, for deviceJobRunner(). Throws
-    // DravikError when it can't be printed.
-    std::optional<DeviceJob> prepareReceiptPrint(const Sale& sale, const AppSettings& settings) const;
+    // The chosen receipt printer as a function for another thread (deviceJobRunner()): it asks
+    // the printer directory, waiting up to its time-out, for the installed printer whose queue
+    // the settings name; none when none is chosen or it is gone. Throws the directory's error.
+    std::function<std::optional<InstalledPrinter>()> receiptPrinterLookup(const AppSettings* settings) const;
+    // Prints a receipt on the printer of `queue`, or through the print dialog when no queue is
+    // given or the printing system no longer has it. Nothing here waits for the printing system:
+    // the queue is looked up on deviceJobRunner() and the job runs there; the receipt is laid out
+    // and the dialog shown here. The print goes on when the receiver goes (a receipt screen
+    // closed meanwhile); `finished` then tells on the receiver's thread what came of it, and not
+    // at all when the receiver is gone by then.
+    void printReceipt(QObject* receiver, const ReceiptData& receipt, bool useThermalWidth, const QString& queue,
+                      std::function<void(const ReceiptPrintOutcome&)> finished);
 
     // Where work that must stay off the window's thread runs (sign-in hashing, imports). Without
     // one set, work runs at once on the calling thread (tests); the application sets a pool.
     TaskRunner& taskRunner() const;
     void setTaskRunner(TaskRunner* r) { m_taskRunner = r; }
-    // Where print jobs and drawer kicks run, one after the other (a SerialTaskRunner in the
-    // application); taskRunner() when none is set.
+    // Where print jobs, drawer kicks and the questions to the printing system (its printers, a
+    // queue's state) run, one after the other (a SerialTaskRunner in the application);
+    // taskRunner() when none is set.
     TaskRunner& deviceJobRunner() const { return m_deviceJobRunner ? *m_deviceJobRunner : taskRunner(); }
     void setDeviceJobRunner(TaskRunner* r) { m_deviceJobRunner = r; }
 
@@ -164,6 +173,8 @@ private:
     std::unique_ptr<CashDrawerOpening> m_standardDrawer;
     std::unique_ptr<ReceiptPrinting> m_standardReceiptPrinter;
     std::unique_ptr<TaskRunner> m_inlineRunner;
+    // Where the steps of a print come back to, for as long as the environment is there.
+    std::unique_ptr<QObject> m_printCalls;
     std::unique_ptr<BackupProgress> m_backupProgress;
     std::unique_ptr<EditsInPlace> m_editsInPlace;
 

@@ -25,9 +25,13 @@ void CUPSRawPrintTransport::send(const QByteArray& bytes, const QString& queue)
     }
     file.close();
     try {
-        m_client.run({QStringLiteral("-d"), queue, QStringLiteral("-o"), QStringLiteral("raw"), QStringLiteral("-t"),
-                      Brand::productName(), path});
+        m_client.handOver(queue,
+                          {QStringLiteral("-d"), queue, QStringLiteral("-o"), QStringLiteral("raw"), QStringLiteral("-t"), Brand::productName(), path},
+                          QStringLiteral("command"));
     } catch (const PrintJobError& e) {
+        // A paused or refusing queue says so itself.
+        if (e.saysWhereTheJobIs())
+            throw;
         throw ReceiptHardwareError::sendFailed(e.message());
     }
 }

@@ -9,7 +9,9 @@ class CUPSRawPrintTransport : public RawPrintTransport {
 public:
     explicit CUPSRawPrintTransport(LpPrintClient client = LpPrintClient());
 
-    // Throws the file's write error, or ReceiptHardwareError::sendFailed with the client's reason.
+    // Throws the file's write error; PrintJobError::paused or notAccepting (about the "command")
+    // when the queue is stopped or takes no jobs; or ReceiptHardwareError::sendFailed with the
+    // client's reason.
     void send(const QByteArray& bytes, const QString& queue) override;
     // Holds a copy of the print client: it goes on when this transport is gone.
     DeviceJob sendJob(const QByteArray& bytes, const QString& queue) override;

@@ -3,13 +3,13 @@
 #include "Models/AppSettings.h"
 #include "Services/CashDrawerError.h"
 #include "Services/CashDrawerSettings.h"
+#include "Services/PrintJobError.h"
 #include "Services/PrinterDirectory.h"
 #include "Services/RawPrintTransport.h"
 #include "Services/ReceiptHardwareError.h"
 #include "Utilities/Clock.h"
 
 #include <QMutex>
-#include <algorithm>
 
 struct ConfigurableCashDrawer::OpenedAt {
     QMutex mutex;
@@ -54,15 +54,21 @@ DeviceJob ConfigurableCashDrawer::prepareOpening()
     const QString queue = settings->receiptPrinterQueue();
     if (queue.isEmpty())
         throw ReceiptHardwareError::noPrinterChosen();
-    const auto printers = m_directory.installedPrinters();
-    if (std::none_of(printers.begin(), printers.end(), [&](const InstalledPrinter& p) { return p.queue == queue; }))
-        throw ReceiptHardwareError::printerNotFound(queue);
     // The same for the pin: a kick on the wrong pin opens nothing.
     const auto pin = CashDrawerSettings::pin(settings->cashDrawerPinRaw());
     if (!pin)
         throw CashDrawerError::notConfigured();
-    return [kick = m_transport.sendJob(CashDrawerSettings::kickCommand(*pin), queue), openedAt = m_openedAt] {
-        kick();
+    // The printer is looked up with the kick, away from the window's thread: the printing system
+    // may take up to its time-out to answer.
+    return [lookup = m_directory.lookup(), queue, kick = m_transport.sendJob(CashDrawerSettings::kickCommand(*pin), queue),
+            openedAt = m_openedAt] {
+        if (!PrinterLookups::find(PrinterLookups::shared(lookup), queue))
+            throw ReceiptHardwareError::printerNotFound(queue);
+        try {
+            kick();
+        } catch (const PrintJobError& e) {
+            throw e.about(QStringLiteral("drawer's open command"));
+        }
         openedAt->set(Clock::now());
     };
 }

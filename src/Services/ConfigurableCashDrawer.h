@@ -19,9 +19,11 @@ public:
     ~ConfigurableCashDrawer() override;
 
     // Throws CashDrawerError::notConfigured (no settings, switched off, or a connection or pin
-    // this system does not know), ReceiptHardwareError::noPrinterChosen or printerNotFound. The
-    // simulated drawer opens here; the receipt printer's kick is the job, which throws the
-    // transport's error. Only a successful opening sets lastOpenedAt.
+    // this system does not know) or ReceiptHardwareError::noPrinterChosen. The simulated drawer
+    // opens here; the receipt printer's kick is the job, which looks the printer up first
+    // (ReceiptHardwareError::printerNotFound, or the directory's error) and throws the
+    // transport's error (a paused queue is told about the "drawer's open command"). Only a
+    // successful opening sets lastOpenedAt.
     DeviceJob prepareOpening() override;
     std::optional<QDateTime> lastOpenedAt() const override;
 

@@ -24,7 +24,7 @@ void DeviceJobs::run(TaskRunner& runner, QObject* receiver, DeviceJob job, std::
                 *problem = QStringLiteral("The printer job stopped with an unexpected error.");
             }
             if (*problem)
-                qCWarning(lcServices).noquote() << "A print or drawer job was not taken:" << **problem;
+                qCWarning(lcServices).noquote() << "A job for the printing system ended with a problem:" << **problem;
         },
         [problem, finished = std::move(finished)] {
             if (finished)

@@ -2,10 +2,25 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
-// Runs the command-line print client with an argument list (never through a shell) and waits
-// for it; a client still running after the time-out is stopped, so a stuck queue cannot hang the
-// till. The program and the time-out can be replaced for tests.
+// A queue as the printing system describes it: its name, the description people see (empty
+// when it has none), whether it is stopped and whether it takes jobs.
+struct PrintQueueState {
+    QString queue;
+    QString description;
+    bool enabled = true;
+    bool accepting = true;
+    // The description, else the queue.
+    QString shownName() const { return description.isEmpty() ? queue : description; }
+};
+
+// Runs the command-line print clients with argument lists (never through a shell) and waits for
+// them: `lp` to hand a job over and its sibling `lpstat` to ask for the queues. A client still
+// running after the time-out is stopped, so a print server that does not answer cannot hang
+// the till; nothing here calls the printing system's library in this process. The program and
+// the time-out can be replaced for tests (`lpstat` is looked for beside the program).
 class LpPrintClient {
 public:
     static constexpr int defaultTimeoutMs = 15000;
@@ -18,7 +33,24 @@ public:
     // "lp exited with status N" when it wrote nothing.
     void run(const QStringList& arguments) const;
 
+    // Runs the job for `queue` (its arguments name it), then asks the queue's state: a stopped
+    // queue holds the job (PrintJobError::paused), a queue that takes no jobs refused it
+    // (PrintJobError::notAccepting); `what` names the job in those messages ("receipt").
+    // Otherwise as run(); a state that cannot be read leaves the job taken, and is logged.
+    void handOver(const QString& queue, const QStringList& arguments, const QString& what) const;
+
+    // Every destination with its state, in the system's order. Empty when none is set up; throws
+    // PrintJobError when the printing system cannot be asked (lpstat's own words) or does not
+    // answer within the time-out (noAnswer).
+    std::vector<PrintQueueState> queues() const;
+    // The state of one queue; none when the system has no such queue. Throws as queues().
+    std::optional<PrintQueueState> queueState(const QString& queue) const;
+
+    // What lpstat says with "-e -l -p -a" under the C locale, read into queues.
+    static std::vector<PrintQueueState> parseQueues(const QString& output);
+
     const QString& program() const { return m_program; }
+    QString statusProgram() const;
     int timeoutMs() const { return m_timeoutMs; }
 
 private:

@@ -2,6 +2,15 @@
 
 #include <QFileInfo>
 
+namespace {
+
+QString secondsText(int seconds)
+{
+    return QString::number(seconds) + (seconds == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds"));
+}
+
+} // namespace
+
 PrintJobError PrintJobError::cannotStart(const QString& program, const QString& reason)
 {
     return {Kind::cannotStart, QFileInfo(program).fileName() + QStringLiteral(" couldn't be started: ") + reason};
@@ -14,7 +23,31 @@ PrintJobError PrintJobError::refused(const QString& detail)
 
 PrintJobError PrintJobError::timedOut(const QString& program, int seconds)
 {
-    return {Kind::timedOut, QFileInfo(program).fileName() + QStringLiteral(" didn't finish within ") + QString::number(seconds) +
-                                (seconds == 1 ? QStringLiteral(" second") : QStringLiteral(" seconds")) +
+    return {Kind::timedOut, QFileInfo(program).fileName() + QStringLiteral(" didn't finish within ") + secondsText(seconds) +
                                 QStringLiteral(", so the job was stopped.")};
+}
+
+PrintJobError PrintJobError::noAnswer(int seconds)
+{
+    return {Kind::noAnswer, QStringLiteral("The printing system didn't answer within %1.").arg(secondsText(seconds))};
+}
+
+PrintJobError PrintJobError::paused(const QString& printerName, const QString& what)
+{
+    return {Kind::paused, QStringLiteral("The printer %1 is paused, so the %2 is waiting in its queue.").arg(printerName, what), printerName};
+}
+
+PrintJobError PrintJobError::notAccepting(const QString& printerName, const QString& what)
+{
+    return {Kind::notAccepting, QStringLiteral("The printer %1 isn't accepting jobs, so the %2 wasn't sent to it.").arg(printerName, what),
+            printerName};
+}
+
+PrintJobError PrintJobError::about(const QString& what) const
+{
+    switch (m_kind) {
+    case Kind::paused: return paused(m_printerName, what);
+    case Kind::notAccepting: return notAccepting(m_printerName, what);
+    default: return *this;
+    }
 }

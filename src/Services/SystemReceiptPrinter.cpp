@@ -28,7 +28,13 @@ std::optional<DeviceJob> SystemReceiptPrinter::preparePrint(const ReceiptData& r
         printing->preparePrint(path, receipt.invoiceNumber, printer ? printer->queue : QString(), ReceiptRenderer::contentSize(receipt, paper));
     if (!job)
         return std::nullopt;
-    return DeviceJob([folder, job = std::move(*job)] { job(); });
+    return DeviceJob([folder, job = std::move(*job)] {
+        try {
+            job();
+        } catch (const PrintJobError& e) {
+            throw e.about(QStringLiteral("receipt"));
+        }
+    });
 }
 
 void SystemReceiptPrinter::exportPDF(const ReceiptData& receipt, bool useThermalWidth, const QString& path)

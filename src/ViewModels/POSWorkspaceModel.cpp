@@ -7,6 +7,8 @@
 #include "Services/AppEnvironment.h"
 #include "Services/CashDrawerOpening.h"
 #include "Services/DeviceJob.h"
+#include "Services/PrintJobError.h"
+#include "Services/PrinterDirectory.h"
 #include "Services/ReceiptData.h"
 #include "Services/ReceiptPrinting.h"
 #include "Services/SessionStore.h"
@@ -19,6 +21,7 @@
 #include "ViewModels/ViewModelsLog.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -27,22 +30,34 @@ struct SaleDeviceStep {
     QString prefix;
     std::optional<DeviceJob> job;
     std::optional<QString> problem;
+    // The problem is a whole sentence of its own (a paused queue), told without the prefix.
+    bool problemStandsAlone = false;
 
-    // Runs the jobs in order; the problems, each after its step's prefix, one blank between.
-    static std::optional<QString> runAll(std::vector<SaleDeviceStep>& steps)
+    // Runs the jobs in order, each keeping its problem. They share one answer of the printing
+    // system: a print server that does not answer is waited for once.
+    static void runAll(std::vector<SaleDeviceStep>& steps)
+    {
+        const PrinterLookups::OneAnswer oneAnswer;
+        for (SaleDeviceStep& step : steps) {
+            if (!step.job || step.problem)
+                continue;
+            try {
+                (*step.job)();
+            } catch (const PrintJobError& e) {
+                step.problem = e.message();
+                step.problemStandsAlone = e.saysWhereTheJobIs();
+            } catch (const DravikError& e) {
+                step.problem = e.message();
+            }
+        }
+    }
+    // The problems, each after its step's prefix, one blank between; none when all went through.
+    static std::optional<QString> problems(const std::vector<SaleDeviceStep>& steps)
     {
         QStringList problems;
-        for (SaleDeviceStep& step : steps) {
-            if (step.job && !step.problem) {
-                try {
-                    (*step.job)();
-                } catch (const DravikError& e) {
-                    step.problem = e.message();
-                }
-            }
+        for (const SaleDeviceStep& step : steps)
             if (step.problem)
-                problems << step.prefix + *step.problem;
-        }
+                problems << (step.problemStandsAlone ? *step.problem : step.prefix + *step.problem);
         return problems.isEmpty() ? std::nullopt : std::optional<QString>(problems.join(QLatin1Char(' ')));
     }
 };
@@ -128,52 +143,91 @@ bool POSWorkspaceModel::completeSale(const std::vector<PaymentInput>& payments)
         return false;
     }
 
-    // The sale stays recorded whatever the drawer or the printer do. Both are asked here (the
-    // settings, the printer, the receipt); the kick and the print job then run away from the
-    // window's thread, so a printer that does not answer holds neither the window nor the next
-    // sale. Their problems are told after, together, once both have ended.
-    std::vector<SaleDeviceStep> steps;
+    // The sale stays recorded whatever the drawer or the printer do. Both are prepared here (the
+    // settings, the receipt's layout); the kick and the print job, each looking its printer up
+    // first, then run away from the window's thread, so a printer or a print server that does
+    // not answer holds neither the window nor the next sale. Their problems are told after,
+    // together, once both have ended.
+    auto steps = std::make_shared<std::vector<SaleDeviceStep>>();
     const auto prepare = [&steps](const QString& prefix, const std::function<std::optional<DeviceJob>()>& make) {
-        SaleDeviceStep step{prefix, {}, {}};
+        SaleDeviceStep step{prefix, {}, {}, false};
         try {
             step.job = make();
         } catch (const DravikError& e) {
             step.problem = e.message();
         }
         if (step.job || step.problem)
-            steps.push_back(std::move(step));
+            steps->push_back(std::move(step));
     };
     AppSettings* settings = m_session.settings();
     if (POSViewModel::shouldOpenDrawer(settings, payments))
         prepare(QStringLiteral("The cash drawer didn't open: "), [this] { return m_environment->cashDrawer().prepareOpening(); });
-    if (settings && settings->printReceiptAutomatically() && sale) {
-        // Only on the chosen printer: no dialog pops up in the middle of serving.
-        if (const auto printer = m_environment->chosenReceiptPrinter(settings)) {
-            prepare(QStringLiteral("The receipt didn't print: "), [&] {
-                return m_environment->receiptPrinter().preparePrint(m_environment->receiptData(*sale, *settings),
-                                                                    settings->useThermalReceiptWidth(), printer);
+    // Written by the print job, read at the end: the runner orders the two.
+    auto printed = std::make_shared<bool>(false);
+    std::optional<std::size_t> receiptStep;
+    if (settings && settings->printReceiptAutomatically() && sale && !settings->receiptPrinterQueue().isEmpty()) {
+        const QString queue = settings->receiptPrinterQueue();
+        const std::size_t before = steps->size();
+        prepare(QStringLiteral("The receipt didn't print: "), [&]() -> std::optional<DeviceJob> {
+            // Only on the chosen printer, and only when the printing system still has it: no
+            // dialog pops up in the middle of serving.
+            // The queue is all it needs to print; the lookup in the job finds its name.
+            std::optional<DeviceJob> print = m_environment->receiptPrinter().preparePrint(
+                m_environment->receiptData(*sale, *settings), settings->useThermalReceiptWidth(), InstalledPrinter{queue, queue});
+            if (!print)
+                return std::nullopt;
+            return DeviceJob([lookup = m_environment->receiptPrinterLookup(settings), print = std::move(*print), printed] {
+                if (!lookup())
+                    return;
+                print();
+                *printed = true;
             });
-        }
+        });
+        if (steps->size() > before)
+            receiptStep = before;
     }
-    if (steps.empty())
+    if (steps->empty())
         return true;
-    POSViewModel* viewModel = &m_viewModel;
-    const auto report = [viewModel](const std::optional<QString>& problems) {
+    const QString invoice = sale ? sale->invoiceNumber() : QString();
+    const auto finish = [this, steps, printed, receiptStep, invoice](const std::optional<QString>& problem) {
+        std::optional<QString> problems = SaleDeviceStep::problems(*steps);
+        // One the steps did not catch stopped the job.
+        if (problem && problem != problems)
+            problems = problems ? *problems + QLatin1Char(' ') + *problem : *problem;
         if (problems)
-            viewModel->setErrorMessage(QStringLiteral("Sale completed. ") + *problems);
+            m_viewModel.setErrorMessage(QStringLiteral("Sale completed. ") + *problems);
+        if (!receiptStep)
+            return;
+        using Kind = ReceiptPrintOutcome::Kind;
+        const SaleDeviceStep& step = (*steps)[*receiptStep];
+        ReceiptPrintOutcome outcome;
+        outcome.kind = step.problem ? (step.problemStandsAlone ? Kind::queueStopped : Kind::failed) : (*printed ? Kind::sent : Kind::cancelled);
+        outcome.message = step.problem.value_or(QString());
+        setAutomaticPrint({invoice, outcome});
     };
-    if (std::none_of(steps.begin(), steps.end(), [](const SaleDeviceStep& s) { return bool(s.job); })) {
-        report(SaleDeviceStep::runAll(steps));
+    if (std::none_of(steps->begin(), steps->end(), [](const SaleDeviceStep& s) { return bool(s.job); })) {
+        finish(std::nullopt);
         return true;
     }
+    if (receiptStep)
+        setAutomaticPrint({invoice, std::nullopt});
     // One job for both, in order: the drawer's problem first, then the printer's.
-    DeviceJobs::run(m_environment->deviceJobRunner(), viewModel,
-                    [steps = std::move(steps)]() mutable {
-                        if (const auto problems = SaleDeviceStep::runAll(steps))
-                            throw DravikError(*problems);
-                    },
-                    report);
+    DeviceJobs::run(
+        m_environment->deviceJobRunner(), this,
+        [steps] {
+            SaleDeviceStep::runAll(*steps);
+            // Thrown to be logged too, in case nobody is left to tell.
+            if (const auto problems = SaleDeviceStep::problems(*steps))
+                throw DravikError(*problems);
+        },
+        finish);
     return true;
+}
+
+void POSWorkspaceModel::setAutomaticPrint(AutomaticPrint print)
+{
+    m_automaticPrint = std::move(print);
+    emit automaticPrintChanged();
 }
 
 bool POSWorkspaceModel::requestRecall(HeldSale* heldSale)

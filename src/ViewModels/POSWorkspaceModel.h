@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Services/PaymentInput.h"
+#include "Services/ReceiptPrinting.h"
 #include "ViewModels/RecordTableModel.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <optional>
 #include <vector>
 
 class AppEnvironment;
@@ -36,10 +38,19 @@ public:
     // The staff check of Pay; true when the payment sheet may open.
     bool startCheckout();
     // Records the sale, then opens the drawer and prints as the settings say, both through the
-    // environment's task runner, so the cashier goes on while a printer answers; a failure of
-    // either is reported after "Sale completed. " when they have ended. False when the sale was
-    // refused (its message is set and nothing changed).
+    // environment's device runner, so the cashier goes on while a printer answers; a failure of
+    // either is reported after "Sale completed. " when they have ended (a paused queue in its own
+    // words). False when the sale was refused (its message is set and nothing changed).
     bool completeSale(const std::vector<PaymentInput>& payments);
+    // The automatic print of the last completed sale's receipt, for its receipt screen: the
+    // sale's invoice number and what came of the print, none while it is under way. Empty
+    // before a sale printed automatically; a queue the printing system no longer has prints
+    // nothing and reads as cancelled.
+    struct AutomaticPrint {
+        QString invoiceNumber;
+        std::optional<ReceiptPrintOutcome> outcome;
+    };
+    const AutomaticPrint& automaticPrint() const { return m_automaticPrint; }
 
     // Recall from the held-sales sheet: true when the cart has lines, so the held sale waits in
     // pendingRecall for the confirmation; otherwise it is recalled now.
@@ -83,11 +94,15 @@ public:
 signals:
     // The held sales listed changed (their number included).
     void heldSalesChanged();
+    void automaticPrintChanged();
 
 private:
+    void setAutomaticPrint(AutomaticPrint print);
+
     POSViewModel& m_viewModel;
     SessionStore& m_session;
     AppEnvironment* m_environment;
     RecordTableModel* m_heldSales;
     StoreWatch* m_watch = nullptr;
+    AutomaticPrint m_automaticPrint;
 };

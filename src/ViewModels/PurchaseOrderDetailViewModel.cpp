@@ -14,6 +14,7 @@
 #include "Services/MarketRegistry.h"
 #include "Services/MovementText.h"
 #include "Services/PlatformServices.h"
+#include "Services/PrintJobError.h"
 #include "Services/PurchaseOrderService.h"
 #include "Services/ReportHeading.h"
 #include "Services/SessionStore.h"
@@ -429,26 +430,48 @@ QString PurchaseOrderDetailViewModel::writePrintFile()
 
 void PurchaseOrderDetailViewModel::printOrder()
 {
-    if (!m_environment || !m_environment->documentPrinter())
+    if (!m_environment || !m_environment->documentPrinter() || m_printing)
         return;
     const QString path = writePrintFile();
     if (path.isEmpty())
         return;
     DocumentPrinting* printing = m_environment->documentPrinter();
     const QString title = Brand::productName() + QStringLiteral(" — ") + documentName();
-    const std::shared_ptr<QTemporaryDir> folder = m_printFolder;
-    DeviceJobs::start(
+    std::optional<DeviceJob> job;
+    try {
+        // The dialog here; the print client off the window's thread.
+        job = printing->preparePrint(path, title, QString(), QSizeF());
+    } catch (const DravikError& e) {
+        setError(e.message());
+        return;
+    }
+    if (!job)
+        return;  // the dialog was cancelled
+    m_printing = true;
+    setPrintStatus(QStringLiteral("Printing…"));
+    DeviceJobs::run(
         m_environment->deviceJobRunner(), this,
-        [&]() -> std::optional<DeviceJob> {
-            std::optional<DeviceJob> job = printing->preparePrint(path, title, QString(), QSizeF());
-            if (!job)
-                return std::nullopt;
-            return DeviceJob([folder, job = std::move(*job)] { job(); });
+        [folder = m_printFolder, job = std::move(*job)] {
+            try {
+                job();
+            } catch (const PrintJobError& e) {
+                throw e.about(QStringLiteral("purchase order"));
+            }
         },
         [this](const std::optional<QString>& problem) {
+            m_printing = false;
+            setPrintStatus(problem ? QString() : QStringLiteral("Sent to the printer."));
             if (problem)
                 setError(*problem);
         });
+}
+
+void PurchaseOrderDetailViewModel::setPrintStatus(const QString& status)
+{
+    if (m_printStatus == status)
+        return;
+    m_printStatus = status;
+    emit printStatusChanged();
 }
 
 QString PurchaseOrderDetailViewModel::emailText() const

@@ -135,10 +135,14 @@ public:
     // Empty when it could not be written (the reason is shown).
     QString writePrintFile();
 
-    // Prints the order's PDF through the system's print dialog, under the job title
-    // "Merovant — Purchase Order PO-0007"; the print client runs through the task runner. A file
-    // that cannot be written or a job the printing system refuses is shown; a cancelled dialog is not.
+    // Prints the order's PDF through the print dialog, under the job title
+    // "Merovant — Purchase Order PO-0007"; the print client runs on the device runner. The print
+    // status says "Printing…" meanwhile and "Sent to the printer." once the printing system has
+    // it; a file that cannot be written or a job the printing system refuses or holds (a paused
+    // queue) is shown as the error; a cancelled dialog is not. One print at a time.
     void printOrder();
+    // What the last print came to, or that it is under way; empty before any.
+    const QString& printStatus() const { return m_printStatus; }
 
     // The message for the supplier, worked out now.
     QString emailText() const;
@@ -147,6 +151,7 @@ signals:
     void orderChanged();
     void errorChanged();
     void searchChanged();
+    void printStatusChanged();
 
 private:
     // Runs a service call: its refusal or failure goes into errorMessage, success clears it.
@@ -154,6 +159,7 @@ private:
     // Saves the pending edits of this detail; a failure is shown and undoes exactly them.
     bool saveOwnEdits();
     void setError(const QString& message);
+    void setPrintStatus(const QString& status);
 
     PurchaseOrder& m_order;
     std::vector<Product*> m_products;
@@ -167,4 +173,6 @@ private:
     std::shared_ptr<QTemporaryDir> m_printFolder;
     QString m_productSearch;
     QString m_errorMessage;
+    QString m_printStatus;
+    bool m_printing = false;
 };

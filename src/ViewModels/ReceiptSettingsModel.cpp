@@ -6,6 +6,7 @@
 #include "Utilities/DravikError.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace {
 
@@ -48,14 +49,39 @@ bool ReceiptSettingsModel::canPrintAutomatically() const { return !settings().re
 
 void ReceiptSettingsModel::reloadPrinters()
 {
-    m_printers = m_hardware.installedPrinters ? m_hardware.installedPrinters() : std::vector<Printer>{};
+    if (!m_hardware.listPrinters) {
+        m_printers.clear();
+        m_listKnown = true;
+        emit changed();
+        return;
+    }
+    if (m_listing)
+        return;
+    m_listing = true;
+    m_listProblem.reset();
     emit changed();
+    m_hardware.listPrinters(this, [this](const std::vector<Printer>& printers, const std::optional<QString>& problem) {
+        m_listing = false;
+        m_listProblem = problem;
+        m_listKnown = !problem;
+        m_printers = problem ? std::vector<Printer>() : printers;
+        emit changed();
+    });
+}
+
+QString ReceiptSettingsModel::printerListStatus() const
+{
+    if (m_listing)
+        return lookingForPrintersText();
+    if (m_listProblem)
+        return QStringLiteral("The printer list couldn't be read: ") + *m_listProblem;
+    return QString();
 }
 
 bool ReceiptSettingsModel::printerNotConnected() const
 {
     const QString& queue = settings().receiptPrinterQueue();
-    if (queue.isEmpty())
+    if (queue.isEmpty() || !m_listKnown)
         return false;
     for (const Printer& p : m_printers)
         if (p.queue == queue)
@@ -68,8 +94,11 @@ std::vector<ReceiptSettingsModel::PrinterEntry> ReceiptSettingsModel::printerEnt
     std::vector<PrinterEntry> entries{{QStringLiteral("Ask each time (print dialog)"), QString()}};
     for (const Printer& p : m_printers)
         entries.push_back({p.name, p.queue});
+    const QString& queue = settings().receiptPrinterQueue();
     if (printerNotConnected())
-        entries.push_back({settings().receiptPrinterQueue() + QStringLiteral(" — not connected"), settings().receiptPrinterQueue()});
+        entries.push_back({queue + QStringLiteral(" — not connected"), queue});
+    else if (!queue.isEmpty() && std::none_of(m_printers.begin(), m_printers.end(), [&queue](const Printer& p) { return p.queue == queue; }))
+        entries.push_back({queue, queue});  // not known yet either way
     return entries;
 }
 
@@ -118,21 +147,19 @@ void ReceiptSettingsModel::testPrint(const QString& cashierName)
 {
     if (!m_hardware.printReceipt)
         return;
-    const auto chosen = [this] { return m_hardware.chosenPrinter ? m_hardware.chosenPrinter() : std::optional<Printer>(); };
     m_printerMessage = Message{QStringLiteral("Printing…"), false};
     emit changed();
-    m_hardware.printReceipt(this, testReceipt(settings(), cashierName), settings().useThermalReceiptWidth(), chosen(),
-                            [this, chosen](const std::optional<QString>& problem) {
-                                if (problem) {
-                                    m_printerMessage = Message{*problem, true};
-                                    emit changed();
-                                    return;
-                                }
-                                // Looked up again: the printer may have gone while printing. A
-                                // cancelled dialog reads the same.
-                                const std::optional<Printer> printer = chosen();
-                                m_printerMessage = printer ? Message{QStringLiteral("Test receipt sent to %1.").arg(printer->name), false}
-                                                           : Message{QStringLiteral("Choose a printer in the dialog to test it."), false};
+    m_hardware.printReceipt(this, testReceipt(settings(), cashierName), settings().useThermalReceiptWidth(), settings().receiptPrinterQueue(),
+                            [this](const ReceiptPrintOutcome& outcome) {
+                                using Kind = ReceiptPrintOutcome::Kind;
+                                if (outcome.kind == Kind::failed || outcome.kind == Kind::queueStopped)
+                                    m_printerMessage = Message{outcome.message, true};
+                                // The printer it went to, looked up just before; the dialog's
+                                // choice, or a cancelled dialog, reads the same.
+                                else if (outcome.kind == Kind::sent && outcome.printer)
+                                    m_printerMessage = Message{QStringLiteral("Test receipt sent to %1.").arg(outcome.printer->name), false};
+                                else
+                                    m_printerMessage = Message{QStringLiteral("Choose a printer in the dialog to test it."), false};
                                 emit changed();
                             });
 }

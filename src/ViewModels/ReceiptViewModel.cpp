@@ -4,7 +4,6 @@
 #include "Models/Customer.h"
 #include "Models/Sale.h"
 #include "Services/AppEnvironment.h"
-#include "Services/DeviceJob.h"
 #include "Services/PlatformServices.h"
 #include "Services/ReceiptPrinting.h"
 #include "Services/ReceiptRenderer.h"
@@ -157,30 +156,41 @@ void ReceiptViewModel::print()
 {
     if (!m_environment || m_printing)
         return;
-    const QString didNotPrint = QStringLiteral("The receipt didn't print: ");
-    setStatusMessage(QString());
-    std::optional<DeviceJob> job;
-    try {
-        // The receipt, the printer and the print dialog here; the print client off the window's thread.
-        job = m_environment->prepareReceiptPrint(m_sale, m_settings);
-    } catch (const DravikError& e) {
-        setErrorMessage(didNotPrint + e.message());
-        return;
-    }
-    if (!job)
-        return;  // the dialog was cancelled: nothing printed, nothing to tell
     setErrorMessage(QString());
     setPrinting(true);
     setStatusMessage(QStringLiteral("Printing…"));
-    DeviceJobs::run(m_environment->deviceJobRunner(), this, std::move(*job), [this, didNotPrint](const std::optional<QString>& problem) {
-        setPrinting(false);
-        if (problem) {
-            setStatusMessage(QString());
-            setErrorMessage(didNotPrint + *problem);
-        } else {
-            setStatusMessage(QStringLiteral("Sent to the printer."));
-        }
-    });
+    // Nothing here waits for the printing system: the printer is looked up and the job runs on
+    // the device runner; only the layout and the print dialog are made on this thread.
+    m_environment->printReceipt(this, receipt(), m_settings.useThermalReceiptWidth(), m_settings.receiptPrinterQueue(),
+                                [this](const ReceiptPrintOutcome& outcome) {
+                                    setPrinting(false);
+                                    showPrintOutcome(outcome);
+                                });
+}
+
+void ReceiptViewModel::followPrint(const std::optional<ReceiptPrintOutcome>& outcome)
+{
+    // This screen's own print, asked for meanwhile, tells its own end.
+    if (m_printing)
+        return;
+    if (outcome) {
+        showPrintOutcome(*outcome);
+        return;
+    }
+    setErrorMessage(QString());
+    setStatusMessage(QStringLiteral("Printing…"));
+}
+
+void ReceiptViewModel::showPrintOutcome(const ReceiptPrintOutcome& outcome)
+{
+    using Kind = ReceiptPrintOutcome::Kind;
+    setStatusMessage(outcome.kind == Kind::sent ? QStringLiteral("Sent to the printer.") : QString());
+    switch (outcome.kind) {
+    case Kind::sent:
+    case Kind::cancelled: setErrorMessage(QString()); break;  // a cancelled dialog: nothing printed, nothing to tell
+    case Kind::queueStopped: setErrorMessage(outcome.message); break;
+    case Kind::failed: setErrorMessage(QStringLiteral("The receipt didn't print: ") + outcome.message); break;
+    }
 }
 
 void ReceiptViewModel::exportPDF()

@@ -2,6 +2,7 @@
 
 #include "Services/ReceiptChannel.h"
 #include "Services/ReceiptData.h"
+#include "Services/ReceiptPrinting.h"
 
 #include <QObject>
 #include <QSizeF>
@@ -47,10 +48,16 @@ public:
     std::optional<QSizeF> logoSize() const;
 
     // Prints on the chosen receipt printer, or through the print dialog when none is installed.
-    // The job runs through the environment's task runner: the status says "Printing…" meanwhile
-    // and "Sent to the printer." when the printing system has taken it; a failure is shown as the
-    // error, "The receipt didn't print: " and why. One print at a time.
+    // The printer is looked up and the job runs on the environment's device runner: the status
+    // says "Printing…" meanwhile and "Sent to the printer." when the printing system has taken
+    // it; a failure is shown as the error, "The receipt didn't print: " and why, and a paused
+    // queue as its own sentence ("The printer … is paused, so the receipt is waiting in its
+    // queue."). One print at a time.
     void print();
+    // A print of this receipt run by someone else (the till's automatic print after the sale),
+    // told as this screen's own are: under way while `outcome` is none, then what came of it.
+    // Print stays available (a second copy); while it runs, its own end is told instead.
+    void followPrint(const std::optional<ReceiptPrintOutcome>& outcome);
     bool isPrinting() const { return m_printing; }
     // What the last print came to, or that it is under way; empty before any.
     const QString& statusMessage() const { return m_statusMessage; }
@@ -73,6 +80,7 @@ private:
     void setErrorMessage(const QString& message);
     void setStatusMessage(const QString& message);
     void setPrinting(bool printing);
+    void showPrintOutcome(const ReceiptPrintOutcome& outcome);
 
     const Sale& m_sale;
     const AppSettings& m_settings;

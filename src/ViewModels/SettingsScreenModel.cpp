@@ -23,18 +23,16 @@
 
 namespace {
 
-ReceiptSettingsModel::Hardware receiptHardware(AppEnvironment& environment, const AppSettings& settings)
+ReceiptSettingsModel::Hardware receiptHardware(AppEnvironment& environment)
 {
     ReceiptSettingsModel::Hardware hardware;
-    hardware.installedPrinters = [&environment] { return environment.printerDirectory().installedPrinters(); };
-    hardware.chosenPrinter = [&environment, &settings] { return environment.chosenReceiptPrinter(&settings); };
-    // The print dialog here; the print client off the window's thread.
-    hardware.printReceipt = [&environment](QObject* receiver, const ReceiptData& receipt, bool useThermalWidth,
-                                           const std::optional<InstalledPrinter>& printer,
-                                           std::function<void(const std::optional<QString>&)> finished) {
-        DeviceJobs::start(
-            environment.deviceJobRunner(), receiver, [&] { return environment.receiptPrinter().preparePrint(receipt, useThermalWidth, printer); },
-            std::move(finished));
+    // Both ask the printing system on the device runner, never on the window's thread.
+    hardware.listPrinters = [&environment](QObject* receiver, ReceiptSettingsModel::Hardware::Listed listed) {
+        PrinterLookups::list(environment.deviceJobRunner(), receiver, environment.printerDirectory().lookup(), std::move(listed));
+    };
+    hardware.printReceipt = [&environment](QObject* receiver, const ReceiptData& receipt, bool useThermalWidth, const QString& queue,
+                                           std::function<void(const ReceiptPrintOutcome&)> finished) {
+        environment.printReceipt(receiver, receipt, useThermalWidth, queue, std::move(finished));
     };
     hardware.normalizeLogo = [](const QByteArray& imageFile) { return LogoImage::normalize(imageFile); };
     return hardware;
@@ -64,7 +62,7 @@ bool SettingsScreenModel::appear()
         AppEnvironment& environment = m_environment;
         m_business = new BusinessSettingsModel(context, *record, this);
         m_taxes = new TaxesSettingsModel(context, *record, this);
-        m_receipt = new ReceiptSettingsModel(context, *record, receiptHardware(environment, *record), this);
+        m_receipt = new ReceiptSettingsModel(context, *record, receiptHardware(environment), this);
         m_drawer = new CashDrawerSettingsModel(
             context, *record,
             [&environment](QObject* receiver, CashDrawerSettingsModel::Finished finished) {

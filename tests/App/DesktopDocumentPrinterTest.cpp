@@ -1,8 +1,13 @@
 #include "App/DesktopDocumentPrinter.h"
+#include "App/PrinterChoiceDialog.h"
 #include "Services/PrintJobError.h"
 #include "support/StandInPrintClient.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -124,4 +129,74 @@ TEST(DesktopDocumentPrinter, TheDialogIsAskedAtOnceAndTheJobRunsLaterWithoutTheP
     EXPECT_EQ(args.mid(0, 2), (QStringList{"-d", "Thermal"}));
     EXPECT_TRUE(args.contains(QStringLiteral("Office")));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("saved.pdf"))));
+}
+
+TEST(DesktopDocumentPrinter, AJobOnAPausedQueueIsToldSoNotSent)
+{
+    StandInPrintClient lp;
+    lp.answerQueues(QStringLiteral("Office\nprinter Office disabled since Tue Dec 15 10:56:20 2026 -\n\tDescription: Office Laser\n"));
+    DesktopDocumentPrinter printer{LpPrintClient(lp.program())};
+    try {
+        printer.printPDF(QStringLiteral("/tmp/order.pdf"), QStringLiteral("PO-1"), QStringLiteral("Office"), QSizeF());
+        ADD_FAILURE() << "a job held by a paused queue was taken as printed";
+    } catch (const PrintJobError& e) {
+        EXPECT_EQ(e.kind(), PrintJobError::Kind::paused);
+        EXPECT_EQ(e.message(), QStringLiteral("The printer Office Laser is paused, so the document is waiting in its queue."));
+    }
+    EXPECT_EQ(lp.arguments().last(), QStringLiteral("/tmp/order.pdf"));
+}
+
+TEST(DesktopDocumentPrinter, ThePrintDialogOpensAtOnceAndListsThePrintersWhenTheyCome)
+{
+    PrinterLookups::Listed answer;
+    PrinterChoiceDialog dialog(QStringLiteral("Merovant — Purchase Order PO-0007"), QStringLiteral("Office"),
+                               [&answer](QObject*, PrinterLookups::Listed listed) { answer = std::move(listed); });
+    auto* picker = dialog.findChild<QComboBox*>(QStringLiteral("printerChoicePicker"));
+    auto* status = dialog.findChild<QLabel*>(QStringLiteral("printerChoiceStatus"));
+    auto* print = dialog.findChild<QPushButton*>(QStringLiteral("printChoiceButton"));
+    auto* copies = dialog.findChild<QSpinBox*>(QStringLiteral("printCopiesField"));
+    ASSERT_TRUE(picker && status && print && copies);
+    dialog.show();
+    // Asked, not answered: it says so, and only the file can be chosen meanwhile.
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Looking for printers…"));
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), QStringLiteral("Looking for printers…"));
+    EXPECT_FALSE(print->isEnabled());
+    picker->setCurrentIndex(picker->findText(QStringLiteral("Save as PDF File…")));
+    EXPECT_TRUE(dialog.savesToFile());
+    EXPECT_TRUE(print->isEnabled());
+    EXPECT_FALSE(copies->isEnabled());
+
+    answer({{QStringLiteral("Office"), QStringLiteral("Office Laser")}, {QStringLiteral("Thermal"), QStringLiteral("Thermal receipt printer")}},
+           std::nullopt);
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_EQ(picker->findText(QStringLiteral("Looking for printers…")), -1);
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("Office Laser"));
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("Thermal receipt printer"));
+    EXPECT_EQ(picker->itemText(picker->count() - 1), QStringLiteral("Save as PDF File…"));
+    EXPECT_TRUE(dialog.savesToFile());  // the choice made meanwhile stays
+    picker->setCurrentIndex(1);
+    copies->setValue(2);
+    EXPECT_EQ(dialog.queue(), QStringLiteral("Thermal"));
+    EXPECT_EQ(dialog.copies(), 2);
+    EXPECT_TRUE(print->isEnabled());
+
+    // Answered at once: the printer chosen last is offered first.
+    const auto listing = [](QObject*, PrinterLookups::Listed listed) {
+        listed({{QStringLiteral("Office"), QStringLiteral("Office Laser")}, {QStringLiteral("Thermal"), QStringLiteral("Thermal receipt printer")}},
+               std::nullopt);
+    };
+    EXPECT_EQ(PrinterChoiceDialog(QStringLiteral("x"), QStringLiteral("Thermal"), listing).queue(), QStringLiteral("Thermal"));
+    EXPECT_EQ(PrinterChoiceDialog(QStringLiteral("x"), QString(), listing).queue(), QStringLiteral("Office"));
+
+    // No answer: the reason, and the file.
+    PrinterChoiceDialog silent(QStringLiteral("x"), QString(), [](QObject*, PrinterLookups::Listed listed) {
+        listed({}, QStringLiteral("The printing system didn't answer within 15 seconds."));
+    });
+    auto* silentPicker = silent.findChild<QComboBox*>(QStringLiteral("printerChoicePicker"));
+    EXPECT_EQ(silent.findChild<QLabel*>(QStringLiteral("printerChoiceStatus"))->text(),
+              QStringLiteral("The printers couldn't be listed: The printing system didn't answer within 15 seconds."));
+    EXPECT_EQ(silentPicker->count(), 1);
+    EXPECT_TRUE(silent.savesToFile());
 }

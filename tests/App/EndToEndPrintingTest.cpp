@@ -3,7 +3,7 @@
 // server cannot start (no tool, not root, no CUPS packages).
 
 #include "App/DesktopDocumentPrinter.h"
-#include "App/SystemPrinterDirectory.h"
+#include "Services/SystemPrinterDirectory.h"
 #include "Services/AppEnvironment.h"
 #include "Services/CashDrawerOpening.h"
 #include "Services/ReceiptPrinting.h"
@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -171,4 +172,93 @@ TEST(EndToEndPrinting, ReceiptPrintsToARealQueueAndTheDrawerKickReachesThePrinte
     } catch (const DravikError& e) {
         EXPECT_FALSE(e.message().isEmpty());
     }
+}
+
+namespace {
+
+// Runs one of CUPS's queue commands (cupsdisable, cupsenable, cupsreject, cupsaccept) on the
+// private server named in CUPS_SERVER; false when it did not run through.
+bool e2eQueueCommand(const QString& command, const QString& queue)
+{
+    const QString program = QStandardPaths::findExecutable(command, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+    if (program.isEmpty())
+        return false;
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, {queue});
+    if (!process.waitForFinished(15000)) {
+        process.kill();
+        process.waitForFinished(2000);
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Takes the queue back into service when the test ends, however it ends.
+struct E2eQueueResumed {
+    QString queue;
+    ~E2eQueueResumed()
+    {
+        e2eQueueCommand(QStringLiteral("cupsaccept"), queue);
+        e2eQueueCommand(QStringLiteral("cupsenable"), queue);
+    }
+};
+
+} // namespace
+
+TEST(EndToEndPrinting, APausedQueueKeepsTheReceiptAndSaysSoAndOneRefusingJobsSaysItTookNone)
+{
+    LocalCups cups;
+    if (!cups.running())
+        GTEST_SKIP() << "no private CUPS server here";
+    qputenv("CUPS_SERVER", cups.server().toLocal8Bit());
+    const QString queue = QStringLiteral("Thermal");
+    const E2eQueueResumed resumed{queue};
+
+    ReceiptTestStore store;
+    store.ctx.save();
+    AppEnvironment env(store.ctx);
+    SystemPrinterDirectory directory;
+    DesktopDocumentPrinter documents;
+    env.setPrinterDirectory(&directory);
+    env.setDocumentPrinter(&documents);
+    store.settings->setReceiptPrinterQueue(queue);
+    Sale* sale = store.addWorkedSale(nullptr, nullptr);
+    ReceiptViewModel screen(*sale, *store.settings, &env);
+
+    // Stopped: the receipt is queued, not printed, and the screen says so rather than "sent".
+    ASSERT_TRUE(e2eQueueCommand(QStringLiteral("cupsdisable"), queue));
+    screen.print();
+    EXPECT_EQ(screen.errorMessage(),
+              QStringLiteral("The printer Thermal receipt printer (80mm) is paused, so the receipt is waiting in its queue."));
+    EXPECT_EQ(screen.statusMessage(), QString());
+    EXPECT_TRUE(e2eFileBytes(cups.thermalCapture()).isEmpty());
+    // Nothing is lost: resumed, the queue prints it.
+    ASSERT_TRUE(e2eQueueCommand(QStringLiteral("cupsenable"), queue));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e2eFileBytes(cups.thermalCapture()).startsWith("%PDF"); }, 30000));
+    const qsizetype printed = e2eFileBytes(cups.thermalCapture()).size();
+
+    // The drawer's kick waits in the stopped queue just the same, and the drawer reads as not opened.
+    store.settings->setCashDrawerConnectionRaw(QStringLiteral("receiptPrinter"));
+    ASSERT_TRUE(e2eQueueCommand(QStringLiteral("cupsdisable"), queue));
+    try {
+        env.cashDrawer().openDrawer();
+        ADD_FAILURE() << "a kick held by a paused queue was taken as an opening";
+    } catch (const DravikError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("The printer Thermal receipt printer (80mm) is paused, so the drawer's open command is waiting in its queue."));
+    }
+    EXPECT_FALSE(env.cashDrawer().lastOpenedAt().has_value());
+    ASSERT_TRUE(e2eQueueCommand(QStringLiteral("cupsenable"), queue));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e2eFileBytes(cups.thermalCapture()).size() == printed + 5; }, 30000));
+
+    // A queue that takes no jobs took none: said so, and printed once it takes them again.
+    ASSERT_TRUE(e2eQueueCommand(QStringLiteral("cupsreject"), queue));
+    screen.print();
+    EXPECT_EQ(screen.errorMessage(),
+              QStringLiteral("The printer Thermal receipt printer (80mm) isn't accepting jobs, so the receipt wasn't sent to it."));
+    ASSERT_TRUE(e2eQueueCommand(QStringLiteral("cupsaccept"), queue));
+    screen.print();
+    EXPECT_EQ(screen.errorMessage(), QString());
+    EXPECT_EQ(screen.statusMessage(), QStringLiteral("Sent to the printer."));
 }

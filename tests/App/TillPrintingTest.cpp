@@ -95,11 +95,12 @@ TEST_F(PrintingTill, APrinterThatDoesNotAnswerHoldsNeitherTheWindowNorTheNextSal
     ReceiptView* receipt = sellInCash();
     ASSERT_NE(receipt, nullptr);
     EXPECT_TRUE(receipt->isVisible());
-    // The drawer's kick and the print wait on the printer; nothing is told yet.
+    // The drawer's kick and the print wait on the printer; the receipt screen says it is printing.
     EXPECT_TRUE(runner.holdsWork());
     EXPECT_EQ(drawer.openings, 0);
     EXPECT_TRUE(receiptPrinter.prints.empty());
     EXPECT_TRUE(presenter.shown.isEmpty());
+    EXPECT_EQ(statusText(receipt), QStringLiteral("Printing…"));
 
     // Printing from the receipt screen waits its turn and says so.
     press(Qt::Key_P, Qt::ControlModifier);
@@ -122,9 +123,50 @@ TEST_F(PrintingTill, APrinterThatDoesNotAnswerHoldsNeitherTheWindowNorTheNextSal
     ASSERT_EQ(presenter.shown.size(), 1);
     EXPECT_EQ(presenter.shown[0],
               QStringLiteral("Heads up: Sale completed. The cash drawer didn't open: The printer didn't accept the command: no answer"));
-    // The receipt screen's own print, asked for before it closed, still goes to the printer.
+    // The receipt screen's own print, asked for before it closed, still goes to the printer: its
+    // printer is looked up, then the job runs.
+    runner.finish();
+    settle();
     runner.finish();
     settle();
     EXPECT_EQ(receiptPrinter.prints.size(), 2u);
     EXPECT_EQ(vm.cart().lines.size(), 1u);
+}
+
+TEST_F(PrintingTill, TheAutomaticReceiptSaysOnItsScreenWhatCameOfIt)
+{
+    HeldTaskRunner runner;
+    s.env.setTaskRunner(&runner);
+    s.settings->setPrintReceiptAutomatically(true);
+    s.settings->setCashDrawerEnabled(false);
+    struct Case {
+        const char* what;
+        std::optional<QString> pausedAs;
+        std::optional<QString> failsWith;
+        QString status;
+        QString error;
+    };
+    const std::vector<Case> cases{
+        {"sent", {}, {}, QStringLiteral("Sent to the printer."), QString()},
+        {"paused", QStringLiteral("Receipt Printer"), {}, QString(),
+         QStringLiteral("The printer Receipt Printer is paused, so the receipt is waiting in its queue.")},
+        {"refused", {}, QStringLiteral("lp: The printer is out of paper."), QString(),
+         QStringLiteral("The receipt didn't print: lp: The printer is out of paper.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        receiptPrinter.pausedAs = c.pausedAs;
+        receiptPrinter.printFailsWith = c.failsWith;
+        ReceiptView* receipt = sellInCash();
+        ASSERT_NE(receipt, nullptr);
+        EXPECT_EQ(statusText(receipt), QStringLiteral("Printing…"));
+        runner.finish();
+        settle();
+        EXPECT_EQ(statusText(receipt), c.status);
+        const auto* error = receipt->findChild<QLabel*>(QStringLiteral("receiptErrorLabel"));
+        EXPECT_EQ(error->isVisible() ? error->text() : QString(), c.error);
+        press(Qt::Key_Escape);
+        QApplication::setActiveWindow(&window);
+        settle();
+    }
 }

@@ -111,18 +111,32 @@ TEST(CashDrawer, RefusalsInOrderLeaveTheLastOpeningAlone)
         {"unknown connection", [](DrawerFixture& f) { f.settings->setCashDrawerConnectionRaw(QStringLiteral("ReceiptPrinter")); },
          kDrawerNotConfigured, false},
         {"empty connection", [](DrawerFixture& f) { f.settings->setCashDrawerConnectionRaw(QString()); }, kDrawerNotConfigured, false},
+        // Found out before the printing system is asked.
         {"unknown pin",
          [](DrawerFixture& f) {
              f.throughPrinter();
              f.settings->setCashDrawerPinRaw(QStringLiteral("PIN5"));
          },
-         kDrawerNotConfigured, true},
+         kDrawerNotConfigured, false},
         {"empty pin",
          [](DrawerFixture& f) {
              f.throughPrinter();
              f.settings->setCashDrawerPinRaw(QString());
          },
-         kDrawerNotConfigured, true},
+         kDrawerNotConfigured, false},
+        {"the printing system does not answer",
+         [](DrawerFixture& f) {
+             f.throughPrinter();
+             f.directory.failWith = QStringLiteral("The printing system didn't answer within 15 seconds.");
+         },
+         QStringLiteral("The printing system didn't answer within 15 seconds."), true},
+        // The kick waits in a paused queue: the drawer did not open.
+        {"queue paused",
+         [](DrawerFixture& f) {
+             f.throughPrinter();
+             f.transport.pausedAs = QStringLiteral("Thermal receipt printer (80mm)");
+         },
+         QStringLiteral("The printer Thermal receipt printer (80mm) is paused, so the drawer's open command is waiting in its queue."), true},
     };
     for (const Case& c : cases) {
         DrawerFixture f;
@@ -130,7 +144,7 @@ TEST(CashDrawer, RefusalsInOrderLeaveTheLastOpeningAlone)
         EXPECT_EQ(f.openMessage(), c.message) << c.what;
         EXPECT_FALSE(f.drawer.lastOpenedAt().has_value()) << c.what;
         EXPECT_EQ(f.directory.calls > 0, c.asksForPrinters) << c.what;
-        EXPECT_TRUE(f.transport.jobs.empty()) << c.what;
+        EXPECT_EQ(f.transport.jobs.size(), f.transport.pausedAs ? 1u : 0u) << c.what;
     }
 }
 
@@ -161,16 +175,18 @@ TEST(CashDrawer, StoredTexts)
     EXPECT_FALSE(CashDrawerSettings::pin(QStringLiteral("pin3")).has_value());
 }
 
-TEST(CashDrawer, TheChecksComeAtOnceAndTheKickRunsWhereverItIsSent)
+TEST(CashDrawer, TheChecksComeAtOnceAndTheKickLooksThePrinterUpWhereItRuns)
 {
     DrawerFixture f;
     f.throughPrinter();
     const DeviceJob kick = f.drawer.prepareOpening();
-    // Settings and printer checked here; nothing sent, nothing opened yet.
-    EXPECT_EQ(f.directory.calls, 1);
+    // Settings checked here; the printing system is not asked, nothing sent, nothing opened yet.
+    EXPECT_EQ(f.directory.calls, 0);
     EXPECT_TRUE(f.transport.jobs.empty());
     EXPECT_FALSE(f.drawer.lastOpenedAt().has_value());
+    // The kick looks the printer up where it runs, away from the window's thread.
     kick();
+    EXPECT_EQ(f.directory.calls, 1);
     ASSERT_EQ(f.transport.jobs.size(), 1u);
     EXPECT_EQ(f.transport.jobs[0].queue, QStringLiteral("Thermal"));
     EXPECT_EQ(f.drawer.lastOpenedAt(), Clock::now());

@@ -2,10 +2,14 @@
 #include "Services/AppEnvironment.h"
 #include "Services/CashDrawerOpening.h"
 #include "Services/ReceiptData.h"
+#include "Services/ReceiptPrinting.h"
 #include "Services/ReceiptTestStore.h"
 #include "support/FakeOutsideEffects.h"
+#include "support/HeldTaskRunner.h"
 
+#include <QObject>
 #include <gtest/gtest.h>
+#include <memory>
 
 TEST(ReceiptEnvironment, AccountBalanceOnlyForOnAccountSalesAsItStandsNow)
 {
@@ -55,23 +59,33 @@ TEST(ReceiptEnvironment, PointsBalanceWhenLoyaltyIsOnOrTheSaleMovedPoints)
     EXPECT_EQ(env.receiptData(*plain, *store.settings).pointsBalance, 340);
 }
 
-TEST(ReceiptEnvironment, ChosenReceiptPrinterIsFoundByQueue)
+TEST(ReceiptEnvironment, ChosenReceiptPrinterIsFoundByQueueWhenTheLookupRuns)
 {
     ReceiptTestStore store;
     AppEnvironment env(store.ctx);
+    const auto chosen = [&env](const AppSettings* settings) { return env.receiptPrinterLookup(settings)(); };
     // Without a printer list nothing is installed.
     store.settings->setReceiptPrinterQueue(QStringLiteral("Thermal"));
-    EXPECT_FALSE(env.chosenReceiptPrinter(store.settings).has_value());
+    EXPECT_FALSE(chosen(store.settings).has_value());
 
     FakePrinterDirectory printers;
     printers.printers = {{QStringLiteral("Office"), QStringLiteral("Thermal")}, {QStringLiteral("Thermal"), QStringLiteral("Counter printer")}};
     env.setPrinterDirectory(&printers);
-    EXPECT_EQ(env.chosenReceiptPrinter(store.settings), (InstalledPrinter{QStringLiteral("Thermal"), QStringLiteral("Counter printer")}));
-    EXPECT_FALSE(env.chosenReceiptPrinter(nullptr).has_value());
+    // Made without asking; the printing system is asked when the lookup runs, on the runner.
+    const auto lookup = env.receiptPrinterLookup(store.settings);
+    EXPECT_EQ(printers.calls, 0);
+    EXPECT_EQ(lookup(), (InstalledPrinter{QStringLiteral("Thermal"), QStringLiteral("Counter printer")}));
+    EXPECT_EQ(printers.calls, 1);
+    EXPECT_FALSE(chosen(nullptr).has_value());
     store.settings->setReceiptPrinterQueue(QString());
-    EXPECT_FALSE(env.chosenReceiptPrinter(store.settings).has_value());
+    EXPECT_FALSE(chosen(store.settings).has_value());
+    EXPECT_EQ(printers.calls, 1);  // nothing chosen: nothing to ask
     store.settings->setReceiptPrinterQueue(QStringLiteral("Counter printer"));
-    EXPECT_FALSE(env.chosenReceiptPrinter(store.settings).has_value());
+    EXPECT_FALSE(chosen(store.settings).has_value());
+    // A printing system that cannot be asked says why.
+    printers.failWith = QStringLiteral("lpstat: Scheduler is not running.");
+    store.settings->setReceiptPrinterQueue(QStringLiteral("Thermal"));
+    EXPECT_THROW(chosen(store.settings), DravikError);
 }
 
 TEST(ReceiptEnvironment, TheDrawerFollowsTheStoreSettingsAndUsesTheSetTransport)
@@ -99,4 +113,98 @@ TEST(ReceiptEnvironment, TheDrawerFollowsTheStoreSettingsAndUsesTheSetTransport)
     env.setCashDrawer(&fake);
     env.cashDrawer().openDrawer();
     EXPECT_EQ(fake.openings, 1);
+}
+
+TEST(ReceiptEnvironment, PrintingAReceiptAsksThePrintingSystemOnlyOnTheDeviceRunner)
+{
+    ReceiptTestStore store;
+    AppEnvironment env(store.ctx);
+    HeldTaskRunner runner;
+    env.setDeviceJobRunner(&runner);
+    FakePrinterDirectory printers;
+    printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Counter printer")}};
+    FakeReceiptPrinter receipts;
+    env.setPrinterDirectory(&printers);
+    env.setReceiptPrinter(&receipts);
+    ReceiptData receipt;
+    receipt.invoiceNumber = QStringLiteral("INV-9");
+    QObject screen;
+    std::vector<ReceiptPrintOutcome> outcomes;
+    const auto record = [&outcomes](const ReceiptPrintOutcome& o) { outcomes.push_back(o); };
+
+    env.printReceipt(&screen, receipt, true, QStringLiteral("Thermal"), record);
+    // Asked for, not yet asked: the printer list waits on the runner.
+    EXPECT_EQ(printers.calls, 0);
+    EXPECT_EQ(receipts.prepared, 0);
+    EXPECT_EQ(runner.heldCount(), 1);
+    runner.finish();
+    // Found: laid out here, handed over on the runner.
+    EXPECT_EQ(printers.calls, 1);
+    EXPECT_EQ(receipts.prepared, 1);
+    EXPECT_TRUE(receipts.prints.empty());
+    EXPECT_TRUE(outcomes.empty());
+    runner.finish();
+    ASSERT_EQ(receipts.prints.size(), 1u);
+    EXPECT_EQ(receipts.prints[0].printer, printers.printers[0]);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].kind, ReceiptPrintOutcome::Kind::sent);
+    EXPECT_EQ(outcomes[0].printer, printers.printers[0]);
+
+    // A screen closed meanwhile: the receipt still prints, and nobody is told.
+    auto closing = std::make_unique<QObject>();
+    env.printReceipt(closing.get(), receipt, true, QStringLiteral("Thermal"), record);
+    closing.reset();
+    runner.finish();
+    runner.finish();
+    EXPECT_EQ(receipts.prints.size(), 2u);
+    EXPECT_EQ(outcomes.size(), 1u);
+}
+
+TEST(ReceiptEnvironment, WhatCameOfAReceiptPrint)
+{
+    using Kind = ReceiptPrintOutcome::Kind;
+    struct Case {
+        const char* what;
+        QString queue;
+        std::optional<QString> listFails;
+        bool cancelDialog;
+        std::optional<QString> pausedAs;
+        std::optional<QString> printFails;
+        Kind kind;
+        bool onThePrinter;  // printed without the dialog
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"no printer chosen: the dialog", QString(), {}, false, {}, {}, Kind::sent, false, QString()},
+        {"the chosen queue is gone: the dialog", QStringLiteral("Gone"), {}, false, {}, {}, Kind::sent, false, QString()},
+        {"the dialog cancelled", QStringLiteral("Gone"), {}, true, {}, {}, Kind::cancelled, false, QString()},
+        {"the printing system does not answer: no dialog either", QStringLiteral("Thermal"),
+         QStringLiteral("The printing system didn't answer within 15 seconds."), false, {}, {}, Kind::failed, false,
+         QStringLiteral("The printing system didn't answer within 15 seconds.")},
+        {"paused", QStringLiteral("Thermal"), {}, false, QStringLiteral("Counter printer"), {}, Kind::queueStopped, true,
+         QStringLiteral("The printer Counter printer is paused, so the receipt is waiting in its queue.")},
+        {"refused", QStringLiteral("Thermal"), {}, false, {}, QStringLiteral("lp: no paper"), Kind::failed, true, QStringLiteral("lp: no paper")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReceiptTestStore store;
+        AppEnvironment env(store.ctx);
+        FakePrinterDirectory printers;
+        printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Counter printer")}};
+        printers.failWith = c.listFails;
+        FakeReceiptPrinter receipts;
+        receipts.cancelDialog = c.cancelDialog;
+        receipts.pausedAs = c.pausedAs;
+        receipts.printFailsWith = c.printFails;
+        env.setPrinterDirectory(&printers);
+        env.setReceiptPrinter(&receipts);
+        QObject screen;
+        std::optional<ReceiptPrintOutcome> outcome;
+        env.printReceipt(&screen, ReceiptData(), false, c.queue, [&outcome](const ReceiptPrintOutcome& o) { outcome = o; });
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_EQ(outcome->kind, c.kind);
+        EXPECT_EQ(outcome->message, c.message);
+        EXPECT_EQ(outcome->printer.has_value(), c.onThePrinter);
+        EXPECT_EQ(receipts.prepared, c.listFails ? 0 : 1);
+    }
 }

@@ -237,9 +237,11 @@ TEST_F(WorkspaceModelFixture, TheDrawerAndThePrintRunAwayFromTheTillWhileTheNext
     fillCart();
     ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::cash(20, 50)}));
     const QString firstInvoice = vm.lastCompletedSale()->invoiceNumber();
-    // Asked for at once, sent later: the sale is recorded and the till is free.
+    // Asked for at once, sent later: the sale is recorded and the till is free. The printer is
+    // looked up on the runner too.
     EXPECT_EQ(drawer.prepared, 1);
     EXPECT_EQ(receiptPrinter.prepared, 1);
+    EXPECT_EQ(printers.calls, 0);
     EXPECT_EQ(drawer.openings, 0);
     EXPECT_TRUE(receiptPrinter.prints.empty());
     EXPECT_EQ(runner.heldCount(), 1);
@@ -267,6 +269,71 @@ TEST_F(WorkspaceModelFixture, TheDrawerAndThePrintRunAwayFromTheTillWhileTheNext
     EXPECT_EQ(receiptPrinter.prints[0].invoiceNumber, secondInvoice);
     EXPECT_EQ(drawer.openings, 1);  // a card sale opens no drawer
     EXPECT_FALSE(vm.errorMessage().has_value());
+}
+
+TEST_F(WorkspaceModelFixture, TheAutomaticReceiptOnAPausedQueueOrWithoutAnAnswerIsToldAsSuch)
+{
+    using Kind = ReceiptPrintOutcome::Kind;
+    printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Receipt Printer")}};
+    s.settings->setPrintReceiptAutomatically(true);
+    s.settings->setReceiptPrinterQueue(QStringLiteral("Thermal"));
+    struct Case {
+        const char* what;
+        std::optional<QString> pausedAs;
+        std::optional<QString> listFails;
+        std::optional<QString> message;
+        Kind kind;
+    };
+    const std::vector<Case> cases{
+        {"sent", {}, {}, {}, Kind::sent},
+        {"paused", QStringLiteral("Receipt Printer"), {},
+         QStringLiteral("Sale completed. The printer Receipt Printer is paused, so the receipt is waiting in its queue."), Kind::queueStopped},
+        {"no answer", {}, QStringLiteral("The printing system didn't answer within 15 seconds."),
+         QStringLiteral("Sale completed. The receipt didn't print: The printing system didn't answer within 15 seconds."), Kind::failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        receiptPrinter.pausedAs = c.pausedAs;
+        printers.failWith = c.listFails;
+        vm.clearError();
+        fillCart();
+        ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::card(20)}));
+        EXPECT_EQ(vm.errorMessage(), c.message);
+        EXPECT_EQ(workspace.automaticPrint().invoiceNumber, vm.lastCompletedSale()->invoiceNumber());
+        ASSERT_TRUE(workspace.automaticPrint().outcome.has_value());
+        EXPECT_EQ(workspace.automaticPrint().outcome->kind, c.kind);
+    }
+}
+
+TEST_F(WorkspaceModelFixture, TheDrawerAndTheReceiptAfterASaleAskThePrintingSystemOnce)
+{
+    // The drawer the settings describe, kicked through the receipt printer's queue.
+    FakeRawPrintTransport raw;
+    s.env.setCashDrawer(nullptr);
+    s.env.setRawPrintTransport(&raw);
+    printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Receipt Printer")}};
+    s.settings->setCashDrawerEnabled(true);
+    s.settings->setCashDrawerOpenOnCashSale(true);
+    s.settings->setCashDrawerConnectionRaw(QStringLiteral("receiptPrinter"));
+    s.settings->setReceiptPrinterQueue(QStringLiteral("Thermal"));
+    s.settings->setPrintReceiptAutomatically(true);
+    fillCart();
+    ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::cash(20, 50)}));
+    EXPECT_EQ(printers.calls, 1);
+    EXPECT_EQ(raw.jobs.size(), 1u);
+    EXPECT_EQ(receiptPrinter.prints.size(), 1u);
+    EXPECT_FALSE(vm.errorMessage().has_value());
+
+    // A print server that does not answer is waited for once, and both are told its answer.
+    const QString noAnswer = QStringLiteral("The printing system didn't answer within 15 seconds.");
+    printers.calls = 0;
+    printers.failWith = noAnswer;
+    fillCart();
+    ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::cash(20, 50)}));
+    EXPECT_EQ(printers.calls, 1);
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Sale completed. The cash drawer didn't open: %1 The receipt didn't print: %1").arg(noAnswer));
+    EXPECT_EQ(raw.jobs.size(), 1u);
+    EXPECT_EQ(receiptPrinter.prints.size(), 1u);
 }
 
 TEST_F(WorkspaceModelFixture, AProblemFoundBeforeAnyJobIsToldAtOnce)

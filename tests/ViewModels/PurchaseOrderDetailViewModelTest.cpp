@@ -350,9 +350,17 @@ TEST(PurchaseOrderDetailViewModel, PrintingHandsThePDFToThePrinterUnderTheOrders
     EXPECT_TRUE(printer.jobs[0].queue.isEmpty());  // the print dialog chooses
     EXPECT_TRUE(printer.jobs[0].contents.startsWith("%PDF"));
     EXPECT_TRUE(printer.jobs[0].path.endsWith(QStringLiteral("/Purchase Order PO-0007.pdf")));
+    EXPECT_EQ(vm->printStatus(), QStringLiteral("Sent to the printer."));
     printer.failWith = QStringLiteral("The printer is out of paper.");
     vm->printOrder();
     EXPECT_FALSE(vm->errorMessage().isEmpty());
+    EXPECT_EQ(vm->printStatus(), QString());
+    // A paused queue holds the order: said so, not "sent".
+    printer.failWith.reset();
+    printer.pausedAs = QStringLiteral("Office Laser");
+    vm->printOrder();
+    EXPECT_EQ(vm->errorMessage(), QStringLiteral("The printer Office Laser is paused, so the purchase order is waiting in its queue."));
+    EXPECT_EQ(vm->printStatus(), QString());
 }
 
 TEST(PurchaseOrderDetailViewModel, APrintJobKeepsItsFileWhileThePrinterAnswersEvenWhenTheDetailCloses)
@@ -367,6 +375,10 @@ TEST(PurchaseOrderDetailViewModel, APrintJobKeepsItsFileWhileThePrinterAnswersEv
     vm->printOrder();
     EXPECT_TRUE(runner.holdsWork());
     EXPECT_TRUE(printer.jobs.empty());
+    EXPECT_EQ(vm->printStatus(), QStringLiteral("Printing…"));
+    // One print at a time.
+    vm->printOrder();
+    EXPECT_EQ(runner.heldCount(), 1);
     vm.reset();
     runner.finish();
     ASSERT_EQ(printer.jobs.size(), 1u);

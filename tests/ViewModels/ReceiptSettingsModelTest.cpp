@@ -13,35 +13,67 @@ namespace {
 using ReceiptTestPrinter = ReceiptSettingsModel::Printer;
 using ReceiptTestMessage = ReceiptSettingsModel::Message;
 
-// The printing system as the receipt section sees it.
+// The printing system as the receipt section sees it: it answers at once unless `held`, when
+// the answers wait until the test lets them come.
 struct ReceiptFakePrinting {
     std::vector<ReceiptTestPrinter> printers;
+    std::optional<QString> listFailure;
     std::optional<QString> printFailure;
-    QString chosenQueue;  // what the settings name, as the environment reads it
+    std::optional<QString> pausedAs;  // the queue holds the print: its printer's name
     std::vector<ReceiptData> printed;
     std::vector<bool> thermal;
-    std::vector<QString> queuesPrintedTo;  // empty: the print dialog
+    std::vector<QString> queuesAsked;  // empty: the print dialog
+    bool held = false;
+    std::vector<std::function<void()>> answers;
+
+    void answer(std::function<void()> a)
+    {
+        if (held)
+            answers.push_back(std::move(a));
+        else
+            a();
+    }
+    void answerAll()
+    {
+        auto waiting = std::move(answers);
+        answers.clear();
+        for (auto& a : waiting)
+            a();
+    }
 
     ReceiptSettingsModel::Hardware hardware()
     {
         ReceiptSettingsModel::Hardware h;
-        h.installedPrinters = [this] { return printers; };
-        h.chosenPrinter = [this]() -> std::optional<ReceiptTestPrinter> {
-            for (const ReceiptTestPrinter& p : printers)
-                if (p.queue == chosenQueue)
-                    return p;
-            return std::nullopt;
+        h.listPrinters = [this](QObject*, ReceiptSettingsModel::Hardware::Listed listed) {
+            answer([this, listed] {
+                if (listFailure)
+                    listed({}, listFailure);
+                else
+                    listed(printers, std::nullopt);
+            });
         };
-        h.printReceipt = [this](QObject*, const ReceiptData& receipt, bool useThermalWidth, const std::optional<ReceiptTestPrinter>& printer,
-                                const std::function<void(const std::optional<QString>&)>& finished) {
-            if (printFailure) {
-                finished(printFailure);
-                return;
-            }
-            printed.push_back(receipt);
-            thermal.push_back(useThermalWidth);
-            queuesPrintedTo.push_back(printer ? printer->queue : QString());
-            finished(std::nullopt);
+        h.printReceipt = [this](QObject*, const ReceiptData& receipt, bool useThermalWidth, const QString& queue,
+                                std::function<void(const ReceiptPrintOutcome&)> finished) {
+            answer([this, receipt, useThermalWidth, queue, finished] {
+                using Kind = ReceiptPrintOutcome::Kind;
+                // The queue as the environment finds it: its printer, or the dialog when it is gone.
+                std::optional<ReceiptTestPrinter> printer;
+                for (const ReceiptTestPrinter& p : printers)
+                    if (p.queue == queue)
+                        printer = p;
+                if (printFailure) {
+                    finished({Kind::failed, printer, *printFailure});
+                    return;
+                }
+                printed.push_back(receipt);
+                thermal.push_back(useThermalWidth);
+                queuesAsked.push_back(printer ? printer->queue : QString());
+                if (pausedAs)
+                    finished({Kind::queueStopped, printer,
+                              QStringLiteral("The printer %1 is paused, so the receipt is waiting in its queue.").arg(*pausedAs)});
+                else
+                    finished({Kind::sent, printer, QString()});
+            });
         };
         h.normalizeLogo = [](const QByteArray& bytes) {
             if (!bytes.startsWith("IMG"))
@@ -116,11 +148,10 @@ TEST(ReceiptSettingsModel, TestPrintMessages)
     m.testPrint(QStringLiteral("Efua Owusu"));
     EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("Choose a printer in the dialog to test it."), false}));
     m.choosePrinterEntry(1);
-    printing.chosenQueue = s.settings->receiptPrinterQueue();
     EXPECT_FALSE(m.printerMessage()); // choosing a printer clears it
     m.testPrint(QString());
     EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("Test receipt sent to Epson TM-T20."), false}));
-    EXPECT_EQ(printing.queuesPrintedTo, (std::vector<QString>{QString(), QStringLiteral("Thermal")}));
+    EXPECT_EQ(printing.queuesAsked, (std::vector<QString>{QString(), QStringLiteral("Thermal")}));
     ASSERT_EQ(printing.printed.size(), 2u);
     EXPECT_EQ(printing.printed[0].cashierName, QStringLiteral("Efua Owusu"));
     EXPECT_EQ(printing.printed[1].cashierName, QStringLiteral("—"));
@@ -129,11 +160,26 @@ TEST(ReceiptSettingsModel, TestPrintMessages)
     m.testPrint(QStringLiteral("Efua Owusu"));
     EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("The printer didn't accept the job."), true}));
 
-    // The printer went away while printing: the dialog was shown.
+    // A paused queue holds the test receipt: said in red, in its own words.
     printing.printFailure.reset();
-    printing.chosenQueue.clear();
+    printing.pausedAs = QStringLiteral("Epson TM-T20");
+    m.testPrint(QStringLiteral("Efua Owusu"));
+    EXPECT_EQ(m.printerMessage(),
+              (ReceiptTestMessage{QStringLiteral("The printer Epson TM-T20 is paused, so the receipt is waiting in its queue."), true}));
+    printing.pausedAs.reset();
+
+    // The printer went away before printing: the dialog was shown.
+    printing.printers.clear();
     m.testPrint(QStringLiteral("Efua Owusu"));
     EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("Choose a printer in the dialog to test it."), false}));
+
+    // The printing system answers later: "Printing…" until it has.
+    printing.printers = {{"Thermal", "Epson TM-T20"}};
+    printing.held = true;
+    m.testPrint(QString());
+    EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("Printing…"), false}));
+    printing.answerAll();
+    EXPECT_EQ(m.printerMessage(), (ReceiptTestMessage{QStringLiteral("Test receipt sent to Epson TM-T20."), false}));
 
     // No service environment: nothing happens.
     ReceiptSettingsModel none(s.ctx, *s.settings, {});
@@ -141,6 +187,49 @@ TEST(ReceiptSettingsModel, TestPrintMessages)
     none.testPrint(QStringLiteral("Efua Owusu"));
     EXPECT_FALSE(none.printerMessage());
     EXPECT_TRUE(none.installedPrinters().empty());
+}
+
+TEST(ReceiptSettingsModel, ThePrinterListComesLaterAndTheChoiceStaysMeanwhile)
+{
+    SettingsTestStore s;
+    ReceiptFakePrinting printing;
+    printing.printers = {{"Office", "Office Laser"}, {"Thermal", "Epson TM-T20"}};
+    printing.held = true;
+    s.settings->setReceiptPrinterQueue(QStringLiteral("Thermal"));
+    ReceiptSettingsModel m(s.ctx, *s.settings, printing.hardware());
+    int changes = 0;
+    QObject::connect(&m, &SettingsSectionModel::changed, [&changes] { ++changes; });
+
+    // Asked: the picker keeps the stored choice, says it is looking, and warns of nothing yet.
+    m.reloadPrinters();
+    EXPECT_TRUE(m.isListingPrinters());
+    EXPECT_EQ(m.printerListStatus(), QStringLiteral("Looking for printers…"));
+    EXPECT_EQ(receiptEntryTitles(m.printerEntries()), QStringList({"Ask each time (print dialog)", "Thermal"}));
+    EXPECT_EQ(m.selectedPrinterEntry(), 1);
+    EXPECT_FALSE(m.printerNotConnected());
+    // A second ask while the first is under way is the same ask.
+    m.reloadPrinters();
+    EXPECT_EQ(printing.answers.size(), 1u);
+
+    const int before = changes;
+    printing.answerAll();
+    EXPECT_GT(changes, before);
+    EXPECT_FALSE(m.isListingPrinters());
+    EXPECT_EQ(m.printerListStatus(), QString());
+    EXPECT_EQ(receiptEntryTitles(m.printerEntries()), QStringList({"Ask each time (print dialog)", "Office Laser", "Epson TM-T20"}));
+    EXPECT_EQ(m.selectedPrinterEntry(), 2);
+
+    // A printing system that does not answer: the reason, the choice kept, no warning.
+    printing.listFailure = QStringLiteral("The printing system didn't answer within 15 seconds.");
+    m.reloadPrinters();
+    EXPECT_EQ(receiptEntryTitles(m.printerEntries()).size(), 3);  // the old list while asking again
+    printing.answerAll();
+    EXPECT_EQ(m.printerListStatus(),
+              QStringLiteral("The printer list couldn't be read: The printing system didn't answer within 15 seconds."));
+    EXPECT_EQ(receiptEntryTitles(m.printerEntries()), QStringList({"Ask each time (print dialog)", "Thermal"}));
+    EXPECT_EQ(m.selectedPrinterEntry(), 1);
+    EXPECT_FALSE(m.printerNotConnected());
+    EXPECT_EQ(s.settings->receiptPrinterQueue(), QStringLiteral("Thermal"));
 }
 
 TEST(ReceiptSettingsModel, TheTestReceiptCarriesTheStoresHeadAndOneTestItem)

@@ -23,15 +23,19 @@
 #include <optional>
 #include <vector>
 
+// Answers at once; fails on request as a printing system that cannot be asked.
 class FakePrinterDirectory : public PrinterDirectory {
 public:
     std::vector<InstalledPrinter> installedPrinters() override
     {
         ++calls;
+        if (failWith)
+            throw PrintJobError::refused(*failWith);
         return printers;
     }
     std::vector<InstalledPrinter> printers;
     int calls = 0;
+    std::optional<QString> failWith;
 };
 
 class FakeRawPrintTransport : public RawPrintTransport {
@@ -45,9 +49,12 @@ public:
         if (failWith)
             throw ReceiptHardwareError::sendFailed(*failWith);
         jobs.push_back({bytes, queue});
+        if (pausedAs)
+            throw PrintJobError::paused(*pausedAs, QStringLiteral("command"));
     }
     std::vector<Job> jobs;
     std::optional<QString> failWith;  // the detail of a refused job
+    std::optional<QString> pausedAs;  // the queue holds the job (it is recorded): its printer's name
 };
 
 // Checks nothing up front; the kick counts the opening and fails on request.
@@ -90,6 +97,8 @@ public:
         return DeviceJob([this, pdfPath, jobTitle, queue, paperPoints] {
             if (failWith)
                 throw PrintJobError::refused(*failWith);
+            if (pausedAs)
+                throw PrintJobError::paused(*pausedAs, QStringLiteral("document"));
             QFile f(pdfPath);
             QByteArray contents;
             if (f.open(QIODevice::ReadOnly))
@@ -99,7 +108,8 @@ public:
     }
     std::vector<Job> jobs;
     std::optional<QString> failWith;
-    bool cancelDialog = false;  // the print dialog (no queue) is cancelled
+    std::optional<QString> pausedAs;  // the queue holds the job: its printer's name
+    bool cancelDialog = false;        // the print dialog (no queue) is cancelled
 };
 
 class FakeMessageHandOver : public MessageHandOver {
@@ -187,6 +197,8 @@ public:
             if (printFailsWith)
                 throw PrintJobError::refused(*printFailsWith);
             prints.push_back({invoice, useThermalWidth, printer});
+            if (pausedAs)
+                throw PrintJobError::paused(*pausedAs, QStringLiteral("receipt"));
         });
     }
     void exportPDF(const ReceiptData& receipt, bool useThermalWidth, const QString& path) override
@@ -202,6 +214,7 @@ public:
     std::vector<std::pair<QString, bool>> exports;  // path, thermal width
     int prepared = 0;  // prints asked for
     std::optional<QString> printFailsWith;
-    bool cancelDialog = false;  // the print dialog (no printer) is cancelled
+    std::optional<QString> pausedAs;  // the queue holds the print (it is recorded): its printer's name
+    bool cancelDialog = false;        // the print dialog (no printer) is cancelled
     bool exportFails = false;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 // Stand-in print clients: small shell scripts put where /usr/bin/lp would be, which record their
-// arguments and the job file, refuse the job, or never end.
+// arguments and the job file, refuse the job, or never end; and beside it the stand-in lpstat,
+// which answers with the queue listing the test gives (none by default), fails, or never ends.
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,36 @@ public:
         script.write(QStringLiteral("#!/bin/sh\n%1").arg(body).toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        answerQueues(QString());
+    }
+
+    // What lpstat prints (as "lpstat -e -l -p -a" would) and its exit status; `error` goes to
+    // standard error. Each run appends its arguments, on one line, to statusRuns().
+    void answerQueues(const QString& listing, int exitStatus = 0, const QString& error = QString())
+    {
+        QFile out(m_dir.filePath(QStringLiteral("lpstat-output.txt")));
+        out.open(QIODevice::WriteOnly);
+        out.write(listing.toUtf8());
+        out.close();
+        QFile err(m_dir.filePath(QStringLiteral("lpstat-error.txt")));
+        err.open(QIODevice::WriteOnly);
+        err.write(error.toUtf8());
+        err.close();
+        writeStatusScript(QStringLiteral("cat '%1'\ncat '%2' >&2\nexit %3\n")
+                              .arg(out.fileName(), err.fileName(), QString::number(exitStatus)));
+    }
+    // lpstat never ends, as with a print server that takes the connection and never answers.
+    void statusHangs() { writeStatusScript(QStringLiteral("exec sleep 20\n")); }
+    QString statusProgram() const { return m_dir.filePath(QStringLiteral("lpstat")); }
+    // The arguments of every lpstat run, one line each.
+    QStringList statusRuns() const
+    {
+        QFile f(m_dir.filePath(QStringLiteral("lpstat-runs.txt")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList out = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        out.removeLast();
+        return out;
     }
 
     QString program() const { return m_dir.filePath(QStringLiteral("lp")); }
@@ -56,6 +87,14 @@ public:
     }
 
 private:
+    void writeStatusScript(const QString& body)
+    {
+        QFile script(statusProgram());
+        script.open(QIODevice::WriteOnly);
+        script.write(QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\n%2").arg(m_dir.filePath(QStringLiteral("lpstat-runs.txt")), body).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     QString argumentsPath() const { return m_dir.filePath(QStringLiteral("arguments.txt")); }
     QString jobsPath() const { return m_dir.filePath(QStringLiteral("jobs.bin")); }
 

@@ -12,6 +12,7 @@
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/PaymentSheetHostModel.h"
 #include "ViewModels/POSWorkspaceModel.h"
+#include "ViewModels/ReceiptViewModel.h"
 #include "Views/POS/CartPanelView.h"
 #include "Views/POS/HeldSalesView.h"
 #include "Views/POS/PaymentSheetHost.h"
@@ -245,6 +246,18 @@ void POSWorkspaceView::showReceipt()
         self->m_receiptSheet = nullptr;
         self->findProduct();
     });
+    if (!m_receiptSheet)
+        return;
+    // The sale's automatic print shows on its receipt: "Printing…", then what came of it.
+    ReceiptViewModel* receipt = &m_receiptSheet->viewModel();
+    const QString invoice = sale->invoiceNumber();
+    const auto follow = [this, receipt, invoice] {
+        const POSWorkspaceModel::AutomaticPrint& print = m_model->automaticPrint();
+        if (print.invoiceNumber == invoice)
+            receipt->followPrint(print.outcome);
+    };
+    follow();
+    connect(m_model.get(), &POSWorkspaceModel::automaticPrintChanged, receipt, follow);
 }
 
 void POSWorkspaceView::showHeldSales()

@@ -184,6 +184,16 @@ PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, std::vect
     m_error = new MessageLabel(content);
     m_error->setObjectName(QStringLiteral("orderErrorLabel"));
     column->addWidget(m_error);
+    // What the last print came to: "Printing…", then "Sent to the printer." (a problem is the error).
+    auto* printStatus = new CaptionLabel(QString(), content);
+    printStatus->setObjectName(QStringLiteral("orderPrintStatusLabel"));
+    printStatus->setTextFormat(Qt::PlainText);
+    printStatus->hide();
+    column->addWidget(printStatus);
+    connect(m_viewModel, &PurchaseOrderDetailViewModel::printStatusChanged, printStatus, [this, printStatus] {
+        printStatus->setText(m_viewModel->printStatus());
+        printStatus->setVisible(!m_viewModel->printStatus().isEmpty());
+    });
 
     // Actions.
     auto* actions = new QGroupBox(content);

@@ -206,6 +206,16 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
             m->choosePrinterEntry(entry.toInt());
     });
     QObject::connect(refreshButton, &QToolButton::clicked, m, [m] { m->reloadPrinters(); });
+    b->enabled(refreshButton, [m] { return !m->isListingPrinters(); });
+    // The list comes when the printing system answers: meanwhile, and when it could not, say so.
+    QLabel* listStatus = SettingsWidgets::helpText(QString(), box, QStringLiteral("printerListStatus"));
+    listStatus->setTextFormat(Qt::PlainText);
+    form->addRow(listStatus);
+    b->onRefresh([m, listStatus] {
+        const QString status = m->printerListStatus();
+        listStatus->setText(status);
+        listStatus->setVisible(!status.isEmpty());
+    });
 
     QWidget* notConnected = warningLine(ReceiptSettingsModel::notConnectedWarning(), box, QStringLiteral("printerNotConnectedWarning"));
     form->addRow(notConnected);

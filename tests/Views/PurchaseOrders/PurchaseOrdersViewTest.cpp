@@ -341,6 +341,10 @@ TEST(PurchaseOrdersView, AddingAProductRemovingALineExportingPrintingAndDeleting
     QTest::mouseClick(POF::find<QPushButton>(detail, "printOrderButton"), Qt::LeftButton);
     ASSERT_EQ(f.printer.jobs.size(), 1u);
     EXPECT_EQ(f.printer.jobs[0].jobTitle, QStringLiteral("Merovant — Purchase Order PO-0007"));
+    auto* printStatus = POF::find<QLabel>(detail, "orderPrintStatusLabel");
+    ASSERT_NE(printStatus, nullptr);
+    EXPECT_FALSE(printStatus->isHidden());
+    EXPECT_EQ(printStatus->text(), QStringLiteral("Sent to the printer."));
 
     QTest::mouseClick(POF::find<QToolButton>(detail, "removeLineButton"), Qt::LeftButton);
     f.settle();

@@ -426,7 +426,7 @@ TEST(SettingsView, TestPrintGoesThroughTheReceiptServiceAndTestDrawerThroughTheR
     EXPECT_EQ(raw.jobs.size(), 1u);
 }
 
-TEST(SettingsView, TestPrintAndTestDrawerWaitForThePrinterWithoutHoldingTheScreen)
+TEST(SettingsView, TheListTestPrintAndTestDrawerWaitForThePrinterWithoutHoldingTheScreen)
 {
     SettingsPrintingFixture f;
     // A printer that does not answer: the runner holds its jobs until the test lets them end.
@@ -434,11 +434,28 @@ TEST(SettingsView, TestPrintAndTestDrawerWaitForThePrinterWithoutHoldingTheScree
     f.env.setTaskRunner(&runner);
     FakeDocumentPrinter& documents = f.documents;
     FakeRawPrintTransport& raw = f.raw;
+    f.settings->setReceiptPrinterQueue(QStringLiteral("Thermal"));
     SettingsView view(f.env, f.session, &f.bus);
     settingsShow(view);
 
+    // The printer list comes when the printing system answers; meanwhile the screen says so and
+    // keeps the chosen printer.
+    auto* picker = f.find<QComboBox>(&view, QStringLiteral("receiptPrinterPicker"));
+    auto* listStatus = f.find<QLabel>(&view, QStringLiteral("printerListStatus"));
+    auto* refresh = f.find<QToolButton>(&view, QStringLiteral("refreshPrintersButton"));
+    EXPECT_EQ(runner.heldCount(), 1);
+    EXPECT_EQ(f.printers.calls, 0);
+    EXPECT_TRUE(listStatus->isVisible());
+    EXPECT_EQ(listStatus->text(), QStringLiteral("Looking for printers…"));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Thermal"));
+    EXPECT_FALSE(refresh->isEnabled());
+    EXPECT_FALSE(f.find<QWidget>(&view, QStringLiteral("printerNotConnectedWarning"))->isVisible());
+    runner.finish();
+    EXPECT_FALSE(listStatus->isVisible());
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Epson TM-T20"));
+    EXPECT_TRUE(refresh->isEnabled());
+
     auto* printResult = f.find<QLabel>(&view, QStringLiteral("printerMessage"));
-    settingsChoose(f.find<QComboBox>(&view, QStringLiteral("receiptPrinterPicker")), QStringLiteral("Epson TM-T20"));
     settingsClick(f.find<QPushButton>(&view, QStringLiteral("testPrintButton")));
     EXPECT_EQ(printResult->text(), QStringLiteral("Printing…"));
     EXPECT_TRUE(documents.jobs.empty());
@@ -450,12 +467,15 @@ TEST(SettingsView, TestPrintAndTestDrawerWaitForThePrinterWithoutHoldingTheScree
     EXPECT_TRUE(raw.jobs.empty());
     EXPECT_EQ(runner.heldCount(), 2);
 
+    // The test print's printer is found; its job waits its turn behind the kick.
     runner.finish();
-    ASSERT_EQ(documents.jobs.size(), 1u);
-    EXPECT_EQ(printResult->text(), QStringLiteral("Test receipt sent to Epson TM-T20."));
+    EXPECT_EQ(printResult->text(), QStringLiteral("Printing…"));
     raw.failWith = QStringLiteral("lp: The printer is not responding.");
     runner.finish();
     EXPECT_EQ(drawerResult->text(), QStringLiteral("The printer didn't accept the command: lp: The printer is not responding."));
+    runner.finish();
+    ASSERT_EQ(documents.jobs.size(), 1u);
+    EXPECT_EQ(printResult->text(), QStringLiteral("Test receipt sent to Epson TM-T20."));
 }
 
 TEST(SettingsView, TheReceiptPrinterPickerListsTheSystemsQueues)
@@ -477,6 +497,16 @@ TEST(SettingsView, TheReceiptPrinterPickerListsTheSystemsQueues)
     EXPECT_EQ(settingsComboTexts(picker), QStringList({"Ask each time (print dialog)", "Thermal — not connected"}));
     EXPECT_EQ(picker->currentText(), QStringLiteral("Thermal — not connected"));
     EXPECT_TRUE(f.find<QWidget>(&view, QStringLiteral("printerNotConnectedWarning"))->isVisible());
+
+    // A printing system that cannot be asked: said under the picker, the choice kept, no warning.
+    f.printers.failWith = QStringLiteral("lpstat: Scheduler is not running.");
+    settingsClick(f.find<QToolButton>(&view, QStringLiteral("refreshPrintersButton")));
+    auto* listStatus = f.find<QLabel>(&view, QStringLiteral("printerListStatus"));
+    EXPECT_TRUE(listStatus->isVisible());
+    EXPECT_EQ(listStatus->text(), QStringLiteral("The printer list couldn't be read: lpstat: Scheduler is not running."));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Thermal"));
+    EXPECT_FALSE(f.find<QWidget>(&view, QStringLiteral("printerNotConnectedWarning"))->isVisible());
+    EXPECT_EQ(f.settings->receiptPrinterQueue(), QStringLiteral("Thermal"));
 }
 
 TEST(SettingsView, UserAccounts)

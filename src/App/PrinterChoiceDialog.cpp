@@ -1,0 +1,106 @@
+#include "App/PrinterChoiceDialog.h"
+
+#include "Components/CaptionLabel.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kQueueRole = Qt::UserRole;
+constexpr int kFileRole = Qt::UserRole + 1;
+
+} // namespace
+
+PrinterChoiceDialog::PrinterChoiceDialog(const QString& jobTitle, const QString& preferredQueue, const ListPrinters& list, QWidget* parent)
+    : QDialog(parent), m_preferredQueue(preferredQueue)
+{
+    setObjectName(QStringLiteral("printerChoiceDialog"));
+    setWindowTitle(QStringLiteral("Print"));
+    auto* column = new QVBoxLayout(this);
+    auto* heading = new CaptionLabel(jobTitle, this);
+    heading->setTextFormat(Qt::PlainText);
+    column->addWidget(heading);
+    auto* form = new QFormLayout;
+    column->addLayout(form);
+
+    m_picker = new QComboBox(this);
+    m_picker->setObjectName(QStringLiteral("printerChoicePicker"));
+    m_picker->setMinimumContentsLength(28);
+    // The waiting entry cannot be chosen; the file can, from the start.
+    m_picker->addItem(lookingText());
+    if (auto* model = qobject_cast<QStandardItemModel*>(m_picker->model()))
+        model->item(0)->setEnabled(false);
+    m_picker->insertSeparator(1);
+    m_picker->addItem(fileEntryText());
+    m_picker->setItemData(m_picker->count() - 1, true, kFileRole);
+    form->addRow(QStringLiteral("Printer"), m_picker);
+
+    m_status = new CaptionLabel(lookingText(), this);
+    m_status->setObjectName(QStringLiteral("printerChoiceStatus"));
+    m_status->setTextFormat(Qt::PlainText);
+    form->addRow(QString(), m_status);
+
+    m_copies = new QSpinBox(this);
+    m_copies->setObjectName(QStringLiteral("printCopiesField"));
+    m_copies->setRange(1, 99);
+    form->addRow(QStringLiteral("Copies"), m_copies);
+
+    auto* buttons = new QDialogButtonBox(this);
+    m_print = buttons->addButton(QStringLiteral("Print"), QDialogButtonBox::AcceptRole);
+    m_print->setObjectName(QStringLiteral("printChoiceButton"));
+    m_print->setDefault(true);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    column->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_picker, &QComboBox::currentIndexChanged, this, &PrinterChoiceDialog::choiceChanged);
+    choiceChanged();
+
+    if (list)
+        list(this, [this](const std::vector<InstalledPrinter>& printers, const std::optional<QString>& problem) { showPrinters(printers, problem); });
+    else
+        showPrinters({}, std::nullopt);
+}
+
+void PrinterChoiceDialog::showPrinters(const std::vector<InstalledPrinter>& printers, const std::optional<QString>& problem)
+{
+    const bool fileChosen = savesToFile();
+    m_picker->removeItem(0);  // the waiting entry
+    if (printers.empty())
+        m_picker->removeItem(0);  // its separator
+    int index = 0;
+    int preferred = 0;
+    for (const InstalledPrinter& p : printers) {
+        m_picker->insertItem(index, p.name);
+        m_picker->setItemData(index, p.queue, kQueueRole);
+        if (p.queue == m_preferredQueue)
+            preferred = index;
+        ++index;
+    }
+    if (!fileChosen)
+        m_picker->setCurrentIndex(printers.empty() ? m_picker->count() - 1 : preferred);
+    if (problem)
+        m_status->setText(QStringLiteral("The printers couldn't be listed: ") + *problem);
+    else if (printers.empty())
+        m_status->setText(QStringLiteral("No printers are set up on this computer."));
+    m_status->setVisible(problem || printers.empty());
+    choiceChanged();
+}
+
+void PrinterChoiceDialog::choiceChanged()
+{
+    m_print->setEnabled(savesToFile() || !queue().isEmpty());
+    m_copies->setEnabled(!savesToFile());
+}
+
+QString PrinterChoiceDialog::queue() const { return m_picker->currentData(kQueueRole).toString(); }
+
+bool PrinterChoiceDialog::savesToFile() const { return m_picker->currentData(kFileRole).toBool(); }
+
+int PrinterChoiceDialog::copies() const { return m_copies->value(); }
