@@ -5,7 +5,9 @@
 #include <QList>
 #include <QStringList>
 #include <QUuid>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class Record;
@@ -67,7 +69,10 @@ public:
     void setLiveRoles(QList<int> roles);
 
     // Shows these records in this order, changing the rows in place. A record listed twice shows
-    // once, where it is first listed.
+    // once, where it is first listed. The time taken follows the rows listed plus the rows that
+    // change: a few changes come as row signals (inserts, removes, moves, changes); many at once
+    // as one layout change that keeps every persistent index (the selection, the current row) on
+    // its record.
     template <class T> void setRecords(const std::vector<T*>& records)
     {
         std::vector<Entry> entries;
@@ -100,19 +105,28 @@ private:
         QUuid id;
         Record* record;
         QList<QVariant> shown;  // the compared roles as last announced
+        int row;                // where it is, once m_numberedTo has passed it
         bool fresh;             // inserted by the running setEntries()
     };
+    struct Placed;
 
     QList<QVariant> shownOf(const Record& record) const;
-    void removeRowsNotIn(const QHash<QUuid, int>& wanted);
-    void placeRows(const std::vector<Entry>& wanted, const QHash<QUuid, int>& wantedRow);
+    // Where the row is now; numbers the rows up to it first when they moved.
+    int rowNumber(const Row& row) const;
+    void shifted(int from) const { m_numberedTo = std::min(m_numberedTo, from); }
+    void removeRows(int head, const std::vector<char>& kept);
+    void placeRows(int head, const std::vector<Placed>& middle, const std::vector<bool>& keeps);
+    void relayOut(int head, int oldEnd, const std::vector<Placed>& middle, const std::vector<char>& kept);
+    std::unique_ptr<Row> newRow(const Entry& entry);
     void announceChanges();
-    void reindex(int from, int to);
 
     Cells m_cells;
     QStringList m_headers;
     QList<int> m_compared;
     QList<int> m_live;
-    std::vector<Row> m_rows;
-    QHash<QUuid, int> m_rowOf;
+    // Each row lives at one address while it is listed, so a change only renumbers the rows it
+    // shifts, and only when someone asks.
+    std::vector<std::unique_ptr<Row>> m_rows;
+    QHash<QUuid, Row*> m_rowOf;
+    mutable int m_numberedTo = 0;
 };
