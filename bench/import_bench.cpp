@@ -56,18 +56,19 @@ QString importBenchFile(const QString& skuPrefix = QStringLiteral("IMP"))
 
 // The products screen's own list (its rows, their texts and its filter) given readings of
 // 100,000 products by hand: every other product by name, then the same with one renamed so that
-// it moves a quarter of the list on, one more listed and one gone; and back. The median time a
-// reading takes to apply.
+// it moves a quarter of the list on, one more listed and one gone; and back, each read as the
+// screen reads after a product was saved. The median time a reading takes to apply.
 double importBenchApplyOneChange(ProductsScreenModel& screen)
 {
     auto* rows = qobject_cast<RecordTableModel*>(screen.listModel()->sourceModel());
     const std::vector<Product*> byName = screen.products();
+    const std::vector<Category*> categories = screen.categories();
     if (!rows || byName.size() < 2 * std::size_t(kImportRows))
         importBenchFail(QStringLiteral("the products list cannot be read for the one-change reading"));
     std::vector<Product*> base;
     for (int i = 0; i < kImportRows; ++i)
         base.push_back(byName[std::size_t(2 * i)]);
-    rows->setRecords(base);
+    rows->setRecords(base, categories);
 
     const std::size_t n = base.size();
     Product* renamed = base[n / 4];
@@ -87,7 +88,7 @@ double importBenchApplyOneChange(ProductsScreenModel& screen)
         const bool forth = round % 2 == 0;
         renamed->setName(forth ? base[n / 2 + n / 4]->name() + QStringLiteral(" (renamed)") : name);
         Bench::Stopwatch w;
-        rows->setRecords(forth ? changed : base);
+        rows->setRecords(forth ? changed : base, categories);
         times.push_back(w.milliseconds());
         if (rows->rowCount() != int(n) || rows->rowOf(added->id()) != (forth ? int(n / 8) + 1 : -1))
             importBenchFail(QStringLiteral("the products list did not take the reading"));

@@ -5,6 +5,7 @@
 #include "Persistence/ModelContext.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/RecordFilterModel.h"
+#include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StoreWatch.h"
 #include "ViewModels/ViewModelsLog.h"
 
@@ -16,9 +17,9 @@ ProductBrowserModel::ProductBrowserModel(ModelContext& context, POSViewModel& vi
                              [this](const QStringList& changed) {
                                  // A category's deletion or new colour changes which products it
                                  // narrows to and how tiles look.
-                                 readProducts();
                                  if (changed.contains(Category::entityDescriptor().name))
                                      readCategories();
+                                 readProducts();
                              },
                              this))
 {
@@ -29,8 +30,8 @@ ProductBrowserModel::ProductBrowserModel(ModelContext& context, POSViewModel& vi
         refilter();
         emit chipsChanged();
     });
-    readProducts();
     readCategories();
+    readProducts();
 }
 
 ProductBrowserModel::~ProductBrowserModel() = default;
@@ -46,7 +47,8 @@ void ProductBrowserModel::readProducts()
     }
     // The records may have changed since their tiles were last read.
     m_cachedProduct = nullptr;
-    m_rows->setRecords(m_products);
+    // A tile shows its product's fields and its category's colour.
+    m_rows->setRecords(m_products, m_categories);
     // What the filter reads (active, category) is not drawn, so a tile left as it was may still
     // have to go or come: every row is tested again, and only those that change move.
     refilter();

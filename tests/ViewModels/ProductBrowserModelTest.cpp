@@ -168,3 +168,33 @@ TEST_F(ProductBrowserFixture, TilesFollowWhatTheFilterReadsWithoutResetting)
     EXPECT_EQ(names(browser.shown()), QStringList{QStringLiteral("Water")});
     EXPECT_EQ(resets.count(), 0);
 }
+
+// A tile is drawn from its product and its category: a product edited elsewhere redraws its own
+// tile only, a category's new colour the tiles of its products.
+TEST_F(ProductBrowserFixture, TilesAreRedrawnForTheirProductsEditsAndTheirCategorysColour)
+{
+    auto* drinks = s.ctx.create<Category>(QStringLiteral("Drinks"), QStringLiteral("#1E90FF"), 0);
+    Product* water = s.product(QStringLiteral("Water"), 2);
+    water->setCategory(drinks);
+    s.product(QStringLiteral("Bread"), 3);
+    s.ctx.save();
+    ProductBrowserModel browser(s.ctx, vm);
+    QStringList redrawn;
+    QObject::connect(browser.tiles(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+        for (int row = from.row(); row <= to.row(); ++row)
+            redrawn << browser.productAt(row)->name();
+    });
+
+    water->setSellingPrice(4);
+    s.ctx.save();
+    settle();
+    EXPECT_EQ(redrawn, QStringList{QStringLiteral("Water")});
+
+    redrawn.clear();
+    drinks->setColorHex(QStringLiteral("#FF0000"));
+    s.ctx.save();
+    settle();
+    EXPECT_EQ(redrawn, QStringList{QStringLiteral("Water")});
+    const int row = browser.tiles()->rowOf(water->id());
+    EXPECT_EQ(browser.tiles()->index(row, 0).data(ProductTileText::CategoryColorRole).value<QColor>(), QColor(Qt::red));
+}

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QItemSelectionModel>
 #include <gtest/gtest.h>
+#include <functional>
 #include <random>
 
 namespace {
@@ -237,6 +238,58 @@ TEST(RecordTableModel, EveryReadingIsShownWithEachIndexOnItsRecord)
     }
     for (const QString& line : log.lines())
         EXPECT_FALSE(line.startsWith(QStringLiteral("qt.modeltest"))) << line.toStdString();
+}
+
+TEST(RecordTableModel, RowsDrawnFromTheirRecordAreReadAgainOnlyWhenItOrWhatTheyAlsoReadWasEdited)
+{
+    RecordTableFixture f;
+    QStringList read;  // the records whose row was read, once each
+    RecordTableModel model(RecordTableModel::cells<Supplier>([&](const Supplier& s, int column, int role) -> QVariant {
+        if (column == 0 && role == Qt::DisplayRole)
+            read << s.name();
+        return role == Qt::DisplayRole ? QVariant(column == 0 ? s.name() : s.phone()) : QVariant();
+    }));
+    model.setHeaders({QStringLiteral("Name"), QStringLiteral("Phone")});
+    QStringList heard;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) { heard << QStringLiteral("change %1-%2").arg(from.row()).arg(to.row()); });
+    std::vector<Supplier*> abc{f.byName.at(QStringLiteral("A")), f.byName.at(QStringLiteral("B")), f.byName.at(QStringLiteral("C"))};
+    // What the rows also read (as a product's row reads its category).
+    std::vector<Supplier*> others{f.byName.at(QStringLiteral("X"))};
+    model.setRecords(abc, others);
+    f.store.ctx.save();
+
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        QStringList read;
+        QStringList heard;
+        const char* rowB;
+    };
+    const std::vector<Case> cases{
+        {"nothing edited", [] {}, {}, {}, "B"},
+        {"a shown field", [&] { f.byName.at(QStringLiteral("B"))->setPhone(QStringLiteral("0244")); }, {"B"}, {"change 1-1"}, "B"},
+        {"a field not shown", [&] { f.byName.at(QStringLiteral("C"))->setEmail(QStringLiteral("c@example.com")); }, {"C"}, {}, "B"},
+        {"renamed", [&] { f.byName.at(QStringLiteral("B"))->setName(QStringLiteral("b")); }, {"b"}, {"change 1-1"}, "b"},
+        {"rolled back to the last save", [&] { f.store.ctx.rollback(); }, {"B", "C"}, {"change 1-1"}, "B"},
+        {"what they also read edited", [&] { others[0]->setPhone(QStringLiteral("0300")); }, {"A", "B", "C"}, {}, "B"},
+        {"what they also read is another", [&] { others.push_back(f.byName.at(QStringLiteral("D"))); }, {"A", "B", "C"}, {}, "B"},
+        {"nothing edited since", [] {}, {}, {}, "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit();
+        read.clear();
+        heard.clear();
+        model.setRecords(abc, others);
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(model.index(1, 0).data().toString(), QString::fromLatin1(c.rowB));
+    }
+    // Without them, every row is read.
+    read.clear();
+    model.setRecords(abc);
+    EXPECT_EQ(read, (QStringList{"A", "B", "C"}));
 }
 
 TEST(RecordTableModel, LiveRolesAreAnnouncedForEveryRowAndNotCompared)
