@@ -32,9 +32,10 @@ public:
     qint64 storageKey() const { return m_key; }
 
     Value valueOf(const QString& field) const;
-    // Changes (wrapping) whenever the record's fields or relationships may have changed in memory:
-    // an edit, or a rollback that may have put them back. A list reads its texts again only for
-    // the records whose stamp moved.
+    // Changes (wrapping) whenever the record's fields or the records it points at (its to-one
+    // relationships) may have changed in memory: an edit, or a rollback that may have put them
+    // back; its to-many collections do not move it. A list reads its texts again only for the
+    // records whose stamp moved.
     quint16 editStamp() const { return m_edits; }
 
 protected:
