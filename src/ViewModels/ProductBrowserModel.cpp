@@ -25,7 +25,7 @@ ProductBrowserModel::ProductBrowserModel(ModelContext& context, POSViewModel& vi
 {
     m_rows->setComparedRoles(ProductTileText::drawnRoles());
     m_shown->setAccepts([this](const Record& r) { return m_viewModel.passesFilter(static_cast<const Product&>(r)); });
-    connect(&m_viewModel, &POSViewModel::searchTextChanged, this, &ProductBrowserModel::refilter);
+    connect(&m_viewModel, &POSViewModel::searchTextChanged, this, &ProductBrowserModel::searchChanged);
     connect(&m_viewModel, &POSViewModel::selectedCategoryIDChanged, this, [this] {
         refilter();
         emit chipsChanged();
@@ -102,6 +102,19 @@ void ProductBrowserModel::clearSearch() { m_viewModel.setSearchText(QString()); 
 
 void ProductBrowserModel::refilter()
 {
+    m_filteredSearch = m_viewModel.searchText();
     m_shown->refilter();
+    emit shownChanged();
+}
+
+void ProductBrowserModel::searchChanged()
+{
+    // Each letter of a scanned or typed code narrows the tiles: only those shown are tested again.
+    if (!m_viewModel.searchNarrows(m_filteredSearch)) {
+        refilter();
+        return;
+    }
+    m_filteredSearch = m_viewModel.searchText();
+    m_shown->narrow();
     emit shownChanged();
 }

@@ -198,3 +198,29 @@ TEST_F(ProductBrowserFixture, TilesAreRedrawnForTheirProductsEditsAndTheirCatego
     const int row = browser.tiles()->rowOf(water->id());
     EXPECT_EQ(browser.tiles()->index(row, 0).data(ProductTileText::CategoryColorRole).value<QColor>(), QColor(Qt::red));
 }
+
+// Letters typed one by one narrow the tiles shown; what they show is what the whole text shows.
+TEST_F(ProductBrowserFixture, TypingLetterByLetterShowsWhatTheWholeSearchShows)
+{
+    for (const char* name : {"Rice", "Rice bag", "Price list", "Cola", "Coconut"}) {
+        Product* p = s.product(QString::fromLatin1(name), 2);
+        p->setBarcode(QStringLiteral("600") + QString::number(qHash(QString::fromLatin1(name)) % 1000));
+    }
+    s.product(QStringLiteral("Oil"), 2)->setBarcode(QStringLiteral("6001"));
+    s.ctx.save();
+    ProductBrowserModel browser(s.ctx, vm);
+    for (const char* typed : {"rice", "RICE ", "co", "6001", "o", "x"}) {
+        SCOPED_TRACE(typed);
+        QString text;
+        for (QChar letter : QString::fromLatin1(typed)) {
+            text += letter;
+            vm.setSearchText(text);
+            EXPECT_EQ(names(browser.shown()), names(vm.filteredProducts(browser.products()))) << text.toStdString();
+        }
+        while (!text.isEmpty()) {
+            text.chop(1);
+            vm.setSearchText(text);
+            EXPECT_EQ(names(browser.shown()), names(vm.filteredProducts(browser.products()))) << text.toStdString();
+        }
+    }
+}

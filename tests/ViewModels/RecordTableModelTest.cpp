@@ -335,3 +335,32 @@ TEST(RecordFilterModel, HidesAndShowsRowsInPlaceAndFollowsChanges)
     EXPECT_EQ(shown.rowOf(f.byName.at(QStringLiteral("C"))->id()), -1);
     EXPECT_EQ(e.row(), 2);
 }
+
+TEST(RecordFilterModel, NarrowingTestsOnlyTheRowsShown)
+{
+    RecordTableFixture f;
+    f.show(QStringLiteral("ABCDE"));
+    RecordFilterModel shown(&f.model);
+    QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QString hidden = QStringLiteral("BD");
+    QStringList tested;
+    shown.setAccepts([&](const Record& r) {
+        const QString name = static_cast<const Supplier&>(r).name();
+        tested << name;
+        return !hidden.contains(name);
+    });
+    const QPersistentModelIndex e(shown.index(2, 0));
+    tested.clear();
+    hidden = QStringLiteral("BDE");
+    shown.narrow();
+    EXPECT_EQ(tested, (QStringList{"A", "C", "E"}));
+    ASSERT_EQ(shown.rowCount(), 2);
+    EXPECT_EQ(shown.recordAt(1), f.byName.at(QStringLiteral("C")));
+    EXPECT_FALSE(e.isValid());
+    // Widening again tests every row.
+    tested.clear();
+    hidden = QString();
+    shown.refilter();
+    EXPECT_EQ(tested.size(), 5);
+    EXPECT_EQ(shown.rowCount(), 5);
+}
