@@ -202,7 +202,7 @@ void RecordTableModel::apply(std::vector<Entry> entries, Reread reread)
     for (std::size_t i = 0; i < middle.size(); ++i)
         signalsNeeded += !middle[i].row && (i == 0 || middle[i - 1].row);
     if (signalsNeeded <= kMostRowSignals) {
-        removeRows(head, kept);
+        removeRowsNotKept(head, kept);
         placeRows(head, middle, keeps);
     } else {
         relayOut(head, oldEnd, middle, kept);
@@ -231,7 +231,7 @@ RecordTableModel::Slot RecordTableModel::newSlot(const Entry& entry)
     return slot;
 }
 
-void RecordTableModel::removeRows(int head, const std::vector<char>& kept)
+void RecordTableModel::removeRowsNotKept(int head, const std::vector<char>& kept)
 {
     for (int last = int(kept.size()) - 1; last >= 0; --last) {
         if (kept[std::size_t(last)])

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QStringList>
 #include <QUuid>
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -140,8 +139,12 @@ private:
     QList<QVariant> shownOf(const Record& record) const;
     // Where the row is now; numbers the rows up to it first when they moved.
     int rowNumber(const Row& row) const;
-    void shifted(int from) const { m_numberedTo = std::min(m_numberedTo, from); }
-    void removeRows(int head, const std::vector<char>& kept);
+    void shifted(int from) const
+    {
+        if (from < m_numberedTo)
+            m_numberedTo = from;
+    }
+    void removeRowsNotKept(int head, const std::vector<char>& kept);
     void placeRows(int head, const std::vector<Placed>& middle, const std::vector<bool>& keeps);
     void relayOut(int head, int oldEnd, const std::vector<Placed>& middle, const std::vector<char>& kept);
     Slot newSlot(const Entry& entry);
