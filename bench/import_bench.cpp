@@ -1,4 +1,5 @@
-// Importing and exporting 100,000 product rows. Usage: import_bench <store>
+// Importing and exporting 100,000 product rows, and the products list applying a reading of
+// 100,000 rows with one row changed, one inserted and one removed. Usage: import_bench <store>
 // Works on a copy of the store in a temporary folder; the given file is only read.
 #include "support/BenchSupport.h"
 
@@ -11,6 +12,8 @@
 #include "Services/TaskRunner.h"
 #include "Utilities/DravikError.h"
 #include "ViewModels/ProductsScreenModel.h"
+#include "ViewModels/RecordFilterModel.h"
+#include "ViewModels/RecordTableModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,6 +52,48 @@ QString importBenchFile(const QString& skuPrefix = QStringLiteral("IMP"))
                     .arg(skuPrefix == QStringLiteral("IMP") ? QStringLiteral("99") : QStringLiteral("98"));
     }
     return text;
+}
+
+// The products screen's own list (its rows, their texts and its filter) given readings of
+// 100,000 products by hand: every other product by name, then the same with one renamed so that
+// it moves a quarter of the list on, one more listed and one gone; and back, each read as the
+// screen reads after a product was saved. The median time a reading takes to apply.
+double importBenchApplyOneChange(ProductsScreenModel& screen)
+{
+    auto* rows = qobject_cast<RecordTableModel*>(screen.listModel()->sourceModel());
+    const std::vector<Product*> byName = screen.products();
+    const std::vector<Category*> categories = screen.categories();
+    if (!rows || byName.size() < 2 * std::size_t(kImportRows))
+        importBenchFail(QStringLiteral("the products list cannot be read for the one-change reading"));
+    std::vector<Product*> base;
+    for (int i = 0; i < kImportRows; ++i)
+        base.push_back(byName[std::size_t(2 * i)]);
+    rows->setRecords(base, categories);
+
+    const std::size_t n = base.size();
+    Product* renamed = base[n / 4];
+    const QString name = renamed->name();
+    Product* removed = base[n / 2];
+    Product* added = byName[2 * (n / 8) + 1];
+    std::vector<Product*> changed = base;
+    changed.erase(changed.begin() + std::ptrdiff_t(n / 2));
+    changed.erase(changed.begin() + std::ptrdiff_t(n / 4));
+    changed.insert(std::find(changed.begin(), changed.end(), base[n / 2 + n / 4]) + 1, renamed);
+    changed.insert(std::find(changed.begin(), changed.end(), base[n / 8]) + 1, added);
+    if (std::find(changed.begin(), changed.end(), removed) != changed.end())
+        importBenchFail(QStringLiteral("the one-change reading is wrong"));
+
+    std::vector<double> times;
+    for (int round = 0; round < 10; ++round) {
+        const bool forth = round % 2 == 0;
+        renamed->setName(forth ? base[n / 2 + n / 4]->name() + QStringLiteral(" (renamed)") : name);
+        Bench::Stopwatch w;
+        rows->setRecords(forth ? changed : base, categories);
+        times.push_back(w.milliseconds());
+        if (rows->rowCount() != int(n) || rows->rowOf(added->id()) != (forth ? int(n / 8) + 1 : -1))
+            importBenchFail(QStringLiteral("the products list did not take the reading"));
+    }
+    return Bench::median(times);
 }
 
 } // namespace
@@ -119,7 +164,12 @@ int main(int argc, char** argv)
         if (!screen.importAlertMessage().startsWith(QStringLiteral("100000 product(s) created")))
             importBenchFail(screen.importAlertMessage());
         std::printf("screen import: longest wait of the window between updates %lld ms (the save: the last)\n", longestTurnMs);
-        std::printf("import-bench import-s=%.2f export-s=%.2f screen-import-s=%.2f\n", importSeconds, exportSeconds, screenSeconds);
+
+        const double applyMs = importBenchApplyOneChange(screen);
+        std::printf("the products list, 100,000 rows, a reading with one row renamed far, one inserted, one removed: %.1f ms (median)\n",
+                    applyMs);
+        std::printf("import-bench import-s=%.2f export-s=%.2f screen-import-s=%.2f apply-one-change-ms=%.1f\n", importSeconds, exportSeconds,
+                    screenSeconds, applyMs);
     } catch (const DravikError& e) {
         importBenchFail(e.message());
     }

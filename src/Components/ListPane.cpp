@@ -72,7 +72,10 @@ ListPane::ListPane(QAbstractItemModel* model, EmptyStateView* placeholder, const
 
     // Heard before the view and its selection model hear them: what they select while rows come
     // and go (the next row after a removed current one) is nobody's choice.
-    auto starts = [this] { ++m_rowsChanging; };
+    auto starts = [this] {
+        ++m_rowsChanging;
+        noteSight();
+    };
     connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, starts);
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, starts);
     connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, starts);
@@ -159,6 +162,39 @@ void ListPane::showRow(bool bringIntoSight)
     }
     m_view->setAutoScroll(scrolls);
     m_syncing = false;
+}
+
+QModelIndex ListPane::chosenRow() const
+{
+    const QModelIndex row = m_selectedID ? listPaneRowOf(m_view->model(), *m_selectedID) : QModelIndex();
+    // The current cell's column, so that a table is not scrolled sideways to its first column.
+    const QModelIndex current = m_view->currentIndex();
+    return row.isValid() && current.row() == row.row() ? current : row;
+}
+
+void ListPane::noteSight()
+{
+    if (m_sightNoted)
+        return;
+    m_sightNoted = true;
+    const QModelIndex row = chosenRow();
+    const QRect drawn = row.isValid() ? m_view->visualRect(row) : QRect();
+    const QRect sight = m_view->viewport()->rect();
+    m_sightBefore = drawn.isValid() && drawn.bottom() >= sight.top() && drawn.top() <= sight.bottom() ? drawn : QRect();
+    QMetaObject::invokeMethod(this, &ListPane::keepChosenInSight, Qt::QueuedConnection);
+}
+
+void ListPane::keepChosenInSight()
+{
+    m_sightNoted = false;
+    const QModelIndex row = chosenRow();
+    if (m_sightBefore.isNull() || !row.isValid())
+        return;
+    const QRect drawn = m_view->visualRect(row);
+    const QRect sight = m_view->viewport()->rect();
+    if (drawn == m_sightBefore || (drawn.top() >= sight.top() && drawn.bottom() <= sight.bottom()))
+        return;
+    m_view->scrollTo(row, QAbstractItemView::EnsureVisible);
 }
 
 void ListPane::setPlaceholderFor(QAbstractItemModel* records)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QUuid>
 #include <QWidget>
 #include <optional>
@@ -26,8 +27,10 @@ class QStackedWidget;
 //     connect(vm, &SuppliersViewModel::selectionChanged, ... m_listPane->select(vm->selectedID()));
 //
 // The selection is set by id and follows the rows through inserts, moves and filtering; a row
-// that leaves the list takes the selection with it without choosing another. Only a person's
-// choice (a click, the arrow keys) is announced. Shape::Table shows the model's columns with
+// that leaves the list takes the selection with it without choosing another. A selected row that
+// was in sight when the rows moved (renamed, it sorts elsewhere) is brought back into sight; one
+// the person had scrolled away from is left where it is. Only a person's choice (a click, the
+// arrow keys) is announced. Shape::Table shows the model's columns with
 // their headers instead of one column of rows.
 class ListPane : public QWidget {
     Q_OBJECT
@@ -67,6 +70,12 @@ private:
     void followRows();
     void showRow(bool bringIntoSight);
     void showPlaceholderWhenEmpty();
+    // Before the rows change, where the selected row is drawn if in sight; once they have (at the
+    // end of the event-loop turn, after every change of it), the row is brought back into sight
+    // if it moved out.
+    void noteSight();
+    void keepChosenInSight();
+    QModelIndex chosenRow() const;
 
     QBoxLayout* m_top = nullptr;
     QStackedWidget* m_stack = nullptr;
@@ -78,4 +87,6 @@ private:
     // own changes then are nobody's choice.
     bool m_syncing = false;
     int m_rowsChanging = 0;
+    bool m_sightNoted = false;
+    QRect m_sightBefore;
 };

@@ -11,6 +11,7 @@ void ModelContext::logUndo(std::function<void()> undo, const EntityDescriptor* t
 
 void ModelContext::markChanged(Record* r, quint8 flag)
 {
+    ++r->m_edits;
     if (!(r->m_flags & Record::New) || flag != Record::Changed)
         r->m_flags |= flag;
     if (!(r->m_flags & Record::Pending)) {
@@ -50,6 +51,10 @@ void ModelContext::flushChangeNotifications()
 
 void ModelContext::rollbackTo(quint64 mark)
 {
+    // Every record changed since the last save may change back.
+    if (!m_undo.empty() && m_undo.back().serial >= mark)
+        for (Record* r : m_pending)
+            ++r->m_edits;
     while (!m_undo.empty() && m_undo.back().serial >= mark) {
         UndoStep step = std::move(m_undo.back());
         m_undo.pop_back();

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QList>
+#include <algorithm>
 
 namespace {
 
@@ -86,6 +87,12 @@ bool TextCase::contains(const QString& text, const QString& fragment)
 
 bool TextCase::containsLowered(const QString& text, const QString& loweredFragment)
 {
+    // Digits and signs alone (a scanned code) match only themselves, whatever the text's case.
+    if (std::all_of(loweredFragment.begin(), loweredFragment.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u < 0x80 && !(u >= 'a' && u <= 'z') && !(u >= 'A' && u <= 'Z');
+        }))
+        return text.contains(loweredFragment);
     const auto ascii = [](const QString& t, bool allowUpper) {
         for (const QChar c : t)
             if (c.unicode() >= 0x80 || (!allowUpper && c.unicode() >= 'A' && c.unicode() <= 'Z'))

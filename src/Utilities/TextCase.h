@@ -14,8 +14,9 @@ QString lowercased(const QString& text);
 // contained in every text.
 bool contains(const QString& text, const QString& fragment);
 // Whether the lower-cased text holds a fragment that is already lower-cased, as a plain search
-// (no normalising). Plain ASCII texts are compared without making a lower-cased copy, which keeps
-// filtering thousands of products on every keystroke cheap.
+// (no normalising). Plain ASCII texts, and fragments of digits and signs alone, are compared
+// without making a lower-cased copy, which keeps filtering thousands of products on every
+// keystroke cheap.
 bool containsLowered(const QString& text, const QString& loweredFragment);
 // contains() on the lower-cased text and fragment.
 bool containsIgnoringCase(const QString& text, const QString& fragment);

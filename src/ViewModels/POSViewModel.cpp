@@ -98,8 +98,18 @@ bool POSViewModel::passesFilter(const Product& p) const
         return false;
     if (m_selectedCategoryID && !(p.category() && p.category()->id() == *m_selectedCategoryID))
         return false;
-    return m_searchText.isEmpty() || TextCase::containsLowered(p.name(), m_loweredSearchText)
-           || TextCase::containsLowered(p.sku(), m_loweredSearchText) || p.barcode().contains(m_searchText);
+    // The barcode first: a scanned code is found there without comparing letters.
+    return m_searchText.isEmpty() || p.barcode().contains(m_searchText) || TextCase::containsLowered(p.name(), m_loweredSearchText)
+           || TextCase::containsLowered(p.sku(), m_loweredSearchText);
+}
+
+bool POSViewModel::searchNarrows(const QString& before) const
+{
+    // A match is found in the lower-cased name or SKU, or in the barcode as typed; a search in
+    // plain ASCII and one beyond it are matched in different ways, so one does not narrow the other.
+    const QString lowered = TextCase::lowercased(before);
+    const auto ascii = [](const QString& t) { return std::all_of(t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x80; }); };
+    return m_searchText.contains(before) && m_loweredSearchText.contains(lowered) && ascii(lowered) == ascii(m_loweredSearchText);
 }
 
 void POSViewModel::addIfSellable(Product* product)

@@ -47,6 +47,9 @@ public:
     std::vector<Product*> filteredProducts(const std::vector<Product*>& products) const;
     // Whether filteredProducts lets the product through.
     bool passesFilter(const Product& product) const;
+    // Whether the search text only narrows what passed with the one before (a letter typed at
+    // its end): every product refused then is refused now.
+    bool searchNarrows(const QString& before) const;
     // An inactive product gives its message instead.
     void addIfSellable(Product* product);
     // A product sold by measure waits for its amount; anything else adds one.

@@ -5,6 +5,7 @@
 #include "Persistence/ModelContext.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/RecordFilterModel.h"
+#include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StoreWatch.h"
 #include "ViewModels/ViewModelsLog.h"
 
@@ -16,21 +17,21 @@ ProductBrowserModel::ProductBrowserModel(ModelContext& context, POSViewModel& vi
                              [this](const QStringList& changed) {
                                  // A category's deletion or new colour changes which products it
                                  // narrows to and how tiles look.
-                                 readProducts();
                                  if (changed.contains(Category::entityDescriptor().name))
                                      readCategories();
+                                 readProducts();
                              },
                              this))
 {
     m_rows->setComparedRoles(ProductTileText::drawnRoles());
     m_shown->setAccepts([this](const Record& r) { return m_viewModel.passesFilter(static_cast<const Product&>(r)); });
-    connect(&m_viewModel, &POSViewModel::searchTextChanged, this, &ProductBrowserModel::refilter);
+    connect(&m_viewModel, &POSViewModel::searchTextChanged, this, &ProductBrowserModel::searchChanged);
     connect(&m_viewModel, &POSViewModel::selectedCategoryIDChanged, this, [this] {
         refilter();
         emit chipsChanged();
     });
-    readProducts();
     readCategories();
+    readProducts();
 }
 
 ProductBrowserModel::~ProductBrowserModel() = default;
@@ -46,7 +47,8 @@ void ProductBrowserModel::readProducts()
     }
     // The records may have changed since their tiles were last read.
     m_cachedProduct = nullptr;
-    m_rows->setRecords(m_products);
+    // A tile shows its product's fields and its category's colour.
+    m_rows->setRecords(m_products, m_categories);
     // What the filter reads (active, category) is not drawn, so a tile left as it was may still
     // have to go or come: every row is tested again, and only those that change move.
     refilter();
@@ -100,6 +102,19 @@ void ProductBrowserModel::clearSearch() { m_viewModel.setSearchText(QString()); 
 
 void ProductBrowserModel::refilter()
 {
+    m_filteredSearch = m_viewModel.searchText();
     m_shown->refilter();
+    emit shownChanged();
+}
+
+void ProductBrowserModel::searchChanged()
+{
+    // Each letter of a scanned or typed code narrows the tiles: only those shown are tested again.
+    if (!m_viewModel.searchNarrows(m_filteredSearch)) {
+        refilter();
+        return;
+    }
+    m_filteredSearch = m_viewModel.searchText();
+    m_shown->narrow();
     emit shownChanged();
 }

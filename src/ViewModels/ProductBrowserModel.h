@@ -4,6 +4,7 @@
 #include "ViewModels/ProductTileText.h"
 
 #include <QObject>
+#include <QString>
 #include <vector>
 
 class Category;
@@ -55,6 +56,7 @@ private:
     void readProducts();
     void readCategories();
     void refilter();
+    void searchChanged();
     QVariant tileData(const Product& product, int role) const;
 
     ModelContext& m_context;
@@ -64,6 +66,8 @@ private:
     RecordTableModel* m_rows;
     RecordFilterModel* m_shown;
     StoreWatch* m_watch;
+    // The search the tiles were last filtered with.
+    QString m_filteredSearch;
     // A tile asks for each of its texts in turn: they are worked out once per tile.
     mutable const Product* m_cachedProduct = nullptr;
     mutable ProductTileText m_cachedText;

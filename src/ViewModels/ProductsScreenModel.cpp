@@ -102,7 +102,8 @@ void ProductsScreenModel::refresh()
 bool ProductsScreenModel::readRows()
 {
     try {
-        m_rows->setRecords(products());
+        // A row shows its product's fields and its category's name.
+        m_rows->setRecords(products(), categories());
     } catch (const StoreError& e) {
         // The list keeps the rows it had; the next change tries again.
         setErrorMessage(e.message());
@@ -411,7 +412,7 @@ Product* ProductsScreenModel::newProduct(std::optional<ProductType> type)
     }
     m_draft = Draft{product->id(), draftFields(*product)};
     // Listed before it is selected, so the list selects its row.
-    m_rows->setRecords(products());
+    m_rows->setRecords(products(), categories());
     setSelectedProductID(product->id());
     return product;
 }

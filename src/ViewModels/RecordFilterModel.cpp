@@ -15,6 +15,18 @@ void RecordFilterModel::setAccepts(Accepts accepts)
 
 void RecordFilterModel::refilter() { invalidateFilter(); }
 
+void RecordFilterModel::narrow()
+{
+    m_shownBefore.assign(std::size_t(m_rows->rowCount()), 0);
+    const int shown = rowCount();
+    for (int row = 0; row < shown; ++row)
+        m_shownBefore[std::size_t(mapToSource(index(row, 0)).row())] = 1;
+    m_narrowing = true;
+    invalidateFilter();
+    m_narrowing = false;
+    m_shownBefore.clear();
+}
+
 int RecordFilterModel::rowOf(const QUuid& id) const
 {
     const QModelIndex shown = mapFromSource(m_rows->indexOf(id));
@@ -28,6 +40,8 @@ Record* RecordFilterModel::recordAt(int row) const { return m_rows->recordAt(map
 bool RecordFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
 {
     if (sourceParent.isValid())
+        return false;
+    if (m_narrowing && (sourceRow >= int(m_shownBefore.size()) || !m_shownBefore[std::size_t(sourceRow)]))
         return false;
     const Record* record = m_rows->recordAt(sourceRow);
     return record && accepts(*record);

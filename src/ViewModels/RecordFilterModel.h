@@ -3,6 +3,7 @@
 #include <QSortFilterProxyModel>
 #include <QUuid>
 #include <functional>
+#include <vector>
 
 class Record;
 class RecordTableModel;
@@ -28,6 +29,9 @@ public:
     // None lets every row through.
     void setAccepts(Accepts accepts);
     void refilter();
+    // As refilter(), for a test that now refuses every row it refused before (a search that grew
+    // by a letter): only the rows shown are tested again.
+    void narrow();
     bool accepts(const Record& record) const { return !m_accepts || m_accepts(record); }
 
     // -1 when the record is not listed or hidden.
@@ -41,4 +45,7 @@ protected:
 private:
     RecordTableModel* m_rows;
     Accepts m_accepts;
+    // While narrowing: by source row, whether it was shown.
+    std::vector<char> m_shownBefore;
+    bool m_narrowing = false;
 };

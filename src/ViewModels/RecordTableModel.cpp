@@ -1,29 +1,57 @@
 #include "ViewModels/RecordTableModel.h"
 
+#include "Persistence/Record.h"
+
+#include <QSet>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
-// Marks the longest run of positions whose values rise (not necessarily next to each other): the
-// rows that keep their order, so that only the others move.
-std::vector<bool> risingRows(const std::vector<int>& order)
+// A reading that takes more row signals than this comes as one layout change instead: each
+// signal costs every view and filter over the model time in proportion to all its rows.
+constexpr int kMostRowSignals = 8;
+
+// Runs of rows that were next to each other and still are, in the wanted order: `from` is the
+// first one's row before, `length` how many. Marks the chain of runs whose rows before rise that
+// holds the most rows: they stay put, and only the other runs move.
+struct RowRun {
+    int first;  // in the wanted order
+    int length;
+    int from;
+};
+
+std::vector<bool> stayingRuns(const std::vector<RowRun>& runs)
 {
-    std::vector<int> tails;  // by length - 1: the position ending the best run of that length
-    std::vector<int> before(order.size(), -1);
-    for (int k = 0; k < int(order.size()); ++k) {
-        auto it = std::lower_bound(tails.begin(), tails.end(), order[std::size_t(k)],
-                                   [&](int position, int value) { return order[std::size_t(position)] < value; });
-        if (it != tails.begin())
-            before[std::size_t(k)] = *(it - 1);
-        if (it == tails.end())
-            tails.push_back(k);
-        else
-            *it = k;
+    const int count = int(runs.size());
+    std::vector<int> byFrom(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r)
+        byFrom[std::size_t(r)] = r;
+    std::sort(byFrom.begin(), byFrom.end(), [&](int a, int b) { return runs[std::size_t(a)].from < runs[std::size_t(b)].from; });
+    std::vector<int> rank(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
+        rank[std::size_t(byFrom[std::size_t(k)])] = k;
+    // A tree of prefix maxima by rank: the heaviest chain ending below a rank, and its last run.
+    std::vector<std::pair<qint64, int>> best(std::size_t(count) + 1, {0, -1});
+    std::vector<int> before(static_cast<std::size_t>(count), -1);
+    std::pair<qint64, int> heaviest{0, -1};
+    for (int r = 0; r < count; ++r) {
+        std::pair<qint64, int> below{0, -1};
+        for (int k = rank[std::size_t(r)]; k > 0; k -= k & -k)
+            if (best[std::size_t(k)].first > below.first)
+                below = best[std::size_t(k)];
+        before[std::size_t(r)] = below.second;
+        const std::pair<qint64, int> chain{below.first + runs[std::size_t(r)].length, r};
+        for (int k = rank[std::size_t(r)] + 1; k <= count; k += k & -k)
+            if (chain.first > best[std::size_t(k)].first)
+                best[std::size_t(k)] = chain;
+        if (chain.first > heaviest.first)
+            heaviest = chain;
     }
-    std::vector<bool> keeps(order.size(), false);
-    for (int k = tails.empty() ? -1 : tails.back(); k >= 0; k = before[std::size_t(k)])
-        keeps[std::size_t(k)] = true;
-    return keeps;
+    std::vector<bool> stays(static_cast<std::size_t>(count), false);
+    for (int r = heaviest.second; r >= 0; r = before[std::size_t(r)])
+        stays[std::size_t(r)] = true;
+    return stays;
 }
 
 } // namespace
@@ -57,97 +85,269 @@ void RecordTableModel::setComparedRoles(QList<int> roles) { m_compared = std::mo
 
 void RecordTableModel::setLiveRoles(QList<int> roles) { m_live = std::move(roles); }
 
-void RecordTableModel::setEntries(std::vector<Entry> entries)
+// A record of the reading between the rows that kept their place at either end.
+struct RecordTableModel::Placed {
+    const Entry* entry;
+    Row* row;  // none for a record not listed before
+    int from;  // the row it had; -1 for none
+};
+
+void RecordTableModel::setEntries(std::vector<Entry> entries) { apply(std::move(entries), Reread::AllRows); }
+
+void RecordTableModel::setEntries(std::vector<Entry> entries, const std::vector<Entry>& drawnFrom)
 {
-    QHash<QUuid, int> wantedRow;
-    wantedRow.reserve(qsizetype(entries.size()));
-    std::vector<Entry> wanted;
-    wanted.reserve(entries.size());
-    for (Entry& e : entries) {
-        if (!e.record || wantedRow.contains(e.id))
-            continue;
-        wantedRow.insert(e.id, int(wanted.size()));
-        wanted.push_back(e);
+    bool same = drawnFrom.size() == m_drawnFrom.size();
+    for (std::size_t k = 0; same && k < drawnFrom.size(); ++k) {
+        const DrawnFrom& before = m_drawnFrom[k];
+        same = before.record == drawnFrom[k].record && before.id == drawnFrom[k].id && before.stamp == drawnFrom[k].record->editStamp();
     }
-    removeRowsNotIn(wantedRow);
-    placeRows(wanted, wantedRow);
-    announceChanges();
+    m_drawnFrom.clear();
+    for (const Entry& other : drawnFrom)
+        m_drawnFrom.push_back({other.id, other.record, other.record->editStamp()});
+    apply(std::move(entries), same ? Reread::EditedRows : Reread::AllRows);
 }
 
-void RecordTableModel::removeRowsNotIn(const QHash<QUuid, int>& wanted)
+void RecordTableModel::apply(std::vector<Entry> entries, Reread reread)
 {
-    bool removed = false;
-    for (int last = int(m_rows.size()) - 1; last >= 0; --last) {
-        if (wanted.contains(m_rows[std::size_t(last)].id))
+    const int oldCount = int(m_rows.size());
+    const int count = int(entries.size());
+    // The rows that keep their place at the start and at the end cost a comparison each.
+    const int both = std::min(oldCount, count);
+    int head = 0;
+    while (head < both && entries[std::size_t(head)].record && entries[std::size_t(head)].id == m_rows[std::size_t(head)].id)
+        ++head;
+    int tail = 0;
+    while (tail < both - head && entries[std::size_t(count - 1 - tail)].record
+           && entries[std::size_t(count - 1 - tail)].id == m_rows[std::size_t(oldCount - 1 - tail)].id)
+        ++tail;
+
+    // Between them, each record is found where the one before it ended, or else looked up once:
+    // where it was, or new. A record listed twice counts where it is first listed; one listed
+    // here and again at the end is not kept at the end, so the end is taken in too.
+    std::vector<Placed> middle;
+    std::vector<char> kept;  // by old row from `head`: listed again
+    for (bool again = true; again;) {
+        again = false;
+        kept.assign(std::size_t(oldCount - tail - head), 0);
+        middle.clear();
+        middle.reserve(std::size_t(count - tail - head));
+        QSet<QUuid> added;
+        int next = -1;  // the row after the last one found
+        for (int k = head; k < count - tail; ++k) {
+            const Entry& e = entries[std::size_t(k)];
+            if (!e.record)
+                continue;
+            Row* row = nullptr;
+            int from = -1;
+            if (next >= 0 && next < oldCount && m_rows[std::size_t(next)].id == e.id) {
+                row = m_rows[std::size_t(next)].row.get();
+                from = next;
+            } else if ((row = m_rowOf.value(e.id))) {
+                from = rowNumber(*row);
+            } else {
+                if (!added.contains(e.id)) {
+                    added.insert(e.id);
+                    middle.push_back({&e, nullptr, -1});
+                }
+                continue;
+            }
+            if (from < head)
+                continue;
+            if (from >= oldCount - tail) {
+                tail = 0;
+                again = true;
+                break;
+            }
+            char& seen = kept[std::size_t(from - head)];
+            if (seen)
+                continue;
+            seen = 1;
+            middle.push_back({&e, row, from});
+            next = from + 1;
+        }
+    }
+    const int oldEnd = oldCount - tail;
+    for (int k = 0; k < head; ++k)
+        m_rows[std::size_t(k)].record = entries[std::size_t(k)].record;
+    for (int k = 1; k <= tail; ++k)
+        m_rows[std::size_t(oldCount - k)].record = entries[std::size_t(count - k)].record;
+    for (const Placed& p : middle)
+        if (p.row)
+            m_rows[std::size_t(p.from)].record = p.entry->record;
+
+    // The kept rows in runs that stay together; the heaviest rising chain of runs stays put.
+    std::vector<RowRun> runs;
+    for (int i = 0; i < int(middle.size()); ++i) {
+        const Placed& p = middle[std::size_t(i)];
+        if (!p.row)
+            continue;
+        if (!runs.empty() && runs.back().first + runs.back().length == i && runs.back().from + runs.back().length == p.from)
+            ++runs.back().length;
+        else
+            runs.push_back({i, 1, p.from});
+    }
+    const std::vector<bool> stays = stayingRuns(runs);
+    std::vector<bool> keeps(middle.size(), false);
+
+    // The signals the change takes: a run of rows removed, inserted or moved, each one.
+    int signalsNeeded = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (stays[r])
+            std::fill_n(keeps.begin() + runs[r].first, runs[r].length, true);
+        else
+            ++signalsNeeded;
+    }
+    for (std::size_t j = 0; j < kept.size(); ++j)
+        signalsNeeded += !kept[j] && (j == 0 || kept[j - 1]);
+    for (std::size_t i = 0; i < middle.size(); ++i)
+        signalsNeeded += !middle[i].row && (i == 0 || middle[i - 1].row);
+    if (signalsNeeded <= kMostRowSignals) {
+        removeRowsNotKept(head, kept);
+        placeRows(head, middle, keeps);
+    } else {
+        relayOut(head, oldEnd, middle, kept);
+    }
+    announceChanges(reread);
+}
+
+int RecordTableModel::rowNumber(const Row& row) const
+{
+    if (row.row >= 0 && row.row < m_numberedTo && m_rows[std::size_t(row.row)].row.get() == &row)
+        return row.row;
+    const int count = int(m_rows.size());
+    while (m_numberedTo < count) {
+        Row& next = *m_rows[std::size_t(m_numberedTo)].row;
+        next.row = m_numberedTo++;
+        if (&next == &row)
+            return row.row;
+    }
+    return -1;
+}
+
+RecordTableModel::Slot RecordTableModel::newSlot(const Entry& entry)
+{
+    Slot slot{entry.id, entry.record, std::make_unique<Row>(), nullptr, 0};
+    m_rowOf.insert(entry.id, slot.row.get());
+    return slot;
+}
+
+void RecordTableModel::removeRowsNotKept(int head, const std::vector<char>& kept)
+{
+    for (int last = int(kept.size()) - 1; last >= 0; --last) {
+        if (kept[std::size_t(last)])
             continue;
         int first = last;
-        while (first > 0 && !wanted.contains(m_rows[std::size_t(first - 1)].id))
+        while (first > 0 && !kept[std::size_t(first - 1)])
             --first;
-        beginRemoveRows(QModelIndex(), first, last);
-        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        const auto from = m_rows.begin() + head + first;
+        const auto to = m_rows.begin() + head + last + 1;
+        beginRemoveRows(QModelIndex(), head + first, head + last);
+        for (auto it = from; it != to; ++it)
+            m_rowOf.remove(it->id);
+        m_rows.erase(from, to);
+        shifted(head + first);
         endRemoveRows();
-        removed = true;
         last = first;
-    }
-    if (removed) {
-        m_rowOf.clear();
-        reindex(0, int(m_rows.size()) - 1);
     }
 }
 
-void RecordTableModel::placeRows(const std::vector<Entry>& wanted, const QHash<QUuid, int>& wantedRow)
+void RecordTableModel::placeRows(int head, const std::vector<Placed>& middle, const std::vector<bool>& keeps)
 {
-    // Every row left is wanted. The longest run of rows already in the wanted order stays put;
-    // taking the wanted records in order, each other row moves, and each new run is inserted,
-    // right after the record wanted before it.
-    enum Place : quint8 { New, Stays, Moves };
-    std::vector<int> order(m_rows.size());
-    for (std::size_t k = 0; k < m_rows.size(); ++k)
-        order[k] = wantedRow.value(m_rows[k].id);
-    const std::vector<bool> keeps = risingRows(order);
-    std::vector<Place> place(wanted.size(), New);
-    for (std::size_t k = 0; k < m_rows.size(); ++k)
-        place[std::size_t(order[k])] = keeps[k] ? Stays : Moves;
-
-    const int count = int(wanted.size());
-    int previous = -1;  // the row now holding the record wanted before this one
+    // Taking the wanted records in order, each row that does not stay moves, with the rows that
+    // follow it both here and there, and each run of new records is inserted, right after the
+    // record wanted before it.
+    const int count = int(middle.size());
+    int previous = head - 1;  // the row now holding the record wanted before this one
+    const Row* stayed = nullptr;  // or the row that stayed there, when where it is was not needed yet
+    const auto placeAfter = [&] {
+        if (stayed)
+            previous = rowNumber(*stayed);
+        stayed = nullptr;
+        return previous + 1;
+    };
     for (int i = 0; i < count;) {
-        if (place[std::size_t(i)] == New) {
+        const Placed& p = middle[std::size_t(i)];
+        if (!p.row) {
+            const int target = placeAfter();
             int end = i;
-            while (end < count && place[std::size_t(end)] == New)
+            while (end < count && !middle[std::size_t(end)].row)
                 ++end;
-            const int at = previous + 1;
-            beginInsertRows(QModelIndex(), at, at + (end - i) - 1);
-            std::vector<Row> added;
+            std::vector<Slot> added;
             added.reserve(std::size_t(end - i));
             for (int k = i; k < end; ++k)
-                added.push_back({wanted[std::size_t(k)].id, wanted[std::size_t(k)].record, {}, true});
-            m_rows.insert(m_rows.begin() + at, added.begin(), added.end());
-            reindex(at, int(m_rows.size()) - 1);
+                added.push_back(newSlot(*middle[std::size_t(k)].entry));
+            beginInsertRows(QModelIndex(), target, target + (end - i) - 1);
+            m_rows.insert(m_rows.begin() + target, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+            shifted(target);
             endInsertRows();
-            previous = at + (end - i) - 1;
+            previous = target + (end - i) - 1;
             i = end;
             continue;
         }
-        int current = m_rowOf.value(wanted[std::size_t(i)].id);
-        m_rows[std::size_t(current)].record = wanted[std::size_t(i)].record;
-        const int target = previous + 1;
-        if (place[std::size_t(i)] == Moves && current != target) {
-            beginMoveRows(QModelIndex(), current, current, QModelIndex(), target);
-            Row row = std::move(m_rows[std::size_t(current)]);
-            m_rows.erase(m_rows.begin() + current);
-            const int landed = current < target ? target - 1 : target;
-            m_rows.insert(m_rows.begin() + landed, std::move(row));
-            reindex(std::min(current, landed), std::max(current, landed));
-            endMoveRows();
-            current = landed;
+        if (keeps[std::size_t(i)]) {
+            stayed = p.row;
+            ++i;
+            continue;
         }
-        previous = current;
-        ++i;
+        const int current = rowNumber(*p.row);
+        const int target = placeAfter();
+        if (current == target) {
+            previous = current;
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        while (end < count && middle[std::size_t(end)].row && !keeps[std::size_t(end)]
+               && current + (end - i) < int(m_rows.size()) && m_rows[std::size_t(current + (end - i))].row.get() == middle[std::size_t(end)].row)
+            ++end;
+        const int length = end - i;
+        beginMoveRows(QModelIndex(), current, current + length - 1, QModelIndex(), target);
+        const auto rows = m_rows.begin();
+        if (target < current)
+            std::rotate(rows + target, rows + current, rows + current + length);
+        else
+            std::rotate(rows + current, rows + current + length, rows + target);
+        shifted(std::min(current, target));
+        endMoveRows();
+        previous = target < current ? target + length - 1 : target - 1;
+        i = end;
     }
 }
 
-void RecordTableModel::announceChanges()
+void RecordTableModel::relayOut(int head, int oldEnd, const std::vector<Placed>& middle, const std::vector<char>& kept)
+{
+    emit layoutAboutToBeChanged();
+    // Each persistent index follows its record's row; a removed record's index goes.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<Row*> held;
+    held.reserve(std::size_t(before.size()));
+    for (const QModelIndex& index : before) {
+        const int row = index.row();
+        const bool removed = row >= head && row < oldEnd && !kept[std::size_t(row - head)];
+        held.push_back(removed || row >= int(m_rows.size()) ? nullptr : m_rows[std::size_t(row)].row.get());
+    }
+
+    std::vector<Slot> rows;
+    rows.reserve(m_rows.size() - kept.size() + middle.size());
+    std::move(m_rows.begin(), m_rows.begin() + head, std::back_inserter(rows));
+    for (const Placed& p : middle)
+        rows.push_back(p.row ? std::move(m_rows[std::size_t(p.from)]) : newSlot(*p.entry));
+    for (int k = head; k < oldEnd; ++k)
+        if (!kept[std::size_t(k - head)])
+            m_rowOf.remove(m_rows[std::size_t(k)].id);
+    std::move(m_rows.begin() + oldEnd, m_rows.end(), std::back_inserter(rows));
+    m_rows = std::move(rows);
+    shifted(head);
+
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (std::size_t k = 0; k < held.size(); ++k)
+        after << (held[k] ? index(rowNumber(*held[k]), before[qsizetype(k)].column()) : QModelIndex());
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+void RecordTableModel::announceChanges(Reread reread)
 {
     const int last = int(m_rows.size()) - 1;
     const int lastColumn = columnCount() - 1;
@@ -155,11 +355,14 @@ void RecordTableModel::announceChanges()
     for (int row = 0; row <= last + 1; ++row) {
         bool changed = false;
         if (row <= last) {
-            Row& r = m_rows[std::size_t(row)];
-            QList<QVariant> shown = shownOf(*r.record);
-            changed = !r.fresh && shown != r.shown;
-            r.shown = std::move(shown);
-            r.fresh = false;
+            Slot& r = m_rows[std::size_t(row)];
+            if (reread == Reread::AllRows || !r.shownRecord || r.record != r.shownRecord || r.record->editStamp() != r.shownStamp) {
+                QList<QVariant> shown = shownOf(*r.record);
+                changed = r.shownRecord && shown != r.row->shown;
+                r.row->shown = std::move(shown);
+                r.shownRecord = r.record;
+                r.shownStamp = r.record->editStamp();
+            }
         }
         if (changed && runStart < 0)
             runStart = row;
@@ -183,13 +386,11 @@ QList<QVariant> RecordTableModel::shownOf(const Record& record) const
     return shown;
 }
 
-void RecordTableModel::reindex(int from, int to)
+int RecordTableModel::rowOf(const QUuid& id) const
 {
-    for (int row = from; row <= to; ++row)
-        m_rowOf.insert(m_rows[std::size_t(row)].id, row);
+    const Row* row = m_rowOf.value(id);
+    return row ? rowNumber(*row) : -1;
 }
-
-int RecordTableModel::rowOf(const QUuid& id) const { return m_rowOf.value(id, -1); }
 
 QModelIndex RecordTableModel::indexOf(const QUuid& id, int column) const
 {

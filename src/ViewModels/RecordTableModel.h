@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class Record;
@@ -13,8 +14,9 @@ class Record;
 // The one model of a list of records (customers, suppliers, staff, products, orders, held sales,
 // audit entries…): one row per record, keyed by the record's id. Each setRecords() compares the
 // new list with the rows shown and removes, inserts, moves and changes rows in place — it never
-// resets — so a view keeps its selection, its current row and its scroll position, and a row's
-// buttons stay where they are, across every refresh.
+// resets; many changes at once come as one layout change — so a view keeps its selection, its
+// current row and its scroll position, and a row's buttons stay where they are, across every
+// refresh.
 //
 // The view model owns it, says what a cell shows, and hands it the records, sorted as listed, on
 // each refresh (a StoreWatch tells it when):
@@ -28,7 +30,9 @@ class Record;
 //     m_rows->setRecords(suppliers);
 //
 // A kept row is announced changed (dataChanged) when one of its compared roles reads differently
-// than when it was last shown. Roles too costly to read for every row (a customer's balance) are
+// than when it was last shown. A list of many rows drawn from their own record (and a few others,
+// such as the categories) names those others, and only the rows whose record was edited are read
+// again: setRecords(products, categories). Roles too costly to read for every row (a customer's balance) are
 // declared live instead: only the rows drawn read them, and each setRecords() announces them
 // changed for every row. A search or other filter goes through RecordFilterModel over this model;
 // a list on screen is a ListPane over either.
@@ -67,20 +71,25 @@ public:
     void setLiveRoles(QList<int> roles);
 
     // Shows these records in this order, changing the rows in place. A record listed twice shows
-    // once, where it is first listed.
-    template <class T> void setRecords(const std::vector<T*>& records)
+    // once, where it is first listed. The time taken follows the rows listed plus the rows that
+    // change: a few changes come as row signals (inserts, removes, moves, changes); many at once
+    // as one layout change that keeps every persistent index (the selection, the current row) on
+    // its record. Every row's compared roles are read again.
+    template <class T> void setRecords(const std::vector<T*>& records) { setEntries(entriesOf(records)); }
+    // The same for rows whose compared roles come from their own record's fields and from these
+    // others (the categories product rows name): only the rows whose record was edited since the
+    // last reading (its Record::editStamp moved) or is another object are read again, unless one
+    // of the others was edited, came or went since then.
+    template <class T, class U> void setRecords(const std::vector<T*>& records, const std::vector<U*>& drawnFrom)
     {
-        std::vector<Entry> entries;
-        entries.reserve(records.size());
-        for (T* r : records)
-            entries.push_back({r->id(), r});
-        setEntries(std::move(entries));
+        setEntries(entriesOf(records), entriesOf(drawnFrom));
     }
     struct Entry {
         QUuid id;
         Record* record;
     };
     void setEntries(std::vector<Entry> entries);
+    void setEntries(std::vector<Entry> entries, const std::vector<Entry>& drawnFrom);
 
     // -1 when the record is not listed.
     int rowOf(const QUuid& id) const;
@@ -96,23 +105,59 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    struct Row {
+    template <class T> static std::vector<Entry> entriesOf(const std::vector<T*>& records)
+    {
+        std::vector<Entry> entries;
+        entries.reserve(records.size());
+        for (T* r : records)
+            entries.push_back({r->id(), r});
+        return entries;
+    }
+    enum class Reread { AllRows, EditedRows };
+    struct DrawnFrom {
         QUuid id;
-        Record* record;
-        QList<QVariant> shown;  // the compared roles as last announced
-        bool fresh;             // inserted by the running setEntries()
+        const Record* record;
+        quint16 stamp;
     };
 
+    // What a row keeps that the readings seldom need, at one address while the row is listed: a
+    // change renumbers only the rows it shifts, and only when someone asks where one is.
+    struct Row {
+        QList<QVariant> shown;  // the compared roles as last announced
+        int row = -1;           // where it is, once m_numberedTo has passed it
+    };
+    // A row as a reading goes through them all, in order.
+    struct Slot {
+        QUuid id;
+        Record* record;
+        std::unique_ptr<Row> row;
+        const Record* shownRecord;  // whose roles `shown` holds, at this edit stamp; none while new
+        quint16 shownStamp;
+    };
+    struct Placed;
+
     QList<QVariant> shownOf(const Record& record) const;
-    void removeRowsNotIn(const QHash<QUuid, int>& wanted);
-    void placeRows(const std::vector<Entry>& wanted, const QHash<QUuid, int>& wantedRow);
-    void announceChanges();
-    void reindex(int from, int to);
+    // Where the row is now; numbers the rows up to it first when they moved.
+    int rowNumber(const Row& row) const;
+    void shifted(int from) const
+    {
+        if (from < m_numberedTo)
+            m_numberedTo = from;
+    }
+    void removeRowsNotKept(int head, const std::vector<char>& kept);
+    void placeRows(int head, const std::vector<Placed>& middle, const std::vector<bool>& keeps);
+    void relayOut(int head, int oldEnd, const std::vector<Placed>& middle, const std::vector<char>& kept);
+    Slot newSlot(const Entry& entry);
+    void apply(std::vector<Entry> entries, Reread reread);
+    void announceChanges(Reread reread);
 
     Cells m_cells;
     QStringList m_headers;
     QList<int> m_compared;
     QList<int> m_live;
-    std::vector<Row> m_rows;
-    QHash<QUuid, int> m_rowOf;
+    std::vector<Slot> m_rows;
+    QHash<QUuid, Row*> m_rowOf;
+    mutable int m_numberedTo = 0;
+    // The others the rows were last read from, each at its edit stamp then.
+    std::vector<DrawnFrom> m_drawnFrom;
 };

@@ -8,6 +8,7 @@
 #include "ViewModels/RecordTableModel.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QTableView>
@@ -64,6 +65,20 @@ struct ListPaneFixture {
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(shown.index(row, 0)).center());
     }
     bool placeholderShown() const { return pane->findChild<QWidget*>(QStringLiteral("noRowsState"))->isVisible(); }
+    // The suppliers listed by name again, as a screen's refresh lists them after a rename; the
+    // rest of the event-loop turn runs.
+    void listByName()
+    {
+        std::sort(all.begin(), all.end(), [](const Supplier* a, const Supplier* b) { return a->name() < b->name(); });
+        rows.setRecords(all);
+        QCoreApplication::processEvents();
+    }
+    // The selected record's row drawn whole inside the list.
+    bool selectedInSight() const
+    {
+        const QModelIndex row = shown.index(shown.rowOf(selectedRow()), 0);
+        return row.isValid() && view()->viewport()->rect().contains(view()->visualRect(row));
+    }
 };
 
 } // namespace
@@ -141,6 +156,49 @@ TEST(ListPane, ARecordThatLeavesTakesTheSelectionWithItAndGetsItBackOnReturn)
     EXPECT_TRUE(f.selectedRow().isNull());
     f.rows.setRecords(std::vector<Supplier*>{});
     EXPECT_TRUE(f.placeholderShown());
+}
+
+TEST(ListPane, TheChosenRowStaysChosenAndInSightWhileRenamingMovesIt)
+{
+    for (ListPane::Shape shape : {ListPane::Shape::List, ListPane::Shape::Table}) {
+        SCOPED_TRACE(shape == ListPane::Shape::List ? "list" : "table");
+        ListPaneFixture f(shape);
+        QLineEdit* typing = f.pane->addSearchField(f.pane->addHeaderRow(), QStringLiteral("typingField"), QStringLiteral("Name"));
+        Supplier* picked = f.all[3];
+        f.pane->select(picked->id());
+        typing->setFocus();
+        ASSERT_TRUE(f.selectedInSight());
+        const int top = f.scroll();
+
+        // Typed letter by letter, the new name sorts it to the end of the list and back.
+        for (const char* name : {"Supplier 3", "Supplier 39", "Supplier 39z", "Supplier 0", "Supplier 00a"}) {
+            SCOPED_TRACE(name);
+            picked->setName(QString::fromLatin1(name));
+            f.listByName();
+            EXPECT_EQ(f.selectedRow(), picked->id());
+            EXPECT_EQ(f.view()->currentIndex().row(), f.shown.rowOf(picked->id()));
+            EXPECT_TRUE(f.selectedInSight());
+            EXPECT_EQ(QApplication::focusWidget(), typing);
+        }
+        EXPECT_EQ(f.scroll(), top);
+
+        // Every row moving at once.
+        std::reverse(f.all.begin(), f.all.end());
+        f.rows.setRecords(f.all);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.selectedRow(), picked->id());
+        EXPECT_TRUE(f.selectedInSight());
+
+        // Scrolled away from it by the person, the list stays where it is when the row moves.
+        f.view()->scrollToTop();
+        ASSERT_FALSE(f.selectedInSight());
+        const int away = f.scroll();
+        picked->setName(QStringLiteral("Supplier 20a"));
+        f.listByName();
+        EXPECT_EQ(f.selectedRow(), picked->id());
+        EXPECT_EQ(f.scroll(), away);
+        EXPECT_TRUE(f.chosen.isEmpty());
+    }
 }
 
 TEST(ListPane, ATableShowsTheModelsColumnsAndSelectsWholeRows)

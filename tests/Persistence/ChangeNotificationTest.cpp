@@ -73,3 +73,50 @@ TEST(ChangeNotification, EveryKindOfChangeNamesTheTypesItTouches)
     QCoreApplication::processEvents();
     EXPECT_EQ(spy.count(), 0);  // the flush left nothing for the turn's end
 }
+
+TEST(ChangeNotification, ARecordsEditStampMovesWithItsOwnChangesAndWithARollback)
+{
+    TestStore store;
+    ModelContext& ctx = store.ctx();
+    auto* mum = ctx.create<Parent>(QStringLiteral("Mum"));
+    auto* dad = ctx.create<Parent>(QStringLiteral("Dad"));
+    auto* rex = ctx.create<Pet>(QStringLiteral("Rex"));
+    ctx.save();
+    struct Stamps {
+        quint16 mum, dad, rex;
+    };
+    const auto stamps = [&] { return Stamps{mum->editStamp(), dad->editStamp(), rex->editStamp()}; };
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool mum, dad, rex;  // whose stamp moves
+    };
+    const std::vector<Case> cases{
+        {"a field", [&] { mum->setName(QStringLiteral("Mother")); }, true, false, false},
+        {"the same value again", [&] { mum->setName(QStringLiteral("Mother")); }, false, false, false},
+        {"a relationship", [&] { rex->setOwner(dad); }, false, false, true},
+        {"a save", [&] { ctx.save(); }, false, false, false},
+        {"a unit rolled back", [&] {
+             UnitOfWork unit(ctx);
+             dad->setAmount(3);
+             unit.rollback();
+         }, false, true, false},
+        {"a rollback of everything since the save", [&] {
+             mum->setName(QStringLiteral("Mum"));
+             const Stamps edited = stamps();
+             ctx.rollback();
+             EXPECT_NE(mum->editStamp(), edited.mum);
+             EXPECT_EQ(mum->name(), QStringLiteral("Mother"));
+         }, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Stamps before = stamps();
+        c.change();
+        const Stamps after = stamps();
+        EXPECT_EQ(after.mum != before.mum, c.mum);
+        EXPECT_EQ(after.dad != before.dad, c.dad);
+        EXPECT_EQ(after.rex != before.rex, c.rex);
+    }
+}

@@ -45,6 +45,8 @@ TEST(TextCase, ContainsLoweredAgreesWithLowerCasingTheText)
         {"Oat MILK", "milk"}, {"Oat MILK", "MILK"}, {"SKU-9", "sku-"}, {"abc", ""},       {"ΟΔΟΣ", "οδος"},    {"ΟΔΟΣ", "οδοσ"},
         {"Straße", "strasse"}, {"Straße", "straße"}, {"İstanbul", "i̇st"}, {"KELVIN", "k"}, {"Street", "s"},      {"MASS", "ſ"},
         {"Crème", "CRÈME"},   {"12 PACK", "2 p"},   {"x", "xy"},
+        // Digits and signs alone, as a scanner types them.
+        {"EAN 6001234", "600"}, {"İ12", "12"}, {"Ⅻ-12", "-1"}, {"MILK 2L", "2l"}, {"1.5 KG", ""}, {"x", "9"},
     };
     for (const LoweredCase& c : cases) {
         const QString text = QString::fromUtf8(c.text);

@@ -279,3 +279,21 @@ TEST_F(POSFixture, EqualValuesNotifyNobody)
     EXPECT_EQ(search.count(), 1);
     EXPECT_EQ(cart.count(), 0);
 }
+
+TEST_F(POSFixture, ASearchThatOnlyGrewNarrowsWhatPassed)
+{
+    struct NarrowCase {
+        const char* before;
+        const char* now;
+        bool narrows;
+    };
+    const std::vector<NarrowCase> cases{
+        {"", "6", true},          {"600", "6001", true},  {"ric", "rice", true}, {"Ric", "Rice", true}, {"ce", "rice", true},
+        {"6001", "600", false},   {"rice", "rich", false}, {"ric", "RICE", false}, {"caf", "café", false}, {"café", "cafés", true},
+        {"ΟΔΟΣ", "ΟΔΟΣΑ", false}, {"6001", "", false},
+    };
+    for (const NarrowCase& c : cases) {
+        vm.setSearchText(QString::fromUtf8(c.now));
+        EXPECT_EQ(vm.searchNarrows(QString::fromUtf8(c.before)), c.narrows) << c.before << " -> " << c.now;
+    }
+}

@@ -168,3 +168,59 @@ TEST_F(ProductBrowserFixture, TilesFollowWhatTheFilterReadsWithoutResetting)
     EXPECT_EQ(names(browser.shown()), QStringList{QStringLiteral("Water")});
     EXPECT_EQ(resets.count(), 0);
 }
+
+// A tile is drawn from its product and its category: a product edited elsewhere redraws its own
+// tile only, a category's new colour the tiles of its products.
+TEST_F(ProductBrowserFixture, TilesAreRedrawnForTheirProductsEditsAndTheirCategorysColour)
+{
+    auto* drinks = s.ctx.create<Category>(QStringLiteral("Drinks"), QStringLiteral("#1E90FF"), 0);
+    Product* water = s.product(QStringLiteral("Water"), 2);
+    water->setCategory(drinks);
+    s.product(QStringLiteral("Bread"), 3);
+    s.ctx.save();
+    ProductBrowserModel browser(s.ctx, vm);
+    QStringList redrawn;
+    QObject::connect(browser.tiles(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+        for (int row = from.row(); row <= to.row(); ++row)
+            redrawn << browser.productAt(row)->name();
+    });
+
+    water->setSellingPrice(4);
+    s.ctx.save();
+    settle();
+    EXPECT_EQ(redrawn, QStringList{QStringLiteral("Water")});
+
+    redrawn.clear();
+    drinks->setColorHex(QStringLiteral("#FF0000"));
+    s.ctx.save();
+    settle();
+    EXPECT_EQ(redrawn, QStringList{QStringLiteral("Water")});
+    const int row = browser.tiles()->rowOf(water->id());
+    EXPECT_EQ(browser.tiles()->index(row, 0).data(ProductTileText::CategoryColorRole).value<QColor>(), QColor(Qt::red));
+}
+
+// Letters typed one by one narrow the tiles shown; what they show is what the whole text shows.
+TEST_F(ProductBrowserFixture, TypingLetterByLetterShowsWhatTheWholeSearchShows)
+{
+    for (const char* name : {"Rice", "Rice bag", "Price list", "Cola", "Coconut"}) {
+        Product* p = s.product(QString::fromLatin1(name), 2);
+        p->setBarcode(QStringLiteral("600") + QString::number(qHash(QString::fromLatin1(name)) % 1000));
+    }
+    s.product(QStringLiteral("Oil"), 2)->setBarcode(QStringLiteral("6001"));
+    s.ctx.save();
+    ProductBrowserModel browser(s.ctx, vm);
+    for (const char* typed : {"rice", "RICE ", "co", "6001", "o", "x"}) {
+        SCOPED_TRACE(typed);
+        QString text;
+        for (QChar letter : QString::fromLatin1(typed)) {
+            text += letter;
+            vm.setSearchText(text);
+            EXPECT_EQ(names(browser.shown()), names(vm.filteredProducts(browser.products()))) << text.toStdString();
+        }
+        while (!text.isEmpty()) {
+            text.chop(1);
+            vm.setSearchText(text);
+            EXPECT_EQ(names(browser.shown()), names(vm.filteredProducts(browser.products()))) << text.toStdString();
+        }
+    }
+}

@@ -535,3 +535,34 @@ TEST(ProductsScreenModel, AReadThatFailsIsShownAndTheNextChangeReadsAgain)
     screen.updateEditor(*editor);
     EXPECT_EQ(editor->supplierChoices(), (QStringList{"None", "Acme"}));
 }
+
+TEST(ProductsScreenModel, ARowIsShownAgainWhenItsProductOrItsCategoryChanges)
+{
+    ScreenFixture f;
+    auto* bakery = f.store.ctx.create<Category>(QStringLiteral("Bakery"), QStringLiteral("#112233"), 0);
+    Product* bread = f.store.product("Bread");
+    bread->setSku(QStringLiteral("B-1"));
+    bread->setCategory(bakery);
+    f.store.product("Apples");
+    f.store.ctx.save();
+    f.screen.refresh();
+    QAbstractItemModel* rows = f.screen.listModel();
+    QStringList changed;
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+        for (int row = from.row(); row <= to.row(); ++row)
+            changed << rows->index(row, 0).data().toString() + QStringLiteral(": ") + rows->index(row, 0).data(RecordTableModel::DetailRole).toString();
+    });
+    const auto saved = [&] {
+        f.store.ctx.save();
+        f.store.ctx.flushChangeNotifications();
+        QCoreApplication::processEvents();
+    };
+
+    bread->setSku(QStringLiteral("B-2"));
+    saved();
+    EXPECT_EQ(changed, QStringList{QStringLiteral("Bread: B-2 · Bakery")});
+    changed.clear();
+    bakery->setName(QStringLiteral("Breads"));
+    saved();
+    EXPECT_EQ(changed, QStringList{QStringLiteral("Bread: B-2 · Breads")});
+}

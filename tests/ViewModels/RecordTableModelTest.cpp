@@ -4,9 +4,14 @@
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 
+#include "support/LogCapture.h"
+
 #include <QAbstractItemModelTester>
 #include <QColor>
+#include <QItemSelectionModel>
 #include <gtest/gtest.h>
+#include <functional>
+#include <random>
 
 namespace {
 
@@ -29,7 +34,7 @@ struct RecordTableFixture {
     RecordTableFixture()
     {
         model.setHeaders({QStringLiteral("Name"), QStringLiteral("Phone")});
-        for (const char* name : {"A", "B", "C", "D", "E", "X"})
+        for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "X"})
             byName[QString::fromLatin1(name)] =
                 store.ctx.create<Supplier>(QString::fromLatin1(name), QString(), QString(), QString(), QString(), true);
         QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this](const QModelIndex&, int first, int last) {
@@ -38,8 +43,9 @@ struct RecordTableFixture {
         QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [this](const QModelIndex&, int first, int last) {
             heard << QStringLiteral("remove %1-%2").arg(first).arg(last);
         });
-        QObject::connect(&model, &QAbstractItemModel::rowsMoved, [this](const QModelIndex&, int first, int, const QModelIndex&, int to) {
-            heard << QStringLiteral("move %1->%2").arg(first).arg(to);
+        QObject::connect(&model, &QAbstractItemModel::rowsMoved, [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
+            heard << (first == last ? QStringLiteral("move %1->%2").arg(first).arg(to)
+                                    : QStringLiteral("move %1-%2->%3").arg(first).arg(last).arg(to));
         });
         QObject::connect(&model, &QAbstractItemModel::dataChanged, [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
             heard << QStringLiteral("change %1-%2").arg(from.row()).arg(to.row()) + (roles.isEmpty() ? QString() : QStringLiteral(" live"));
@@ -86,6 +92,18 @@ TEST(RecordTableModel, ChangesRowsInPlaceWithTheFewestSignals)
         {"ABCDE", "EBXD", "D", {"remove 2-2", "remove 0-0", "move 2->0", "insert 2-2", "change 3-3"}},
         {"ABC", "", "", {"remove 0-2"}},
         {"ABC", "ABC", "", {}},
+        {"ABCD", "XABCD", "", {"insert 0-0"}},
+        {"ABCD", "ABCDX", "", {"insert 4-4"}},
+        {"ABCDEF", "DEFABC", "", {"move 0-2->6"}},
+        {"ABCDEFGHIJ", "AXBCDEGHIJ", "H", {"remove 5-5", "insert 1-1", "change 7-7"}},
+        {"ABCDEFGHIJ", "ABCDEFGHIJ", "AJ", {"change 0-0", "change 9-9"}},
+        // A record listed twice shows where it is first listed.
+        {"ABC", "CABC", "", {"move 2->0"}},
+        {"", "ABAB", "", {"insert 0-1"}},
+        {"AB", "ABXAX", "", {"insert 2-2"}},
+        // More changes than a few come as one layout change.
+        {"ABCDEFGHIJ", "JIHGFEDCBA", "", {"layout"}},
+        {"ABCDEFGHIJ", "JXHGFDCBIA", "B", {"layout", "change 7-7"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
@@ -95,7 +113,11 @@ TEST(RecordTableModel, ChangesRowsInPlaceWithTheFewestSignals)
             f.byName.at(QString(letter))->setName(QString(letter).toLower());
         f.show(QString::fromLatin1(c.after));
         EXPECT_EQ(f.heard, c.heard);
-        EXPECT_EQ(f.rows().toUpper(), QString::fromLatin1(c.after));
+        QString listed;
+        for (QChar letter : QString::fromLatin1(c.after))
+            if (!listed.contains(letter))
+                listed += letter;
+        EXPECT_EQ(f.rows().toUpper(), listed);
         for (int row = 0; row < f.model.rowCount(); ++row) {
             EXPECT_EQ(f.model.rowOf(f.model.idAt(row)), row);
             EXPECT_EQ(f.model.index(row, 1).data(RecordTableModel::IdRole).toUuid(), f.model.at<Supplier>(row)->id());
@@ -123,6 +145,151 @@ TEST(RecordTableModel, AnUnchangedRowKeepsItsIndexesAcrossARefresh)
     EXPECT_TRUE(f.model.idAt(-1).isNull());
     EXPECT_EQ(f.model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Phone"));
     EXPECT_EQ(f.model.columnCount(), 2);
+}
+
+TEST(RecordTableModel, ManyChangesAtOnceKeepEachIndexAndTheSelectionOnItsRecord)
+{
+    LogCapture log;
+    RecordTableFixture f;
+    RecordFilterModel shown(&f.model);
+    QAbstractItemModelTester shownTester(&shown, QAbstractItemModelTester::FailureReportingMode::Warning);
+    shown.setAccepts([&](const Record& r) { return static_cast<const Supplier&>(r).name() != QStringLiteral("D"); });
+    f.show(QStringLiteral("ABCDEFGHIJ"));
+    QItemSelectionModel selection(&shown);
+    const auto rowOf = [&](const char* name) { return shown.rowOf(f.byName.at(QString::fromLatin1(name))->id()); };
+    selection.setCurrentIndex(shown.index(rowOf("G"), 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QPersistentModelIndex c(f.model.index(2, 1));
+    const QPersistentModelIndex e(f.model.index(4, 0));
+
+    // Reversed, with E gone, X new and B renamed.
+    f.byName.at(QStringLiteral("B"))->setName(QStringLiteral("b"));
+    f.show(QStringLiteral("JXHGFDCBIA"));
+    EXPECT_EQ(f.heard, (QStringList{"layout", "change 7-7"}));
+    EXPECT_EQ(f.rows(), QStringLiteral("JXHGFDCbIA"));
+    for (int row = 0; row < f.model.rowCount(); ++row)
+        EXPECT_EQ(f.model.rowOf(f.model.idAt(row)), row);
+    ASSERT_TRUE(c.isValid());
+    EXPECT_EQ(c.row(), 6);
+    EXPECT_EQ(c.column(), 1);
+    EXPECT_FALSE(e.isValid());
+    EXPECT_EQ(f.model.rowOf(f.byName.at(QStringLiteral("E"))->id()), -1);
+
+    // The filter over it shows the same rows but D, and the selection stayed on G.
+    QStringList listed;
+    for (int row = 0; row < shown.rowCount(); ++row)
+        listed << shown.index(row, 0).data().toString();
+    EXPECT_EQ(listed.join(QString()), QStringLiteral("JXHGFCbIA"));
+    EXPECT_EQ(selection.currentIndex().row(), rowOf("G"));
+    EXPECT_EQ(selection.selectedRows().size(), 1);
+    EXPECT_EQ(selection.selectedRows().value(0).row(), rowOf("G"));
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.startsWith(QStringLiteral("qt.modeltest"))) << line.toStdString();
+}
+
+TEST(RecordTableModel, EveryReadingIsShownWithEachIndexOnItsRecord)
+{
+    // Readings of a few changes and of many, drawn from a fixed seed: the rows are the reading,
+    // and an index taken on each row before follows its record or goes with it.
+    LogCapture log;
+    ModelTestStore store;
+    std::vector<Supplier*> pool;
+    for (int i = 0; i < 60; ++i)
+        pool.push_back(store.ctx.create<Supplier>(QStringLiteral("S%1").arg(i), QString(), QString(), QString(), QString(), true));
+    RecordTableModel model(RecordTableModel::cells<Supplier>([](const Supplier& s, int, int role) -> QVariant {
+        return role == Qt::DisplayRole ? QVariant(s.name()) : QVariant();
+    }));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    std::mt19937 random(35);
+    std::vector<Supplier*> reading;
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<Supplier*> next = reading;
+        const int edits = round % 4 == 0 ? 20 : 1 + int(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const int at = next.empty() ? 0 : int(random() % next.size());
+            switch (random() % 4) {
+            case 0: next.insert(next.begin() + at, pool[random() % pool.size()]); break;  // may list one twice
+            case 1: if (!next.empty()) next.erase(next.begin() + at); break;
+            case 2: if (!next.empty()) { Supplier* s = next[std::size_t(at)]; next.erase(next.begin() + at); next.insert(next.begin() + int(random() % (next.size() + 1)), s); } break;
+            default: if (round % 50 == 0) std::reverse(next.begin(), next.end()); break;
+            }
+        }
+        std::vector<QPersistentModelIndex> held;
+        std::vector<Supplier*> heldRecord;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            held.emplace_back(model.index(row, 0));
+            heldRecord.push_back(model.at<Supplier>(row));
+        }
+        model.setRecords(next);
+        std::vector<Supplier*> listed;
+        for (Supplier* s : next)
+            if (std::find(listed.begin(), listed.end(), s) == listed.end())
+                listed.push_back(s);
+        ASSERT_EQ(model.rowCount(), int(listed.size()));
+        for (int row = 0; row < model.rowCount(); ++row) {
+            ASSERT_EQ(model.at<Supplier>(row), listed[std::size_t(row)]);
+            ASSERT_EQ(model.rowOf(listed[std::size_t(row)]->id()), row);
+        }
+        for (std::size_t k = 0; k < held.size(); ++k) {
+            const int now = model.rowOf(heldRecord[k]->id());
+            ASSERT_EQ(held[k].isValid() ? held[k].row() : -1, now);
+        }
+        reading = listed;
+    }
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.startsWith(QStringLiteral("qt.modeltest"))) << line.toStdString();
+}
+
+TEST(RecordTableModel, RowsDrawnFromTheirRecordAreReadAgainOnlyWhenItOrWhatTheyAlsoReadWasEdited)
+{
+    RecordTableFixture f;
+    QStringList read;  // the records whose row was read, once each
+    RecordTableModel model(RecordTableModel::cells<Supplier>([&](const Supplier& s, int column, int role) -> QVariant {
+        if (column == 0 && role == Qt::DisplayRole)
+            read << s.name();
+        return role == Qt::DisplayRole ? QVariant(column == 0 ? s.name() : s.phone()) : QVariant();
+    }));
+    model.setHeaders({QStringLiteral("Name"), QStringLiteral("Phone")});
+    QStringList heard;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) { heard << QStringLiteral("change %1-%2").arg(from.row()).arg(to.row()); });
+    std::vector<Supplier*> abc{f.byName.at(QStringLiteral("A")), f.byName.at(QStringLiteral("B")), f.byName.at(QStringLiteral("C"))};
+    // What the rows also read (as a product's row reads its category).
+    std::vector<Supplier*> others{f.byName.at(QStringLiteral("X"))};
+    model.setRecords(abc, others);
+    f.store.ctx.save();
+
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        QStringList read;
+        QStringList heard;
+        const char* rowB;
+    };
+    const std::vector<Case> cases{
+        {"nothing edited", [] {}, {}, {}, "B"},
+        {"a shown field", [&] { f.byName.at(QStringLiteral("B"))->setPhone(QStringLiteral("0244")); }, {"B"}, {"change 1-1"}, "B"},
+        {"a field not shown", [&] { f.byName.at(QStringLiteral("C"))->setEmail(QStringLiteral("c@example.com")); }, {"C"}, {}, "B"},
+        {"renamed", [&] { f.byName.at(QStringLiteral("B"))->setName(QStringLiteral("b")); }, {"b"}, {"change 1-1"}, "b"},
+        {"rolled back to the last save", [&] { f.store.ctx.rollback(); }, {"B", "C"}, {"change 1-1"}, "B"},
+        {"what they also read edited", [&] { others[0]->setPhone(QStringLiteral("0300")); }, {"A", "B", "C"}, {}, "B"},
+        {"what they also read is another", [&] { others.push_back(f.byName.at(QStringLiteral("D"))); }, {"A", "B", "C"}, {}, "B"},
+        {"nothing edited since", [] {}, {}, {}, "B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit();
+        read.clear();
+        heard.clear();
+        model.setRecords(abc, others);
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(model.index(1, 0).data().toString(), QString::fromLatin1(c.rowB));
+    }
+    // Without them, every row is read.
+    read.clear();
+    model.setRecords(abc);
+    EXPECT_EQ(read, (QStringList{"A", "B", "C"}));
 }
 
 TEST(RecordTableModel, LiveRolesAreAnnouncedForEveryRowAndNotCompared)
@@ -167,4 +334,33 @@ TEST(RecordFilterModel, HidesAndShowsRowsInPlaceAndFollowsChanges)
     EXPECT_EQ(shown.rowCount(), 3);
     EXPECT_EQ(shown.rowOf(f.byName.at(QStringLiteral("C"))->id()), -1);
     EXPECT_EQ(e.row(), 2);
+}
+
+TEST(RecordFilterModel, NarrowingTestsOnlyTheRowsShown)
+{
+    RecordTableFixture f;
+    f.show(QStringLiteral("ABCDE"));
+    RecordFilterModel shown(&f.model);
+    QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QString hidden = QStringLiteral("BD");
+    QStringList tested;
+    shown.setAccepts([&](const Record& r) {
+        const QString name = static_cast<const Supplier&>(r).name();
+        tested << name;
+        return !hidden.contains(name);
+    });
+    const QPersistentModelIndex e(shown.index(2, 0));
+    tested.clear();
+    hidden = QStringLiteral("BDE");
+    shown.narrow();
+    EXPECT_EQ(tested, (QStringList{"A", "C", "E"}));
+    ASSERT_EQ(shown.rowCount(), 2);
+    EXPECT_EQ(shown.recordAt(1), f.byName.at(QStringLiteral("C")));
+    EXPECT_FALSE(e.isValid());
+    // Widening again tests every row.
+    tested.clear();
+    hidden = QString();
+    shown.refilter();
+    EXPECT_EQ(tested.size(), 5);
+    EXPECT_EQ(shown.rowCount(), 5);
 }

@@ -285,3 +285,36 @@ TEST(DirectoryScreens, TheSearchFieldIsNeverNarrowerThanItsHint)
         EXPECT_GT(search->width(), search->fontMetrics().horizontalAdvance(search->placeholderText()));
     }
 }
+
+TEST(DirectoryScreens, ARenamedRecordStaysChosenAndInSightWhereverItsNameSortsIt)
+{
+    for (const DirectoryScreen& screen : directoryScreens()) {
+        SCOPED_TRACE(screen.title);
+        StaffScreenFixture f;
+        for (int i = 0; i < 40; ++i)
+            screen.add(f, QStringLiteral("Member %1").arg(i, 2, 10, QLatin1Char('0')));
+        std::unique_ptr<QWidget> view(screen.open(f));
+        DSF::show(*view);
+        auto* list = DSF::find<QListView>(view.get(), screen.list);
+        const QModelIndex row = rowNamed(list, QStringLiteral("Member 03"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+        f.settle();
+        ASSERT_EQ(selectedRowName(list), QStringLiteral("Member 03"));
+
+        // Renamed to sort last, then first.
+        auto* name = DSF::find<QLineEdit>(view.get(), screen.nameField);
+        for (const QString& renamed : {QStringLiteral("Zed"), QStringLiteral("Abe")}) {
+            SCOPED_TRACE(renamed.toStdString());
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, renamed);
+            QTest::keyClick(name, Qt::Key_Return);
+            f.settle();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(selectedRowName(list), renamed);
+            EXPECT_EQ(list->currentIndex().data(Qt::AccessibleTextRole).toString(), renamed);
+            EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->currentIndex())));
+            EXPECT_EQ(QApplication::focusWidget(), name);
+        }
+    }
+}

@@ -608,3 +608,41 @@ TEST(ProductsView, AnEditSavedInTheEditorKeepsTheProductSelectedAndTheListWhereI
     ASSERT_NE(view.editor(), nullptr);
     EXPECT_EQ(view.editor()->viewModel().product().name(), QStringLiteral("Item 20"));
 }
+
+TEST(ProductsView, RenamingTheChosenProductKeepsItsRowChosenAndInSightAsTheListReSorts)
+{
+    ProductsScreenFixture f;
+    for (int i = 0; i < 60; ++i)
+        f.product(QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), 1, 10);
+    ProductsView view(f.env, &f.session);
+    view.resize(1100, 720);
+    showAsActiveWindow(view);
+    clickRow(view, QStringLiteral("Item 05"));
+    f.settle();
+    ASSERT_NE(view.editor(), nullptr);
+    QListView* list = view.list();
+    auto* name = f.find<QLineEdit>(view.editor(), "productNameField");
+    name->setFocus();
+    name->selectAll();
+
+    // Each letter saves the name and the list sorts the row elsewhere: to the end, then the top.
+    const auto typed = [&](const QString& letters) {
+        for (QChar letter : letters) {
+            QTest::keyClicks(name, QString(letter));
+            f.settle();
+            QCoreApplication::processEvents();
+            SCOPED_TRACE(name->text().toStdString());
+            const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+            ASSERT_EQ(selected.size(), 1);
+            EXPECT_EQ(selected.front().data().toString(), name->text());
+            EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(selected.front())));
+            EXPECT_EQ(QApplication::focusWidget(), name);
+        }
+    };
+    typed(QStringLiteral("Zebra"));
+    EXPECT_EQ(listedNames(view).last(), QStringLiteral("Zebra"));
+    name->selectAll();
+    typed(QStringLiteral("Aardvark"));
+    EXPECT_EQ(listedNames(view).first(), QStringLiteral("Aardvark"));
+    EXPECT_EQ(view.editor()->viewModel().product().name(), QStringLiteral("Aardvark"));
+}
