@@ -18,14 +18,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -57,21 +55,10 @@ struct TimedBackup {
 TimedBackup backUpWhileTheLoopTicks(AppEnvironment& environment)
 {
     TimedBackup result;
-    QElapsedTimer clock;
-    qint64 lastTurn = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        result.stallMs = std::max(result.stallMs, now - lastTurn);
-        lastTurn = now;
-    });
     QEventLoop loop;
     std::optional<QString> made;
     bool finished = false;
-    clock.start();
-    tick.start();
+    Bench::StallTicker stalls(1);
     Bench::Stopwatch watch;
     // The call itself is on the loop's thread: its time shows as a gap before the next tick.
     BackupActions::backUpNow(environment, false, false, nullptr, [&](const std::optional<QString>& file) {
@@ -86,7 +73,7 @@ TimedBackup backUpWhileTheLoopTicks(AppEnvironment& environment)
     QEventLoop last;
     QTimer::singleShot(2, &last, &QEventLoop::quit);
     last.exec();
-    tick.stop();
+    result.stallMs = stalls.longestMs();
     if (!made)
         backupBenchFail(QStringLiteral("the backup failed"));
     result.file = *made;

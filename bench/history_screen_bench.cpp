@@ -6,10 +6,8 @@
 
 #include "Models/POSSchema.h"
 #include "Models/Sale.h"
-#include "Models/User.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/AppEnvironment.h"
-#include "Services/AppStartup.h"
 #include "Services/SessionStore.h"
 #include "Services/StoreMaintenance.h"
 #include "Utilities/Clock.h"
@@ -51,25 +49,12 @@ QDateTime newestSaleOf(const QString& path)
     return newest;
 }
 
-struct OpenStore {
-    std::unique_ptr<ModelContainer> container;
-    std::unique_ptr<AppEnvironment> env;
-    SessionStore session;
-};
-
 // The store opened and an administrator signed in, as after signing in.
-std::unique_ptr<OpenStore> openSignedIn(const QString& path)
+std::unique_ptr<Bench::SignedInStore> openSignedIn(const QString& path)
 {
-    auto store = std::make_unique<OpenStore>();
-    store->container = ModelContainer::open(path, POSSchema::all());
-    ModelContext& ctx = store->container->mainContext();
-    store->env = std::make_unique<AppEnvironment>(ctx);
-    store->env->setSession(&store->session);
-    AppStartup::rootAppeared(*store->env, store->session);
-    User* admin = ctx.first(FetchDescriptor<User>{}.where(QStringLiteral("roleRaw"), QStringLiteral("admin")));
-    if (!admin)
+    auto store = std::make_unique<Bench::SignedInStore>(path, Bench::SignedInStore::Person::administrator);
+    if (!store->user())
         fail(QStringLiteral("the store has no administrator"));
-    store->session.setCurrentUser(admin);
     return store;
 }
 
@@ -105,29 +90,29 @@ int main(int argc, char** argv)
     {
         auto store = openSignedIn(copy);
         Bench::Stopwatch w;
-        SalesHistoryView view(store->env.get(), store->session);
+        SalesHistoryView view(&store->environment(), store->session());
         view.resize(1280, 800);
         view.show();
-        settleHistory(store->env->modelContext());
+        settleHistory(store->context());
         openMs = w.milliseconds();
         std::printf("  open (%s – %s): %d sales listed, %.1f ms\n", qPrintable(view.viewModel().startDate().toString(Qt::ISODate)),
                     qPrintable(view.viewModel().endDate().toString(Qt::ISODate)), view.list()->model()->rowCount(), openMs);
-        std::printf("    sales read as a whole: %s\n", store->env->modelContext().isLoaded(Sale::entityDescriptor()) ? "yes" : "no");
+        std::printf("    sales read as a whole: %s\n", store->context().isLoaded(Sale::entityDescriptor()) ? "yes" : "no");
 
         // Today only, then the period moved to the month before.
         w.restart();
         view.findChild<QDateEdit*>(QStringLiteral("historyFromDate"))->setDate(today);
-        settleHistory(store->env->modelContext());
+        settleHistory(store->context());
         std::printf("  today only: %d sales, %.1f ms\n", view.list()->model()->rowCount(), w.milliseconds());
     }
     double monthMs = 0;
     {
         auto store = openSignedIn(copy);
-        SalesHistoryView view(store->env.get(), store->session);
+        SalesHistoryView view(&store->environment(), store->session());
         view.resize(1280, 800);
         view.show();
         view.findChild<QDateEdit*>(QStringLiteral("historyFromDate"))->setDate(today);
-        settleHistory(store->env->modelContext());
+        settleHistory(store->context());
         // A month the store has not read yet: the calendar month before today's.
         const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
         const QDate last = first.addMonths(1).addDays(-1);
@@ -135,7 +120,7 @@ int main(int argc, char** argv)
         // To first: a To day before the From day reads nothing, so only the month is read.
         view.findChild<QDateEdit*>(QStringLiteral("historyToDate"))->setDate(last);
         view.findChild<QDateEdit*>(QStringLiteral("historyFromDate"))->setDate(first);
-        settleHistory(store->env->modelContext());
+        settleHistory(store->context());
         monthMs = w.milliseconds();
         std::printf("  month (%s – %s): %d sales listed, %.1f ms\n", qPrintable(first.toString(Qt::ISODate)),
                     qPrintable(last.toString(Qt::ISODate)), view.list()->model()->rowCount(), monthMs);

@@ -7,17 +7,11 @@
 #include "support/BenchSupport.h"
 
 #include "Models/AppSettings.h"
-#include "Models/POSSchema.h"
 #include "Models/Product.h"
-#include "Models/TillShift.h"
-#include "Models/User.h"
-#include "Persistence/ModelContainer.h"
+#include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
-#include "Services/AppStartup.h"
 #include "Services/POSActionBus.h"
 #include "Services/SessionStore.h"
-#include "Services/TillService.h"
-#include "Services/StoreMaintenance.h"
 #include "Services/Cart.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/ProductBrowserModel.h"
@@ -75,24 +69,16 @@ int main(int argc, char** argv)
         posBenchFail(QStringLiteral("cannot copy the store"));
 
     Bench::Stopwatch opening;
-    auto container = ModelContainer::open(copy, POSSchema::all());
-    ModelContext& ctx = container->mainContext();
-    StoreMaintenance::run(ctx);
-    AppEnvironment env(ctx);
-    SessionStore session;
-    env.setSession(&session);
-    AppStartup::rootAppeared(env, session);
-    User* cashier = ctx.first(FetchDescriptor<User>{});
-    if (!cashier)
+    Bench::SignedInStore store(copy, Bench::SignedInStore::Person::anyone);
+    if (!store.user())
         posBenchFail(QStringLiteral("the store has no user"));
-    session.setCurrentUser(cashier);
     std::printf("store opened and signed in: %.1f ms\n", opening.milliseconds());
+    ModelContext& ctx = store.context();
+    AppEnvironment& env = store.environment();
+    SessionStore& session = store.session();
 
     // The till as the cashier sees it: the workspace with the product browser beside the cart.
-    if (!session.currentTillShift()) {
-        TillShift* shift = env.tillService().currentOpenShift();
-        session.setCurrentTillShift(shift ? shift : env.tillService().openShift(cashier, 100));
-    }
+    store.openTill();
     QWidget window;
     window.resize(1280, 800);
     auto* layout = new QVBoxLayout(&window);

@@ -12,23 +12,17 @@
 
 #include "App/DesktopDocumentPrinter.h"
 #include "Models/AppSettings.h"
-#include "Models/POSSchema.h"
 #include "Models/Product.h"
 #include "Models/Sale.h"
-#include "Models/TillShift.h"
-#include "Models/User.h"
 #include "Persistence/FetchDescriptor.h"
-#include "Persistence/ModelContainer.h"
+#include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
-#include "Services/AppStartup.h"
 #include "Services/CUPSRawPrintTransport.h"
 #include "Services/PaymentInput.h"
 #include "Services/POSActionBus.h"
 #include "Services/SessionStore.h"
-#include "Services/StoreMaintenance.h"
 #include "Services/SystemPrinterDirectory.h"
 #include "Services/TaskRunner.h"
-#include "Services/TillService.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/POSWorkspaceModel.h"
 #include "Views/POS/ReceiptView.h"
@@ -42,7 +36,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstdio>
@@ -75,34 +68,6 @@ QString silentPrintServer()
     return QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));  // open until the process ends
 }
 
-// The longest the window's thread went without turning its event loop; `resume` starts a
-// stretch afresh, not counting the time before it.
-class StallTicker {
-public:
-    StallTicker()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(2);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_clock.start();
-        m_timer.start();
-    }
-    void tick()
-    {
-        const qint64 now = m_clock.elapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    }
-    void resume() { m_last = m_clock.elapsed(); }
-    qint64 longestMs() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
 QString shownText(const QWidget* root, const char* name)
 {
     const auto* label = root ? root->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
@@ -130,22 +95,14 @@ int main(int argc, char** argv)
     if (!QFile::copy(source, copy))
         printStallBenchFail(QStringLiteral("cannot copy the store"));
 
-    auto container = ModelContainer::open(copy, POSSchema::all());
-    ModelContext& ctx = container->mainContext();
-    StoreMaintenance::run(ctx);
-    AppEnvironment env(ctx);
-    SessionStore session;
-    env.setSession(&session);
-    AppStartup::rootAppeared(env, session);
-    User* cashier = ctx.first(FetchDescriptor<User>{});
+    Bench::SignedInStore store(copy, Bench::SignedInStore::Person::anyone);
+    ModelContext& ctx = store.context();
+    AppEnvironment& env = store.environment();
+    SessionStore& session = store.session();
     AppSettings* settings = session.settings();
-    if (!cashier || !settings)
+    if (!store.user() || !settings)
         printStallBenchFail(QStringLiteral("the store has no user or no settings"));
-    session.setCurrentUser(cashier);
-    if (!session.currentTillShift()) {
-        TillShift* shift = env.tillService().currentOpenShift();
-        session.setCurrentTillShift(shift ? shift : env.tillService().openShift(cashier, 100));
-    }
+    store.openTill();
     Product* product = nullptr;
     for (Product* p : ctx.fetch(FetchDescriptor<Product>{}))
         if (p->isActive() && p->sellingUnit() == SellingUnit::each && p->stockQuantity() > 10) {
@@ -182,8 +139,8 @@ int main(int argc, char** argv)
     window.resize(1280, 800);
     window.show();
 
-    StallTicker overall;
-    StallTicker waiting;
+    Bench::StallTicker overall;
+    Bench::StallTicker waiting;
     qint64 waitStall = 0;
     // Runs the action, lets the screen paint, then waits for its message on the event loop.
     const auto timed = [&](const char* what, const std::function<void()>& action, const std::function<bool()>& told) {

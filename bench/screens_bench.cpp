@@ -11,7 +11,6 @@
 #include "Models/User.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/AppEnvironment.h"
-#include "Services/AppStartup.h"
 #include "Services/SessionStore.h"
 #include "Services/StoreMaintenance.h"
 #include "Views/Inventory/InventoryView.h"
@@ -364,19 +363,11 @@ int main(int argc, char** argv)
     // Each screen in a store just opened, as after signing in: nothing read that it did not ask for.
     auto signedIn = [&](const std::function<void(AppEnvironment&, SessionStore&)>& screen) {
         Bench::Stopwatch w;
-        auto container = ModelContainer::open(copy, POSSchema::all());
-        ModelContext& ctx = container->mainContext();
-        StoreMaintenance::run(ctx);
-        AppEnvironment env(ctx);
-        SessionStore session;
-        env.setSession(&session);
-        AppStartup::rootAppeared(env, session);
-        User* admin = ctx.first(FetchDescriptor<User>{}.where(QStringLiteral("roleRaw"), QStringLiteral("admin")));
-        if (!admin)
+        Bench::SignedInStore store(copy, Bench::SignedInStore::Person::administrator);
+        if (!store.user())
             fail(QStringLiteral("the store has no administrator"));
-        session.setCurrentUser(admin);
         std::printf("store opened and signed in: %.1f ms\n", w.milliseconds());
-        screen(env, session);
+        screen(store.environment(), store.session());
     };
     signedIn([&](AppEnvironment& env, SessionStore& session) { benchProducts(env, session, repeats); });
     signedIn([&](AppEnvironment& env, SessionStore& session) {

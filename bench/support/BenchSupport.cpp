@@ -3,22 +3,89 @@
 #include "Models/Customer.h"
 #include "Models/InventoryMovement.h"
 #include "Models/Payment.h"
+#include "Models/POSSchema.h"
 #include "Models/Product.h"
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
 #include "Models/TillShift.h"
 #include "Models/User.h"
+#include "Persistence/FetchDescriptor.h"
+#include "Persistence/ModelContainer.h"
 #include "Persistence/ModelContext.h"
+#include "Services/AppEnvironment.h"
+#include "Services/AppStartup.h"
+#include "Services/SessionStore.h"
+#include "Services/StoreMaintenance.h"
+#include "Services/TillService.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Rounding.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
 namespace Bench {
+
+struct StallTicker::Ticking {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+};
+
+StallTicker::StallTicker(int intervalMs) : m_ticking(std::make_unique<Ticking>())
+{
+    m_ticking->timer.setTimerType(Qt::PreciseTimer);
+    m_ticking->timer.setInterval(intervalMs);
+    QObject::connect(&m_ticking->timer, &QTimer::timeout, [this] { tick(); });
+    m_ticking->clock.start();
+    m_ticking->timer.start();
+}
+
+StallTicker::~StallTicker() = default;
+
+void StallTicker::tick()
+{
+    const qint64 now = m_ticking->clock.elapsed();
+    m_ticking->longest = std::max(m_ticking->longest, now - m_ticking->last);
+    m_ticking->last = now;
+}
+
+void StallTicker::resume() { m_ticking->last = m_ticking->clock.elapsed(); }
+
+qint64 StallTicker::longestMs() const { return m_ticking->longest; }
+
+SignedInStore::SignedInStore(const QString& path, Person who) : m_container(ModelContainer::open(path, POSSchema::all()))
+{
+    ModelContext& ctx = m_container->mainContext();
+    StoreMaintenance::run(ctx);
+    m_environment = std::make_unique<AppEnvironment>(ctx);
+    m_session = std::make_unique<SessionStore>();
+    m_environment->setSession(m_session.get());
+    AppStartup::rootAppeared(*m_environment, *m_session);
+    m_user = who == Person::administrator
+                 ? ctx.first(FetchDescriptor<User>{}.where(QStringLiteral("roleRaw"), QStringLiteral("admin")))
+                 : ctx.first(FetchDescriptor<User>{});
+    if (m_user)
+        m_session->setCurrentUser(m_user);
+}
+
+SignedInStore::~SignedInStore() = default;
+
+ModelContext& SignedInStore::context() const { return m_container->mainContext(); }
+
+TillShift* SignedInStore::openTill(double openingFloat)
+{
+    if (!m_session->currentTillShift()) {
+        TillShift* shift = m_environment->tillService().currentOpenShift();
+        m_session->setCurrentTillShift(shift ? shift : m_environment->tillService().openShift(m_user, openingFloat));
+    }
+    return m_session->currentTillShift();
+}
 
 double median(std::vector<double> values)
 {

@@ -3,9 +3,13 @@
 #include <QDateTime>
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <vector>
 
+class AppEnvironment;
+class ModelContainer;
 class ModelContext;
+class SessionStore;
 class User;
 class Customer;
 class TillShift;
@@ -31,6 +35,53 @@ private:
 double median(std::vector<double> values);
 // Peak resident memory of this process so far, in MiB.
 double peakMemoryMiB();
+
+// The longest the event loop of this thread went without turning, ticked by a precise timer
+// every `intervalMs` from the ticker's making: the longest the window would not have answered.
+class StallTicker {
+public:
+    explicit StallTicker(int intervalMs = 2);
+    ~StallTicker();
+    StallTicker(const StallTicker&) = delete;
+    StallTicker& operator=(const StallTicker&) = delete;
+
+    // Counts the stretch up to now, as a tick would (a stall at the very end included).
+    void tick();
+    // Starts a stretch afresh, not counting the time before it.
+    void resume();
+    qint64 longestMs() const;
+
+private:
+    struct Ticking;
+    std::unique_ptr<Ticking> m_ticking;
+};
+
+// A store file opened as the application opens it and someone signed in: the maintenance every
+// opening runs, the environment with its session (settings and open till shift read as the
+// window appears), and the first user, or the first administrator, signed in. user() is null,
+// and nobody signed in, when the store has no such person.
+class SignedInStore {
+public:
+    enum class Person { anyone, administrator };
+    SignedInStore(const QString& path, Person who);
+    ~SignedInStore();
+    SignedInStore(const SignedInStore&) = delete;
+    SignedInStore& operator=(const SignedInStore&) = delete;
+
+    ModelContext& context() const;
+    AppEnvironment& environment() const { return *m_environment; }
+    SessionStore& session() const { return *m_session; }
+    User* user() const { return m_user; }
+    // The session's till shift: the one open in the store, or one opened now by the person signed in.
+    TillShift* openTill(double openingFloat = 100);
+
+private:
+    // In this order, so that the session goes first, then the environment naming it, then the store.
+    std::unique_ptr<ModelContainer> m_container;
+    std::unique_ptr<AppEnvironment> m_environment;
+    std::unique_ptr<SessionStore> m_session;
+    User* m_user = nullptr;
+};
 
 // What the till hands over when it completes a sale.
 struct SaleLineInput {
