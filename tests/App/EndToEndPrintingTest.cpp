@@ -22,28 +22,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace {
-
-QString localCupsTool()
-{
-    const QString fromEnvironment = qEnvironmentVariable("DRAVIK_LOCAL_CUPS");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    // The shared folder lies beside the checkout (or beside the folder of work trees).
-    for (const char* up : {"/../shared/tools/local-cups", "/../../shared/tools/local-cups"}) {
-        const QString path = QDir::cleanPath(QStringLiteral(DRAVIK_SOURCE_DIR) + QString::fromLatin1(up));
-        if (QFileInfo(path).isExecutable())
-            return path;
-    }
-    return QString();
-}
-
 // A running private CUPS server, stopped at the end of the test.
 class LocalCups {
 public:
     LocalCups()
     {
-        m_tool = localCupsTool();
+        m_tool = toolPath();
         if (m_tool.isEmpty() || geteuid() != 0 || !m_dir.isValid())
             return;
         QProcess start;
@@ -72,6 +56,19 @@ public:
     QString thermalCapture() const { return m_dir.filePath(QStringLiteral("thermal.bin")); }
 
 private:
+    static QString toolPath()
+    {
+        const QString fromEnvironment = qEnvironmentVariable("DRAVIK_LOCAL_CUPS");
+        if (!fromEnvironment.isEmpty())
+            return fromEnvironment;
+        // The shared folder lies beside the checkout (or beside the folder of work trees).
+        for (const char* up : {"/../shared/tools/local-cups", "/../../shared/tools/local-cups"}) {
+            const QString path = QDir::cleanPath(QStringLiteral(DRAVIK_SOURCE_DIR) + QString::fromLatin1(up));
+            if (QFileInfo(path).isExecutable())
+                return path;
+        }
+        return QString();
+    }
     void stopServer()
     {
         QProcess stop;
@@ -88,6 +85,8 @@ private:
     bool m_started = false;
 };
 
+namespace {
+
 QByteArray e2eFileBytes(const QString& path)
 {
     QFile f(path);
@@ -96,25 +95,32 @@ QByteArray e2eFileBytes(const QString& path)
 
 } // namespace
 
-TEST(EndToEndPrinting, ReceiptPrintsToARealQueueAndTheDrawerKickReachesThePrinter)
-{
+// The private server, named in CUPS_SERVER (the test skips itself without one), and a store whose
+// environment prints through the system's printer list and document printer.
+struct EndToEndPrinting : ::testing::Test {
     LocalCups cups;
-    if (!cups.running())
-        GTEST_SKIP() << "no private CUPS server here";
-    qputenv("CUPS_SERVER", cups.server().toLocal8Bit());
-
     SystemPrinterDirectory directory;
+    DesktopDocumentPrinter documents;
+    ReceiptTestStore store;
+    AppEnvironment env{store.ctx};
+
+    void SetUp() override
+    {
+        if (!cups.running())
+            GTEST_SKIP() << "no private CUPS server here";
+        qputenv("CUPS_SERVER", cups.server().toLocal8Bit());
+        store.ctx.save();
+        env.setPrinterDirectory(&directory);
+        env.setDocumentPrinter(&documents);
+    }
+};
+
+TEST_F(EndToEndPrinting, ReceiptPrintsToARealQueueAndTheDrawerKickReachesThePrinter)
+{
     const std::vector<InstalledPrinter> printers = directory.installedPrinters();
     ASSERT_EQ(printers.size(), 2u);
     EXPECT_EQ(printers[0], (InstalledPrinter{QStringLiteral("ReceiptPDF"), QStringLiteral("ReceiptPDF")}));
     EXPECT_EQ(printers[1], (InstalledPrinter{QStringLiteral("Thermal"), QStringLiteral("Thermal receipt printer (80mm)")}));
-
-    ReceiptTestStore store;
-    store.ctx.save();
-    AppEnvironment env(store.ctx);
-    DesktopDocumentPrinter documents;
-    env.setPrinterDirectory(&directory);
-    env.setDocumentPrinter(&documents);
 
     // The drawer kick goes to the raw queue, found by its queue name.
     store.settings->setCashDrawerConnectionRaw(QStringLiteral("receiptPrinter"));
@@ -206,22 +212,11 @@ struct E2eQueueResumed {
 
 } // namespace
 
-TEST(EndToEndPrinting, APausedQueueKeepsTheReceiptAndSaysSoAndOneRefusingJobsSaysItTookNone)
+TEST_F(EndToEndPrinting, APausedQueueKeepsTheReceiptAndSaysSoAndOneRefusingJobsSaysItTookNone)
 {
-    LocalCups cups;
-    if (!cups.running())
-        GTEST_SKIP() << "no private CUPS server here";
-    qputenv("CUPS_SERVER", cups.server().toLocal8Bit());
     const QString queue = QStringLiteral("Thermal");
     const E2eQueueResumed resumed{queue};
 
-    ReceiptTestStore store;
-    store.ctx.save();
-    AppEnvironment env(store.ctx);
-    SystemPrinterDirectory directory;
-    DesktopDocumentPrinter documents;
-    env.setPrinterDirectory(&directory);
-    env.setDocumentPrinter(&documents);
     store.settings->setReceiptPrinterQueue(queue);
     Sale* sale = store.addWorkedSale(nullptr, nullptr);
     ReceiptViewModel screen(*sale, *store.settings, &env);

@@ -43,6 +43,8 @@ template <class T> QStringList storedNamesOf(StoreReadBack& back)
 }
 
 template <class T> QString phoneOf(const Record& record) { return static_cast<const T&>(record).phone(); }
+template <class VM> void setNameIn(ListDetailViewModel& vm, const QString& text) { static_cast<VM&>(vm).setName(text); }
+template <class VM> void setPhoneIn(ListDetailViewModel& vm, const QString& text) { static_cast<VM&>(vm).setPhone(text); }
 
 template <class T> QString storedPhone(StoreReadBack& back, const QUuid& id)
 {
@@ -56,9 +58,7 @@ std::vector<InPlaceScreen> inPlaceScreens()
         {"customers", "New Customer",
          [](CheckoutTestStore& s) -> std::unique_ptr<ListDetailViewModel> { return std::make_unique<CustomersViewModel>(&s.env, &s.session); },
          [](CheckoutTestStore& s, const QString& name) { return s.customer(name)->id(); },
-         [](ListDetailViewModel& vm, const QString& text) { static_cast<CustomersViewModel&>(vm).setName(text); },
-         [](ListDetailViewModel& vm, const QString& text) { static_cast<CustomersViewModel&>(vm).setPhone(text); }, &phoneOf<Customer>,
-         &storedNamesOf<Customer>},
+         &setNameIn<CustomersViewModel>, &setPhoneIn<CustomersViewModel>, &phoneOf<Customer>, &storedNamesOf<Customer>},
         {"suppliers", "New Supplier",
          [](CheckoutTestStore& s) -> std::unique_ptr<ListDetailViewModel> { return std::make_unique<SuppliersViewModel>(&s.env); },
          [](CheckoutTestStore& s, const QString& name) {
@@ -66,9 +66,7 @@ std::vector<InPlaceScreen> inPlaceScreens()
              s.ctx.save();
              return supplier->id();
          },
-         [](ListDetailViewModel& vm, const QString& text) { static_cast<SuppliersViewModel&>(vm).setName(text); },
-         [](ListDetailViewModel& vm, const QString& text) { static_cast<SuppliersViewModel&>(vm).setPhone(text); }, &phoneOf<Supplier>,
-         &storedNamesOf<Supplier>},
+         &setNameIn<SuppliersViewModel>, &setPhoneIn<SuppliersViewModel>, &phoneOf<Supplier>, &storedNamesOf<Supplier>},
         {"staff", "New Staff Member",
          [](CheckoutTestStore& s) -> std::unique_ptr<ListDetailViewModel> { return std::make_unique<StaffViewModel>(&s.env); },
          [](CheckoutTestStore& s, const QString& name) {
@@ -76,9 +74,7 @@ std::vector<InPlaceScreen> inPlaceScreens()
              s.ctx.save();
              return member->id();
          },
-         [](ListDetailViewModel& vm, const QString& text) { static_cast<StaffViewModel&>(vm).setName(text); },
-         [](ListDetailViewModel& vm, const QString& text) { static_cast<StaffViewModel&>(vm).setPhone(text); }, &phoneOf<StaffMember>,
-         &storedNamesOf<StaffMember>},
+         &setNameIn<StaffViewModel>, &setPhoneIn<StaffViewModel>, &phoneOf<StaffMember>, &storedNamesOf<StaffMember>},
     };
 }
 

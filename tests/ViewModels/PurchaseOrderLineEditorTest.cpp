@@ -6,6 +6,37 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Sugar, sold by the kilogram, on a new order.
+PurchaseOrderLine* sugarOrderLine(PurchasingScreenStore& store, double quantity, double cost)
+{
+    PurchaseOrder* order = store.order("PO-0001");
+    return store.line(*order, *store.product("Sugar", 0, 5, "", SellingUnit::kg), quantity, cost);
+}
+
+struct LineRefusalCase {
+    QString quantity;
+    QString cost;
+    bool refused;
+};
+
+// Each pair of texts typed into the editor is refused, with the grouped thousands' message, or not.
+void expectLineRefusals(PurchaseOrderLineEditor& editor, const std::vector<LineRefusalCase>& cases)
+{
+    for (const LineRefusalCase& c : cases) {
+        editor.setQuantity(c.quantity);
+        editor.setCost(c.cost);
+        const auto refusal = editor.refusal();
+        EXPECT_EQ(refusal.has_value(), c.refused) << c.quantity.toStdString() << " " << c.cost.toStdString();
+        if (refusal) {
+            EXPECT_EQ(*refusal, QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+        }
+    }
+}
+
+} // namespace
+
 TEST(PurchaseOrderLineEditor, CostsShowTwoToFourDecimals)
 {
     const std::vector<std::pair<double, QString>> cases{
@@ -18,8 +49,7 @@ TEST(PurchaseOrderLineEditor, CostsShowTwoToFourDecimals)
 TEST(PurchaseOrderLineEditor, OnlyAnEditedFieldThatReadsDifferentlyIsSent)
 {
     PurchasingScreenStore store;
-    PurchaseOrder* order = store.order("PO-0001");
-    PurchaseOrderLine* line = store.line(*order, *store.product("Sugar", 0, 5, "", SellingUnit::kg), 3, 4.3333);
+    PurchaseOrderLine* line = sugarOrderLine(store, 3, 4.3333);
     PurchaseOrderLineEditor editor(*line);
     EXPECT_EQ(editor.quantity(), QStringLiteral("3"));
     EXPECT_EQ(editor.cost(), QStringLiteral("4.3333"));
@@ -60,28 +90,13 @@ TEST(PurchaseOrderLineEditor, OnlyAnEditedFieldThatReadsDifferentlyIsSent)
 TEST(PurchaseOrderLineEditor, GroupedThousandsAreRefusedWithTheirMessageAndSendNothing)
 {
     PurchasingScreenStore store;
-    PurchaseOrder* order = store.order("PO-0001");
-    PurchaseOrderLine* line = store.line(*order, *store.product("Sugar", 0, 5, "", SellingUnit::kg), 3, 4.5);
+    PurchaseOrderLine* line = sugarOrderLine(store, 3, 4.5);
     PurchaseOrderLineEditor editor(*line);
     EXPECT_FALSE(editor.refusal().has_value());
-    struct Case {
-        QString quantity;
-        QString cost;
-        bool refused;
-    };
-    const std::vector<Case> cases{
+    expectLineRefusals(editor, {
         {"1,000", "4.50", true}, {"1.000.000", "4.50", true}, {"3", "1,250", true}, {"3", "1,000.50", true},
         {"1.500", "4.50", false}, {"3", "4,75", false},       {"abc", "4.50", false},
-    };
-    for (const Case& c : cases) {
-        editor.setQuantity(c.quantity);
-        editor.setCost(c.cost);
-        const auto refusal = editor.refusal();
-        EXPECT_EQ(refusal.has_value(), c.refused) << c.quantity.toStdString() << " " << c.cost.toStdString();
-        if (refusal) {
-            EXPECT_EQ(*refusal, QStringLiteral("Type the amount without thousands separators, like 1000.00."));
-        }
-    }
+    });
     // A field shown as stored is never refused, whatever it reads.
     editor.reload(*line);
     EXPECT_FALSE(editor.refusal().has_value());
@@ -96,26 +111,15 @@ TEST(PurchaseOrderLineEditor, ALineIsShownAndReadInTheLocalesNotation)
     EXPECT_EQ(PurchaseOrderLineEditor::costText(4.5), QStringLiteral("4,50"));
     EXPECT_EQ(PurchaseOrderLineEditor::costText(4.333), QStringLiteral("4,333"));
     EXPECT_EQ(PurchaseOrderLineEditor::quantityText(1.125), QStringLiteral("1,125"));
-    PurchaseOrder* order = store.order("PO-0001");
-    PurchaseOrderLine* line = store.line(*order, *store.product("Sugar", 0, 5, "", SellingUnit::kg), 1.5, 4.333);
+    PurchaseOrderLine* line = sugarOrderLine(store, 1.5, 4.333);
     PurchaseOrderLineEditor editor(*line);
     EXPECT_EQ(editor.quantity(), QStringLiteral("1,5"));
     EXPECT_EQ(editor.cost(), QStringLiteral("4,333"));
     EXPECT_FALSE(editor.change(*line).has_value());
 
     // "1.000" and "4.500" are thousands here: refused, never sent as 1 and 4.5.
-    struct Case {
-        QString quantity;
-        QString cost;
-        bool refused;
-    };
-    const std::vector<Case> cases{
+    expectLineRefusals(editor, {
         {"1.000", "4,333", true}, {"1,5", "4.500", true}, {"1.500", "4,333", true}, {"2,5", "4,5", false}, {"1000", "4,333", false},
-    };
-    for (const Case& c : cases) {
-        editor.setQuantity(c.quantity);
-        editor.setCost(c.cost);
-        EXPECT_EQ(editor.refusal().has_value(), c.refused) << c.quantity.toStdString() << " " << c.cost.toStdString();
-    }
+    });
     EXPECT_EQ(editor.change(*line), std::make_optional(std::make_pair(1000.0, 4.333)));
 }

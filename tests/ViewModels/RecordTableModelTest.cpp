@@ -31,7 +31,8 @@ struct RecordTableFixture {
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Warning};
     QStringList heard;
 
-    RecordTableFixture()
+    // With the rows of `letters` shown, if any.
+    explicit RecordTableFixture(const QString& letters = QString())
     {
         model.setHeaders({QStringLiteral("Name"), QStringLiteral("Phone")});
         for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "X"})
@@ -52,6 +53,8 @@ struct RecordTableFixture {
         });
         QObject::connect(&model, &QAbstractItemModel::modelReset, [this] { heard << QStringLiteral("reset"); });
         QObject::connect(&model, &QAbstractItemModel::layoutChanged, [this] { heard << QStringLiteral("layout"); });
+        if (!letters.isEmpty())
+            show(letters);
     }
     void show(const QString& letters)
     {
@@ -67,6 +70,24 @@ struct RecordTableFixture {
         for (int row = 0; row < model.rowCount(); ++row)
             out += model.index(row, 0).data().toString();
         return out;
+    }
+};
+
+// Rows A to E behind a filter that hides the letters in `hidden`; `tested` names each record
+// the filter tested.
+struct RecordFilterFixture : RecordTableFixture {
+    RecordFilterModel shown{&model};
+    QAbstractItemModelTester shownTester{&shown, QAbstractItemModelTester::FailureReportingMode::Warning};
+    QString hidden = QStringLiteral("BD");
+    QStringList tested;
+
+    RecordFilterFixture() : RecordTableFixture(QStringLiteral("ABCDE"))
+    {
+        shown.setAccepts([this](const Record& r) {
+            const QString name = static_cast<const Supplier&>(r).name();
+            tested << name;
+            return !hidden.contains(name);
+        });
     }
 };
 
@@ -307,60 +328,45 @@ TEST(RecordTableModel, LiveRolesAreAnnouncedForEveryRowAndNotCompared)
 
 TEST(RecordFilterModel, HidesAndShowsRowsInPlaceAndFollowsChanges)
 {
-    RecordTableFixture f;
-    f.show(QStringLiteral("ABCDE"));
-    RecordFilterModel shown(&f.model);
-    QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::Warning);
-    QString hidden = QStringLiteral("BD");
-    shown.setAccepts([&](const Record& r) { return !hidden.contains(static_cast<const Supplier&>(r).name()); });
-    ASSERT_EQ(shown.rowCount(), 3);
-    const QPersistentModelIndex e(shown.index(2, 0));
-    EXPECT_EQ(shown.idAt(2), f.byName.at(QStringLiteral("E"))->id());
-    EXPECT_EQ(shown.rowOf(f.byName.at(QStringLiteral("B"))->id()), -1);
-    EXPECT_EQ(shown.recordAt(1), f.byName.at(QStringLiteral("C")));
+    RecordFilterFixture f;
+    ASSERT_EQ(f.shown.rowCount(), 3);
+    const QPersistentModelIndex e(f.shown.index(2, 0));
+    EXPECT_EQ(f.shown.idAt(2), f.byName.at(QStringLiteral("E"))->id());
+    EXPECT_EQ(f.shown.rowOf(f.byName.at(QStringLiteral("B"))->id()), -1);
+    EXPECT_EQ(f.shown.recordAt(1), f.byName.at(QStringLiteral("C")));
 
     bool reset = false;
-    QObject::connect(&shown, &QAbstractItemModel::modelReset, [&] { reset = true; });
-    hidden = QStringLiteral("A");
-    shown.refilter();
+    QObject::connect(&f.shown, &QAbstractItemModel::modelReset, [&] { reset = true; });
+    f.hidden = QStringLiteral("A");
+    f.shown.refilter();
     EXPECT_FALSE(reset);
-    EXPECT_EQ(shown.rowCount(), 4);
+    EXPECT_EQ(f.shown.rowCount(), 4);
     ASSERT_TRUE(e.isValid());
     EXPECT_EQ(e.row(), 3);
 
     // A record renamed out of the filter leaves by itself.
     f.byName.at(QStringLiteral("C"))->setName(QStringLiteral("A"));
     f.show(QStringLiteral("ABCDE"));
-    EXPECT_EQ(shown.rowCount(), 3);
-    EXPECT_EQ(shown.rowOf(f.byName.at(QStringLiteral("C"))->id()), -1);
+    EXPECT_EQ(f.shown.rowCount(), 3);
+    EXPECT_EQ(f.shown.rowOf(f.byName.at(QStringLiteral("C"))->id()), -1);
     EXPECT_EQ(e.row(), 2);
 }
 
 TEST(RecordFilterModel, NarrowingTestsOnlyTheRowsShown)
 {
-    RecordTableFixture f;
-    f.show(QStringLiteral("ABCDE"));
-    RecordFilterModel shown(&f.model);
-    QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::Warning);
-    QString hidden = QStringLiteral("BD");
-    QStringList tested;
-    shown.setAccepts([&](const Record& r) {
-        const QString name = static_cast<const Supplier&>(r).name();
-        tested << name;
-        return !hidden.contains(name);
-    });
-    const QPersistentModelIndex e(shown.index(2, 0));
-    tested.clear();
-    hidden = QStringLiteral("BDE");
-    shown.narrow();
-    EXPECT_EQ(tested, (QStringList{"A", "C", "E"}));
-    ASSERT_EQ(shown.rowCount(), 2);
-    EXPECT_EQ(shown.recordAt(1), f.byName.at(QStringLiteral("C")));
+    RecordFilterFixture f;
+    const QPersistentModelIndex e(f.shown.index(2, 0));
+    f.tested.clear();
+    f.hidden = QStringLiteral("BDE");
+    f.shown.narrow();
+    EXPECT_EQ(f.tested, (QStringList{"A", "C", "E"}));
+    ASSERT_EQ(f.shown.rowCount(), 2);
+    EXPECT_EQ(f.shown.recordAt(1), f.byName.at(QStringLiteral("C")));
     EXPECT_FALSE(e.isValid());
     // Widening again tests every row.
-    tested.clear();
-    hidden = QString();
-    shown.refilter();
-    EXPECT_EQ(tested.size(), 5);
-    EXPECT_EQ(shown.rowCount(), 5);
+    f.tested.clear();
+    f.hidden = QString();
+    f.shown.refilter();
+    EXPECT_EQ(f.tested.size(), 5);
+    EXPECT_EQ(f.shown.rowCount(), 5);
 }

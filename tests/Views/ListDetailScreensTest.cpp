@@ -96,6 +96,15 @@ void clickRow(QListView* list, const QString& name)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
 }
 
+// Records "Member 00", "Member 01", … up to `count` on the screen: a list longer than it shows.
+std::vector<Record*> addMembers(const DirectoryScreen& screen, StaffScreenFixture& f, int count)
+{
+    std::vector<Record*> made;
+    for (int i = 0; i < count; ++i)
+        made.push_back(screen.add(f, QStringLiteral("Member %1").arg(i, 2, 10, QLatin1Char('0'))));
+    return made;
+}
+
 } // namespace
 
 TEST(DirectoryScreens, WhatIsTypedIsSavedWhenAnotherRecordIsClickedAndAFailureKeepsTheRecordChosen)
@@ -154,8 +163,7 @@ TEST(DirectoryScreens, SavingKeepsTheRecordSelectedAndTheListWhereItWas)
     for (const DirectoryScreen& screen : directoryScreens()) {
         SCOPED_TRACE(screen.title);
         StaffScreenFixture f;
-        for (int i = 0; i < 40; ++i)
-            screen.add(f, QStringLiteral("Member %1").arg(i, 2, 10, QLatin1Char('0')));
+        addMembers(screen, f, 40);
         std::unique_ptr<QWidget> view(screen.open(f));
         DSF::show(*view);
         auto* list = DSF::find<QListView>(view.get(), screen.list);
@@ -206,9 +214,7 @@ TEST(DirectoryScreens, ANewRecordIsSelectedAndOneDeletedElsewhereLeavesNoSelecti
     for (const DirectoryScreen& screen : directoryScreens()) {
         SCOPED_TRACE(screen.title);
         StaffScreenFixture f;
-        std::vector<Record*> made;
-        for (int i = 0; i < 40; ++i)
-            made.push_back(screen.add(f, QStringLiteral("Member %1").arg(i, 2, 10, QLatin1Char('0'))));
+        const std::vector<Record*> made = addMembers(screen, f, 40);
         std::unique_ptr<QWidget> view(screen.open(f));
         DSF::show(*view);
         auto* list = DSF::find<QListView>(view.get(), screen.list);
@@ -221,9 +227,7 @@ TEST(DirectoryScreens, ANewRecordIsSelectedAndOneDeletedElsewhereLeavesNoSelecti
         EXPECT_EQ(DSF::find<QLineEdit>(view.get(), screen.nameField)->text(), QString::fromUtf8(screen.newName));
 
         // Another screen deletes the record shown: no other takes its place.
-        const QModelIndex row = rowNamed(list, QStringLiteral("Member 07"));
-        list->scrollTo(row);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+        clickRow(list, QStringLiteral("Member 07"));
         f.settle();
         ASSERT_EQ(selectedRowName(list), QStringLiteral("Member 07"));
         f.ctx.remove(made[7]);
@@ -234,8 +238,7 @@ TEST(DirectoryScreens, ANewRecordIsSelectedAndOneDeletedElsewhereLeavesNoSelecti
         EXPECT_FALSE(list->currentIndex().isValid());
         EXPECT_TRUE(DSF::find<EmptyStateView>(view.get(), screen.noSelection)->isVisible());
         // The one chosen next is the one a person picks.
-        const QModelIndex next = rowNamed(list, QStringLiteral("Member 08"));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(next).center());
+        clickRow(list, QStringLiteral("Member 08"));
         f.settle();
         EXPECT_EQ(DSF::find<QLineEdit>(view.get(), screen.nameField)->text(), QStringLiteral("Member 08"));
     }
@@ -291,13 +294,11 @@ TEST(DirectoryScreens, ARenamedRecordStaysChosenAndInSightWhereverItsNameSortsIt
     for (const DirectoryScreen& screen : directoryScreens()) {
         SCOPED_TRACE(screen.title);
         StaffScreenFixture f;
-        for (int i = 0; i < 40; ++i)
-            screen.add(f, QStringLiteral("Member %1").arg(i, 2, 10, QLatin1Char('0')));
+        addMembers(screen, f, 40);
         std::unique_ptr<QWidget> view(screen.open(f));
         DSF::show(*view);
         auto* list = DSF::find<QListView>(view.get(), screen.list);
-        const QModelIndex row = rowNamed(list, QStringLiteral("Member 03"));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+        clickRow(list, QStringLiteral("Member 03"));
         f.settle();
         ASSERT_EQ(selectedRowName(list), QStringLiteral("Member 03"));
 

@@ -55,6 +55,21 @@ void clickRow(ProductsView& view, const QString& name)
     FAIL() << "no row " << name.toStdString();
 }
 
+// The screen at a laptop's size, shown, with the product named clicked in its list.
+void showChoosing(ProductsView& view, const QString& name)
+{
+    view.resize(1100, 720);
+    showAsActiveWindow(view);
+    clickRow(view, name);
+}
+
+// Products "Item 00", "Item 01", … up to `count`: a list longer than the screen.
+void addNumberedItems(ProductsScreenFixture& f, int count)
+{
+    for (int i = 0; i < count; ++i)
+        f.product(QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), 1, 10);
+}
+
 void click(const QObject* root, const QString& name)
 {
     auto* button = root->findChild<QAbstractButton*>(name);
@@ -175,9 +190,7 @@ TEST(ProductsView, EditingTheCostAndClosingRecordsOneCostChange)
     Product* rice = f.product(QStringLiteral("Rice"), 2.5, 7);
     f.product(QStringLiteral("Sugar"), 1.0);
     ProductsView view(f.env, &f.session);
-    view.resize(1100, 720);
-    showAsActiveWindow(view);
-    clickRow(view, QStringLiteral("Rice"));
+    showChoosing(view, QStringLiteral("Rice"));
     ASSERT_NE(view.editor(), nullptr);
 
     retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("2.6"));
@@ -219,9 +232,7 @@ TEST(ProductsView, LeavingTheScreenOrQuittingWithAProductOpenRecordsItsCostOnce)
         Product* rice = f.product(QStringLiteral("Rice"), 2.5);
         {
             ProductsView view(f.env, &f.session);
-            view.resize(1100, 720);
-            showAsActiveWindow(view);
-            clickRow(view, QStringLiteral("Rice"));
+            showChoosing(view, QStringLiteral("Rice"));
             auto* cost = f.find<QLineEdit>(view.editor(), "costPriceEdit");
             cost->setFocus();
             cost->selectAll();
@@ -244,9 +255,7 @@ TEST(ProductsView, TypedSkuAndBarcodeAreKeptWhenTheApplicationQuitsRightAfter)
     Product* rice = f.product(QStringLiteral("Rice"), 2.5);
     {
         ProductsView view(f.env, &f.session);
-        view.resize(1100, 720);
-        showAsActiveWindow(view);
-        clickRow(view, QStringLiteral("Rice"));
+        showChoosing(view, QStringLiteral("Rice"));
         QTest::keyClicks(f.find<QLineEdit>(view.editor(), "productSkuField"), QStringLiteral("RC-9"));
         QTest::keyClicks(f.find<QLineEdit>(view.editor(), "productBarcodeField"), QStringLiteral("600123"));
     } // the screen is destroyed, as when the application quits
@@ -260,9 +269,7 @@ TEST(ProductsView, DeleteAsksFirstAndRemovesOnlyWhenConfirmed)
     ProductsScreenFixture f;
     f.product(QStringLiteral("Rice"), 2.5);
     ProductsView view(f.env, &f.session);
-    view.resize(1100, 720);
-    showAsActiveWindow(view);
-    clickRow(view, QStringLiteral("Rice"));
+    showChoosing(view, QStringLiteral("Rice"));
 
     f.platform.confirmAnswer = false;
     click(view.editor(), "deleteProductButton");
@@ -312,9 +319,7 @@ TEST(ProductsView, NewCategoryFromTheEditorIsGivenToTheProduct)
     ProductsScreenFixture f;
     Product* rice = f.product(QStringLiteral("Rice"), 2.5);
     ProductsView view(f.env, &f.session);
-    view.resize(1100, 720);
-    showAsActiveWindow(view);
-    clickRow(view, QStringLiteral("Rice"));
+    showChoosing(view, QStringLiteral("Rice"));
     click(view.editor(), "newCategoryButton");
     NewCategorySheet* sheet = view.editor()->newCategorySheet();
     ASSERT_NE(sheet, nullptr);
@@ -338,9 +343,7 @@ TEST(ProductsView, PickersShowTheWholeNameOfACategoryOrSupplierMadeInTheEditor)
     ProductsScreenFixture f;
     f.product(QStringLiteral("Rice"), 2.5);
     ProductsView view(f.env, &f.session);
-    view.resize(1100, 720);
-    showAsActiveWindow(view);
-    clickRow(view, QStringLiteral("Rice"));
+    showChoosing(view, QStringLiteral("Rice"));
     auto* categories = f.find<QComboBox>(view.editor(), "productCategoryPicker");
     auto* suppliers = f.find<QComboBox>(view.editor(), "productSupplierPicker");
     ASSERT_EQ(categories->currentText(), QStringLiteral("None")) << "the pickers first show with only None";
@@ -463,9 +466,7 @@ TEST(ProductsView, FailedSaveIsShownAndTheEditIsUndone)
     ProductsScreenFixture f;
     Product* rice = f.product(QStringLiteral("Rice"), 2.5);
     ProductsView view(f.env, &f.session);
-    view.resize(1100, 720);
-    showAsActiveWindow(view);
-    clickRow(view, QStringLiteral("Rice"));
+    showChoosing(view, QStringLiteral("Rice"));
     f.ctx.failNextSaveAtStatement(1);
     click(view.editor(), "productActiveToggle");
     EXPECT_TRUE(rice->isActive());
@@ -582,12 +583,9 @@ TEST(ProductsView, EditorKeepsSaveInReachAndLabelsBesideTheirFields)
 TEST(ProductsView, AnEditSavedInTheEditorKeepsTheProductSelectedAndTheListWhereItWas)
 {
     ProductsScreenFixture f;
-    for (int i = 0; i < 40; ++i)
-        f.product(QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), 1, 10);
+    addNumberedItems(f, 40);
     ProductsView view(f.env, &f.session);
-    view.resize(1100, 720);
-    showAsActiveWindow(view);
-    clickRow(view, QStringLiteral("Item 20"));
+    showChoosing(view, QStringLiteral("Item 20"));
     f.settle();
     ASSERT_NE(view.editor(), nullptr);
     // The person reads on down the list while the editor shows the product chosen.
@@ -612,12 +610,9 @@ TEST(ProductsView, AnEditSavedInTheEditorKeepsTheProductSelectedAndTheListWhereI
 TEST(ProductsView, RenamingTheChosenProductKeepsItsRowChosenAndInSightAsTheListReSorts)
 {
     ProductsScreenFixture f;
-    for (int i = 0; i < 60; ++i)
-        f.product(QStringLiteral("Item %1").arg(i, 2, 10, QLatin1Char('0')), 1, 10);
+    addNumberedItems(f, 60);
     ProductsView view(f.env, &f.session);
-    view.resize(1100, 720);
-    showAsActiveWindow(view);
-    clickRow(view, QStringLiteral("Item 05"));
+    showChoosing(view, QStringLiteral("Item 05"));
     f.settle();
     ASSERT_NE(view.editor(), nullptr);
     QListView* list = view.list();

@@ -53,6 +53,14 @@ struct SalesScreens : ::testing::Test {
         sale = s.sell(cart);
     }
     void settle() { ScreenTest::settle(s.ctx); }
+    // A minute on, one more sale of one `product`: the newest in the history.
+    Sale* sellOneAMinuteLater(Product* product)
+    {
+        s.clock.advanceSeconds(60);
+        Cart cart;
+        cart.addOrIncrement(product, 1);
+        return s.sell(cart);
+    }
     template <class T> static T* find(const QWidget& root, const char* name) { return ScreenTest::find<T>(&root, name); }
     static void show(QWidget& w) { ScreenTest::show(w); }
     // The open approval sheet over a window, if any.
@@ -233,10 +241,7 @@ TEST_F(SalesScreens, ACashRefundWithNoTillOpenIsRefusedBeforeTheAdministratorIsA
 
 TEST_F(SalesScreens, FindsASaleInHistoryByReceiptNumberAndReprintsItsReceipt)
 {
-    s.clock.advanceSeconds(60);
-    Cart cart;
-    cart.addOrIncrement(sale->items()[0]->product(), 1);
-    Sale* other = s.sell(cart);
+    Sale* other = sellOneAMinuteLater(sale->items()[0]->product());
     SalesHistoryView view(&s.env, s.session);
     show(view);
     QListView* list = view.list();
@@ -271,10 +276,7 @@ TEST_F(SalesScreens, FindsASaleInHistoryByReceiptNumberAndReprintsItsReceipt)
 
 TEST_F(SalesScreens, ASaleWithoutADiscountShowsItsDiscountsWithoutASign)
 {
-    s.clock.advanceSeconds(60);
-    Cart cart;
-    cart.addOrIncrement(sale->items()[0]->product(), 1);
-    Sale* plain = s.sell(cart);
+    Sale* plain = sellOneAMinuteLater(sale->items()[0]->product());
     SalesHistoryView view(&s.env, s.session);
     show(view);
     ASSERT_EQ(view.list()->model()->index(0, 0).data().toString(), plain->invoiceNumber());
@@ -358,12 +360,8 @@ struct SalesHistoryKeepsItsPlace : SalesScreens {
         SalesScreens::SetUp();
         std::vector<Sale*> sales{sale};
         Product* soap = s.product(QStringLiteral("Soap"), 1, 100, 0);
-        for (int i = 0; i < 40; ++i) {
-            s.clock.advanceSeconds(60);
-            Cart cart;
-            cart.addOrIncrement(soap, 1);
-            sales.push_back(s.sell(cart));
-        }
+        for (int i = 0; i < 40; ++i)
+            sales.push_back(sellOneAMinuteLater(soap));
         view = std::make_unique<SalesHistoryView>(&s.env, s.session);
         show(*view);
         QListView* list = view->list();

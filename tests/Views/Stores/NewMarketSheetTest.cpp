@@ -21,6 +21,17 @@ void typeInto(QDialog& sheet, const char* name, const QString& text)
 
 QPushButton* sheetButton(QDialog& sheet, const char* name) { return sheet.findChild<QPushButton*>(QString::fromLatin1(name)); }
 
+// The form filled in for the store "Osu Branch" and its administrator Efua, with the password
+// confirmed as `confirmation`.
+void fillNewStoreForm(QDialog& sheet, const QString& confirmation = QStringLiteral("secret1"))
+{
+    typeInto(sheet, "marketNameField", QStringLiteral("Osu Branch"));
+    typeInto(sheet, "adminNameField", QStringLiteral("Efua"));
+    typeInto(sheet, "adminUsernameField", QStringLiteral("efua"));
+    typeInto(sheet, "adminPasswordField", QStringLiteral("secret1"));
+    typeInto(sheet, "confirmPasswordField", confirmation);
+}
+
 } // namespace
 
 TEST(NewMarketSheet, CreatesTheStoreThenOffersToSwitch)
@@ -33,11 +44,7 @@ TEST(NewMarketSheet, CreatesTheStoreThenOffersToSwitch)
     EXPECT_EQ(sheet.findChild<QLineEdit*>(QStringLiteral("confirmPasswordField"))->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(sheetButton(sheet, "createStoreButton")->isDefault());
 
-    typeInto(sheet, "marketNameField", QStringLiteral("Osu Branch"));
-    typeInto(sheet, "adminNameField", QStringLiteral("Efua"));
-    typeInto(sheet, "adminUsernameField", QStringLiteral("efua"));
-    typeInto(sheet, "adminPasswordField", QStringLiteral("secret1"));
-    typeInto(sheet, "confirmPasswordField", QStringLiteral("secret2"));
+    ASSERT_NO_FATAL_FAILURE(fillNewStoreForm(sheet, QStringLiteral("secret2")));
     QTest::mouseClick(sheetButton(sheet, "createStoreButton"), Qt::LeftButton);
     EXPECT_EQ(error->message(), QStringLiteral("Passwords don't match."));
     EXPECT_TRUE(sheet.findChild<QWidget*>(QStringLiteral("newMarketForm"))->isVisible());
@@ -68,11 +75,7 @@ TEST(NewMarketSheet, LaterAndCancelCloseWithoutSwitching)
     }
     NewMarketSheet sheet(*h.environment);
     sheet.show();
-    typeInto(sheet, "marketNameField", QStringLiteral("Osu Branch"));
-    typeInto(sheet, "adminNameField", QStringLiteral("Efua"));
-    typeInto(sheet, "adminUsernameField", QStringLiteral("efua"));
-    typeInto(sheet, "adminPasswordField", QStringLiteral("secret1"));
-    typeInto(sheet, "confirmPasswordField", QStringLiteral("secret1"));
+    ASSERT_NO_FATAL_FAILURE(fillNewStoreForm(sheet));
     QTest::keyClick(sheet.findChild<QLineEdit*>(QStringLiteral("confirmPasswordField")), Qt::Key_Return);
     ASSERT_TRUE(sheet.findChild<QWidget*>(QStringLiteral("newMarketSuccess"))->isVisible());
     QTest::mouseClick(sheetButton(sheet, "laterButton"), Qt::LeftButton);
@@ -97,11 +100,7 @@ TEST(NewMarketSheet, AStoreMadeAndLeftForLaterIsListedInSettingsAtOnce)
 
     NewMarketSheet sheet(*h.environment, &section);
     sheet.show();
-    typeInto(sheet, "marketNameField", QStringLiteral("Osu Branch"));
-    typeInto(sheet, "adminNameField", QStringLiteral("Efua"));
-    typeInto(sheet, "adminUsernameField", QStringLiteral("efua"));
-    typeInto(sheet, "adminPasswordField", QStringLiteral("secret1"));
-    typeInto(sheet, "confirmPasswordField", QStringLiteral("secret1"));
+    ASSERT_NO_FATAL_FAILURE(fillNewStoreForm(sheet));
     QTest::mouseClick(sheetButton(sheet, "createStoreButton"), Qt::LeftButton);
     ASSERT_TRUE(sheet.findChild<QWidget*>(QStringLiteral("newMarketSuccess"))->isVisible());
     // Listed as soon as it is made, behind the sheet, and still after Later.

@@ -45,6 +45,13 @@ struct TillScreenFixture : ::testing::Test {
         QTest::keyClicks(edit, text);
     }
     void click(const char* button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+    // Typed into the field and sent with Return, and the screen let see what changed.
+    void typeAndReturn(const char* field, const QString& text)
+    {
+        type(field, text);
+        QTest::keyClick(find<QLineEdit>(field), Qt::Key_Return);
+        settle();
+    }
     // Lets the screen see what changed, as the next turns of the event loop would.
     void settle() { ScreenTest::settle(s.ctx); }
     QString figure(const char* name) const { return find<StatCard>(name) ? find<StatCard>(name)->value() : QStringLiteral("<none>"); }
@@ -115,16 +122,12 @@ TEST_F(TillScreenFixture, OpenRecordAPayInAndClose)
 
 TEST_F(TillScreenFixture, ReturnInTheFloatFieldOpensTheTillAndInTheCountedCashClosesIt)
 {
-    type("openingFloatField", QStringLiteral("abc"));
-    QTest::keyClick(find<QLineEdit>("openingFloatField"), Qt::Key_Return);
-    settle();
+    typeAndReturn("openingFloatField", QStringLiteral("abc"));
     EXPECT_TRUE(find<MessageLabel>("tillErrorLabel")->hasMessage());
     EXPECT_TRUE(find<QWidget>("openFloatCard")->isVisibleTo(view.get()));
     EXPECT_EQ(s.session.currentTillShift(), nullptr);
 
-    type("openingFloatField", QStringLiteral("150"));
-    QTest::keyClick(find<QLineEdit>("openingFloatField"), Qt::Key_Return);
-    settle();
+    typeAndReturn("openingFloatField", QStringLiteral("150"));
     ASSERT_TRUE(find<QWidget>("openShiftCard")->isVisibleTo(view.get()));
     EXPECT_NE(s.session.currentTillShift(), nullptr);
     EXPECT_EQ(figure("openingFloatFigure"), QStringLiteral("₵150.00"));
@@ -132,16 +135,12 @@ TEST_F(TillScreenFixture, ReturnInTheFloatFieldOpensTheTillAndInTheCountedCashCl
     // Return in the count closes the till as Close Till does: a refused count keeps it open with
     // the message, a good one closes it, records the count and backs up.
     type("closingNotesField", QStringLiteral("Counted twice"));
-    type("countedCashField", QStringLiteral("abc"));
-    QTest::keyClick(find<QLineEdit>("countedCashField"), Qt::Key_Return);
-    settle();
+    typeAndReturn("countedCashField", QStringLiteral("abc"));
     EXPECT_TRUE(find<MessageLabel>("tillErrorLabel")->hasMessage());
     EXPECT_TRUE(find<QWidget>("openShiftCard")->isVisibleTo(view.get()));
     EXPECT_NE(s.session.currentTillShift(), nullptr);
 
-    type("countedCashField", QStringLiteral("145"));
-    QTest::keyClick(find<QLineEdit>("countedCashField"), Qt::Key_Return);
-    settle();
+    typeAndReturn("countedCashField", QStringLiteral("145"));
     EXPECT_FALSE(find<MessageLabel>("tillErrorLabel")->hasMessage());
     EXPECT_TRUE(find<QWidget>("openFloatCard")->isVisibleTo(view.get()));
     EXPECT_EQ(s.session.currentTillShift(), nullptr);
