@@ -225,12 +225,14 @@ void AppEnvironment::printReceipt(QObject* receiver, const ReceiptData& receipt,
         return;
     }
     PrinterLookups::find(deviceJobRunner(), m_printCalls.get(), printerDirectory().lookup(), queue,
-                         [printOn, tell](const std::optional<InstalledPrinter>& printer, const std::optional<QString>& problem) {
+                         [printOn, tell, target](const std::optional<InstalledPrinter>& printer, const std::optional<QString>& problem) {
                              // A printing system that cannot say which printers it has would not
                              // fill the dialog either.
                              if (problem)
                                  tell(Kind::failed, std::nullopt, *problem);
-                             else
+                             // The dialog only for a screen still there: once the person has
+                             // left it (the next sale) nobody is waiting for one.
+                             else if (printer || target)
                                  printOn(printer);
                          });
 }

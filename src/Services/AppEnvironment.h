@@ -128,8 +128,8 @@ public:
     // given or the printing system no longer has it. Nothing here waits for the printing system:
     // the queue is looked up on deviceJobRunner() and the job runs there; the receipt is laid out
     // and the dialog shown here. The print goes on when the receiver goes (a receipt screen
-    // closed meanwhile); `finished` then tells on the receiver's thread what came of it, and not
-    // at all when the receiver is gone by then.
+    // closed meanwhile), except that a queue found gone by then shows no dialog; `finished` then
+    // tells on the receiver's thread what came of it, and not at all when the receiver is gone by then.
     void printReceipt(QObject* receiver, const ReceiptData& receipt, bool useThermalWidth, const QString& queue,
                       std::function<void(const ReceiptPrintOutcome&)> finished);
 

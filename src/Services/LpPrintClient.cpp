@@ -13,10 +13,17 @@ namespace {
 
 int wholeSeconds(int ms) { return (ms + 999) / 1000; }
 
-// What a client wrote to standard error, or its exit status when it wrote nothing.
+// What a client wrote to standard error, each line once (lpstat says "Scheduler is not running."
+// for each thing it was asked), or its exit status when it wrote nothing.
 QString clientProblem(QProcess& process, const QString& program)
 {
-    QString detail = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !lines.contains(trimmed))
+            lines << trimmed;
+    }
+    QString detail = lines.join(QLatin1Char('\n'));
     if (detail.isEmpty()) {
         const QString name = QFileInfo(program).fileName();
         detail = process.exitStatus() == QProcess::NormalExit
@@ -135,11 +142,12 @@ std::vector<PrintQueueState> LpPrintClient::parseQueues(const QString& output)
             continue;
         }
         current.clear();
-        if (const QRegularExpressionMatch printer = printerLine.match(line); printer.hasMatch()) {
+        // Whether it takes jobs first: a queue named "printer" says "printer accepting requests".
+        if (const QRegularExpressionMatch accepting = acceptingLine.match(line); accepting.hasMatch()) {
+            find(accepting.captured(1)).accepting = accepting.captured(2) == QStringLiteral("accepting");
+        } else if (const QRegularExpressionMatch printer = printerLine.match(line); printer.hasMatch()) {
             current = printer.captured(1);
             find(current).enabled = !printer.captured(2).startsWith(QStringLiteral("disabled"));
-        } else if (const QRegularExpressionMatch accepting = acceptingLine.match(line); accepting.hasMatch()) {
-            find(accepting.captured(1)).accepting = accepting.captured(2) == QStringLiteral("accepting");
         } else if (!line.contains(QLatin1Char(' '))) {
             find(line.trimmed());  // a destination's name alone: a printer, a class or an instance
         }

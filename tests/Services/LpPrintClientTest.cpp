@@ -66,6 +66,19 @@ TEST(LpPrintClient, ReadsTheQueuesTheirNamesAndWhetherTheyArePausedOrRefuseJobs)
     }
     EXPECT_TRUE(LpPrintClient::parseQueues(QString()).empty());
 
+    // A queue may be named "printer": its line about taking jobs is not read as a printer line.
+    const std::vector<PrintQueueState> named = LpPrintClient::parseQueues(QStringLiteral(
+        "printer\n"
+        "printer printer is idle.  enabled since Tue Dec 15 13:12:16 2026\n"
+        "\tDescription: Back office\n"
+        "printer not accepting requests since Tue Dec 15 13:12:16 2026 -\n"
+        "\tRejecting Jobs\n"));
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].queue, QStringLiteral("printer"));
+    EXPECT_EQ(named[0].shownName(), QStringLiteral("Back office"));
+    EXPECT_TRUE(named[0].enabled);
+    EXPECT_FALSE(named[0].accepting);
+
     // The directory lists them by name, each under its description.
     const std::vector<InstalledPrinter> printers = SystemPrinterDirectory::printersOf(queues);
     ASSERT_EQ(printers.size(), 4u);
@@ -114,6 +127,14 @@ TEST(LpPrintClient, APrintingSystemThatCannotBeAskedSaysWhyAndNoneSetUpIsAnEmpty
         ADD_FAILURE() << "a printing system that is not running listed printers";
     } catch (const PrintJobError& e) {
         EXPECT_EQ(e.kind(), PrintJobError::Kind::refused);
+        EXPECT_EQ(e.message(), QStringLiteral("lpstat: Scheduler is not running."));
+    }
+    // It says so once for each thing it was asked; the message says it once.
+    lp.answerQueues(QString(), 1, QStringLiteral("lpstat: Scheduler is not running.\nlpstat: Scheduler is not running.\n"));
+    try {
+        LpPrintClient(lp.program()).queues();
+        ADD_FAILURE() << "a printing system that is not running listed printers";
+    } catch (const PrintJobError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("lpstat: Scheduler is not running."));
     }
 }

@@ -158,6 +158,18 @@ TEST(ReceiptEnvironment, PrintingAReceiptAsksThePrintingSystemOnlyOnTheDeviceRun
     runner.finish();
     EXPECT_EQ(receipts.prints.size(), 2u);
     EXPECT_EQ(outcomes.size(), 1u);
+
+    // Closed before the printing system said the chosen queue is gone: no print dialog pops up
+    // over whatever the person does next.
+    const int prepared = receipts.prepared;
+    auto left = std::make_unique<QObject>();
+    env.printReceipt(left.get(), receipt, true, QStringLiteral("Gone"), record);
+    left.reset();
+    runner.finish();
+    EXPECT_EQ(runner.heldCount(), 0);
+    EXPECT_EQ(receipts.prepared, prepared);
+    EXPECT_EQ(receipts.prints.size(), 2u);
+    EXPECT_EQ(outcomes.size(), 1u);
 }
 
 TEST(ReceiptEnvironment, WhatCameOfAReceiptPrint)

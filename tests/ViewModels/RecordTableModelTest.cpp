@@ -370,3 +370,62 @@ TEST(RecordFilterModel, NarrowingTestsOnlyTheRowsShown)
     EXPECT_EQ(f.tested.size(), 5);
     EXPECT_EQ(f.shown.rowCount(), 5);
 }
+
+TEST(RecordTableModel, ReadingOnlyEditedRowsNeverLeavesARowAnnouncedStale)
+{
+    // Readings drawn from a fixed seed that also edit, save and roll back records, some listed and
+    // some not, and now and then what every row also reads: what the model last announced for
+    // each row (inserted, changed, or all of them at a layout change) is what its record holds.
+    LogCapture log;
+    ModelTestStore store;
+    std::vector<Supplier*> pool;
+    for (int i = 0; i < 40; ++i)
+        pool.push_back(store.ctx.create<Supplier>(QStringLiteral("S%1").arg(i), QString(), QString(), QString(), QString(), true));
+    std::vector<Supplier*> others{store.ctx.create<Supplier>(QStringLiteral("O"), QString(), QString(), QString(), QString(), true)};
+    store.ctx.save();
+    RecordTableModel model(RecordTableModel::cells<Supplier>([](const Supplier& s, int column, int role) -> QVariant {
+        return role == Qt::DisplayRole ? QVariant(column == 0 ? s.name() : s.phone()) : QVariant();
+    }));
+    model.setHeaders({QStringLiteral("Name"), QStringLiteral("Phone")});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    std::map<QUuid, QString> announced;
+    const auto readRows = [&](int first, int last) {
+        for (int row = first; row <= last; ++row)
+            announced[model.idAt(row)] = model.index(row, 1).data().toString();
+    };
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) { readRows(first, last); });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& from, const QModelIndex& to) { readRows(from.row(), to.row()); });
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged, [&] { readRows(0, model.rowCount() - 1); });
+    std::mt19937 random(7);
+    std::vector<Supplier*> reading;
+    for (int round = 0; round < 600; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<Supplier*> next = reading;
+        const int edits = round % 5 == 0 ? 15 : 1 + int(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const int at = next.empty() ? 0 : int(random() % next.size());
+            switch (random() % 6) {
+            case 0: next.insert(next.begin() + at, pool[random() % pool.size()]); break;
+            case 1: if (!next.empty()) next.erase(next.begin() + at); break;
+            case 2: if (!next.empty()) { Supplier* s = next[std::size_t(at)]; next.erase(next.begin() + at); next.insert(next.begin() + int(random() % (next.size() + 1)), s); } break;
+            case 3: pool[random() % pool.size()]->setPhone(QString::number(random() % 1000)); break;
+            case 4: if (random() % 4 == 0) store.ctx.rollback(); else if (random() % 3 == 0) store.ctx.save(); break;
+            default: if (random() % 10 == 0) others[0]->setPhone(QString::number(random())); break;
+            }
+        }
+        model.setRecords(next, others);
+        std::vector<Supplier*> listed;
+        for (Supplier* s : next)
+            if (std::find(listed.begin(), listed.end(), s) == listed.end())
+                listed.push_back(s);
+        ASSERT_EQ(model.rowCount(), int(listed.size()));
+        for (int row = 0; row < model.rowCount(); ++row) {
+            ASSERT_EQ(model.at<Supplier>(row), listed[std::size_t(row)]);
+            ASSERT_EQ(announced[listed[std::size_t(row)]->id()], listed[std::size_t(row)]->phone());
+        }
+        reading = listed;
+    }
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.startsWith(QStringLiteral("qt.modeltest"))) << line.toStdString();
+}
