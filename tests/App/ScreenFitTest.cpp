@@ -35,6 +35,7 @@
 #include "Views/POS/QuantityEntrySheet.h"
 #include "Views/PurchaseOrders/PurchaseOrderDetailView.h"
 #include "Views/PurchaseOrders/PurchaseOrdersView.h"
+#include "support/FakeOutsideEffects.h"
 #include "support/LayoutCheck.h"
 
 #include <QCheckBox>
@@ -61,6 +62,10 @@ struct FitShell {
     std::unique_ptr<DravikApp> app;
     FakePlatform platform;
     InlineTaskRunner tasks;
+    // The printer lists answer at once: an answer that came between the layout and the check would
+    // grow a screen under the check's feet.
+    FakePrinterDirectory printers;
+    InlineTaskRunner devices;
     User* admin = nullptr;
     Customer* owing = nullptr;
     Customer* loyal = nullptr;
@@ -76,6 +81,8 @@ struct FitShell {
         env.setUrlOpener(&platform);
         env.setRelauncher(&platform);
         env.setTaskRunner(&tasks);
+        env.setPrinterDirectory(&printers);
+        env.setDeviceJobRunner(&devices);
         fill(env);
         app->show();
         app->session().setCurrentUser(admin);
