@@ -86,11 +86,16 @@ bool ListDetailViewModel::leave()
         return true;
     if (m_newID == m_selectedID && !holdsText() && isBlankRecord(*record))
         return removeBlankNew(*record);
-    if (m_edits.isEmpty() && !holdsText())
+    return saveTyped();
+}
+
+bool ListDetailViewModel::saveTyped()
+{
+    if (!m_environment || !selectedRecord() || (m_edits.isEmpty() && !holdsText()))
         return true;
     if (save())
         return true;
-    // After a failed save the detail shows what the store holds, typed text included, so leaving
+    // After a failed save the detail shows what the store holds, typed text included, so trying
     // again goes; text refused by a check stays in its field to be corrected.
     if (checkBeforeSave().isEmpty())
         forgetHeldText();

@@ -35,6 +35,7 @@
 #include "Views/POS/QuantityEntrySheet.h"
 #include "Views/PurchaseOrders/PurchaseOrderDetailView.h"
 #include "Views/PurchaseOrders/PurchaseOrdersView.h"
+#include "support/FakeOutsideEffects.h"
 #include "support/LayoutCheck.h"
 
 #include <QCheckBox>
@@ -61,6 +62,10 @@ struct FitShell {
     std::unique_ptr<DravikApp> app;
     FakePlatform platform;
     InlineTaskRunner tasks;
+    // The printer lists answer at once: an answer that came between the layout and the check would
+    // grow a screen under the check's feet.
+    FakePrinterDirectory printers;
+    InlineTaskRunner devices;
     User* admin = nullptr;
     Customer* owing = nullptr;
     Customer* loyal = nullptr;
@@ -76,6 +81,8 @@ struct FitShell {
         env.setUrlOpener(&platform);
         env.setRelauncher(&platform);
         env.setTaskRunner(&tasks);
+        env.setPrinterDirectory(&printers);
+        env.setDeviceJobRunner(&devices);
         fill(env);
         app->show();
         app->session().setCurrentUser(admin);
@@ -230,8 +237,9 @@ struct FitShell {
     }
 
     // The draft order, its supplier chosen, with a line for every stocked product (long names
-    // among them), open in its detail.
-    QWidget* purchaseOrderDetail()
+    // among them, one sold by weight), open in its detail; or that order sent and partly
+    // received, with its deliveries.
+    QWidget* purchaseOrderDetail(bool received = false)
     {
         AppEnvironment& env = app->environment();
         ModelContext& ctx = env.modelContext();
@@ -243,11 +251,20 @@ struct FitShell {
             return nullptr;
         ctx.create<Product>(QStringLiteral("SKU-FRY5"), QString(), QStringLiteral("Frytol Pure Vegetable Cooking Oil 5 Litre Jerrycan"), nullptr,
                             95.0, 140.0, 0.0, 3.0, 5.0, QString(), true, ProductType::inventory, SellingUnit::each);
+        ctx.create<Product>(QStringLiteral("SKU-SUG"), QString(), QStringLiteral("Loose Brown Sugar"), nullptr, 9.0, 14.0, 0.0, 3.0, 5.0, QString(),
+                            true, ProductType::inventory, SellingUnit::kg);
         for (Product* p : ctx.fetch(FetchDescriptor<Product>()))
             if (p->productType() == ProductType::inventory)
-                env.purchaseOrderService().addLine(*draft, *p, 1250, 1234.5, true);
+                env.purchaseOrderService().addLine(*draft, *p, p->sellingUnit() == SellingUnit::kg ? 1250.125 : 1250, 1234.5, true);
         draft->setNotes(QStringLiteral("Deliver to the back door before 9 a.m., and call Ama when the lorry leaves Tema."));
         ctx.save();
+        if (received) {
+            env.purchaseOrderService().markSent(*draft);
+            std::vector<ReceiveLineInput> delivery;
+            for (PurchaseOrderLine* line : draft->lines())
+                delivery.push_back({line, line->productName() == QStringLiteral("Loose Brown Sugar") ? 1000.125 : 1000.0, 1234.5});
+            env.purchaseOrderService().receive(*draft, delivery, admin);
+        }
         QWidget* window = open(AppSection::purchaseOrders);
         auto* screen = window->findChild<PurchaseOrdersView*>();
         if (!screen)
@@ -314,6 +331,10 @@ std::vector<FitCase> fitCases()
         {"purchase-order-detail", [](FitShell& s) { return s.purchaseOrderDetail(); },
          {"purchaseOrderDetail", "supplierPicker", "orderNotesField", "lineProductName", "lineAmountLabel", "removeLineButton", "orderValueLabel",
           "saveOrderButton"},
+         true},
+        {"purchase-order-received", [](FitShell& s) { return s.purchaseOrderDetail(true); },
+         {"purchaseOrderDetail", "orderNotesField", "lineProductName", "lineReceivedLabel", "lineAmountLabel", "orderValueLabel", "deliveryTitle",
+          "deliveryCostLine", "saveOrderButton"},
          true},
         {"settings", [](FitShell& s) { return s.open(AppSection::settings); }, {"moveProductsButton"}, true},
         {"reports", [](FitShell& s) { return s.open(AppSection::reports); }, {"reportsView"}, true},

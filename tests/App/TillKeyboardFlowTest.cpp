@@ -195,6 +195,37 @@ TEST_F(ScanAfterPointing, ReturnInTheCustomerPickerClosesItAndTheNextScanGoesInt
     EXPECT_EQ(search()->text(), QString());
 }
 
+TEST_F(ScanAfterPointing, ACustomerChosenWithAClickLeavesTheScanFieldReadyOnceThePickerCloses)
+{
+    Customer* bank = s.customer(QStringLiteral("Bank Road Stores"), 120);
+    s.customer(QStringLiteral("Urban Cafe"));
+    settle();
+    press(Qt::Key_F, Qt::ControlModifier);
+    type(QStringLiteral("Oil"));
+    QTest::mouseClick(workspace->findChild<QPushButton*>(QStringLiteral("customerButton")), Qt::LeftButton);
+    settle();
+    auto* picker = workspace->findChild<QWidget*>(QStringLiteral("customerPicker"));
+    ASSERT_TRUE(picker->isVisible());
+    type(QStringLiteral("road"));
+    auto* list = picker->findChild<QListView*>(QStringLiteral("customerList"));
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    settle();
+    EXPECT_EQ(vm.cart().customer(), bank);
+    // The picker stays open after a click; closing it gives the keyboard back to the scan field.
+    ASSERT_TRUE(picker->isVisible());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(picker->isVisible());
+    QApplication::setActiveWindow(&window);
+    settle();
+    expectSearchReadyFor(QStringLiteral("Oil"));
+
+    type(QStringLiteral("6001001"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(quantityOf(QStringLiteral("Rice")), 1);
+    EXPECT_EQ(search()->text(), QString());
+}
+
 TEST_F(KeyboardTill, ReturnInTheHeldSalesRecallsTheChosenSaleAndAsksFirstOverACart)
 {
     // Rice held, then Oil held.

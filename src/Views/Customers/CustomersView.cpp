@@ -307,7 +307,7 @@ void CustomersView::openPaymentSheet()
 {
     CustomersViewModel* vm = &viewModel();
     Customer* c = vm->selected();
-    if (!c || m_paymentSheet || !vm->canReceivePayment())
+    if (!c || m_paymentSheet || !vm->canReceivePayment() || !vm->saveTyped())
         return;
     m_paymentSheet = new ReceiveAccountPaymentSheet(*c, vm->balance(*c), m_environment, m_session, this);
     m_paymentSheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -319,7 +319,7 @@ void CustomersView::openAdjustPoints()
 {
     CustomersViewModel* vm = &viewModel();
     Customer* c = vm->selected();
-    if (!c || m_adjustSheet)
+    if (!c || m_adjustSheet || !vm->saveTyped())
         return;
     m_adjustSheet = new AdjustPointsSheet(*c, m_environment, m_session, this);
     m_adjustSheet->setAttribute(Qt::WA_DeleteOnClose);

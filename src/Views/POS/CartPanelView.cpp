@@ -211,7 +211,7 @@ CartPanelView::CartPanelView(POSViewModel& viewModel, SessionStore& session, App
     connect(m_heldSales, &QPushButton::clicked, this, &CartPanelView::heldSalesRequested);
     connect(m_cancelSale, &QToolButton::clicked, this, &CartPanelView::clearRequested);
     connect(m_customer, &QPushButton::clicked, this, [this] { m_customerPicker->popUp(m_customer); });
-    connect(m_customerPicker, &CustomerPickerPopover::done, this, &CartPanelView::findProductRequested);
+    connect(m_customerPicker, &CustomerPickerPopover::closed, this, &CartPanelView::findProductRequested);
     connect(m_hold, &QPushButton::clicked, this, &CartPanelView::holdRequested);
     connect(m_pay, &QPushButton::clicked, this, &CartPanelView::checkoutRequested);
     connect(m_noSale, &QPushButton::clicked, m_model, &CartPanelModel::requestNoSale);

@@ -50,7 +50,7 @@ signals:
     void checkoutRequested();
     void clearRequested();
     void heldSalesRequested();
-    // The panel is done with the keyboard (the customer picker chose with Return): the scan field
+    // The panel is done with the keyboard (the customer picker closed): the scan field
     // takes it.
     void findProductRequested();
 

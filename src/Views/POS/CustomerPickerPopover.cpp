@@ -38,15 +38,19 @@ CustomerPickerPopover::CustomerPickerPopover(CustomerPickerModel& model, QWidget
     connect(m_clear, &QPushButton::clicked, &m_model, &CustomerPickerModel::clearCustomer);
     connect(m_list, &QListView::clicked, this,
             [this](const QModelIndex& index) { m_model.choose(index.data(RecordTableModel::IdRole).toUuid()); });
-    // Return in the search chooses the customer when the list holds only one, and the keyboard
-    // goes back to where the sale is rung up.
+    // Return in the search chooses the customer when the list holds only one, and closes.
     new SubmitOnReturn(m_query, [this] {
-        if (!m_model.chooseSole())
-            return;
-        hide();
-        emit done();
+        if (m_model.chooseSole())
+            hide();
     });
     connect(&m_model, &CustomerPickerModel::saleCustomerChanged, this, [this] { m_clear->setVisible(m_model.saleHasCustomer()); });
+}
+
+void CustomerPickerPopover::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    // The button that opened it had the keyboard before; the scan field takes it instead.
+    emit closed();
 }
 
 void CustomerPickerPopover::popUp(QWidget* anchor)

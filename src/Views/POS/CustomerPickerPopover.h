@@ -9,8 +9,8 @@ class QPushButton;
 
 // The customer button's popover: find a customer by name and put them on the sale, or take the
 // customer off. A click on a customer or Clear Customer leaves it open until the user clicks
-// elsewhere; Return in the search chooses the customer it finds when it finds only one and closes
-// it, so the cashier goes on scanning.
+// elsewhere or presses Escape; Return in the search chooses the customer it finds when it finds
+// only one and closes it. However it closes, the cashier goes on scanning.
 class CustomerPickerPopover : public QFrame {
     Q_OBJECT
 public:
@@ -20,8 +20,11 @@ public:
     void popUp(QWidget* anchor);
 
 signals:
-    // Return chose the customer and the popover has closed.
-    void done();
+    // The popover has closed, whichever way: the keyboard goes back to where the sale is rung up.
+    void closed();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     CustomerPickerModel& m_model;

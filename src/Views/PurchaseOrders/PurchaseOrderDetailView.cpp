@@ -468,10 +468,13 @@ void PurchaseOrderDetailView::rebuildDeliveries()
         auto* title = new QLabel(delivery.title, row);
         title->setObjectName(QStringLiteral("deliveryTitle"));
         title->setTextFormat(Qt::PlainText);
+        // A long product name or cost line wraps rather than widening the detail past the smallest window.
+        title->setWordWrap(true);
         left->addWidget(title);
         if (delivery.costLine) {
             auto* cost = new QLabel(*delivery.costLine, row);
             cost->setObjectName(QStringLiteral("deliveryCostLine"));
+            cost->setWordWrap(true);
             cost->setStyleSheet(Palette::textStyle(Palette::accent()));
             left->addWidget(cost);
         }

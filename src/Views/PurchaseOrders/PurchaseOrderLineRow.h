@@ -21,7 +21,7 @@ public:
     // others are as wide as their widest cell (the header's included), so the grid fits the
     // smallest window.
     static constexpr int columnCount = 6;
-    static constexpr int productMinimumWidth = 112;
+    static constexpr int productMinimumWidth = 88;
     static constexpr int productMaximumWidth = 320;
     // Room between a column's content and the next column.
     static constexpr int columnGap = 8;

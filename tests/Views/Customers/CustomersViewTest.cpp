@@ -14,6 +14,7 @@
 #include "Views/Customers/AdjustPointsSheet.h"
 #include "Views/Customers/CustomersView.h"
 #include "Views/Customers/ReceiveAccountPaymentSheet.h"
+#include "support/StoreReadBack.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -208,6 +209,49 @@ TEST(CustomersView, ACashierAdjustsPointsWithAnAdministratorsPin)
     AuditEntry* audit = f.s.ctx.first<AuditEntry>();
     ASSERT_NE(audit, nullptr);
     EXPECT_EQ(audit->approverName(), QStringLiteral("Ama Mensah"));
+}
+
+TEST(CustomersView, WhatWasTypedIsSavedOnItsOwnBeforeThePaymentOrPointsSheetOpens)
+{
+    const char* buttons[] = {"receivePaymentButton", "adjustPointsButton"};
+    for (const char* button : buttons) {
+        SCOPED_TRACE(button);
+        CustomersScreenFixture f;
+        Customer* shop = f.s.customer("Corner Shop");
+        shop->setAllowCredit(true);
+        Cart cart;
+        cart.addOrIncrement(f.s.product("Rice", 120), 1);
+        cart.setCustomer(shop);
+        f.s.sales().checkout(cart, {{PaymentMethodType::onAccount, 120, 0, QString()}}, f.s.cashier, f.s.shift, f.s.settings);
+        CustomersView view(&f.s.env, &f.s.session);
+        CSF::show(view);
+        view.viewModel().select(shop->id());
+        f.settle();
+        const auto storedPhone = [&f, id = shop->id()] {
+            StoreReadBack back(f.s.dir.path());
+            return back.find<Customer>(id)->phone();
+        };
+        const auto sheetOpen = [&view] { return view.paymentSheet() != nullptr || view.adjustPointsSheet() != nullptr; };
+        auto* phone = CSF::find<QLineEdit>(&view, "customerPhoneField");
+
+        // The save of the typed phone fails: no sheet, the message, and the phone the store holds.
+        QTest::keyClicks(phone, QStringLiteral("024 555"));
+        f.s.ctx.failNextSaveAtStatement(1);
+        QTest::mouseClick(CSF::find<QPushButton>(&view, button), Qt::LeftButton);
+        f.settle();
+        EXPECT_FALSE(sheetOpen());
+        EXPECT_FALSE(CSF::find<MessageLabel>(&view, "customerErrorLabel")->message().isEmpty());
+        EXPECT_EQ(phone->text(), QString());
+        EXPECT_EQ(storedPhone(), QString());
+
+        // Typed again: saved by itself as the sheet opens, so what the sheet records writes nothing typed.
+        QTest::keyClicks(phone, QStringLiteral("024 555"));
+        QTest::mouseClick(CSF::find<QPushButton>(&view, button), Qt::LeftButton);
+        f.settle();
+        EXPECT_TRUE(sheetOpen());
+        EXPECT_EQ(storedPhone(), QStringLiteral("024 555"));
+        EXPECT_FALSE(f.s.ctx.hasChanges());
+    }
 }
 
 TEST(CustomersView, SearchHidesRowsButKeepsTheSelection)
