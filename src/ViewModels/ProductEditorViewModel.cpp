@@ -16,6 +16,7 @@
 #include "Utilities/LocaleNumber.h"
 #include "Models/Quantity.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 
@@ -55,6 +56,35 @@ void ProductEditorViewModel::saveChange(bool changedSomething, const std::functi
     runSave(write);
 }
 
+void ProductEditorViewModel::noteTyping()
+{
+    if (m_actions.onTyping)
+        m_actions.onTyping([this] { return keepWaitingFields(); });
+}
+
+std::function<void()> ProductEditorViewModel::keepWaitingFields()
+{
+    Product* product = &m_product;
+    const QPointer<ProductEditorViewModel> self(this);
+    const QString sku = product->sku();
+    const QString barcode = product->barcode();
+    Category* category = product->category();
+    const QString supplier = product->supplier();
+    const double reorderLevel = product->reorderLevel();
+    return [product, self, sku, barcode, category, supplier, reorderLevel] {
+        product->setSku(sku);
+        product->setBarcode(barcode);
+        product->setCategory(category && !category->isDeleted() ? category : nullptr);
+        product->setSupplier(supplier);
+        product->setReorderLevel(reorderLevel);
+        // A code refused later goes back to what the store holds, not to what was put back.
+        if (self) {
+            self->m_committedSku = sku;
+            self->m_committedBarcode = barcode;
+        }
+    };
+}
+
 // Identity
 
 const std::vector<ProductType>& ProductEditorViewModel::typeChoices()
@@ -85,6 +115,7 @@ void ProductEditorViewModel::setName(const QString& name)
 
 void ProductEditorViewModel::setSku(const QString& sku)
 {
+    noteTyping();
     const bool hadMessage = !m_skuMessage.isEmpty();
     if (const Product* owner = ProductCodes::otherWithSku(m_context, sku, &m_product)) {
         m_refusedSku = sku;
@@ -102,6 +133,7 @@ void ProductEditorViewModel::setSku(const QString& sku)
 
 void ProductEditorViewModel::setBarcode(const QString& barcode)
 {
+    noteTyping();
     const bool hadMessage = !m_barcodeMessage.isEmpty();
     if (const Product* owner = ProductCodes::otherWithBarcode(m_context, barcode, &m_product)) {
         m_refusedBarcode = barcode;
@@ -156,6 +188,7 @@ int ProductEditorViewModel::selectedCategoryIndex() const
 
 void ProductEditorViewModel::chooseCategory(int index)
 {
+    noteTyping();
     if (index <= 0) {
         m_product.setCategory(nullptr);
     } else if (std::size_t(index) <= m_categories.size()) {
@@ -186,6 +219,7 @@ int ProductEditorViewModel::selectedSupplierIndex() const
 
 void ProductEditorViewModel::chooseSupplier(int index)
 {
+    noteTyping();
     if (index == 0)
         m_product.setSupplier(QStringLiteral(""));
     else if (index > 0 && std::size_t(index) <= m_suppliers.size())
@@ -412,8 +446,10 @@ QString ProductEditorViewModel::reorderLevelText() const
 bool ProductEditorViewModel::commitReorderLevel(const QString& text)
 {
     const auto value = DecimalInput::readTyped(text, DecimalInput::quantity, m_locale).value;
-    if (value)
+    if (value) {
+        noteTyping();
         m_product.setReorderLevel(*value);
+    }
     emit changed();
     return value.has_value();
 }
@@ -534,6 +570,14 @@ void ProductEditorViewModel::save()
     }
     if (runSave({}) && m_actions.onDone)
         m_actions.onDone();
+}
+
+bool ProductEditorViewModel::saveTyped()
+{
+    if (!m_actions.onSaveTyped || m_actions.onSaveTyped())
+        return true;
+    emit changed();
+    return false;
 }
 
 QString ProductEditorViewModel::deleteConfirmationMessage() const

@@ -20,17 +20,25 @@ class TaxGroup;
 
 // The product editor's rules: what each control shows, what a change writes into the product,
 // and when the product is saved. Every write goes straight into the record; the screen hands in
-// the save, close and delete actions.
+// the save, close and delete actions. SKU, barcode, category, supplier and reorder level wait for
+// the next save (the screen's, when the person leaves the product); the screen is told before
+// each such write how to put the product's stored fields back.
 class ProductEditorViewModel : public QObject {
     Q_OBJECT
 public:
     // Runs the change, stamps the product and saves; on a failed save the change is undone, the
     // screen reports it and the result is false.
     using SaveAction = std::function<bool(const std::function<void()>& change)>;
+    // Gives how to put the product's stored fields back (see keepWaitingFields()).
+    using Keep = std::function<std::function<void()>()>;
     struct Actions {
         SaveAction onSave;
         std::function<void()> onDone;
         std::function<void()> onDelete;
+        // Before a field that waits for the next save is written.
+        std::function<void(const Keep& keep)> onTyping;
+        // Saves what those fields hold on its own; false when that failed (shown, put back).
+        std::function<bool()> onSaveTyped;
     };
 
     struct CostHistoryRow {
@@ -137,6 +145,13 @@ public:
 
     // Actions. Save leaves the editor open while a refused SKU or barcode is still typed.
     void save();
+    // Before a sheet that saves the store itself opens (New Category, New Supplier): saves what
+    // was typed into the fields that wait, so that sheet's save writes nothing typed here. False
+    // when that failed.
+    bool saveTyped();
+    // How to put back what the fields that wait held when this was called, the codes a refusal
+    // goes back to included; safe to call after the editor is gone.
+    std::function<void()> keepWaitingFields();
     // The delete confirmation's message, naming the product.
     QString deleteConfirmationMessage() const;
     void confirmDelete();
@@ -150,6 +165,8 @@ signals:
 private:
     // Writes and, when the write changed something, saves.
     void saveChange(bool changedSomething, const std::function<void()>& write);
+    // Before a field that waits for the next save is written.
+    void noteTyping();
     bool runSave(const std::function<void()>& change);
     QString priceTitle(const QString& base) const;
 

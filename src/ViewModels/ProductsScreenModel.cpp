@@ -10,6 +10,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/CSVDocument.h"
+#include "Services/EditsInPlace.h"
 #include "Services/InventoryService.h"
 #include "Services/ProductCSVService.h"
 #include "Services/TaskRunner.h"
@@ -89,6 +90,8 @@ ProductsScreenModel::ProductsScreenModel(AppEnvironment& environment, std::funct
 {
     // An import reads its file away from the window's thread.
     setTaskRunner(&environment.taskRunner());
+    m_environment = &environment;
+    m_environment->editsInPlace().hold(this, [this] { return leave(); }, [this] { return saveTyped(); });
 }
 
 void ProductsScreenModel::refresh()
@@ -163,10 +166,74 @@ void ProductsScreenModel::setSelectedProductID(const std::optional<QUuid>& id)
 {
     if (m_selectedProductID == id)
         return;
+    if (!leaveProduct(false)) {
+        emit selectionChanged();
+        return;
+    }
+    // Leaving a draft nobody filled in closed it already.
+    if (m_selectedProductID != id)
+        moveSelection(id);
+}
+
+void ProductsScreenModel::moveSelection(const std::optional<QUuid>& id)
+{
+    m_edits.clear();
+    if (m_draft && (!id || m_draft->id != *id))
+        m_draft.reset();
     m_selectedProductID = id;
-    dropUntouchedDraft(id);
-    trackCostEdits(id);
+    m_costWhenOpened.reset();
+    noteCost(id);
     emit selectionChanged();
+}
+
+bool ProductsScreenModel::leave() { return leaveProduct(true); }
+
+bool ProductsScreenModel::leaveProduct(bool staying)
+{
+    if (!hasStore())
+        return true;
+    if (Product* open = selectedProduct(); open && isUntouchedDraft(*open))
+        return closeUntouchedDraft(*open);
+    if (!saveTyped())
+        return false;
+    recordCostEdits();
+    if (staying)
+        noteCost(m_selectedProductID);
+    return true;
+}
+
+bool ProductsScreenModel::saveTyped()
+{
+    if (!hasStore() || m_edits.isEmpty())
+        return true;
+    try {
+        m_edits.save(m_context);
+    } catch (const StoreError& e) {
+        // The product stays open and shows what the store holds; nothing typed waits, so leaving
+        // again goes.
+        setErrorMessage(e.message());
+        emit selectionChanged();
+        return false;
+    }
+    clearError();
+    return true;
+}
+
+bool ProductsScreenModel::closeUntouchedDraft(Product& draft)
+{
+    // A new product nobody filled in is not kept.
+    UnitOfWork unit(m_context);
+    m_context.remove(&draft);
+    if (!commit(unit)) {
+        // It stays as any product does, and leaving it again goes.
+        m_draft.reset();
+        emit selectionChanged();
+        return false;
+    }
+    m_draft.reset();
+    recordCostEdits();
+    moveSelection(std::nullopt);
+    return true;
 }
 
 std::vector<Value> ProductsScreenModel::draftFields(const Product& product)
@@ -190,20 +257,6 @@ bool ProductsScreenModel::isUntouchedDraft(const Product& product) const
         return false;
     const std::vector<Value> now = draftFields(product);
     return std::equal(now.begin(), now.end(), m_draft->fields.begin(), m_draft->fields.end(), ValueOps::same);
-}
-
-void ProductsScreenModel::dropUntouchedDraft(const std::optional<QUuid>& next)
-{
-    if (!m_draft || next == m_draft->id)
-        return;
-    const QUuid id = m_draft->id;
-    Product* draft = productWithId(id);
-    const bool untouched = draft && isUntouchedDraft(*draft);
-    m_draft.reset();
-    // A new product nobody filled in is not kept: it would otherwise be written by whatever
-    // save comes next. Closing it saves the removal with the rest of the close.
-    if (untouched)
-        m_context.remove(draft);
 }
 
 Product* ProductsScreenModel::selectedProduct() const
@@ -232,6 +285,12 @@ ProductEditorViewModel* ProductsScreenModel::makeEditor()
     actions.onSave = [this, product](const std::function<void()>& change) { return saveProduct(*product, change); };
     actions.onDone = [this] { done(); };
     actions.onDelete = [this, product] { deleteProduct(*product); };
+    actions.onTyping = [this, product](const ProductEditorViewModel::Keep& keep) {
+        // Only the open product's edits wait here; an editor left behind writes nothing.
+        if (m_selectedProductID == product->id())
+            m_edits.remember(product, keep);
+    };
+    actions.onSaveTyped = [this] { return saveTyped(); };
     auto* editor = new ProductEditorViewModel(*product, m_context, std::move(actions));
     // The lists are filled before the form first shows the product.
     updateEditor(*editor);
@@ -262,31 +321,28 @@ void ProductsScreenModel::appear()
     trackCostEdits(m_selectedProductID);
 }
 
-void ProductsScreenModel::commitPendingCostChange()
-{
-    // Leaving the screen closes a new product that was never filled in, and removes it.
-    if (const Product* open = selectedProduct(); open && isUntouchedDraft(*open)) {
-        setSelectedProductID(std::nullopt);
-        return;
-    }
-    // The product stays open: its cost is noted afresh, so a later close records only what
-    // changes after this point.
-    trackCostEdits(m_selectedProductID);
-}
-
 void ProductsScreenModel::trackCostEdits(const std::optional<QUuid>& opening)
 {
-    const bool closing = m_costWhenOpened.has_value();
+    recordCostEdits();
+    noteCost(opening);
+}
+
+void ProductsScreenModel::recordCostEdits()
+{
     std::vector<CostSnapshot> due = std::move(m_unrecorded);
     m_unrecorded.clear();
     if (m_costWhenOpened)
         due.push_back(*m_costWhenOpened);
     m_costWhenOpened.reset();
-    const bool recorded = due.empty() || recordCostChanges(due);
-    // A failed record leaves both for the next close, which tries them together.
-    if (closing && recorded)
-        savePendingEdits();
+    // A failed record leaves them all for the next close, which tries them together.
+    if (!due.empty())
+        recordCostChanges(due);
+}
 
+void ProductsScreenModel::noteCost(const std::optional<QUuid>& opening)
+{
+    // The product stays open or opens: its cost is noted afresh, so a later close records only
+    // what changes after this point.
     if (!opening)
         return;
     // A change whose record failed goes on from the cost it started with, so it is not split.
@@ -335,17 +391,6 @@ bool ProductsScreenModel::recordCostChanges(const std::vector<CostSnapshot>& due
     return true;
 }
 
-void ProductsScreenModel::savePendingEdits()
-{
-    // The editor leaves SKU, barcode, category, supplier and reorder level to the next save;
-    // closing the product is that save, so quitting right after typing them loses nothing.
-    if (!m_context.hasChanges())
-        return;
-    UnitOfWork unit(m_context);
-    if (commit(unit))
-        clearError();
-}
-
 bool ProductsScreenModel::commit(UnitOfWork& unit)
 {
     try {
@@ -370,8 +415,14 @@ bool ProductsScreenModel::saveProduct(Product& product, const std::function<void
         return false;
     }
     product.setUpdatedAt(Clock::now());
-    if (!commit(unit))
+    if (!commit(unit)) {
+        // What was typed into the product waited for this save: it goes back too, so the editor
+        // shows what the store holds.
+        m_edits.putBack();
         return false;
+    }
+    // Written with it.
+    m_edits.clear();
     clearError();
     return true;
 }
@@ -389,6 +440,7 @@ bool ProductsScreenModel::deleteProduct(Product& product)
         return false;
     if (m_draft && m_draft->id == product.id())
         m_draft.reset();
+    m_edits.forget(&product);
     clearError();
     setSelectedProductID(std::nullopt);
     return true;
@@ -396,24 +448,29 @@ bool ProductsScreenModel::deleteProduct(Product& product)
 
 Product* ProductsScreenModel::newProduct(std::optional<ProductType> type)
 {
-    // The open product closes first, so its pending edits are saved without the new draft.
-    dropUntouchedDraft(std::nullopt);
-    trackCostEdits(std::nullopt);
+    // The open product is left first, so what was typed into it is saved without the new draft;
+    // when that fails it stays open.
+    if (!leaveProduct(false)) {
+        emit selectionChanged();
+        return nullptr;
+    }
     Product* product = nullptr;
     UnitOfWork unit(m_context);
     try {
         const auto cats = categories();
         product = m_filters->createDraft(m_context, cats.empty() ? nullptr : cats.front(), settings(), type);
     } catch (const DravikError& e) {
-        // Setting up the default taxes failed: nothing of the draft stays.
+        // Setting up the default taxes failed: nothing of the draft stays, and the product left
+        // stays open, its cost noted again.
         unit.rollback();
         setErrorMessage(e.message());
+        noteCost(m_selectedProductID);
         return nullptr;
     }
     m_draft = Draft{product->id(), draftFields(*product)};
     // Listed before it is selected, so the list selects its row.
     m_rows->setRecords(products(), categories());
-    setSelectedProductID(product->id());
+    moveSelection(product->id());
     return product;
 }
 
@@ -472,11 +529,16 @@ struct ProductsScreenModel::ImportRun {
     QTimer* poll = nullptr; // shows how far the reading is
 };
 
-ProductsScreenModel::~ProductsScreenModel() = default;
+ProductsScreenModel::~ProductsScreenModel()
+{
+    if (m_environment)
+        m_environment->editsInPlace().release(this);
+}
 
 void ProductsScreenModel::importFile(const QString& path)
 {
-    if (m_import)
+    // The import's save would write what was typed into the open product otherwise.
+    if (m_import || !saveTyped())
         return;
     m_import = std::make_unique<ImportRun>();
     m_import->id = ++m_importRuns;

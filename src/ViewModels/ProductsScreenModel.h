@@ -2,6 +2,7 @@
 
 #include "Models/Enums.h"
 #include "Persistence/Value.h"
+#include "ViewModels/UnsavedEdits.h"
 
 #include <QObject>
 #include <QPointer>
@@ -39,6 +40,12 @@ struct ImportProgress;
 // store: a change of products or categories reads the list again, changing its rows in place;
 // a change of what only the open editor shows (suppliers, taxes, settings, cost history and who
 // made it) tells the editor.
+//
+// What is typed into the open product and waits for a save (SKU, barcode, category, supplier,
+// reorder level) is saved when the person leaves the product (leave()): choosing another product
+// or New here, and — through the environment's EditsInPlace, which the screen model holds while it
+// lives — showing another section, signing out, switching store or quitting. A save that fails
+// then is shown, puts back what was typed into the product and keeps it open.
 class ProductsScreenModel : public QObject {
     Q_OBJECT
 public:
@@ -54,7 +61,7 @@ public:
 
     // currentUser gives the signed-in user, who is named on cost-change records.
     ProductsScreenModel(ModelContext& context, std::function<User*()> currentUser, QObject* parent = nullptr);
-    // The screen's: the environment's store, and its task runner for imports.
+    // The screen's: the environment's store, its task runner for imports, and its EditsInPlace.
     ProductsScreenModel(AppEnvironment& environment, std::function<User*()> currentUser, QObject* parent = nullptr);
     ~ProductsScreenModel() override;
 
@@ -82,7 +89,8 @@ public:
 
     // The product open in the editor.
     std::optional<QUuid> selectedProductID() const { return m_selectedProductID; }
-    // Opening another product (or none) closes the one open before.
+    // Opening another product (or none) leaves the one open before; when that fails it stays
+    // open (selectionChanged() tells the list so).
     void setSelectedProductID(const std::optional<QUuid>& id);
     // Looked up among all products, also those the filters hide.
     Product* selectedProduct() const;
@@ -98,13 +106,24 @@ public:
 
     // The screen came into view: the open product's cost is noted again.
     void appear();
-    // The screen leaves view, the section changes or the application quits: a cost edited on
-    // the open product is recorded now. Safe to call more than once; records nothing twice. A
-    // new product left as it was made is closed and removed.
-    void commitPendingCostChange();
+    // Before the person leaves the open product (another product, New, another section, signing
+    // out, switching store, quitting): a new product left as it was made is closed and removed;
+    // otherwise what was typed into it is saved and a cost edited on it is recorded, and it stays
+    // open. False when a save failed: the message is shown, what was typed into the product is
+    // put back (the editor shows what the store holds) and it stays open, so leaving again goes.
+    // Safe to call more than once; records nothing twice. A cost record that fails is shown and
+    // tried again at the next close; it does not keep the person here.
+    bool leave();
+    // The screen leaves view or the application quits: leave().
+    bool commitPendingCostChange() { return leave(); }
+    // Saves what was typed into the open product on its own, before an act that saves the whole
+    // store (a backup, a sheet that makes a category, an import); nothing is closed or removed.
+    // False when that failed, as for leave().
+    bool saveTyped();
 
-    // The editor's actions. saveProduct runs the change, stamps updatedAt and saves; a failed
-    // save undoes the change and sets errorMessage.
+    // The editor's actions. saveProduct runs the change, stamps updatedAt and saves, writing what
+    // was typed into the product with it; a failed save undoes the change, puts back what was
+    // typed and sets errorMessage.
     bool saveProduct(Product& product, const std::function<void()>& change = {});
     void done();
     bool deleteProduct(Product& product);
@@ -116,9 +135,10 @@ public:
 
     // Where an import reads and checks its file; none runs it on the calling thread.
     void setTaskRunner(TaskRunner* runner) { m_taskRunner = runner; }
-    // Starts importing the file: it is read and checked on the task runner, applied here a slice
-    // per event-loop turn and saved at once as one unit of work. importFinished then follows, with
-    // importAlertMessage set to what the import did. Does nothing while an import runs.
+    // Starts importing the file, once what was typed into the open product is saved: it is read
+    // and checked on the task runner, applied here a slice per event-loop turn and saved at once as
+    // one unit of work. importFinished then follows, with importAlertMessage set to what the import
+    // did. Does nothing while an import runs, or when the typed edits could not be saved.
     void importFile(const QString& path);
     bool isImporting() const { return m_import != nullptr; }
     // How far the running import is, 0–100, and what it is doing.
@@ -165,13 +185,22 @@ private:
     bool readRows();
     static std::vector<Value> draftFields(const Product& product);
     bool isUntouchedDraft(const Product& product) const;
-    // Closing the newest draft for `next`: removed when nothing in it was changed.
-    void dropUntouchedDraft(const std::optional<QUuid>& next);
+    // Closes the open draft nobody filled in and removes it from the store; false, with the
+    // message shown and the draft open and kept from then on, when that failed.
+    bool closeUntouchedDraft(Product& draft);
+    // leave(); `staying` notes the open product's cost again for a later record.
+    bool leaveProduct(bool staying);
+    // Opens the product (or none): the one open before was left.
+    void moveSelection(const std::optional<QUuid>& id);
     Product* productWithId(const QUuid& id) const;
     User* performer(const CostSnapshot& snapshot) const;
     void trackCostEdits(const std::optional<QUuid>& opening);
+    // Records the cost edited on the open product since it was noted, with those whose record
+    // failed before; the open product's cost is noted no more.
+    void recordCostEdits();
+    // Notes the cost of the product opening, or goes on from its change whose record failed.
+    void noteCost(const std::optional<QUuid>& opening);
     bool recordCostChanges(const std::vector<CostSnapshot>& due);
-    void savePendingEdits();
     // Saves the unit; a failure is shown and the unit's own changes are undone.
     bool commit(UnitOfWork& unit);
     void setErrorMessage(const QString& message);
@@ -182,6 +211,7 @@ private:
 
     ModelContext& m_context;
     QPointer<ModelContext> m_store;
+    AppEnvironment* m_environment = nullptr;
     RecordTableModel* m_rows = nullptr;
     RecordFilterModel* m_listed = nullptr;
     TaskRunner* m_taskRunner = nullptr;
@@ -192,6 +222,8 @@ private:
     std::optional<QUuid> m_selectedProductID;
     std::optional<CostSnapshot> m_costWhenOpened;
     std::optional<Draft> m_draft;
+    // What was typed into the open product since its last save.
+    UnsavedEdits m_edits;
     // Cost changes whose record failed to save; tried again at the next close.
     std::vector<CostSnapshot> m_unrecorded;
     QString m_importAlertMessage;

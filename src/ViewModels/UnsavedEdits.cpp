@@ -18,13 +18,21 @@ void UnsavedEdits::forget(const Record* record)
 
 void UnsavedEdits::save(ModelContext& context)
 {
-    auto putBack = std::move(m_putBack);
+    auto waiting = std::move(m_putBack);
     m_putBack.clear();
     try {
         context.save();
     } catch (...) {
-        for (auto& [record, restore] : putBack)
+        for (auto& [record, restore] : waiting)
             restore();
         throw;
     }
+}
+
+void UnsavedEdits::putBack()
+{
+    auto waiting = std::move(m_putBack);
+    m_putBack.clear();
+    for (auto& [record, restore] : waiting)
+        restore();
 }

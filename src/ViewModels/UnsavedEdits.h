@@ -21,6 +21,9 @@ public:
     // Saves the context. When the save fails, puts this screen's edits back and throws the
     // store's error on.
     void save(ModelContext& context);
+    // After a save of this screen's that failed and rolled back its own change: puts the edits
+    // that waited for it back as well, and forgets them.
+    void putBack();
 
 private:
     std::vector<std::pair<const Record*, std::function<void()>>> m_putBack;

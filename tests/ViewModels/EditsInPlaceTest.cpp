@@ -6,11 +6,14 @@
 #include "ViewModels/PurchasingScreenStore.h"
 #include "ViewModels/StoresSettingsModel.h"
 
+#include "Models/Category.h"
 #include "Models/Staff.h"
 #include "Models/Supplier.h"
 #include "Services/EditsInPlace.h"
 #include "ViewModels/CustomersViewModel.h"
 #include "ViewModels/MainNavigationModel.h"
+#include "ViewModels/ProductEditorViewModel.h"
+#include "ViewModels/ProductsScreenModel.h"
 #include "ViewModels/StaffViewModel.h"
 #include "ViewModels/SuppliersViewModel.h"
 #include "support/StoreReadBack.h"
@@ -332,4 +335,163 @@ TEST(EditsInPlace, TheShownScreensAreAskedInTurnUntilOneRefuses)
     EXPECT_EQ(asked, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     edits.release(&b);
     EXPECT_TRUE(edits.leave());
+}
+
+namespace {
+
+// The products screen over a store ready to sell, with Rice open and the editor the screen gives
+// it: Rice's SKU is "SKU-Rice", its reorder level 5, and it has no category.
+struct OpenProduct {
+    CheckoutTestStore s;
+    Product* rice = s.product(QStringLiteral("Rice"), 10);
+    Product* beans = s.product(QStringLiteral("Beans"), 4);
+    Category* grains = nullptr;
+    std::unique_ptr<ProductsScreenModel> screen;
+    std::unique_ptr<ProductEditorViewModel> editor;
+
+    OpenProduct()
+    {
+        grains = s.ctx.create<Category>(QStringLiteral("Grains"), QStringLiteral("#000000"), qint64(0));
+        s.ctx.save();
+        screen = std::make_unique<ProductsScreenModel>(s.env, [this] { return s.session.currentUser(); });
+        screen->setSelectedProductID(rice->id());
+        editor.reset(screen->makeEditor());
+    }
+
+    // What the editor writes as a person types a code, picks Grains and types a reorder level,
+    // leaving each field.
+    void type(const QString& sku)
+    {
+        editor->setSku(sku);
+        editor->commitCodes();
+        editor->chooseCategory(1);
+        editor->commitReorderLevel(QStringLiteral("12"));
+    }
+
+    // Rice as the file holds it: SKU, category, reorder level.
+    QString stored()
+    {
+        StoreReadBack back(s.dir.path());
+        const Product* p = back.find<Product>(rice->id());
+        if (!p)
+            return QStringLiteral("(none)");
+        return p->sku() + QStringLiteral(" / ") + (p->category() ? p->category()->name() : QStringLiteral("-")) + QStringLiteral(" / ")
+            + QString::number(p->reorderLevel());
+    }
+    QString shown() const
+    {
+        return editor->skuText() + QStringLiteral(" / ") + (rice->category() ? rice->category()->name() : QStringLiteral("-"))
+            + QStringLiteral(" / ") + editor->reorderLevelText();
+    }
+};
+
+} // namespace
+
+TEST(EditsInPlace, WhatIsTypedIntoAProductIsSavedWhenItIsLeft)
+{
+    enum class Way { anotherProduct, newProduct, anotherSection, signingOut };
+    const std::pair<Way, const char*> ways[] = {{Way::anotherProduct, "choosing another product"},
+                                                {Way::newProduct, "New Product"},
+                                                {Way::anotherSection, "showing another section"},
+                                                {Way::signingOut, "signing out"}};
+    for (const auto& [way, wayName] : ways) {
+        SCOPED_TRACE(wayName);
+        OpenProduct o;
+        o.type(QStringLiteral("RC-9"));
+        EXPECT_EQ(o.stored(), QStringLiteral("SKU-Rice / - / 5"));
+
+        MainNavigationModel navigation(o.s.env);
+        switch (way) {
+        case Way::anotherProduct:
+            o.screen->setSelectedProductID(o.beans->id());
+            EXPECT_EQ(o.screen->selectedProductID(), o.beans->id());
+            break;
+        case Way::newProduct: EXPECT_NE(o.screen->newProduct(std::nullopt), nullptr); break;
+        case Way::anotherSection: EXPECT_TRUE(navigation.leaveSection()); break;
+        case Way::signingOut:
+            EXPECT_TRUE(navigation.signOut(o.s.session));
+            EXPECT_EQ(o.s.session.currentUser(), nullptr);
+            break;
+        }
+        EXPECT_TRUE(o.screen->errorMessage().isEmpty());
+        EXPECT_EQ(o.stored(), QStringLiteral("RC-9 / Grains / 12"));
+        // Nothing waits for an unrelated save (New's product waits, unsaved, until it is filled in).
+        if (way != Way::newProduct) {
+            EXPECT_FALSE(o.s.ctx.hasChanges());
+        }
+    }
+}
+
+TEST(EditsInPlace, AProductsSaveThatFailsOnLeavingIsShownKeepsItChosenAndPutsBackWhatWasTyped)
+{
+    OpenProduct o;
+    MainNavigationModel navigation(o.s.env);
+    const auto failToLeave = [&o, &navigation](const char* how) {
+        SCOPED_TRACE(how);
+        o.type(QStringLiteral("RC-9"));
+        o.s.ctx.failNextSaveAtStatement(1);
+        if (QLatin1String(how) == QLatin1String("another product"))
+            o.screen->setSelectedProductID(o.beans->id());
+        else if (QLatin1String(how) == QLatin1String("another section"))
+            EXPECT_FALSE(navigation.leaveSection());
+        else
+            EXPECT_FALSE(navigation.signOut(o.s.session));
+        EXPECT_FALSE(o.screen->errorMessage().isEmpty());
+        EXPECT_EQ(o.screen->selectedProductID(), o.rice->id());
+        EXPECT_EQ(o.s.session.currentUser(), o.s.cashier);
+        // The editor shows what the store holds.
+        EXPECT_EQ(o.shown(), QStringLiteral("SKU-Rice / - / 5"));
+        EXPECT_EQ(o.stored(), QStringLiteral("SKU-Rice / - / 5"));
+    };
+    failToLeave("another product");
+    failToLeave("another section");
+    failToLeave("signing out");
+
+    // A code refused now goes back to the one the store holds, not to the one put back.
+    o.editor->setSku(QStringLiteral("SKU-Beans"));
+    EXPECT_FALSE(o.editor->skuMessage().isEmpty());
+    EXPECT_EQ(o.rice->sku(), QStringLiteral("SKU-Rice"));
+    o.editor->setSku(QStringLiteral("SKU-Rice"));
+
+    // Nothing typed waits: an unrelated save writes none of it, and leaving again goes.
+    o.s.ctx.save();
+    EXPECT_EQ(o.stored(), QStringLiteral("SKU-Rice / - / 5"));
+    o.screen->setSelectedProductID(o.beans->id());
+    EXPECT_EQ(o.screen->selectedProductID(), o.beans->id());
+    EXPECT_EQ(o.stored(), QStringLiteral("SKU-Rice / - / 5"));
+}
+
+TEST(EditsInPlace, AProductsSaveThatFailsPutsBackWhatWaitedForIt)
+{
+    // A name saves at once and writes what was typed with it: a failure puts both back.
+    OpenProduct o;
+    o.type(QStringLiteral("RC-9"));
+    o.s.ctx.failNextSaveAtStatement(1);
+    o.editor->setName(QStringLiteral("Jasmine Rice"));
+    EXPECT_FALSE(o.screen->errorMessage().isEmpty());
+    EXPECT_EQ(o.rice->name(), QStringLiteral("Rice"));
+    EXPECT_EQ(o.shown(), QStringLiteral("SKU-Rice / - / 5"));
+
+    // Saved, what was typed is no longer put back by a later failure.
+    o.type(QStringLiteral("RC-9"));
+    o.editor->setName(QStringLiteral("Jasmine Rice"));
+    EXPECT_EQ(o.stored(), QStringLiteral("RC-9 / Grains / 12"));
+    o.s.ctx.failNextSaveAtStatement(1);
+    o.editor->setName(QStringLiteral("Rice 5kg"));
+    EXPECT_EQ(o.shown(), QStringLiteral("RC-9 / Grains / 12"));
+
+    // A new product typed into and not saved goes back to New's; left again, it is removed.
+    Product* made = o.screen->newProduct(std::nullopt);
+    ASSERT_NE(made, nullptr);
+    const QUuid madeID = made->id();
+    o.editor.reset(o.screen->makeEditor());
+    o.editor->setSku(QStringLiteral("TEA-1"));
+    o.s.ctx.failNextSaveAtStatement(1);
+    o.screen->setSelectedProductID(o.beans->id());
+    EXPECT_EQ(o.screen->selectedProductID(), madeID);
+    EXPECT_EQ(made->sku(), QString());
+    o.screen->setSelectedProductID(o.beans->id());
+    EXPECT_EQ(o.screen->selectedProductID(), o.beans->id());
+    StoreReadBack back(o.s.dir.path());
+    EXPECT_EQ(back.find<Product>(madeID), nullptr);
 }

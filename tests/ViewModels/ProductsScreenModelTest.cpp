@@ -42,6 +42,9 @@ struct ScreenFixture {
     {
         ASSERT_TRUE(screen.saveProduct(*p, [&] { p->setCostPrice(cost); }));
     }
+
+    // The editor the screen gives the open product, as the screen shows it.
+    std::unique_ptr<ProductEditorViewModel> editor() { return std::unique_ptr<ProductEditorViewModel>(screen.makeEditor()); }
 };
 
 } // namespace
@@ -119,13 +122,15 @@ TEST(ProductsScreenModel, ClosingAProductSavesTheEditsTheEditorLeftPending)
         Product* rice = f.store.product("Rice", 2.5);
         Product* beans = f.store.product("Beans", 1.0);
         auto* grains = f.store.ctx.create<Category>(QStringLiteral("Grains"), QStringLiteral("#000000"), qint64(0));
+        f.store.ctx.create<Supplier>(QStringLiteral("Olam"), QString(), QString(), QString(), QString(), true);
         f.store.ctx.save();
         f.screen.setSelectedProductID(rice->id());
-        rice->setSku(QStringLiteral("RC-9"));
-        rice->setBarcode(QStringLiteral("600123"));
-        rice->setCategory(grains);
-        rice->setSupplier(QStringLiteral("Olam"));
-        rice->setReorderLevel(2);
+        auto editor = f.editor();
+        editor->setSku(QStringLiteral("RC-9"));
+        editor->setBarcode(QStringLiteral("600123"));
+        editor->chooseCategory(1);
+        editor->chooseSupplier(1);
+        editor->commitReorderLevel(QStringLiteral("2"));
         Product* draft = nullptr;
         switch (close) {
         case Close::otherProduct: f.screen.setSelectedProductID(beans->id()); break;
@@ -147,18 +152,22 @@ TEST(ProductsScreenModel, ClosingAProductSavesTheEditsTheEditorLeftPending)
     }
 }
 
-TEST(ProductsScreenModel, FailedSaveOfAClosedProductsEditsIsShownAndTriedAgain)
+TEST(ProductsScreenModel, AFailedSaveOnClosingIsShownKeepsTheProductOpenAndPutsBackWhatWasTyped)
 {
     ScreenFixture f;
     Product* rice = f.store.product("Rice", 2.5);
     Product* beans = f.store.product("Beans", 1.0);
     f.screen.setSelectedProductID(rice->id());
-    rice->setSku(QStringLiteral("RC-9"));
+    auto editor = f.editor();
+    editor->setSku(QStringLiteral("RC-9"));
     f.store.ctx.failNextSaveAtStatement(1);
     f.screen.setSelectedProductID(beans->id());
     EXPECT_FALSE(f.screen.errorMessage().isEmpty());
-    EXPECT_EQ(rice->sku(), QStringLiteral("RC-9")) << "a failed save does not undo what was typed";
+    EXPECT_EQ(f.screen.selectedProductID(), rice->id());
+    EXPECT_EQ(rice->sku(), QString()) << "the product shows what the store holds";
 
+    // Typed again, it is saved by the next close.
+    editor->setSku(QStringLiteral("RC-9"));
     f.screen.done();
     EXPECT_TRUE(f.screen.errorMessage().isEmpty());
     f.store.ctx.rollback();
@@ -461,7 +470,7 @@ TEST(ProductsScreenModel, ANewProductThatWasChangedIsKept)
     Product* draft = f.screen.newProduct(std::nullopt);
     const QUuid draftId = draft->id();
     // The editor writes the SKU straight into the record and leaves it to the close.
-    draft->setSku(QStringLiteral("TEA-1"));
+    f.editor()->setSku(QStringLiteral("TEA-1"));
     f.screen.setSelectedProductID(rice->id());
     EXPECT_FALSE(f.store.ctx.hasChanges());
     EXPECT_EQ(sqlCount(f.store.dir.path(), QStringLiteral("SELECT count(*) FROM Product WHERE sku = 'TEA-1'")), 1);

@@ -577,7 +577,8 @@ void ProductEditorView::retire()
 
 void ProductEditorView::showNewCategorySheet()
 {
-    if (m_retired || m_categorySheet)
+    // The sheet saves the store: what was typed here is saved on its own first.
+    if (m_retired || m_categorySheet || !m_viewModel->saveTyped())
         return;
     presentCreationSheet(m_categorySheet, new NewCategorySheet(m_viewModel->context(), this), this, [this](Category* category) {
         if (active())
@@ -587,7 +588,7 @@ void ProductEditorView::showNewCategorySheet()
 
 void ProductEditorView::showNewSupplierSheet()
 {
-    if (m_retired || m_supplierSheet)
+    if (m_retired || m_supplierSheet || !m_viewModel->saveTyped())
         return;
     presentCreationSheet(m_supplierSheet, new NewSupplierSheet(m_viewModel->context(), this), this, [this](Supplier* supplier) {
         if (active())

@@ -5,6 +5,7 @@
 #include "Components/ListPane.h"
 #include "Utilities/ColorText.h"
 #include "Components/SymbolIcons.h"
+#include "Components/UiLog.h"
 #include "Models/Product.h"
 #include "Services/AppEnvironment.h"
 #include "Services/PlatformServices.h"
@@ -88,7 +89,10 @@ ProductsView::ProductsView(AppEnvironment& environment, SessionStore* session, Q
     connect(m_screen, &ProductsScreenModel::importProgressChanged, this, &ProductsView::showImportProgress);
     connect(m_screen, &ProductsScreenModel::importFinished, this, &ProductsView::importEnded);
     // Quitting with a product open still records its cost edit.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &ProductsView::commitPendingCostChange);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!commitPendingCostChange())
+            qCWarning(lcUi).noquote() << "What was typed into the open product could not be saved at quitting:" << m_screen->errorMessage();
+    });
 
     m_newProduct->setToolTip(m_screen->newProductTooltip());
     showSelection();
@@ -98,7 +102,14 @@ RecordFilterModel& ProductsView::listModel() const { return *m_screen->listModel
 
 ProductsView::~ProductsView()
 {
-    commitPendingCostChange();
+    // Navigation, signing out, switching store and closing the window leave the product first;
+    // this is the last chance to save what was typed while the store is open. The screen is
+    // going, so a failure can only be logged.
+    {
+        const QSignalBlocker quiet(m_screen);
+        if (!commitPendingCostChange())
+            qCWarning(lcUi).noquote() << "What was typed into the open product could not be saved:" << m_screen->errorMessage();
+    }
     if (m_editor)
         m_editor->retire();
 }
@@ -356,13 +367,13 @@ void ProductsView::exportProducts()
     }
 }
 
-void ProductsView::commitPendingCostChange()
+bool ProductsView::commitPendingCostChange()
 {
     if (!m_screen->hasStore())
-        return;
+        return true;
     if (m_editor)
         m_editor->commitPendingEdits();
-    m_screen->commitPendingCostChange();
+    return m_screen->commitPendingCostChange();
 }
 
 void ProductsView::showEvent(QShowEvent* event)
@@ -376,6 +387,6 @@ void ProductsView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // A minimised window is not a closed product; leaving the section is.
-    if (!event->spontaneous())
-        commitPendingCostChange();
+    if (!event->spontaneous() && !commitPendingCostChange())
+        qCWarning(lcUi).noquote() << "What was typed into the open product could not be saved as the screen was hidden:" << m_screen->errorMessage();
 }

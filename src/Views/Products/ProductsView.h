@@ -42,9 +42,10 @@ public:
     // The new-type chooser popup (created on first use).
     QFrame* typeChooser() const { return m_chooser; }
 
-    // Records a cost edited on the open product. Runs when the screen is hidden or destroyed
-    // and when the application quits; records nothing twice.
-    void commitPendingCostChange();
+    // Leaves the open product (see ProductsScreenModel::leave()): saves what was typed into it
+    // and records a cost edited on it. Runs when the screen is hidden or destroyed and when the
+    // application quits; records nothing twice. False when the save failed (shown).
+    bool commitPendingCostChange();
 
     void newProduct(std::optional<ProductType> type);
     void showNewTypeChooser();

@@ -10,7 +10,9 @@
 #include "ViewModels/RecordTableModel.h"
 #include "Views/Products/ProductsView.h"
 #include "Views/Products/ProductsScreenFixture.h"
+#include "Services/EditsInPlace.h"
 #include "support/HeldTaskRunner.h"
+#include "support/StoreReadBack.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -262,6 +264,58 @@ TEST(ProductsView, TypedSkuAndBarcodeAreKeptWhenTheApplicationQuitsRightAfter)
     f.ctx.rollback(); // what the file does not hold is gone
     EXPECT_EQ(rice->sku(), QStringLiteral("RC-9"));
     EXPECT_EQ(rice->barcode(), QStringLiteral("600123"));
+}
+
+TEST(ProductsView, LeavingSavesWhatWasTypedAndAFailureKeepsTheProductShownAsTheStoreHoldsIt)
+{
+    ProductsScreenFixture f;
+    Product* rice = f.product(QStringLiteral("Rice"), 2.5);
+    f.product(QStringLiteral("Sugar"), 1.0);
+    const auto storedSku = [&f, id = rice->id()] { return StoreReadBack(f.dir.path()).find<Product>(id)->sku(); };
+    ProductsView view(f.env, &f.session);
+    showChoosing(view, QStringLiteral("Rice"));
+    auto* sku = f.find<QLineEdit>(view.editor(), "productSkuField");
+    auto* error = f.find<QLabel>(&view, "productsErrorLabel");
+
+    // Another section asks first (as the sidebar does); the save fails: the screen stays on Rice,
+    // saying why, with the SKU the store holds.
+    sku->setFocus();
+    QTest::keyClicks(sku, QStringLiteral("RC-9"));
+    f.ctx.failNextSaveAtStatement(1);
+    EXPECT_FALSE(f.env.editsInPlace().leave());
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_FALSE(error->text().isEmpty());
+    ASSERT_NE(view.editor(), nullptr);
+    EXPECT_EQ(&view.editor()->viewModel().product(), rice);
+    EXPECT_EQ(view.list()->currentIndex().data().toString(), QStringLiteral("Rice"));
+    EXPECT_EQ(f.find<QLineEdit>(view.editor(), "productSkuField")->text(), QString());
+    EXPECT_EQ(storedSku(), QString());
+
+    // Typed again, New Category saves it on its own before its sheet saves the store.
+    sku = f.find<QLineEdit>(view.editor(), "productSkuField");
+    sku->setFocus();
+    QTest::keyClicks(sku, QStringLiteral("RC-9"));
+    f.ctx.failNextSaveAtStatement(1);
+    click(view.editor(), "newCategoryButton");
+    EXPECT_EQ(view.editor()->newCategorySheet(), nullptr) << "no sheet while what was typed is not saved";
+    EXPECT_TRUE(error->isVisible());
+    sku = f.find<QLineEdit>(view.editor(), "productSkuField");
+    sku->setFocus();
+    QTest::keyClicks(sku, QStringLiteral("RC-9"));
+    click(view.editor(), "newCategoryButton");
+    ASSERT_NE(view.editor()->newCategorySheet(), nullptr);
+    EXPECT_EQ(storedSku(), QStringLiteral("RC-9"));
+    view.editor()->newCategorySheet()->reject();
+    f.settle();
+
+    // Choosing another product saves what was typed since.
+    sku = f.find<QLineEdit>(view.editor(), "productSkuField");
+    sku->setFocus();
+    sku->selectAll();
+    QTest::keyClicks(sku, QStringLiteral("RC-10"));
+    clickRow(view, QStringLiteral("Sugar"));
+    EXPECT_EQ(storedSku(), QStringLiteral("RC-10"));
+    EXPECT_FALSE(f.ctx.hasChanges());
 }
 
 TEST(ProductsView, DeleteAsksFirstAndRemovesOnlyWhenConfirmed)
