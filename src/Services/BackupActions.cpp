@@ -108,17 +108,27 @@ bool mayRestore(const AppEnvironment& environment)
     }
 }
 
-void backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QObject* receiver, Finished finished)
+bool backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QObject* receiver, Finished finished)
 {
     const bool guarded = receiver != nullptr;
     const QPointer<QObject> caller(receiver);
     BackupProgress& progress = environment.backupProgress();
-    progress.start([&environment, &progress, announce, offerCleanUp, guarded, caller, finished = std::move(finished)] {
+    auto refused = std::make_shared<bool>(false);
+    progress.start([&environment, &progress, announce, offerCleanUp, guarded, caller, refused, finished = std::move(finished)] {
         const auto report = [&progress, guarded, caller, finished](const std::optional<QString>& file) {
             if (finished && (!guarded || caller))
                 finished(file);
             progress.end();
         };
+        // What was typed in place into the shown screen is saved first, so the backup holds it
+        // and the backup's own save writes nothing typed; when that fails, the screen says why
+        // where it was typed and no backup is made.
+        if (!environment.editsInPlace().saveTyped()) {
+            qCWarning(lcServices) << "No backup was started: what was typed into the shown screen could not be saved";
+            *refused = true;
+            report(std::nullopt);
+            return;
+        }
         const auto showFailure = [&environment](const QString& message) {
             presentAlert(environment, Alert::Style::critical, QStringLiteral("Backup failed"),
                          message + QStringLiteral("\n\nCheck that the backup folder is available (Settings > Backup & Restore), then use Back Up Now."));
@@ -173,6 +183,11 @@ void backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QO
                     return;
                 }
                 const QString file = outcome->file;
+                // Typed while the backup ran: saved by its screen, so the save of the backup's
+                // time writes nothing typed. A failure was shown there and put the typed fields
+                // back; the time is recorded all the same.
+                if (!environment.editsInPlace().saveTyped())
+                    qCWarning(lcServices) << "What was typed while the backup ran could not be saved; the backup's time is recorded without it";
                 try {
                     AppSettings* settings = environment.loadOrCreateSettings();
                     UnitOfWork unit(environment.modelContext());
@@ -197,13 +212,17 @@ void backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QO
                 report(file);
             });
     });
+    // A backup waiting for the one under way counts as started.
+    return !*refused;
 }
 
 bool backUpAfterTillClose(AppEnvironment& environment, QObject* receiver, std::function<void(const std::optional<QString>&)> finished)
 {
     if (!environment.loadOrCreateSettings()->autoBackupOnTillClose())
         return false;
-    backUpNow(environment, false, true, receiver, [&environment, finished = std::move(finished)](const std::optional<QString>& file) {
+    // A shift closes on the till's screen, which holds nothing typed in place: a screen that did
+    // was left (its typed edits saved) before the till showed.
+    return backUpNow(environment, false, true, receiver, [&environment, finished = std::move(finished)](const std::optional<QString>& file) {
         if (!finished)
             return;
         if (!file) {
@@ -221,7 +240,6 @@ bool backUpAfterTillClose(AppEnvironment& environment, QObject* receiver, std::f
             message += QLatin1Char(' ') + *note;
         finished(message);
     });
-    return true;
 }
 
 void cleanUp(AppEnvironment& environment, bool askEvenIfNothing, const QString& justMade)

@@ -30,19 +30,22 @@ bool mayRestore(const AppEnvironment& environment);
 // What a backup gives its caller: the new file, or none when it failed (the failure was shown).
 using Finished = std::function<void(const std::optional<QString>& file)>;
 
-// Backs the open store up. What the copy needs from the store is taken on the window's thread;
-// the check, the snapshot, the archive and its read-back run through the environment's task
-// runner, away from it, while the environment's backup progress says so. The result comes back
-// on the window's thread: a failure is always shown, `announce` governs the success alert, and
-// with `offerCleanUp` and "Keep Only the Newest Backups" on, the clean-up is offered (never
+// Backs the open store up, once what was typed in place into the shown screen is saved (see
+// EditsInPlace::saveTyped()): when that fails, the screen shows why, `finished` gets none and the
+// result is false, nothing started. What the copy needs from the store is taken on the window's
+// thread; the check, the snapshot, the archive and its read-back run through the environment's
+// task runner, away from it, while the environment's backup progress says so. The result comes
+// back on the window's thread: a failure is always shown, `announce` governs the success alert,
+// and with `offerCleanUp` and "Keep Only the Newest Backups" on, the clean-up is offered (never
 // offering the backup just made). Then `finished` runs, unless `receiver` was given and is gone.
-// While a backup runs, another one starts when it has ended.
-void backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QObject* receiver = nullptr, Finished finished = {});
+// While a backup runs, another one starts when it has ended (true: it will start).
+bool backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QObject* receiver = nullptr, Finished finished = {});
 
 // For the till, after a shift was closed: backs up unless automatic backups are switched off
-// (false: nothing started). `finished` then gets the till's message ("Till closed. End-of-day
-// backup saved: {path}" and the fallback note), or none when the backup failed (the failure was
-// shown). Throws StoreError when the settings cannot be read.
+// (false: nothing started, as also when backUpNow() starts nothing). `finished` then gets the
+// till's message ("Till closed. End-of-day backup saved: {path}" and the fallback note), or none
+// when the backup failed (the failure was shown). Throws StoreError when the settings cannot be
+// read.
 bool backUpAfterTillClose(AppEnvironment& environment, QObject* receiver, std::function<void(const std::optional<QString>&)> finished);
 
 // Offers to move this store's backups beyond the number to keep to the Trash. `justMade` is

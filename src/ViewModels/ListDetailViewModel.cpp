@@ -15,7 +15,7 @@ ListDetailViewModel::ListDetailViewModel(AppEnvironment* environment, QStringLis
 {
     m_shown->setAccepts([this](const Record& r) { return matchesSearch(r); });
     if (m_environment)
-        m_environment->editsInPlace().hold(this, [this] { return leave(); });
+        m_environment->editsInPlace().hold(this, [this] { return leave(); }, [this] { return saveTyped(); });
 }
 
 ListDetailViewModel::~ListDetailViewModel()

@@ -75,9 +75,9 @@ public:
     // detail shows what the store holds (a refused field keeps its text to be corrected) and the
     // record stays chosen, so leaving again goes.
     bool leave();
-    // Before an act on the chosen record that saves the store itself (a payment, points): saves
-    // what was typed into it on its own, so that act's save writes nothing typed here. False, as
-    // for leave(), when that failed.
+    // Before an act that saves the store itself (a payment or points for the chosen record, a
+    // backup through EditsInPlace): saves what was typed into it on its own, so that act's save
+    // writes nothing typed here. False, as for leave(), when that failed.
     bool saveTyped();
     // Deletes the selected record and closes the detail; a failure is shown and changes nothing.
     void deleteSelected();

@@ -54,7 +54,7 @@ PurchaseOrderDetailViewModel::PurchaseOrderDetailViewModel(PurchaseOrder& order,
     m_savedNotes = order.notes();
     m_savedExpectedDate = order.expectedDate();
     if (m_environment)
-        m_environment->editsInPlace().hold(this, [this] { return leave(); });
+        m_environment->editsInPlace().hold(this, [this] { return leave(); }, [this] { return saveTyped(); });
 }
 
 PurchaseOrderDetailViewModel::~PurchaseOrderDetailViewModel()
@@ -213,6 +213,12 @@ void PurchaseOrderDetailViewModel::submitNotes()
 }
 
 bool PurchaseOrderDetailViewModel::leave()
+{
+    // Leaving the order changes nothing more than saving what was typed.
+    return saveTyped();
+}
+
+bool PurchaseOrderDetailViewModel::saveTyped()
 {
     // The needed-by date saves at once; only typed notes may wait.
     return m_order.notes() == m_savedNotes || saveOwnEdits();

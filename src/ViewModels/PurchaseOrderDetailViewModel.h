@@ -82,6 +82,9 @@ public:
     // store, quitting: the detail holds this in the environment's EditsInPlace while it lives):
     // saves notes typed and not yet saved. False when that failed: shown, the notes put back.
     bool leave();
+    // The same, while the person stays on the order: before an act that saves the whole store
+    // (a backup), so that its save writes nothing typed here.
+    bool saveTyped();
 
     // Lines.
     const QString& productSearch() const { return m_productSearch; }

@@ -9,14 +9,21 @@
 #include "Models/Category.h"
 #include "Models/Staff.h"
 #include "Models/Supplier.h"
+#include "Services/BackupProgress.h"
 #include "Services/EditsInPlace.h"
+#include "Services/StoreBackupService.h"
+#include "Utilities/ZipArchive.h"
 #include "ViewModels/CustomersViewModel.h"
 #include "ViewModels/MainNavigationModel.h"
 #include "ViewModels/ProductEditorViewModel.h"
 #include "ViewModels/ProductsScreenModel.h"
 #include "ViewModels/StaffViewModel.h"
 #include "ViewModels/SuppliersViewModel.h"
+#include "support/HeldTaskRunner.h"
 #include "support/StoreReadBack.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -494,4 +501,119 @@ TEST(EditsInPlace, AProductsSaveThatFailsPutsBackWhatWaitedForIt)
     EXPECT_EQ(o.screen->selectedProductID(), o.beans->id());
     StoreReadBack back(o.s.dir.path());
     EXPECT_EQ(back.find<Product>(madeID), nullptr);
+}
+
+TEST(EditsInPlace, BackUpNowSavesWhatWasTypedFirstAndStartsNothingWhenItCannot)
+{
+    BackupActionsHarness h;
+    ModelContext& ctx = h.store.context();
+    HeldTaskRunner runner;
+    h.environment->setTaskRunner(&runner);
+    Customer* kofi = ctx.create<Customer>(QStringLiteral("Kofi"), QString(), QString(), QString(), qint64(0));
+    ctx.save();
+    const auto inFile = [id = kofi->id()](const QString& path) {
+        StoreReadBack back(path);
+        const Customer* c = back.find<Customer>(id);
+        return c ? c->name() + QStringLiteral(" / ") + c->phone() : QStringLiteral("(none)");
+    };
+    CustomersViewModel vm(h.environment.get(), &h.session);
+    vm.select(kofi->id());
+
+    vm.setName(QStringLiteral("Kofi Owusu"));
+    std::optional<QString> made;
+    EXPECT_TRUE(BackupActions::backUpNow(*h.environment, false, false, nullptr, [&made](const std::optional<QString>& file) { made = file; }));
+    // As the copy starts, before the backup's own save, the file holds the name.
+    ASSERT_TRUE(runner.holdsWork());
+    EXPECT_EQ(inFile(h.store.storeFile), QStringLiteral("Kofi Owusu / "));
+
+    // Typed while the backup runs: saved by its screen as the backup ends, so a later failed
+    // save of this customer puts back only what was typed after.
+    vm.setPhone(QStringLiteral("0244"));
+    runner.finish();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(inFile(h.store.storeFile), QStringLiteral("Kofi Owusu / 0244"));
+    vm.setName(QStringLiteral("Kofi Owusu Jr"));
+    ctx.failNextSaveAtStatement(1);
+    EXPECT_FALSE(vm.save());
+    EXPECT_EQ(kofi->name(), QStringLiteral("Kofi Owusu"));
+    EXPECT_EQ(kofi->phone(), QStringLiteral("0244"));
+
+    // The backup holds the name.
+    QTemporaryDir unpacked;
+    const QString copy = unpacked.filePath(QStringLiteral("backup.store"));
+    {
+        const auto bytes = ZipArchive::read(StoreBackupService::kStoreMember, *made, qint64(1) << 30);
+        ASSERT_TRUE(bytes);
+        QFile out(copy);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(*bytes);
+    }
+    EXPECT_EQ(inFile(copy), QStringLiteral("Kofi Owusu / "));
+
+    // A typed name that cannot be saved stops the backup, with the message where it was typed.
+    const QStringList before = h.store.backupFiles();
+    vm.setName(QStringLiteral("Kofi Mensah"));
+    ctx.failNextSaveAtStatement(1);
+    bool called = false;
+    made = QStringLiteral("(not called)");
+    EXPECT_FALSE(BackupActions::backUpNow(*h.environment, true, false, nullptr, [&](const std::optional<QString>& file) {
+        called = true;
+        made = file;
+    }));
+    EXPECT_TRUE(called);
+    EXPECT_FALSE(made);
+    EXPECT_FALSE(vm.errorMessage().isEmpty());
+    EXPECT_FALSE(runner.holdsWork());
+    EXPECT_FALSE(h.environment->backupProgress().isRunning());
+    EXPECT_TRUE(h.platform.alerts.empty());
+    EXPECT_EQ(h.store.backupFiles(), before);
+    EXPECT_EQ(kofi->name(), QStringLiteral("Kofi Owusu"));
+    EXPECT_EQ(inFile(h.store.storeFile), QStringLiteral("Kofi Owusu / 0244"));
+}
+
+TEST(EditsInPlace, SavingWhatWasTypedLeavesNothingAndRemovesNothing)
+{
+    // A product: what was typed is saved, the product stays open; a new product left untouched stays.
+    {
+        OpenProduct o;
+        o.type(QStringLiteral("RC-9"));
+        EXPECT_TRUE(o.s.env.editsInPlace().saveTyped());
+        EXPECT_EQ(o.stored(), QStringLiteral("RC-9 / Grains / 12"));
+        EXPECT_EQ(o.screen->selectedProductID(), o.rice->id());
+        Product* made = o.screen->newProduct(std::nullopt);
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(o.s.env.editsInPlace().saveTyped());
+        EXPECT_EQ(o.screen->selectedProductID(), made->id());
+        EXPECT_FALSE(made->isDeleted());
+    }
+    // A customer: a blank new one stays chosen and stored.
+    {
+        CheckoutTestStore s;
+        CustomersViewModel vm(&s.env, &s.session);
+        vm.addNew();
+        const QUuid made = vm.selectedID().value_or(QUuid());
+        EXPECT_TRUE(s.env.editsInPlace().saveTyped());
+        EXPECT_EQ(vm.selectedID(), made);
+        EXPECT_NE(StoreReadBack(s.dir.path()).find<Customer>(made), nullptr);
+    }
+    // A purchase order's notes.
+    {
+        PurchasingScreenStore store;
+        PurchaseOrder* order = store.order("PO-0001");
+        PurchaseOrdersViewModel orders(&store.env, &store.session);
+        orders.select(order->id());
+        PurchaseOrderDetailViewModel detail(*order, {}, {}, &store.env, &store.session);
+        detail.setNotes(QStringLiteral("Deliver before noon"));
+        EXPECT_TRUE(store.env.editsInPlace().saveTyped());
+        EXPECT_EQ(orders.selectedOrderID(), order->id());
+        EXPECT_EQ(StoreReadBack(store.dir.path()).find<PurchaseOrder>(order->id())->notes(), QStringLiteral("Deliver before noon"));
+        EXPECT_FALSE(store.ctx.hasChanges());
+
+        // A failure is shown there and puts the notes back.
+        detail.setNotes(QStringLiteral("Call first"));
+        store.ctx.failNextSaveAtStatement(1);
+        EXPECT_FALSE(store.env.editsInPlace().saveTyped());
+        EXPECT_FALSE(detail.errorMessage().isEmpty());
+        EXPECT_EQ(order->notes(), QStringLiteral("Deliver before noon"));
+    }
 }
