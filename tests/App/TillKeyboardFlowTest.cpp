@@ -138,6 +138,23 @@ struct ScanAfterPointing : KeyboardTill {
                 return line.quantity;
         return 0;
     }
+    // Two customers on file, "Oil" searched for, then the customer picker opened from the cart with
+    // the keyboard in its search field and "road" typed: Bank Road Stores, its one match.
+    Customer* pickRoadFromThePicker()
+    {
+        Customer* bank = s.customer(QStringLiteral("Bank Road Stores"), 120);
+        s.customer(QStringLiteral("Urban Cafe"));
+        settle();
+        press(Qt::Key_F, Qt::ControlModifier);
+        type(QStringLiteral("Oil"));
+        QTest::mouseClick(workspace->findChild<QPushButton*>(QStringLiteral("customerButton")), Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(picker()->isVisible());
+        EXPECT_EQ(focusName(), QStringLiteral("customerSearchField"));
+        type(QStringLiteral("road"));
+        return bank;
+    }
+    QWidget* picker() const { return workspace->findChild<QWidget*>(QStringLiteral("customerPicker")); }
 };
 
 TEST_F(ScanAfterPointing, ATileClickedAfterANameSearchLeavesTheSearchSelectedForTheNextScan)
@@ -173,17 +190,8 @@ TEST_F(ScanAfterPointing, ATileClickedAfterANameSearchLeavesTheSearchSelectedFor
 
 TEST_F(ScanAfterPointing, ReturnInTheCustomerPickerClosesItAndTheNextScanGoesIntoTheCart)
 {
-    Customer* bank = s.customer(QStringLiteral("Bank Road Stores"), 120);
-    s.customer(QStringLiteral("Urban Cafe"));
-    settle();
-    press(Qt::Key_F, Qt::ControlModifier);
-    type(QStringLiteral("Oil"));
-    QTest::mouseClick(workspace->findChild<QPushButton*>(QStringLiteral("customerButton")), Qt::LeftButton);
-    settle();
-    auto* picker = workspace->findChild<QWidget*>(QStringLiteral("customerPicker"));
-    ASSERT_TRUE(picker->isVisible());
-    ASSERT_EQ(focusName(), QStringLiteral("customerSearchField"));
-    type(QStringLiteral("road"));
+    Customer* bank = pickRoadFromThePicker();
+    QWidget* picker = this->picker();
     press(Qt::Key_Return);
     EXPECT_EQ(vm.cart().customer(), bank);
     EXPECT_FALSE(picker->isVisible());
@@ -197,16 +205,8 @@ TEST_F(ScanAfterPointing, ReturnInTheCustomerPickerClosesItAndTheNextScanGoesInt
 
 TEST_F(ScanAfterPointing, ACustomerChosenWithAClickLeavesTheScanFieldReadyOnceThePickerCloses)
 {
-    Customer* bank = s.customer(QStringLiteral("Bank Road Stores"), 120);
-    s.customer(QStringLiteral("Urban Cafe"));
-    settle();
-    press(Qt::Key_F, Qt::ControlModifier);
-    type(QStringLiteral("Oil"));
-    QTest::mouseClick(workspace->findChild<QPushButton*>(QStringLiteral("customerButton")), Qt::LeftButton);
-    settle();
-    auto* picker = workspace->findChild<QWidget*>(QStringLiteral("customerPicker"));
-    ASSERT_TRUE(picker->isVisible());
-    type(QStringLiteral("road"));
+    Customer* bank = pickRoadFromThePicker();
+    QWidget* picker = this->picker();
     auto* list = picker->findChild<QListView*>(QStringLiteral("customerList"));
     ASSERT_EQ(list->model()->rowCount(), 1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());

@@ -91,6 +91,44 @@ struct RecordFilterFixture : RecordTableFixture {
     }
 };
 
+// `count` active suppliers named S0, S1, …
+std::vector<Supplier*> numberedSuppliers(ModelContext& ctx, int count)
+{
+    std::vector<Supplier*> made;
+    for (int i = 0; i < count; ++i)
+        made.push_back(ctx.create<Supplier>(QStringLiteral("S%1").arg(i), QString(), QString(), QString(), QString(), true));
+    return made;
+}
+
+// One change to a reading, drawn with `random`: for `kind` 0 a record of `pool` inserted (it may
+// be listed twice), 1 one removed, 2 one moved. False for any other kind, changing nothing.
+bool changeReading(std::vector<Supplier*>& next, const std::vector<Supplier*>& pool, std::mt19937& random, unsigned kind)
+{
+    const int at = next.empty() ? 0 : int(random() % next.size());
+    switch (kind) {
+    case 0: next.insert(next.begin() + at, pool[random() % pool.size()]); return true;
+    case 1: if (!next.empty()) next.erase(next.begin() + at); return true;
+    case 2:
+        if (!next.empty()) {
+            Supplier* s = next[std::size_t(at)];
+            next.erase(next.begin() + at);
+            next.insert(next.begin() + int(random() % (next.size() + 1)), s);
+        }
+        return true;
+    default: return false;
+    }
+}
+
+// The records of a reading as the model lists them: each once, where it first comes.
+std::vector<Supplier*> listedOnce(const std::vector<Supplier*>& reading)
+{
+    std::vector<Supplier*> listed;
+    for (Supplier* s : reading)
+        if (std::find(listed.begin(), listed.end(), s) == listed.end())
+            listed.push_back(s);
+    return listed;
+}
+
 } // namespace
 
 TEST(RecordTableModel, ChangesRowsInPlaceWithTheFewestSignals)
@@ -213,9 +251,7 @@ TEST(RecordTableModel, EveryReadingIsShownWithEachIndexOnItsRecord)
     // and an index taken on each row before follows its record or goes with it.
     LogCapture log;
     ModelTestStore store;
-    std::vector<Supplier*> pool;
-    for (int i = 0; i < 60; ++i)
-        pool.push_back(store.ctx.create<Supplier>(QStringLiteral("S%1").arg(i), QString(), QString(), QString(), QString(), true));
+    std::vector<Supplier*> pool = numberedSuppliers(store.ctx, 60);
     RecordTableModel model(RecordTableModel::cells<Supplier>([](const Supplier& s, int, int role) -> QVariant {
         return role == Qt::DisplayRole ? QVariant(s.name()) : QVariant();
     }));
@@ -226,15 +262,9 @@ TEST(RecordTableModel, EveryReadingIsShownWithEachIndexOnItsRecord)
         SCOPED_TRACE(round);
         std::vector<Supplier*> next = reading;
         const int edits = round % 4 == 0 ? 20 : 1 + int(random() % 3);
-        for (int e = 0; e < edits; ++e) {
-            const int at = next.empty() ? 0 : int(random() % next.size());
-            switch (random() % 4) {
-            case 0: next.insert(next.begin() + at, pool[random() % pool.size()]); break;  // may list one twice
-            case 1: if (!next.empty()) next.erase(next.begin() + at); break;
-            case 2: if (!next.empty()) { Supplier* s = next[std::size_t(at)]; next.erase(next.begin() + at); next.insert(next.begin() + int(random() % (next.size() + 1)), s); } break;
-            default: if (round % 50 == 0) std::reverse(next.begin(), next.end()); break;
-            }
-        }
+        for (int e = 0; e < edits; ++e)
+            if (!changeReading(next, pool, random, random() % 4) && round % 50 == 0)
+                std::reverse(next.begin(), next.end());
         std::vector<QPersistentModelIndex> held;
         std::vector<Supplier*> heldRecord;
         for (int row = 0; row < model.rowCount(); ++row) {
@@ -242,10 +272,7 @@ TEST(RecordTableModel, EveryReadingIsShownWithEachIndexOnItsRecord)
             heldRecord.push_back(model.at<Supplier>(row));
         }
         model.setRecords(next);
-        std::vector<Supplier*> listed;
-        for (Supplier* s : next)
-            if (std::find(listed.begin(), listed.end(), s) == listed.end())
-                listed.push_back(s);
+        const std::vector<Supplier*> listed = listedOnce(next);
         ASSERT_EQ(model.rowCount(), int(listed.size()));
         for (int row = 0; row < model.rowCount(); ++row) {
             ASSERT_EQ(model.at<Supplier>(row), listed[std::size_t(row)]);
@@ -378,9 +405,7 @@ TEST(RecordTableModel, ReadingOnlyEditedRowsNeverLeavesARowAnnouncedStale)
     // each row (inserted, changed, or all of them at a layout change) is what its record holds.
     LogCapture log;
     ModelTestStore store;
-    std::vector<Supplier*> pool;
-    for (int i = 0; i < 40; ++i)
-        pool.push_back(store.ctx.create<Supplier>(QStringLiteral("S%1").arg(i), QString(), QString(), QString(), QString(), true));
+    std::vector<Supplier*> pool = numberedSuppliers(store.ctx, 40);
     std::vector<Supplier*> others{store.ctx.create<Supplier>(QStringLiteral("O"), QString(), QString(), QString(), QString(), true)};
     store.ctx.save();
     RecordTableModel model(RecordTableModel::cells<Supplier>([](const Supplier& s, int column, int role) -> QVariant {
@@ -404,21 +429,17 @@ TEST(RecordTableModel, ReadingOnlyEditedRowsNeverLeavesARowAnnouncedStale)
         std::vector<Supplier*> next = reading;
         const int edits = round % 5 == 0 ? 15 : 1 + int(random() % 3);
         for (int e = 0; e < edits; ++e) {
-            const int at = next.empty() ? 0 : int(random() % next.size());
-            switch (random() % 6) {
-            case 0: next.insert(next.begin() + at, pool[random() % pool.size()]); break;
-            case 1: if (!next.empty()) next.erase(next.begin() + at); break;
-            case 2: if (!next.empty()) { Supplier* s = next[std::size_t(at)]; next.erase(next.begin() + at); next.insert(next.begin() + int(random() % (next.size() + 1)), s); } break;
+            const unsigned kind = random() % 6;
+            if (changeReading(next, pool, random, kind))
+                continue;
+            switch (kind) {
             case 3: pool[random() % pool.size()]->setPhone(QString::number(random() % 1000)); break;
             case 4: if (random() % 4 == 0) store.ctx.rollback(); else if (random() % 3 == 0) store.ctx.save(); break;
             default: if (random() % 10 == 0) others[0]->setPhone(QString::number(random())); break;
             }
         }
         model.setRecords(next, others);
-        std::vector<Supplier*> listed;
-        for (Supplier* s : next)
-            if (std::find(listed.begin(), listed.end(), s) == listed.end())
-                listed.push_back(s);
+        const std::vector<Supplier*> listed = listedOnce(next);
         ASSERT_EQ(model.rowCount(), int(listed.size()));
         for (int row = 0; row < model.rowCount(); ++row) {
             ASSERT_EQ(model.at<Supplier>(row), listed[std::size_t(row)]);

@@ -105,6 +105,21 @@ std::vector<Record*> addMembers(const DirectoryScreen& screen, StaffScreenFixtur
     return made;
 }
 
+// A screen shown with Member 00 to Member 39 listed.
+struct FortyMembersShown {
+    StaffScreenFixture f;
+    std::vector<Record*> made;
+    std::unique_ptr<QWidget> view;
+    QListView* list = nullptr;
+
+    explicit FortyMembersShown(const DirectoryScreen& screen)
+        : made(addMembers(screen, f, 40)), view(screen.open(f))
+    {
+        DSF::show(*view);
+        list = DSF::find<QListView>(view.get(), screen.list);
+    }
+};
+
 } // namespace
 
 TEST(DirectoryScreens, WhatIsTypedIsSavedWhenAnotherRecordIsClickedAndAFailureKeepsTheRecordChosen)
@@ -162,11 +177,8 @@ TEST(DirectoryScreens, SavingKeepsTheRecordSelectedAndTheListWhereItWas)
 {
     for (const DirectoryScreen& screen : directoryScreens()) {
         SCOPED_TRACE(screen.title);
-        StaffScreenFixture f;
-        addMembers(screen, f, 40);
-        std::unique_ptr<QWidget> view(screen.open(f));
-        DSF::show(*view);
-        auto* list = DSF::find<QListView>(view.get(), screen.list);
+        FortyMembersShown shown(screen);
+        auto& [f, made, view, list] = shown;
         ASSERT_NE(list, nullptr);
         QScrollBar* scroll = list->verticalScrollBar();
         ASSERT_GT(scroll->maximum(), 0);
@@ -213,11 +225,8 @@ TEST(DirectoryScreens, ANewRecordIsSelectedAndOneDeletedElsewhereLeavesNoSelecti
 {
     for (const DirectoryScreen& screen : directoryScreens()) {
         SCOPED_TRACE(screen.title);
-        StaffScreenFixture f;
-        const std::vector<Record*> made = addMembers(screen, f, 40);
-        std::unique_ptr<QWidget> view(screen.open(f));
-        DSF::show(*view);
-        auto* list = DSF::find<QListView>(view.get(), screen.list);
+        FortyMembersShown shown(screen);
+        auto& [f, made, view, list] = shown;
 
         // New: the new record's row is chosen, in sight, and its detail shown.
         QTest::mouseClick(DSF::find<QPushButton>(view.get(), screen.newButton), Qt::LeftButton);
@@ -293,11 +302,8 @@ TEST(DirectoryScreens, ARenamedRecordStaysChosenAndInSightWhereverItsNameSortsIt
 {
     for (const DirectoryScreen& screen : directoryScreens()) {
         SCOPED_TRACE(screen.title);
-        StaffScreenFixture f;
-        addMembers(screen, f, 40);
-        std::unique_ptr<QWidget> view(screen.open(f));
-        DSF::show(*view);
-        auto* list = DSF::find<QListView>(view.get(), screen.list);
+        FortyMembersShown shown(screen);
+        auto& [f, made, view, list] = shown;
         clickRow(list, QStringLiteral("Member 03"));
         f.settle();
         ASSERT_EQ(selectedRowName(list), QStringLiteral("Member 03"));
