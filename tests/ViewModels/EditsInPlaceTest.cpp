@@ -344,6 +344,44 @@ TEST(EditsInPlace, TheShownScreensAreAskedInTurnUntilOneRefuses)
     EXPECT_TRUE(edits.leave());
 }
 
+TEST(EditsInPlace, OnlyTheHoldersStillHeldWhenTheirTurnComesAreAsked)
+{
+    // An earlier holder's leave may end the owner of a later one (a screen closed by it), or show
+    // a new screen that holds at once; the one ended is not called, the new one was never left.
+    for (const bool leaving : {true, false}) {
+        SCOPED_TRACE(leaving ? "leave" : "saveTyped");
+        EditsInPlace edits;
+        QStringList asked;
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        const auto holdAsking = [&](const int* holder, const QString& name, const std::function<void()>& meanwhile) {
+            const auto ask = [&asked, name, meanwhile] {
+                asked << name;
+                if (meanwhile)
+                    meanwhile();
+                return true;
+            };
+            edits.hold(holder, ask, ask);
+        };
+        holdAsking(&a, QStringLiteral("a"), [&] {
+            edits.release(&b);
+            // Another owner at the address the ended one had.
+            holdAsking(&b, QStringLiteral("b again"), {});
+        });
+        holdAsking(&b, QStringLiteral("b"), {});
+        holdAsking(&c, QStringLiteral("c"), [&] { edits.release(&c); });
+        EXPECT_TRUE(leaving ? edits.leave() : edits.saveTyped());
+        EXPECT_EQ(asked, (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+
+        // Next time round the new holding is asked, and the one that released itself is gone.
+        asked.clear();
+        edits.release(&a);
+        EXPECT_TRUE(leaving ? edits.leave() : edits.saveTyped());
+        EXPECT_EQ(asked, QStringList{QStringLiteral("b again")});
+    }
+}
+
 namespace {
 
 // The products screen over a store ready to sell, with Rice open and the editor the screen gives
