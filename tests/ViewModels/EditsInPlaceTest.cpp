@@ -655,3 +655,109 @@ TEST(EditsInPlace, SavingWhatWasTypedLeavesNothingAndRemovesNothing)
         EXPECT_EQ(order->notes(), QStringLiteral("Deliver before noon"));
     }
 }
+
+TEST(EditsInPlace, AProductValueTheScreenRefusesKeepsThePersonThereUntilItIsCorrectedOrPutBack)
+{
+    struct Refusal {
+        const char* field;
+        std::function<void(ProductEditorViewModel&)> type;
+        QString message;
+        // Rice's SKU / barcode / reorder level as the file holds them once the field is corrected.
+        std::function<void(ProductEditorViewModel&)> correct;
+        QString corrected;
+        std::function<void(ProductEditorViewModel&)> putBack;
+    };
+    const std::vector<Refusal> refusals{
+        {"SKU", [](ProductEditorViewModel& e) { e.setSku(QStringLiteral("SKU-Beans")); },
+         QStringLiteral("The SKU SKU-Beans already belongs to \u201CBeans\u201D."), [](ProductEditorViewModel& e) { e.setSku(QStringLiteral("RC-9")); },
+         QStringLiteral("RC-9 / 600111 / 5"), [](ProductEditorViewModel& e) { e.setSku(QStringLiteral("SKU-Rice")); }},
+        {"barcode", [](ProductEditorViewModel& e) { e.setBarcode(QStringLiteral("600222")); },
+         QStringLiteral("The barcode 600222 already belongs to \u201CBeans\u201D."),
+         [](ProductEditorViewModel& e) { e.setBarcode(QStringLiteral("600333")); }, QStringLiteral("SKU-Rice / 600333 / 5"),
+         [](ProductEditorViewModel& e) { e.setBarcode(QStringLiteral("600111")); }},
+        {"reorder level", [](ProductEditorViewModel& e) { e.commitReorderLevel(QStringLiteral("a dozen")); },
+         QStringLiteral("Enter the reorder level as a number, like 5."), [](ProductEditorViewModel& e) { e.commitReorderLevel(QStringLiteral("12")); },
+         QStringLiteral("SKU-Rice / 600111 / 12"), [](ProductEditorViewModel& e) { e.commitReorderLevel(QStringLiteral("5")); }},
+        {"reorder level in thousands", [](ProductEditorViewModel& e) { e.commitReorderLevel(QStringLiteral("1,000")); },
+         QStringLiteral("Type the amount without thousands separators, like 1000.00."),
+         [](ProductEditorViewModel& e) { e.commitReorderLevel(QStringLiteral("1000")); }, QStringLiteral("SKU-Rice / 600111 / 1000"),
+         [](ProductEditorViewModel& e) { e.commitReorderLevel(QStringLiteral("5")); }},
+    };
+    enum class Way { asked, anotherProduct, newProduct, signingOut };
+    const std::pair<Way, const char*> ways[] = {{Way::asked, "EditsInPlace::leave()"},
+                                                {Way::anotherProduct, "choosing another product"},
+                                                {Way::newProduct, "New Product"},
+                                                {Way::signingOut, "signing out"}};
+    for (const Refusal& refusal : refusals) {
+        for (std::size_t w = 0; w < std::size(ways); ++w) {
+            const auto& [way, wayName] = ways[w];
+            // Half the ways see the value corrected, the other half see it put back.
+            const bool correcting = w % 2 == 0;
+            SCOPED_TRACE(std::string(refusal.field) + ", " + wayName + (correcting ? ", corrected" : ", put back"));
+            OpenProduct o;
+            o.rice->setBarcode(QStringLiteral("600111"));
+            o.beans->setBarcode(QStringLiteral("600222"));
+            o.s.ctx.create<Supplier>(QStringLiteral("Volta Wholesale"), QString(), QString(), QString(), QString(), true);
+            o.s.ctx.save();
+            o.screen->updateEditor(*o.editor);
+            const QUuid riceID = o.rice->id();
+            // Rice in the file: SKU / barcode / reorder level, then category / supplier.
+            const auto stored = [&o, riceID] {
+                StoreReadBack back(o.s.dir.path());
+                const Product* p = back.find<Product>(riceID);
+                return p->sku() + QStringLiteral(" / ") + p->barcode() + QStringLiteral(" / ") + QString::number(p->reorderLevel())
+                    + QStringLiteral(" | ") + (p->category() ? p->category()->name() : QStringLiteral("-")) + QStringLiteral(" / ")
+                    + p->supplier();
+            };
+            MainNavigationModel navigation(o.s.env);
+            const auto leave = [&]() -> bool {
+                switch (way) {
+                case Way::asked: return o.s.env.editsInPlace().leave();
+                case Way::anotherProduct: o.screen->setSelectedProductID(o.beans->id()); return o.screen->selectedProductID() != riceID;
+                case Way::newProduct: return o.screen->newProduct(std::nullopt) != nullptr;
+                case Way::signingOut: return navigation.signOut(o.s.session);
+                }
+                return false;
+            };
+
+            // Typed with a category and a supplier, which are kept waiting with it.
+            o.editor->chooseCategory(1);
+            o.editor->chooseSupplier(1);
+            refusal.type(*o.editor);
+            EXPECT_FALSE(leave());
+            EXPECT_EQ(o.screen->errorMessage(), refusal.message);
+            EXPECT_EQ(o.screen->selectedProductID(), riceID);
+            EXPECT_EQ(o.s.session.currentUser(), o.s.cashier);
+            EXPECT_EQ(o.editor->refusedMessage(), refusal.message) << "what was typed stays to be corrected";
+            EXPECT_EQ(o.rice->category(), o.grains);
+            EXPECT_EQ(o.rice->supplier(), QStringLiteral("Volta Wholesale"));
+            EXPECT_EQ(stored(), QStringLiteral("SKU-Rice / 600111 / 5 | - / "));
+            // Asked again, it still refuses: nothing was put back.
+            EXPECT_FALSE(o.s.env.editsInPlace().leave());
+            EXPECT_FALSE(o.s.env.editsInPlace().saveTyped());
+            EXPECT_EQ(stored(), QStringLiteral("SKU-Rice / 600111 / 5 | - / "));
+
+            // Corrected or put back, the message goes and leaving saves what was typed.
+            (correcting ? refusal.correct : refusal.putBack)(*o.editor);
+            EXPECT_TRUE(o.screen->errorMessage().isEmpty());
+            EXPECT_TRUE(leave());
+            EXPECT_TRUE(o.screen->errorMessage().isEmpty());
+            EXPECT_EQ(stored(), (correcting ? refusal.corrected : QStringLiteral("SKU-Rice / 600111 / 5"))
+                                    + QStringLiteral(" | Grains / Volta Wholesale"));
+        }
+    }
+
+    // A new product with a refused code typed into it is not taken for one left untouched.
+    OpenProduct o;
+    Product* made = o.screen->newProduct(std::nullopt);
+    ASSERT_NE(made, nullptr);
+    o.editor.reset(o.screen->makeEditor());
+    o.editor->setSku(QStringLiteral("SKU-Beans"));
+    EXPECT_FALSE(o.s.env.editsInPlace().leave());
+    EXPECT_EQ(o.screen->selectedProductID(), made->id());
+    EXPECT_FALSE(made->isDeleted());
+    o.editor->setSku(QString());
+    EXPECT_TRUE(o.s.env.editsInPlace().leave());
+    o.screen->setSelectedProductID(o.beans->id());
+    EXPECT_TRUE(made->isDeleted()) << "put back, it is untouched again and goes";
+}
