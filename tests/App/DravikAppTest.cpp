@@ -17,6 +17,8 @@
 #include "ViewModels/ProductEditorViewModel.h"
 #include "Views/Products/ProductEditorView.h"
 #include "Views/Products/ProductsView.h"
+#include "Views/PurchaseOrders/PurchaseOrdersView.h"
+#include "Models/PurchaseOrder.h"
 #include "support/StoreReadBack.h"
 #include "support/FakeBackupPlatform.h"
 #include "support/HeldTaskRunner.h"
@@ -372,4 +374,37 @@ TEST(DravikApp, AProductCodeTheEditorRefusedKeepsThePersonWhereTheyAreUntilItIsC
     QCoreApplication::processEvents();
     EXPECT_EQ(shownSection(app), QStringLiteral("purchaseOrders"));
     EXPECT_EQ(storedSku(), QStringLiteral("HW-002"));
+}
+
+TEST(DravikApp, APurchaseOrderNewMadeTwiceAndLeftLeavesNoBlankDraft)
+{
+    TempStoreDir dir;
+    DravikApp app(makeRegistry(dir));
+    ModelContext& ctx = app.environment().modelContext();
+    User* admin = addAccount(ctx, QStringLiteral("Ama"), QStringLiteral("ama"), UserRole::admin);
+    const QString path = app.store().path;
+    const auto storedOrders = [&path] { return StoreReadBack(path).count<PurchaseOrder>(); };
+    showActive(app.window());
+    app.session().setCurrentUser(admin);
+    clickSidebarEntry(app.window(), QStringLiteral("Purchase Orders"));
+    auto* view = app.window().findChild<PurchaseOrdersView*>();
+    ASSERT_NE(view, nullptr);
+    auto* newOrder = view->findChild<QPushButton*>(QStringLiteral("newPurchaseOrderButton"));
+    QTest::mouseClick(newOrder, Qt::LeftButton);
+    QTest::mouseClick(newOrder, Qt::LeftButton);
+    EXPECT_EQ(storedOrders(), 1);
+    clickSidebarEntry(app.window(), QStringLiteral("Products"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownSection(app), QStringLiteral("products"));
+    EXPECT_EQ(storedOrders(), 0);
+    EXPECT_FALSE(ctx.hasChanges());
+
+    // Left by quitting, too.
+    clickSidebarEntry(app.window(), QStringLiteral("Purchase Orders"));
+    view = app.window().findChild<PurchaseOrdersView*>();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("newPurchaseOrderButton")), Qt::LeftButton);
+    EXPECT_EQ(storedOrders(), 1);
+    EXPECT_TRUE(app.window().close());
+    EXPECT_EQ(storedOrders(), 0);
 }

@@ -761,3 +761,91 @@ TEST(EditsInPlace, AProductValueTheScreenRefusesKeepsThePersonThereUntilItIsCorr
     o.screen->setSelectedProductID(o.beans->id());
     EXPECT_TRUE(made->isDeleted()) << "put back, it is untouched again and goes";
 }
+
+TEST(EditsInPlace, APurchaseOrderNewMadeAndLeftBlankIsRemovedAndOneWithAnythingInItIsKept)
+{
+    PurchasingScreenStore store;
+    PurchaseOrder* first = store.order("PO-0001");
+    Product* rice = store.product("Rice", 0, 5, "Acme");
+    store.supplier("Acme");
+    const auto storedNumbers = [&store] {
+        StoreReadBack back(store.dir.path());
+        QStringList numbers;
+        for (const PurchaseOrder* o : back.context().fetch<PurchaseOrder>())
+            numbers << o->number();
+        numbers.sort();
+        return numbers;
+    };
+    PurchaseOrdersViewModel orders(&store.env, &store.session);
+    MainNavigationModel navigation(store.env);
+
+    // New twice, then another section: no blank draft stays behind.
+    orders.newOrder();
+    EXPECT_EQ(orders.selected()->number(), QStringLiteral("PO-0002"));
+    EXPECT_EQ(storedNumbers(), (QStringList{"PO-0001", "PO-0002"}));
+    orders.newOrder();
+    EXPECT_EQ(orders.selected()->number(), QStringLiteral("PO-0003")) << "a removed draft's number is not given again";
+    EXPECT_EQ(storedNumbers(), (QStringList{"PO-0001", "PO-0003"}));
+    EXPECT_TRUE(navigation.leaveSection());
+    EXPECT_TRUE(orders.selectedOrderID().isNull());
+    EXPECT_EQ(storedNumbers(), QStringList{"PO-0001"});
+    EXPECT_EQ(orders.orders().size(), 1u) << "the list no longer shows it";
+
+    // Another order chosen and signing out leave it the same way.
+    orders.newOrder();
+    orders.select(first->id());
+    EXPECT_EQ(orders.selectedOrderID(), first->id());
+    EXPECT_EQ(storedNumbers(), QStringList{"PO-0001"});
+    orders.newOrder();
+    EXPECT_TRUE(navigation.signOut(store.session));
+    EXPECT_EQ(storedNumbers(), QStringList{"PO-0001"});
+    store.session.setCurrentUser(store.admin);
+
+    // Anything put into it keeps it, also after a second New.
+    const std::vector<std::pair<const char*, std::function<void(PurchaseOrderDetailViewModel&)>>> fillings{
+        {"a line", [rice](PurchaseOrderDetailViewModel& d) { d.addProduct(*rice); }},
+        {"a supplier", [](PurchaseOrderDetailViewModel& d) { d.chooseSupplier(1); }},
+        {"notes", [](PurchaseOrderDetailViewModel& d) { d.setNotes(QStringLiteral("Call first")); }},
+        {"a needed-by date", [](PurchaseOrderDetailViewModel& d) { d.setNeededBy(true); }},
+    };
+    QStringList kept{"PO-0001"};
+    for (const auto& [what, fill] : fillings) {
+        SCOPED_TRACE(what);
+        orders.newOrder();
+        const QString number = orders.selected()->number();
+        {
+            PurchaseOrderDetailViewModel detail(*orders.selected(), orders.products(), orders.suppliers(), &store.env, &store.session);
+            fill(detail);
+            EXPECT_TRUE(detail.errorMessage().isEmpty());
+            orders.newOrder();
+        }
+        kept << number;
+        EXPECT_TRUE(storedNumbers().contains(number));
+        orders.select(first->id());
+        EXPECT_EQ(storedNumbers(), kept);
+    }
+
+    // A supplier chosen and taken away again leaves nothing in it.
+    orders.newOrder();
+    {
+        PurchaseOrderDetailViewModel detail(*orders.selected(), orders.products(), orders.suppliers(), &store.env, &store.session);
+        detail.chooseSupplier(1);
+        detail.chooseSupplier(0);
+    }
+    orders.select(first->id());
+    EXPECT_EQ(storedNumbers(), kept);
+
+    // A blank draft that cannot be removed stays chosen with the message; left again, it is kept.
+    orders.newOrder();
+    const QUuid made = orders.selectedOrderID();
+    const QString madeNumber = orders.selected()->number();
+    store.ctx.failNextSaveAtStatement(1);
+    EXPECT_FALSE(navigation.leaveSection());
+    EXPECT_EQ(orders.selectedOrderID(), made);
+    EXPECT_FALSE(orders.errorMessage().isEmpty());
+    orders.clearError();
+    EXPECT_TRUE(navigation.leaveSection());
+    EXPECT_EQ(orders.selectedOrderID(), made);
+    EXPECT_TRUE(storedNumbers().contains(madeNumber));
+    EXPECT_FALSE(store.ctx.hasChanges());
+}
