@@ -5,7 +5,7 @@
 void EditsInPlace::hold(const void* holder, Leave leave, SaveTyped saveTyped)
 {
     release(holder);
-    m_holders.push_back({holder, std::move(leave), std::move(saveTyped)});
+    m_holders.push_back({holder, ++m_serials, std::move(leave), std::move(saveTyped)});
 }
 
 void EditsInPlace::release(const void* holder)
@@ -13,15 +13,26 @@ void EditsInPlace::release(const void* holder)
     std::erase_if(m_holders, [holder](const Holder& h) { return h.holder == holder; });
 }
 
-bool EditsInPlace::leave() const
+bool EditsInPlace::askInTurn(std::function<bool()> Holder::*ask)
 {
-    // A copy: a holder that leaves may release itself or another one.
-    const auto holders = m_holders;
-    return std::all_of(holders.begin(), holders.end(), [](const Holder& h) { return !h.leave || h.leave(); });
+    // The holdings as the round starts: one released meanwhile is skipped, one made meanwhile
+    // (a screen shown by an earlier leave) was never left and is not asked.
+    std::vector<std::uint64_t> due;
+    due.reserve(m_holders.size());
+    for (const Holder& h : m_holders)
+        due.push_back(h.serial);
+    for (const std::uint64_t serial : due) {
+        const auto it = std::find_if(m_holders.begin(), m_holders.end(), [serial](const Holder& h) { return h.serial == serial; });
+        if (it == m_holders.end() || !((*it).*ask))
+            continue;
+        // A copy: the call may release this holder, or others, and so the vector it sits in.
+        const std::function<bool()> call = (*it).*ask;
+        if (!call())
+            return false;
+    }
+    return true;
 }
 
-bool EditsInPlace::saveTyped() const
-{
-    const auto holders = m_holders;
-    return std::all_of(holders.begin(), holders.end(), [](const Holder& h) { return !h.saveTyped || h.saveTyped(); });
-}
+bool EditsInPlace::leave() { return askInTurn(&Holder::leave); }
+
+bool EditsInPlace::saveTyped() { return askInTurn(&Holder::saveTyped); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -23,15 +24,20 @@ public:
     void hold(const void* holder, Leave leave, SaveTyped saveTyped = {});
     void release(const void* holder);
 
-    // Asks every holder in turn; false at the first that refuses.
-    bool leave() const;
-    bool saveTyped() const;
+    // Asks every holder in turn; false at the first that refuses. Only those still held when
+    // their turn comes are asked: an earlier one's leave may end the owner of a later one.
+    bool leave();
+    bool saveTyped();
 
 private:
     struct Holder {
         const void* holder;
+        std::uint64_t serial; // tells a holding apart from a later one at the same address
         Leave leave;
         SaveTyped saveTyped;
     };
+    bool askInTurn(std::function<bool()> Holder::*ask);
+
     std::vector<Holder> m_holders;
+    std::uint64_t m_serials = 0;
 };

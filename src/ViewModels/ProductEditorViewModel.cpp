@@ -106,6 +106,12 @@ void ProductEditorViewModel::setProductType(ProductType type)
 {
     const QString raw = Enums::rawValue(type);
     saveChange(raw != m_product.productTypeRaw(), [this, raw] { m_product.setProductTypeRaw(raw); });
+    // The reorder level is not shown for what holds no stock, so a refused one no longer waits.
+    if (!m_reorderMessage.isEmpty() && !m_product.tracksStock()) {
+        m_reorderMessage.clear();
+        m_refusedReorderLevel.clear();
+        emit changed();
+    }
 }
 
 void ProductEditorViewModel::setName(const QString& name)
@@ -440,18 +446,24 @@ QString ProductEditorViewModel::stockOnHandText() const
 
 QString ProductEditorViewModel::reorderLevelText() const
 {
-    return LocaleNumber::upTo(m_product.reorderLevel(), 3, m_locale);
+    return m_reorderMessage.isEmpty() ? LocaleNumber::upTo(m_product.reorderLevel(), 3, m_locale) : m_refusedReorderLevel;
 }
 
 bool ProductEditorViewModel::commitReorderLevel(const QString& text)
 {
-    const auto value = DecimalInput::readTyped(text, DecimalInput::quantity, m_locale).value;
-    if (value) {
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::quantity, m_locale);
+    if (typed.value) {
+        m_reorderMessage.clear();
+        m_refusedReorderLevel.clear();
         noteTyping();
-        m_product.setReorderLevel(*value);
+        m_product.setReorderLevel(*typed.value);
+    } else {
+        // Kept in the field to be corrected: going back to the stored level would drop it unseen.
+        m_refusedReorderLevel = text;
+        m_reorderMessage.set(typed.message(QStringLiteral("Enter the reorder level as a number, like 5.")));
     }
     emit changed();
-    return value.has_value();
+    return typed.value.has_value();
 }
 
 QString ProductEditorViewModel::stockCaption()
@@ -561,10 +573,18 @@ QString ProductEditorViewModel::emptyCostHistoryCaption() const
 
 // Actions
 
+QString ProductEditorViewModel::refusedMessage() const
+{
+    for (const ValidationMessage* message : {&m_skuMessage, &m_barcodeMessage, &m_reorderMessage})
+        if (!message->isEmpty())
+            return message->text();
+    return QString();
+}
+
 void ProductEditorViewModel::save()
 {
-    // A refused code still in its field would be lost silently if the editor closed.
-    if (!m_skuMessage.isEmpty() || !m_barcodeMessage.isEmpty()) {
+    // A refused value still in its field would be lost silently if the editor closed.
+    if (!refusedMessage().isEmpty()) {
         emit changed();
         return;
     }

@@ -120,8 +120,12 @@ public:
     // Inventory.
     bool tracksStock() const;
     QString stockOnHandText() const;
+    // What the field shows: the text typed while refused, else the product's level.
     QString reorderLevelText() const;
+    // Text that is no number is not written: the field keeps it with its message until a number
+    // is typed.
     bool commitReorderLevel(const QString& text);
+    const QString& reorderLevelMessage() const { return m_reorderMessage.text(); }
     static QString stockCaption();
     QString noStockText() const;
     QString noStockSymbol() const;
@@ -143,7 +147,12 @@ public:
     QString costHistoryFooter() const;
     QString emptyCostHistoryCaption() const;
 
-    // Actions. Save leaves the editor open while a refused SKU or barcode is still typed.
+    // The message of a value typed and not taken (a code another product has, a reorder level
+    // that is no number); empty when there is none. While there is one, nothing typed is saved
+    // and the product is not left: the value must be corrected or put back first.
+    QString refusedMessage() const;
+
+    // Actions. Save leaves the editor open while a refused value is still typed.
     void save();
     // Before a sheet that saves the store itself opens (New Category, New Supplier): saves what
     // was typed into the fields that wait, so that sheet's save writes nothing typed here. False
@@ -183,8 +192,10 @@ private:
     ValidationMessage m_barcodeMessage;
     ValidationMessage m_costMessage;
     ValidationMessage m_sellingMessage;
+    ValidationMessage m_reorderMessage;
     QString m_refusedSku;
     QString m_refusedBarcode;
+    QString m_refusedReorderLevel;
     // The codes as they were when the field was last left: typing writes each keystroke, so a
     // refused code puts these back rather than keep the part typed before it.
     QString m_committedSku;

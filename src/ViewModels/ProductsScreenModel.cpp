@@ -192,7 +192,8 @@ bool ProductsScreenModel::leaveProduct(bool staying)
 {
     if (!hasStore())
         return true;
-    if (Product* open = selectedProduct(); open && isUntouchedDraft(*open))
+    // A new product with a refused value typed into it is not untouched.
+    if (Product* open = selectedProduct(); open && isUntouchedDraft(*open) && refusedInOpenProduct().isEmpty())
         return closeUntouchedDraft(*open);
     if (!saveTyped())
         return false;
@@ -204,7 +205,16 @@ bool ProductsScreenModel::leaveProduct(bool staying)
 
 bool ProductsScreenModel::saveTyped()
 {
-    if (!hasStore() || m_edits.isEmpty())
+    if (!hasStore())
+        return true;
+    // Saving the rest would drop the refused value without a word; it stays in its field with the
+    // rest of what was typed, to be corrected.
+    if (const QString refused = refusedInOpenProduct(); !refused.isEmpty()) {
+        setErrorMessage(refused, [this] { return !refusedInOpenProduct().isEmpty(); });
+        emit selectionChanged();
+        return false;
+    }
+    if (m_edits.isEmpty())
         return true;
     try {
         m_edits.save(m_context);
@@ -292,6 +302,12 @@ ProductEditorViewModel* ProductsScreenModel::makeEditor()
     };
     actions.onSaveTyped = [this] { return saveTyped(); };
     auto* editor = new ProductEditorViewModel(*product, m_context, std::move(actions));
+    m_editor = editor;
+    // A refusal's message here goes as its field is corrected.
+    connect(editor, &ProductEditorViewModel::changed, this, [this] {
+        if (m_error.recheck())
+            emit errorMessageChanged(m_error.text());
+    });
     // The lists are filled before the form first shows the product.
     updateEditor(*editor);
     return editor;
@@ -711,10 +727,18 @@ bool ProductsScreenModel::exportTo(const QString& path)
     return true;
 }
 
-void ProductsScreenModel::setErrorMessage(const QString& message)
+QString ProductsScreenModel::refusedInOpenProduct() const
 {
-    if (m_errorMessage == message)
-        return;
-    m_errorMessage = message;
-    emit errorMessageChanged(m_errorMessage);
+    // A product deleted has nothing left to correct.
+    if (!m_editor || !m_selectedProductID || m_editor->product().id() != *m_selectedProductID || m_editor->product().isDeleted())
+        return QString();
+    return m_editor->refusedMessage();
+}
+
+void ProductsScreenModel::setErrorMessage(const QString& message, std::function<bool()> stillWrong)
+{
+    const bool changed = m_error.text() != message;
+    m_error.set(message, std::move(stillWrong));
+    if (changed)
+        emit errorMessageChanged(m_error.text());
 }

@@ -3,6 +3,7 @@
 #include "Models/Enums.h"
 #include "Persistence/Value.h"
 #include "ViewModels/UnsavedEdits.h"
+#include "ViewModels/ValidationMessage.h"
 
 #include <QObject>
 #include <QPointer>
@@ -45,7 +46,9 @@ struct ImportProgress;
 // reorder level) is saved when the person leaves the product (leave()): choosing another product
 // or New here, and — through the environment's EditsInPlace, which the screen model holds while it
 // lives — showing another section, signing out, switching store or quitting. A save that fails
-// then is shown, puts back what was typed into the product and keeps it open.
+// then is shown, puts back what was typed into the product and keeps it open. A value its editor
+// refused (a code another product has, a reorder level that is no number) is typed too: leaving
+// is refused with its message, keeping the product open, until it is corrected or put back.
 class ProductsScreenModel : public QObject {
     Q_OBJECT
 public:
@@ -99,7 +102,8 @@ public:
     std::vector<InventoryMovement*> costHistory(const Product& product) const;
 
     // A view model for the editor of the selected product, with the screen's save, close and
-    // delete actions and the lists it picks from; none without a selection. The caller owns it.
+    // delete actions and the lists it picks from; none without a selection. The caller owns it;
+    // the screen asks the latest one made for the open product what it refused.
     ProductEditorViewModel* makeEditor();
     // Gives the editor the lists as they are now (after a change in the store).
     void updateEditor(ProductEditorViewModel& editor) const;
@@ -112,13 +116,14 @@ public:
     // open. False when a save failed: the message is shown, what was typed into the product is
     // put back (the editor shows what the store holds) and it stays open, so leaving again goes.
     // Safe to call more than once; records nothing twice. A cost record that fails is shown and
-    // tried again at the next close; it does not keep the person here.
+    // tried again at the next close; it does not keep the person here. A value the editor refused
+    // is not left behind: false with its message, nothing saved or put back, the product open.
     bool leave();
     // The screen leaves view or the application quits: leave().
     bool commitPendingCostChange() { return leave(); }
     // Saves what was typed into the open product on its own, before an act that saves the whole
     // store (a backup, a sheet that makes a category, an import); nothing is closed or removed.
-    // False when that failed, as for leave().
+    // False when that failed or a value was refused, as for leave().
     bool saveTyped();
 
     // The editor's actions. saveProduct runs the change, stamps updatedAt and saves, writing what
@@ -157,7 +162,8 @@ public:
     // False with errorMessage set when the file could not be written.
     bool exportTo(const QString& path);
 
-    const QString& errorMessage() const { return m_errorMessage; }
+    // A refused value's message goes by itself once the value is corrected or put back.
+    const QString& errorMessage() const { return m_error.text(); }
     void clearError() { setErrorMessage(QString()); }
 
 signals:
@@ -203,7 +209,9 @@ private:
     bool recordCostChanges(const std::vector<CostSnapshot>& due);
     // Saves the unit; a failure is shown and the unit's own changes are undone.
     bool commit(UnitOfWork& unit);
-    void setErrorMessage(const QString& message);
+    // The message of a value the open product's editor refused; empty when there is none.
+    QString refusedInOpenProduct() const;
+    void setErrorMessage(const QString& message, std::function<bool()> stillWrong = {});
     struct ImportRun;
     void applyImportSlice(quint64 run);
     void saveImport(quint64 run);
@@ -222,10 +230,12 @@ private:
     std::optional<QUuid> m_selectedProductID;
     std::optional<CostSnapshot> m_costWhenOpened;
     std::optional<Draft> m_draft;
+    // The editor made last: what it refused is typed into the open product as well.
+    QPointer<ProductEditorViewModel> m_editor;
     // What was typed into the open product since its last save.
     UnsavedEdits m_edits;
     // Cost changes whose record failed to save; tried again at the next close.
     std::vector<CostSnapshot> m_unrecorded;
     QString m_importAlertMessage;
-    QString m_errorMessage;
+    ValidationMessage m_error;
 };

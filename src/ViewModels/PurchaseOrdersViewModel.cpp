@@ -51,6 +51,14 @@ PurchaseOrdersViewModel::PurchaseOrdersViewModel(AppEnvironment* environment, Se
                        },
                        this);
     refresh();
+    if (m_environment)
+        m_environment->editsInPlace().hold(this, [this] { return leave(); });
+}
+
+PurchaseOrdersViewModel::~PurchaseOrdersViewModel()
+{
+    if (m_environment)
+        m_environment->editsInPlace().release(this);
 }
 
 void PurchaseOrdersViewModel::refresh() { reread(true, true); }
@@ -123,7 +131,36 @@ void PurchaseOrdersViewModel::select(const QUuid& id)
         return;
     }
     m_selectedOrderID = id;
+    m_newID = QUuid();
     emit selectionChanged();
+}
+
+bool PurchaseOrdersViewModel::isBlank(const PurchaseOrder& order)
+{
+    return order.status() == PurchaseOrderStatus::draft && order.lines().empty() && !order.supplier()
+        && order.supplierName().trimmed().isEmpty() && order.notes().trimmed().isEmpty() && !order.expectedDate();
+}
+
+bool PurchaseOrdersViewModel::leave()
+{
+    PurchaseOrder* order = selected();
+    if (!m_environment || !order || m_newID.isNull() || order->id() != m_newID || order->isDeleted() || !isBlank(*order))
+        return true;
+    try {
+        // Its number stays given: the next order does not take it, as after any deleted draft.
+        m_environment->purchaseOrderService().deleteOrder(*order);
+    } catch (const DravikError& e) {
+        // It stays as any order does, and leaving it again goes.
+        m_newID = QUuid();
+        setError(e.message());
+        emit selectionChanged();
+        return false;
+    }
+    m_newID = QUuid();
+    m_selectedOrderID = QUuid();
+    // The list no longer shows it, now rather than when the store's announcement comes.
+    refresh();
+    return true;
 }
 
 PurchaseOrder* PurchaseOrdersViewModel::selected() const
@@ -175,6 +212,8 @@ void PurchaseOrdersViewModel::newOrder()
     }
     refresh();
     select(order->id());
+    if (m_selectedOrderID == order->id())
+        m_newID = order->id();
 }
 
 void PurchaseOrdersViewModel::newFromLowStock()

@@ -16,7 +16,8 @@ class Supplier;
 // The purchase-orders screen: the store's orders newest first with an All/Open switch and a
 // search, the selection, and the two ways of starting orders (an empty draft, or one draft per
 // supplier from low stock). It follows the store: a change of orders, their lines, products,
-// suppliers or stock reads them again.
+// suppliers or stock reads them again. An order New Purchase Order made and left blank is removed
+// as the person leaves it (leave()), as the list screens do with their records.
 class PurchaseOrdersViewModel : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +30,7 @@ public:
 
     // Without an environment there is no store: the lists stay empty and the buttons do nothing.
     PurchaseOrdersViewModel(AppEnvironment* environment, SessionStore* session, QObject* parent = nullptr);
+    ~PurchaseOrdersViewModel() override;
 
     // Reads the orders (newest first), the products and the suppliers (by name) again.
     void refresh();
@@ -70,6 +72,12 @@ public:
     // A saved draft with the next number, selected, once the order shown is left. A failed save is
     // shown and leaves no order.
     void newOrder();
+    // Before the person leaves the order shown (another order, New, another section, signing out,
+    // switching store, quitting: held in the environment's EditsInPlace while this lives): an
+    // order newOrder() made that is still blank (a draft with no line, supplier, notes or
+    // needed-by date) is removed and none is chosen. Its number is not given again. False when the
+    // removal failed: shown, and the order stays chosen and is kept from then on.
+    bool leave();
     // One draft per supplier from low stock; the first is selected and the result described.
     void newFromLowStock();
 
@@ -87,6 +95,7 @@ private:
     void setError(const QString& message);
     // Whether the switch and the search let the order through.
     bool passes(const PurchaseOrder& order) const;
+    static bool isBlank(const PurchaseOrder& order);
 
     AppEnvironment* m_environment;
     SessionStore* m_session;
@@ -96,6 +105,8 @@ private:
     bool m_showOpenOnly = false;
     QString m_searchText;
     QUuid m_selectedOrderID;
+    // The order newOrder() made, while it is chosen: removed when it is left blank.
+    QUuid m_newID;
     QString m_message;
     QString m_errorMessage;
     RecordTableModel* m_rows;

@@ -14,13 +14,22 @@
 #include "Views/Customers/CustomersView.h"
 #include "Views/Navigation/MainNavigationView.h"
 #include "Views/Navigation/RootView.h"
+#include "ViewModels/ProductEditorViewModel.h"
+#include "Views/Products/ProductEditorView.h"
+#include "Views/Products/ProductsView.h"
+#include "Views/PurchaseOrders/PurchaseOrdersView.h"
+#include "Models/PurchaseOrder.h"
 #include "support/StoreReadBack.h"
 #include "support/FakeBackupPlatform.h"
 #include "support/HeldTaskRunner.h"
 
 #include <QDir>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTimer>
@@ -268,4 +277,134 @@ TEST(DravikApp, ClosingSavesWhatWasTypedIntoTheShownScreenAndStaysOpenWhenItCann
     ASSERT_TRUE(limit->hasFocus());
     EXPECT_TRUE(app.window().close());
     EXPECT_EQ(stored(), QStringLiteral("0244 / 250"));
+}
+
+namespace {
+
+// A click on the sidebar's entry, as a person chooses a section.
+void clickSidebarEntry(QMainWindow& window, const QString& title)
+{
+    auto* list = window.findChild<QListWidget*>(QStringLiteral("sectionList"));
+    ASSERT_NE(list, nullptr);
+    const QList<QListWidgetItem*> found = list->findItems(title, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << title.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+}
+
+// A click on the products list's row of that name.
+void clickProductRow(ProductsView& view, const QString& name)
+{
+    QListView* list = view.list();
+    QAbstractItemModel* model = list->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const QModelIndex index = model->index(i, 0);
+        if (index.data().toString() == name) {
+            list->scrollTo(index);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+            return;
+        }
+    }
+    FAIL() << "no row " << name.toStdString();
+}
+
+QString shownSection(DravikApp& app)
+{
+    auto* navigation = qobject_cast<MainNavigationView*>(app.rootView().content());
+    return navigation && navigation->currentScreen() ? navigation->currentScreen()->property("appSection").toString() : QString();
+}
+
+} // namespace
+
+TEST(DravikApp, AProductCodeTheEditorRefusedKeepsThePersonWhereTheyAreUntilItIsCorrected)
+{
+    TempStoreDir dir;
+    DravikApp app(makeRegistry(dir));
+    ModelContext& ctx = app.environment().modelContext();
+    User* admin = addAccount(ctx, QStringLiteral("Ama"), QStringLiteral("ama"), UserRole::admin);
+    ctx.create<Product>(QStringLiteral("HW-001"), QString(), QStringLiteral("Claw Hammer"), nullptr, 2.0, 4.0, 0.0, 10.0, 5.0, QString(), true,
+                        ProductType::inventory, SellingUnit::each);
+    Product* nails = ctx.create<Product>(QString(), QString(), QStringLiteral("Nails"), nullptr, 0.5, 1.0, 0.0, 10.0, 5.0, QString(), true,
+                                         ProductType::inventory, SellingUnit::each);
+    ctx.save();
+    const QString path = app.store().path;
+    const auto storedSku = [&path, id = nails->id()] { return StoreReadBack(path).find<Product>(id)->sku(); };
+    showActive(app.window());
+    app.session().setCurrentUser(admin);
+    clickSidebarEntry(app.window(), QStringLiteral("Products"));
+    auto* view = app.window().findChild<ProductsView*>();
+    ASSERT_NE(view, nullptr);
+    clickProductRow(*view, QStringLiteral("Nails"));
+    auto* sku = view->editor()->findChild<QLineEdit*>(QStringLiteral("productSkuField"));
+    sku->setFocus();
+    QTest::keyClicks(sku, QStringLiteral("HW-001"));
+    const QString refused = QStringLiteral("The SKU HW-001 already belongs to \u201CClaw Hammer\u201D.");
+    const auto staysOnNails = [&](const char* after) {
+        SCOPED_TRACE(after);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(app.window().isVisible());
+        EXPECT_EQ(app.session().currentUser(), admin);
+        EXPECT_EQ(shownSection(app), QStringLiteral("products"));
+        ASSERT_EQ(app.window().findChild<ProductsView*>(), view);
+        ASSERT_NE(view->editor(), nullptr);
+        EXPECT_EQ(&view->editor()->viewModel().product(), nails);
+        EXPECT_EQ(view->editor()->findChild<QLineEdit*>(QStringLiteral("productSkuField"))->text(), QStringLiteral("HW-001"));
+        auto* error = view->findChild<QLabel*>(QStringLiteral("productsErrorLabel"));
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_EQ(error->text(), refused);
+        EXPECT_EQ(storedSku(), QString());
+    };
+
+    // Another product, another section, signing out and Ctrl+Q all keep the person on Nails.
+    clickProductRow(*view, QStringLiteral("Claw Hammer"));
+    staysOnNails("another product");
+    clickSidebarEntry(app.window(), QStringLiteral("Purchase Orders"));
+    staysOnNails("another section");
+    QTest::mouseClick(app.window().findChild<QPushButton*>(QStringLiteral("signOutButton")), Qt::LeftButton);
+    staysOnNails("signing out");
+    sku = view->editor()->findChild<QLineEdit*>(QStringLiteral("productSkuField"));
+    sku->setFocus();
+    QTest::keyClick(sku, Qt::Key_Q, Qt::ControlModifier);
+    staysOnNails("Ctrl+Q");
+
+    // Corrected, the section changes and the SKU is in the file.
+    sku->setFocus();
+    QTest::keyClick(sku, Qt::Key_Backspace);
+    QTest::keyClicks(sku, QStringLiteral("2"));
+    clickSidebarEntry(app.window(), QStringLiteral("Purchase Orders"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownSection(app), QStringLiteral("purchaseOrders"));
+    EXPECT_EQ(storedSku(), QStringLiteral("HW-002"));
+}
+
+TEST(DravikApp, APurchaseOrderNewMadeTwiceAndLeftLeavesNoBlankDraft)
+{
+    TempStoreDir dir;
+    DravikApp app(makeRegistry(dir));
+    ModelContext& ctx = app.environment().modelContext();
+    User* admin = addAccount(ctx, QStringLiteral("Ama"), QStringLiteral("ama"), UserRole::admin);
+    const QString path = app.store().path;
+    const auto storedOrders = [&path] { return StoreReadBack(path).count<PurchaseOrder>(); };
+    showActive(app.window());
+    app.session().setCurrentUser(admin);
+    clickSidebarEntry(app.window(), QStringLiteral("Purchase Orders"));
+    auto* view = app.window().findChild<PurchaseOrdersView*>();
+    ASSERT_NE(view, nullptr);
+    auto* newOrder = view->findChild<QPushButton*>(QStringLiteral("newPurchaseOrderButton"));
+    QTest::mouseClick(newOrder, Qt::LeftButton);
+    QTest::mouseClick(newOrder, Qt::LeftButton);
+    EXPECT_EQ(storedOrders(), 1);
+    clickSidebarEntry(app.window(), QStringLiteral("Products"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownSection(app), QStringLiteral("products"));
+    EXPECT_EQ(storedOrders(), 0);
+    EXPECT_FALSE(ctx.hasChanges());
+
+    // Left by quitting, too.
+    clickSidebarEntry(app.window(), QStringLiteral("Purchase Orders"));
+    view = app.window().findChild<PurchaseOrdersView*>();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("newPurchaseOrderButton")), Qt::LeftButton);
+    EXPECT_EQ(storedOrders(), 1);
+    EXPECT_TRUE(app.window().close());
+    EXPECT_EQ(storedOrders(), 0);
 }

@@ -344,6 +344,44 @@ TEST(EditsInPlace, TheShownScreensAreAskedInTurnUntilOneRefuses)
     EXPECT_TRUE(edits.leave());
 }
 
+TEST(EditsInPlace, OnlyTheHoldersStillHeldWhenTheirTurnComesAreAsked)
+{
+    // An earlier holder's leave may end the owner of a later one (a screen closed by it), or show
+    // a new screen that holds at once; the one ended is not called, the new one was never left.
+    for (const bool leaving : {true, false}) {
+        SCOPED_TRACE(leaving ? "leave" : "saveTyped");
+        EditsInPlace edits;
+        QStringList asked;
+        int a = 0;
+        int b = 0;
+        int c = 0;
+        const auto holdAsking = [&](const int* holder, const QString& name, const std::function<void()>& meanwhile) {
+            const auto ask = [&asked, name, meanwhile] {
+                asked << name;
+                if (meanwhile)
+                    meanwhile();
+                return true;
+            };
+            edits.hold(holder, ask, ask);
+        };
+        holdAsking(&a, QStringLiteral("a"), [&] {
+            edits.release(&b);
+            // Another owner at the address the ended one had.
+            holdAsking(&b, QStringLiteral("b again"), {});
+        });
+        holdAsking(&b, QStringLiteral("b"), {});
+        holdAsking(&c, QStringLiteral("c"), [&] { edits.release(&c); });
+        EXPECT_TRUE(leaving ? edits.leave() : edits.saveTyped());
+        EXPECT_EQ(asked, (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+
+        // Next time round the new holding is asked, and the one that released itself is gone.
+        asked.clear();
+        edits.release(&a);
+        EXPECT_TRUE(leaving ? edits.leave() : edits.saveTyped());
+        EXPECT_EQ(asked, QStringList{QStringLiteral("b again")});
+    }
+}
+
 namespace {
 
 // The products screen over a store ready to sell, with Rice open and the editor the screen gives
@@ -616,4 +654,198 @@ TEST(EditsInPlace, SavingWhatWasTypedLeavesNothingAndRemovesNothing)
         EXPECT_FALSE(detail.errorMessage().isEmpty());
         EXPECT_EQ(order->notes(), QStringLiteral("Deliver before noon"));
     }
+}
+
+TEST(EditsInPlace, AProductValueTheScreenRefusesKeepsThePersonThereUntilItIsCorrectedOrPutBack)
+{
+    struct Refusal {
+        const char* field;
+        std::function<void(ProductEditorViewModel&)> type;
+        QString message;
+        // Rice's SKU / barcode / reorder level as the file holds them once the field is corrected.
+        std::function<void(ProductEditorViewModel&)> correct;
+        QString corrected;
+        std::function<void(ProductEditorViewModel&)> putBack;
+    };
+    const std::vector<Refusal> refusals{
+        {"SKU", [](ProductEditorViewModel& e) { e.setSku(QStringLiteral("SKU-Beans")); },
+         QStringLiteral("The SKU SKU-Beans already belongs to \u201CBeans\u201D."), [](ProductEditorViewModel& e) { e.setSku(QStringLiteral("RC-9")); },
+         QStringLiteral("RC-9 / 600111 / 5"), [](ProductEditorViewModel& e) { e.setSku(QStringLiteral("SKU-Rice")); }},
+        {"barcode", [](ProductEditorViewModel& e) { e.setBarcode(QStringLiteral("600222")); },
+         QStringLiteral("The barcode 600222 already belongs to \u201CBeans\u201D."),
+         [](ProductEditorViewModel& e) { e.setBarcode(QStringLiteral("600333")); }, QStringLiteral("SKU-Rice / 600333 / 5"),
+         [](ProductEditorViewModel& e) { e.setBarcode(QStringLiteral("600111")); }},
+        {"reorder level", [](ProductEditorViewModel& e) { e.commitReorderLevel(QStringLiteral("a dozen")); },
+         QStringLiteral("Enter the reorder level as a number, like 5."), [](ProductEditorViewModel& e) { e.commitReorderLevel(QStringLiteral("12")); },
+         QStringLiteral("SKU-Rice / 600111 / 12"), [](ProductEditorViewModel& e) { e.commitReorderLevel(QStringLiteral("5")); }},
+        {"reorder level in thousands", [](ProductEditorViewModel& e) { e.commitReorderLevel(QStringLiteral("1,000")); },
+         QStringLiteral("Type the amount without thousands separators, like 1000.00."),
+         [](ProductEditorViewModel& e) { e.commitReorderLevel(QStringLiteral("1000")); }, QStringLiteral("SKU-Rice / 600111 / 1000"),
+         [](ProductEditorViewModel& e) { e.commitReorderLevel(QStringLiteral("5")); }},
+    };
+    enum class Way { asked, anotherProduct, newProduct, signingOut };
+    const std::pair<Way, const char*> ways[] = {{Way::asked, "EditsInPlace::leave()"},
+                                                {Way::anotherProduct, "choosing another product"},
+                                                {Way::newProduct, "New Product"},
+                                                {Way::signingOut, "signing out"}};
+    for (const Refusal& refusal : refusals) {
+        for (std::size_t w = 0; w < std::size(ways); ++w) {
+            const auto& [way, wayName] = ways[w];
+            // Half the ways see the value corrected, the other half see it put back.
+            const bool correcting = w % 2 == 0;
+            SCOPED_TRACE(std::string(refusal.field) + ", " + wayName + (correcting ? ", corrected" : ", put back"));
+            OpenProduct o;
+            o.rice->setBarcode(QStringLiteral("600111"));
+            o.beans->setBarcode(QStringLiteral("600222"));
+            o.s.ctx.create<Supplier>(QStringLiteral("Volta Wholesale"), QString(), QString(), QString(), QString(), true);
+            o.s.ctx.save();
+            o.screen->updateEditor(*o.editor);
+            const QUuid riceID = o.rice->id();
+            // Rice in the file: SKU / barcode / reorder level, then category / supplier.
+            const auto stored = [&o, riceID] {
+                StoreReadBack back(o.s.dir.path());
+                const Product* p = back.find<Product>(riceID);
+                return p->sku() + QStringLiteral(" / ") + p->barcode() + QStringLiteral(" / ") + QString::number(p->reorderLevel())
+                    + QStringLiteral(" | ") + (p->category() ? p->category()->name() : QStringLiteral("-")) + QStringLiteral(" / ")
+                    + p->supplier();
+            };
+            MainNavigationModel navigation(o.s.env);
+            const auto leave = [&]() -> bool {
+                switch (way) {
+                case Way::asked: return o.s.env.editsInPlace().leave();
+                case Way::anotherProduct: o.screen->setSelectedProductID(o.beans->id()); return o.screen->selectedProductID() != riceID;
+                case Way::newProduct: return o.screen->newProduct(std::nullopt) != nullptr;
+                case Way::signingOut: return navigation.signOut(o.s.session);
+                }
+                return false;
+            };
+
+            // Typed with a category and a supplier, which are kept waiting with it.
+            o.editor->chooseCategory(1);
+            o.editor->chooseSupplier(1);
+            refusal.type(*o.editor);
+            EXPECT_FALSE(leave());
+            EXPECT_EQ(o.screen->errorMessage(), refusal.message);
+            EXPECT_EQ(o.screen->selectedProductID(), riceID);
+            EXPECT_EQ(o.s.session.currentUser(), o.s.cashier);
+            EXPECT_EQ(o.editor->refusedMessage(), refusal.message) << "what was typed stays to be corrected";
+            EXPECT_EQ(o.rice->category(), o.grains);
+            EXPECT_EQ(o.rice->supplier(), QStringLiteral("Volta Wholesale"));
+            EXPECT_EQ(stored(), QStringLiteral("SKU-Rice / 600111 / 5 | - / "));
+            // Asked again, it still refuses: nothing was put back.
+            EXPECT_FALSE(o.s.env.editsInPlace().leave());
+            EXPECT_FALSE(o.s.env.editsInPlace().saveTyped());
+            EXPECT_EQ(stored(), QStringLiteral("SKU-Rice / 600111 / 5 | - / "));
+
+            // Corrected or put back, the message goes and leaving saves what was typed.
+            (correcting ? refusal.correct : refusal.putBack)(*o.editor);
+            EXPECT_TRUE(o.screen->errorMessage().isEmpty());
+            EXPECT_TRUE(leave());
+            EXPECT_TRUE(o.screen->errorMessage().isEmpty());
+            EXPECT_EQ(stored(), (correcting ? refusal.corrected : QStringLiteral("SKU-Rice / 600111 / 5"))
+                                    + QStringLiteral(" | Grains / Volta Wholesale"));
+        }
+    }
+
+    // A new product with a refused code typed into it is not taken for one left untouched.
+    OpenProduct o;
+    Product* made = o.screen->newProduct(std::nullopt);
+    ASSERT_NE(made, nullptr);
+    o.editor.reset(o.screen->makeEditor());
+    o.editor->setSku(QStringLiteral("SKU-Beans"));
+    EXPECT_FALSE(o.s.env.editsInPlace().leave());
+    EXPECT_EQ(o.screen->selectedProductID(), made->id());
+    EXPECT_FALSE(made->isDeleted());
+    o.editor->setSku(QString());
+    EXPECT_TRUE(o.s.env.editsInPlace().leave());
+    o.screen->setSelectedProductID(o.beans->id());
+    EXPECT_TRUE(made->isDeleted()) << "put back, it is untouched again and goes";
+}
+
+TEST(EditsInPlace, APurchaseOrderNewMadeAndLeftBlankIsRemovedAndOneWithAnythingInItIsKept)
+{
+    PurchasingScreenStore store;
+    PurchaseOrder* first = store.order("PO-0001");
+    Product* rice = store.product("Rice", 0, 5, "Acme");
+    store.supplier("Acme");
+    const auto storedNumbers = [&store] {
+        StoreReadBack back(store.dir.path());
+        QStringList numbers;
+        for (const PurchaseOrder* o : back.context().fetch<PurchaseOrder>())
+            numbers << o->number();
+        numbers.sort();
+        return numbers;
+    };
+    PurchaseOrdersViewModel orders(&store.env, &store.session);
+    MainNavigationModel navigation(store.env);
+
+    // New twice, then another section: no blank draft stays behind.
+    orders.newOrder();
+    EXPECT_EQ(orders.selected()->number(), QStringLiteral("PO-0002"));
+    EXPECT_EQ(storedNumbers(), (QStringList{"PO-0001", "PO-0002"}));
+    orders.newOrder();
+    EXPECT_EQ(orders.selected()->number(), QStringLiteral("PO-0003")) << "a removed draft's number is not given again";
+    EXPECT_EQ(storedNumbers(), (QStringList{"PO-0001", "PO-0003"}));
+    EXPECT_TRUE(navigation.leaveSection());
+    EXPECT_TRUE(orders.selectedOrderID().isNull());
+    EXPECT_EQ(storedNumbers(), QStringList{"PO-0001"});
+    EXPECT_EQ(orders.orders().size(), 1u) << "the list no longer shows it";
+
+    // Another order chosen and signing out leave it the same way.
+    orders.newOrder();
+    orders.select(first->id());
+    EXPECT_EQ(orders.selectedOrderID(), first->id());
+    EXPECT_EQ(storedNumbers(), QStringList{"PO-0001"});
+    orders.newOrder();
+    EXPECT_TRUE(navigation.signOut(store.session));
+    EXPECT_EQ(storedNumbers(), QStringList{"PO-0001"});
+    store.session.setCurrentUser(store.admin);
+
+    // Anything put into it keeps it, also after a second New.
+    const std::vector<std::pair<const char*, std::function<void(PurchaseOrderDetailViewModel&)>>> fillings{
+        {"a line", [rice](PurchaseOrderDetailViewModel& d) { d.addProduct(*rice); }},
+        {"a supplier", [](PurchaseOrderDetailViewModel& d) { d.chooseSupplier(1); }},
+        {"notes", [](PurchaseOrderDetailViewModel& d) { d.setNotes(QStringLiteral("Call first")); }},
+        {"a needed-by date", [](PurchaseOrderDetailViewModel& d) { d.setNeededBy(true); }},
+    };
+    QStringList kept{"PO-0001"};
+    for (const auto& [what, fill] : fillings) {
+        SCOPED_TRACE(what);
+        orders.newOrder();
+        const QString number = orders.selected()->number();
+        {
+            PurchaseOrderDetailViewModel detail(*orders.selected(), orders.products(), orders.suppliers(), &store.env, &store.session);
+            fill(detail);
+            EXPECT_TRUE(detail.errorMessage().isEmpty());
+            orders.newOrder();
+        }
+        kept << number;
+        EXPECT_TRUE(storedNumbers().contains(number));
+        orders.select(first->id());
+        EXPECT_EQ(storedNumbers(), kept);
+    }
+
+    // A supplier chosen and taken away again leaves nothing in it.
+    orders.newOrder();
+    {
+        PurchaseOrderDetailViewModel detail(*orders.selected(), orders.products(), orders.suppliers(), &store.env, &store.session);
+        detail.chooseSupplier(1);
+        detail.chooseSupplier(0);
+    }
+    orders.select(first->id());
+    EXPECT_EQ(storedNumbers(), kept);
+
+    // A blank draft that cannot be removed stays chosen with the message; left again, it is kept.
+    orders.newOrder();
+    const QUuid made = orders.selectedOrderID();
+    const QString madeNumber = orders.selected()->number();
+    store.ctx.failNextSaveAtStatement(1);
+    EXPECT_FALSE(navigation.leaveSection());
+    EXPECT_EQ(orders.selectedOrderID(), made);
+    EXPECT_FALSE(orders.errorMessage().isEmpty());
+    orders.clearError();
+    EXPECT_TRUE(navigation.leaveSection());
+    EXPECT_EQ(orders.selectedOrderID(), made);
+    EXPECT_TRUE(storedNumbers().contains(madeNumber));
+    EXPECT_FALSE(store.ctx.hasChanges());
 }

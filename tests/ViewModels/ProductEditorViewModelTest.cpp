@@ -433,3 +433,42 @@ TEST(ProductEditorViewModel, ACodeAnotherProductHasIsRefusedNamingThatProduct)
     g.editor->setSku(QStringLiteral("RC-1 "));
     EXPECT_TRUE(g.editor->skuMessage().isEmpty());
 }
+
+TEST(ProductEditorViewModel, AReorderLevelThatIsNoNumberStaysInItsFieldWithAMessage)
+{
+    EditorFixture f;
+    auto& vm = *f.editor;
+    const struct {
+        const char* typed;
+        QString message;
+    } refused[] = {
+        {"a dozen", QStringLiteral("Enter the reorder level as a number, like 5.")},
+        {"", QStringLiteral("Enter the reorder level as a number, like 5.")},
+        {"12kg", QStringLiteral("Enter the reorder level as a number, like 5.")},
+        {"1,000", QStringLiteral("Type the amount without thousands separators, like 1000.00.")},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed);
+        EXPECT_FALSE(vm.commitReorderLevel(QString::fromLatin1(r.typed)));
+        EXPECT_EQ(vm.reorderLevelMessage(), r.message);
+        EXPECT_EQ(vm.reorderLevelText(), QString::fromLatin1(r.typed)) << "the field keeps what was typed";
+        EXPECT_EQ(f.product->reorderLevel(), 5.0) << "nothing of it is written";
+        EXPECT_EQ(vm.refusedMessage(), r.message);
+    }
+    vm.save();
+    EXPECT_EQ(f.closes, 0) << "Save keeps the editor open on a refused reorder level";
+
+    EXPECT_TRUE(vm.commitReorderLevel(QStringLiteral("12")));
+    EXPECT_TRUE(vm.reorderLevelMessage().isEmpty());
+    EXPECT_TRUE(vm.refusedMessage().isEmpty());
+    EXPECT_EQ(vm.reorderLevelText(), QStringLiteral("12"));
+    EXPECT_EQ(f.product->reorderLevel(), 12.0);
+
+    // A product that holds no stock shows no reorder level, so a refused one no longer waits.
+    vm.commitReorderLevel(QStringLiteral("a dozen"));
+    vm.setProductType(ProductType::service);
+    EXPECT_TRUE(vm.refusedMessage().isEmpty());
+    EXPECT_EQ(vm.reorderLevelText(), QStringLiteral("12"));
+    vm.save();
+    EXPECT_EQ(f.closes, 1);
+}

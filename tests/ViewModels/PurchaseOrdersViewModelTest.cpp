@@ -112,6 +112,9 @@ TEST(PurchaseOrdersViewModel, NewOrdersAreConsecutiveDraftsSelectedAtTheTop)
     PurchasingScreenStore store;
     PurchaseOrdersViewModel vm(&store.env, &store.session);
     vm.newOrder();
+    // Something in it, so the next New keeps it rather than remove a blank draft.
+    vm.selected()->setNotes(QStringLiteral("Call first"));
+    store.ctx.save();
     store.clock.advanceSeconds(1);
     vm.newOrder();
     ASSERT_EQ(vm.orders().size(), 2u);

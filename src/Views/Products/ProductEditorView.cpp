@@ -361,6 +361,7 @@ void ProductEditorView::build()
         m_reorder->setFixedWidth(80);
         m_reorder->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         v->addWidget(row(m_stockRows, QStringLiteral("Reorder Level"), m_reorder));
+        m_reorderMessage = fieldMessage(QStringLiteral("reorderLevelMessage"), m_stockRows, v);
         v->addWidget(caption(ProductEditorViewModel::stockCaption(), m_stockRows, QStringLiteral("stockCaption")));
         connect(m_reorder, &QLineEdit::editingFinished, this, [this] {
             if (active() && m_reorder->isModified()) {
@@ -500,6 +501,7 @@ void ProductEditorView::refresh()
     m_noStockRow->setVisible(!vm.tracksStock());
     m_stockOnHand->setText(vm.stockOnHandText());
     setTextIfDifferent(m_reorder, vm.reorderLevelText(), true);
+    m_reorderMessage->setMessage(vm.reorderLevelMessage());
     m_noStock->setText(vm.noStockText());
     m_noStockIcon->setPixmap(SymbolIcons::pixmap(vm.noStockSymbol(), 16, palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
     m_earlierStock->setText(vm.earlierStockCaption());

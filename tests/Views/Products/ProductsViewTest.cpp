@@ -114,6 +114,15 @@ QString listEmptyTitle(const ProductsView& view)
     return empty && empty->isVisibleTo(&view) ? empty->title() : QString();
 }
 
+// "Claw Hammer" with the SKU HW-001, and "Nails" without codes, which it gives.
+Product* addHammerAndNails(ProductsScreenFixture& f)
+{
+    Product* hammer = f.product(QStringLiteral("Claw Hammer"), 4);
+    hammer->setSku(QStringLiteral("HW-001"));
+    f.ctx.save();
+    return f.product(QStringLiteral("Nails"), 1);
+}
+
 } // namespace
 
 TEST(ProductsView, ProductMadeInTheEditorIsFoundInTheList)
@@ -557,10 +566,7 @@ TEST(ProductsView, TypeFilterAndChooserNameTheTypesAsTheBadgeDoes)
 TEST(ProductsView, EditorRefusesACodeAnotherProductHasAndANegativePriceUnderTheField)
 {
     ProductsScreenFixture f;
-    Product* hammer = f.product(QStringLiteral("Claw Hammer"), 4);
-    hammer->setSku(QStringLiteral("HW-001"));
-    f.ctx.save();
-    Product* nails = f.product(QStringLiteral("Nails"), 1);
+    Product* nails = addHammerAndNails(f);
     ProductsView view(f.env, &f.session);
     view.resize(1280, 800);
     showAsActiveWindow(view);
@@ -694,4 +700,65 @@ TEST(ProductsView, RenamingTheChosenProductKeepsItsRowChosenAndInSightAsTheListR
     typed(QStringLiteral("Aardvark"));
     EXPECT_EQ(listedNames(view).first(), QStringLiteral("Aardvark"));
     EXPECT_EQ(view.editor()->viewModel().product().name(), QStringLiteral("Aardvark"));
+}
+
+TEST(ProductsView, AValueTheEditorRefusedKeepsTheProductChosenWithItsMessageUntilItIsCorrected)
+{
+    ProductsScreenFixture f;
+    Product* nails = addHammerAndNails(f);
+    const auto stored = [&f, id = nails->id()] {
+        StoreReadBack back(f.dir.path());
+        const Product* p = back.find<Product>(id);
+        return p->sku() + QStringLiteral(" / ") + QString::number(p->reorderLevel());
+    };
+    ProductsView view(f.env, &f.session);
+    showChoosing(view, QStringLiteral("Nails"));
+    auto* error = f.find<QLabel>(&view, "productsErrorLabel");
+    const auto showsNails = [&view, nails] {
+        return view.editor() && &view.editor()->viewModel().product() == nails
+            && view.list()->currentIndex().data().toString() == QStringLiteral("Nails");
+    };
+
+    // Another product's SKU, then a click on another product: Nails stays, saying why.
+    auto* sku = f.find<QLineEdit>(view.editor(), "productSkuField");
+    sku->setFocus();
+    QTest::keyClicks(sku, QStringLiteral("HW-001"));
+    clickRow(view, QStringLiteral("Claw Hammer"));
+    f.settle();
+    EXPECT_TRUE(showsNails());
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), QStringLiteral("The SKU HW-001 already belongs to \u201CClaw Hammer\u201D."));
+    EXPECT_EQ(f.find<QLineEdit>(view.editor(), "productSkuField")->text(), QStringLiteral("HW-001"));
+    EXPECT_EQ(stored(), QStringLiteral(" / 5"));
+
+    // Corrected, the message goes.
+    sku = f.find<QLineEdit>(view.editor(), "productSkuField");
+    sku->setFocus();
+    QTest::keyClick(sku, Qt::Key_Backspace);
+    QTest::keyClicks(sku, QStringLiteral("2"));
+    EXPECT_FALSE(error->isVisible());
+
+    // A reorder level that is no number, left for another product: it stays in its field.
+    auto* reorder = f.find<QLineEdit>(view.editor(), "reorderLevelField");
+    reorder->setFocus();
+    reorder->selectAll();
+    QTest::keyClicks(reorder, QStringLiteral("a dozen"));
+    clickRow(view, QStringLiteral("Claw Hammer"));
+    f.settle();
+    EXPECT_TRUE(showsNails());
+    auto* reorderMessage = f.find<QLabel>(view.editor(), "reorderLevelMessage");
+    EXPECT_TRUE(reorderMessage->isVisible());
+    EXPECT_EQ(reorderMessage->text(), QStringLiteral("Enter the reorder level as a number, like 5."));
+    EXPECT_EQ(error->text(), QStringLiteral("Enter the reorder level as a number, like 5."));
+    EXPECT_EQ(f.find<QLineEdit>(view.editor(), "reorderLevelField")->text(), QStringLiteral("a dozen"));
+    EXPECT_EQ(stored(), QStringLiteral(" / 5")) << "nothing typed is saved while a value is refused";
+
+    retype(f.find<QLineEdit>(view.editor(), "reorderLevelField"), QStringLiteral("12"));
+    EXPECT_FALSE(reorderMessage->isVisible());
+    EXPECT_FALSE(error->isVisible());
+    clickRow(view, QStringLiteral("Claw Hammer"));
+    f.settle();
+    EXPECT_EQ(view.editor()->viewModel().product().name(), QStringLiteral("Claw Hammer"));
+    EXPECT_EQ(stored(), QStringLiteral("HW-002 / 12"));
+    EXPECT_FALSE(f.ctx.hasChanges());
 }

@@ -3,6 +3,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/MessageLabel.h"
 #include "Models/InventoryMovement.h"
+#include "ViewModels/PurchaseOrderDetailViewModel.h"
 #include "ViewModels/PurchaseOrdersViewModel.h"
 #include "Views/Navigation/BuiltSections.h"
 #include "Views/Navigation/MainNavigationView.h"
@@ -14,6 +15,7 @@
 #include "Views/PurchaseOrders/PurchaseOrdersView.h"
 #include "Views/PurchaseOrders/ReceivePurchaseOrderSheet.h"
 #include "Views/Settings/SettingsView.h"
+#include "Services/EditsInPlace.h"
 #include "Services/POSActionBus.h"
 
 #include <QClipboard>
@@ -185,9 +187,13 @@ TEST(PurchaseOrdersView, NewOrdersStandFirstAndTheFilterAndSearchHideOthers)
     POF::show(view);
     auto* newOrder = POF::find<QPushButton>(&view, "newPurchaseOrderButton");
     EXPECT_FALSE(POF::find<QPushButton>(&view, "newFromLowStockButton")->isEnabled());
+    // Notes keep each from being removed as a blank draft when it is left.
+    const auto typeNotes = [&view] { QTest::keyClicks(POF::find<QLineEdit>(shownDetail(view), "orderNotesField"), QStringLiteral("Call first")); };
     QTest::mouseClick(newOrder, Qt::LeftButton);
+    typeNotes();
     f.clock.advanceSeconds(1);
     QTest::mouseClick(newOrder, Qt::LeftButton);
+    typeNotes();
     f.settle();
     EXPECT_EQ(orderRowTitles(view), (QStringList{"PO-0002 · No supplier", "PO-0001 · No supplier"}));
     ASSERT_NE(shownDetail(view), nullptr);
@@ -477,4 +483,36 @@ TEST(PurchaseOrdersView, MarkAsSentKeepsTheOrderSelectedAndTheListWhereItWas)
               QStringLiteral("Sent"));
     // Its receipt is the next step, on the same order.
     EXPECT_TRUE(POF::find<QPushButton>(detail, "receiveDeliveryButton")->isEnabled());
+}
+
+TEST(PurchaseOrdersView, AnOrderNewMadeAndLeftBlankGoesFromTheList)
+{
+    POF f;
+    Product* rice = f.product("Rice", 0, 5);
+    PurchaseOrdersView view(&f.env, f.session);
+    POF::show(view);
+    auto* newOrder = POF::find<QPushButton>(&view, "newPurchaseOrderButton");
+
+    // New twice: only the second stays, shown; left for another section, it goes as well.
+    QTest::mouseClick(newOrder, Qt::LeftButton);
+    f.clock.advanceSeconds(1);
+    QTest::mouseClick(newOrder, Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(orderRowTitles(view), QStringList{"PO-0002 · No supplier"});
+    EXPECT_EQ(POF::text(shownDetail(view), "orderNumberLabel"), QStringLiteral("PO-0002"));
+    EXPECT_TRUE(f.env.editsInPlace().leave());
+    f.settle();
+    EXPECT_TRUE(orderRowTitles(view).isEmpty());
+    EXPECT_EQ(shownDetail(view), nullptr);
+    EXPECT_EQ(POF::find<EmptyStateView>(&view, "noPurchaseOrdersState")->title(), QStringLiteral("No purchase orders yet"));
+
+    // With a line it stays when New is pressed again.
+    QTest::mouseClick(newOrder, Qt::LeftButton);
+    shownDetail(view)->viewModel().addProduct(*rice);
+    f.clock.advanceSeconds(1);
+    QTest::mouseClick(newOrder, Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(orderRowTitles(view), (QStringList{"PO-0004 · No supplier", "PO-0003 · No supplier"}));
+    EXPECT_EQ(f.ctx.count<PurchaseOrder>(), 2);
+    EXPECT_TRUE(f.desktop.messages.isEmpty());
 }
