@@ -15,6 +15,7 @@
 #include "Models/User.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/AppEnvironment.h"
+#include "Services/ApprovalService.h"
 #include "Services/Cart.h"
 #include "Services/PaymentInput.h"
 #include "Services/SalesService.h"
@@ -206,6 +207,14 @@ int main(int argc, char** argv)
         if (!cashier)
             cashier = context.first<User>();
         TillShift* shift = environment.tillService().currentOpenShift();
+        // The changed price is approved as the approval sheet would: in the name of one of the
+        // store's own active administrators, which the checkout checks.
+        const User* approver = nullptr;
+        for (const User* u : context.fetch<User>())
+            if (!approver && ApprovalService::isAdminOf(&context, u))
+                approver = u;
+        if (!approver)
+            checkoutBenchFail(QStringLiteral("the store has no active administrator to approve a changed price"));
 
         std::vector<Product*> stocked;
         for (Product* p : context.fetch<Product>())
@@ -222,7 +231,7 @@ int main(int argc, char** argv)
             while (cart.lines.size() < 3)
                 cart.addOrIncrement(stocked[rng() % stocked.size()], double(1 + rng() % 3));
             const CartLine& changed = cart.lines.front();
-            cart.setPrice(changed.id, changed.product->sellingPrice() * 0.9, QStringLiteral("Manager"), QStringLiteral("Damaged box"));
+            cart.setPrice(changed.id, changed.product->sellingPrice() * 0.9, approver->name(), QStringLiteral("Damaged box"));
             const double total = cart.calculation(settings->taxInclusivePricing()).total;
             PaymentInput cash;
             cash.method = PaymentMethodType::cash;

@@ -217,10 +217,15 @@ int main(int argc, char** argv)
         auto container = ModelContainer::open(path, POSSchema::all());
         Generator(container->mainContext()).run();
         ModelContext& ctx = container->mainContext();
+        const double seconds = watch.milliseconds() / 1000.0;
+        const int sales = ctx.count<Sale>(), lines = ctx.count<SaleItem>(), movements = ctx.count<InventoryMovement>();
+        const int products = ctx.count<Product>(), customers = ctx.count<Customer>();
         std::printf("Wrote %s in %.1f s: %d sales, %d lines, %d payments, %d stock movements, %d products, %d customers, %d shifts\n",
-                    argv[1], watch.milliseconds() / 1000.0, ctx.count<Sale>(), ctx.count<SaleItem>(), ctx.count<Payment>(),
-                    ctx.count<InventoryMovement>(), ctx.count<Product>(), ctx.count<Customer>(), ctx.count<TillShift>());
-        std::printf("Peak memory: %.0f MiB\n", Bench::peakMemoryMiB());
+                    argv[1], seconds, sales, lines, ctx.count<Payment>(), movements, products, customers, ctx.count<TillShift>());
+        const double peakMiB = Bench::peakMemoryMiB();
+        std::printf("Peak memory: %.0f MiB\n", peakMiB);
+        std::printf("generate-store write-s=%.1f sales=%d lines=%d movements=%d products=%d customers=%d peak-rss-mib=%.0f\n", seconds, sales,
+                    lines, movements, products, customers, peakMiB);
     } catch (const DravikError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;

@@ -158,5 +158,7 @@ int main(int argc, char** argv)
     std::printf("  first / second start: %.1fx\n", secondTotal > 0 ? firstTotal / secondTotal : 0.0);
     const bool ok = !second.historyAfterRoot && !whole.historyAfterRoot;
     std::printf("  %s\n", ok ? "ok: an ordinary start leaves the sales history on disk" : "FAIL: an ordinary start loads sales history");
+    std::printf("startup-bench first-ms=%.1f second-ms=%.1f app-ms=%.1f history-loaded=%s\n", firstTotal, secondTotal, whole.rootMs,
+                ok ? "no" : "yes");
     return ok ? 0 : 1;
 }

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <utility>
 #include <sqlite3.h>
 
 namespace {
@@ -232,8 +233,8 @@ int main(int argc, char** argv)
                 revenue += item->lineTotal();
             }
         }
-        std::printf("(b) load %zu sales with %zu lines and total them: %.0f ms (revenue %.2f)\n", saleCount, lineCount,
-                    watch.milliseconds(), revenue);
+        const double loadMs = watch.milliseconds();
+        std::printf("(b) load %zu sales with %zu lines and total them: %.0f ms (revenue %.2f)\n", saleCount, lineCount, loadMs, revenue);
         watch.restart();
         ctx.ensureLoaded(Payment::entityDescriptor());
         ctx.ensureLoaded(InventoryMovement::entityDescriptor());
@@ -255,8 +256,9 @@ int main(int argc, char** argv)
             fetchTimes.push_back(watch.milliseconds());
             monthCount = month.size();
         }
+        const double monthMs = Bench::median(fetchTimes);
         std::printf("(c) fetch one month (%s): %zu sales in %.1f ms (median of 5)\n", qPrintable(from.toString(QStringLiteral("MMMM yyyy"))),
-                    monthCount, Bench::median(fetchTimes));
+                    monthCount, monthMs);
 
         // (d) Completing one sale: through the context vs. bare SQLite on a copy.
         User* cashier = nullptr;
@@ -299,15 +301,17 @@ int main(int argc, char** argv)
             const double contextMedian = Bench::median(contextTimes), bareMedian = Bench::median(bareTimes);
             std::printf("%s\n    context %.3f ms, bare SQLite %.3f ms, ratio %.2f%s\n", title, contextMedian, bareMedian,
                         contextMedian / bareMedian, withTarget ? " (target <= 2)" : "");
+            return std::pair{contextMedian, contextMedian / bareMedian};
         };
-        compare("(d) save one completed sale (1 sale, 3 lines, 1 payment, 3 movements, 3 products), median of 50:", true);
+        const auto [saveMs, saveRatio] = compare("(d) save one completed sale (1 sale, 3 lines, 1 payment, 3 movements, 3 products), median of 50:", true);
         // The same without waiting for the disk, which shows the context's own work alone.
         sqlite3_exec(container->database(), "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
         bare.setSynchronous(false);
         compare("    the same with synchronous=OFF on both sides (the context's own work):", false);
 
         // (e) Memory.
-        std::printf("(e) peak memory: %.0f MiB\n", Bench::peakMemoryMiB());
+        const double peakMiB = Bench::peakMemoryMiB();
+        std::printf("(e) peak memory: %.0f MiB\n", peakMiB);
 
         // The till usually completes a sale before anyone opens the history: loading then has to
         // fit the stored records around the ones already in memory.
@@ -327,8 +331,11 @@ int main(int argc, char** argv)
         watch.restart();
         later.ensureLoaded(Sale::entityDescriptor());
         later.ensureLoaded(SaleItem::entityDescriptor());
+        const double laterMs = watch.milliseconds();
         std::printf("(f) load %d sales with %d lines after a sale was completed first: %.0f ms\n", later.count<Sale>(),
-                    later.count<SaleItem>(), watch.milliseconds());
+                    later.count<SaleItem>(), laterMs);
+        std::printf("store-bench open-ms=%.1f load-ms=%.0f month-ms=%.1f save-ms=%.3f save-ratio=%.2f peak-rss-mib=%.0f load-after-sale-ms=%.0f\n",
+                    startup, loadMs, monthMs, saveMs, saveRatio, peakMiB, laterMs);
     } catch (const DravikError& e) {
         fail(e.message());
     }

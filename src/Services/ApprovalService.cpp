@@ -69,6 +69,19 @@ User* ApprovalService::approver(const QString& pin)
     return admin;
 }
 
+bool ApprovalService::isAdminOf(const ModelContext* store, const User* user)
+{
+    return store && isActiveAdmin(user) && user->modelContext() == store && !user->isDeleted();
+}
+
+const User* ApprovalService::standingApprover(const ModelContext& store, const User* approver)
+{
+    if (!approver || isAdminOf(&store, approver))
+        return approver;
+    qCWarning(lcServices).noquote() << "An approval by" << approver->name() << "was not counted: not an active administrator of this store.";
+    return nullptr;
+}
+
 bool ApprovalService::isSwitchedOn(AuditAction action, const AppSettings* settings)
 {
     if (!settings)

@@ -32,6 +32,13 @@ public:
     // when no active administrator has a PIN, wrongPin when it is empty. Hashes nothing.
     QString checkedPin(const QString& pin);
 
+    // An active administrator whose record is one of this store's users: a record from another
+    // store's file, one removed or one whose making was undone does not count, so it approves
+    // nothing and no audit names it.
+    static bool isAdminOf(const ModelContext* store, const User* user);
+    // The approver when it counts (isAdminOf), else none; an approver dropped so is logged.
+    static const User* standingApprover(const ModelContext& store, const User* approver);
+
     static bool isSwitchedOn(AuditAction action, const AppSettings* settings);
     static bool needsApproval(AuditAction action, const User* user, const AppSettings* settings);
     // The discount limit in money for this cart, rounded to cents.

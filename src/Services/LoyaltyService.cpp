@@ -6,6 +6,7 @@
 #include "Models/Sale.h"
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
+#include "Services/ApprovalService.h"
 #include "Services/LoyaltyError.h"
 #include "Services/ServicesLog.h"
 #include "Utilities/AmountLimits.h"
@@ -157,8 +158,9 @@ void LoyaltyService::checkAdjustment(const Customer& customer, qint64 points, co
 LoyaltyEntry* LoyaltyService::adjust(Customer& customer, qint64 points, const QString& reason, User* user, User* approvedBy)
 {
     checkAdjustment(customer, points, reason);
-    const auto isAdmin = [](const User* u) { return u && u->isAdmin() && u->isActive(); };
-    if (!isAdmin(user) && !isAdmin(approvedBy))
+    // Only an administrator of this store counts, signed in or approving.
+    const User* approver = ApprovalService::standingApprover(m_modelContext, approvedBy);
+    if (!ApprovalService::isAdminOf(&m_modelContext, user) && !approver)
         throw LoyaltyError(LoyaltyError::Kind::needsAdmin);
     const QString trimmed = reason.trimmed();
     const qint64 before = customer.loyaltyPoints();
@@ -167,7 +169,7 @@ LoyaltyEntry* LoyaltyService::adjust(Customer& customer, qint64 points, const QS
     LoyaltyEntry* entry = record(points, customer, LoyaltyEntryKind::adjustment, QString(), trimmed, 0, user);
     const QString sign = points > 0 ? QStringLiteral("+") : QString();
     m_modelContext.create<AuditEntry>(AuditAction::adjustPoints, user ? user->name() : QStringLiteral("—"),
-                                      isAdmin(approvedBy) && approvedBy != user ? approvedBy->name() : QString(), std::nullopt, customer.name(),
+                                      approver && approver != user ? approver->name() : QString(), std::nullopt, customer.name(),
                                       trimmed,
                                       sign + QString::number(points) + QStringLiteral(" points (") + QString::number(before) + QStringLiteral(" → ")
                                           + QString::number(customer.loyaltyPoints()) + QStringLiteral(")"));

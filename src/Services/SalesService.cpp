@@ -33,7 +33,6 @@ namespace {
 
 bool isOpenShift(const TillShift* shift) { return shift && shift->isOpen(); }
 
-bool isActiveAdmin(const User* user) { return user && user->isAdmin() && user->isActive(); }
 
 // Who acted, as the audit log names them.
 QString auditName(const User* user) { return user ? user->name() : QStringLiteral("—"); }
@@ -288,7 +287,9 @@ std::optional<SalesError> SalesService::voidProblem(const Sale& sale, const User
         return SalesError(SalesError::Kind::voidAlreadyVoided);
     if (sale.isRefund())
         return SalesError(SalesError::Kind::voidRefundRow);
-    if (!isActiveAdmin(by) && !isActiveAdmin(approvedBy) && !cashiersMayVoid)
+    // Only an administrator of this sale's store counts, signed in or approving.
+    const ModelContext* store = sale.modelContext();
+    if (!ApprovalService::isAdminOf(store, by) && !ApprovalService::isAdminOf(store, approvedBy) && !cashiersMayVoid)
         return SalesError(SalesError::Kind::voidNeedsAdmin);
     const bool refunded = sale.statusRaw() == QLatin1String("partiallyRefunded") || sale.statusRaw() == QLatin1String("refunded");
     const auto items = sale.items();
@@ -302,7 +303,8 @@ std::optional<SalesError> SalesService::voidProblem(const Sale& sale, const User
 
 void SalesService::voidSale(Sale& sale, const QString& reason, User* by, User* approvedBy, bool cashiersMayVoid, TillShift* openShift)
 {
-    if (auto problem = voidProblem(sale, by, approvedBy, cashiersMayVoid, openShift))
+    const User* approver = ApprovalService::standingApprover(m_modelContext, approvedBy);
+    if (auto problem = voidProblem(sale, by, approver, cashiersMayVoid, openShift))
         throw *problem;
     const QString trimmed = reason.trimmed();
     if (trimmed.isEmpty())
@@ -318,11 +320,11 @@ void SalesService::voidSale(Sale& sale, const QString& reason, User* by, User* a
         sale.setVoidedAt(Clock::now());
         sale.setVoidReason(trimmed);
         QString who = by ? by->name() : QStringLiteral("—");
-        if (approvedBy)
-            who += QStringLiteral(" (approved by ") + approvedBy->name() + QLatin1Char(')');
+        if (approver)
+            who += QStringLiteral(" (approved by ") + approver->name() + QLatin1Char(')');
         sale.setVoidedByName(who);
         // The audit trail goes with the void: no void is saved without it.
-        m_modelContext.create<AuditEntry>(AuditAction::void_, auditName(by), approvedBy ? approvedBy->name() : QString(), sale.total(),
+        m_modelContext.create<AuditEntry>(AuditAction::void_, auditName(by), approver ? approver->name() : QString(), sale.total(),
                                           sale.invoiceNumber(), trimmed, QString());
         unit.commit();
     } catch (...) {
@@ -369,7 +371,8 @@ Sale* SalesService::refund(Sale& original, const std::vector<RefundItem>& items,
                            PaymentMethodType refundMethod, AppSettings& settings, const User* approvedBy)
 {
     const std::vector<RefundItem> rounded = checkedRefund(original, items, refundMethod, tillShift);
-    return writeRefund(original, rounded, reason, cashier, tillShift, refundMethod, settings, approvedBy);
+    return writeRefund(original, rounded, reason, cashier, tillShift, refundMethod, settings,
+                       ApprovalService::standingApprover(m_modelContext, approvedBy));
 }
 
 std::vector<RefundItem> SalesService::checkedRefund(const Sale& original, const std::vector<RefundItem>& items, PaymentMethodType refundMethod,

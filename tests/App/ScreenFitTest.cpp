@@ -6,6 +6,7 @@
 #include "App/DravikApp.h"
 #include "App/ShellHarness.h"
 #include "Components/ApprovalSheet.h"
+#include "Components/TwoLineLabel.h"
 #include "Models/AuditEntry.h"
 #include "Models/Category.h"
 #include "Models/Customer.h"
@@ -38,9 +39,11 @@
 #include "support/FakeOutsideEffects.h"
 #include "support/LayoutCheck.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMainWindow>
@@ -462,67 +465,146 @@ TEST(WindowMinimum, TheWindowOpensAt1280By800AndGoesNoSmallerThan1100By720)
     }
 }
 
+// What a person reads on a widget or a menu item: a button, menu item, check box, group box or a
+// label naming a field takes "&" as the mark of a mnemonic; any other label shows it as written.
+QString seenText(const QObject* o)
+{
+    if (const auto* b = qobject_cast<const QAbstractButton*>(o))
+        return LayoutCheck::shownText(b->text());
+    if (const auto* a = qobject_cast<const QAction*>(o))
+        return LayoutCheck::shownText(a->text());
+    if (const auto* g = qobject_cast<const QGroupBox*>(o))
+        return LayoutCheck::shownText(g->title());
+    if (const auto* l = qobject_cast<const QLabel*>(o))
+        return l->buddy() ? LayoutCheck::shownText(l->text()) : l->text();
+    if (const auto* t = qobject_cast<const TwoLineLabel*>(o))
+        return t->text();
+    return QStringLiteral("<%1>").arg(QString::fromLatin1(o->metaObject()->className()));
+}
+
+template <class T> QStringList seenTexts(const QList<T*>& objects)
+{
+    QStringList out;
+    for (const T* o : objects)
+        out << seenText(o);
+    return out;
+}
+
+QStringList seenOn(const QWidget* root, const char* name) { return seenTexts(root->findChildren<QWidget*>(QString::fromLatin1(name))); }
+
 TEST(MnemonicTexts, TitlesHoldingAnAmpersandShowIt)
 {
     FitShell shell(QSize(1280, 800));
     AppEnvironment& env = shell.app->environment();
     ModelContext& ctx = env.modelContext();
+    QWidget* window = &shell.app->window();
+    // Every kind of record whose name reaches a title, each named with an "&".
     auto* smith = ctx.create<Customer>(QStringLiteral("Smith & Sons"), QString(), QString(), QString(), qint64(0));
-    auto* levy = ctx.create<TaxGroup>(QStringLiteral("Food & Drink Levy"), std::vector<Tax*>{}, qint64(9));
-    (void)levy;
+    ctx.create<TaxGroup>(QStringLiteral("Food & Drink Levy"), std::vector<Tax*>{}, qint64(9));
+    ctx.create<Tax>(QStringLiteral("Roads & Bridges"), 0.01, false, qint64(9));
+    auto* volta = ctx.create<Supplier>(QStringLiteral("Volta Wholesale & Co"), QString(), QString(), QString(), QString(), true);
+    auto* salt = ctx.create<Product>(QStringLiteral("SKU-S&P"), QString(), QStringLiteral("Salt & Pepper"), nullptr, 2.0, 4.0, 0.0, 1.0, 5.0,
+                                     volta->name(), true, ProductType::inventory, SellingUnit::each);
+    auto* order = ctx.create<PurchaseOrder>(QStringLiteral("PO-0003"), volta, volta->name(), shell.admin);
+    auto* cut = ctx.create<Product>(QStringLiteral("SVC-C&S"), QString(), QStringLiteral("Cut & Style"), nullptr, 0.0, 6.0, 0.0, 0.0, 0.0, QString(),
+                                    true, ProductType::service, SellingUnit::each);
+    cut->setAskForStaff(true);
+    auto* barbers = ctx.create<StaffMember>(QStringLiteral("Kwesi & Yaa"), QString(), 0.1, true);
+    env.loadOrCreateSettings()->setCurrencySymbol(QStringLiteral("R&"));
     ctx.save();
-    const MarketInfo other = env.marketRegistry().createMarket(QStringLiteral("Mensah & Daughters"));
-    (void)other;
-    // What a person reads on them, joined for a readable failure.
-    const auto shown = [](const QStringList& titles) {
-        QStringList out;
-        for (const QString& t : titles)
-            out << LayoutCheck::shownText(t);
-        return out;
+    env.marketRegistry().createMarket(QStringLiteral("Mensah & Daughters"));
+
+    struct Case {
+        const char* where;
+        std::function<QStringList()> seen;
+        QString expected;
     };
-    const auto joined = [](const QStringList& texts) { return texts.join(QStringLiteral(" | ")).toStdString(); };
-    const auto buttonTitles = [](const QWidget* root, const char* name) {
-        QStringList out;
-        for (const QAbstractButton* b : root->findChildren<QAbstractButton*>(QString::fromLatin1(name)))
-            out << b->text();
-        return out;
+    const std::vector<Case> cases = {
+        // The point of sale: a category chip, the cart's customer and line, a line's staff and its menu.
+        {"category chip", [&] { return seenOn(shell.open(AppSection::pos), "categoryChip"); }, QStringLiteral("Food & Drink")},
+        {"cart's customer",
+         [&] {
+             Cart cart;
+             cart.addOrIncrement(salt, 1);
+             cart.addOrIncrement(cut, 1);
+             cart.setStaff(cart.lines.back().id, barbers);
+             cart.setCustomer(smith);
+             shell.navigation()->posViewModel().setCart(cart);
+             shell.settle();
+             return seenOn(window, "customerButton");
+         },
+         QStringLiteral("Smith & Sons")},
+        {"cart line's product", [&] { return seenOn(window, "lineName"); }, QStringLiteral("Salt & Pepper")},
+        {"cart line's service", [&] { return seenOn(window, "lineName"); }, QStringLiteral("Cut & Style")},
+        {"line's staff", [&] { return seenOn(window, "staffPicker"); }, QStringLiteral("Kwesi & Yaa")},
+        {"staff menu",
+         [&] {
+             QStringList out;
+             for (const QPushButton* picker : window->findChildren<QPushButton*>(QStringLiteral("staffPicker")))
+                 if (picker->menu())
+                     out << seenTexts(picker->menu()->actions());
+             return out;
+         },
+         QStringLiteral("Kwesi & Yaa")},
+        // The payment sheet's quick cash, in the store's own currency sign.
+        {"quick cash",
+         [&] {
+             POSWorkspaceView* pos = window->findChild<POSWorkspaceView*>();
+             pos->startCheckout();
+             shell.settle();
+             PaymentSheetHost* sheet = pos->paymentSheet();
+             if (!sheet)
+                 return QStringList();
+             sheet->sheet().setMode(PaymentSheetModel::Mode::cash);
+             shell.settle();
+             const QStringList out = seenOn(sheet, "quickCashButton");
+             sheet->reject();
+             shell.settle();
+             return out;
+         },
+         QStringLiteral("R&10.00")},
+        // Settings: a store to switch to, the backup box, a tax's tick box and the groups products move to.
+        {"switch store button", [&] { return seenOn(shell.open(AppSection::settings), "switchStoreButton"); }, QStringLiteral("Switch & Relaunch")},
+        {"group box", [&] { return seenTexts(window->findChildren<QGroupBox*>()); }, QStringLiteral("Backup & Restore")},
+        {"settings section", [&] { return seenTexts(window->findChildren<QGroupBox*>()); }, QStringLiteral("Approvals & Audit Log")},
+        {"tax tick box", [&] { return seenTexts(window->findChildren<QCheckBox*>()); }, QStringLiteral("Roads & Bridges (1%)")},
+        {"move products menu",
+         [&] {
+             QStringList out;
+             for (const QPushButton* move : window->findChildren<QPushButton*>(QStringLiteral("moveProductsButton")))
+                 out << seenTexts(move->menu()->actions());
+             return out;
+         },
+         QStringLiteral("Food & Drink Levy")},
+        // The File menu's Switch Store.
+        {"switch store menu",
+         [&] {
+             shell.app->commands().refresh();
+             return seenTexts(window->findChild<QMenu*>(QStringLiteral("switchStoreMenu"))->actions());
+         },
+         QStringLiteral("Mensah & Daughters")},
+        // A purchase order of the supplier: the button that adds its low-stock products.
+        {"low-stock button",
+         [&] {
+             shell.open(AppSection::purchaseOrders);
+             auto* screen = window->findChild<PurchaseOrdersView*>();
+             screen->viewModel().select(order->id());
+             shell.settle();
+             return seenOn(screen->detail(), "addLowStockButton");
+         },
+         QStringLiteral("Add 1 Low-Stock Item(s) from Volta Wholesale & Co")},
+        // The accounting export's button for the account names.
+        {"accounting export",
+         [&] {
+             QTest::mouseClick(shell.open(AppSection::reports)->findChild<QPushButton*>(QStringLiteral("accountingExportButton")), Qt::LeftButton);
+             shell.settle();
+             auto* sheet = window->findChild<QDialog*>(QStringLiteral("accountingExportSheet"));
+             return sheet ? seenOn(sheet, "accountSettingsButton") : QStringList();
+         },
+         QStringLiteral("Account Names & Codes\u2026")},
     };
-
-    // The category chip of the point of sale and the customer on the cart.
-    QWidget* window = shell.open(AppSection::pos);
-    EXPECT_TRUE(shown(buttonTitles(window, "categoryChip")).contains(QStringLiteral("Food & Drink"))) << joined(buttonTitles(window, "categoryChip"));
-    Cart cart;
-    cart.setCustomer(smith);
-    shell.navigation()->posViewModel().setCart(cart);
-    shell.settle();
-    EXPECT_EQ(joined(shown(buttonTitles(window, "customerButton"))), "Smith & Sons");
-
-    // Settings: a store to switch to, the backup box, and the groups products move to.
-    shell.open(AppSection::settings);
-    EXPECT_EQ(joined(shown(buttonTitles(window, "switchStoreButton"))), "Switch & Relaunch");
-    QStringList boxes;
-    for (const QGroupBox* box : window->findChildren<QGroupBox*>())
-        boxes << box->title();
-    EXPECT_TRUE(shown(boxes).contains(QStringLiteral("Backup & Restore"))) << joined(boxes);
-    EXPECT_TRUE(shown(boxes).contains(QStringLiteral("Approvals & Audit Log")));
-    QStringList moveTargets;
-    for (const QPushButton* move : window->findChildren<QPushButton*>(QStringLiteral("moveProductsButton")))
-        for (const QAction* a : move->menu()->actions())
-            moveTargets << a->text();
-    EXPECT_TRUE(shown(moveTargets).contains(QStringLiteral("Food & Drink Levy"))) << joined(moveTargets);
-
-    // The File menu's Switch Store.
-    shell.app->commands().refresh();
-    QStringList stores;
-    for (const QAction* a : shell.app->window().findChild<QMenu*>(QStringLiteral("switchStoreMenu"))->actions())
-        stores << a->text();
-    EXPECT_TRUE(shown(stores).contains(QStringLiteral("Mensah & Daughters"))) << joined(stores);
-
-    // The accounting export's button for the account names.
-    shell.open(AppSection::reports);
-    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("accountingExportButton")), Qt::LeftButton);
-    shell.settle();
-    auto* sheet = window->findChild<QDialog*>(QStringLiteral("accountingExportSheet"));
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(joined(shown(buttonTitles(sheet, "accountSettingsButton"))), "Account Names & Codes\u2026");
+    for (const Case& c : cases) {
+        const QStringList seen = c.seen();
+        EXPECT_TRUE(seen.contains(c.expected)) << c.where << ": " << seen.join(QStringLiteral(" | ")).toStdString();
+    }
 }

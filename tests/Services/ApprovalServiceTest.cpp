@@ -2,10 +2,14 @@
 
 #include "Models/AuditEntry.h"
 #include "Models/Sale.h"
+#include "Models/SaleItem.h"
 #include "Services/ApprovalError.h"
 #include "Services/ApprovalService.h"
 #include "Services/AuthError.h"
 #include "Services/AuthServicing.h"
+#include "Services/LoyaltyError.h"
+#include "Services/LoyaltyService.h"
+#include "Services/SalesError.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -229,4 +233,91 @@ TEST(AuditLogRows, FilterThePeriodTheActionAndTheText)
     EXPECT_EQ(ApprovalService::rows(all, day.addDays(-7), day, std::nullopt, QStringLiteral("  ")).size(), 3u);
     EXPECT_EQ(ApprovalService::rows(all, day.addDays(-7), day, std::nullopt, QStringLiteral("inv-2026")).size(), 1u);
     EXPECT_EQ(ApprovalService::rows(all, day.addDays(-7), day, std::nullopt, QStringLiteral("Refund")).size(), 0u);
+}
+
+// Only a user of the open store approves a void or a points adjustment, or does one as an
+// administrator: an active administrator's record from another store's file, one removed, one whose
+// making was undone and one deactivated count for nothing, and no audit names them.
+TEST(ApprovalStanding, OnlyAnAdministratorOfTheOpenStoreVoidsOrAdjustsPoints)
+{
+    CheckoutTestStore s;
+    CheckoutTestStore other;
+    User* elsewhere = other.ctx.create<User>(QStringLiteral("Store Admin"), QStringLiteral("boss"), QStringLiteral("h"), QStringLiteral("s"),
+                                             UserRole::admin);
+    other.ctx.save();
+    User* removed = s.ctx.create<User>(QStringLiteral("Yaw Removed"), QStringLiteral("yaw"), QStringLiteral("h"), QStringLiteral("s"),
+                                       UserRole::admin);
+    s.ctx.save();
+    s.ctx.remove(removed);
+    s.ctx.save();
+    User* undone = s.ctx.create<User>(QStringLiteral("Efua Undone"), QStringLiteral("efua"), QStringLiteral("h"), QStringLiteral("s"),
+                                      UserRole::admin);
+    s.ctx.rollback();
+    User* former = s.ctx.create<User>(QStringLiteral("Kojo Former"), QStringLiteral("kojo"), QStringLiteral("h"), QStringLiteral("s"),
+                                      UserRole::admin);
+    former->setIsActive(false);
+    s.ctx.save();
+    Customer* kofi = s.customer(QStringLiteral("Kofi"), 20);
+    Product* rice = s.product(QStringLiteral("Rice"), 10);
+
+    const QString voidNeedsAdmin = SalesError(SalesError::Kind::voidNeedsAdmin).message();
+    const QString pointsNeedAdmin = LoyaltyError(LoyaltyError::Kind::needsAdmin).message();
+    struct Case {
+        const char* who;
+        User* by;
+        User* approver;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"an administrator of another store approving", s.cashier, elsewhere, false},
+        {"an administrator of another store signed in", elsewhere, nullptr, false},
+        {"a removed administrator approving", s.cashier, removed, false},
+        {"an administrator whose making was undone approving", s.cashier, undone, false},
+        {"a deactivated administrator approving", s.cashier, former, false},
+        {"the cashier alone", s.cashier, nullptr, false},
+        {"this store's administrator approving", s.cashier, s.admin, true},
+        {"this store's administrator signed in", s.admin, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        Cart cart;
+        cart.addOrIncrement(rice, 1);
+        Sale* sale = s.sell(cart);
+        const int entries = s.ctx.count<AuditEntry>();
+        const qint64 points = kofi->loyaltyPoints();
+        EXPECT_EQ(bool(SalesService::voidProblem(*sale, c.by, c.approver, false, s.shift)), !c.counts) << c.who;
+        const QString voided = approvalFailure([&] { s.sales().voidSale(*sale, QStringLiteral("Rang up twice"), c.by, c.approver, false, s.shift); });
+        const QString adjusted = approvalFailure([&] { LoyaltyService(s.ctx).adjust(*kofi, 5, QStringLiteral("Goodwill"), c.by, c.approver); });
+        if (!c.counts) {
+            EXPECT_EQ(voided, voidNeedsAdmin) << c.who;
+            EXPECT_EQ(adjusted, pointsNeedAdmin) << c.who;
+            EXPECT_EQ(sale->statusRaw(), QStringLiteral("completed")) << c.who;
+            EXPECT_EQ(kofi->loyaltyPoints(), points) << c.who;
+            EXPECT_EQ(s.ctx.count<AuditEntry>(), entries) << c.who;
+            continue;
+        }
+        EXPECT_EQ(voided, QStringLiteral("<no error>")) << c.who;
+        EXPECT_EQ(adjusted, QStringLiteral("<no error>")) << c.who;
+        EXPECT_EQ(kofi->loyaltyPoints(), points + 5) << c.who;
+        const auto audit = s.ctx.fetch<AuditEntry>();
+        ASSERT_EQ(int(audit.size()), entries + 2) << c.who;
+        for (const AuditEntry* e : {audit[audit.size() - 2], audit.back()})
+            EXPECT_EQ(e->approverName(), c.approver ? c.approver->name() : QString()) << c.who;
+    }
+    EXPECT_FALSE(s.ctx.hasChanges());
+
+    // Where an approval is not needed (cashiers may void), one that does not count is not named.
+    Cart cart;
+    cart.addOrIncrement(rice, 1);
+    Sale* sale = s.sell(cart);
+    s.sales().voidSale(*sale, QStringLiteral("Rang up twice"), s.cashier, elsewhere, true, s.shift);
+    EXPECT_EQ(sale->voidedByName(), QStringLiteral("Kofi Boateng"));
+    EXPECT_EQ(s.ctx.fetch<AuditEntry>().back()->approverName(), QString());
+    // Nor by a refund.
+    Cart twice;
+    twice.addOrIncrement(rice, 2);
+    Sale* paid = s.sell(twice);
+    s.sales().refund(*paid, {{*paid->items().begin(), 1}}, QStringLiteral("Dented"), s.cashier, s.shift, PaymentMethodType::cash, *s.settings,
+                     elsewhere);
+    EXPECT_EQ(s.ctx.fetch<AuditEntry>().back()->actionRaw(), QStringLiteral("refund"));
+    EXPECT_EQ(s.ctx.fetch<AuditEntry>().back()->approverName(), QString());
 }

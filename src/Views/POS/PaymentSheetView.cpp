@@ -2,6 +2,7 @@
 
 #include "Components/ContentScrollArea.h"
 #include "Components/MessageLabel.h"
+#include "Components/MnemonicText.h"
 #include "Components/NumericKeypad.h"
 #include "Components/SymbolIcons.h"
 #include "Services/AppEnvironment.h"
@@ -443,7 +444,7 @@ void PaymentSheetView::rebuildQuickCash()
         delete item;
     }
     for (const double value : options) {
-        auto* button = sheetButton(m_model.money(value), "quickCashButton", m_cashSection);
+        auto* button = sheetButton(MnemonicText::literal(m_model.money(value)), "quickCashButton", m_cashSection);
         button->setMinimumHeight(34);
         connect(button, &QPushButton::clicked, this, [this, value] {
             m_model.chooseQuickCash(value);

@@ -2,6 +2,7 @@
 
 #include "Components/CaptionLabel.h"
 #include "Components/MessageLabel.h"
+#include "Components/MnemonicText.h"
 #include "Components/QuestionFirst.h"
 #include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
@@ -446,7 +447,7 @@ void PurchaseOrderDetailView::rebuildSuggestions()
     const bool lowStock = m_viewModel->order().isEditable() && !m_viewModel->supplierLowStock().empty();
     m_addLowStock->setVisible(lowStock);
     if (lowStock)
-        m_addLowStock->setText(m_viewModel->lowStockButtonTitle());
+        m_addLowStock->setText(MnemonicText::literal(m_viewModel->lowStockButtonTitle()));
 }
 
 void PurchaseOrderDetailView::rebuildDeliveries()
