@@ -116,6 +116,10 @@ void DravikApp::waitForBackup()
 
 DravikApp::~DravikApp()
 {
+    // Quitting, switching store and relaunching all end here: print and drawer jobs not yet
+    // started are dropped and a print client under way is ended, so a printing system that does
+    // not answer never keeps the store open after the window has closed.
+    m_deviceJobRunner.shutDown();
     // The window and the menus refer to the environment and the session: they go first.
     delete m_commands;
     m_commands = nullptr;

@@ -29,8 +29,8 @@ void CUPSRawPrintTransport::send(const QByteArray& bytes, const QString& queue)
                           {QStringLiteral("-d"), queue, QStringLiteral("-o"), QStringLiteral("raw"), QStringLiteral("-t"), Brand::productName(), path},
                           QStringLiteral("command"));
     } catch (const PrintJobError& e) {
-        // A paused or refusing queue says so itself.
-        if (e.saysWhereTheJobIs())
+        // A paused or refusing queue says so itself, and so does a printing system that isn't running.
+        if (e.saysWhereTheJobIs() || e.kind() == PrintJobError::Kind::notRunning)
             throw;
         throw ReceiptHardwareError::sendFailed(e.message());
     }

@@ -10,8 +10,8 @@ public:
     explicit CUPSRawPrintTransport(LpPrintClient client = LpPrintClient());
 
     // Throws the file's write error; PrintJobError::paused or notAccepting (about the "command")
-    // when the queue is stopped or takes no jobs; or ReceiptHardwareError::sendFailed with the
-    // client's reason.
+    // when the queue is stopped or takes no jobs, notRunning when the printing system isn't; or
+    // ReceiptHardwareError::sendFailed with the client's reason.
     void send(const QByteArray& bytes, const QString& queue) override;
     // Holds a copy of the print client: it goes on when this transport is gone.
     DeviceJob sendJob(const QByteArray& bytes, const QString& queue) override;

@@ -1,50 +1,91 @@
 #include "Services/LpPrintClient.h"
 
+#include "Services/ClientProcess.h"
 #include "Services/PrintJobError.h"
 #include "Services/ServicesLog.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QProcessEnvironment>
+#include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
 int wholeSeconds(int ms) { return (ms + 999) / 1000; }
 
-// What a client wrote to standard error, each line once (lpstat says "Scheduler is not running."
-// for each thing it was asked), or its exit status when it wrote nothing.
-QString clientProblem(QProcess& process, const QString& program)
+QString clientName(const QString& program) { return QFileInfo(program).fileName(); }
+
+bool hasControlCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// What a client wrote to standard error, each line once and trimmed (lpstat says "Scheduler is not
+// running." for each thing it was asked).
+QStringList complaintLines(const ClientRun& run)
 {
     QStringList lines;
-    for (const QString& line : QString::fromUtf8(process.readAllStandardError()).split(QLatin1Char('\n'))) {
+    for (const QString& line : QString::fromUtf8(run.complaint).split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
         if (!trimmed.isEmpty() && !lines.contains(trimmed))
             lines << trimmed;
     }
-    QString detail = lines.join(QLatin1Char('\n'));
-    if (detail.isEmpty()) {
-        const QString name = QFileInfo(program).fileName();
-        detail = process.exitStatus() == QProcess::NormalExit
-                     ? name + QStringLiteral(" exited with status ") + QString::number(process.exitCode())
-                     : name + QStringLiteral(" stopped unexpectedly");
-    }
-    return detail;
+    return lines;
 }
 
-// Starts the client and waits at most `timeoutMs`; false when it had to be stopped.
-bool runClient(QProcess& process, const QString& program, const QStringList& arguments, int timeoutMs)
+// The clients' words, under the C locale, when no print server answers on this computer: lpstat's
+// and lp's.
+bool saysNotRunning(const QString& complaint)
 {
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        throw PrintJobError::cannotStart(program, process.errorString());
-    if (process.waitForFinished(timeoutMs))
-        return true;
-    process.kill();
-    process.waitForFinished(2000);
-    return false;
+    return complaint.contains(QStringLiteral("Scheduler is not running"), Qt::CaseInsensitive) ||
+           complaint.contains(QStringLiteral("scheduler not responding"), Qt::CaseInsensitive);
+}
+
+// A line fit for a message: control characters as spaces, at most shownLength characters.
+QString shownLine(const QString& line)
+{
+    QString shown = line;
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    if (shown.size() > LpPrintClient::shownLength)
+        shown = shown.left(LpPrintClient::shownLength - 1).trimmed() + QChar(0x2026);
+    return shown;
+}
+
+// Why a client that ended did not succeed. The message shows at most one line of what it said;
+// all of it (up to the bound) goes to the log when that is more.
+PrintJobError clientFailure(const ClientRun& run, const QString& program)
+{
+    const QStringList lines = complaintLines(run);
+    const QString whole = lines.join(QLatin1Char('\n'));
+    if (saysNotRunning(whole)) {
+        qCWarning(lcServices) << "The printing system isn't running;" << clientName(program) << "said:" << whole;
+        return PrintJobError::notRunning();
+    }
+    if (lines.isEmpty())
+        return PrintJobError::refused(run.end == ClientRun::End::exited
+                                          ? clientName(program) + QStringLiteral(" exited with status ") + QString::number(run.exitCode)
+                                          : clientName(program) + QStringLiteral(" stopped unexpectedly"));
+    const QString shown = shownLine(lines.first());
+    if (lines.size() > 1 || shown != lines.first() || run.complaintLeftOut > 0)
+        qCWarning(lcServices) << clientName(program) << "said more than its message shows:" << whole << "and" << run.complaintLeftOut
+                              << "bytes past what is kept";
+    return PrintJobError::refused(shown);
+}
+
+// Throws for a client that did not start, was stopped as the application closes, or had to be
+// ended after the time-out (`late`); returns for one that ended by itself.
+void throwUnlessEnded(const ClientRun& run, const QString& program, const PrintJobError& late)
+{
+    switch (run.end) {
+    case ClientRun::End::notStarted: throw PrintJobError::cannotStart(program, run.startProblem);
+    case ClientRun::End::stopped: throw PrintJobError::stopped(program);
+    case ClientRun::End::timedOut: throw late;
+    case ClientRun::End::exited:
+    case ClientRun::End::signalled: return;
+    }
 }
 
 } // namespace
@@ -55,22 +96,24 @@ QString LpPrintClient::statusProgram() const { return QFileInfo(m_program).dir()
 
 void LpPrintClient::run(const QStringList& arguments) const
 {
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    if (!runClient(process, m_program, arguments, m_timeoutMs))
-        throw PrintJobError::timedOut(m_program, wholeSeconds(m_timeoutMs));
-    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        return;
-    throw PrintJobError::refused(clientProblem(process, m_program));
+    ClientProcess::Options options;
+    options.timeoutMs = m_timeoutMs;
+    options.complaintBound = complaintBound;
+    const ClientRun run = ClientProcess::run(m_program, arguments, options);
+    throwUnlessEnded(run, m_program, PrintJobError::timedOut(m_program, wholeSeconds(m_timeoutMs)));
+    if (!run.succeeded())
+        throw clientFailure(run, m_program);
 }
 
 void LpPrintClient::handOver(const QString& queue, const QStringList& arguments, const QString& what) const
 {
     // Asked once the job is handed over; a state that cannot be read does not undo the job.
-    const auto stateNow = [this, &queue]() -> std::optional<PrintQueueState> {
+    bool systemDown = false;
+    const auto stateNow = [this, &queue, &systemDown]() -> std::optional<PrintQueueState> {
         try {
             return queueState(queue);
         } catch (const PrintJobError& e) {
+            systemDown = e.kind() == PrintJobError::Kind::notRunning;
             qCWarning(lcServices).noquote() << "The state of the queue" << queue << "couldn't be read after a print job:" << e.message();
             return std::nullopt;
         }
@@ -80,6 +123,11 @@ void LpPrintClient::handOver(const QString& queue, const QStringList& arguments,
     } catch (const PrintJobError& e) {
         if (e.kind() == PrintJobError::Kind::refused) {
             const std::optional<PrintQueueState> state = stateNow();
+            // lp names a missing printer when it finds no print server to ask.
+            if (systemDown) {
+                qCWarning(lcServices) << clientName(m_program) << "refused the job:" << e.message();
+                throw PrintJobError::notRunning();
+            }
             if (state && !state->accepting)
                 throw PrintJobError::notAccepting(state->shownName(), what);
         }
@@ -93,20 +141,26 @@ void LpPrintClient::handOver(const QString& queue, const QStringList& arguments,
 std::vector<PrintQueueState> LpPrintClient::queues() const
 {
     const QString program = statusProgram();
-    QProcess process;
-    // Its words in one language, so they can be read.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    process.setProcessEnvironment(environment);
-    if (!runClient(process, program, {QStringLiteral("-e"), QStringLiteral("-l"), QStringLiteral("-p"), QStringLiteral("-a")}, m_timeoutMs))
-        throw PrintJobError::noAnswer(wholeSeconds(m_timeoutMs));
-    const QString output = QString::fromUtf8(process.readAllStandardOutput());
-    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        return parseQueues(output);
-    const QString problem = clientProblem(process, program);
-    if (problem.contains(QStringLiteral("No destinations added")))
-        return {};
-    throw PrintJobError::refused(problem);
+    ClientProcess::Options options;
+    options.timeoutMs = m_timeoutMs;
+    options.outputBound = listBound;
+    options.complaintBound = complaintBound;
+    const ClientRun run =
+        ClientProcess::run(program, {QStringLiteral("-e"), QStringLiteral("-l"), QStringLiteral("-p"), QStringLiteral("-a")}, options);
+    throwUnlessEnded(run, program, PrintJobError::noAnswer(wholeSeconds(m_timeoutMs)));
+    if (!run.succeeded()) {
+        if (complaintLines(run).join(QLatin1Char('\n')).contains(QStringLiteral("No destinations added")))
+            return {};
+        throw clientFailure(run, program);
+    }
+    QByteArray listing = run.output;
+    if (run.outputLeftOut > 0) {
+        // Only whole lines of what was kept: a cut one could name a queue that is not there.
+        listing.truncate(listing.lastIndexOf('\n') + 1);
+        qCWarning(lcServices) << clientName(program) << "listed more than" << listBound << "bytes; the list is read from the first"
+                              << listing.size() << "and" << run.outputLeftOut << "more were dropped";
+    }
+    return parseQueues(QString::fromUtf8(listing));
 }
 
 std::optional<PrintQueueState> LpPrintClient::queueState(const QString& queue) const
@@ -123,10 +177,17 @@ std::vector<PrintQueueState> LpPrintClient::parseQueues(const QString& output)
     static const QRegularExpression acceptingLine(QStringLiteral("^(\\S+) (accepting|not accepting) requests"));
     static const QRegularExpression descriptionLine(QStringLiteral("^\\s+Description: ?(.*)$"));
     std::vector<PrintQueueState> queues;
-    const auto find = [&queues](const QString& queue) -> PrintQueueState& {
-        for (PrintQueueState& q : queues)
-            if (q.queue == queue)
-                return q;
+    // A name with a control character is no queue to offer: its lines are passed over.
+    PrintQueueState passedOver;
+    // Where each queue is in the list: a long list is read in time that follows its length.
+    QHash<QString, std::size_t> positions;
+    const auto find = [&queues, &passedOver, &positions](const QString& queue) -> PrintQueueState& {
+        if (hasControlCharacter(queue))
+            return passedOver;
+        const auto known = positions.constFind(queue);
+        if (known != positions.constEnd())
+            return queues[*known];
+        positions.insert(queue, queues.size());
         queues.push_back({queue, QString(), true, true});
         return queues.back();
     };
@@ -137,8 +198,9 @@ std::vector<PrintQueueState> LpPrintClient::parseQueues(const QString& output)
             continue;
         if (line.front().isSpace()) {
             const QRegularExpressionMatch description = descriptionLine.match(line);
-            if (!current.isEmpty() && description.hasMatch())
-                find(current).description = description.captured(1).trimmed();
+            const QString text = description.captured(1).trimmed();
+            if (!current.isEmpty() && description.hasMatch() && !hasControlCharacter(text))
+                find(current).description = text;
             continue;
         }
         current.clear();
@@ -157,14 +219,14 @@ std::vector<PrintQueueState> LpPrintClient::parseQueues(const QString& output)
         const qsizetype slash = q.queue.indexOf(QLatin1Char('/'));
         if (slash <= 0)
             continue;
-        const QString base = q.queue.left(slash);
-        for (const PrintQueueState& printer : queues)
-            if (printer.queue == base) {
-                q.enabled = printer.enabled;
-                q.accepting = printer.accepting;
-                if (!printer.description.isEmpty())
-                    q.description = printer.description + QStringLiteral(" (") + q.queue.mid(slash + 1) + QLatin1Char(')');
-            }
+        const auto base = positions.constFind(q.queue.left(slash));
+        if (base == positions.constEnd())
+            continue;
+        const PrintQueueState& printer = queues[*base];
+        q.enabled = printer.enabled;
+        q.accepting = printer.accepting;
+        if (!printer.description.isEmpty())
+            q.description = printer.description + QStringLiteral(" (") + q.queue.mid(slash + 1) + QLatin1Char(')');
     }
     return queues;
 }

@@ -32,6 +32,16 @@ PrintJobError PrintJobError::noAnswer(int seconds)
     return {Kind::noAnswer, QStringLiteral("The printing system didn't answer within %1.").arg(secondsText(seconds))};
 }
 
+PrintJobError PrintJobError::notRunning()
+{
+    return {Kind::notRunning, QStringLiteral("The printing system isn't running on this computer.")};
+}
+
+PrintJobError PrintJobError::stopped(const QString& program)
+{
+    return {Kind::stopped, QFileInfo(program).fileName() + QStringLiteral(" was stopped because the application is closing.")};
+}
+
 PrintJobError PrintJobError::paused(const QString& printerName, const QString& what)
 {
     return {Kind::paused, QStringLiteral("The printer %1 is paused, so the %2 is waiting in its queue.").arg(printerName, what), printerName};

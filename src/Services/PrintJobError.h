@@ -5,16 +5,21 @@
 // A print job the printing system did not take: the client could not start, refused the job
 // (its own explanation, or its exit status) or did not end in time and was stopped; or the
 // printing system did not answer a question about its printers in time. A job handed to a queue
-// that is stopped, or refused by one that takes no jobs, is told as such, naming the printer.
+// that is stopped, or refused by one that takes no jobs, is told as such, naming the printer. A
+// printing system that is not running is told in plain words; the client's own go to the log.
 class PrintJobError : public DravikError {
 public:
-    enum class Kind { cannotStart, refused, timedOut, noAnswer, paused, notAccepting };
+    enum class Kind { cannotStart, refused, timedOut, noAnswer, paused, notAccepting, notRunning, stopped };
 
     static PrintJobError cannotStart(const QString& program, const QString& reason);
     static PrintJobError refused(const QString& detail);
     static PrintJobError timedOut(const QString& program, int seconds);
     // The printer list or a queue's state was not told within the time-out.
     static PrintJobError noAnswer(int seconds);
+    // "The printing system isn't running on this computer."
+    static PrintJobError notRunning();
+    // The client was ended because the application is closing.
+    static PrintJobError stopped(const QString& program);
     // The job is queued on a stopped queue: "The printer {name} is paused, so the {what} is
     // waiting in its queue."
     static PrintJobError paused(const QString& printerName, const QString& what);

@@ -29,13 +29,20 @@ public:
 class SerialTaskRunner final : public TaskRunner {
 public:
     SerialTaskRunner();
-    // Waits for the work already given.
+    // Shuts down.
     ~SerialTaskRunner() override;
     void run(QObject* receiver, std::function<void()> work, std::function<void()> done) override;
     // Returns once all work given so far has run (its ends are posted by then).
     void waitForDone();
+    // For the application's end: work not yet started is dropped, each logged, and its end never
+    // called; the work under way is asked to stop (WorkStop: a print client running for it is
+    // ended at once) and this returns when it has. Work given afterwards is dropped too.
+    void shutDown();
 
 private:
+    struct State;
+    static void runOldest(State& state);
+    std::shared_ptr<State> m_state;
     std::unique_ptr<QThreadPool> m_pool;
 };
 

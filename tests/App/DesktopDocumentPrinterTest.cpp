@@ -1,6 +1,8 @@
 #include "App/DesktopDocumentPrinter.h"
 #include "App/PrinterChoiceDialog.h"
 #include "Services/PrintJobError.h"
+#include "Services/SystemPrinterDirectory.h"
+#include "Services/TaskRunner.h"
 #include "support/StandInPrintClient.h"
 
 #include <QComboBox>
@@ -199,4 +201,28 @@ TEST(DesktopDocumentPrinter, ThePrintDialogOpensAtOnceAndListsThePrintersWhenThe
               QStringLiteral("The printers couldn't be listed: The printing system didn't answer within 15 seconds."));
     EXPECT_EQ(silentPicker->count(), 1);
     EXPECT_TRUE(silent.savesToFile());
+}
+
+TEST(DesktopDocumentPrinter, APrintingSystemThatIsNotRunningIsToldInPlainWordsInTheDialogAndForAJob)
+{
+    const QString plain = QStringLiteral("The printing system isn't running on this computer.");
+    StandInPrintClient lp;
+    lp.answerQueues(QString(), 1, QStringLiteral("lpstat: Scheduler is not running.\nlpstat: Scheduler is not running.\n"));
+    lp.programDoes(QStringLiteral("echo 'lp: Error - The printer or class does not exist.' >&2\nexit 1\n"));
+    // The dialog's list asked as the document printer asks it.
+    SystemPrinterDirectory printers{LpPrintClient(lp.program())};
+    InlineTaskRunner runner;
+    PrinterChoiceDialog dialog(QStringLiteral("Merovant — Purchase Order PO-0007"), QString(),
+                               [&printers, &runner](QObject* receiver, PrinterLookups::Listed listed) {
+                                   PrinterLookups::list(runner, receiver, printers.lookup(), std::move(listed));
+                               });
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("printerChoiceStatus"))->text(), QStringLiteral("The printers couldn't be listed: ") + plain);
+
+    DesktopDocumentPrinter printer{LpPrintClient(lp.program())};
+    try {
+        printer.printPDF(QStringLiteral("/tmp/order.pdf"), QStringLiteral("PO-1"), QStringLiteral("Office"), QSizeF());
+        ADD_FAILURE() << "taken as printed";
+    } catch (const PrintJobError& e) {
+        EXPECT_EQ(e.message(), plain);
+    }
 }

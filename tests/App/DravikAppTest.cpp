@@ -22,8 +22,10 @@
 #include "support/StoreReadBack.h"
 #include "support/FakeBackupPlatform.h"
 #include "support/HeldTaskRunner.h"
+#include "support/StandInPrintClient.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -407,4 +410,38 @@ TEST(DravikApp, APurchaseOrderNewMadeTwiceAndLeftLeavesNoBlankDraft)
     EXPECT_EQ(storedOrders(), 1);
     EXPECT_TRUE(app.window().close());
     EXPECT_EQ(storedOrders(), 0);
+}
+
+TEST(DravikApp, ClosingWithPrintJobsStuckOnAPrintServerThatNeverAnswersLetsTheStoreGoAtOnce)
+{
+    TempStoreDir dir;
+    auto registry = makeRegistry(dir);
+    // The printing system takes the question and never answers; the client starts a child too.
+    StandInPrintClient lp;
+    lp.statusDoes(QStringLiteral("echo $$ >> \"$here/pids\"\nsleep 30 &\necho $! >> \"$here/pids\"\nexec sleep 30\n"));
+    auto app = std::make_unique<DravikApp>(registry);
+    app->show();
+    // Three printer lookups queued on the application's device runner, as the screens ask them.
+    const PrinterDirectory::Lookup lookup = SystemPrinterDirectory(LpPrintClient(lp.program())).lookup();
+    int answered = 0;
+    for (int i = 0; i < 3; ++i)
+        PrinterLookups::list(app->environment().deviceJobRunner(), &app->window(), lookup,
+                             [&answered](const std::vector<InstalledPrinter>&, const std::optional<QString>&) { ++answered; });
+    ASSERT_TRUE(QTest::qWaitFor([&lp] { return lp.recordedProcesses().size() == 2; }, 10000));
+
+    // The window closes and the application ends, as after Quit, a switch of store or a relaunch.
+    QElapsedTimer clock;
+    clock.start();
+    app->window().close();
+    app.reset();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(lp.statusRuns().size(), 1);
+    for (const qint64 pid : lp.recordedProcesses())
+        EXPECT_TRUE(QTest::qWaitFor([pid] { return !StandInPrintClient::processRuns(pid); }, 2000)) << pid << " still runs";
+    // The store is free: the next start opens it.
+    DravikApp next(registry);
+    EXPECT_NE(next.store().container, nullptr);
+    // Nobody is left to tell.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answered, 0);
 }

@@ -80,12 +80,7 @@ TEST(PrintStall, APrintServerThatNeverAnswersNeverHoldsTheWindowAndEveryActionSa
 
     CheckoutTestStore s;
     Product* rice = s.product(QStringLiteral("Rice"), 10);
-    s.settings->setReceiptPrinterQueue(QStringLiteral("Thermal"));
-    s.settings->setPrintReceiptAutomatically(true);
-    s.settings->setCashDrawerEnabled(true);
-    s.settings->setCashDrawerConnectionRaw(QStringLiteral("receiptPrinter"));
-    s.settings->setCashDrawerOpenOnCashSale(true);
-    s.ctx.save();
+    s.printAndOpenDrawerThrough(QStringLiteral("Thermal"));
     // The application's printing, as DravikApp puts it together.
     constexpr int timeoutMs = 500;
     const LpPrintClient client(LpPrintClient::defaultProgram(), timeoutMs);

@@ -63,6 +63,18 @@ struct CheckoutTestStore {
         return c;
     }
 
+    // Every cash sale opens the drawer through the receipt printer on `queue`, and every sale
+    // prints its receipt there.
+    void printAndOpenDrawerThrough(const QString& queue)
+    {
+        settings->setReceiptPrinterQueue(queue);
+        settings->setPrintReceiptAutomatically(true);
+        settings->setCashDrawerEnabled(true);
+        settings->setCashDrawerConnectionRaw(QStringLiteral("receiptPrinter"));
+        settings->setCashDrawerOpenOnCashSale(true);
+        ctx.save();
+    }
+
     static PaymentInput cash(double amount, double tendered) { return {PaymentMethodType::cash, amount, tendered, QString()}; }
     static PaymentInput card(double amount) { return {PaymentMethodType::card, amount, 0, QString()}; }
 

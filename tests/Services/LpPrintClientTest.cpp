@@ -3,10 +3,13 @@
 #include "Services/PrintJobError.h"
 #include "Services/ReceiptHardwareError.h"
 #include "Services/SystemPrinterDirectory.h"
+#include "support/LogCapture.h"
 #include "support/StandInPrintClient.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,21 +124,172 @@ TEST(LpPrintClient, APrintingSystemThatCannotBeAskedSaysWhyAndNoneSetUpIsAnEmpty
     EXPECT_TRUE(LpPrintClient(lp.program()).queues().empty());
     EXPECT_TRUE(SystemPrinterDirectory(LpPrintClient(lp.program())).installedPrinters().empty());
 
-    lp.answerQueues(QString(), 1, QStringLiteral("lpstat: Scheduler is not running.\n"));
+    // A client's complaint said once per thing it was asked is told once.
+    lp.answerQueues(QString(), 1, QStringLiteral("lpstat: Forbidden\nlpstat: Forbidden\n"));
     try {
         SystemPrinterDirectory(LpPrintClient(lp.program())).installedPrinters();
-        ADD_FAILURE() << "a printing system that is not running listed printers";
+        ADD_FAILURE() << "a printing system that cannot be asked listed printers";
     } catch (const PrintJobError& e) {
         EXPECT_EQ(e.kind(), PrintJobError::Kind::refused);
-        EXPECT_EQ(e.message(), QStringLiteral("lpstat: Scheduler is not running."));
+        EXPECT_EQ(e.message(), QStringLiteral("lpstat: Forbidden"));
     }
-    // It says so once for each thing it was asked; the message says it once.
-    lp.answerQueues(QString(), 1, QStringLiteral("lpstat: Scheduler is not running.\nlpstat: Scheduler is not running.\n"));
-    try {
-        LpPrintClient(lp.program()).queues();
-        ADD_FAILURE() << "a printing system that is not running listed printers";
-    } catch (const PrintJobError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("lpstat: Scheduler is not running."));
+}
+
+TEST(LpPrintClient, APrintingSystemThatIsNotRunningIsToldInPlainWordsAndTheClientsOwnGoToTheLog)
+{
+    const QString plain = QStringLiteral("The printing system isn't running on this computer.");
+    const QString lpstatWords = QStringLiteral("lpstat: Scheduler is not running.");
+    struct Case {
+        const char* what;
+        QString lpWords;  // empty: lp takes the job
+        std::function<void(const LpPrintClient&)> ask;
+        QString clientsWords;
+    };
+    const std::vector<Case> cases{
+        {"the printer list", QString(), [](const LpPrintClient& c) { SystemPrinterDirectory(c).installedPrinters(); }, lpstatWords},
+        // lp names a missing printer when it has no print server to ask; the queue's state says why.
+        {"a document", QStringLiteral("lp: Error - The printer or class does not exist."),
+         [](const LpPrintClient& c) { c.handOver(QStringLiteral("Office"), {QStringLiteral("-d"), QStringLiteral("Office")}, QStringLiteral("document")); },
+         QStringLiteral("lp: Error - The printer or class does not exist.")},
+        {"the drawer's kick", QStringLiteral("lp: Error - The printer or class does not exist."),
+         [](const LpPrintClient& c) { CUPSRawPrintTransport(c).send("\x1b\x70", QStringLiteral("Thermal")); }, lpstatWords},
+        {"lp's own words for it", QStringLiteral("lp: Error - scheduler not responding."),
+         [](const LpPrintClient& c) { c.run({QStringLiteral("-d"), QStringLiteral("Office")}); }, QStringLiteral("scheduler not responding")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandInPrintClient lp;
+        lp.answerQueues(QString(), 1, lpstatWords + QLatin1Char('\n') + lpstatWords + QLatin1Char('\n'));
+        if (!c.lpWords.isEmpty())
+            lp.programDoes(QStringLiteral("echo '%1' >&2\nexit 1\n").arg(c.lpWords));
+        LogCapture log;
+        try {
+            c.ask(LpPrintClient(lp.program()));
+            ADD_FAILURE() << "taken while the printing system is not running";
+        } catch (const PrintJobError& e) {
+            EXPECT_EQ(e.kind(), PrintJobError::Kind::notRunning);
+            EXPECT_EQ(e.message(), plain);
+        }
+        EXPECT_TRUE(log.lines().filter(c.clientsWords).size() >= 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST(LpPrintClient, AComplaintIsShownAsOneShortLineAndTheRestGoesToTheLog)
+{
+    struct Case {
+        const char* what;
+        QString script;  // lp's shell text
+        QString shown;
+        QString logged;  // a part of the log, empty when nothing more is logged
+    };
+    const QString longLine = QStringLiteral("lp: ") + QString(300, QLatin1Char('x'));
+    const std::vector<Case> cases{
+        {"one line", QStringLiteral("echo 'lp: Error - no such file' >&2\nexit 1\n"), QStringLiteral("lp: Error - no such file"), QString()},
+        {"several lines", QStringLiteral("printf 'lp: first\\nlp: second\\n' >&2\nexit 1\n"), QStringLiteral("lp: first"),
+         QStringLiteral("lp: second")},
+        {"a long line", QStringLiteral("echo '%1' >&2\nexit 1\n").arg(longLine), longLine.left(199) + QChar(0x2026), longLine},
+        {"control characters", QStringLiteral("printf 'lp: \\033[2Jred\\007bell\\n' >&2\nexit 1\n"), QStringLiteral("lp:  [2Jred bell"),
+         QStringLiteral("lp:")},
+        // 300 MB of complaint: read as it comes, 4 KiB of it kept, one line shown.
+        {"a flood", QStringLiteral("yes 'lp: again and again' | head -c 300000000 >&2\nexit 1\n"), QStringLiteral("lp: again and again"),
+         QStringLiteral("bytes past what is kept")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandInPrintClient lp;
+        lp.programDoes(c.script);
+        LogCapture log;
+        try {
+            LpPrintClient(lp.program()).run({QStringLiteral("x")});
+            ADD_FAILURE() << "a refused job was taken";
+        } catch (const PrintJobError& e) {
+            EXPECT_EQ(e.kind(), PrintJobError::Kind::refused);
+            EXPECT_EQ(e.message(), c.shown);
+            EXPECT_LE(e.message().size(), LpPrintClient::shownLength);
+        }
+        const QString logged = log.lines().join(QLatin1Char('\n'));
+        if (c.logged.isEmpty())
+            EXPECT_TRUE(logged.isEmpty()) << logged.toStdString();
+        else
+            EXPECT_TRUE(logged.contains(c.logged)) << logged.toStdString();
+        EXPECT_LE(logged.size(), 3 * LpPrintClient::complaintBound);
+    }
+}
+
+TEST(LpPrintClient, TheListIsReadUpToItsBoundAndNamesWithControlCharactersAreLeftOut)
+{
+    // 1.5 MiB of queue names, eight bytes a line: the list is read from the first MiB only.
+    StandInPrintClient lp;
+    lp.statusDoes(QStringLiteral("seq -f 'Q%06g' 1 196608\n"));
+    LogCapture log;
+    EXPECT_EQ(LpPrintClient(lp.program()).queues().size(), std::size_t(LpPrintClient::listBound / 8));
+    EXPECT_EQ(log.lines().filter(QStringLiteral("the list is read from the first")).size(), 1);
+
+    // 300 MB of one name: read as it comes and dropped past the bound, the client never held.
+    lp.statusDoes(QStringLiteral("yes Thermal | head -c 300000000\n"));
+    QElapsedTimer clock;
+    clock.start();
+    const std::vector<PrintQueueState> flood = LpPrintClient(lp.program()).queues();
+    ASSERT_EQ(flood.size(), 1u);
+    EXPECT_EQ(flood[0].queue, QStringLiteral("Thermal"));
+    EXPECT_LT(clock.elapsed(), LpPrintClient::defaultTimeoutMs);
+
+    const std::vector<PrintQueueState> queues = LpPrintClient::parseQueues(QStringLiteral(
+        "Evil\x1b]0;pwned\x07\n"
+        "printer Evil\x1b]0;pwned\x07 is idle.  enabled since Tue Dec 15 10:56:14 2026\n"
+        "\tDescription: Evil printer\n"
+        "printer Office is idle.  enabled since Tue Dec 15 10:56:14 2026\n"
+        "\tDescription: Office\x1b[2J Laser\n"
+        "Tab\there\n"
+        "Thermal\n"
+        "printer Thermal is idle.  enabled since Tue Dec 15 10:56:14 2026\n"
+        "\tDescription: Counter printer\n"));
+    ASSERT_EQ(queues.size(), 2u);
+    EXPECT_EQ(queues[0].queue, QStringLiteral("Office"));
+    EXPECT_EQ(queues[0].shownName(), QStringLiteral("Office"));  // its description is left out
+    EXPECT_EQ(queues[1].queue, QStringLiteral("Thermal"));
+    EXPECT_EQ(queues[1].shownName(), QStringLiteral("Counter printer"));
+}
+
+TEST(LpPrintClient, ATimeOutEndsTheClientAndEverythingItStarted)
+{
+    // Each stand-in notes its own process, its process group and the child it starts, whose
+    // output is the client's: that child holds the pipe open after the client has ended.
+    const QString notes = QStringLiteral("echo $$ >> \"$here/pids\"\ncut -d' ' -f5 /proc/$$/stat > \"$here/group\"\n"
+                                         "sleep 30 &\necho $! >> \"$here/pids\"\n");
+    struct Case {
+        const char* what;
+        QString script;
+        int timeoutMs;
+        bool answers;
+    };
+    const std::vector<Case> cases{
+        {"never answers", notes + QStringLiteral("exec sleep 30\n"), 300, false},
+        {"answers, leaving its child", notes + QStringLiteral("echo Thermal\nexit 0\n"), 10000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandInPrintClient lp;
+        lp.statusDoes(c.script);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            const std::vector<PrintQueueState> queues = LpPrintClient(lp.program(), c.timeoutMs).queues();
+            EXPECT_TRUE(c.answers);
+            EXPECT_EQ(queues.size(), 1u);
+        } catch (const PrintJobError& e) {
+            EXPECT_FALSE(c.answers);
+            EXPECT_EQ(e.kind(), PrintJobError::Kind::noAnswer);
+        }
+        // The answer came when the client ended, not at its time-out.
+        EXPECT_LT(clock.elapsed(), 5000);
+        const std::vector<qint64> pids = lp.recordedProcesses();
+        ASSERT_EQ(pids.size(), 2u);
+        QFile group(lp.file(QStringLiteral("group")));
+        ASSERT_TRUE(group.open(QIODevice::ReadOnly));
+        EXPECT_EQ(group.readAll().trimmed().toLongLong(), pids[0]) << "the client leads a process group of its own";
+        for (const qint64 pid : pids)
+            EXPECT_TRUE(QTest::qWaitFor([pid] { return !StandInPrintClient::processRuns(pid); }, 2000)) << pid << " still runs";
     }
 }
 

@@ -1,12 +1,17 @@
 #include "Services/TaskRunner.h"
 #include "Services/DeviceJob.h"
+#include "Services/LpPrintClient.h"
 #include "Utilities/DravikError.h"
 #include "support/HeldTaskRunner.h"
+#include "support/LogCapture.h"
+#include "support/StandInPrintClient.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
 #include <QSemaphore>
+#include <QTest>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -154,4 +159,49 @@ TEST(DeviceJobs, TheEndTellsTheProblemOnTheReceiversThreadAndOnlyWhileItIsThere)
     EXPECT_NE(jobThread.load(), QCoreApplication::instance()->thread());
     EXPECT_EQ(toldThread, QCoreApplication::instance()->thread());
     EXPECT_EQ(problem, QStringLiteral("The printer didn't accept the command: jam"));
+}
+
+TEST(TaskRunner, ShuttingDownDropsTheWaitingJobsAndEndsTheClientUnderWayAtOnce)
+{
+    // Three print jobs behind a print server that never answers: each would wait out the client's
+    // whole time-out, and the client has started a child of its own.
+    StandInPrintClient lp;
+    lp.statusDoes(QStringLiteral("echo $$ >> \"$here/pids\"\nsleep 30 &\necho $! >> \"$here/pids\"\nexec sleep 30\n"));
+    const LpPrintClient client(lp.program());
+    auto runner = std::make_unique<SerialTaskRunner>();
+    QObject receiver;
+    std::atomic<int> started = 0;
+    std::vector<std::optional<QString>> told;
+    LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        DeviceJobs::run(
+            *runner, &receiver,
+            [client, &started] {
+                ++started;
+                client.queues();
+            },
+            [&told](const std::optional<QString>& problem) { told.push_back(problem); });
+    ASSERT_TRUE(QTest::qWaitFor([&lp] { return lp.recordedProcesses().size() == 2; }, 10000));
+
+    QElapsedTimer clock;
+    clock.start();
+    runner->shutDown();
+    EXPECT_LT(clock.elapsed(), 2000);
+    // The jobs waiting never started; the one under way ended at once, its client and its child with it.
+    EXPECT_EQ(started.load(), 1);
+    EXPECT_EQ(lp.statusRuns().size(), 1);
+    for (const qint64 pid : lp.recordedProcesses())
+        EXPECT_TRUE(QTest::qWaitFor([pid] { return !StandInPrintClient::processRuns(pid); }, 2000)) << pid << " still runs";
+    // Work given afterwards is dropped too, and the runner goes at once.
+    bool ranLate = false;
+    runner->run(&receiver, [&ranLate] { ranLate = true; }, {});
+    runner.reset();
+    EXPECT_FALSE(ranLate);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("dropped without starting")).size(), 3) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.lines().filter(QStringLiteral("(1 of 2), as the application is closing; asked by QObject")).size(), 1);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("lpstat was stopped because the application is closing.")).size(), 1);
+    // Only the job under way tells its end, for a receiver still there.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], QStringLiteral("lpstat was stopped because the application is closing."));
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <vector>
 
 class StandInPrintClient {
 public:
@@ -31,12 +32,39 @@ public:
             body += QStringLiteral("exec sleep 20\n");
             break;
         }
-        QFile script(program());
-        script.open(QIODevice::WriteOnly);
-        script.write(QStringLiteral("#!/bin/sh\n%1").arg(body).toUtf8());
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        writeScript(program(), body);
         answerQueues(QString());
+    }
+
+    // lp records its arguments, then runs this shell text; "$here" is the stand-ins' folder.
+    void programDoes(const QString& body)
+    {
+        writeScript(program(), QStringLiteral("for a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n%2").arg(argumentsPath(), body));
+    }
+    // lpstat records its run, then runs this shell text.
+    void statusDoes(const QString& body) { writeStatusScript(body); }
+    // A file in the stand-ins' folder ("$here/name" in their shell text).
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    // The process ids the stand-ins wrote, one a line, to "$here/pids".
+    std::vector<qint64> recordedProcesses() const
+    {
+        std::vector<qint64> pids;
+        QFile f(file(QStringLiteral("pids")));
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (!line.trimmed().isEmpty())
+                    pids.push_back(line.trimmed().toLongLong());
+        return pids;
+    }
+    // Whether the process runs (or sleeps): a process that has ended, waiting only to be reaped, does not.
+    static bool processRuns(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = stat.readAll();
+        const qsizetype afterName = text.lastIndexOf(')');
+        return afterName >= 0 && afterName + 2 < text.size() && text[afterName + 2] != 'Z' && text[afterName + 2] != 'X';
     }
 
     // What lpstat prints (as "lpstat -e -l -p -a" would) and its exit status; `error` goes to
@@ -89,9 +117,13 @@ public:
 private:
     void writeStatusScript(const QString& body)
     {
-        QFile script(statusProgram());
+        writeScript(statusProgram(), QStringLiteral("echo \"$*\" >> '%1'\n%2").arg(m_dir.filePath(QStringLiteral("lpstat-runs.txt")), body));
+    }
+    void writeScript(const QString& path, const QString& body)
+    {
+        QFile script(path);
         script.open(QIODevice::WriteOnly);
-        script.write(QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\n%2").arg(m_dir.filePath(QStringLiteral("lpstat-runs.txt")), body).toUtf8());
+        script.write(QStringLiteral("#!/bin/sh\nhere='%1'\n%2").arg(m_dir.path(), body).toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
