@@ -98,7 +98,8 @@ std::vector<PrintQueueState> LpPrintClient::queues() const
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
-    if (!runClient(process, program, {QStringLiteral("-e"), QStringLiteral("-l"), QStringLiteral("-p"), QStringLiteral("-a")}, m_timeoutMs))
+    const QStringList arguments{QStringLiteral("-e"), QStringLiteral("-l"), QStringLiteral("-p"), QStringLiteral("-a"), QStringLiteral("-d")};
+    if (!runClient(process, program, arguments, m_timeoutMs))
         throw PrintJobError::noAnswer(wholeSeconds(m_timeoutMs));
     const QString output = QString::fromUtf8(process.readAllStandardOutput());
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
@@ -122,6 +123,8 @@ std::vector<PrintQueueState> LpPrintClient::parseQueues(const QString& output)
     static const QRegularExpression printerLine(QStringLiteral("^printer (\\S+) (.*)$"));
     static const QRegularExpression acceptingLine(QStringLiteral("^(\\S+) (accepting|not accepting) requests"));
     static const QRegularExpression descriptionLine(QStringLiteral("^\\s+Description: ?(.*)$"));
+    static const QRegularExpression defaultLine(QStringLiteral("^system default destination: (\\S+)$"));
+    QString defaultQueue;
     std::vector<PrintQueueState> queues;
     const auto find = [&queues](const QString& queue) -> PrintQueueState& {
         for (PrintQueueState& q : queues)
@@ -142,6 +145,10 @@ std::vector<PrintQueueState> LpPrintClient::parseQueues(const QString& output)
             continue;
         }
         current.clear();
+        if (const QRegularExpressionMatch isDefault = defaultLine.match(line); isDefault.hasMatch()) {
+            defaultQueue = isDefault.captured(1);
+            continue;
+        }
         // Whether it takes jobs first: a queue named "printer" says "printer accepting requests".
         if (const QRegularExpressionMatch accepting = acceptingLine.match(line); accepting.hasMatch()) {
             find(accepting.captured(1)).accepting = accepting.captured(2) == QStringLiteral("accepting");
@@ -154,6 +161,7 @@ std::vector<PrintQueueState> LpPrintClient::parseQueues(const QString& output)
     }
     // An instance ("Thermal/raw") is its printer's queue with other options.
     for (PrintQueueState& q : queues) {
+        q.isDefault = q.queue == defaultQueue;
         const qsizetype slash = q.queue.indexOf(QLatin1Char('/'));
         if (slash <= 0)
             continue;
