@@ -8,6 +8,7 @@
 #include "support/HeldTaskRunner.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -245,4 +246,51 @@ TEST_F(PrintingTill, ALateNoticeMovesNothingAndClosesWithAClickLeavingTheKeyboar
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6001001"));
     press(Qt::Key_Return);
     EXPECT_EQ(vm.cart().lines.size(), 1u);
+}
+
+// No Sale with a drawer that does not answer: the sheet has closed when the kick gives up, and the
+// cashier is scanning the next item. The failure comes in the notice; the scan goes into the cart.
+TEST_F(PrintingTill, ANoSaleDrawerThatDoesNotAnswerIsToldInTheNoticeWhileTheNextScanGoesIn)
+{
+    window.resize(1100, 720);
+    // The administrator at the till: No Sale asks only for the reason. The kick waits on the
+    // device runner.
+    s.session.setCurrentUser(s.admin);
+    HeldTaskRunner runner;
+    s.env.setDeviceJobRunner(&runner);
+    drawer.failWith = QStringLiteral("no answer");
+    settle();
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("noSaleButton")), Qt::LeftButton);
+    settle();
+    QDialog* sheet = nullptr;
+    for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("approvalSheet")))
+        if (d->isVisible())
+            sheet = d;
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("approvalReasonField")), QStringLiteral("Change for the bank"));
+    QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("approveButton")), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(sheet->isVisible());
+    ASSERT_TRUE(runner.holdsWork());
+
+    QApplication::setActiveWindow(&window);
+    settle();
+    press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("posSearchField"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("600"));
+    runner.finish();
+    settle();
+    EXPECT_EQ(drawer.openings, 1);
+    EXPECT_TRUE(presenter.shown.isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const auto* notice = workspace->findChild<QWidget*>(QStringLiteral("deviceNotice"));
+    ASSERT_TRUE(notice && notice->isVisible());
+    EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("deviceNoticeText"))->text(),
+              QStringLiteral("No Sale — The cash drawer didn't open: The printer didn't accept the command: no answer"));
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("posSearchField"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1001"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(vm.cart().lines.size(), 1u);
+    EXPECT_EQ(vm.cart().lines[0].product->barcode(), QStringLiteral("6001001"));
+    EXPECT_TRUE(presenter.shown.isEmpty());
 }
