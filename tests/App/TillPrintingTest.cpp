@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 struct PrintingTill : TillWindow {
@@ -44,6 +45,27 @@ struct PrintingTill : TillWindow {
             settle();
         }
         return receipt;
+    }
+    // A scanner halfway through the rice's barcode when `meanwhile` runs (the printing system's
+    // answer comes), then the rest with its Return, each key where the keyboard is: no alert may
+    // have taken it. The notice on show afterwards; empty when none.
+    QString scanRiceWhile(const std::function<void()>& meanwhile)
+    {
+        const QWidget* field = window.findChild<QLineEdit*>(QStringLiteral("posSearchField"));
+        press(Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("600"));
+        meanwhile();
+        settle();
+        EXPECT_TRUE(presenter.shown.isEmpty());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        if (!QApplication::focusWidget())
+            return QString();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1001"));
+        press(Qt::Key_Return);
+        const QWidget* notice = workspace->findChild<QWidget*>(QStringLiteral("deviceNotice"));
+        return notice && notice->isVisible() ? notice->findChild<QLabel*>(QStringLiteral("deviceNoticeText"))->text() : QString();
     }
     static QString statusText(const ReceiptView* receipt)
     {
@@ -116,30 +138,16 @@ TEST_F(PrintingTill, APrinterThatDoesNotAnswerHoldsNeitherTheWindowNorTheNextSal
     EXPECT_EQ(workspace->receiptSheet(), nullptr);
     QApplication::setActiveWindow(&window);
     settle();
-    press(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("posSearchField"));
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("600"));
-    runner.finish();
-    settle();
+    const QString told = scanRiceWhile([&] { runner.finish(); });
     EXPECT_EQ(drawer.openings, 1);
     ASSERT_EQ(receiptPrinter.prints.size(), 1u);
-
     // The drawer's problem comes in the workspace's notice: no alert takes the keyboard, so the
     // rest of the barcode and its Return go into the scan field and the product into the cart.
-    EXPECT_TRUE(presenter.shown.isEmpty());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    const QString told = firstInvoice + QStringLiteral(" — Sale completed. The cash drawer didn't open: The printer didn't accept the command: no answer");
-    const QWidget* notice = workspace->findChild<QWidget*>(QStringLiteral("deviceNotice"));
-    ASSERT_NE(notice, nullptr);
-    EXPECT_TRUE(notice->isVisible());
-    EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("deviceNoticeText"))->text(), told);
-    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("posSearchField"));
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1001"));
-    press(Qt::Key_Return);
+    EXPECT_EQ(told, firstInvoice + QStringLiteral(" — Sale completed. The cash drawer didn't open: The printer didn't accept the command: no answer"));
     ASSERT_EQ(vm.cart().lines.size(), 1u);
     EXPECT_EQ(vm.cart().lines[0].product->barcode(), QStringLiteral("6001001"));
     EXPECT_TRUE(presenter.shown.isEmpty());
-    EXPECT_TRUE(notice->isVisible());  // it stays until closed
+    EXPECT_EQ(scanRiceWhile([] {}), told);  // it stays until closed
     // The receipt screen's own print, asked for before it closed, still goes to the printer: its
     // printer is looked up, then the job runs.
     runner.finish();
@@ -275,21 +283,9 @@ TEST_F(PrintingTill, ANoSaleDrawerThatDoesNotAnswerIsToldInTheNoticeWhileTheNext
 
     QApplication::setActiveWindow(&window);
     settle();
-    press(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("posSearchField"));
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("600"));
-    runner.finish();
-    settle();
-    EXPECT_EQ(drawer.openings, 1);
-    EXPECT_TRUE(presenter.shown.isEmpty());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    const auto* notice = workspace->findChild<QWidget*>(QStringLiteral("deviceNotice"));
-    ASSERT_TRUE(notice && notice->isVisible());
-    EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("deviceNoticeText"))->text(),
+    EXPECT_EQ(scanRiceWhile([&] { runner.finish(); }),
               QStringLiteral("No Sale — The cash drawer didn't open: The printer didn't accept the command: no answer"));
-    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("posSearchField"));
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1001"));
-    press(Qt::Key_Return);
+    EXPECT_EQ(drawer.openings, 1);
     ASSERT_EQ(vm.cart().lines.size(), 1u);
     EXPECT_EQ(vm.cart().lines[0].product->barcode(), QStringLiteral("6001001"));
     EXPECT_TRUE(presenter.shown.isEmpty());
