@@ -1,12 +1,36 @@
 #include "App/DesktopDocumentPrinter.h"
 
 #include "App/PrinterChoiceDialog.h"
+#include "Components/UiLog.h"
 #include "Services/FileDialogDefaults.h"
+#include "Services/FileWriteError.h"
 #include "Services/PrintJobError.h"
 #include "Services/PrinterDirectory.h"
+#include "Services/ReportExportService.h"
 
 #include <QFile>
 #include <QFileDialog>
+#include <QSettings>
+
+namespace {
+
+// "Save as PDF File…": the document already is that PDF, its own paper included.
+void saveCopy(const QString& pdfPath, const QString& file)
+{
+    QFile source(pdfPath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        qCWarning(lcUi).noquote() << "The PDF to save could not be read:" << pdfPath << source.errorString();
+        throw PrintJobError::refused(QStringLiteral("Couldn't save the file “%1”.").arg(file));
+    }
+    try {
+        ReportExportService::writeAtomically(file, source.readAll());
+    } catch (const FileWriteError& e) {
+        qCWarning(lcUi).noquote() << e.message();
+        throw PrintJobError::refused(QStringLiteral("Couldn't save the file “%1”.").arg(file));
+    }
+}
+
+} // namespace
 
 DesktopDocumentPrinter::DesktopDocumentPrinter(LpPrintClient client) : m_client(std::move(client)) {}
 
@@ -27,16 +51,29 @@ QStringList DesktopDocumentPrinter::lpArguments(const QString& pdfPath, const QS
     return args;
 }
 
-std::optional<DesktopDocumentPrinter::Choice> DesktopDocumentPrinter::choosePrinter(const QString& jobTitle, const QSizeF& paperPoints)
+QString DesktopDocumentPrinter::lastChosen() const
 {
-    (void)paperPoints;  // the job asks for the paper; the dialog chooses only where it goes
+    if (!m_lastQueue.isEmpty() || !m_settings)
+        return m_lastQueue;
+    return m_settings->value(lastChosenKey()).toString();
+}
+
+void DesktopDocumentPrinter::rememberChosen(const QString& queue)
+{
+    m_lastQueue = queue;
+    if (m_settings)
+        m_settings->setValue(lastChosenKey(), queue);
+}
+
+std::optional<DesktopDocumentPrinter::Choice> DesktopDocumentPrinter::choosePrinter(const QString& jobTitle, const QStringList& offered)
+{
     const PrinterChoiceDialog::ListPrinters list = [this](QObject* receiver, PrinterLookups::Listed listed) {
         if (m_directory && m_runner)
             PrinterLookups::list(*m_runner, receiver, m_directory->lookup(), std::move(listed));
         else
             listed({}, std::nullopt);
     };
-    PrinterChoiceDialog dialog(jobTitle, m_lastQueue, list, m_parent);
+    PrinterChoiceDialog dialog(jobTitle, offered, list, m_parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     Choice choice;
@@ -49,30 +86,29 @@ std::optional<DesktopDocumentPrinter::Choice> DesktopDocumentPrinter::choosePrin
     }
     choice.queue = dialog.queue();
     choice.copies = dialog.copies();
-    m_lastQueue = choice.queue;
     return choice;
 }
 
-std::optional<DeviceJob> DesktopDocumentPrinter::preparePrint(const QString& pdfPath, const QString& jobTitle, const QString& queue,
-                                                              const QSizeF& paperPoints)
+std::optional<PreparedPrint> DesktopDocumentPrinter::preparePrint(const QString& pdfPath, const QString& jobTitle, const QString& queue,
+                                                                  const QSizeF& paperPoints, const QString& offeredQueue)
 {
     const auto lpJob = [this](const QString& target, QStringList arguments) {
-        return DeviceJob([client = m_client, target, arguments] { client.handOver(target, arguments, QStringLiteral("document")); });
+        DeviceJob job([client = m_client, target, arguments] { client.handOver(target, arguments, QStringLiteral("document")); });
+        return PreparedPrint{std::move(job), QString()};
     };
     if (!queue.isEmpty())
         return lpJob(queue, lpArguments(pdfPath, jobTitle, queue, paperPoints, 1));
-    const std::optional<Choice> choice = choosePrinter(jobTitle, paperPoints);
+    QStringList offered;
+    for (const QString& q : {offeredQueue, lastChosen()})
+        if (!q.isEmpty() && !offered.contains(q))
+            offered << q;
+    const std::optional<Choice> choice = choosePrinter(jobTitle, offered);
     if (!choice)
         return std::nullopt;
-    if (!choice->file.isEmpty()) {
-        // "Save as PDF File…": the document already is that PDF.
-        return DeviceJob([pdfPath, file = choice->file] {
-            QFile::remove(file);
-            if (!QFile::copy(pdfPath, file))
-                throw PrintJobError::refused(QStringLiteral("Couldn't save the file “%1”.").arg(file));
-        });
-    }
+    if (!choice->file.isEmpty())
+        return PreparedPrint{DeviceJob([pdfPath, file = choice->file] { saveCopy(pdfPath, file); }), choice->file};
     if (choice->queue.isEmpty())
         throw PrintJobError::refused(QStringLiteral("No printer was chosen."));
+    rememberChosen(choice->queue);
     return lpJob(choice->queue, lpArguments(pdfPath, jobTitle, choice->queue, paperPoints, choice->copies));
 }

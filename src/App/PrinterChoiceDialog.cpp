@@ -17,8 +17,8 @@ constexpr int kFileRole = Qt::UserRole + 1;
 
 } // namespace
 
-PrinterChoiceDialog::PrinterChoiceDialog(const QString& jobTitle, const QString& preferredQueue, const ListPrinters& list, QWidget* parent)
-    : QDialog(parent), m_preferredQueue(preferredQueue)
+PrinterChoiceDialog::PrinterChoiceDialog(const QString& jobTitle, const QStringList& offered, const ListPrinters& list, QWidget* parent)
+    : QDialog(parent), m_offered(offered)
 {
     setObjectName(QStringLiteral("printerChoiceDialog"));
     setWindowTitle(QStringLiteral("Print"));
@@ -75,22 +75,33 @@ void PrinterChoiceDialog::showPrinters(const std::vector<InstalledPrinter>& prin
     if (printers.empty())
         m_picker->removeItem(0);  // its separator
     int index = 0;
-    int preferred = 0;
     for (const InstalledPrinter& p : printers) {
         m_picker->insertItem(index, p.name);
         m_picker->setItemData(index, p.queue, kQueueRole);
-        if (p.queue == m_preferredQueue)
-            preferred = index;
         ++index;
     }
     if (!fileChosen)
-        m_picker->setCurrentIndex(printers.empty() ? m_picker->count() - 1 : preferred);
+        m_picker->setCurrentIndex(printers.empty() ? m_picker->count() - 1 : int(offeredIndex(printers, m_offered)));
     if (problem)
         m_status->setText(QStringLiteral("The printers couldn't be listed: ") + *problem);
     else if (printers.empty())
         m_status->setText(QStringLiteral("No printers are set up on this computer."));
     m_status->setVisible(problem || printers.empty());
     choiceChanged();
+}
+
+std::size_t PrinterChoiceDialog::offeredIndex(const std::vector<InstalledPrinter>& printers, const QStringList& offered)
+{
+    const auto indexWhere = [&printers](const auto& matches) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < printers.size(); ++i)
+            if (matches(printers[i]))
+                return i;
+        return std::nullopt;
+    };
+    for (const QString& queue : offered)
+        if (const auto found = indexWhere([&queue](const InstalledPrinter& p) { return p.queue == queue; }))
+            return *found;
+    return indexWhere([](const InstalledPrinter& p) { return p.isDefault; }).value_or(0);
 }
 
 void PrinterChoiceDialog::choiceChanged()

@@ -3,6 +3,7 @@
 #include "Services/PrinterDirectory.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 
 class CaptionLabel;
@@ -17,10 +18,13 @@ class QSpinBox;
 class PrinterChoiceDialog : public QDialog {
     Q_OBJECT
 public:
-    // `list` asks for the printers and answers on this thread; `preferredQueue` is chosen once
-    // listed, when the system has it.
+    // `list` asks for the printers and answers on this thread. Once listed, the first of `offered`
+    // that the system has is chosen, else the system's default printer, else the first by name.
     using ListPrinters = std::function<void(QObject* receiver, PrinterLookups::Listed listed)>;
-    PrinterChoiceDialog(const QString& jobTitle, const QString& preferredQueue, const ListPrinters& list, QWidget* parent = nullptr);
+    PrinterChoiceDialog(const QString& jobTitle, const QStringList& offered, const ListPrinters& list, QWidget* parent = nullptr);
+
+    // Which of the printers is offered first, as above; 0 when there are none.
+    static std::size_t offeredIndex(const std::vector<InstalledPrinter>& printers, const QStringList& offered);
 
     // The chosen printer's queue; empty when the file is chosen or nothing yet.
     QString queue() const;
@@ -34,7 +38,7 @@ private:
     void showPrinters(const std::vector<InstalledPrinter>& printers, const std::optional<QString>& problem);
     void choiceChanged();
 
-    QString m_preferredQueue;
+    QStringList m_offered;
     QComboBox* m_picker = nullptr;
     CaptionLabel* m_status = nullptr;
     QSpinBox* m_copies = nullptr;

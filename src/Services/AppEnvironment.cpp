@@ -12,6 +12,7 @@
 #include "Services/EditsInPlace.h"
 #include "Services/CUPSRawPrintTransport.h"
 #include "Services/ConfigurableCashDrawer.h"
+#include "Services/DeviceNotices.h"
 #include "Services/InventoryService.h"
 #include "Services/LoyaltyService.h"
 #include "Services/MarketRegistry.h"
@@ -97,6 +98,7 @@ AppEnvironment::AppEnvironment(ModelContext& modelContext, std::unique_ptr<AuthS
     m_standardReceiptPrinter = std::make_unique<SystemReceiptPrinter>([this] { return m_documentPrinter; });
     m_inlineRunner = std::make_unique<InlineTaskRunner>();
     m_printCalls = std::make_unique<QObject>();
+    m_deviceNotices = std::make_unique<DeviceNotices>();
     m_salesService = std::make_unique<SalesService>(modelContext, *m_inventoryService);
     m_tillService = std::make_unique<TillService>(modelContext);
     m_approvalService = std::make_unique<ApprovalService>(modelContext, *m_authService);
@@ -179,22 +181,29 @@ void AppEnvironment::printReceipt(QObject* receiver, const ReceiptData& receipt,
                                   std::function<void(const ReceiptPrintOutcome&)> finished)
 {
     using Kind = ReceiptPrintOutcome::Kind;
-    // The print goes on when the screen that asked for it closes; only the telling needs it.
+    // The print goes on when the screen that asked for it closes; only the telling needs it. A
+    // failure told after it has gone comes in the workspace's notice, never as a modal.
     const QPointer<QObject> target(receiver);
-    const auto tell = [target, finished](Kind kind, const std::optional<InstalledPrinter>& printer, const QString& message) {
-        if (target && finished)
-            finished(ReceiptPrintOutcome{kind, printer, message});
+    const auto tell = [this, target, finished, subject = receipt.invoiceNumber](Kind kind, const std::optional<InstalledPrinter>& printer,
+                                                                              const QString& message) {
+        const ReceiptPrintOutcome outcome{kind, printer, message};
+        if (target) {
+            if (finished)
+                finished(outcome);
+        } else if (const QString problem = outcome.problemText(); !problem.isEmpty()) {
+            m_deviceNotices->post(subject, problem);
+        }
     };
     // The layout and the dialog on this thread; the printing system away from it.
-    const auto printOn = [this, receipt, useThermalWidth, tell](const std::optional<InstalledPrinter>& printer) {
-        std::optional<DeviceJob> job;
+    const auto printOn = [this, receipt, useThermalWidth, tell, offeredQueue = queue](const std::optional<InstalledPrinter>& printer) {
+        std::optional<PreparedPrint> prepared;
         try {
-            job = receiptPrinter().preparePrint(receipt, useThermalWidth, printer);
+            prepared = receiptPrinter().preparePrint(receipt, useThermalWidth, printer, offeredQueue);
         } catch (const DravikError& e) {
             tell(Kind::failed, printer, e.message());
             return;
         }
-        if (!job) {
+        if (!prepared) {
             tell(Kind::cancelled, printer, QString());
             return;
         }
@@ -202,7 +211,7 @@ void AppEnvironment::printReceipt(QObject* receiver, const ReceiptData& receipt,
         auto notice = std::make_shared<QString>();
         DeviceJobs::run(
             deviceJobRunner(), m_printCalls.get(),
-            [job = std::move(*job), notice] {
+            [job = std::move(prepared->job), notice] {
                 try {
                     job();
                 } catch (const PrintJobError& e) {
@@ -211,11 +220,14 @@ void AppEnvironment::printReceipt(QObject* receiver, const ReceiptData& receipt,
                     *notice = e.message();
                 }
             },
-            [printer, notice, tell](const std::optional<QString>& problem) {
+            [printer, notice, tell, saved = !prepared->savedFile.isEmpty(),
+             done = prepared->doneText()](const std::optional<QString>& problem) {
                 if (problem)
                     tell(Kind::failed, printer, *problem);
                 else if (!notice->isEmpty())
                     tell(Kind::queueStopped, printer, *notice);
+                else if (saved)
+                    tell(Kind::saved, printer, done);
                 else
                     tell(Kind::sent, printer, QString());
             });

@@ -18,6 +18,7 @@ class FileIO;
 class AppSettings;
 class BackupProgress;
 class CashDrawerOpening;
+class DeviceNotices;
 class DocumentPrinting;
 class EditsInPlace;
 class ApprovalService;
@@ -124,12 +125,13 @@ public:
     // the printer directory, waiting up to its time-out, for the installed printer whose queue
     // the settings name; none when none is chosen or it is gone. Throws the directory's error.
     std::function<std::optional<InstalledPrinter>()> receiptPrinterLookup(const AppSettings* settings) const;
-    // Prints a receipt on the printer of `queue`, or through the print dialog when no queue is
-    // given or the printing system no longer has it. Nothing here waits for the printing system:
-    // the queue is looked up on deviceJobRunner() and the job runs there; the receipt is laid out
-    // and the dialog shown here. The print goes on when the receiver goes (a receipt screen
-    // closed meanwhile), except that a queue found gone by then shows no dialog; `finished` then
-    // tells on the receiver's thread what came of it, and not at all when the receiver is gone by then.
+    // Prints a receipt on the printer of `queue`, or through the print dialog (offering `queue`)
+    // when no queue is given or the printing system no longer has it. Nothing here waits for the
+    // printing system: the queue is looked up on deviceJobRunner() and the job runs there; the
+    // receipt is laid out and the dialog shown here. The print goes on when the receiver goes (a
+    // receipt screen closed meanwhile), except that a queue found gone by then shows no dialog;
+    // `finished` then tells on the receiver's thread what came of it, and a failure that comes when
+    // the receiver is gone by then is posted to deviceNotices() under the receipt's number.
     void printReceipt(QObject* receiver, const ReceiptData& receipt, bool useThermalWidth, const QString& queue,
                       std::function<void(const ReceiptPrintOutcome&)> finished);
 
@@ -142,6 +144,9 @@ public:
     // taskRunner() when none is set.
     TaskRunner& deviceJobRunner() const { return m_deviceJobRunner ? *m_deviceJobRunner : taskRunner(); }
     void setDeviceJobRunner(TaskRunner* r) { m_deviceJobRunner = r; }
+
+    // Print and drawer failures known after their screens have moved on, for the workspace to show.
+    DeviceNotices& deviceNotices() const { return *m_deviceNotices; }
 
     // The backup under way, if any: screens show it, and closing the application waits for it.
     BackupProgress& backupProgress() const { return *m_backupProgress; }
@@ -175,6 +180,7 @@ private:
     std::unique_ptr<TaskRunner> m_inlineRunner;
     // Where the steps of a print come back to, for as long as the environment is there.
     std::unique_ptr<QObject> m_printCalls;
+    std::unique_ptr<DeviceNotices> m_deviceNotices;
     std::unique_ptr<BackupProgress> m_backupProgress;
     std::unique_ptr<EditsInPlace> m_editsInPlace;
 

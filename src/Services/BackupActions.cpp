@@ -290,6 +290,7 @@ void cleanUp(AppEnvironment& environment, bool askEvenIfNothing, const QString& 
 void removeLeftovers(AppEnvironment& environment)
 {
     BackupLeftovers::removeSnapshots(QDir::tempPath(), environment.fileIO());
+    BackupLeftovers::removePrintFolders(QDir::tempPath(), environment.fileIO());
     BackupLeftovers::removeUnfinishedRestores(environment.marketRegistry(), environment.fileIO());
     const AppSettings* settings = nullptr;
     try {

@@ -52,9 +52,9 @@ bool backUpAfterTillClose(AppEnvironment& environment, QObject* receiver, std::f
 // always kept. With `askEvenIfNothing`, says so when there is nothing to move.
 void cleanUp(AppEnvironment& environment, bool askEvenIfNothing, const QString& justMade = {});
 
-// At start-up: removes what interrupted backups and restores left (their snapshots in the
-// temporary folder, unfinished backup files in the backup folder in use and the default one,
-// unregistered stores of restores) unless a running copy holds them.
+// At start-up: removes what interrupted backups, restores and print jobs left (their snapshots
+// and print files in the temporary folder, unfinished backup files in the backup folder in use
+// and the default one, unregistered stores of restores) unless a running copy holds them.
 void removeLeftovers(AppEnvironment& environment);
 
 void chooseFolder(AppEnvironment& environment);

@@ -51,27 +51,21 @@ void logKept(const QString& path, int error)
 
 bool ownedByUs(const QFileInfo& info) { return info.ownerId() == ::getuid(); }
 
-} // namespace
-
-namespace BackupLeftovers {
-
-QString partialLock(const QString& partialFile) { return partialFile + QStringLiteral(".lock"); }
-
-QString restoringMark(const QString& storeFile) { return storeFile + kRestoringSuffix; }
-
-int removeSnapshots(const QString& tempFolder, FileIO& io)
+// Our work folders of one kind ("<prefix>XXXXXX") in the temporary folder: each goes with
+// everything in it unless a running copy holds its lock.
+int removeWorkFolders(const QString& tempFolder, const QString& prefix, const char* what, FileIO& io)
 {
     int removed = 0;
-    for (const QFileInfo& folder : QDir(tempFolder).entryInfoList({kSnapshotPrefix + QLatin1Char('*')}, kWorkFolders)) {
+    for (const QFileInfo& folder : QDir(tempFolder).entryInfoList({prefix + QLatin1Char('*')}, kWorkFolders)) {
         // The temporary folder is shared: other accounts' folders are theirs.
         if (!ownedByUs(folder))
             continue;
         const QString path = folder.absoluteFilePath();
-        const bool gone = removeUnlessHeld(QDir(path).filePath(kSnapshotLock), path, [&] {
+        const bool gone = removeUnlessHeld(QDir(path).filePath(BackupLeftovers::kSnapshotLock), path, [&] {
             QDir dir(path);
             bool ok = true;
             for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-                if (entry.fileName() == kSnapshotLock)
+                if (entry.fileName() == BackupLeftovers::kSnapshotLock)
                     continue;
                 const int error = entry.isDir() && !entry.isSymLink() ? io.removeFolder(entry.absoluteFilePath()) : io.remove(entry.absoluteFilePath());
                 if (error) {
@@ -83,11 +77,29 @@ int removeSnapshots(const QString& tempFolder, FileIO& io)
         });
         // The lock file went with the lock; the folder is empty now.
         if (gone && QDir().rmdir(path)) {
-            qCInfo(lcServices).noquote() << "Removed the snapshot of an interrupted backup:" << path;
+            qCInfo(lcServices).noquote() << "Removed the" << what << "left by an interrupted program:" << path;
             ++removed;
         }
     }
     return removed;
+}
+
+} // namespace
+
+namespace BackupLeftovers {
+
+QString partialLock(const QString& partialFile) { return partialFile + QStringLiteral(".lock"); }
+
+QString restoringMark(const QString& storeFile) { return storeFile + kRestoringSuffix; }
+
+int removeSnapshots(const QString& tempFolder, FileIO& io)
+{
+    return removeWorkFolders(tempFolder, kSnapshotPrefix, "snapshot of a backup", io);
+}
+
+int removePrintFolders(const QString& tempFolder, FileIO& io)
+{
+    return removeWorkFolders(tempFolder, kPrintPrefix, "files of a print job", io);
 }
 
 int removePartialBackups(const QString& backupFolder, FileIO& io)

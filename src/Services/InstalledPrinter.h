@@ -8,6 +8,8 @@
 struct InstalledPrinter {
     QString queue;
     QString name;  // the queue when the system gives no other name
+    // The system's default printer, offered first when nothing else is; not part of its identity.
+    bool isDefault = false;
     bool operator==(const InstalledPrinter& o) const { return queue == o.queue && name == o.name; }
 };
 

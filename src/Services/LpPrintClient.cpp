@@ -146,7 +146,7 @@ std::vector<PrintQueueState> LpPrintClient::queues() const
     options.outputBound = listBound;
     options.complaintBound = complaintBound;
     const ClientRun run =
-        ClientProcess::run(program, {QStringLiteral("-e"), QStringLiteral("-l"), QStringLiteral("-p"), QStringLiteral("-a")}, options);
+        ClientProcess::run(program, {QStringLiteral("-e"), QStringLiteral("-l"), QStringLiteral("-p"), QStringLiteral("-a"), QStringLiteral("-d")}, options);
     throwUnlessEnded(run, program, PrintJobError::noAnswer(wholeSeconds(m_timeoutMs)));
     if (!run.succeeded()) {
         if (complaintLines(run).join(QLatin1Char('\n')).contains(QStringLiteral("No destinations added")))
@@ -176,6 +176,8 @@ std::vector<PrintQueueState> LpPrintClient::parseQueues(const QString& output)
     static const QRegularExpression printerLine(QStringLiteral("^printer (\\S+) (.*)$"));
     static const QRegularExpression acceptingLine(QStringLiteral("^(\\S+) (accepting|not accepting) requests"));
     static const QRegularExpression descriptionLine(QStringLiteral("^\\s+Description: ?(.*)$"));
+    static const QRegularExpression defaultLine(QStringLiteral("^system default destination: (\\S+)$"));
+    QString defaultQueue;
     std::vector<PrintQueueState> queues;
     // A name with a control character is no queue to offer: its lines are passed over.
     PrintQueueState passedOver;
@@ -204,6 +206,10 @@ std::vector<PrintQueueState> LpPrintClient::parseQueues(const QString& output)
             continue;
         }
         current.clear();
+        if (const QRegularExpressionMatch isDefault = defaultLine.match(line); isDefault.hasMatch()) {
+            defaultQueue = isDefault.captured(1);
+            continue;
+        }
         // Whether it takes jobs first: a queue named "printer" says "printer accepting requests".
         if (const QRegularExpressionMatch accepting = acceptingLine.match(line); accepting.hasMatch()) {
             find(accepting.captured(1)).accepting = accepting.captured(2) == QStringLiteral("accepting");
@@ -216,6 +222,7 @@ std::vector<PrintQueueState> LpPrintClient::parseQueues(const QString& output)
     }
     // An instance ("Thermal/raw") is its printer's queue with other options.
     for (PrintQueueState& q : queues) {
+        q.isDefault = q.queue == defaultQueue;
         const qsizetype slash = q.queue.indexOf(QLatin1Char('/'));
         if (slash <= 0)
             continue;

@@ -6,12 +6,14 @@
 #include <vector>
 
 // A queue as the printing system describes it: its name, the description people see (empty
-// when it has none), whether it is stopped and whether it takes jobs.
+// when it has none), whether it is stopped, whether it takes jobs and whether it is the system's
+// default (lpstat -d: the account's own choice, else the server's).
 struct PrintQueueState {
     QString queue;
     QString description;
     bool enabled = true;
     bool accepting = true;
+    bool isDefault = false;
     // The description, else the queue.
     QString shownName() const { return description.isEmpty() ? queue : description; }
 };
@@ -57,7 +59,7 @@ public:
     // The state of one queue; none when the system has no such queue. Throws as queues().
     std::optional<PrintQueueState> queueState(const QString& queue) const;
 
-    // What lpstat says with "-e -l -p -a" under the C locale, read into queues. A queue whose name
+    // What lpstat says with "-e -l -p -a -d" under the C locale, read into queues. A queue whose name
     // holds a control character is left out, and so is such a description (the queue is then
     // shown by its name).
     static std::vector<PrintQueueState> parseQueues(const QString& output);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/DeviceJob.h"
+#include "Services/PreparedPrint.h"
 
 #include <QSizeF>
 #include <QString>
@@ -115,19 +116,21 @@ class DocumentPrinting {
 public:
     virtual ~DocumentPrinting() = default;
     // On the window's thread: with a queue, the job for that printer queue, no dialog; without one,
-    // the system's print dialog first, and none when the user cancelled it. `paperPoints`, when
-    // valid, is the exact page size to print on (a receipt roll); otherwise the printer's paper,
-    // the page scaled to fit. The job, for any thread, needs nothing of this object and reads the
-    // file when it runs, so the file stays until then. A job the printing system refuses or that
-    // does not end in time throws PrintJobError.
-    virtual std::optional<DeviceJob> preparePrint(const QString& pdfPath, const QString& jobTitle, const QString& queue,
-                                                  const QSizeF& paperPoints) = 0;
+    // the print dialog first, offering `offeredQueue` when the system has it (a receipt's printer),
+    // and none when the user cancelled it. `paperPoints`, when valid, is the exact page size to
+    // print on (a receipt roll); otherwise the printer's paper, the page scaled to fit. The job, for
+    // any thread, needs nothing of this object and reads the file when it runs, so the file stays
+    // until then; "Save as PDF File…" makes a job that writes the file as it is, its own paper
+    // included. A job the printing system refuses or that does not end in time throws
+    // PrintJobError.
+    virtual std::optional<PreparedPrint> preparePrint(const QString& pdfPath, const QString& jobTitle, const QString& queue,
+                                                      const QSizeF& paperPoints, const QString& offeredQueue) = 0;
     // Both at once on the calling thread; false when the dialog was cancelled.
     bool printPDF(const QString& pdfPath, const QString& jobTitle, const QString& queue, const QSizeF& paperPoints)
     {
-        const std::optional<DeviceJob> job = preparePrint(pdfPath, jobTitle, queue, paperPoints);
-        if (job)
-            (*job)();
-        return job.has_value();
+        const std::optional<PreparedPrint> print = preparePrint(pdfPath, jobTitle, queue, paperPoints, QString());
+        if (print)
+            print->job();
+        return print.has_value();
     }
 };

@@ -7,7 +7,7 @@ std::vector<InstalledPrinter> SystemPrinterDirectory::printersOf(const std::vect
     std::vector<InstalledPrinter> printers;
     for (const PrintQueueState& q : queues)
         if (!q.queue.isEmpty())
-            printers.push_back({q.queue, q.shownName()});
+            printers.push_back({q.queue, q.shownName(), q.isDefault});
     InstalledPrinters::sortByName(printers);
     return printers;
 }

@@ -1,40 +1,41 @@
 #include "Services/SystemReceiptPrinter.h"
 
 #include "Services/PlatformServices.h"
+#include "Services/PrintFolder.h"
 #include "Services/PrintJobError.h"
 #include "Services/ReceiptData.h"
 #include "Services/ReceiptRenderer.h"
 
-#include <QTemporaryDir>
 #include <memory>
 
 SystemReceiptPrinter::SystemReceiptPrinter(std::function<DocumentPrinting*()> printing) : m_printing(std::move(printing)) {}
 
-std::optional<DeviceJob> SystemReceiptPrinter::preparePrint(const ReceiptData& receipt, bool useThermalWidth,
-                                                            const std::optional<InstalledPrinter>& printer)
+std::optional<PreparedPrint> SystemReceiptPrinter::preparePrint(const ReceiptData& receipt, bool useThermalWidth,
+                                                                const std::optional<InstalledPrinter>& printer, const QString& offeredQueue)
 {
     DocumentPrinting* printing = m_printing ? m_printing() : nullptr;
     if (!printing)
         throw PrintJobError::refused(QStringLiteral("Printing isn't available here."));
     const ReceiptPaper paper = ReceiptRenderer::paper(useThermalWidth);
     // Removed with the file once the job has been handed to the printing system, or when no job
-    // is made.
-    auto folder = std::make_shared<QTemporaryDir>();
+    // is made; what a killed program left goes at the next start.
+    auto folder = std::make_shared<PrintFolder>();
     if (!folder->isValid())
         throw PrintJobError::refused(QStringLiteral("Couldn't create a temporary folder for the print job: ") + folder->errorString());
     const QString path = folder->filePath(QStringLiteral("receipt.pdf"));
     ReceiptRenderer::writePDF(receipt, paper, path);
-    std::optional<DeviceJob> job =
-        printing->preparePrint(path, receipt.invoiceNumber, printer ? printer->queue : QString(), ReceiptRenderer::contentSize(receipt, paper));
-    if (!job)
+    std::optional<PreparedPrint> print = printing->preparePrint(path, receipt.invoiceNumber, printer ? printer->queue : QString(),
+                                                                ReceiptRenderer::contentSize(receipt, paper), offeredQueue);
+    if (!print)
         return std::nullopt;
-    return DeviceJob([folder, job = std::move(*job)] {
+    print->job = DeviceJob([folder, job = std::move(print->job)] {
         try {
             job();
         } catch (const PrintJobError& e) {
             throw e.about(QStringLiteral("receipt"));
         }
     });
+    return print;
 }
 
 void SystemReceiptPrinter::exportPDF(const ReceiptData& receipt, bool useThermalWidth, const QString& path)

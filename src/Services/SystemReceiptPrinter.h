@@ -15,8 +15,8 @@ public:
     explicit SystemReceiptPrinter(std::function<DocumentPrinting*()> printing);
 
     // The receipt's PDF is written here; the job holds its private folder until it has run.
-    std::optional<DeviceJob> preparePrint(const ReceiptData& receipt, bool useThermalWidth,
-                                          const std::optional<InstalledPrinter>& printer) override;
+    std::optional<PreparedPrint> preparePrint(const ReceiptData& receipt, bool useThermalWidth,
+                                              const std::optional<InstalledPrinter>& printer, const QString& offeredQueue) override;
     void exportPDF(const ReceiptData& receipt, bool useThermalWidth, const QString& path) override;
 
 private:

@@ -14,6 +14,7 @@
 #include "Services/CashDrawerError.h"
 #include "Services/CashDrawerOpening.h"
 #include "Services/DeviceJob.h"
+#include "Services/DeviceNotices.h"
 #include "Services/ProductFormatting.h"
 #include "Services/SessionStore.h"
 #include "Utilities/AmountLimits.h"
@@ -341,27 +342,31 @@ void CartPanelModel::requestNoSale()
         if (!settings || !settings->cashDrawerEnabled())
             throw CashDrawerError::notConfigured();
         // A drawer that can't open says so in the sheet. The kick itself runs off the window's
-        // thread; the entry is written once the drawer has been told to open, and a problem after
-        // the sheet has closed comes in the till's alert.
+        // thread; the entry is written once the drawer has been told to open. A problem then comes
+        // after the sheet has closed, when the cashier may be scanning: it is told in the
+        // workspace's notice, which leaves the keyboard where it is.
         DeviceJob kick = m_environment->cashDrawer().prepareOpening();
         const User* cashier = m_session.currentUser();
         const QString cashierName = cashier ? cashier->name() : QStringLiteral("—");
         const QString approverName = approver ? approver->name() : QString();
         const QString why = reason.trimmed();
-        DeviceJobs::run(m_environment->deviceJobRunner(), this, std::move(kick),
-                        [this, cashierName, approverName, why](const std::optional<QString>& problem) {
+        AppEnvironment* environment = m_environment;
+        DeviceNotices& notices = environment->deviceNotices();
+        DeviceJobs::run(environment->deviceJobRunner(), &notices, std::move(kick),
+                        [environment, &notices, cashierName, approverName, why](const std::optional<QString>& problem) {
+                            const QString subject = QStringLiteral("No Sale");
                             if (problem) {
-                                m_viewModel.setErrorMessage(QStringLiteral("The cash drawer didn't open: ") + *problem);
+                                notices.post(subject, QStringLiteral("The cash drawer didn't open: ") + *problem);
                                 return;
                             }
                             // The entry is this action's own change: a failed save takes back only it, and says so.
-                            ModelContext& context = m_environment->modelContext();
+                            ModelContext& context = environment->modelContext();
                             UnitOfWork unit(context);
                             context.create<AuditEntry>(AuditAction::noSale, cashierName, approverName, std::nullopt, QString(), why, QString());
                             try {
                                 unit.commit();
                             } catch (const DravikError& e) {
-                                m_viewModel.setErrorMessage(QStringLiteral("The drawer opened, but the No Sale wasn't recorded: ") + e.message());
+                                notices.post(subject, QStringLiteral("The drawer opened, but the No Sale wasn't recorded: ") + e.message());
                             }
                         });
     };

@@ -104,6 +104,8 @@ public:
     // The price popover's Apply: text that is not a number keeps the line's current price.
     void applyPriceText(const QUuid& lineID, const QString& text);
     void changePrice(const QUuid& lineID, double price);
+    // Asks for approval, then opens the drawer off the window's thread and records the No Sale;
+    // what goes wrong after the sheet has closed is posted to the environment's device notices.
     void requestNoSale();
 
     const std::optional<ApprovalRequest>& approvalRequest() const { return m_approvalRequest; }

@@ -7,6 +7,7 @@
 #include "Services/AppEnvironment.h"
 #include "Services/CashDrawerOpening.h"
 #include "Services/DeviceJob.h"
+#include "Services/DeviceNotices.h"
 #include "Services/PrintJobError.h"
 #include "Services/PrinterDirectory.h"
 #include "Services/ReceiptData.h"
@@ -20,6 +21,7 @@
 #include "ViewModels/StoreWatch.h"
 #include "ViewModels/ViewModelsLog.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <memory>
 
@@ -59,6 +61,17 @@ struct SaleDeviceStep {
             if (step.problem)
                 problems << (step.problemStandsAlone ? *step.problem : step.prefix + *step.problem);
         return problems.isEmpty() ? std::nullopt : std::optional<QString>(problems.join(QLatin1Char(' ')));
+    }
+    // What the cashier reads once the jobs have ended: the steps' problems and one they did not
+    // catch that stopped the job; none when all went through.
+    static std::optional<QString> told(const std::vector<SaleDeviceStep>& steps, const std::optional<QString>& problem)
+    {
+        std::optional<QString> all = problems(steps);
+        if (problem && problem != all)
+            all = all ? *all + QLatin1Char(' ') + *problem : *problem;
+        if (!all)
+            return std::nullopt;
+        return QStringLiteral("Sale completed. ") + *all;
     }
 };
 
@@ -142,6 +155,9 @@ bool POSWorkspaceModel::completeSale(const std::vector<PaymentInput>& payments)
         m_viewModel.setErrorMessage(e.message());
         return false;
     }
+    // Its screens (the payment sheet, then its receipt) are on show now; the last sale's are not.
+    const QString invoice = sale ? sale->invoiceNumber() : QString();
+    m_saleOnShow = invoice;
 
     // The sale stays recorded whatever the drawer or the printer do. Both are prepared here (the
     // settings, the receipt's layout); the kick and the print job, each looking its printer up
@@ -172,11 +188,11 @@ bool POSWorkspaceModel::completeSale(const std::vector<PaymentInput>& payments)
             // Only on the chosen printer, and only when the printing system still has it: no
             // dialog pops up in the middle of serving.
             // The queue is all it needs to print; the lookup in the job finds its name.
-            std::optional<DeviceJob> print = m_environment->receiptPrinter().preparePrint(
-                m_environment->receiptData(*sale, *settings), settings->useThermalReceiptWidth(), InstalledPrinter{queue, queue});
+            std::optional<PreparedPrint> print = m_environment->receiptPrinter().preparePrint(
+                m_environment->receiptData(*sale, *settings), settings->useThermalReceiptWidth(), InstalledPrinter{queue, queue}, QString());
             if (!print)
                 return std::nullopt;
-            return DeviceJob([lookup = m_environment->receiptPrinterLookup(settings), print = std::move(*print), printed] {
+            return DeviceJob([lookup = m_environment->receiptPrinterLookup(settings), print = std::move(print->job), printed] {
                 if (!lookup())
                     return;
                 print();
@@ -188,14 +204,9 @@ bool POSWorkspaceModel::completeSale(const std::vector<PaymentInput>& payments)
     }
     if (steps->empty())
         return true;
-    const QString invoice = sale ? sale->invoiceNumber() : QString();
     const auto finish = [this, steps, printed, receiptStep, invoice](const std::optional<QString>& problem) {
-        std::optional<QString> problems = SaleDeviceStep::problems(*steps);
-        // One the steps did not catch stopped the job.
-        if (problem && problem != problems)
-            problems = problems ? *problems + QLatin1Char(' ') + *problem : *problem;
-        if (problems)
-            m_viewModel.setErrorMessage(QStringLiteral("Sale completed. ") + *problems);
+        if (const std::optional<QString> told = SaleDeviceStep::told(*steps, problem))
+            tellDeviceProblem(invoice, *told);
         if (!receiptStep)
             return;
         using Kind = ReceiptPrintOutcome::Kind;
@@ -211,17 +222,37 @@ bool POSWorkspaceModel::completeSale(const std::vector<PaymentInput>& payments)
     }
     if (receiptStep)
         setAutomaticPrint({invoice, std::nullopt});
-    // One job for both, in order: the drawer's problem first, then the printer's.
+    // One job for both, in order: the drawer's problem first, then the printer's. Told in the
+    // workspace's notice when this model has gone by then (signed out meanwhile).
+    DeviceNotices& notices = m_environment->deviceNotices();
+    const QPointer<POSWorkspaceModel> self(this);
     DeviceJobs::run(
-        m_environment->deviceJobRunner(), this,
+        m_environment->deviceJobRunner(), &notices,
         [steps] {
             SaleDeviceStep::runAll(*steps);
             // Thrown to be logged too, in case nobody is left to tell.
             if (const auto problems = SaleDeviceStep::problems(*steps))
                 throw DravikError(*problems);
         },
-        finish);
+        [self, finish, &notices, steps, invoice](const std::optional<QString>& problem) {
+            if (self)
+                finish(problem);
+            else if (const std::optional<QString> told = SaleDeviceStep::told(*steps, problem))
+                notices.post(invoice, *told);
+        });
     return true;
+}
+
+void POSWorkspaceModel::setSaleOnShow(const QString& invoiceNumber) { m_saleOnShow = invoiceNumber; }
+
+void POSWorkspaceModel::tellDeviceProblem(const QString& invoiceNumber, const QString& message)
+{
+    // Its own screen still up: told there, as any problem of the sale. Moved on: in the notice,
+    // which leaves the keyboard in the scan field.
+    if (!invoiceNumber.isEmpty() && invoiceNumber == m_saleOnShow)
+        m_viewModel.setErrorMessage(message);
+    else
+        m_environment->deviceNotices().post(invoiceNumber, message);
 }
 
 void POSWorkspaceModel::setAutomaticPrint(AutomaticPrint print)

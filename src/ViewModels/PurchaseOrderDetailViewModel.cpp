@@ -10,10 +10,12 @@
 #include "Persistence/StoreError.h"
 #include "Services/AppEnvironment.h"
 #include "Services/DeviceJob.h"
+#include "Services/DeviceNotices.h"
 #include "Services/EditsInPlace.h"
 #include "Services/MarketRegistry.h"
 #include "Services/MovementText.h"
 #include "Services/PlatformServices.h"
+#include "Services/PrintFolder.h"
 #include "Services/PrintJobError.h"
 #include "Services/PurchaseOrderService.h"
 #include "Services/ReportHeading.h"
@@ -27,7 +29,6 @@
 
 #include <QDir>
 #include <QSizeF>
-#include <QTemporaryDir>
 #include <algorithm>
 
 namespace {
@@ -423,14 +424,14 @@ QString PurchaseOrderDetailViewModel::writePrintFile()
 {
     // Store data never goes to a fixed name in a shared folder.
     if (!m_printFolder || !m_printFolder->isValid())
-        m_printFolder = std::make_shared<QTemporaryDir>();
+        m_printFolder = std::make_shared<PrintFolder>();
     if (!m_printFolder->isValid()) {
         setError(QStringLiteral("Could not create the PDF file."));
         return QString();
     }
     QString name = documentName() + QStringLiteral(".pdf");
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString path = QDir(m_printFolder->path()).filePath(name);
+    const QString path = m_printFolder->filePath(name);
     return exportPDF(path) ? path : QString();
 }
 
@@ -443,33 +444,36 @@ void PurchaseOrderDetailViewModel::printOrder()
         return;
     DocumentPrinting* printing = m_environment->documentPrinter();
     const QString title = Brand::productName() + QStringLiteral(" — ") + documentName();
-    std::optional<DeviceJob> job;
+    std::optional<PreparedPrint> prepared;
     try {
         // The dialog here; the print client off the window's thread.
-        job = printing->preparePrint(path, title, QString(), QSizeF());
+        prepared = printing->preparePrint(path, title, QString(), QSizeF(), QString());
     } catch (const DravikError& e) {
         setError(e.message());
         return;
     }
-    if (!job)
+    if (!prepared)
         return;  // the dialog was cancelled
     m_printing = true;
     setPrintStatus(QStringLiteral("Printing…"));
+    const auto finished = [this, done = prepared->doneText()](const std::optional<QString>& problem) {
+        m_printing = false;
+        setPrintStatus(problem ? QString() : done);
+        if (problem)
+            setError(*problem);
+    };
+    // A failure known once the order's screen has gone is told in the workspace's notice.
+    DeviceNotices& notices = m_environment->deviceNotices();
     DeviceJobs::run(
-        m_environment->deviceJobRunner(), this,
-        [folder = m_printFolder, job = std::move(*job)] {
+        m_environment->deviceJobRunner(), &notices,
+        [folder = m_printFolder, job = std::move(prepared->job)] {
             try {
                 job();
             } catch (const PrintJobError& e) {
                 throw e.about(QStringLiteral("purchase order"));
             }
         },
-        [this](const std::optional<QString>& problem) {
-            m_printing = false;
-            setPrintStatus(problem ? QString() : QStringLiteral("Sent to the printer."));
-            if (problem)
-                setError(*problem);
-        });
+        notices.toOwnerOrPosted(this, documentName(), QString(), finished));
 }
 
 void PurchaseOrderDetailViewModel::setPrintStatus(const QString& status)

@@ -17,7 +17,7 @@ class InventoryMovement;
 class Product;
 class PurchaseOrder;
 class PurchaseOrderLine;
-class QTemporaryDir;
+class PrintFolder;
 class SessionStore;
 class Supplier;
 
@@ -141,8 +141,10 @@ public:
     // Prints the order's PDF through the print dialog, under the job title
     // "Merovant — Purchase Order PO-0007"; the print client runs on the device runner. The print
     // status says "Printing…" meanwhile and "Sent to the printer." once the printing system has
-    // it; a file that cannot be written or a job the printing system refuses or holds (a paused
-    // queue) is shown as the error; a cancelled dialog is not. One print at a time.
+    // it ("Saved as {file name}." for the dialog's Save as PDF File…); a file that cannot be
+    // written or a job the printing system refuses or holds (a paused queue) is shown as the
+    // error, or in the workspace's notice when this screen has gone; a cancelled dialog is not
+    // shown. One print at a time.
     void printOrder();
     // What the last print came to, or that it is under way; empty before any.
     const QString& printStatus() const { return m_printStatus; }
@@ -173,7 +175,7 @@ private:
     QString m_savedNotes;
     std::optional<QDateTime> m_savedExpectedDate;
     // Shared with a print job under way: its file stays until the printing system has it.
-    std::shared_ptr<QTemporaryDir> m_printFolder;
+    std::shared_ptr<PrintFolder> m_printFolder;
     QString m_productSearch;
     QString m_errorMessage;
     QString m_printStatus;

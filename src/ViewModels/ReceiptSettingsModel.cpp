@@ -156,6 +156,8 @@ void ReceiptSettingsModel::testPrint(const QString& cashierName)
                                     m_printerMessage = Message{outcome.message, true};
                                 // The printer it went to, looked up just before; the dialog's
                                 // choice, or a cancelled dialog, reads the same.
+                                else if (outcome.kind == Kind::saved)
+                                    m_printerMessage = Message{outcome.message, false};
                                 else if (outcome.kind == Kind::sent && outcome.printer)
                                     m_printerMessage = Message{QStringLiteral("Test receipt sent to %1.").arg(outcome.printer->name), false};
                                 else

@@ -184,13 +184,14 @@ void ReceiptViewModel::followPrint(const std::optional<ReceiptPrintOutcome>& out
 void ReceiptViewModel::showPrintOutcome(const ReceiptPrintOutcome& outcome)
 {
     using Kind = ReceiptPrintOutcome::Kind;
-    setStatusMessage(outcome.kind == Kind::sent ? QStringLiteral("Sent to the printer.") : QString());
     switch (outcome.kind) {
-    case Kind::sent:
-    case Kind::cancelled: setErrorMessage(QString()); break;  // a cancelled dialog: nothing printed, nothing to tell
-    case Kind::queueStopped: setErrorMessage(outcome.message); break;
-    case Kind::failed: setErrorMessage(QStringLiteral("The receipt didn't print: ") + outcome.message); break;
+    case Kind::sent: setStatusMessage(QStringLiteral("Sent to the printer.")); break;
+    case Kind::saved: setStatusMessage(outcome.message); break;
+    case Kind::cancelled:  // a cancelled dialog: nothing printed, nothing to tell
+    case Kind::queueStopped:
+    case Kind::failed: setStatusMessage(QString()); break;
     }
+    setErrorMessage(outcome.problemText());
 }
 
 void ReceiptViewModel::exportPDF()

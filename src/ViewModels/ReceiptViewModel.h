@@ -50,9 +50,10 @@ public:
     // Prints on the chosen receipt printer, or through the print dialog when none is installed.
     // The printer is looked up and the job runs on the environment's device runner: the status
     // says "Printing…" meanwhile and "Sent to the printer." when the printing system has taken
-    // it; a failure is shown as the error, "The receipt didn't print: " and why, and a paused
-    // queue as its own sentence ("The printer … is paused, so the receipt is waiting in its
-    // queue."). One print at a time.
+    // it ("Saved as {file name}." for the dialog's Save as PDF File…); a failure is shown as the
+    // error, "The receipt didn't print: " and why, and a paused queue as its own sentence ("The
+    // printer … is paused, so the receipt is waiting in its queue."). One print at a time; one
+    // whose screen has closed before the end tells a failure in the workspace's notice.
     void print();
     // A print of this receipt run by someone else (the till's automatic print after the sale),
     // told as this screen's own are: under way while `outcome` is none, then what came of it.

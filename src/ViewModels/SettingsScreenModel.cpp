@@ -6,6 +6,7 @@
 #include "Services/AppEnvironment.h"
 #include "Services/CashDrawerOpening.h"
 #include "Services/DeviceJob.h"
+#include "Services/DeviceNotices.h"
 #include "Services/LogoImage.h"
 #include "Services/PrinterDirectory.h"
 #include "Services/ReceiptPrinting.h"
@@ -66,9 +67,13 @@ bool SettingsScreenModel::appear()
         m_drawer = new CashDrawerSettingsModel(
             context, *record,
             [&environment](QObject* receiver, CashDrawerSettingsModel::Finished finished) {
+                // Told on the settings while they are shown; once left, in the workspace's notice.
+                DeviceNotices& notices = environment.deviceNotices();
                 DeviceJobs::start(
-                    environment.deviceJobRunner(), receiver,
-                    [&environment]() -> std::optional<DeviceJob> { return environment.cashDrawer().prepareOpening(); }, std::move(finished));
+                    environment.deviceJobRunner(), &notices,
+                    [&environment]() -> std::optional<DeviceJob> { return environment.cashDrawer().prepareOpening(); },
+                    notices.toOwnerOrPosted(receiver, QStringLiteral("Test Drawer"), QStringLiteral("The cash drawer didn't open: "),
+                                            std::move(finished)));
             },
             this);
         m_products = new ProductDefaultsSettingsModel(context, *record, this);

@@ -1,14 +1,21 @@
 #include "App/DesktopDocumentPrinter.h"
 #include "App/PrinterChoiceDialog.h"
+#include "Services/PDFTableDocument.h"
 #include "Services/PrintJobError.h"
 #include "Services/SystemPrinterDirectory.h"
 #include "Services/TaskRunner.h"
+#include "Services/ReceiptData.h"
+#include "Services/ReceiptRenderer.h"
+#include "support/PdfReadBack.h"
 #include "support/StandInPrintClient.h"
+#include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,14 +28,23 @@ public:
     using DesktopDocumentPrinter::DesktopDocumentPrinter;
     std::optional<Choice> answer;
     int asked = 0;
+    QStringList offered;  // what the last dialog offered first
 
 protected:
-    std::optional<Choice> choosePrinter(const QString&, const QSizeF&) override
+    std::optional<Choice> choosePrinter(const QString&, const QStringList& offeredFirst) override
     {
         ++asked;
+        offered = offeredFirst;
         return answer;
     }
 };
+
+void writeDocumentFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
 
 } // namespace
 
@@ -104,28 +120,28 @@ TEST(DesktopDocumentPrinter, TheDialogIsAskedAtOnceAndTheJobRunsLaterWithoutTheP
     f.open(QIODevice::WriteOnly);
     f.write("%PDF-1.4 receipt");
     f.close();
-    std::optional<DeviceJob> straight;
-    std::optional<DeviceJob> chosen;
-    std::optional<DeviceJob> toFile;
+    std::optional<PreparedPrint> straight;
+    std::optional<PreparedPrint> chosen;
+    std::optional<PreparedPrint> toFile;
     {
         AnsweredPrintDialog printer{LpPrintClient(lp.program())};
-        straight = printer.preparePrint(pdf, QStringLiteral("INV-1"), QStringLiteral("Thermal"), QSizeF());
+        straight = printer.preparePrint(pdf, QStringLiteral("INV-1"), QStringLiteral("Thermal"), QSizeF(), QString());
         EXPECT_EQ(printer.asked, 0);
         printer.answer = DesktopDocumentPrinter::Choice{QStringLiteral("Office"), 1, QString()};
-        chosen = printer.preparePrint(pdf, QStringLiteral("INV-1"), QString(), QSizeF());
+        chosen = printer.preparePrint(pdf, QStringLiteral("INV-1"), QString(), QSizeF(), QString());
         printer.answer = DesktopDocumentPrinter::Choice{QString(), 1, dir.filePath(QStringLiteral("saved.pdf"))};
-        toFile = printer.preparePrint(pdf, QStringLiteral("INV-1"), QString(), QSizeF());
+        toFile = printer.preparePrint(pdf, QStringLiteral("INV-1"), QString(), QSizeF(), QString());
         EXPECT_EQ(printer.asked, 2);
         printer.answer.reset();
-        EXPECT_FALSE(printer.preparePrint(pdf, QStringLiteral("INV-1"), QString(), QSizeF()).has_value());
+        EXPECT_FALSE(printer.preparePrint(pdf, QStringLiteral("INV-1"), QString(), QSizeF(), QString()).has_value());
     }
     // Nothing went to the printing system while the window's thread chose.
     EXPECT_TRUE(lp.arguments().isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("saved.pdf"))));
     ASSERT_TRUE(straight && chosen && toFile);
-    (*straight)();
-    (*chosen)();
-    (*toFile)();
+    straight->job();
+    chosen->job();
+    toFile->job();
     const QStringList args = lp.arguments();
     EXPECT_EQ(args.count(pdf), 2);
     EXPECT_EQ(args.mid(0, 2), (QStringList{"-d", "Thermal"}));
@@ -151,7 +167,7 @@ TEST(DesktopDocumentPrinter, AJobOnAPausedQueueIsToldSoNotSent)
 TEST(DesktopDocumentPrinter, ThePrintDialogOpensAtOnceAndListsThePrintersWhenTheyCome)
 {
     PrinterLookups::Listed answer;
-    PrinterChoiceDialog dialog(QStringLiteral("Merovant — Purchase Order PO-0007"), QStringLiteral("Office"),
+    PrinterChoiceDialog dialog(QStringLiteral("Merovant — Purchase Order PO-0007"), QStringList{QStringLiteral("Office")},
                                [&answer](QObject*, PrinterLookups::Listed listed) { answer = std::move(listed); });
     auto* picker = dialog.findChild<QComboBox*>(QStringLiteral("printerChoicePicker"));
     auto* status = dialog.findChild<QLabel*>(QStringLiteral("printerChoiceStatus"));
@@ -189,11 +205,11 @@ TEST(DesktopDocumentPrinter, ThePrintDialogOpensAtOnceAndListsThePrintersWhenThe
         listed({{QStringLiteral("Office"), QStringLiteral("Office Laser")}, {QStringLiteral("Thermal"), QStringLiteral("Thermal receipt printer")}},
                std::nullopt);
     };
-    EXPECT_EQ(PrinterChoiceDialog(QStringLiteral("x"), QStringLiteral("Thermal"), listing).queue(), QStringLiteral("Thermal"));
-    EXPECT_EQ(PrinterChoiceDialog(QStringLiteral("x"), QString(), listing).queue(), QStringLiteral("Office"));
+    EXPECT_EQ(PrinterChoiceDialog(QStringLiteral("x"), QStringList{QStringLiteral("Thermal")}, listing).queue(), QStringLiteral("Thermal"));
+    EXPECT_EQ(PrinterChoiceDialog(QStringLiteral("x"), QStringList(), listing).queue(), QStringLiteral("Office"));
 
     // No answer: the reason, and the file.
-    PrinterChoiceDialog silent(QStringLiteral("x"), QString(), [](QObject*, PrinterLookups::Listed listed) {
+    PrinterChoiceDialog silent(QStringLiteral("x"), QStringList(), [](QObject*, PrinterLookups::Listed listed) {
         listed({}, QStringLiteral("The printing system didn't answer within 15 seconds."));
     });
     auto* silentPicker = silent.findChild<QComboBox*>(QStringLiteral("printerChoicePicker"));
@@ -212,7 +228,7 @@ TEST(DesktopDocumentPrinter, APrintingSystemThatIsNotRunningIsToldInPlainWordsIn
     // The dialog's list asked as the document printer asks it.
     SystemPrinterDirectory printers{LpPrintClient(lp.program())};
     InlineTaskRunner runner;
-    PrinterChoiceDialog dialog(QStringLiteral("Merovant — Purchase Order PO-0007"), QString(),
+    PrinterChoiceDialog dialog(QStringLiteral("Merovant — Purchase Order PO-0007"), QStringList(),
                                [&printers, &runner](QObject* receiver, PrinterLookups::Listed listed) {
                                    PrinterLookups::list(runner, receiver, printers.lookup(), std::move(listed));
                                });
@@ -225,4 +241,119 @@ TEST(DesktopDocumentPrinter, APrintingSystemThatIsNotRunningIsToldInPlainWordsIn
     } catch (const PrintJobError& e) {
         EXPECT_EQ(e.message(), plain);
     }
+}
+
+// Save as PDF File… writes the document as it is, on its own paper (a receipt's roll, an order's
+// page), and an existing file of that name is replaced only by a whole new one: when the new one
+// cannot be written, the old one stays as it was.
+TEST(DesktopDocumentPrinter, SavingAsAFileKeepsTheDocumentsPaperAndReplacesAFileOnlyWithAWholeOne)
+{
+    if (!pdfToolsAvailable())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    ReceiptData receipt;
+    receipt.businessName = QStringLiteral("Kwame's Corner Shop");
+    receipt.invoiceNumber = QStringLiteral("INV-0042");
+    receipt.lines.push_back({QStringLiteral("Rice 5kg"), 1, 120, 120, QString()});
+    receipt.total = 120;
+    const QString receiptPdf = dir.filePath(QStringLiteral("receipt.pdf"));
+    ReceiptRenderer::writePDF(receipt, ReceiptPaper::thermal80, receiptPdf);
+    const QString orderPdf = dir.filePath(QStringLiteral("order.pdf"));
+    PDFTableDocument{QStringLiteral("Purchase Order PO-0007"), {QStringLiteral("Product"), QStringLiteral("Quantity")},
+                     {{QStringLiteral("Rice 5kg"), QStringLiteral("12")}}, std::nullopt}
+        .writeTo(orderPdf);
+
+    for (const QString& source : {receiptPdf, orderPdf}) {
+        SCOPED_TRACE(source.toStdString());
+        QTemporaryDir chosenFolder;
+        const QString target = chosenFolder.filePath(QStringLiteral("Order.pdf"));
+        writeDocumentFile(target, "an older file");
+        AnsweredPrintDialog printer;
+        printer.answer = DesktopDocumentPrinter::Choice{QString(), 1, target};
+        const std::optional<PreparedPrint> saving = printer.preparePrint(source, QStringLiteral("PO-0007"), QString(), QSizeF(), QString());
+        ASSERT_TRUE(saving.has_value());
+        EXPECT_EQ(saving->savedFile, target);
+        EXPECT_EQ(saving->doneText(), QStringLiteral("Saved as Order.pdf."));
+        saving->job();
+        EXPECT_EQ(fileBytes(target), fileBytes(source));
+        const PdfReadBack saved = readPdf(target);
+        ASSERT_EQ(saved.pageCount(), 1);
+        EXPECT_EQ(saved.pageSizes[0], readPdf(source).pageSizes[0]);
+        EXPECT_EQ(QDir(chosenFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Order.pdf")});
+    }
+
+    // The document is gone by the time the job runs: the file there is left whole.
+    QTemporaryDir chosenFolder;
+    const QString target = chosenFolder.filePath(QStringLiteral("Order.pdf"));
+    writeDocumentFile(target, "an older file");
+    AnsweredPrintDialog printer;
+    printer.answer = DesktopDocumentPrinter::Choice{QString(), 1, target};
+    const std::optional<PreparedPrint> saving =
+        printer.preparePrint(dir.filePath(QStringLiteral("gone.pdf")), QStringLiteral("PO-0007"), QString(), QSizeF(), QString());
+    ASSERT_TRUE(saving.has_value());
+    try {
+        saving->job();
+        ADD_FAILURE() << "a file that could not be written was taken as saved";
+    } catch (const PrintJobError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Couldn't save the file “%1”.").arg(target));
+    }
+    EXPECT_EQ(fileBytes(target), QByteArray("an older file"));
+    EXPECT_EQ(QDir(chosenFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Order.pdf")});
+}
+
+// The print dialog offers the document's own printer (a receipt's), else the printer chosen last
+// (remembered by the application's settings across runs), else the system's default, before the
+// first name in the alphabet.
+TEST(DesktopDocumentPrinter, TheDialogOffersTheReceiptPrinterThenTheOneChosenLastThenTheSystemsDefault)
+{
+    const std::vector<InstalledPrinter> printers{{QStringLiteral("Office"), QStringLiteral("Accounts Laser"), false},
+                                                 {QStringLiteral("Back"), QStringLiteral("Back Room"), true},
+                                                 {QStringLiteral("Thermal"), QStringLiteral("Counter Thermal"), false}};
+    struct Case {
+        const char* what;
+        QStringList offered;
+        bool withDefault;
+        QString queue;
+    };
+    const std::vector<Case> cases{
+        {"the receipt printer", {QStringLiteral("Thermal"), QStringLiteral("Office")}, true, QStringLiteral("Thermal")},
+        {"the receipt printer gone: the one chosen last", {QStringLiteral("Gone"), QStringLiteral("Office")}, true, QStringLiteral("Office")},
+        {"nothing offered: the system's default", {}, true, QStringLiteral("Back")},
+        {"none of those offered listed: the system's default", {QStringLiteral("Gone")}, true, QStringLiteral("Back")},
+        {"no default either: the first by name", {}, false, QStringLiteral("Office")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<InstalledPrinter> listed = printers;
+        if (!c.withDefault)
+            listed[1].isDefault = false;
+        const auto listing = [listed](QObject*, PrinterLookups::Listed answer) { answer(listed, std::nullopt); };
+        EXPECT_EQ(PrinterChoiceDialog(QStringLiteral("x"), c.offered, listing).queue(), c.queue);
+        EXPECT_EQ(listed[PrinterChoiceDialog::offeredIndex(listed, c.offered)].queue, c.queue);
+    }
+
+    // What is offered: the receipt's printer, then the one chosen last, kept in the settings.
+    StandInPrintClient lp;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
+    writeDocumentFile(pdf, "%PDF-1.4 receipt");
+    QSettings settings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    {
+        AnsweredPrintDialog printer{LpPrintClient(lp.program())};
+        printer.setSettings(&settings);
+        printer.answer = DesktopDocumentPrinter::Choice{QStringLiteral("Office"), 1, QString()};
+        ASSERT_TRUE(printer.preparePrint(pdf, QStringLiteral("INV-1"), QString(), QSizeF(), QStringLiteral("Thermal")).has_value());
+        EXPECT_EQ(printer.offered, QStringList{QStringLiteral("Thermal")});
+        ASSERT_TRUE(printer.preparePrint(pdf, QStringLiteral("PO-1"), QString(), QSizeF(), QString()).has_value());
+        EXPECT_EQ(printer.offered, QStringList{QStringLiteral("Office")});
+        // A file saved is no printer chosen.
+        printer.answer = DesktopDocumentPrinter::Choice{QString(), 1, dir.filePath(QStringLiteral("saved.pdf"))};
+        ASSERT_TRUE(printer.preparePrint(pdf, QStringLiteral("PO-1"), QString(), QSizeF(), QString()).has_value());
+    }
+    AnsweredPrintDialog nextRun{LpPrintClient(lp.program())};
+    nextRun.setSettings(&settings);
+    nextRun.answer = DesktopDocumentPrinter::Choice{QStringLiteral("Thermal"), 1, QString()};
+    ASSERT_TRUE(nextRun.preparePrint(pdf, QStringLiteral("INV-2"), QString(), QSizeF(), QStringLiteral("Thermal")).has_value());
+    EXPECT_EQ(nextRun.offered, (QStringList{QStringLiteral("Thermal"), QStringLiteral("Office")}));
+    EXPECT_EQ(settings.value(DesktopDocumentPrinter::lastChosenKey()).toString(), QStringLiteral("Thermal"));
 }

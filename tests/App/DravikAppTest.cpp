@@ -230,6 +230,14 @@ TEST(DravikApp, StartUpRemovesWhatInterruptedBackupsAndRestoresLeft)
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
     }
     leaveLockOfKilledProcess(QDir(snapshot).filePath(QStringLiteral("work.lock")));
+    // A receipt that a killed copy was printing.
+    const QString printFiles = QDir(temp.path()).filePath(QStringLiteral("dravik-print-Killed"));
+    QDir().mkpath(printFiles);
+    {
+        QFile receipt(QDir(printFiles).filePath(QStringLiteral("receipt.pdf")));
+        ASSERT_TRUE(receipt.open(QIODevice::WriteOnly));
+    }
+    leaveLockOfKilledProcess(QDir(printFiles).filePath(QStringLiteral("work.lock")));
 
     DravikApp app(registry);
     EXPECT_TRUE(markets.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());

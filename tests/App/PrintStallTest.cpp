@@ -5,23 +5,28 @@
 // never stops answering for a tenth of a second. The time-out is shortened to keep the test short.
 
 #include "App/DesktopDocumentPrinter.h"
+#include "App/ShellHarness.h"
 #include "Models/Product.h"
 #include "Models/Sale.h"
 #include "Services/CUPSRawPrintTransport.h"
 #include "Services/CheckoutTestStore.h"
+#include "Services/DeviceNotices.h"
 #include "Services/POSActionBus.h"
 #include "Services/PrintJobError.h"
 #include "Services/SystemPrinterDirectory.h"
 #include "Services/TaskRunner.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/POSWorkspaceModel.h"
+#include "Views/POS/POSWorkspaceView.h"
 #include "Views/POS/ReceiptView.h"
 #include "Views/Settings/SettingsView.h"
+#include "support/FakeOutsideEffects.h"
 #include "support/SilentPrintServer.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -71,28 +76,47 @@ QString stallLabelText(const QWidget* root, const char* name)
 
 } // namespace
 
-TEST(PrintStall, APrintServerThatNeverAnswersNeverHoldsTheWindowAndEveryActionSaysItTimedOut)
-{
-    if (!QFileInfo(LpPrintClient::defaultProgram()).isExecutable() || !QFileInfo(LpPrintClient().statusProgram()).isExecutable())
-        GTEST_SKIP() << "no CUPS command-line clients here";
-    SilentPrintServer server;
-    ASSERT_TRUE(server.listening());
+// The store prints each receipt on its receipt printer and kicks the drawer through it, with the
+// application's printing (the CUPS command-line clients, a device runner of its own) as DravikApp
+// puts it together; the time-out is shortened to keep the tests short.
+struct StallTestPrinting {
+    static constexpr int timeoutMs = 500;
+    const LpPrintClient client{LpPrintClient::defaultProgram(), timeoutMs};
+    SerialTaskRunner devices;
+    SystemPrinterDirectory printers{client};
+    DesktopDocumentPrinter documents{client};
+    CUPSRawPrintTransport raw{client};
 
+    explicit StallTestPrinting(CheckoutTestStore& s)
+    {
+        s.printAndOpenDrawerThrough(QStringLiteral("Thermal"));
+        documents.setPrinterList(&printers, &devices);
+        s.env.setDeviceJobRunner(&devices);
+        s.env.setPrinterDirectory(&printers);
+        s.env.setDocumentPrinter(&documents);
+        s.env.setRawPrintTransport(&raw);
+    }
+};
+
+// A store with rice, printing through a print server that never answers; skipped where the CUPS
+// command-line clients are not installed.
+struct PrintStall : ::testing::Test {
+    SilentPrintServer server;
     CheckoutTestStore s;
     Product* rice = s.product(QStringLiteral("Rice"), 10);
-    s.printAndOpenDrawerThrough(QStringLiteral("Thermal"));
-    // The application's printing, as DravikApp puts it together.
-    constexpr int timeoutMs = 500;
-    const LpPrintClient client(LpPrintClient::defaultProgram(), timeoutMs);
-    SerialTaskRunner devices;
-    SystemPrinterDirectory printers(client);
-    DesktopDocumentPrinter documents(client);
-    CUPSRawPrintTransport raw(client);
-    documents.setPrinterList(&printers, &devices);
-    s.env.setDeviceJobRunner(&devices);
-    s.env.setPrinterDirectory(&printers);
-    s.env.setDocumentPrinter(&documents);
-    s.env.setRawPrintTransport(&raw);
+    StallTestPrinting printing{s};
+    static constexpr int timeoutMs = StallTestPrinting::timeoutMs;
+
+    void SetUp() override
+    {
+        if (!QFileInfo(LpPrintClient::defaultProgram()).isExecutable() || !QFileInfo(LpPrintClient().statusProgram()).isExecutable())
+            GTEST_SKIP() << "no CUPS command-line clients here";
+        ASSERT_TRUE(server.listening());
+    }
+};
+
+TEST_F(PrintStall, APrintServerThatNeverAnswersNeverHoldsTheWindowAndEveryActionSaysItTimedOut)
+{
     POSActionBus bus;
     s.env.setActionBus(&bus);
     POSViewModel vm;
@@ -181,5 +205,72 @@ TEST(PrintStall, APrintServerThatNeverAnswersNeverHoldsTheWindowAndEveryActionSa
     EXPECT_EQ(stallLabelText(&settings, "printerListStatus"), QStringLiteral("The printer list couldn't be read: ") + noAnswer);
     EXPECT_EQ(stallLabelText(&settings, "printerMessage"), noAnswer);
     EXPECT_EQ(stallLabelText(&settings, "drawerMessage"), noAnswer);
-    devices.waitForDone();
+    printing.devices.waitForDone();
+}
+
+// The cashier's whole path against a print server that never answers, at the smallest window: a
+// cash sale (drawer kick and automatic receipt), Done on its receipt, and the next barcode being
+// scanned when the printing system's time-out comes. The failure comes in the workspace's notice:
+// no modal opens, the rest of the barcode and its Return go into the scan field and the product
+// into the cart.
+TEST_F(PrintStall, ALateFailureFromASilentPrintServerLeavesTheNextScanToTheCart)
+{
+    rice->setBarcode(QStringLiteral("6001001"));
+    FakeMessagePresenter presenter;
+    s.env.setMessagePresenter(&presenter);
+    POSActionBus bus;
+    s.env.setActionBus(&bus);
+    POSViewModel vm;
+    QMainWindow window;
+    auto* workspace = new POSWorkspaceView(s.env, s.session, bus, vm);
+    window.setCentralWidget(workspace);
+    showActive(window);
+    QCoreApplication::processEvents();
+
+    const auto scanField = [] { return QApplication::focusWidget(); };
+    ASSERT_NE(scanField(), nullptr);
+    ASSERT_EQ(scanField()->objectName(), QStringLiteral("posSearchField"));
+    QTest::keyClicks(scanField(), QStringLiteral("6001001"));
+    QTest::keyClick(scanField(), Qt::Key_Return);
+    ASSERT_EQ(vm.cart().lines.size(), 1u);
+    workspace->completeSale({CheckoutTestStore::cash(10, 20)});
+    ASSERT_NE(workspace->receiptSheet(), nullptr);
+    const QString invoice = vm.lastCompletedSale()->invoiceNumber();
+    QTest::mouseClick(workspace->receiptSheet()->findChild<QPushButton*>(QStringLiteral("doneButton")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(workspace->receiptSheet(), nullptr);
+    // The window comes to the front again as the window system brings it.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // Done gives the keyboard back to the scan field.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanField() && scanField()->objectName() == QStringLiteral("posSearchField"); }, 2000));
+
+    // The scanner has typed half of the next barcode when the printing system gives up.
+    WindowStallMeter meter;
+    QTest::keyClicks(scanField(), QStringLiteral("600"));
+    const DeviceNotices& notices = s.env.deviceNotices();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notices.notices().empty(); }, 20 * timeoutMs + 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(presenter.shown.isEmpty());
+    ASSERT_EQ(scanField()->objectName(), QStringLiteral("posSearchField"));
+    QTest::keyClicks(scanField(), QStringLiteral("1001"));
+    QTest::keyClick(scanField(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(vm.cart().lines.size(), 1u);
+    EXPECT_EQ(vm.cart().lines[0].product, rice);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(presenter.shown.isEmpty());
+    EXPECT_FALSE(vm.errorMessage().has_value());
+
+    const auto* notice = workspace->findChild<QWidget*>(QStringLiteral("deviceNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    const QString shown = notice->findChild<QLabel*>(QStringLiteral("deviceNoticeText"))->text();
+    EXPECT_TRUE(shown.startsWith(invoice + QStringLiteral(" — Sale completed. The cash drawer didn't open: "))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral(" The receipt didn't print: "))) << shown.toStdString();
+    std::printf("print-stall-late-notice stall-ms=%lld notice=\"%s\"\n", static_cast<long long>(meter.longestMs()), qPrintable(shown));
+    EXPECT_LT(meter.longestMs(), 100);
+    window.setCentralWidget(nullptr);
+    printing.devices.waitForDone();
 }

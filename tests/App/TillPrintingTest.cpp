@@ -3,13 +3,17 @@
 // nor the next sale.
 #include "App/TillWindow.h"
 #include "Models/Sale.h"
+#include "Services/DeviceNotices.h"
 #include "Views/POS/ReceiptView.h"
 #include "support/HeldTaskRunner.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 struct PrintingTill : TillWindow {
@@ -41,6 +45,27 @@ struct PrintingTill : TillWindow {
             settle();
         }
         return receipt;
+    }
+    // A scanner halfway through the rice's barcode when `meanwhile` runs (the printing system's
+    // answer comes), then the rest with its Return, each key where the keyboard is: no alert may
+    // have taken it. The notice on show afterwards; empty when none.
+    QString scanRiceWhile(const std::function<void()>& meanwhile)
+    {
+        const QWidget* field = window.findChild<QLineEdit*>(QStringLiteral("posSearchField"));
+        press(Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("600"));
+        meanwhile();
+        settle();
+        EXPECT_TRUE(presenter.shown.isEmpty());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        if (!QApplication::focusWidget())
+            return QString();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1001"));
+        press(Qt::Key_Return);
+        const QWidget* notice = workspace->findChild<QWidget*>(QStringLiteral("deviceNotice"));
+        return notice && notice->isVisible() ? notice->findChild<QLabel*>(QStringLiteral("deviceNoticeText"))->text() : QString();
     }
     static QString statusText(const ReceiptView* receipt)
     {
@@ -106,23 +131,23 @@ TEST_F(PrintingTill, APrinterThatDoesNotAnswerHoldsNeitherTheWindowNorTheNextSal
     press(Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(statusText(receipt), QStringLiteral("Printing…"));
 
-    // The cashier closes the receipt and rings up the next sale meanwhile.
+    // The cashier closes the receipt and rings up the next sale meanwhile: the scanner is typing
+    // the next barcode when the first sale's jobs end.
+    const QString firstInvoice = vm.lastCompletedSale()->invoiceNumber();
     press(Qt::Key_Escape);
     EXPECT_EQ(workspace->receiptSheet(), nullptr);
     QApplication::setActiveWindow(&window);
     settle();
-    scanRice();
-    EXPECT_EQ(vm.cart().lines.size(), 1u);
-    EXPECT_TRUE(presenter.shown.isEmpty());
-
-    // The first sale's jobs end: the drawer's problem is told as after any sale.
-    runner.finish();
-    settle();
+    const QString told = scanRiceWhile([&] { runner.finish(); });
     EXPECT_EQ(drawer.openings, 1);
     ASSERT_EQ(receiptPrinter.prints.size(), 1u);
-    ASSERT_EQ(presenter.shown.size(), 1);
-    EXPECT_EQ(presenter.shown[0],
-              QStringLiteral("Heads up: Sale completed. The cash drawer didn't open: The printer didn't accept the command: no answer"));
+    // The drawer's problem comes in the workspace's notice: no alert takes the keyboard, so the
+    // rest of the barcode and its Return go into the scan field and the product into the cart.
+    EXPECT_EQ(told, firstInvoice + QStringLiteral(" — Sale completed. The cash drawer didn't open: The printer didn't accept the command: no answer"));
+    ASSERT_EQ(vm.cart().lines.size(), 1u);
+    EXPECT_EQ(vm.cart().lines[0].product->barcode(), QStringLiteral("6001001"));
+    EXPECT_TRUE(presenter.shown.isEmpty());
+    EXPECT_EQ(scanRiceWhile([] {}), told);  // it stays until closed
     // The receipt screen's own print, asked for before it closed, still goes to the printer: its
     // printer is looked up, then the job runs.
     runner.finish();
@@ -169,4 +194,99 @@ TEST_F(PrintingTill, TheAutomaticReceiptSaysOnItsScreenWhatCameOfIt)
         QApplication::setActiveWindow(&window);
         settle();
     }
+}
+
+// The notice of a late failure sits over the foot of the products at the smallest window: when it
+// comes and goes the scan field, the product tiles above it and the cart's controls keep their
+// places, and Close takes neither a click's keyboard nor the scan field's.
+TEST_F(PrintingTill, ALateNoticeMovesNothingAndClosesWithAClickLeavingTheKeyboardInTheScanField)
+{
+    window.resize(1100, 720);
+    settle();
+    press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("posSearchField"));
+    const QStringList watched{QStringLiteral("posSearchField"), QStringLiteral("cartPanel"), QStringLiteral("payButton"),
+                              QStringLiteral("noSaleButton"), QStringLiteral("holdButton"), QStringLiteral("customerButton")};
+    const auto places = [&] {
+        std::vector<QRect> out;
+        for (const QString& name : watched) {
+            const auto* w = window.findChild<QWidget*>(name);
+            out.push_back(w ? QRect(w->mapTo(&window, QPoint(0, 0)), w->size()) : QRect());
+        }
+        return out;
+    };
+    const std::vector<QRect> before = places();
+    auto* notice = workspace->findChild<QWidget*>(QStringLiteral("deviceNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+
+    DeviceNotices& notices = s.env.deviceNotices();
+    notices.post(QStringLiteral("No Sale"), QStringLiteral("The cash drawer didn't open: The printing system didn't answer within 15 seconds."));
+    notices.post(QStringLiteral("INV-0042"), QStringLiteral("The receipt didn't print: The printing system didn't answer within 15 seconds."));
+    settle();
+    ASSERT_TRUE(notice->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("posSearchField"));
+    EXPECT_EQ(places(), before);
+    const QRect noticeRect(notice->mapTo(&window, QPoint(0, 0)), notice->size());
+    EXPECT_TRUE(window.rect().contains(noticeRect));
+    for (qsizetype i = 0; i < watched.size(); ++i)
+        EXPECT_FALSE(noticeRect.intersects(before[std::size_t(i)])) << watched[i].toStdString();
+    const auto* text = notice->findChild<QLabel*>(QStringLiteral("deviceNoticeText"));
+    const auto* more = notice->findChild<QLabel*>(QStringLiteral("deviceNoticeMore"));
+    EXPECT_EQ(text->text(), QStringLiteral("INV-0042 — The receipt didn't print: The printing system didn't answer within 15 seconds."));
+    EXPECT_TRUE(more->isVisible());
+    EXPECT_EQ(more->text(), QStringLiteral("1 more notice"));
+
+    // Closed one at a time with a click; the keyboard never leaves the scan field.
+    auto* close = notice->findChild<QPushButton*>(QStringLiteral("deviceNoticeCloseButton"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(text->text(), QStringLiteral("No Sale — The cash drawer didn't open: The printing system didn't answer within 15 seconds."));
+    EXPECT_FALSE(more->isVisible());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("posSearchField"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(notices.notices().empty());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("posSearchField"));
+    EXPECT_EQ(places(), before);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6001001"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(vm.cart().lines.size(), 1u);
+}
+
+// No Sale with a drawer that does not answer: the sheet has closed when the kick gives up, and the
+// cashier is scanning the next item. The failure comes in the notice; the scan goes into the cart.
+TEST_F(PrintingTill, ANoSaleDrawerThatDoesNotAnswerIsToldInTheNoticeWhileTheNextScanGoesIn)
+{
+    window.resize(1100, 720);
+    // The administrator at the till: No Sale asks only for the reason. The kick waits on the
+    // device runner.
+    s.session.setCurrentUser(s.admin);
+    HeldTaskRunner runner;
+    s.env.setDeviceJobRunner(&runner);
+    drawer.failWith = QStringLiteral("no answer");
+    settle();
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("noSaleButton")), Qt::LeftButton);
+    settle();
+    QDialog* sheet = nullptr;
+    for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("approvalSheet")))
+        if (d->isVisible())
+            sheet = d;
+    ASSERT_NE(sheet, nullptr);
+    QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("approvalReasonField")), QStringLiteral("Change for the bank"));
+    QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("approveButton")), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(sheet->isVisible());
+    ASSERT_TRUE(runner.holdsWork());
+
+    QApplication::setActiveWindow(&window);
+    settle();
+    EXPECT_EQ(scanRiceWhile([&] { runner.finish(); }),
+              QStringLiteral("No Sale — The cash drawer didn't open: The printer didn't accept the command: no answer"));
+    EXPECT_EQ(drawer.openings, 1);
+    ASSERT_EQ(vm.cart().lines.size(), 1u);
+    EXPECT_EQ(vm.cart().lines[0].product->barcode(), QStringLiteral("6001001"));
+    EXPECT_TRUE(presenter.shown.isEmpty());
 }

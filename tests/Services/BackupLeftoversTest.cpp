@@ -1,11 +1,14 @@
 #include "Services/BackupLeftovers.h"
 #include "Services/BackupTestStore.h"
+#include "Services/PrintFolder.h"
 #include "Services/StoreFiles.h"
 #include "Utilities/FileIO.h"
 #include "Utilities/FileLock.h"
 #include "support/FaultyFileIO.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/time.h>
 #include <utility>
 
@@ -209,4 +212,54 @@ TEST(BackupLeftovers, AStoreRegisteredWhileTheSweepRunsIsKept)
         EXPECT_FALSE(QFileInfo::exists(ModelContainer::lockFilePath(r.storeFile)));
     }
     EXPECT_EQ(store.registry->allMarkets().size(), 3u);
+}
+
+// A copy killed while the printing system held its receipt leaves the receipt's PDF (the business,
+// the items, the customer) in the temporary folder: the next start removes it, and never the files
+// a running copy prints from, in this process or another.
+TEST(BackupLeftovers, PrintFilesOfAKilledCopyAreRemovedButNeverThoseARunningCopyPrintsFrom)
+{
+    PrivateTempPath temp;
+    const QDir t(temp.path());
+    QProcess child;
+    child.start(QStringLiteral(DRAVIK_PRINT_JOB_CHILD), {QStringLiteral("receipt")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray said;
+    while (!said.contains('\n') && child.waitForReadyRead(20000))
+        said += child.readAllStandardOutput();
+    ASSERT_TRUE(said.startsWith("ready ")) << said.constData() << child.readAllStandardError().constData();
+    const QString killedFolder = QFile::decodeName(said.mid(6).trimmed());
+    EXPECT_EQ(QFileInfo(killedFolder).absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(killedFolder).fileName().startsWith(BackupLeftovers::kPrintPrefix));
+    EXPECT_EQ(QFileInfo(killedFolder).permissions() & 0x0077, 0) << "readable by others";
+    ASSERT_TRUE(QFileInfo::exists(QDir(killedFolder).filePath(QStringLiteral("receipt.pdf"))));
+
+    // This copy prints meanwhile.
+    auto running = std::make_unique<PrintFolder>();
+    ASSERT_TRUE(running->isValid()) << running->errorString().toStdString();
+    BackupTestStore::writeFile(running->filePath(QStringLiteral("Purchase Order PO-0001.pdf")));
+    // Not ours, however old.
+    BackupTestStore::writeFile(t.filePath(QStringLiteral("other-app-XXXX/receipt.pdf")));
+    makeOld(t.filePath(QStringLiteral("other-app-XXXX")));
+    BackupTestStore::writeFile(t.filePath(QStringLiteral("dravik-print-note.txt")));
+    makeOld(t.filePath(QStringLiteral("dravik-print-note.txt")));
+
+    // Both copies are running: nothing of theirs goes.
+    EXPECT_EQ(BackupLeftovers::removePrintFolders(temp.path(), FileIO::system()), 0);
+    EXPECT_TRUE(QFileInfo::exists(QDir(killedFolder).filePath(QStringLiteral("receipt.pdf"))));
+
+    // The other copy is killed while the printing system still has its receipt.
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(BackupLeftovers::removePrintFolders(temp.path(), FileIO::system()), 1);
+    EXPECT_FALSE(QFileInfo::exists(killedFolder));
+    EXPECT_EQ(BackupTestStore::folderEntries(running->path()), (QStringList{QStringLiteral("Purchase Order PO-0001.pdf"), QStringLiteral("work.lock")}));
+    EXPECT_TRUE(t.exists(QStringLiteral("other-app-XXXX/receipt.pdf")));
+    EXPECT_TRUE(t.exists(QStringLiteral("dravik-print-note.txt")));
+
+    // A finished job takes its folder with it.
+    const QString runningFolder = running->path();
+    running.reset();
+    EXPECT_FALSE(QFileInfo::exists(runningFolder));
+    EXPECT_EQ(temp.leftovers(), QStringList{QStringLiteral("dravik-print-note.txt")});
 }

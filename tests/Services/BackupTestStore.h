@@ -69,10 +69,11 @@ public:
             qunsetenv("TMPDIR");
     }
     QString path() const { return m_dir.path(); }
-    // What backups left behind here.
+    // What backups and print jobs left behind here.
     QStringList leftovers() const
     {
-        return QDir(m_dir.path()).entryList({QStringLiteral("dravik-backup-*")}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return QDir(m_dir.path()).entryList({QStringLiteral("dravik-backup-*"), QStringLiteral("dravik-print-*")},
+                                            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     }
 
 private:

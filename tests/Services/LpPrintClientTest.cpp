@@ -14,7 +14,7 @@
 
 namespace {
 
-// What "lpstat -e -l -p -a" says under the C locale for a shop's two printers, an instance and a
+// What "lpstat -e -l -p -a -d" says under the C locale for a shop's two printers, an instance and a
 // class, trimmed of the detail lines nobody reads.
 const QString kQueueListing = QStringLiteral(
     "Office\n"
@@ -91,6 +91,38 @@ TEST(LpPrintClient, ReadsTheQueuesTheirNamesAndWhetherTheyArePausedOrRefuseJobs)
     EXPECT_EQ(printers[3], (InstalledPrinter{QStringLiteral("Tills"), QStringLiteral("Tills")}));
 }
 
+// The print dialog offers the system's default printer when nothing else is chosen: lpstat -d names
+// it last, after the queues.
+TEST(LpPrintClient, ReadsWhichQueueIsTheSystemsDefault)
+{
+    struct Case {
+        const char* what;
+        QString lastLine;
+        QString defaultQueue;  // none: empty
+    };
+    const std::vector<Case> cases{
+        {"a printer", QStringLiteral("system default destination: Office\n"), QStringLiteral("Office")},
+        {"an instance", QStringLiteral("system default destination: Thermal/raw\n"), QStringLiteral("Thermal/raw")},
+        {"none", QStringLiteral("no system default destination\n"), QString()},
+        {"one not listed", QStringLiteral("system default destination: Gone\n"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<PrintQueueState> queues = LpPrintClient::parseQueues(kQueueListing + c.lastLine);
+        ASSERT_EQ(queues.size(), 4u);
+        QStringList defaults;
+        for (const PrintQueueState& q : queues)
+            if (q.isDefault)
+                defaults << q.queue;
+        EXPECT_EQ(defaults, c.defaultQueue.isEmpty() ? QStringList() : QStringList{c.defaultQueue});
+        QStringList listedDefaults;
+        for (const InstalledPrinter& p : SystemPrinterDirectory::printersOf(queues))
+            if (p.isDefault)
+                listedDefaults << p.queue;
+        EXPECT_EQ(listedDefaults, defaults);
+    }
+}
+
 TEST(LpPrintClient, AsksLpstatBesideTheClientInTheCLocale)
 {
     StandInPrintClient lp;
@@ -99,7 +131,7 @@ TEST(LpPrintClient, AsksLpstatBesideTheClientInTheCLocale)
     EXPECT_EQ(client.statusProgram(), lp.statusProgram());
     EXPECT_EQ(LpPrintClient().statusProgram(), QStringLiteral("/usr/bin/lpstat"));
     EXPECT_EQ(client.queues().size(), 4u);
-    EXPECT_EQ(lp.statusRuns(), QStringList{QStringLiteral("-e -l -p -a")});
+    EXPECT_EQ(lp.statusRuns(), QStringList{QStringLiteral("-e -l -p -a -d")});
     const std::optional<PrintQueueState> thermal = client.queueState(QStringLiteral("Thermal"));
     ASSERT_TRUE(thermal.has_value());
     EXPECT_FALSE(thermal->enabled);

@@ -1,6 +1,7 @@
 #include "Models/CustomerPayment.h"
 #include "Services/AppEnvironment.h"
 #include "Services/CashDrawerOpening.h"
+#include "Services/DeviceNotices.h"
 #include "Services/ReceiptData.h"
 #include "Services/ReceiptPrinting.h"
 #include "Services/ReceiptTestStore.h"
@@ -115,17 +116,30 @@ TEST(ReceiptEnvironment, TheDrawerFollowsTheStoreSettingsAndUsesTheSetTransport)
     EXPECT_EQ(fake.openings, 1);
 }
 
+// An environment whose printing system has one printer, "Thermal" ("Counter printer"), and whose
+// receipts go to a fake receipt printer.
+struct ReceiptPrintSetUp {
+    ReceiptTestStore store;
+    AppEnvironment env{store.ctx};
+    FakePrinterDirectory printers;
+    FakeReceiptPrinter receipts;
+
+    ReceiptPrintSetUp()
+    {
+        printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Counter printer")}};
+        env.setPrinterDirectory(&printers);
+        env.setReceiptPrinter(&receipts);
+    }
+};
+
 TEST(ReceiptEnvironment, PrintingAReceiptAsksThePrintingSystemOnlyOnTheDeviceRunner)
 {
-    ReceiptTestStore store;
-    AppEnvironment env(store.ctx);
+    ReceiptPrintSetUp p;
+    AppEnvironment& env = p.env;
+    FakePrinterDirectory& printers = p.printers;
+    FakeReceiptPrinter& receipts = p.receipts;
     HeldTaskRunner runner;
     env.setDeviceJobRunner(&runner);
-    FakePrinterDirectory printers;
-    printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Counter printer")}};
-    FakeReceiptPrinter receipts;
-    env.setPrinterDirectory(&printers);
-    env.setReceiptPrinter(&receipts);
     ReceiptData receipt;
     receipt.invoiceNumber = QStringLiteral("INV-9");
     QObject screen;
@@ -180,36 +194,38 @@ TEST(ReceiptEnvironment, WhatCameOfAReceiptPrint)
         QString queue;
         std::optional<QString> listFails;
         bool cancelDialog;
+        QString saveAs;  // the dialog's Save as PDF File…
         std::optional<QString> pausedAs;
         std::optional<QString> printFails;
         Kind kind;
         bool onThePrinter;  // printed without the dialog
         QString message;
+        QStringList offered;  // what each dialog offered first
     };
     const std::vector<Case> cases{
-        {"no printer chosen: the dialog", QString(), {}, false, {}, {}, Kind::sent, false, QString()},
-        {"the chosen queue is gone: the dialog", QStringLiteral("Gone"), {}, false, {}, {}, Kind::sent, false, QString()},
-        {"the dialog cancelled", QStringLiteral("Gone"), {}, true, {}, {}, Kind::cancelled, false, QString()},
+        {"no printer chosen: the dialog", QString(), {}, false, {}, {}, {}, Kind::sent, false, QString(), {QString()}},
+        {"the chosen queue is gone: the dialog, offering it", QStringLiteral("Gone"), {}, false, {}, {}, {}, Kind::sent, false, QString(),
+         {QStringLiteral("Gone")}},
+        {"the dialog cancelled", QStringLiteral("Gone"), {}, true, {}, {}, {}, Kind::cancelled, false, QString(), {QStringLiteral("Gone")}},
+        {"saved as a file", QString(), {}, false, QStringLiteral("/home/ama/Documents/Receipt INV-9.pdf"), {}, {}, Kind::saved, false,
+         QStringLiteral("Saved as Receipt INV-9.pdf."), {QString()}},
         {"the printing system does not answer: no dialog either", QStringLiteral("Thermal"),
-         QStringLiteral("The printing system didn't answer within 15 seconds."), false, {}, {}, Kind::failed, false,
-         QStringLiteral("The printing system didn't answer within 15 seconds.")},
-        {"paused", QStringLiteral("Thermal"), {}, false, QStringLiteral("Counter printer"), {}, Kind::queueStopped, true,
-         QStringLiteral("The printer Counter printer is paused, so the receipt is waiting in its queue.")},
-        {"refused", QStringLiteral("Thermal"), {}, false, {}, QStringLiteral("lp: no paper"), Kind::failed, true, QStringLiteral("lp: no paper")},
+         QStringLiteral("The printing system didn't answer within 15 seconds."), false, {}, {}, {}, Kind::failed, false,
+         QStringLiteral("The printing system didn't answer within 15 seconds."), {}},
+        {"paused", QStringLiteral("Thermal"), {}, false, {}, QStringLiteral("Counter printer"), {}, Kind::queueStopped, true,
+         QStringLiteral("The printer Counter printer is paused, so the receipt is waiting in its queue."), {}},
+        {"refused", QStringLiteral("Thermal"), {}, false, {}, {}, QStringLiteral("lp: no paper"), Kind::failed, true, QStringLiteral("lp: no paper"), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ReceiptTestStore store;
-        AppEnvironment env(store.ctx);
-        FakePrinterDirectory printers;
-        printers.printers = {{QStringLiteral("Thermal"), QStringLiteral("Counter printer")}};
-        printers.failWith = c.listFails;
-        FakeReceiptPrinter receipts;
+        ReceiptPrintSetUp p;
+        AppEnvironment& env = p.env;
+        FakeReceiptPrinter& receipts = p.receipts;
+        p.printers.failWith = c.listFails;
         receipts.cancelDialog = c.cancelDialog;
+        receipts.saveAs = c.saveAs;
         receipts.pausedAs = c.pausedAs;
         receipts.printFailsWith = c.printFails;
-        env.setPrinterDirectory(&printers);
-        env.setReceiptPrinter(&receipts);
         QObject screen;
         std::optional<ReceiptPrintOutcome> outcome;
         env.printReceipt(&screen, ReceiptData(), false, c.queue, [&outcome](const ReceiptPrintOutcome& o) { outcome = o; });
@@ -218,5 +234,51 @@ TEST(ReceiptEnvironment, WhatCameOfAReceiptPrint)
         EXPECT_EQ(outcome->message, c.message);
         EXPECT_EQ(outcome->printer.has_value(), c.onThePrinter);
         EXPECT_EQ(receipts.prepared, c.listFails ? 0 : 1);
+        EXPECT_EQ(receipts.offered, c.offered);
+        // Told to the screen that asked: nothing for the workspace's notice.
+        EXPECT_TRUE(env.deviceNotices().notices().empty());
+    }
+}
+
+// A reprint whose receipt screen was closed before the printing system answered: its failure is
+// told in the workspace's notice under the receipt's number (never as a modal); one that went
+// through is not told.
+TEST(ReceiptEnvironment, AFailureOfAReceiptWhoseScreenHasClosedIsPostedAsANotice)
+{
+    struct Case {
+        const char* what;
+        std::optional<QString> listFails;
+        std::optional<QString> pausedAs;
+        std::optional<QString> printFails;
+        QStringList notices;
+    };
+    const std::vector<Case> cases{
+        {"sent", {}, {}, {}, {}},
+        {"no answer", QStringLiteral("The printing system didn't answer within 15 seconds."), {}, {},
+         {QStringLiteral("INV-9 — The receipt didn't print: The printing system didn't answer within 15 seconds.")}},
+        {"refused", {}, {}, QStringLiteral("lp: no paper"), {QStringLiteral("INV-9 — The receipt didn't print: lp: no paper")}},
+        {"paused", {}, QStringLiteral("Counter printer"), {},
+         {QStringLiteral("INV-9 — The printer Counter printer is paused, so the receipt is waiting in its queue.")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReceiptPrintSetUp p;
+        AppEnvironment& env = p.env;
+        HeldTaskRunner runner;
+        env.setDeviceJobRunner(&runner);
+        p.printers.failWith = c.listFails;
+        p.receipts.pausedAs = c.pausedAs;
+        p.receipts.printFailsWith = c.printFails;
+        ReceiptData receipt;
+        receipt.invoiceNumber = QStringLiteral("INV-9");
+        int told = 0;
+        auto screen = std::make_unique<QObject>();
+        env.printReceipt(screen.get(), receipt, true, QStringLiteral("Thermal"), [&told](const ReceiptPrintOutcome&) { ++told; });
+        screen.reset();
+        runner.finish();
+        runner.finish();
+        EXPECT_FALSE(runner.holdsWork());
+        EXPECT_EQ(told, 0);
+        EXPECT_EQ(shownNotices(env.deviceNotices()), c.notices);
     }
 }

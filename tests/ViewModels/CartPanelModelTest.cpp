@@ -3,6 +3,7 @@
 #include "Models/AuditEntry.h"
 #include "Models/Staff.h"
 #include "Services/CheckoutTestStore.h"
+#include "Services/DeviceNotices.h"
 #include "ViewModels/POSViewModel.h"
 #include "support/FakeOutsideEffects.h"
 #include "support/HeldTaskRunner.h"
@@ -378,13 +379,15 @@ TEST_F(CartPanelFixture, NoSaleFailuresWriteNothing)
     s.settings->setCashDrawerEnabled(true);
     s.ctx.save();
 
-    // The kick runs after the sheet has closed: the printer's refusal comes in the till's alert.
+    // The kick runs after the sheet has closed, when the cashier may be scanning: the printer's
+    // refusal comes in the workspace's notice, not as an alert that takes the keyboard.
+    const auto noticeTexts = [&] { return shownNotices(s.env.deviceNotices()); };
     drawer.failWith = QStringLiteral("printer offline");
     EXPECT_EQ(attempt(), QString());
-    EXPECT_EQ(vm.errorMessage().value_or(QString()),
-              QStringLiteral("The cash drawer didn't open: The printer didn't accept the command: printer offline"));
+    EXPECT_FALSE(vm.errorMessage().has_value());
+    EXPECT_EQ(noticeTexts(), QStringList{QStringLiteral("No Sale — The cash drawer didn't open: The printer didn't accept the command: printer offline")});
     drawer.failWith.reset();
-    vm.clearError();
+    s.env.deviceNotices().dismiss(s.env.deviceNotices().notices().front().id);
     EXPECT_EQ(s.ctx.count<AuditEntry>(), 0);
 
     // A failed save is told and its entry taken back; other pending edits stay.
@@ -392,7 +395,9 @@ TEST_F(CartPanelFixture, NoSaleFailuresWriteNothing)
     edited->setName(QStringLiteral("Soap (large)"));
     s.ctx.failNextSaveAtStatement(1);
     EXPECT_EQ(attempt(), QString());
-    EXPECT_TRUE(vm.errorMessage().value_or(QString()).startsWith(QStringLiteral("The drawer opened, but the No Sale wasn't recorded: ")));
+    EXPECT_FALSE(vm.errorMessage().has_value());
+    ASSERT_EQ(noticeTexts().size(), 1);
+    EXPECT_TRUE(noticeTexts()[0].startsWith(QStringLiteral("No Sale — The drawer opened, but the No Sale wasn't recorded: ")));
     EXPECT_EQ(s.ctx.count<AuditEntry>(), 0);
     EXPECT_EQ(edited->name(), QStringLiteral("Soap (large)"));
     EXPECT_TRUE(s.ctx.hasChanges());

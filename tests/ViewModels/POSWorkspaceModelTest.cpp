@@ -5,11 +5,14 @@
 #include "Models/Sale.h"
 #include "Models/Staff.h"
 #include "Services/CheckoutTestStore.h"
+#include "Services/DeviceNotices.h"
 #include "ViewModels/POSViewModel.h"
 #include "support/FakeOutsideEffects.h"
 #include "support/HeldTaskRunner.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 struct WorkspaceModelFixture : ::testing::Test {
     CheckoutTestStore s;
@@ -256,19 +259,79 @@ TEST_F(WorkspaceModelFixture, TheDrawerAndThePrintRunAwayFromTheTillWhileTheNext
     EXPECT_EQ(runner.heldCount(), 2);
     EXPECT_FALSE(vm.errorMessage().has_value());
 
-    // The first one's problems come when its jobs end, as they read after a sale.
+    // The first one's problems come when its jobs end, as they read after a sale. The cashier
+    // has moved on to the next sale by then: they come as a notice under the first sale's number,
+    // not as the till's message (whose alert would take the keyboard from the scan field).
     runner.finish();
     EXPECT_EQ(drawer.openings, 1);
-    ASSERT_TRUE(vm.errorMessage().has_value());
-    EXPECT_EQ(*vm.errorMessage(), QStringLiteral("Sale completed. The cash drawer didn't open: The printer didn't accept the command: "
-                                                 "no answer The receipt didn't print: no paper"));
-    vm.clearError();
+    EXPECT_FALSE(vm.errorMessage().has_value());
+    const auto& notices = s.env.deviceNotices().notices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].subject, firstInvoice);
+    EXPECT_EQ(notices[0].text, QStringLiteral("Sale completed. The cash drawer didn't open: The printer didn't accept the command: "
+                                              "no answer The receipt didn't print: no paper"));
     receiptPrinter.printFailsWith.reset();
     runner.finish();
     ASSERT_EQ(receiptPrinter.prints.size(), 1u);
     EXPECT_EQ(receiptPrinter.prints[0].invoiceNumber, secondInvoice);
     EXPECT_EQ(drawer.openings, 1);  // a card sale opens no drawer
     EXPECT_FALSE(vm.errorMessage().has_value());
+    EXPECT_EQ(notices.size(), 1u);
+}
+
+// A sale's drawer or printer problem is told as the till's message while the sale's screen is on
+// show, and as a notice once the cashier has left it (its receipt closed) or the workspace is gone
+// (signed out meanwhile).
+TEST_F(WorkspaceModelFixture, ASalesDeviceProblemIsToldOnItsScreenOrElseAsANotice)
+{
+    HeldTaskRunner runner;
+    s.env.setTaskRunner(&runner);
+    s.settings->setCashDrawerEnabled(true);
+    drawer.failWith = QStringLiteral("no answer");
+    const QString problem = QStringLiteral("Sale completed. The cash drawer didn't open: The printer didn't accept the command: no answer");
+    struct Case {
+        const char* what;
+        std::function<void(POSWorkspaceModel& model)> meanwhile;
+        bool asMessage;
+    };
+    const std::vector<Case> cases{
+        {"its receipt still open", [](POSWorkspaceModel&) {}, true},
+        {"its receipt closed", [](POSWorkspaceModel& model) { model.setSaleOnShow(QString()); }, false},
+        {"shown again", [this](POSWorkspaceModel& model) {
+             model.setSaleOnShow(QString());
+             model.setSaleOnShow(vm.lastCompletedSale()->invoiceNumber());
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vm.clearError();
+        fillCart();
+        ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::cash(20, 50)}));
+        c.meanwhile(workspace);
+        runner.finish();
+        const auto& notices = s.env.deviceNotices().notices();
+        EXPECT_EQ(vm.errorMessage(), c.asMessage ? std::optional<QString>(problem) : std::nullopt);
+        if (c.asMessage) {
+            EXPECT_TRUE(notices.empty());
+        } else {
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].shownText(), vm.lastCompletedSale()->invoiceNumber() + QStringLiteral(" — ") + problem);
+            s.env.deviceNotices().dismiss(notices[0].id);
+        }
+    }
+
+    // Signed out before the drawer answered: the workspace's model is gone, the notice stays.
+    {
+        POSViewModel gone;
+        auto model = std::make_unique<POSWorkspaceModel>(gone, s.session, &s.env);
+        gone.addToCart(rice);
+        ASSERT_TRUE(model->completeSale({CheckoutTestStore::cash(10, 20)}));
+        const QString invoice = gone.lastCompletedSale()->invoiceNumber();
+        model.reset();
+        runner.finish();
+        ASSERT_EQ(s.env.deviceNotices().notices().size(), 1u);
+        EXPECT_EQ(s.env.deviceNotices().notices()[0].shownText(), invoice + QStringLiteral(" — ") + problem);
+    }
 }
 
 TEST_F(WorkspaceModelFixture, TheAutomaticReceiptOnAPausedQueueOrWithoutAnAnswerIsToldAsSuch)

@@ -4,6 +4,7 @@
 // and fail on request, so no test touches a printer, a mail program or a dialog.
 
 #include "Services/CashDrawerOpening.h"
+#include "Services/DeviceNotices.h"
 #include "Services/PlatformServices.h"
 #include "Services/PrintJobError.h"
 #include "Services/PrinterDirectory.h"
@@ -88,13 +89,23 @@ public:
         QSizeF paperPoints;
         QByteArray contents;  // the file as it was when printed
     };
-    // The job records the file as it is when the job runs.
-    std::optional<DeviceJob> preparePrint(const QString& pdfPath, const QString& jobTitle, const QString& queue,
-                                          const QSizeF& paperPoints) override
+    // The job records the file as it is when the job runs. Without a queue the dialog offers
+    // `offeredQueue` (recorded) and chooses as `dialogChoice` says: a queue, or a file to save.
+    std::optional<PreparedPrint> preparePrint(const QString& pdfPath, const QString& jobTitle, const QString& givenQueue,
+                                              const QSizeF& paperPoints, const QString& offeredQueue) override
     {
-        if (cancelDialog && queue.isEmpty())
+        if (givenQueue.isEmpty())
+            offered.push_back(offeredQueue);
+        if (cancelDialog && givenQueue.isEmpty())
             return std::nullopt;
-        return DeviceJob([this, pdfPath, jobTitle, queue, paperPoints] {
+        if (givenQueue.isEmpty() && !saveAs.isEmpty())
+            return PreparedPrint{DeviceJob([pdfPath, file = saveAs] {
+                                     QFile::remove(file);
+                                     QFile::copy(pdfPath, file);
+                                 }),
+                                 saveAs};
+        const QString queue = givenQueue;
+        return PreparedPrint{DeviceJob([this, pdfPath, jobTitle, queue, paperPoints] {
             if (failWith)
                 throw PrintJobError::refused(*failWith);
             if (pausedAs)
@@ -104,9 +115,12 @@ public:
             if (f.open(QIODevice::ReadOnly))
                 contents = f.readAll();
             jobs.push_back({pdfPath, jobTitle, queue, paperPoints, contents});
-        });
+        }),
+                             QString()};
     }
     std::vector<Job> jobs;
+    QStringList offered;  // per dialog shown, the queue it was asked to offer
+    QString saveAs;       // the dialog's Save as PDF File… and the file chosen
     std::optional<QString> failWith;
     std::optional<QString> pausedAs;  // the queue holds the job: its printer's name
     bool cancelDialog = false;        // the print dialog (no queue) is cancelled
@@ -187,19 +201,22 @@ public:
         std::optional<InstalledPrinter> printer;
     };
     // The job records the print, or fails as asked, when it runs.
-    std::optional<DeviceJob> preparePrint(const ReceiptData& receipt, bool useThermalWidth,
-                                          const std::optional<InstalledPrinter>& printer) override
+    std::optional<PreparedPrint> preparePrint(const ReceiptData& receipt, bool useThermalWidth,
+                                              const std::optional<InstalledPrinter>& printer, const QString& offeredQueue) override
     {
         ++prepared;
+        if (!printer)
+            offered.push_back(offeredQueue);
         if (cancelDialog && !printer)
             return std::nullopt;
-        return DeviceJob([this, invoice = receipt.invoiceNumber, useThermalWidth, printer] {
-            if (printFailsWith)
-                throw PrintJobError::refused(*printFailsWith);
-            prints.push_back({invoice, useThermalWidth, printer});
-            if (pausedAs)
-                throw PrintJobError::paused(*pausedAs, QStringLiteral("receipt"));
-        });
+        return PreparedPrint{DeviceJob([this, invoice = receipt.invoiceNumber, useThermalWidth, printer] {
+                                 if (printFailsWith)
+                                     throw PrintJobError::refused(*printFailsWith);
+                                 prints.push_back({invoice, useThermalWidth, printer});
+                                 if (pausedAs)
+                                     throw PrintJobError::paused(*pausedAs, QStringLiteral("receipt"));
+                             }),
+                             !printer ? saveAs : QString()};
     }
     void exportPDF(const ReceiptData& receipt, bool useThermalWidth, const QString& path) override
     {
@@ -213,8 +230,19 @@ public:
     std::vector<Print> prints;
     std::vector<std::pair<QString, bool>> exports;  // path, thermal width
     int prepared = 0;  // prints asked for
+    QStringList offered;  // per print dialog, the queue it was asked to offer
+    QString saveAs;       // the print dialog saves as this file instead (recorded as a print)
     std::optional<QString> printFailsWith;
     std::optional<QString> pausedAs;  // the queue holds the print (it is recorded): its printer's name
     bool cancelDialog = false;        // the print dialog (no printer) is cancelled
     bool exportFails = false;
 };
+
+// The notices waiting in the workspace, oldest first, as they read there.
+inline QStringList shownNotices(const DeviceNotices& notices)
+{
+    QStringList texts;
+    for (const DeviceNotices::Notice& n : notices.notices())
+        texts << n.shownText();
+    return texts;
+}

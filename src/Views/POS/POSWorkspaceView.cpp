@@ -14,16 +14,19 @@
 #include "ViewModels/POSWorkspaceModel.h"
 #include "ViewModels/ReceiptViewModel.h"
 #include "Views/POS/CartPanelView.h"
+#include "Views/POS/DeviceNoticeView.h"
 #include "Views/POS/HeldSalesView.h"
 #include "Views/POS/PaymentSheetHost.h"
 #include "Views/POS/ProductBrowserView.h"
 #include "Views/POS/QuantityEntrySheet.h"
 #include "Views/POS/ReceiptView.h"
 
+#include <QEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 POSWorkspaceView::POSWorkspaceView(AppEnvironment& environment, SessionStore& session, POSActionBus& actionBus, POSViewModel& viewModel,
                                    QWidget* parent)
@@ -57,6 +60,12 @@ POSWorkspaceView::POSWorkspaceView(AppEnvironment& environment, SessionStore& se
     m_splitter->setSizes({800, 400});
     m_stack->addWidget(m_splitter);
 
+    // Over the foot of the product grid, out of any layout: when it comes or goes nothing moves,
+    // and it covers neither the scan field nor the cart.
+    m_notice = new DeviceNoticeView(environment.deviceNotices(), this);
+    connect(m_notice, &DeviceNoticeView::contentChanged, this, &POSWorkspaceView::placeNotice);
+    m_browser->installEventFilter(this);
+
     connect(m_cartPanel, &CartPanelView::holdRequested, this, [this] { m_model->holdSale(); });
     connect(m_cartPanel, &CartPanelView::checkoutRequested, this, &POSWorkspaceView::startCheckout);
     connect(m_cartPanel, &CartPanelView::clearRequested, this, [this] { m_model->newSale(); });
@@ -89,6 +98,35 @@ QuantityEntrySheet* POSWorkspaceView::quantitySheet() const { return m_quantityS
 void POSWorkspaceView::updateTillState()
 {
     m_stack->setCurrentWidget(m_model->isTillOpen() ? static_cast<QWidget*>(m_splitter) : m_tillClosed);
+    placeNotice();
+}
+
+void POSWorkspaceView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeNotice();
+}
+
+bool POSWorkspaceView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_browser && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placeNotice();
+    return QWidget::eventFilter(watched, event);
+}
+
+void POSWorkspaceView::placeNotice()
+{
+    if (m_notice->isHidden())
+        return;
+    // The foot of the products while the till is open (the cart keeps all its controls), else of
+    // the whole workspace.
+    const bool selling = m_stack->currentWidget() == m_splitter;
+    const QRect area = selling ? QRect(m_browser->mapTo(this, QPoint(0, 0)), m_browser->size()) : rect();
+    constexpr int margin = 12;
+    const int width = std::max(0, area.width() - 2 * margin);
+    const int height = m_notice->hasHeightForWidth() ? m_notice->heightForWidth(width) : m_notice->sizeHint().height();
+    m_notice->setGeometry(area.left() + margin, area.bottom() + 1 - margin - height, width, height);
+    m_notice->raise();
 }
 
 void POSWorkspaceView::updateHeldSaleCount() { m_cartPanel->setHeldSaleCount(m_model->heldSaleCount()); }
@@ -244,10 +282,15 @@ void POSWorkspaceView::showReceipt()
         if (!self)
             return;
         self->m_receiptSheet = nullptr;
+        // The cashier has moved on: the sale's late problems come in the notice.
+        self->m_model->setSaleOnShow(QString());
         self->findProduct();
     });
-    if (!m_receiptSheet)
+    if (!m_receiptSheet) {
+        m_model->setSaleOnShow(QString());
         return;
+    }
+    m_model->setSaleOnShow(sale->invoiceNumber());
     // The sale's automatic print shows on its receipt: "Printing…", then what came of it.
     ReceiptViewModel* receipt = &m_receiptSheet->viewModel();
     const QString invoice = sale->invoiceNumber();

@@ -9,6 +9,7 @@
 
 class AppEnvironment;
 class CartPanelView;
+class DeviceNoticeView;
 class EmptyStateView;
 class HeldSale;
 class HeldSalesView;
@@ -26,7 +27,9 @@ class SessionStore;
 // The point-of-sale section: a notice while the till is closed; otherwise the products beside
 // the cart panel. It hosts what comes up over them (payment, the receipt of the sale just made,
 // held sales, the replace-cart question and the "Heads up" alert) and, while it is on screen,
-// serves the Sale menu's commands through the action bus. The sale itself lives in the
+// serves the Sale menu's commands through the action bus. A print or drawer failure known after
+// its screen has moved on comes in a notice over the foot of the products, which takes no
+// keyboard and moves nothing. The sale itself lives in the
 // navigation's view model, so it outlives this screen.
 class POSWorkspaceView : public QWidget {
     Q_OBJECT
@@ -42,6 +45,7 @@ public:
     PaymentSheetHost* paymentSheet() const;
     QuantityEntrySheet* quantitySheet() const;
     ReceiptView* receiptSheet() const;
+    DeviceNoticeView* deviceNotice() const { return m_notice; }
 
     // Pay and Complete Sale: the staff check, then the payment sheet.
     void startCheckout();
@@ -52,6 +56,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void registerCommands();
@@ -69,6 +75,7 @@ private:
     void showAlert();
     void updateTillState();
     void updateHeldSaleCount();
+    void placeNotice();
 
     AppEnvironment& m_environment;
     SessionStore& m_session;
@@ -85,5 +92,6 @@ private:
     QPointer<HeldSalesView> m_heldSalesSheet;
     QPointer<PaymentSheetHost> m_paymentSheet;
     QPointer<ReceiptView> m_receiptSheet;
+    DeviceNoticeView* m_notice;
     bool m_alertScheduled = false;
 };

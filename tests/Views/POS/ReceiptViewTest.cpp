@@ -1,5 +1,6 @@
 #include "Models/ModelTestStore.h"
 #include "Services/AppEnvironment.h"
+#include "Services/DeviceNotices.h"
 #include "Services/ReceiptTestStore.h"
 #include "ViewModels/SendReceiptViewModel.h"
 #include "Views/POS/ReceiptView.h"
@@ -173,11 +174,16 @@ TEST(ReceiptView, PrintingGoesOnWhileThePrinterAnswersAndThenTheScreenSaysWhatHa
     EXPECT_EQ(error->text(), QStringLiteral("The receipt didn't print: lp: The printer is not responding."));
     EXPECT_TRUE(print->isEnabled());
 
-    // Closed before its printer answers, the screen is not called back.
+    // Closed before its printer answers, the screen is not called back: the failure is told in
+    // the workspace's notice under the receipt's number.
+    EXPECT_TRUE(f.env.deviceNotices().notices().empty());
     QTest::mouseClick(print, Qt::LeftButton);
     view.reset();
     runner.finish();
     EXPECT_FALSE(runner.holdsWork());
+    ASSERT_EQ(f.env.deviceNotices().notices().size(), 1u);
+    EXPECT_EQ(f.env.deviceNotices().notices()[0].shownText(),
+              QStringLiteral("INV-20250314-0042 — The receipt didn't print: lp: The printer is not responding."));
 }
 
 TEST(ReceiptView, CtrlPPrintsFromTheScreenAndTheScreenSaysWhatHappened)
@@ -203,6 +209,13 @@ TEST(ReceiptView, CtrlPPrintsFromTheScreenAndTheScreenSaysWhatHappened)
     EXPECT_EQ(f.printer.prepared, 3);
     EXPECT_EQ(f.printer.prints.size(), 1u);
     EXPECT_FALSE(status->isVisible());
+
+    // Save as PDF File… in the print dialog is a save, not a print.
+    f.printer.cancelDialog = false;
+    f.printer.saveAs = QStringLiteral("/home/ama/Documents/Receipt INV-20250314-0042.pdf");
+    QTest::keyClick(view.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), QStringLiteral("Saved as Receipt INV-20250314-0042.pdf."));
 }
 
 TEST(ReceiptView, SendingByTextFromTheSheetSavesTheChangedNumber)

@@ -351,6 +351,13 @@ TEST(PurchaseOrdersView, AddingAProductRemovingALineExportingPrintingAndDeleting
     ASSERT_NE(printStatus, nullptr);
     EXPECT_FALSE(printStatus->isHidden());
     EXPECT_EQ(printStatus->text(), QStringLiteral("Sent to the printer."));
+    // Save as PDF File… in the print dialog: a save, told as one.
+    f.printer.saveAs = out.filePath(QStringLiteral("Purchase Order PO-0007.pdf"));
+    QTest::mouseClick(POF::find<QPushButton>(detail, "printOrderButton"), Qt::LeftButton);
+    EXPECT_EQ(f.printer.jobs.size(), 1u);
+    EXPECT_TRUE(QFile::exists(f.printer.saveAs));
+    EXPECT_EQ(printStatus->text(), QStringLiteral("Saved as Purchase Order PO-0007.pdf."));
+    f.printer.saveAs.clear();
 
     QTest::mouseClick(POF::find<QToolButton>(detail, "removeLineButton"), Qt::LeftButton);
     f.settle();

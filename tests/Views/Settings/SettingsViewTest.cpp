@@ -4,6 +4,7 @@
 #include "Components/MessageLabel.h"
 #include "Components/StatCard.h"
 #include "Models/Tax.h"
+#include "Services/DeviceNotices.h"
 #include "Services/AppSection.h"
 #include "Services/CashDrawerSettings.h"
 #include "Services/TaxSetup.h"
@@ -476,6 +477,30 @@ TEST(SettingsView, TheListTestPrintAndTestDrawerWaitForThePrinterWithoutHoldingT
     runner.finish();
     ASSERT_EQ(documents.jobs.size(), 1u);
     EXPECT_EQ(printResult->text(), QStringLiteral("Test receipt sent to Epson TM-T20."));
+}
+
+// Test Print and Test Drawer asked for, then the settings left before the printer answered: what
+// went wrong is told in the workspace's notice, not lost.
+TEST(SettingsView, TestPrintAndTestDrawerLeftBeforeThePrinterAnsweredAreToldInTheNotice)
+{
+    SettingsPrintingFixture f;
+    HeldTaskRunner runner;
+    f.env.setTaskRunner(&runner);
+    f.settings->setReceiptPrinterQueue(QStringLiteral("Thermal"));
+    auto view = std::make_unique<SettingsView>(f.env, f.session, &f.bus);
+    settingsShow(*view);
+    runner.finish();  // the printer list
+    settingsClick(f.find<QPushButton>(view.get(), QStringLiteral("testPrintButton")));
+    settingsChoose(f.find<QComboBox>(view.get(), QStringLiteral("drawerConnectionPicker")), QStringLiteral("Through the receipt printer"));
+    settingsClick(f.find<QPushButton>(view.get(), QStringLiteral("testDrawerButton")));
+    f.documents.failWith = QStringLiteral("lp: The printer is not responding.");
+    f.raw.failWith = QStringLiteral("lp: The printer is not responding.");
+    view.reset();
+    for (int turns = 0; runner.holdsWork() && turns < 10; ++turns)
+        runner.finish();
+    EXPECT_EQ(shownNotices(f.env.deviceNotices()), (QStringList{QStringLiteral("Test Drawer — The cash drawer didn't open: The printer didn't accept the command: lp: The "
+                                                 "printer is not responding."),
+                                  QStringLiteral("TEST PRINT — The receipt didn't print: lp: The printer is not responding.")}));
 }
 
 TEST(SettingsView, TheReceiptPrinterPickerListsTheSystemsQueues)
