@@ -237,7 +237,7 @@ TEST_F(CartPanelFixture, WhereTheDecimalMarkIsACommaOneThousandIsNeverOne)
     Product* bag = s.product("Bag", 2000);
     const QUuid line = add(bag);
     panel.applyLineDiscount(line, QStringLiteral("1.000"));
-    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000,00."));
     EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 0);
     vm.clearError();
     panel.applyLineDiscount(line, QStringLiteral("7,5"));

@@ -244,10 +244,11 @@ TEST_F(RefundScreenModel, TypedAmountsWhereTheDecimalMarkIsAComma)
     vm.setTypedAmount(*beefLine(), QStringLiteral("1,5"));
     EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 1.5);
     EXPECT_FALSE(vm.errorMessage().has_value());
-    // "1.000" is a thousand here: refused with the message, never returned as 1 kg.
+    // "1.000" is a thousand here: refused with the message, its example written the German way,
+    // never returned as 1 kg.
     vm.setTypedAmount(*beefLine(), QStringLiteral("1.000"));
     EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 0);
-    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000,00."));
     vm.setTypedAmount(*beefLine(), QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 2);
     EXPECT_FALSE(vm.errorMessage().has_value());

@@ -53,6 +53,13 @@ struct SalesScreens : ::testing::Test {
         sale = s.sell(cart);
     }
     void settle() { ScreenTest::settle(s.ctx); }
+    // Finds the sale on the refunds screen by its receipt number, typed and sent with Return.
+    void findTheSale(const RefundView& view)
+    {
+        auto* receipt = find<QLineEdit>(view, "receiptNumberField");
+        QTest::keyClicks(receipt, sale->invoiceNumber());
+        QTest::keyClick(receipt, Qt::Key_Return);
+    }
     // A minute on, one more sale of one `product`: the newest in the history.
     Sale* sellOneAMinuteLater(Product* product)
     {
@@ -139,22 +146,22 @@ TEST_F(SalesScreens, RefundsPartOfASaleByTheKeyboard)
 
 TEST_F(SalesScreens, TheRefundQuantityBoxRefusesGroupedThousandsWithTheMessage)
 {
-    const QString thousands = QStringLiteral("Type the amount without thousands separators, like 1000.00.");
     struct Case {
         bool german;
         QString grouped;
         QString decimal;  // a kilogram and a half of beef in the locale's notation
+        QString example;  // the thousands message's example, written the same way
     };
-    for (const Case& c : {Case{false, QStringLiteral("1,000"), QStringLiteral("1.5")}, Case{true, QStringLiteral("1.000"), QStringLiteral("1,5")}}) {
+    for (const Case& c : {Case{false, QStringLiteral("1,000"), QStringLiteral("1.5"), QStringLiteral("1000.00")},
+                          Case{true, QStringLiteral("1.000"), QStringLiteral("1,5"), QStringLiteral("1000,00")}}) {
         SCOPED_TRACE(c.grouped.toStdString());
+        const QString thousands = QStringLiteral("Type the amount without thousands separators, like ") + c.example + QStringLiteral(".");
         std::optional<LocaleSwitch> german;
         if (c.german)
             german.emplace();
         RefundView view(&s.env, s.session);
         show(view);
-        auto* receipt = find<QLineEdit>(view, "receiptNumberField");
-        QTest::keyClicks(receipt, sale->invoiceNumber());
-        QTest::keyClick(receipt, Qt::Key_Return);
+        findTheSale(view);
         auto* stepper = find<QDoubleSpinBox>(view, "refundQuantityStepper");
         auto* process = find<QPushButton>(view, "processRefundButton");
         auto* error = find<MessageLabel>(view, "refundErrorLabel");
