@@ -121,7 +121,10 @@ public:
     bool tracksStock() const;
     QString stockOnHandText() const;
     QString reorderLevelText() const;
+    // Text that is no number keeps the level, with the field's message (the thousands message for
+    // grouped digits) until a level that reads is committed.
     bool commitReorderLevel(const QString& text);
+    const QString& reorderLevelMessage() const { return m_reorderMessage.text(); }
     static QString stockCaption();
     QString noStockText() const;
     QString noStockSymbol() const;
@@ -133,8 +136,10 @@ public:
     void setAskForStaff(bool ask);
     // The rate as a percentage with up to two decimals; empty for no rate of its own.
     QString commissionText() const;
-    // Empty text clears the rate; a number is clamped to 0–100 %; other text changes nothing.
+    // Empty text clears the rate; a number is clamped to 0–100 %; other text changes nothing and
+    // says why until a rate that reads is committed.
     bool commitCommission(const QString& text);
+    const QString& commissionMessage() const { return m_commissionMessage.text(); }
     static QString staffCaption();
 
     // Cost history.
@@ -183,6 +188,8 @@ private:
     ValidationMessage m_barcodeMessage;
     ValidationMessage m_costMessage;
     ValidationMessage m_sellingMessage;
+    ValidationMessage m_reorderMessage;
+    ValidationMessage m_commissionMessage;
     QString m_refusedSku;
     QString m_refusedBarcode;
     // The codes as they were when the field was last left: typing writes each keystroke, so a

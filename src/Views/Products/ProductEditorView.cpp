@@ -361,6 +361,7 @@ void ProductEditorView::build()
         m_reorder->setFixedWidth(80);
         m_reorder->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         v->addWidget(row(m_stockRows, QStringLiteral("Reorder Level"), m_reorder));
+        m_reorderMessage = fieldMessage(QStringLiteral("reorderLevelMessage"), m_stockRows, v);
         v->addWidget(caption(ProductEditorViewModel::stockCaption(), m_stockRows, QStringLiteral("stockCaption")));
         connect(m_reorder, &QLineEdit::editingFinished, this, [this] {
             if (active() && m_reorder->isModified()) {
@@ -404,6 +405,7 @@ void ProductEditorView::build()
     m_commission->setFixedWidth(90);
     m_commission->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     staffLayout->addWidget(row(m_staff, QStringLiteral("Commission for This Service"), m_commission, new QLabel(QStringLiteral("%"), m_staff)));
+    m_commissionMessage = fieldMessage(QStringLiteral("commissionMessage"), m_staff, staffLayout);
     staffLayout->addWidget(caption(ProductEditorViewModel::staffCaption(), m_staff, QStringLiteral("staffCaption")));
     connect(m_commission, &QLineEdit::editingFinished, this, [this] {
         if (active() && m_commission->isModified()) {
@@ -500,6 +502,7 @@ void ProductEditorView::refresh()
     m_noStockRow->setVisible(!vm.tracksStock());
     m_stockOnHand->setText(vm.stockOnHandText());
     setTextIfDifferent(m_reorder, vm.reorderLevelText(), true);
+    m_reorderMessage->setMessage(vm.reorderLevelMessage());
     m_noStock->setText(vm.noStockText());
     m_noStockIcon->setPixmap(SymbolIcons::pixmap(vm.noStockSymbol(), 16, palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
     m_earlierStock->setText(vm.earlierStockCaption());
@@ -511,6 +514,7 @@ void ProductEditorView::refresh()
         m_askForStaff->setChecked(p.askForStaff());
     }
     setTextIfDifferent(m_commission, vm.commissionText(), true);
+    m_commissionMessage->setMessage(vm.commissionMessage());
 
     refreshCostHistory();
     m_refreshing = false;

@@ -199,6 +199,50 @@ TEST_F(SalesScreens, TheRefundQuantityBoxRefusesGroupedThousandsWithTheMessage)
     }
 }
 
+TEST_F(SalesScreens, ARefundQuantityThatIsNoNumberIsRefusedWithItsMessageAndTheLineStays)
+{
+    RefundView view(&s.env, s.session);
+    show(view);
+    findTheSale(view);
+    auto* stepper = find<QDoubleSpinBox>(view, "refundQuantityStepper");
+    auto* beef = find<QLineEdit>(view, "refundAmountField");
+    auto* error = find<MessageLabel>(view, "refundErrorLabel");
+    auto* amount = find<QLabel>(view, "refundAmountLabel");
+    SaleItem* rice = sale->items()[0];
+    SaleItem* beefLine = sale->items()[1];
+    stepper->setValue(2);
+    beef->setFocus();
+    QTest::keyClicks(beef, QStringLiteral("1.5"));
+    const QString refund = amount->text();
+
+    // Typed into the box of whole items: said at once, and leaving the box puts back the 2 it held.
+    stepper->setFocus();
+    stepper->selectAll();
+    QTest::keyClicks(stepper, QStringLiteral("Dented tin"));
+    EXPECT_EQ(error->message(), QStringLiteral("Enter a whole number."));
+    EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*rice), 2);
+    QTest::keyClick(stepper, Qt::Key_Tab);
+    EXPECT_EQ(stepper->text(), QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*rice), 2);
+    EXPECT_EQ(error->message(), QStringLiteral("Enter a whole number."));
+    EXPECT_EQ(amount->text(), refund);
+    // A step of the arrows is a quantity again, and the message goes.
+    stepper->setFocus();
+    QTest::keyClick(stepper, Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*rice), 1);
+    EXPECT_FALSE(error->hasMessage());
+
+    // The same in the box of a weight: the text stays for the person to correct.
+    beef->selectAll();
+    QTest::keyClicks(beef, QStringLiteral("Dented tin"));
+    EXPECT_EQ(error->message(), QStringLiteral("Enter an amount in kg, e.g. 2.5."));
+    EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*beefLine), 1.5);
+    beef->selectAll();
+    QTest::keyClicks(beef, QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*beefLine), 2);
+    EXPECT_FALSE(error->hasMessage());
+}
+
 TEST_F(SalesScreens, ARefundNeedingApprovalRunsAfterTheAdministratorsPin)
 {
     s.settings->setApproveRefunds(true);
