@@ -19,7 +19,8 @@ ApprovalSheet::ApprovalSheet(const ApprovalRequest& request, AppEnvironment* env
     setWindowTitle(m_viewModel->title());
     setModal(true);
     setFixedWidth(440);
-    // A message after a wrong PIN makes the sheet taller rather than pushing the lines together.
+    // The sheet is as tall as its summary needs; the message's room is kept (below), so a wrong
+    // PIN leaves Approve where it was.
     new SheetFit(this);
 
     auto* column = new QVBoxLayout(this);
@@ -75,6 +76,7 @@ ApprovalSheet::ApprovalSheet(const ApprovalRequest& request, AppEnvironment* env
     }
 
     m_error->setObjectName(QStringLiteral("approvalErrorLabel"));
+    m_error->holdLines(2);
     column->addWidget(m_error);
     connect(m_viewModel, &ApprovalSheetViewModel::errorMessageChanged, this,
             [this] { m_error->setMessage(m_viewModel->errorMessage().value_or(QString())); });

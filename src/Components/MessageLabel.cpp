@@ -3,6 +3,11 @@
 #include "Utilities/Palette.h"
 
 #include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <utility>
+#include <vector>
 
 MessageLabel::MessageLabel(QWidget* parent) : QLabel(parent)
 {
@@ -23,6 +28,7 @@ void MessageLabel::setMessage(const QString& message)
         setText(message);
     setAccessibleDescription(message);
     setVisible(!message.isEmpty());
+    updateCutTooltip();
 }
 
 void MessageLabel::reserveLines(int lines)
@@ -35,6 +41,12 @@ void MessageLabel::reserveLines(int lines)
     applyReserve();
 }
 
+void MessageLabel::holdLines(int lines)
+{
+    m_heldLines = qMax(0, lines);
+    reserveLines(m_heldLines);
+}
+
 void MessageLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
@@ -44,5 +56,83 @@ void MessageLabel::changeEvent(QEvent* event)
 
 void MessageLabel::applyReserve()
 {
-    setMinimumHeight(m_reservedLines > 0 ? m_reservedLines * fontMetrics().lineSpacing() : 0);
+    const int lines = m_reservedLines * fontMetrics().lineSpacing();
+    if (m_heldLines > 0) {
+        const QMargins margins = contentsMargins();
+        setFixedHeight(lines + margins.top() + margins.bottom());
+        updateCutTooltip();
+        return;
+    }
+    setMinimumHeight(m_reservedLines > 0 ? lines : 0);
+}
+
+int MessageLabel::heightForWidth(int width) const
+{
+    return m_heldLines > 0 ? minimumHeight() : QLabel::heightForWidth(width);
+}
+
+QStringList MessageLabel::wrappedLines(int width, bool* cut) const
+{
+    if (cut)
+        *cut = false;
+    QStringList lines;
+    const QString message = text();
+    if (message.isEmpty() || width <= 0)
+        return lines;
+    QTextLayout layout(message, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<std::pair<int, int>> spans;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        spans.emplace_back(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    const bool tooLong = m_heldLines > 0 && int(spans.size()) > m_heldLines;
+    const std::size_t shown = tooLong ? std::size_t(m_heldLines) : spans.size();
+    for (std::size_t i = 0; i < shown; ++i) {
+        const bool last = tooLong && i + 1 == shown;
+        const QString part = last ? message.mid(spans[i].first) : message.mid(spans[i].first, spans[i].second);
+        lines << (last ? fontMetrics().elidedText(part.simplified(), Qt::ElideRight, width) : part.trimmed());
+    }
+    if (cut)
+        *cut = tooLong;
+    return lines;
+}
+
+QStringList MessageLabel::shownLines() const { return wrappedLines(contentsRect().width()); }
+
+void MessageLabel::updateCutTooltip()
+{
+    if (m_heldLines <= 0)
+        return;
+    bool cut = false;
+    wrappedLines(contentsRect().width(), &cut);
+    setToolTip(cut ? text() : QString());
+}
+
+void MessageLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    updateCutTooltip();
+}
+
+void MessageLabel::paintEvent(QPaintEvent* event)
+{
+    if (m_heldLines <= 0) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // Drawn line by line, so a message longer than the held room is cut at a whole line.
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect area = contentsRect();
+    const int step = fontMetrics().lineSpacing();
+    int y = area.top();
+    for (const QString& line : shownLines()) {
+        painter.drawText(QRect(area.left(), y, area.width(), step), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        y += step;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QStringList>
 
 // A message about what went wrong or must be corrected, under a form or a field: plain text (a
 // message may quote what the user typed) in Palette::error(), wrapping onto as many lines as it
@@ -8,6 +9,10 @@
 //
 // reserveLines(n) keeps room for n lines while there is no message, so the fields below do not
 // move when a message comes or goes (a card or sheet that should not jump).
+//
+// holdLines(n) keeps exactly n lines, with or without a message, so nothing below or beside it
+// ever moves (a sheet whose buttons or keypad a person is about to tap): a message longer than
+// that ends in "…" on its last line and shows whole in the tooltip.
 //
 // The text comes from the view model; a view model clears a message about a field as soon as the
 // field is corrected (ViewModels/ValidationMessage.h), and the screen passes every change on:
@@ -24,12 +29,23 @@ public:
     bool hasMessage() const { return !text().isEmpty(); }
 
     void reserveLines(int lines);
+    void holdLines(int lines);
+    // The lines shown at the label's present width: the message wrapped, cut to the held lines.
+    QStringList shownLines() const;
+
+    int heightForWidth(int width) const override;
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyReserve();
+    // The message wrapped at `width`, cut to the held lines with its last one elided.
+    QStringList wrappedLines(int width, bool* cut = nullptr) const;
+    void updateCutTooltip();
 
     int m_reservedLines = 0;
+    int m_heldLines = 0;
 };

@@ -1,7 +1,9 @@
 #include "Components/NumericKeypad.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTextBoundaryFinder>
 
@@ -17,7 +19,9 @@ std::vector<QStringList> NumericKeypad::standardRows()
     };
 }
 
-QString NumericKeypad::tap(const QString& text, const QString& key)
+QString NumericKeypad::tap(const QString& text, const QString& key) { return tap(text, key, QLocale().decimalPoint()); }
+
+QString NumericKeypad::tap(const QString& text, const QString& key, const QString& decimalMark)
 {
     if (key == QString(eraseKey)) {
         if (text.isEmpty())
@@ -30,11 +34,11 @@ QString NumericKeypad::tap(const QString& text, const QString& key)
         return text.left(start < 0 ? 0 : start);
     }
     if (key == QLatin1String(".")) {
-        if (text.contains(QLatin1Char('.')))
+        if (text.contains(decimalMark))
             return text;
         if (text.isEmpty())
-            return QStringLiteral("0.");
-        return text + key;
+            return QStringLiteral("0") + decimalMark;
+        return text + decimalMark;
     }
     if (text == QLatin1String("0"))
         return key;
@@ -78,6 +82,22 @@ NumericKeypad::NumericKeypad(std::vector<QStringList> rows, QWidget* parent) : Q
             grid->addWidget(button, r, c);
         }
     }
+    labelDecimalKey();
+}
+
+QString NumericKeypad::decimalMark() const { return locale().decimalPoint(); }
+
+void NumericKeypad::labelDecimalKey()
+{
+    if (QPushButton* point = keyButton(QStringLiteral(".")))
+        point->setText(decimalMark());
+}
+
+void NumericKeypad::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange)
+        labelDecimalKey();
 }
 
 void NumericKeypad::setText(const QString& text)
@@ -110,7 +130,7 @@ void NumericKeypad::press(const QString& key)
         return;
     if (m_bound)
         m_text = m_bound->text();
-    setText(tap(m_text, key));
+    setText(tap(m_text, key, decimalMark()));
 }
 
 QPushButton* NumericKeypad::keyButton(const QString& key) const { return findChild<QPushButton*>(keyObjectName(key)); }

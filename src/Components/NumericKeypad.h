@@ -15,12 +15,16 @@ class NumericKeypad : public QWidget {
     Q_OBJECT
 public:
     static const QChar eraseKey;
-    // The rows the checkout uses: 1 2 3 / 4 5 6 / 7 8 9 / . 0 ⌫.
+    // The rows the checkout uses: 1 2 3 / 4 5 6 / 7 8 9 / . 0 ⌫. The "." key is the decimal
+    // key: it shows and types the locale's decimal mark ("," in German), which the one reader of
+    // typed amounts takes as a decimal and never as grouped thousands.
     static std::vector<QStringList> standardRows();
 
-    // The text after pressing a key: ⌫ erases one character, "." appears once (a leading one
-    // becomes "0."), and a lone "0" is replaced by the next key rather than followed by it.
+    // The text after pressing a key: ⌫ erases one character, the decimal key's mark appears once
+    // (a leading one becomes "0" and the mark), and a lone "0" is replaced by the next key rather
+    // than followed by it. Without a mark, the default locale's.
     static QString tap(const QString& text, const QString& key);
+    static QString tap(const QString& text, const QString& key, const QString& decimalMark);
 
     explicit NumericKeypad(std::vector<QStringList> rows = standardRows(), QWidget* parent = nullptr);
 
@@ -43,7 +47,14 @@ signals:
     void textChanged(const QString& text);
     void keyPressed(const QString& key);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The decimal key's mark: the keypad's locale's.
+    QString decimalMark() const;
+    void labelDecimalKey();
+
     std::vector<QStringList> m_rows;
     QString m_text;
     QLineEdit* m_bound = nullptr;

@@ -20,6 +20,8 @@ void SheetFit::fit()
     const QSize hint = m_sheet->sizeHint().expandedTo(m_sheet->minimumSize()).boundedTo(m_sheet->maximumSize());
     const int width = hint.width();
     int height = layout->hasHeightForWidth() ? std::max(layout->totalHeightForWidth(width), hint.height()) : hint.height();
+    if (m_keepsHeight && m_sheet->isVisible())
+        height = std::max(height, m_sheet->height());
     // A sheet hangs over its window's content, below the menus: never taller than that.
     if (const QWidget* parent = m_sheet->parentWidget()) {
         const QWidget* window = parent->window();

@@ -18,9 +18,15 @@ public:
     // Sizes the sheet to its content now.
     void fit();
 
+    // On: once shown, the sheet grows for more content but never shrinks while it is open, so the
+    // buttons at its foot stay where they were when a part above them goes (a shorter section,
+    // a message cleared) and a tap lands where the person aimed.
+    void setKeepsHeight(bool keeps) { m_keepsHeight = keeps; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* m_sheet;
+    bool m_keepsHeight = false;
 };

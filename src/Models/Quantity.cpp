@@ -18,6 +18,13 @@ QString Quantity::format(double quantity)
     return (negative ? QStringLiteral("-") : QString()) + QString::fromStdString(DecimalText::positional(d));
 }
 
+QString Quantity::enterMessage(SellingUnit unit)
+{
+    if (SellingUnits::allowsFractions(unit))
+        return QStringLiteral("Enter an amount in ") + SellingUnits::shortName(unit) + QStringLiteral(", e.g. 2.5.");
+    return QStringLiteral("Enter a whole number.");
+}
+
 QString Quantity::format(double quantity, SellingUnit unit)
 {
     const QString s = SellingUnits::shortName(unit);

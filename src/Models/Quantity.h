@@ -12,5 +12,8 @@ namespace Quantity {
 QString format(double quantity);
 // With a blank and the unit's short name, except for pieces: "1.5 kg", "3".
 QString format(double quantity, SellingUnit unit);
+// What a field for a quantity in the unit says when its text is no such quantity: "Enter an
+// amount in kg, e.g. 2.5.", or "Enter a whole number." for a unit sold whole.
+QString enterMessage(SellingUnit unit);
 
 } // namespace Quantity

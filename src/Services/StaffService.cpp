@@ -177,6 +177,8 @@ std::vector<CommissionRow> StaffService::commission(const std::vector<Sale*>& sa
     return rows;
 }
 
+QString StaffService::commissionRateMessage() { return QStringLiteral("Enter the commission as a percentage, e.g. 10."); }
+
 QStringList StaffService::commissionHeaders()
 {
     return {QStringLiteral("Staff"), QStringLiteral("Services"), QStringLiteral("Revenue (ex tax)"), QStringLiteral("Commission")};

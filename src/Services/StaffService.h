@@ -53,6 +53,8 @@ public:
     static std::vector<CommissionRow> commission(const std::vector<Sale*>& sales, const QDate& from, const QDate& to);
     static std::vector<QStringList> commissionTable(const std::vector<Sale*>& sales, const QDate& from, const QDate& to);
     static QStringList commissionHeaders();
+    // What a typed commission rate field says when its text is no percentage.
+    static QString commissionRateMessage();
 
 private:
     static void checkBooking(const Appointment& appointment, const Product* service);

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -73,11 +74,22 @@ QString DecimalInput::trimSpacesAndTabs(const QString& text)
     return text.mid(start, end - start);
 }
 
-QString DecimalInput::groupedThousandsMessage() { return QStringLiteral("Type the amount without thousands separators, like 1000.00."); }
+QString DecimalInput::groupedThousandsMessage() { return groupedThousandsMessage(QLocale()); }
+
+QString DecimalInput::groupedThousandsMessage(const QLocale& locale, int exampleDecimals)
+{
+    // The example reads back through this reader in the same locale: no grouping in it.
+    QLocale ungrouped(locale);
+    ungrouped.setNumberOptions(ungrouped.numberOptions() | QLocale::OmitGroupSeparator);
+    return QStringLiteral("Type the amount without thousands separators, like ") + ungrouped.toString(1000.0, 'f', std::max(exampleDecimals, 0))
+        + QStringLiteral(".");
+}
 
 QString DecimalInput::Typed::message(const QString& fieldMessage) const
 {
-    return isGroupedThousands() ? groupedThousandsMessage() : fieldMessage;
+    if (!isGroupedThousands())
+        return fieldMessage;
+    return thousandsMessage.isEmpty() ? groupedThousandsMessage() : thousandsMessage;
 }
 
 namespace {
@@ -149,7 +161,7 @@ DecimalInput::Typed DecimalInput::readTyped(const QString& text, Field field, co
         return {std::nullopt, Typed::Fault::blank};
     QString plain = typedPlainText(trimmed, locale);
     if (typedGroupsThousands(plain, locale.decimalPoint() == QLatin1String(",")))
-        return {std::nullopt, Typed::Fault::groupedThousands};
+        return {std::nullopt, Typed::Fault::groupedThousands, groupedThousandsMessage(locale, field.places == 0 ? 0 : 2)};
     if (plain.count(QLatin1Char(',')) + plain.count(QLatin1Char('.')) > 1)
         return {std::nullopt, Typed::Fault::notANumber};
     plain.replace(QLatin1Char(','), QLatin1Char('.'));

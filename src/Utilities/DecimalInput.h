@@ -27,15 +27,22 @@ struct Field {
 inline constexpr Field money{2, AmountLimits::maxMoney};
 inline constexpr Field cost{4, AmountLimits::maxMoney};
 inline constexpr Field quantity{3, AmountLimits::maxQuantity};
+// Loyalty points are whole; their own readers take the digits, this one tells grouped thousands.
+inline constexpr Field points{0, double(AmountLimits::maxPoints)};
 
-// The message every field shows for digits grouped in thousands.
+// The message every field shows for digits grouped in thousands, its example written as the
+// locale writes a number ("like 1000.00", "like 1000,00" where the decimal mark is a comma) with
+// the example's decimals: none for a field of whole numbers such as points ("like 1000").
 QString groupedThousandsMessage();
+QString groupedThousandsMessage(const QLocale& locale, int exampleDecimals = 2);
 
 // A typed field's text as read: the number, or why there is none.
 struct Typed {
     enum class Fault { none, blank, groupedThousands, notANumber, outOfRange };
     std::optional<double> value;
     Fault fault = Fault::none;
+    // For grouped digits: the thousands message in the notation of the locale the text was read in.
+    QString thousandsMessage = {};
 
     bool isBlank() const { return fault == Fault::blank; }
     bool isGroupedThousands() const { return fault == Fault::groupedThousands; }

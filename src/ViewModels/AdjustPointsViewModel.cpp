@@ -6,6 +6,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/ApprovalService.h"
+#include "Services/LoyaltyError.h"
 #include "Services/LoyaltyService.h"
 #include "Services/SessionStore.h"
 #include "Utilities/AmountLimits.h"
@@ -31,7 +32,7 @@ void AdjustPointsViewModel::setDirection(Direction direction)
     if (m_direction == direction)
         return;
     m_direction = direction;
-    emit changed();
+    inputChanged();
 }
 
 void AdjustPointsViewModel::setPointsText(const QString& text)
@@ -39,7 +40,7 @@ void AdjustPointsViewModel::setPointsText(const QString& text)
     if (m_pointsText == text)
         return;
     m_pointsText = text;
-    emit changed();
+    inputChanged();
 }
 
 void AdjustPointsViewModel::setReason(const QString& text)
@@ -47,7 +48,33 @@ void AdjustPointsViewModel::setReason(const QString& text)
     if (m_reason == text)
         return;
     m_reason = text;
+    inputChanged();
+}
+
+void AdjustPointsViewModel::inputChanged()
+{
+    m_message.recheck();
     emit changed();
+}
+
+std::optional<QString> AdjustPointsViewModel::errorMessage() const
+{
+    if (m_message.isEmpty())
+        return std::nullopt;
+    return m_message.text();
+}
+
+QString AdjustPointsViewModel::inputProblem() const
+{
+    // "1,000" says why it is no number of points, rather than asking for one other than zero.
+    if (const DecimalInput::Typed typed = DecimalInput::readTyped(m_pointsText, DecimalInput::points); typed.isGroupedThousands())
+        return typed.message(QString());
+    try {
+        LoyaltyService::checkAdjustment(m_customer, signedPoints(), m_reason);
+    } catch (const LoyaltyError& e) {
+        return e.message();
+    }
+    return QString();
 }
 
 qint64 AdjustPointsViewModel::readPoints(const QString& text)
@@ -84,9 +111,9 @@ QString AdjustPointsViewModel::preview() const
     return QStringLiteral("New balance: ") + QString::number(after) + QStringLiteral(" points");
 }
 
-void AdjustPointsViewModel::fail(const QString& message)
+void AdjustPointsViewModel::fail(const QString& message, std::function<bool()> stillWrong)
 {
-    m_errorMessage = message;
+    m_message.set(message, std::move(stillWrong));
     emit changed();
 }
 
@@ -95,8 +122,12 @@ AdjustPointsViewModel::Outcome AdjustPointsViewModel::save(AppEnvironment* envir
     if (!environment)
         return Outcome::nothing;
     User* user = session ? session->currentUser() : nullptr;
+    // A refusal of what was typed stays only while the same refusal still holds.
+    if (const QString problem = inputProblem(); !problem.isEmpty()) {
+        fail(problem, [this, problem] { return inputProblem() == problem; });
+        return Outcome::failed;
+    }
     try {
-        LoyaltyService::checkAdjustment(m_customer, signedPoints(), m_reason);
         if (ApprovalService::needsApproval(AuditAction::adjustPoints, user, session ? session->settings() : nullptr))
             return Outcome::needsApproval;
         LoyaltyService(environment->modelContext()).adjust(m_customer, signedPoints(), m_reason, user);

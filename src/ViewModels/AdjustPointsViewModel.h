@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ViewModels/ApprovalRequest.h"
+#include "ViewModels/ValidationMessage.h"
 
 #include <QObject>
 #include <QString>
@@ -42,23 +43,27 @@ public:
     enum class Outcome { saved, needsApproval, failed, nothing };
     // Adjusts at once for a signed-in administrator. A cashier gets needsApproval when the input
     // is sound: the sheet then shows approvalRequest(), which adjusts when an administrator's PIN
-    // is accepted. Failures are in errorMessage.
+    // is accepted. Failures are in errorMessage; a refusal of what was typed goes as soon as the
+    // input is sound again.
     Outcome save(AppEnvironment* environment, const SessionStore* session);
     // The approval that adjusts the points with the approving administrator; `onDone` runs after
     // the adjustment was saved.
     ApprovalRequest approvalRequest(AppEnvironment& environment, const SessionStore* session, std::function<void()> onDone);
 
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    std::optional<QString> errorMessage() const;
 
 signals:
     void changed();
 
 private:
-    void fail(const QString& message);
+    void fail(const QString& message, std::function<bool()> stillWrong = {});
+    // Why the typed adjustment would be refused, or empty.
+    QString inputProblem() const;
+    void inputChanged();
 
     Customer& m_customer;
     Direction m_direction = Direction::add;
     QString m_pointsText;
     QString m_reason;
-    std::optional<QString> m_errorMessage;
+    ValidationMessage m_message;
 };

@@ -16,6 +16,7 @@
 #include "Services/DeviceJob.h"
 #include "Services/DeviceNotices.h"
 #include "Services/ProductFormatting.h"
+#include "Services/SalesError.h"
 #include "Services/SessionStore.h"
 #include "Utilities/AmountLimits.h"
 #include "Utilities/Currency.h"
@@ -210,11 +211,11 @@ QString CartPanelModel::usualPriceText(const QUuid& lineID) const
 void CartPanelModel::applyLineDiscount(const QUuid& lineID, const QString& text)
 {
     const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::money);
-    if (refusedAsGrouped(typed))
+    if (refusedTyped(typed, SalesError(SalesError::Kind::invalidDiscount).message()))
         return;
     Cart proposed = m_viewModel.cart();
-    // An amount beyond any sale is refused like a typo: nothing changes.
-    if (typed.fault == DecimalInput::Typed::Fault::outOfRange || !proposed.setLineDiscount(lineID, typed.value.value_or(0)))
+    // An empty field takes the discount off.
+    if (!proposed.setLineDiscount(lineID, typed.value.value_or(0)))
         return;
     applyDiscount(std::move(proposed), {});
 }
@@ -239,8 +240,8 @@ void CartPanelModel::applySaleDiscount()
     if (m_approvalRequest)
         return;
     const DecimalInput::Typed typed = DecimalInput::readTyped(m_saleDiscountText, DecimalInput::money);
-    // Grouped digits or no sale that large: the field goes back to the cart's discount.
-    if (refusedAsGrouped(typed) || typed.fault == DecimalInput::Typed::Fault::outOfRange) {
+    // No amount of money: the field goes back to the cart's discount, the message saying why.
+    if (refusedTyped(typed, SalesError(SalesError::Kind::invalidDiscount).message())) {
         refillSaleDiscountText();
         return;
     }
@@ -282,16 +283,16 @@ void CartPanelModel::applyPriceText(const QUuid& lineID, const QString& text)
     const CartLine* line = cartPanelLine(m_viewModel.cart(), lineID);
     const double current = line ? line->unitPrice() : 0;
     const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::money);
-    if (refusedAsGrouped(typed))
+    if (refusedTyped(typed, SalesError(SalesError::Kind::invalidPrice).message()))
         return;
     changePrice(lineID, typed.value.value_or(current));
 }
 
-bool CartPanelModel::refusedAsGrouped(const DecimalInput::Typed& typed)
+bool CartPanelModel::refusedTyped(const DecimalInput::Typed& typed, const QString& fieldMessage)
 {
-    if (!typed.isGroupedThousands())
+    if (typed.isBlank() || typed.value)
         return false;
-    m_viewModel.setErrorMessage(DecimalInput::groupedThousandsMessage());
+    m_viewModel.setErrorMessage(typed.message(fieldMessage));
     return true;
 }
 

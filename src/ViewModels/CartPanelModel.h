@@ -123,8 +123,9 @@ signals:
 
 private:
     void applyDiscount(Cart proposed, std::function<void()> revert);
-    // True, with the thousands message shown, when the typed digits were grouped.
-    bool refusedAsGrouped(const DecimalInput::Typed& typed);
+    // True, with the field's message shown (the thousands message for grouped digits), when the
+    // typed text is something but no amount of money ("abc", "1,000", "1e400").
+    bool refusedTyped(const DecimalInput::Typed& typed, const QString& fieldMessage);
     void ask(ApprovalRequest request);
     void updateCart(const std::function<bool(Cart&)>& change);
     void readStaff();

@@ -179,12 +179,14 @@ bool CustomersViewModel::commitCreditLimitText(const QString& text)
         return false;
     const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::money);
     const std::optional<double> limit = typed.value;
-    if (typed.isGroupedThousands())
-        setError(DecimalInput::groupedThousandsMessage());
-    else if (errorMessage() == DecimalInput::groupedThousandsMessage())
-        clearError();
+    const QString limitMessage = QStringLiteral("Enter a credit limit of 0 or more.");
     // A negative limit would read as "no limit" and let the customer buy without one.
-    if (!limit || *limit < 0) {
+    const bool takes = limit && *limit >= 0;
+    if (!takes && !typed.isBlank())
+        setError(typed.message(limitMessage));
+    else if (takes && (errorMessage() == limitMessage || errorMessage() == DecimalInput::groupedThousandsMessage()))
+        clearError();
+    if (!takes) {
         emit selectionChanged();  // the field shows the limit it has again
         return false;
     }

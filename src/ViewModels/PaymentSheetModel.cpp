@@ -399,7 +399,7 @@ std::optional<QString> PaymentSheetModel::pointsProblem() const
 {
     const std::optional<qint64> points = readPoints(m_pointsText);
     if (!points || *points <= 0)
-        return kEnterPoints;
+        return DecimalInput::readTyped(m_pointsText, DecimalInput::points).message(kEnterPoints);
     try {
         if (!m_inputs.settings)
             throw LoyaltyError(LoyaltyError::Kind::loyaltyOff);

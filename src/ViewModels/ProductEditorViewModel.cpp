@@ -9,6 +9,7 @@
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Services/ProductCodes.h"
+#include "Services/StaffService.h"
 #include "Services/TaxSetup.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
@@ -306,8 +307,9 @@ bool ProductEditorViewModel::commitCostPrice(const QString& text)
     if (typed.value)
         setCostPrice(*typed.value);
     else {
-        if (typed.isGroupedThousands())
-            m_costMessage.set(DecimalInput::groupedThousandsMessage());
+        // Text that is no cost keeps the one stored, saying so; an emptied field shows it again.
+        if (!typed.isBlank())
+            m_costMessage.set(typed.message(QStringLiteral("Enter a cost price of 0 or more.")));
         emit changed();
     }
     return typed.value.has_value();
@@ -319,8 +321,8 @@ bool ProductEditorViewModel::commitSellingPrice(const QString& text)
     if (typed.value)
         setSellingPrice(*typed.value);
     else {
-        if (typed.isGroupedThousands())
-            m_sellingMessage.set(DecimalInput::groupedThousandsMessage());
+        if (!typed.isBlank())
+            m_sellingMessage.set(typed.message(QStringLiteral("Enter a selling price of 0 or more.")));
         emit changed();
     }
     return typed.value.has_value();
@@ -515,13 +517,15 @@ bool ProductEditorViewModel::commitCommission(const QString& text)
 {
     std::optional<double> rate;
     if (!text.trimmed().isEmpty()) {
-        const auto percent = LocaleNumber::parse(text, m_locale, 1e300);
-        if (!percent) {
+        const DecimalInput::Typed percent = DecimalInput::readTyped(text, DecimalInput::Field{4, 1e300}, m_locale);
+        if (!percent.value) {
+            m_commissionMessage.set(percent.message(StaffService::commissionRateMessage()));
             emit changed();
             return false;
         }
-        rate = std::clamp(*percent, 0.0, 100.0) / 100.0;
+        rate = std::clamp(*percent.value, 0.0, 100.0) / 100.0;
     }
+    m_commissionMessage.clear();
     runSave([this, rate] { m_product.setCommissionRate(rate); });
     return true;
 }

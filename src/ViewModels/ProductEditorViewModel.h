@@ -137,8 +137,10 @@ public:
     void setAskForStaff(bool ask);
     // The rate as a percentage with up to two decimals; empty for no rate of its own.
     QString commissionText() const;
-    // Empty text clears the rate; a number is clamped to 0–100 %; other text changes nothing.
+    // Empty text clears the rate; a number is clamped to 0–100 %; other text changes nothing and
+    // says why until a rate that reads is committed.
     bool commitCommission(const QString& text);
+    const QString& commissionMessage() const { return m_commissionMessage.text(); }
     static QString staffCaption();
 
     // Cost history.
@@ -193,6 +195,7 @@ private:
     ValidationMessage m_costMessage;
     ValidationMessage m_sellingMessage;
     ValidationMessage m_reorderMessage;
+    ValidationMessage m_commissionMessage;
     QString m_refusedSku;
     QString m_refusedBarcode;
     QString m_refusedReorderLevel;

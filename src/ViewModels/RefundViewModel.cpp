@@ -45,7 +45,17 @@ void RefundViewModel::setRefundMethod(PaymentMethodType method)
 
 void RefundViewModel::setError(std::optional<QString> message)
 {
-    m_errorMessage = std::move(message);
+    if (message)
+        m_message.set(*message);
+    else
+        m_message.clear();
+}
+
+std::optional<QString> RefundViewModel::errorMessage() const
+{
+    if (m_message.isEmpty())
+        return std::nullopt;
+    return m_message.text();
 }
 
 double RefundViewModel::returnQuantity(const SaleItem& item) const
@@ -60,6 +70,9 @@ void RefundViewModel::setReturnQuantity(const SaleItem& item, double quantity)
     if (it != m_returnQuantities.end() && it->second == quantity)
         return;
     m_returnQuantities[item.id()] = quantity;
+    // A quantity stepped after text that did not read takes that text's place.
+    m_typedTexts.erase(item.id());
+    m_message.recheck();
     emit changed();
 }
 
@@ -70,6 +83,7 @@ void RefundViewModel::search(ModelContext& context)
     setError(std::nullopt);
     m_foundSale = nullptr;
     m_returnQuantities.clear();
+    m_typedTexts.clear();
     // The sale shown before is given back before another is read.
     if (m_scope)
         m_scope->release();
@@ -187,6 +201,7 @@ bool RefundViewModel::processRefund(AppEnvironment& environment, SessionStore& s
     m_completedRefund = refund;
     m_foundSale = nullptr;
     m_returnQuantities.clear();
+    m_typedTexts.clear();
     m_receiptQuery.clear();
     m_reason.clear();
     // A message left by an earlier attempt no longer applies.
@@ -204,29 +219,38 @@ SellingUnit RefundViewModel::unitOf(const SaleItem& item)
     return Enums::fromRaw(item.sellingUnitRaw(), SellingUnit::each);
 }
 
+namespace {
+
+// A typed line quantity the refund can take: blank (none) or a number of 0 or more.
+bool refundTypedReads(const DecimalInput::Typed& typed) { return typed.isBlank() || (typed.value && *typed.value >= 0); }
+
+} // namespace
+
 void RefundViewModel::setTypedAmount(const SaleItem& item, const QString& text)
 {
     const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::quantity);
-    // "1,000" is refused with the message and takes the line out of the refund: what was read
-    // while it was being typed ("1,00" is 1) is not what was meant.
-    const QString thousands = DecimalInput::groupedThousandsMessage();
-    if (typed.isGroupedThousands()) {
-        setError(thousands);
-        m_returnQuantities[item.id()] = 0;
+    const QUuid id = item.id();
+    m_typedTexts[id] = text;
+    if (m_message.recheck())
+        emit changed();
+    if (!refundTypedReads(typed)) {
+        // Said at once, and the message stays while this line's text still does not read.
+        m_message.set(typed.message(Quantity::enterMessage(unitOf(item))), [this, id] {
+            const auto it = m_typedTexts.find(id);
+            return it != m_typedTexts.end() && !refundTypedReads(DecimalInput::readTyped(it->second, DecimalInput::quantity));
+        });
+        // "1,000" takes the line out of the refund: what was read while it was being typed ("1,00"
+        // is 1) is not what was meant. Other text leaves the line as it was.
+        if (typed.isGroupedThousands())
+            m_returnQuantities[id] = 0;
         emit changed();
         return;
-    }
-    if (m_errorMessage == thousands) {
-        setError(std::nullopt);
-        emit changed();
     }
     if (typed.isBlank()) {
         setReturnQuantity(item, 0);
         return;
     }
     const std::optional<double> number = typed.value;
-    if (!number || *number < 0)
-        return;
     // Typing 0 takes the line out of the refund, as clearing the field does.
     const double taken = Rounding::quantity(*number);
     setReturnQuantity(item, taken > 0 ? std::min(taken, remaining(item)) : 0.0);

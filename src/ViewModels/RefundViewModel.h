@@ -2,6 +2,7 @@
 
 #include "Models/Enums.h"
 #include "Services/SalesService.h"
+#include "ViewModels/ValidationMessage.h"
 
 #include <QObject>
 #include <QString>
@@ -36,7 +37,7 @@ public:
     void setReason(const QString& text);
     PaymentMethodType refundMethod() const { return m_refundMethod; }
     void setRefundMethod(PaymentMethodType method);
-    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    std::optional<QString> errorMessage() const;
     // The refund written last; a search does not clear it.
     Sale* completedRefund() const { return m_completedRefund; }
 
@@ -78,9 +79,10 @@ public:
     static bool takesTypedAmount(const SaleItem& item);
     // A line's typed quantity (the measured lines' field, the stepper's text), through the one
     // reader of typed amounts: empty or 0 clears the line, a number above 0 (decimal comma
-    // allowed) is taken up to what is left, other text keeps the quantity. Grouped thousands
-    // ("1,000", or "1.000" where the decimal mark is ",") show the thousands message and clear
-    // the line.
+    // allowed) is taken up to what is left. Other text ("Dented tin", "-1") keeps the quantity
+    // and says what the line takes (Quantity::enterMessage). Grouped thousands ("1,000", or
+    // "1.000" where the decimal mark is ",") show the thousands message and clear the line. Such
+    // a message goes once that line's text reads.
     void setTypedAmount(const SaleItem& item, const QString& text);
     // "Purchased 2 · 1.5 eligible to return".
     static QString lineCaption(const SaleItem& item);
@@ -98,7 +100,9 @@ private:
     std::map<QUuid, double> m_returnQuantities;
     QString m_reason;
     PaymentMethodType m_refundMethod = PaymentMethodType::cash;
-    std::optional<QString> m_errorMessage;
+    ValidationMessage m_message;
+    // The text last typed into each line, for a message about it to go once it reads.
+    std::map<QUuid, QString> m_typedTexts;
     Sale* m_completedRefund = nullptr;
     // Holds the found sale and its lines while they are shown.
     std::unique_ptr<ReadScope> m_scope;

@@ -6,9 +6,11 @@
 #include "Persistence/ReadScope.h"
 #include "Services/AppEnvironment.h"
 #include "Services/StaffService.h"
+#include "Utilities/AmountLimits.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
+#include "Utilities/DecimalInput.h"
 #include "Utilities/LocaleNumber.h"
 #include "Utilities/TextCase.h"
 #include "ViewModels/RecordTableModel.h"
@@ -143,13 +145,17 @@ void StaffViewModel::setActive(bool active)
 
 void StaffViewModel::setCommissionText(const QString& text)
 {
-    const std::optional<double> typed = LocaleNumber::parse(text.trimmed());
-    if (!typed) {
-        // The field shows the stored rate again.
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::Field{4, AmountLimits::maxMoney});
+    if (!typed.value) {
+        // The field shows the stored rate again, and text that was typed hears why.
+        if (!typed.isBlank())
+            setError(typed.message(StaffService::commissionRateMessage()));
         emit selectionChanged();
         return;
     }
-    const double rate = *typed > 100 ? 1.0 : std::max(*typed, 0.0) / 100;
+    if (errorMessage() == StaffService::commissionRateMessage() || errorMessage() == DecimalInput::groupedThousandsMessage())
+        clearError();
+    const double rate = *typed.value > 100 ? 1.0 : std::max(*typed.value, 0.0) / 100;
     edit([&](StaffMember& m) { m.setCommissionRate(rate); }, true);
     emit selectionChanged();
 }

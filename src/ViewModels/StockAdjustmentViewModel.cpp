@@ -69,12 +69,7 @@ std::optional<double> StockAdjustmentViewModel::readUnitCost(const QString& text
     return DecimalInput::readTyped(text, DecimalInput::cost).value;
 }
 
-QString StockAdjustmentViewModel::quantityMessage(SellingUnit unit)
-{
-    if (SellingUnits::allowsFractions(unit))
-        return QStringLiteral("Enter an amount in ") + SellingUnits::shortName(unit) + QStringLiteral(", e.g. 2.5.");
-    return QStringLiteral("Enter a whole number.");
-}
+QString StockAdjustmentViewModel::quantityMessage(SellingUnit unit) { return Quantity::enterMessage(unit); }
 
 double StockAdjustmentViewModel::newCostPrice(double stock, double cost, double quantity, double unitCost)
 {

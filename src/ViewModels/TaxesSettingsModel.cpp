@@ -129,12 +129,13 @@ void TaxesSettingsModel::setTaxRatePercent(Tax& tax, double percent)
 
 void TaxesSettingsModel::setTaxRateText(Tax& tax, const QString& text, const QLocale& locale)
 {
-    const std::optional<double> percent = LocaleNumber::parse(text, locale);
-    if (!percent) {
-        refuse(rateMessage());
+    // "1,000" says to drop the separator rather than that the rate is out of bounds.
+    const DecimalInput::Typed percent = readBounded(text, locale, kMinRatePercent, kMaxRatePercent);
+    if (!percent.value) {
+        refuse(percent.message(rateMessage()));
         return;
     }
-    setTaxRatePercent(tax, *percent);
+    setTaxRatePercent(tax, *percent.value);
 }
 
 void TaxesSettingsModel::setCompound(Tax& tax, bool isCompound)

@@ -1,9 +1,11 @@
 #include "Components/NumericKeypad.h"
+#include "Utilities/LocaleSwitch.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -70,4 +72,25 @@ TEST(NumericKeypadView, ShowsTheTwelveStandardKeysInRows)
     ASSERT_NE(keypad.keyButton(QStringLiteral(".")), nullptr);
     EXPECT_EQ(keypad.keyButton(kErase)->text(), kErase);
     EXPECT_GE(keypad.keyButton(QStringLiteral("5"))->minimumHeight(), 50);
+}
+
+TEST(NumericKeypadView, TheDecimalKeyShowsAndTypesTheLocalesMark)
+{
+    struct Case {
+        bool german;
+        QString mark;
+    };
+    for (const Case& c : {Case{false, QStringLiteral(".")}, Case{true, QStringLiteral(",")}}) {
+        std::optional<LocaleSwitch> german;
+        if (c.german)
+            german.emplace();
+        QLineEdit field;
+        NumericKeypad keypad;
+        keypad.bindTo(&field);
+        EXPECT_EQ(keypad.keyButton(QStringLiteral("."))->text(), c.mark);
+        for (const char* key : {"1", ".", "2", "5", ".", "0"})
+            QTest::mouseClick(keypad.keyButton(QString::fromLatin1(key)), Qt::LeftButton);
+        EXPECT_EQ(field.text(), QStringLiteral("1") + c.mark + QStringLiteral("250"));
+        EXPECT_EQ(NumericKeypad::tap(QString(), QStringLiteral(".")), QStringLiteral("0") + c.mark);
+    }
 }

@@ -1,10 +1,13 @@
 #include "Components/EmptyStateView.h"
+#include "Components/MessageLabel.h"
 #include "Components/ProductTypeBadge.h"
 #include "Components/StatCard.h"
 #include "Components/SymbolIcons.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 TEST(EmptyStateView, ShowsTitleAndMessage)
@@ -30,6 +33,43 @@ TEST(EmptyStateView, WrappedTextIsShownWholeInANarrowPane)
             EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name << " at " << width;
             EXPECT_LE(label->width(), width) << name << " at " << width;
         }
+    }
+}
+
+TEST(MessageLabel, HeldLinesKeepTheButtonBelowWhereItIsWhateverTheMessage)
+{
+    QWidget form;
+    auto* column = new QVBoxLayout(&form);
+    auto* message = new MessageLabel(&form);
+    message->holdLines(2);
+    column->addWidget(message);
+    auto* button = new QPushButton(QStringLiteral("Apply"), &form);
+    column->addWidget(button);
+    column->addStretch(1);
+    form.resize(240, 400);
+    form.show();
+    QApplication::processEvents();
+    const QRect place = button->geometry();
+    const QString longMessage = QStringLiteral(
+        "The printer Front Counter is paused, so the receipt is waiting in its queue; ask someone who looks after the printers "
+        "to start it again, then print the receipt once more.");
+    struct Case {
+        QString message;
+        int lines;
+        bool cut;
+    };
+    for (const Case& c : {Case{QStringLiteral("Enter a whole number."), 1, false}, Case{longMessage, 2, true}, Case{QString(), 0, false}}) {
+        message->setMessage(c.message);
+        QApplication::processEvents();
+        EXPECT_EQ(button->geometry(), place) << c.message.toStdString();
+        const QStringList lines = message->shownLines();
+        ASSERT_EQ(lines.size(), c.lines) << c.message.toStdString();
+        EXPECT_EQ(message->message(), c.message);
+        // A message cut to the held lines ends in "…" and is there whole in the tooltip.
+        EXPECT_EQ(!lines.isEmpty() && lines.last().endsWith(QChar(0x2026)), c.cut) << c.message.toStdString();
+        EXPECT_EQ(message->toolTip(), c.cut ? c.message : QString());
+        for (const QString& line : lines)
+            EXPECT_LE(message->fontMetrics().horizontalAdvance(line), message->contentsRect().width()) << line.toStdString();
     }
 }
 

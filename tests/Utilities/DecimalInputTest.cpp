@@ -139,18 +139,22 @@ TEST(DecimalInputTyped, TheLocalesGroupSeparatorBeforeThreeDigitsIsRefusedInEver
     struct LocaleCases {
         QLocale locale;
         std::vector<Case> cases;
+        QString example;  // the thousands message's, written as the locale writes numbers
     };
     const std::vector<LocaleCases> locales{
-        {QLocale::c(), {{"1,000", std::nullopt}, {"1000", 1000.0}, {"1.5", 1.5}, {"1,5", 1.5}, {"12,345", std::nullopt}, {"1.000", 1.0}}},
+        {QLocale::c(), {{"1,000", std::nullopt}, {"1000", 1000.0}, {"1.5", 1.5}, {"1,5", 1.5}, {"12,345", std::nullopt}, {"1.000", 1.0}}, "1000.00"},
         {QLocale(QLocale::English, QLocale::UnitedStates),
-         {{"1,000", std::nullopt}, {"1000", 1000.0}, {"1.5", 1.5}, {"-1,000", std::nullopt}, {"1.000", 1.0}}},
+         {{"1,000", std::nullopt}, {"1000", 1000.0}, {"1.5", 1.5}, {"-1,000", std::nullopt}, {"1.000", 1.0}},
+         "1000.00"},
         {QLocale(QLocale::German, QLocale::Germany),
-         {{"1.000", std::nullopt}, {"1,5", 1.5}, {"1000", 1000.0}, {"1.5", 1.5}, {"12.345", std::nullopt}, {"1,000", 1.0}}},
+         {{"1.000", std::nullopt}, {"1,5", 1.5}, {"1000", 1000.0}, {"1.5", 1.5}, {"12.345", std::nullopt}, {"1,000", 1.0}},
+         "1000,00"},
         {QLocale(QLocale::French, QLocale::France),
-         {{"1.000", std::nullopt}, {"1\u202F000", std::nullopt}, {"1 000", std::nullopt}, {"1,5", 1.5}, {"1000", 1000.0}, {"1,000", 1.0}}},
+         {{"1.000", std::nullopt}, {"1\u202F000", std::nullopt}, {"1 000", std::nullopt}, {"1,5", 1.5}, {"1000", 1000.0}, {"1,000", 1.0}},
+         "1000,00"},
     };
-    const QString thousands = QStringLiteral("Type the amount without thousands separators, like 1000.00.");
     for (const LocaleCases& l : locales) {
+        const QString thousands = QStringLiteral("Type the amount without thousands separators, like ") + l.example + QStringLiteral(".");
         for (const DecimalInput::Field field : {DecimalInput::money, DecimalInput::cost, DecimalInput::quantity}) {
             for (const Case& c : l.cases) {
                 const DecimalInput::Typed got = DecimalInput::readTyped(QString::fromUtf8(c.text), field, l.locale);
@@ -183,4 +187,30 @@ TEST(DecimalInputTyped, ShowsTheThousandsMessageOnlyForGroupedDigits)
               QStringLiteral("Type the amount without thousands separators, like 1000.00."));
     EXPECT_EQ(DecimalInput::readTyped(QStringLiteral("1e400"), DecimalInput::quantity).message(own), own);
     EXPECT_EQ(DecimalInput::readTyped(QStringLiteral("x"), DecimalInput::quantity).message(own), own);
+}
+
+TEST(DecimalInputTyped, TheThousandsMessageGivesItsExampleInTheLocalesNotation)
+{
+    struct Case {
+        QLocale locale;
+        DecimalInput::Field field;
+        const char* grouped;
+        const char* example;
+    };
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const Case cases[] = {
+        {QLocale::c(), DecimalInput::money, "1,000", "1000.00"},  {QLocale::c(), DecimalInput::quantity, "1,000", "1000.00"},
+        {german, DecimalInput::money, "1.000", "1000,00"},        {german, DecimalInput::cost, "1.000", "1000,00"},
+        {QLocale::c(), DecimalInput::points, "1,000", "1000"},    {german, DecimalInput::points, "1.000", "1000"},
+    };
+    for (const Case& c : cases) {
+        const QString expected = QStringLiteral("Type the amount without thousands separators, like ") + QString::fromLatin1(c.example)
+            + QStringLiteral(".");
+        const DecimalInput::Typed typed = DecimalInput::readTyped(QString::fromLatin1(c.grouped), c.field, c.locale);
+        EXPECT_EQ(typed.message(QStringLiteral("own")), expected) << c.grouped << " in " << c.locale.name().toStdString();
+        EXPECT_EQ(DecimalInput::groupedThousandsMessage(c.locale, c.field.places == 0 ? 0 : 2), expected);
+        // The example itself reads back in the same locale.
+        const QString example = QString::fromLatin1(c.example);
+        EXPECT_EQ(DecimalInput::readTyped(example, c.field, c.locale).value, 1000.0) << c.example;
+    }
 }

@@ -204,13 +204,20 @@ TEST_F(CartPanelFixture, TypedDiscountsAreReadStrictly)
     struct Case {
         QString text;
         double saleDiscount;
+        bool refused;  // said, and the cart's discount shown again
     };
-    const std::vector<Case> sale{{"5", 5}, {" 7.5\t", 7.5}, {"abc", 0}, {"4", 4}, {"-3", 0}, {"1e400", 0}, {"nan", 0}, {"2e13", 0}};
+    const std::vector<Case> sale{{"5", 5, false},  {" 7.5\t", 7.5, false}, {"abc", 7.5, true}, {"4", 4, false},
+                                 {"-3", 0, false}, {"1e400", 0, true},     {"nan", 0, true},   {"2e13", 0, true}};
     for (const Case& c : sale) {
         SCOPED_TRACE(c.text.toStdString());
+        vm.clearError();
         panel.setSaleDiscountText(c.text);
         panel.applySaleDiscount();
         EXPECT_DOUBLE_EQ(vm.cart().saleDiscount, c.saleDiscount);
+        EXPECT_EQ(vm.errorMessage(), c.refused ? std::optional<QString>(QStringLiteral("Enter a discount of 0 or more.")) : std::nullopt);
+        if (c.refused) {
+            EXPECT_EQ(panel.saleDiscountText(), c.saleDiscount == 0 ? QString() : QStringLiteral("7.50"));
+        }
     }
     // Within 0.004 of the cart's: nothing happens, the text stays as typed.
     panel.setSaleDiscountText(QStringLiteral("5"));
@@ -220,15 +227,20 @@ TEST_F(CartPanelFixture, TypedDiscountsAreReadStrictly)
     EXPECT_DOUBLE_EQ(vm.cart().saleDiscount, 5);
     EXPECT_EQ(panel.saleDiscountText(), QStringLiteral("5.0035"));
 
-    // The line discount goes through the same reader: blanks around it go, junk is 0.
+    // The line discount goes through the same reader: blanks around it go, junk is refused with
+    // the message and the discount stays, an empty field takes it off.
+    vm.clearError();
     panel.applyLineDiscount(line, QStringLiteral("6"));
     EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 6);
     panel.applyLineDiscount(line, QStringLiteral(" 5"));
     EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 5);
-    panel.applyLineDiscount(line, QStringLiteral("abc"));
-    EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 0);
-    EXPECT_EQ(panel.discountTextFor(line), QStringLiteral("0.00"));
     EXPECT_FALSE(vm.errorMessage().has_value());
+    panel.applyLineDiscount(line, QStringLiteral("abc"));
+    EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 5);
+    EXPECT_EQ(panel.discountTextFor(line), QStringLiteral("5.00"));
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter a discount of 0 or more."));
+    panel.applyLineDiscount(line, QString());
+    EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 0);
 }
 
 TEST_F(CartPanelFixture, WhereTheDecimalMarkIsACommaOneThousandIsNeverOne)
@@ -238,7 +250,7 @@ TEST_F(CartPanelFixture, WhereTheDecimalMarkIsACommaOneThousandIsNeverOne)
     Product* bag = s.product("Bag", 2000);
     const QUuid line = add(bag);
     panel.applyLineDiscount(line, QStringLiteral("1.000"));
-    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000,00."));
     EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 0);
     vm.clearError();
     panel.applyLineDiscount(line, QStringLiteral("7,5"));
@@ -275,15 +287,18 @@ TEST_F(CartPanelFixture, GroupedThousandsInADiscountOrPriceChangeNothingAndSaySo
         EXPECT_DOUBLE_EQ(vm.cart().saleDiscount, 5);
         EXPECT_FALSE(vm.cart().lines[0].priceOverride.has_value());
     }
-    // Not finite or beyond any sale: nothing changes either, without that message.
-    vm.clearError();
-    for (const char* typed : {"1e400", "2e13"}) {
+    // Not a number, not finite or beyond any sale: nothing changes either, with the field's message.
+    for (const char* typed : {"Dented tin", "1e400", "2e13"}) {
+        vm.clearError();
         panel.applyLineDiscount(line, QString::fromUtf8(typed));
+        EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter a discount of 0 or more.")) << typed;
+        vm.clearError();
         panel.applyPriceText(line, QString::fromUtf8(typed));
+        EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter a price of 0 or more.")) << typed;
         EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 6) << typed;
         EXPECT_FALSE(vm.cart().lines[0].priceOverride.has_value()) << typed;
     }
-    EXPECT_FALSE(vm.errorMessage().has_value());
+    vm.clearError();
     // A decimal comma reads.
     panel.applyLineDiscount(line, QStringLiteral("7,5"));
     EXPECT_DOUBLE_EQ(vm.cart().lines[0].lineDiscount, 7.5);
@@ -306,11 +321,11 @@ TEST_F(CartPanelFixture, PriceChangesNeedApprovalUnlessBackAtThePrice)
     EXPECT_EQ(vm.cart().lines[0].priceReason, QStringLiteral("Damaged"));
     EXPECT_EQ(panel.priceTextFor(line), QStringLiteral("10.50"));
 
-    // Unreadable text re-applies the current price, which asks again.
+    // Text that is no price is refused with the message: nothing to approve, the price stays.
     panel.applyPriceText(line, QStringLiteral("ten"));
-    ASSERT_TRUE(panel.approvalRequest().has_value());
-    EXPECT_EQ(panel.approvalRequest()->summary, QStringLiteral("Rice: ₵12.00 → ₵10.50 each."));
-    decline();
+    EXPECT_FALSE(panel.approvalRequest().has_value());
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter a price of 0 or more."));
+    EXPECT_EQ(vm.cart().lines[0].priceOverride, 10.5);
 
     panel.applyPriceText(line, QStringLiteral("-4"));
     EXPECT_EQ(panel.approvalRequest()->summary, QStringLiteral("Rice: ₵12.00 → ₵0.00 each."));

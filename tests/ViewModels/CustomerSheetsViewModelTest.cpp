@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 
 struct CustomerSheetsFixture : ::testing::Test {
     CheckoutTestStore s;
@@ -150,15 +151,45 @@ TEST_F(CustomerSheetsFixture, AnAdministratorAdjustsAtOnce)
     AdjustPointsViewModel vm(*kofi);
     EXPECT_EQ(vm.save(&s.env, &s.session), AdjustPointsViewModel::Outcome::failed);
     EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter a number of points other than zero."));
+    // A refusal stays while what is typed would be refused the same way, and goes once it would not.
+    vm.setPointsText(QStringLiteral("abc"));
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter a number of points other than zero."));
     vm.setPointsText(QStringLiteral("30"));
+    EXPECT_EQ(vm.errorMessage(), std::nullopt);
     vm.setDirection(AdjustPointsViewModel::Direction::remove);
     vm.setReason(QStringLiteral("Correction"));
     EXPECT_EQ(vm.save(&s.env, &s.session), AdjustPointsViewModel::Outcome::failed);
     EXPECT_EQ(vm.errorMessage(), QStringLiteral("The customer only has 20 points — you can't take away more than that."));
     vm.setPointsText(QStringLiteral("20"));
+    EXPECT_EQ(vm.errorMessage(), std::nullopt);
     EXPECT_EQ(vm.save(&s.env, &s.session), AdjustPointsViewModel::Outcome::saved);
     EXPECT_EQ(kofi->loyaltyPoints(), 0);
     EXPECT_EQ(s.ctx.count<AuditEntry>(), 1);
+}
+
+TEST_F(CustomerSheetsFixture, PointsTypedWithThousandsGroupedSayToDropTheSeparator)
+{
+    s.session.setCurrentUser(s.admin);
+    struct Case {
+        bool german;
+        QString grouped;
+    };
+    for (const Case& c : {Case{false, QStringLiteral("1,000")}, Case{false, QStringLiteral("1 000")}, Case{true, QStringLiteral("1.000")}}) {
+        SCOPED_TRACE(c.grouped.toStdString());
+        std::optional<LocaleSwitch> german;
+        if (c.german)
+            german.emplace();
+        AdjustPointsViewModel vm(*kofi);
+        vm.setReason(QStringLiteral("Goodwill"));
+        vm.setPointsText(c.grouped);
+        EXPECT_EQ(vm.save(&s.env, &s.session), AdjustPointsViewModel::Outcome::failed);
+        // Points are whole: the example has no decimals, in any locale.
+        EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000."));
+        EXPECT_EQ(kofi->loyaltyPoints(), 20);
+        // The message goes as soon as what is typed is a number of points.
+        vm.setPointsText(QStringLiteral("50"));
+        EXPECT_EQ(vm.errorMessage(), std::nullopt);
+    }
 }
 
 TEST_F(CustomerSheetsFixture, ACashierNeedsAnAdministratorsApproval)

@@ -129,10 +129,13 @@ TEST_F(CustomersFixture, EditsSaveOnAllowCreditAndSaveAndAFailedSaveUndoesOnlyTh
     EXPECT_FALSE(s.ctx.hasChanges());
     EXPECT_TRUE(vm.commitCreditLimitText(QStringLiteral("250")));
     EXPECT_EQ(vm.creditLimitText(), QStringLiteral("250.00"));
-    EXPECT_FALSE(vm.commitCreditLimitText(QStringLiteral("lots")));
-    EXPECT_FALSE(vm.commitCreditLimitText(QStringLiteral("-5")));
-    EXPECT_FALSE(vm.commitCreditLimitText(QStringLiteral("nan")));
-    EXPECT_DOUBLE_EQ(kofi->creditLimit(), 250);
+    // Text that is no limit keeps the one stored and says why.
+    for (const char* typed : {"lots", "-5", "nan", "inf", "2e12"}) {
+        EXPECT_FALSE(vm.commitCreditLimitText(QString::fromUtf8(typed))) << typed;
+        EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter a credit limit of 0 or more.")) << typed;
+        EXPECT_DOUBLE_EQ(kofi->creditLimit(), 250);
+    }
+    EXPECT_TRUE(vm.commitCreditLimitText(QStringLiteral("250")));
     EXPECT_TRUE(vm.errorMessage().isEmpty());
     // Grouped thousands are refused with their own message, which goes once a limit reads.
     for (const char* grouped : {"1,000", "1.000.000", "2,500.00"}) {
@@ -140,8 +143,6 @@ TEST_F(CustomersFixture, EditsSaveOnAllowCreditAndSaveAndAFailedSaveUndoesOnlyTh
         EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00.")) << grouped;
         EXPECT_DOUBLE_EQ(kofi->creditLimit(), 250);
     }
-    EXPECT_FALSE(vm.commitCreditLimitText(QStringLiteral("inf")));
-    EXPECT_FALSE(vm.commitCreditLimitText(QStringLiteral("2e12")));
     EXPECT_TRUE(vm.commitCreditLimitText(QStringLiteral("250,5")));
     EXPECT_DOUBLE_EQ(kofi->creditLimit(), 250.5);
     EXPECT_TRUE(vm.errorMessage().isEmpty());

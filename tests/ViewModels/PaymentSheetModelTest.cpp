@@ -428,7 +428,7 @@ TEST(PaymentSheetModelTest, PointsAreReadAsWholeNumbersAndCheckedBeforeTheHostIs
         {" \t150 ", "", 150},
         {"+150", "", 150},
         {"150.5", "Enter how many points to redeem.", 0},
-        {"1,500", "Enter how many points to redeem.", 0},
+        {"1,500", "Type the amount without thousands separators, like 1000.", 0},
         {"lots", "Enter how many points to redeem.", 0},
         {"", "Enter how many points to redeem.", 0},
         {"0", "Enter how many points to redeem.", 0},

@@ -136,9 +136,18 @@ TEST(ProductEditorViewModel, GroupedThousandsInAPriceChangeNothingAndSaySo)
     }
     EXPECT_EQ(f.product->costPrice(), 5);
     EXPECT_EQ(f.product->sellingPrice(), 10);
-    // Other text that is no number still just keeps the price; a price that reads takes the message away.
-    for (const char* typed : {"inf", "1e400", "12abc"})
+    // Other text that is no number keeps the price too, with the field's own message; a price that
+    // reads takes the message away.
+    for (const char* typed : {"inf", "1e400", "12abc", "Dented tin"}) {
         EXPECT_FALSE(vm.commitSellingPrice(QString::fromUtf8(typed))) << typed;
+        EXPECT_EQ(vm.sellingPriceMessage(), QStringLiteral("Enter a selling price of 0 or more.")) << typed;
+        EXPECT_FALSE(vm.commitCostPrice(QString::fromUtf8(typed))) << typed;
+        EXPECT_EQ(vm.costPriceMessage(), QStringLiteral("Enter a cost price of 0 or more.")) << typed;
+    }
+    EXPECT_EQ(f.product->sellingPrice(), 10);
+    EXPECT_EQ(f.product->costPrice(), 5);
+    EXPECT_TRUE(vm.commitCostPrice(QStringLiteral("5")));
+    EXPECT_TRUE(vm.costPriceMessage().isEmpty());
     EXPECT_TRUE(vm.commitSellingPrice(QStringLiteral("1000")));
     EXPECT_EQ(f.product->sellingPrice(), 1000);
     EXPECT_TRUE(vm.sellingPriceMessage().isEmpty());
@@ -148,11 +157,13 @@ TEST(ProductEditorViewModel, GroupedThousandsInAPriceChangeNothingAndSaySo)
     vm.setLocale(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_TRUE(vm.commitSellingPrice(QStringLiteral("12,5")));
     EXPECT_EQ(f.product->sellingPrice(), 12.5);
+    // The thousands message gives its example in the editor's locale.
+    const QString thousandsGerman = QStringLiteral("Type the amount without thousands separators, like 1000,00.");
     EXPECT_FALSE(vm.commitSellingPrice(QStringLiteral("1.250")));
-    EXPECT_EQ(vm.sellingPriceMessage(), thousands);
+    EXPECT_EQ(vm.sellingPriceMessage(), thousandsGerman);
     // A cost's "." before three digits is a thousand where the decimal mark is ",", not 1.
     EXPECT_FALSE(vm.commitCostPrice(QStringLiteral("1.000")));
-    EXPECT_EQ(vm.costPriceMessage(), thousands);
+    EXPECT_EQ(vm.costPriceMessage(), thousandsGerman);
     EXPECT_EQ(f.product->costPrice(), 4.333);
     EXPECT_TRUE(vm.commitCostPrice(QStringLiteral("4,125")));
     EXPECT_EQ(f.product->costPrice(), 4.125);
@@ -225,6 +236,35 @@ TEST(ProductEditorViewModel, CommissionIsAPercentClampedAndClearable)
     f.product->setCommissionRate(0.2);
     EXPECT_FALSE(vm.commitCommission(QStringLiteral("abc")));
     EXPECT_EQ(f.product->commissionRate(), 0.2);
+    EXPECT_EQ(vm.commissionMessage(), QStringLiteral("Enter the commission as a percentage, e.g. 10."));
+    EXPECT_TRUE(vm.commitCommission(QStringLiteral("10")));
+    EXPECT_TRUE(vm.commissionMessage().isEmpty());
+}
+
+TEST(ProductEditorViewModel, AReorderLevelThatIsNoNumberKeepsTheLevelAndSaysWhy)
+{
+    EditorFixture f;
+    auto& vm = *f.editor;
+    ASSERT_TRUE(vm.commitReorderLevel(QStringLiteral("3")));
+    struct Case {
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Dented tin", "Enter the reorder level as a number, like 5."},
+        {"1e400", "Enter the reorder level as a number, like 5."},
+        {"1,000", "Type the amount without thousands separators, like 1000.00."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(vm.commitReorderLevel(QString::fromUtf8(c.typed))) << c.typed;
+        EXPECT_EQ(vm.reorderLevelMessage(), QString::fromUtf8(c.message)) << c.typed;
+        EXPECT_EQ(f.product->reorderLevel(), 3) << c.typed;
+        // Kept in the field to be corrected.
+        EXPECT_EQ(vm.reorderLevelText(), QString::fromUtf8(c.typed));
+    }
+    EXPECT_TRUE(vm.commitReorderLevel(QStringLiteral("7")));
+    EXPECT_EQ(f.product->reorderLevel(), 7);
+    EXPECT_TRUE(vm.reorderLevelMessage().isEmpty());
 }
 
 TEST(ProductEditorViewModel, TaxableToggleKeepsTheGroupAndRestoresItsRate)

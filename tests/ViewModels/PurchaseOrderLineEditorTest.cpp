@@ -30,7 +30,9 @@ void expectLineRefusals(PurchaseOrderLineEditor& editor, const std::vector<LineR
         const auto refusal = editor.refusal();
         EXPECT_EQ(refusal.has_value(), c.refused) << c.quantity.toStdString() << " " << c.cost.toStdString();
         if (refusal) {
-            EXPECT_EQ(*refusal, QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+            // The example is written as the running locale writes numbers.
+            EXPECT_EQ(*refusal, QStringLiteral("Type the amount without thousands separators, like 1000") + QLocale().decimalPoint()
+                                    + QStringLiteral("00."));
         }
     }
 }

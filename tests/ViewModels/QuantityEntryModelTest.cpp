@@ -148,7 +148,7 @@ TEST(QuantityEntryModelTest, AnAmountIsShownAndReadInTheLocalesNotation)
     // "1.000" is a thousand where the decimal mark is ",": refused, never 1 kg.
     for (const char* grouped : {"1.000", "2.500", "1.000,5"}) {
         updating.setText(QString::fromUtf8(grouped));
-        EXPECT_EQ(updating.message(), QStringLiteral("Type the amount without thousands separators, like 1000.00.")) << grouped;
+        EXPECT_EQ(updating.message(), QStringLiteral("Type the amount without thousands separators, like 1000,00.")) << grouped;
         EXPECT_FALSE(updating.canConfirm()) << grouped;
     }
     EXPECT_EQ(QuantityEntryModel::parse(QStringLiteral("1,5"), SellingUnit::kg), 1.5);

@@ -157,8 +157,9 @@ TEST(ReceivePurchaseOrderViewModel, ADeliveryIsFilledAndReadInTheLocalesNotation
     EXPECT_EQ(vm.entries()[2].quantityText, QStringLiteral("1,125"));
     EXPECT_EQ(vm.entries()[2].costText, QStringLiteral("4,333"));
 
-    // "1.000" is a thousand here: refused with the thousands message, not received as 1.
-    const QString thousands = QStringLiteral("Type the amount without thousands separators, like 1000.00.");
+    // "1.000" is a thousand here: refused with the thousands message, written the German way, not
+    // received as 1.
+    const QString thousands = QStringLiteral("Type the amount without thousands separators, like 1000,00.");
     vm.setQuantityText(0, QStringLiteral("1.000"));
     EXPECT_FALSE(vm.receive());
     EXPECT_EQ(vm.errorMessage(), thousands);

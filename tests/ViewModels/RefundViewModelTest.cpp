@@ -208,20 +208,29 @@ TEST_F(RefundScreenModel, TypedAmountsOfMeasuredLines)
         QString typed;
         double before;
         double after;
+        bool refused;  // said with the line's own message, the line as it was
     };
     const std::vector<Case> cases{
-        {QStringLiteral("1,5"), 0, 1.5},      {QStringLiteral(" 2 "), 0, 2},     {QStringLiteral("abc"), 1, 1},
-        {QStringLiteral(""), 1, 0},           {QStringLiteral("0"), 1, 0},       {QStringLiteral("5"), 0, 2.5},
-        {QStringLiteral("-1"), 1, 1},         {QStringLiteral("1e999"), 1, 1},   {QStringLiteral("0.12345"), 0, 0.123},
-        {QStringLiteral("nan"), 1, 1},        {QStringLiteral("inf"), 1, 1},     {QStringLiteral("2kg"), 1, 1},
-        {QStringLiteral("1.500"), 0, 1.5},
+        {QStringLiteral("1,5"), 0, 1.5, false},    {QStringLiteral(" 2 "), 0, 2, false},      {QStringLiteral("abc"), 1, 1, true},
+        {QStringLiteral(""), 1, 0, false},         {QStringLiteral("0"), 1, 0, false},        {QStringLiteral("5"), 0, 2.5, false},
+        {QStringLiteral("-1"), 1, 1, true},        {QStringLiteral("1e999"), 1, 1, true},     {QStringLiteral("0.12345"), 0, 0.123, false},
+        {QStringLiteral("nan"), 1, 1, true},       {QStringLiteral("inf"), 1, 1, true},       {QStringLiteral("2kg"), 1, 1, true},
+        {QStringLiteral("1.500"), 0, 1.5, false},  {QStringLiteral("Dented tin"), 1.5, 1.5, true},
     };
     for (const Case& c : cases) {
         vm.setReturnQuantity(*beefLine(), c.before);
         vm.setTypedAmount(*beefLine(), c.typed);
         EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), c.after) << c.typed.toStdString();
-        EXPECT_FALSE(vm.errorMessage().has_value()) << c.typed.toStdString();
+        EXPECT_EQ(vm.errorMessage(), c.refused ? std::optional<QString>(QStringLiteral("Enter an amount in kg, e.g. 2.5.")) : std::nullopt)
+            << c.typed.toStdString();
     }
+    // A line sold by the item asks for a whole number; the message goes once that line reads.
+    vm.setTypedAmount(*riceLine(), QStringLiteral("Dented tin"));
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter a whole number."));
+    vm.setTypedAmount(*beefLine(), QStringLiteral("1"));
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter a whole number."));
+    vm.setTypedAmount(*riceLine(), QString());
+    EXPECT_FALSE(vm.errorMessage().has_value());
     // Grouped thousands say why and take the line out of the refund: typed a key at a time,
     // "1,00" had read as 1, which is not what was meant. An amount that reads takes the message away.
     for (const char* grouped : {"1,000", "1.000.000", "1,000.5"}) {
@@ -244,10 +253,11 @@ TEST_F(RefundScreenModel, TypedAmountsWhereTheDecimalMarkIsAComma)
     vm.setTypedAmount(*beefLine(), QStringLiteral("1,5"));
     EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 1.5);
     EXPECT_FALSE(vm.errorMessage().has_value());
-    // "1.000" is a thousand here: refused with the message, never returned as 1 kg.
+    // "1.000" is a thousand here: refused with the message, its example written the German way,
+    // never returned as 1 kg.
     vm.setTypedAmount(*beefLine(), QStringLiteral("1.000"));
     EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 0);
-    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000,00."));
     vm.setTypedAmount(*beefLine(), QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 2);
     EXPECT_FALSE(vm.errorMessage().has_value());

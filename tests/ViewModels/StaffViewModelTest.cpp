@@ -50,12 +50,16 @@ TEST(StaffScreenRules, TheCommissionFieldTakesAPercentage)
         const char* typed;
         double stored;
         const char* shown;
+        const char* message = "";  // text that is no percentage keeps the rate and says why
     };
-    for (const Case& c : {Case{"150", 1.0, "100"}, Case{"-5", 0, "0"}, Case{"12.5", 0.125, "12.5"}, Case{"abc", 0.125, "12.5"},
+    for (const Case& c : {Case{"150", 1.0, "100"}, Case{"-5", 0, "0"}, Case{"12.5", 0.125, "12.5"},
+                          Case{"abc", 0.125, "12.5", "Enter the commission as a percentage, e.g. 10."},
+                          Case{"1,000", 0.125, "12.5", "Type the amount without thousands separators, like 1000.00."},
                           Case{"7.25", 0.0725, "7.25"}}) {
         vm.setCommissionText(QString::fromLatin1(c.typed));
         EXPECT_DOUBLE_EQ(esi->commissionRate(), c.stored) << c.typed;
         EXPECT_EQ(StaffViewModel::commissionText(*esi), QString::fromLatin1(c.shown));
+        EXPECT_EQ(vm.errorMessage(), QString::fromLatin1(c.message)) << c.typed;
     }
     EXPECT_FALSE(s.ctx.hasChanges());
 }

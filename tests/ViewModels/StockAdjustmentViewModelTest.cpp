@@ -408,8 +408,9 @@ TEST(StockAdjustmentViewModelTest, AServiceMessageStaysUntilReplaced)
 TEST(StockAdjustmentViewModelTest, TypedFiguresMeanWhatWasTypedWhereTheDecimalMarkIsAComma)
 {
     LocaleSwitch german;
-    const QString thousands = QStringLiteral("Type the amount without thousands separators, like 1000.00.");
-    // "1.000" is a thousand in German: refused with the thousands message, never taken as 1.
+    const QString thousands = QStringLiteral("Type the amount without thousands separators, like 1000,00.");
+    // "1.000" is a thousand in German: refused with the thousands message, its example written the
+    // German way, never taken as 1.
     struct Refused {
         SellingUnit unit;
         const char* quantity;

@@ -100,11 +100,40 @@ TEST(TaxesSettingsModel, RateEntry)
         EXPECT_EQ(TaxesSettingsModel::rateText(*vat, f.locale), c.shown) << c.typed.toStdString();
         EXPECT_EQ(f.editor.errorMessage().has_value(), c.refused) << c.typed.toStdString();
         if (c.refused) {
-            EXPECT_EQ(*f.editor.errorMessage(), TaxesSettingsModel::rateMessage());
+            const bool grouped = c.typed == QStringLiteral("1,000");
+            EXPECT_EQ(*f.editor.errorMessage(), grouped ? QStringLiteral("Type the amount without thousands separators, like 1000.00.")
+                                                        : TaxesSettingsModel::rateMessage())
+                << c.typed.toStdString();
         }
         // The products' stored rate follows the group at once.
         EXPECT_DOUBLE_EQ(soap->taxRate(), 0.05 + c.storedRate) << c.typed.toStdString();
         EXPECT_FALSE(f.ctx.hasChanges());
+    }
+}
+
+TEST(TaxesSettingsModel, ARateWithThousandsGroupedSaysToDropTheSeparatorInTheLocalesNotation)
+{
+    TaxEditorFixture f;
+    Tax* vat = f.tax("VAT");
+    struct Case {
+        QLocale locale;
+        QString grouped;
+        QString message;
+        QString rate;
+    };
+    const Case cases[] = {
+        {QLocale::c(), "1,000", "Type the amount without thousands separators, like 1000.00.", "12.5"},
+        {QLocale(QLocale::German, QLocale::Germany), "1.000", "Type the amount without thousands separators, like 1000,00.", "12,5"},
+    };
+    for (const Case& c : cases) {
+        f.editor.setTaxRateText(*vat, c.grouped, c.locale);
+        EXPECT_EQ(f.editor.errorMessage(), c.message) << c.locale.name().toStdString();
+        EXPECT_DOUBLE_EQ(vat->rate(), 0.15);
+        // A rate that reads takes the message away.
+        f.editor.setTaxRateText(*vat, c.rate, c.locale);
+        EXPECT_EQ(f.editor.errorMessage(), std::nullopt) << c.locale.name().toStdString();
+        EXPECT_DOUBLE_EQ(vat->rate(), 0.125);
+        f.editor.setTaxRateText(*vat, QStringLiteral("15"), c.locale);
     }
 }
 

@@ -48,6 +48,7 @@ TEST_F(TillVMFixture, StartsWithTheDefaultFloatAndNoMessages)
 TEST_F(TillVMFixture, OpeningReadsTheFloatOrSaysWhyNot)
 {
     const char* thousands = "Type the amount without thousands separators, like 1000.00.";
+    const char* thousandsGerman = "Type the amount without thousands separators, like 1000,00.";
     struct Case {
         bool german;
         const char* text;
@@ -59,7 +60,7 @@ TEST_F(TillVMFixture, OpeningReadsTheFloatOrSaysWhyNot)
                  {false, "nan", std::nullopt}, {false, "inf", std::nullopt}, {false, "1e400", std::nullopt},
                  {false, "2e12", std::nullopt}, {false, "150,5", 150.5},
                  // Where the decimal mark is a comma, "1.000" is a thousand typed with a separator, never one.
-                 {true, "1.000", std::nullopt, thousands}, {true, "1.000,50", std::nullopt, thousands},
+                 {true, "1.000", std::nullopt, thousandsGerman}, {true, "1.000,50", std::nullopt, thousandsGerman},
                  {true, "150,5", 150.5}, {true, "1000", 1000.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.german ? "de_DE " : "C ") + c.text);

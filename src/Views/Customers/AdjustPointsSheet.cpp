@@ -70,10 +70,15 @@ AdjustPointsSheet::AdjustPointsSheet(Customer& customer, AppEnvironment* environ
     QFont bold = m_preview->font();
     bold.setBold(true);
     m_preview->setFont(bold);
+    // The preview and the message keep their room, so Save stays where it was while points are typed.
+    QSizePolicy previewPolicy = m_preview->sizePolicy();
+    previewPolicy.setRetainSizeWhenHidden(true);
+    m_preview->setSizePolicy(previewPolicy);
     column->addWidget(m_preview);
 
     m_error = new MessageLabel(this);
     m_error->setObjectName(QStringLiteral("adjustPointsError"));
+    m_error->holdLines(2);
     column->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;

@@ -90,6 +90,8 @@ ReceiveAccountPaymentSheet::ReceiveAccountPaymentSheet(Customer& customer, doubl
 
     m_error = new MessageLabel(this);
     m_error->setObjectName(QStringLiteral("paymentError"));
+    // Its room is kept, so Record Payment stays where it was when a message comes or goes.
+    m_error->holdLines(2);
     column->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;

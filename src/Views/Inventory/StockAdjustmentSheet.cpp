@@ -145,6 +145,8 @@ StockAdjustmentSheet::StockAdjustmentSheet(Product& product, AppEnvironment* env
 
     m_errorLabel = new MessageLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("errorMessage"));
+    // Its room is kept, so Apply and Cancel stay where they were when a message comes or goes.
+    m_errorLabel->holdLines(2);
     column->addWidget(m_errorLabel);
 
     auto* buttons = new QHBoxLayout;

@@ -17,7 +17,8 @@ PaymentSheetHost::PaymentSheetHost(AppEnvironment& environment, SessionStore& se
     setWindowTitle(QStringLiteral("Payment"));
     setModal(true);
     setFixedWidth(520);
-    new SheetFit(this);
+    // Complete Sale stays put when another mode or a message shows less above it.
+    (new SheetFit(this))->setKeepsHeight(true);
     m_sheet = new PaymentSheetModel(m_host->inputs(), this);
     m_view = new PaymentSheetView(*m_sheet, environment, this);
     auto* column = new QVBoxLayout(this);

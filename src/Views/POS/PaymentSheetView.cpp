@@ -117,6 +117,7 @@ PaymentSheetView::PaymentSheetView(PaymentSheetModel& model, AppEnvironment& env
     body->addWidget(m_sections);
     m_error = new MessageLabel(content);
     m_error->setObjectName(QStringLiteral("paymentErrorLabel"));
+    m_error->holdLines(2);
     body->addWidget(m_error);
     body->addStretch(1);
     scroll->setWidget(content);

@@ -79,6 +79,8 @@ QuantityEntrySheet::QuantityEntrySheet(Product& product, std::optional<double> i
 
     m_message = new MessageLabel(this);
     m_message->setObjectName(QStringLiteral("quantityMessage"));
+    // Its room is kept, so the keys and buttons stay under the finger when a message comes or goes.
+    m_message->holdLines(2);
     column->addWidget(m_message);
 
     auto* buttons = new QHBoxLayout;

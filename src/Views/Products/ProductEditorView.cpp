@@ -405,6 +405,7 @@ void ProductEditorView::build()
     m_commission->setFixedWidth(90);
     m_commission->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     staffLayout->addWidget(row(m_staff, QStringLiteral("Commission for This Service"), m_commission, new QLabel(QStringLiteral("%"), m_staff)));
+    m_commissionMessage = fieldMessage(QStringLiteral("commissionMessage"), m_staff, staffLayout);
     staffLayout->addWidget(caption(ProductEditorViewModel::staffCaption(), m_staff, QStringLiteral("staffCaption")));
     connect(m_commission, &QLineEdit::editingFinished, this, [this] {
         if (active() && m_commission->isModified()) {
@@ -513,6 +514,7 @@ void ProductEditorView::refresh()
         m_askForStaff->setChecked(p.askForStaff());
     }
     setTextIfDifferent(m_commission, vm.commissionText(), true);
+    m_commissionMessage->setMessage(vm.commissionMessage());
 
     refreshCostHistory();
     m_refreshing = false;

@@ -66,6 +66,7 @@ private:
     MessageLabel* m_costMessage = nullptr;
     MessageLabel* m_sellingMessage = nullptr;
     MessageLabel* m_reorderMessage = nullptr;
+    MessageLabel* m_commissionMessage = nullptr;
     QComboBox* m_category = nullptr;
     QComboBox* m_supplier = nullptr;
     QCheckBox* m_active = nullptr;

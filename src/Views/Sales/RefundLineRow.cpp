@@ -19,7 +19,8 @@ namespace {
 // Whole steps, the value written in the locale's own notation without trailing zeros ("2", not
 // "2.000"). What is typed is read by the one reader of typed amounts, not the spin box's own:
 // "1,000" (or "1.000" where the decimal mark is ",") is never taken as 1. Such text waits
-// while typed, and becomes 0 on leaving the box, as the view model clears that line.
+// while typed, and becomes 0 on leaving the box, as the view model clears that line; other text
+// that is no quantity goes back to the line's quantity, the view model's message saying why.
 class RefundQuantityStepper : public QDoubleSpinBox {
 public:
     using QDoubleSpinBox::QDoubleSpinBox;

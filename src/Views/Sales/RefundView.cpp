@@ -56,6 +56,8 @@ RefundView::RefundView(AppEnvironment* environment, SessionStore& session, QWidg
 
     m_error = new MessageLabel(this);
     m_error->setObjectName(QStringLiteral("refundErrorLabel"));
+    // Its room is kept, so the form below stays where it was when a message comes or goes.
+    m_error->holdLines(2);
     column->addWidget(m_error);
 
     m_stack = new QStackedWidget(this);

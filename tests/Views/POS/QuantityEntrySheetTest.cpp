@@ -3,6 +3,7 @@
 #include "Components/MessageLabel.h"
 #include "Components/NumericKeypad.h"
 #include "Services/CheckoutTestStore.h"
+#include "Utilities/LocaleSwitch.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 struct QuantitySheetScreen : ::testing::Test {
     CheckoutTestStore s;
@@ -92,4 +94,38 @@ TEST_F(QuantitySheetScreen, ItemsTakeWholeNumbersOnly)
     QTest::mouseClick(find<QPushButton>(sheet, "quantityConfirmButton"), Qt::LeftButton);
     ASSERT_EQ(confirmed.count(), 1);
     EXPECT_EQ(confirmed.at(0).at(0).toDouble(), 3.0);
+}
+
+TEST_F(QuantitySheetScreen, TheKeypadTypesAWeightInTheLocalesNotation)
+{
+    struct Case {
+        bool german;
+        QString shown;
+        QString thousands;
+    };
+    for (const Case& c : {Case{false, QStringLiteral("1.250"), QStringLiteral("like 1000.00.")},
+                          Case{true, QStringLiteral("1,250"), QStringLiteral("like 1000,00.")}}) {
+        SCOPED_TRACE(c.shown.toStdString());
+        std::optional<LocaleSwitch> german;
+        if (c.german)
+            german.emplace();
+        QuantityEntrySheet sheet(*rice, std::nullopt, QStringLiteral("₵"), nullptr);
+        QSignalSpy confirmed(&sheet, &QuantityEntrySheet::confirmed);
+        sheet.open();
+        auto* keypad = find<NumericKeypad>(sheet, "quantityKeypad");
+        for (const char* key : {"1", ".", "2", "5", "0"})
+            QTest::mouseClick(keypad->keyButton(QString::fromLatin1(key)), Qt::LeftButton);
+        auto* field = find<QLineEdit>(sheet, "quantityField");
+        EXPECT_EQ(field->text(), c.shown);
+        EXPECT_FALSE(find<MessageLabel>(sheet, "quantityMessage")->hasMessage());
+        EXPECT_EQ(label(sheet, "quantityLineTotal"), QStringLiteral("₵15.00"));
+        // Digits grouped the locale's way are refused with an example written the same way.
+        field->setText(c.german ? QStringLiteral("1.000") : QStringLiteral("1,000"));
+        EXPECT_EQ(find<MessageLabel>(sheet, "quantityMessage")->message(),
+                  QStringLiteral("Type the amount without thousands separators, ") + c.thousands);
+        field->setText(c.shown);
+        QTest::mouseClick(find<QPushButton>(sheet, "quantityConfirmButton"), Qt::LeftButton);
+        ASSERT_EQ(confirmed.count(), 1);
+        EXPECT_EQ(confirmed.at(0).at(0).toDouble(), 1.25);
+    }
 }

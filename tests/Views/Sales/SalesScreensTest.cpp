@@ -53,6 +53,13 @@ struct SalesScreens : ::testing::Test {
         sale = s.sell(cart);
     }
     void settle() { ScreenTest::settle(s.ctx); }
+    // Finds the sale on the refunds screen by its receipt number, typed and sent with Return.
+    void findTheSale(const RefundView& view)
+    {
+        auto* receipt = find<QLineEdit>(view, "receiptNumberField");
+        QTest::keyClicks(receipt, sale->invoiceNumber());
+        QTest::keyClick(receipt, Qt::Key_Return);
+    }
     // A minute on, one more sale of one `product`: the newest in the history.
     Sale* sellOneAMinuteLater(Product* product)
     {
@@ -139,22 +146,22 @@ TEST_F(SalesScreens, RefundsPartOfASaleByTheKeyboard)
 
 TEST_F(SalesScreens, TheRefundQuantityBoxRefusesGroupedThousandsWithTheMessage)
 {
-    const QString thousands = QStringLiteral("Type the amount without thousands separators, like 1000.00.");
     struct Case {
         bool german;
         QString grouped;
         QString decimal;  // a kilogram and a half of beef in the locale's notation
+        QString example;  // the thousands message's example, written the same way
     };
-    for (const Case& c : {Case{false, QStringLiteral("1,000"), QStringLiteral("1.5")}, Case{true, QStringLiteral("1.000"), QStringLiteral("1,5")}}) {
+    for (const Case& c : {Case{false, QStringLiteral("1,000"), QStringLiteral("1.5"), QStringLiteral("1000.00")},
+                          Case{true, QStringLiteral("1.000"), QStringLiteral("1,5"), QStringLiteral("1000,00")}}) {
         SCOPED_TRACE(c.grouped.toStdString());
+        const QString thousands = QStringLiteral("Type the amount without thousands separators, like ") + c.example + QStringLiteral(".");
         std::optional<LocaleSwitch> german;
         if (c.german)
             german.emplace();
         RefundView view(&s.env, s.session);
         show(view);
-        auto* receipt = find<QLineEdit>(view, "receiptNumberField");
-        QTest::keyClicks(receipt, sale->invoiceNumber());
-        QTest::keyClick(receipt, Qt::Key_Return);
+        findTheSale(view);
         auto* stepper = find<QDoubleSpinBox>(view, "refundQuantityStepper");
         auto* process = find<QPushButton>(view, "processRefundButton");
         auto* error = find<MessageLabel>(view, "refundErrorLabel");
@@ -190,6 +197,50 @@ TEST_F(SalesScreens, TheRefundQuantityBoxRefusesGroupedThousandsWithTheMessage)
         EXPECT_EQ(error->message(), thousands);
         EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*sale->items()[1]), 0);
     }
+}
+
+TEST_F(SalesScreens, ARefundQuantityThatIsNoNumberIsRefusedWithItsMessageAndTheLineStays)
+{
+    RefundView view(&s.env, s.session);
+    show(view);
+    findTheSale(view);
+    auto* stepper = find<QDoubleSpinBox>(view, "refundQuantityStepper");
+    auto* beef = find<QLineEdit>(view, "refundAmountField");
+    auto* error = find<MessageLabel>(view, "refundErrorLabel");
+    auto* amount = find<QLabel>(view, "refundAmountLabel");
+    SaleItem* rice = sale->items()[0];
+    SaleItem* beefLine = sale->items()[1];
+    stepper->setValue(2);
+    beef->setFocus();
+    QTest::keyClicks(beef, QStringLiteral("1.5"));
+    const QString refund = amount->text();
+
+    // Typed into the box of whole items: said at once, and leaving the box puts back the 2 it held.
+    stepper->setFocus();
+    stepper->selectAll();
+    QTest::keyClicks(stepper, QStringLiteral("Dented tin"));
+    EXPECT_EQ(error->message(), QStringLiteral("Enter a whole number."));
+    EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*rice), 2);
+    QTest::keyClick(stepper, Qt::Key_Tab);
+    EXPECT_EQ(stepper->text(), QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*rice), 2);
+    EXPECT_EQ(error->message(), QStringLiteral("Enter a whole number."));
+    EXPECT_EQ(amount->text(), refund);
+    // A step of the arrows is a quantity again, and the message goes.
+    stepper->setFocus();
+    QTest::keyClick(stepper, Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*rice), 1);
+    EXPECT_FALSE(error->hasMessage());
+
+    // The same in the box of a weight: the text stays for the person to correct.
+    beef->selectAll();
+    QTest::keyClicks(beef, QStringLiteral("Dented tin"));
+    EXPECT_EQ(error->message(), QStringLiteral("Enter an amount in kg, e.g. 2.5."));
+    EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*beefLine), 1.5);
+    beef->selectAll();
+    QTest::keyClicks(beef, QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*beefLine), 2);
+    EXPECT_FALSE(error->hasMessage());
 }
 
 TEST_F(SalesScreens, ARefundNeedingApprovalRunsAfterTheAdministratorsPin)

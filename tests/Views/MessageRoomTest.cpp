@@ -1,0 +1,298 @@
+// A message coming or going never moves the controls a person is about to tap: the buttons,
+// keypads and fields of the sheets stay where they were, at the smallest window the till uses.
+
+#include "Components/ApprovalSheet.h"
+#include "Components/MessageLabel.h"
+#include "Components/NumericKeypad.h"
+#include "Models/Sale.h"
+#include "Services/CheckoutTestStore.h"
+#include "Services/AuthServicing.h"
+#include "ViewModels/ApprovalRequest.h"
+#include "ViewModels/POSViewModel.h"
+#include "Views/Customers/AdjustPointsSheet.h"
+#include "Views/Customers/ReceiveAccountPaymentSheet.h"
+#include "Views/Inventory/StockAdjustmentSheet.h"
+#include "Views/POS/PaymentSheetHost.h"
+#include "Views/POS/QuantityEntrySheet.h"
+#include "Views/Sales/RefundView.h"
+#include "support/FakeBackupPlatform.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+
+// Where each named control is on the screen, and how large its sheet is.
+struct RoomPlacement {
+    QSize sheet;
+    std::map<QString, QRect> controls;
+};
+
+namespace {
+
+QString roomRect(const QRect& r) { return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+// The shown controls of these names under `sheet`, the keys of every keypad in it among them.
+RoomPlacement roomPlacement(QWidget* sheet, const QStringList& names)
+{
+    nextTurns();
+    RoomPlacement p{sheet->size(), {}};
+    QStringList all = names;
+    for (NumericKeypad* keypad : sheet->findChildren<NumericKeypad*>())
+        if (keypad->isVisible())
+            for (QPushButton* key : keypad->findChildren<QPushButton*>())
+                all << key->objectName();
+    for (const QString& name : all)
+        if (auto* w = sheet->findChild<QWidget*>(name); w && w->isVisible())
+            p.controls[name] = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    return p;
+}
+
+// What moved from `before` to `after`, among the controls `after` still shows; empty when nothing did.
+QString roomMoves(const RoomPlacement& before, const RoomPlacement& after)
+{
+    QStringList moves;
+    if (before.sheet != after.sheet)
+        moves << QStringLiteral("the sheet went from %1×%2 to %3×%4")
+                     .arg(before.sheet.width())
+                     .arg(before.sheet.height())
+                     .arg(after.sheet.width())
+                     .arg(after.sheet.height());
+    for (const auto& [name, rect] : after.controls) {
+        const auto it = before.controls.find(name);
+        if (it == before.controls.end())
+            moves << name + QStringLiteral(" was not shown before");
+        else if (it->second != rect)
+            moves << name + QStringLiteral(" moved from ") + roomRect(it->second) + QStringLiteral(" to ") + roomRect(rect);
+    }
+    return moves.join(QStringLiteral("; "));
+}
+
+// Only the controls of these names.
+RoomPlacement roomOnly(const RoomPlacement& p, const QStringList& names)
+{
+    RoomPlacement out{p.sheet, {}};
+    for (const QString& n : names)
+        if (const auto it = p.controls.find(n); it != p.controls.end())
+            out.controls[n] = it->second;
+    return out;
+}
+
+template <class T> T* roomFind(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
+
+// Types into a field as a person would: what was there goes.
+void roomRetype(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, text);
+}
+
+} // namespace
+
+// A cashier at an open till, in a window of the smallest size the till opens at.
+struct MessageRoom : ::testing::Test {
+    CheckoutTestStore s;
+    QWidget window;
+    QWidget* sheet = nullptr;
+    QStringList controls;
+    RoomPlacement open;
+
+    void SetUp() override
+    {
+        window.resize(1100, 720);
+        window.show();
+    }
+    // Notes where the sheet's controls are as it opens.
+    void opened(QWidget* shown, const QStringList& names)
+    {
+        sheet = shown;
+        controls = names;
+        open = roomPlacement(sheet, controls);
+    }
+    // What moved since the sheet opened, among the named controls shown now; empty when nothing did.
+    std::string moved(const QStringList& names = {}) const
+    {
+        const QStringList watched = names.isEmpty() ? controls : names;
+        return roomMoves(names.isEmpty() ? open : roomOnly(open, names), roomPlacement(sheet, watched)).toStdString();
+    }
+};
+
+TEST_F(MessageRoom, ThePaymentSheetKeepsCompleteSaleAndTheKeypadWhereTheyWere)
+{
+    FakeBackupPlatform alerts;
+    s.env.setAlertPresenter(&alerts);
+    POSViewModel vm;
+    Cart cart;
+    cart.addOrIncrement(s.product(QStringLiteral("Rice"), 20), 2);
+    vm.setCart(cart);
+    PaymentSheetHost host(s.env, s.session, vm, &window);
+    host.open();
+    const QStringList buttons{QStringLiteral("completeSaleButton"), QStringLiteral("paymentCancelButton")};
+    opened(&host, buttons);
+    ASSERT_EQ(open.controls.size(), 14u);
+    auto* complete = roomFind<QPushButton>(&host, "completeSaleButton");
+    auto* message = roomFind<MessageLabel>(&host, "paymentErrorLabel");
+
+    QTest::mouseClick(complete, Qt::LeftButton);
+    ASSERT_EQ(message->message(), QStringLiteral("Cash tendered is less than the amount due."));
+    EXPECT_EQ(moved(), "") << "with the cash message";
+    roomRetype(roomFind<QLineEdit>(&host, "cashTenderedField"), QStringLiteral("1,000"));
+    QTest::mouseClick(complete, Qt::LeftButton);
+    ASSERT_EQ(message->message(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+    EXPECT_EQ(moved(), "") << "with the thousands message";
+    roomRetype(roomFind<QLineEdit>(&host, "cashTenderedField"), QStringLiteral("50"));
+    ASSERT_FALSE(message->hasMessage());
+    EXPECT_EQ(moved(), "") << "once the message went";
+
+    // On Account without a customer: its problem shows at once, and Complete Sale adds the message.
+    for (QPushButton* mode : host.findChildren<QPushButton*>(QStringLiteral("paymentModeButton")))
+        if (mode->text() == QStringLiteral("On Account"))
+            QTest::mouseClick(mode, Qt::LeftButton);
+    ASSERT_TRUE(roomFind<QWidget>(&host, "onAccountProblemLabel")->isVisible());
+    EXPECT_EQ(moved(buttons), "") << "on account";
+    QTest::mouseClick(complete, Qt::LeftButton);
+    ASSERT_TRUE(message->hasMessage());
+    EXPECT_EQ(moved(buttons), "") << "on account with its message";
+}
+
+TEST_F(MessageRoom, TheQuantitySheetKeepsItsKeypadAndButtonsWhereTheyWere)
+{
+    Product* rice = s.product(QStringLiteral("Rice"), 12, 100, 0, ProductType::inventory, SellingUnit::kg);
+    QuantityEntrySheet sheet(*rice, std::nullopt, QStringLiteral("₵"), &window);
+    sheet.open();
+    const QStringList names{QStringLiteral("quantityConfirmButton"), QStringLiteral("quantityCancelButton"), QStringLiteral("quantityField")};
+    opened(&sheet, names);
+    ASSERT_EQ(open.controls.size(), 15u);
+    auto* field = roomFind<QLineEdit>(&sheet, "quantityField");
+    auto* message = roomFind<MessageLabel>(&sheet, "quantityMessage");
+    for (const QString& typed : {QStringLiteral("x"), QStringLiteral("1,000"), QStringLiteral("1.5"), QStringLiteral("0.0001"), QString()}) {
+        roomRetype(field, typed);
+        EXPECT_EQ(message->hasMessage(), typed == QStringLiteral("x") || typed == QStringLiteral("1,000") || typed == QStringLiteral("0.0001"))
+            << typed.toStdString();
+        EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
+    }
+}
+
+TEST_F(MessageRoom, AdjustPointsKeepsItsFieldsAndSaveWhereTheyWere)
+{
+    s.session.setCurrentUser(s.admin);
+    Customer* kofi = s.customer(QStringLiteral("Kofi"), 20);
+    AdjustPointsSheet sheet(*kofi, &s.env, &s.session, &window);
+    sheet.open();
+    const QStringList names{QStringLiteral("saveAdjustmentButton"), QStringLiteral("cancelButton"), QStringLiteral("pointsField"),
+                            QStringLiteral("reasonField"), QStringLiteral("removePointsButton")};
+    opened(&sheet, names);
+    ASSERT_EQ(open.controls.size(), 5u);
+    auto* points = roomFind<QLineEdit>(&sheet, "pointsField");
+    auto* save = roomFind<QPushButton>(&sheet, "saveAdjustmentButton");
+    auto* message = roomFind<MessageLabel>(&sheet, "adjustPointsError");
+
+    // The new balance's preview comes with the points typed.
+    roomRetype(points, QStringLiteral("50"));
+    ASSERT_TRUE(roomFind<QWidget>(&sheet, "newBalancePreview")->isVisible());
+    EXPECT_EQ(moved(), "") << "with the preview";
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_EQ(message->message(), QStringLiteral("Enter a reason for the adjustment."));
+    EXPECT_EQ(moved(), "") << "with the reason message";
+    roomRetype(points, QStringLiteral("1,000"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_EQ(message->message(), QStringLiteral("Type the amount without thousands separators, like 1000."));
+    EXPECT_EQ(moved(), "") << "with the thousands message";
+    QTest::mouseClick(roomFind<QPushButton>(&sheet, "removePointsButton"), Qt::LeftButton);
+    roomRetype(points, QStringLiteral("30"));
+    QTest::keyClicks(roomFind<QLineEdit>(&sheet, "reasonField"), QStringLiteral("Correction"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_EQ(message->message(), QStringLiteral("The customer only has 20 points — you can't take away more than that."));
+    EXPECT_EQ(moved(), "") << "with the balance message";
+    roomRetype(points, QStringLiteral("5"));
+    ASSERT_FALSE(message->hasMessage());
+    EXPECT_EQ(moved(), "") << "once the message went";
+}
+
+TEST_F(MessageRoom, AdjustStockKeepsItsFieldsAndButtonsWhereTheyWere)
+{
+    s.session.setCurrentUser(s.admin);
+    Product* soap = s.product(QStringLiteral("Soap"), 5);
+    StockAdjustmentSheet sheet(*soap, &s.env, &s.session, &window);
+    sheet.open();
+    const QStringList names{QStringLiteral("applyButton"),   QStringLiteral("cancelButton"),  QStringLiteral("quantityField"),
+                            QStringLiteral("unitCostField"), QStringLiteral("supplierField"), QStringLiteral("reasonField")};
+    opened(&sheet, names);
+    ASSERT_EQ(open.controls.size(), 6u);
+    auto* quantity = roomFind<QLineEdit>(&sheet, "quantityField");
+    auto* apply = roomFind<QPushButton>(&sheet, "applyButton");
+    auto* message = roomFind<MessageLabel>(&sheet, "errorMessage");
+    for (const QString& typed : {QStringLiteral("Dented"), QStringLiteral("1,000"), QStringLiteral("2.5")}) {
+        roomRetype(quantity, typed);
+        QTest::mouseClick(apply, Qt::LeftButton);
+        ASSERT_TRUE(message->hasMessage()) << typed.toStdString();
+        EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
+    }
+    roomRetype(quantity, QStringLiteral("2"));
+    ASSERT_FALSE(message->hasMessage());
+    EXPECT_EQ(moved(), "") << "once the message went";
+}
+
+TEST_F(MessageRoom, TheRefundScreenKeepsItsFormWhereItWas)
+{
+    Product* tins = s.product(QStringLiteral("Tinned Tomatoes"), 10);
+    Product* beef = s.product(QStringLiteral("Beef"), 40, 20, 0, ProductType::inventory, SellingUnit::kg);
+    Cart cart;
+    cart.addOrIncrement(tins, 3);
+    cart.addOrIncrement(beef, 2.5);
+    Sale* sale = s.sell(cart);
+    RefundView view(&s.env, s.session, &window);
+    view.resize(window.size());
+    view.show();
+    auto* receipt = roomFind<QLineEdit>(&view, "receiptNumberField");
+    QTest::keyClicks(receipt, sale->invoiceNumber());
+    QTest::keyClick(receipt, Qt::Key_Return);
+    const QStringList names{QStringLiteral("processRefundButton"), QStringLiteral("refundReasonField"), QStringLiteral("refundMethodPicker"),
+                            QStringLiteral("refundQuantityStepper"), QStringLiteral("refundAmountField"), QStringLiteral("refundLineList")};
+    opened(&view, names);
+    ASSERT_EQ(open.controls.size(), 6u);
+    auto* weight = roomFind<QLineEdit>(&view, "refundAmountField");
+    auto* message = roomFind<MessageLabel>(&view, "refundErrorLabel");
+    for (const QString& typed : {QStringLiteral("Dented tin"), QStringLiteral("1,000"), QStringLiteral("1.5")}) {
+        roomRetype(weight, typed);
+        EXPECT_EQ(message->hasMessage(), typed != QStringLiteral("1.5")) << typed.toStdString();
+        EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
+    }
+}
+
+TEST_F(MessageRoom, TheApprovalAndReceivePaymentSheetsKeepTheirButtonsWhereTheyWere)
+{
+    s.env.authService().setPin(QStringLiteral("1234"), *s.admin);
+    ApprovalRequest request;
+    request.action = AuditAction::priceChange;
+    request.summary = QStringLiteral("Rice: ₵120.00 → ₵110.00");
+    request.needsPIN = true;
+    request.perform = [](User*, const QString&) {};
+    ApprovalSheet approval(request, &s.env, &window);
+    approval.open();
+    opened(&approval, {QStringLiteral("approveButton"), QStringLiteral("approvalCancelButton"), QStringLiteral("adminPinField")});
+    ASSERT_EQ(open.controls.size(), 3u);
+    QTest::keyClicks(roomFind<QLineEdit>(&approval, "adminPinField"), QStringLiteral("9999"));
+    QTest::mouseClick(roomFind<QPushButton>(&approval, "approveButton"), Qt::LeftButton);
+    ASSERT_TRUE(roomFind<MessageLabel>(&approval, "approvalErrorLabel")->hasMessage());
+    EXPECT_EQ(moved(), "") << "after a wrong PIN";
+    approval.reject();
+
+    Customer* ama = s.customer(QStringLiteral("Ama"));
+    ReceiveAccountPaymentSheet payment(*ama, 50, &s.env, &s.session, &window);
+    payment.open();
+    opened(&payment, {QStringLiteral("recordPaymentButton"), QStringLiteral("cancelButton"), QStringLiteral("paymentAmountField")});
+    ASSERT_EQ(open.controls.size(), 3u);
+    for (const QString& typed : {QStringLiteral("Dented tin"), QStringLiteral("1,000")}) {
+        roomRetype(roomFind<QLineEdit>(&payment, "paymentAmountField"), typed);
+        QTest::mouseClick(roomFind<QPushButton>(&payment, "recordPaymentButton"), Qt::LeftButton);
+        ASSERT_TRUE(roomFind<MessageLabel>(&payment, "paymentError")->hasMessage()) << typed.toStdString();
+        EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
+    }
+}
