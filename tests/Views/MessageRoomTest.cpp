@@ -426,6 +426,7 @@ TEST_F(MessageRoom, ReceivingADeliveryKeepsItsFieldsAndButtonsWhereTheyWere)
     // A line's preview of its stock and cost comes and goes with what is typed.
     QTest::mouseClick(roomFind<QPushButton>(&sheet, "nothingArrivedButton"), Qt::LeftButton);
     const auto previews = sheet.findChildren<QLabel*>(QStringLiteral("receivePreview"));
+    ASSERT_EQ(previews.size(), 2);
     ASSERT_FALSE(previews[0]->isVisible());
     EXPECT_EQ(moved(), "") << "with nothing arrived";
     roomRetype(arrived[0], QStringLiteral("12"));
