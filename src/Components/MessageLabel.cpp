@@ -44,6 +44,9 @@ void MessageLabel::reserveLines(int lines)
 void MessageLabel::holdLines(int lines)
 {
     m_heldLines = qMax(0, lines);
+    // Under a field the lines start at the top of their room; setAlignment() after this centres
+    // them (beside buttons).
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     reserveLines(m_heldLines);
 }
 
@@ -130,8 +133,11 @@ void MessageLabel::paintEvent(QPaintEvent* event)
     painter.setPen(palette().color(foregroundRole()));
     const QRect area = contentsRect();
     const int step = fontMetrics().lineSpacing();
+    const QStringList lines = shownLines();
     int y = area.top();
-    for (const QString& line : shownLines()) {
+    if (alignment() & Qt::AlignVCenter)
+        y += (area.height() - int(lines.size()) * step) / 2;
+    for (const QString& line : lines) {
         painter.drawText(QRect(area.left(), y, area.width(), step), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += step;
     }

@@ -12,7 +12,8 @@
 //
 // holdLines(n) keeps exactly n lines, with or without a message, so nothing below or beside it
 // ever moves (a sheet whose buttons or keypad a person is about to tap): a message longer than
-// that ends in "…" on its last line and shows whole in the tooltip.
+// that ends in "…" on its last line and shows whole in the tooltip. The lines stand at the top
+// of that room, or in its middle after setAlignment(... | Qt::AlignVCenter).
 //
 // The text comes from the view model; a view model clears a message about a field as soon as the
 // field is corrected (ViewModels/ValidationMessage.h), and the screen passes every change on:

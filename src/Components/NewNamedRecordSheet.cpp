@@ -43,6 +43,7 @@ NewNamedRecordSheet::NewNamedRecordSheet(NewNamedRecordViewModel* viewModel, con
     column->addLayout(m_extra);
 
     m_error->setObjectName(lowerStem + QStringLiteral("ErrorLabel"));
+    m_error->holdLines(2);
     column->addWidget(m_error);
     connect(m_viewModel, &NewNamedRecordViewModel::errorMessageChanged, this, &NewNamedRecordSheet::showError);
 

@@ -34,6 +34,15 @@ void SheetFit::fit()
         m_sheet->resize(width, height);
 }
 
+void SheetFit::keepRoom(QWidget* part, int lines)
+{
+    QSizePolicy policy = part->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    part->setSizePolicy(policy);
+    if (lines > 0)
+        part->setMinimumHeight(lines * part->fontMetrics().lineSpacing());
+}
+
 bool SheetFit::eventFilter(QObject* watched, QEvent* event)
 {
     // Before it is placed over the window, coming on screen, and whenever its content asks for

@@ -23,6 +23,10 @@ public:
     // a message cleared) and a tap lands where the person aimed.
     void setKeepsHeight(bool keeps) { m_keepsHeight = keeps; }
 
+    // A part that comes and goes as a person types (a preview, a switch) keeps its room while
+    // hidden, at least `lines` lines of its font, so what is below or beside it stays put.
+    static void keepRoom(QWidget* part, int lines = 0);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

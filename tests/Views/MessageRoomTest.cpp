@@ -3,22 +3,38 @@
 
 #include "Components/ApprovalSheet.h"
 #include "Components/MessageLabel.h"
+#include "Components/NewCategorySheet.h"
 #include "Components/NumericKeypad.h"
+#include "Models/PurchaseOrder.h"
 #include "Models/Sale.h"
-#include "Services/CheckoutTestStore.h"
+#include "Models/Supplier.h"
 #include "Services/AuthServicing.h"
+#include "Services/BackupActionsHarness.h"
+#include "Services/CheckoutTestStore.h"
+#include "Services/PurchaseOrderService.h"
 #include "ViewModels/ApprovalRequest.h"
 #include "ViewModels/POSViewModel.h"
+#include "Views/Appointments/AppointmentsView.h"
 #include "Views/Customers/AdjustPointsSheet.h"
 #include "Views/Customers/ReceiveAccountPaymentSheet.h"
 #include "Views/Inventory/StockAdjustmentSheet.h"
 #include "Views/POS/PaymentSheetHost.h"
 #include "Views/POS/QuantityEntrySheet.h"
+#include "Views/POS/ReceiptView.h"
+#include "Views/POS/SendReceiptSheet.h"
+#include "Views/PurchaseOrders/ReceivePurchaseOrderSheet.h"
 #include "Views/Sales/RefundView.h"
+#include "Views/Sales/VoidSaleSheet.h"
+#include "Views/Stores/NewMarketSheet.h"
 #include "support/FakeBackupPlatform.h"
+#include "support/FakeOutsideEffects.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -295,4 +311,199 @@ TEST_F(MessageRoom, TheApprovalAndReceivePaymentSheetsKeepTheirButtonsWhereTheyW
         ASSERT_TRUE(roomFind<MessageLabel>(&payment, "paymentError")->hasMessage()) << typed.toStdString();
         EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
     }
+}
+
+TEST_F(MessageRoom, ReceiptAndSendReceiptKeepTheirButtonsWhereTheyWere)
+{
+    FakeReceiptPrinter printer;
+    FakeMessageHandOver handOver;
+    s.env.setReceiptPrinter(&printer);
+    Customer* esi = s.customer(QStringLiteral("Esi"));
+    Cart cart;
+    cart.addOrIncrement(s.product(QStringLiteral("Rice"), 20), 2);
+    cart.setCustomer(esi);
+    Sale* sale = s.sell(cart);
+    QPointer<ReceiptView> receipt = ReceiptView::present(s.env, *sale, &window, {});
+    ASSERT_TRUE(receipt);
+    const QStringList receiptButtons{QStringLiteral("doneButton"),  QStringLiteral("emailButton"),     QStringLiteral("whatsAppButton"),
+                                     QStringLiteral("smsButton"),   QStringLiteral("exportPdfButton"), QStringLiteral("printButton")};
+    opened(receipt, receiptButtons);
+    ASSERT_EQ(open.controls.size(), 6u);
+    auto* print = roomFind<QPushButton>(receipt, "printButton");
+    auto* message = roomFind<MessageLabel>(receipt, "receiptErrorLabel");
+    // A printer that refuses the job, one that holds it in a paused queue, then one that prints.
+    printer.printFailsWith = QStringLiteral("lp: Unable to connect to the printer.");
+    QTest::mouseClick(print, Qt::LeftButton);
+    ASSERT_EQ(message->message(), QStringLiteral("The receipt didn't print: lp: Unable to connect to the printer."));
+    EXPECT_EQ(moved(), "") << "with the refusal";
+    printer.printFailsWith.reset();
+    printer.pausedAs = QStringLiteral("Front Counter Thermal Printer");
+    QTest::mouseClick(print, Qt::LeftButton);
+    ASSERT_TRUE(message->hasMessage());
+    EXPECT_EQ(moved(), "") << "with the paused queue";
+    printer.pausedAs.reset();
+    // A printing system's complaint longer than the room: cut, whole in the tooltip.
+    const QString complaint = QStringLiteral("lp: ") + QStringLiteral("The printer at the front counter did not take the job. ").repeated(3).trimmed();
+    printer.printFailsWith = complaint;
+    QTest::mouseClick(print, Qt::LeftButton);
+    ASSERT_EQ(message->toolTip(), QStringLiteral("The receipt didn't print: ") + complaint);
+    EXPECT_TRUE(message->shownLines().last().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(moved(), "") << "with a long complaint";
+    printer.printFailsWith.reset();
+    QTest::mouseClick(print, Qt::LeftButton);
+    ASSERT_FALSE(message->hasMessage());
+    ASSERT_TRUE(roomFind<QWidget>(receipt, "receiptStatusLabel")->isVisible());
+    EXPECT_EQ(moved(), "") << "once the message went";
+    // Saved from the print dialog as a file: its name in the same place.
+    printer.saveAs = QStringLiteral("/home/ama/Documents/Receipt %1 for Esi at the front counter.pdf").arg(sale->invoiceNumber());
+    QTest::mouseClick(print, Qt::LeftButton);
+    ASSERT_TRUE(roomFind<QLabel>(receipt, "receiptStatusLabel")->text().startsWith(QStringLiteral("Saved as")));
+    EXPECT_EQ(moved(), "") << "with the file's name";
+    printer.saveAs.clear();
+
+    // The send sheet over it: a bad address, a mail program that isn't there, and a new address
+    // that offers to be kept with the customer.
+    QTest::mouseClick(roomFind<QPushButton>(receipt, "emailButton"), Qt::LeftButton);
+    SendReceiptSheet* send = receipt->findChild<SendReceiptSheet*>();
+    ASSERT_NE(send, nullptr);
+    opened(send, {QStringLiteral("sendButton"), QStringLiteral("cancelButton"), QStringLiteral("recipientField"), QStringLiteral("receiptPreview")});
+    ASSERT_EQ(open.controls.size(), 4u);
+    auto* recipient = roomFind<QLineEdit>(send, "recipientField");
+    auto* sendButton = roomFind<QPushButton>(send, "sendButton");
+    auto* sendMessage = roomFind<MessageLabel>(send, "sendErrorLabel");
+    roomRetype(recipient, QStringLiteral("esi@"));
+    ASSERT_TRUE(roomFind<QCheckBox>(send, "saveToCustomerToggle")->isVisible());
+    EXPECT_EQ(moved(), "") << "with the offer to keep the address";
+    QTest::mouseClick(sendButton, Qt::LeftButton);
+    ASSERT_EQ(sendMessage->message(), QStringLiteral("Enter an email address like name@example.com."));
+    EXPECT_EQ(moved(), "") << "with the address message";
+    roomRetype(recipient, QStringLiteral("esi@example.com"));
+    QTest::mouseClick(sendButton, Qt::LeftButton);
+    ASSERT_TRUE(sendMessage->message().startsWith(QStringLiteral("The mail app can't send"))) << sendMessage->message().toStdString();
+    EXPECT_EQ(moved(), "") << "with the mail program's message";
+    roomRetype(recipient, QString());
+    EXPECT_EQ(moved(), "") << "once the address went";
+    s.env.setMessageHandOver(&handOver);
+    roomRetype(recipient, QStringLiteral("esi@example.com"));
+    QTest::mouseClick(sendButton, Qt::LeftButton);
+    EXPECT_EQ(handOver.emails.size(), 1u);
+    receipt->reject();
+}
+
+TEST_F(MessageRoom, ReceivingADeliveryKeepsItsFieldsAndButtonsWhereTheyWere)
+{
+    s.session.setCurrentUser(s.admin);
+    PurchaseOrderService& orders = s.env.purchaseOrderService();
+    PurchaseOrder* order = orders.createOrder(s.admin);
+    orders.setSupplier(s.ctx.create<Supplier>(QStringLiteral("Acme"), QString(), QString(), QString(), QString(), true), *order);
+    orders.addLine(*order, *s.product(QStringLiteral("Rice"), 20), 10, 8, true);
+    orders.addLine(*order, *s.product(QStringLiteral("Cooking Oil"), 30), 4, 12, true);
+    orders.markSent(*order);
+    ReceivePurchaseOrderSheet sheet(*order, &s.env, &s.session, &window);
+    sheet.open();
+    const auto arrived = sheet.findChildren<QLineEdit*>(QStringLiteral("arrivedField"));
+    const auto costs = sheet.findChildren<QLineEdit*>(QStringLiteral("unitCostField"));
+    ASSERT_EQ(arrived.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        arrived[i]->setObjectName(QStringLiteral("arrivedField%1").arg(i));
+        costs[i]->setObjectName(QStringLiteral("unitCostField%1").arg(i));
+    }
+    opened(&sheet, {QStringLiteral("receiveIntoStockButton"), QStringLiteral("cancelReceiveButton"), QStringLiteral("nothingArrivedButton"),
+                    QStringLiteral("arrivedField0"), QStringLiteral("unitCostField0"), QStringLiteral("arrivedField1"), QStringLiteral("unitCostField1")});
+    ASSERT_EQ(open.controls.size(), 7u);
+    auto* receive = roomFind<QPushButton>(&sheet, "receiveIntoStockButton");
+    auto* message = roomFind<MessageLabel>(&sheet, "receiveErrorLabel");
+    for (const QString& typed : {QStringLiteral("Dented tin"), QStringLiteral("1,000")}) {
+        roomRetype(arrived[0], typed);
+        QTest::mouseClick(receive, Qt::LeftButton);
+        ASSERT_TRUE(message->hasMessage()) << typed.toStdString();
+        EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
+    }
+    roomRetype(costs[1], QStringLiteral("twelve"));
+    QTest::mouseClick(receive, Qt::LeftButton);
+    ASSERT_TRUE(message->hasMessage());
+    EXPECT_EQ(moved(), "") << "with the cost message";
+    // A line's preview of its stock and cost comes and goes with what is typed.
+    QTest::mouseClick(roomFind<QPushButton>(&sheet, "nothingArrivedButton"), Qt::LeftButton);
+    const auto previews = sheet.findChildren<QLabel*>(QStringLiteral("receivePreview"));
+    ASSERT_EQ(previews.size(), 2);
+    ASSERT_FALSE(previews[0]->isVisible());
+    EXPECT_EQ(moved(), "") << "with nothing arrived";
+    roomRetype(arrived[0], QStringLiteral("12"));
+    ASSERT_TRUE(previews[0]->isVisible());
+    EXPECT_EQ(moved(), "") << "with the first line's preview";
+}
+
+TEST_F(MessageRoom, VoidingASaleKeepsItsReasonAndButtonsWhereTheyWere)
+{
+    Cart cart;
+    cart.addOrIncrement(s.product(QStringLiteral("Rice"), 20), 2);
+    Sale* sale = s.sell(cart);
+    // Signed in as an administrator once the sale's till has closed: the void is refused.
+    s.session.setCurrentUser(s.admin);
+    s.session.setCurrentTillShift(nullptr);
+    VoidSaleSheet sheet(*sale, &s.env, s.session, &window);
+    sheet.open();
+    opened(&sheet, {QStringLiteral("confirmVoidButton"), QStringLiteral("voidCancelButton"), QStringLiteral("voidReasonField")});
+    ASSERT_EQ(open.controls.size(), 3u);
+    QTest::keyClicks(roomFind<QLineEdit>(&sheet, "voidReasonField"), QStringLiteral("Rung up twice"));
+    QTest::mouseClick(roomFind<QPushButton>(&sheet, "confirmVoidButton"), Qt::LeftButton);
+    ASSERT_EQ(roomFind<MessageLabel>(&sheet, "voidErrorLabel")->message(),
+              QStringLiteral("Only sales from the till that's open now can be voided. Use Refunds for older sales."));
+    EXPECT_EQ(moved(), "") << "with the refusal";
+}
+
+TEST_F(MessageRoom, ANewAppointmentKeepsItsFieldsAndButtonsWhereTheyWere)
+{
+    AppointmentsView book(&s.env, {}, &window);
+    book.resize(window.size());
+    book.show();
+    book.openNewAppointment();
+    QDialog* sheet = book.newAppointmentSheet();
+    ASSERT_NE(sheet, nullptr);
+    opened(sheet, {QStringLiteral("saveAppointmentButton"), QStringLiteral("cancelNewAppointmentButton"), QStringLiteral("appointmentServicePicker"),
+                   QStringLiteral("walkInNameField"), QStringLiteral("walkInPhoneField"), QStringLiteral("appointmentNotesField")});
+    ASSERT_EQ(open.controls.size(), 6u);
+    QTest::mouseClick(roomFind<QPushButton>(sheet, "saveAppointmentButton"), Qt::LeftButton);
+    ASSERT_EQ(roomFind<MessageLabel>(sheet, "appointmentErrorLabel")->message(), QStringLiteral("Choose the service being booked."));
+    EXPECT_EQ(moved(), "") << "with the service message";
+    sheet->reject();
+}
+
+TEST_F(MessageRoom, NewCategoryAndNewStoreKeepTheirFieldsAndButtonsWhereTheyWere)
+{
+    NewCategorySheet category(s.ctx, &window);
+    category.open();
+    opened(&category, {QStringLiteral("createCategoryButton"), QStringLiteral("cancelButton"), QStringLiteral("categoryNameField")});
+    ASSERT_EQ(open.controls.size(), 3u);
+    auto* message = roomFind<MessageLabel>(&category, "categoryErrorLabel");
+    QTest::mouseClick(roomFind<QPushButton>(&category, "createCategoryButton"), Qt::LeftButton);
+    ASSERT_EQ(message->message(), QStringLiteral("Enter a category name."));
+    EXPECT_EQ(moved(), "") << "with the name message";
+    QTest::keyClicks(roomFind<QLineEdit>(&category, "categoryNameField"), QStringLiteral("Grains"));
+    ASSERT_FALSE(message->hasMessage());
+    EXPECT_EQ(moved(), "") << "once the message went";
+    category.reject();
+
+    BackupActionsHarness h;
+    NewMarketSheet market(*h.environment, &window);
+    market.open();
+    const QStringList fields{QStringLiteral("marketNameField"), QStringLiteral("adminNameField"), QStringLiteral("adminUsernameField"),
+                             QStringLiteral("adminPasswordField"), QStringLiteral("confirmPasswordField")};
+    opened(&market, QStringList{QStringLiteral("createStoreButton"), QStringLiteral("cancelButton")} + fields);
+    ASSERT_EQ(open.controls.size(), 7u);
+    const QStringList typed{QStringLiteral("Osu Branch"), QStringLiteral("Efua"), QStringLiteral("efua"), QStringLiteral("secret1"),
+                            QStringLiteral("secret2")};
+    for (int i = 0; i < fields.size(); ++i)
+        QTest::keyClicks(market.findChild<QLineEdit*>(fields[i]), typed[i]);
+    auto* create = roomFind<QPushButton>(&market, "createStoreButton");
+    auto* marketMessage = roomFind<MessageLabel>(&market, "newMarketError");
+    QTest::mouseClick(create, Qt::LeftButton);
+    ASSERT_EQ(marketMessage->message(), QStringLiteral("Passwords don't match."));
+    EXPECT_EQ(moved(), "") << "with the password message";
+    roomRetype(market.findChild<QLineEdit*>(QStringLiteral("marketNameField")), QString());
+    roomRetype(market.findChild<QLineEdit*>(QStringLiteral("confirmPasswordField")), QStringLiteral("secret1"));
+    QTest::mouseClick(create, Qt::LeftButton);
+    ASSERT_TRUE(marketMessage->hasMessage());
+    EXPECT_EQ(moved(), "") << "with the store's message: " << marketMessage->message().toStdString();
 }

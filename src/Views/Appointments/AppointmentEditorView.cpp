@@ -161,6 +161,7 @@ AppointmentEditorView::AppointmentEditorView(AppEnvironment* environment, Appoin
 
     m_error = new MessageLabel(this);
     m_error->setObjectName(QStringLiteral("appointmentErrorLabel"));
+    m_error->holdLines(2);
     column->addWidget(m_error);
 
     auto* actions = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "Components/ApprovalSheet.h"
 #include "Components/MessageLabel.h"
+#include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
 #include "Services/AppEnvironment.h"
 #include "ViewModels/AdjustPointsViewModel.h"
@@ -71,9 +72,7 @@ AdjustPointsSheet::AdjustPointsSheet(Customer& customer, AppEnvironment* environ
     bold.setBold(true);
     m_preview->setFont(bold);
     // The preview and the message keep their room, so Save stays where it was while points are typed.
-    QSizePolicy previewPolicy = m_preview->sizePolicy();
-    previewPolicy.setRetainSizeWhenHidden(true);
-    m_preview->setSizePolicy(previewPolicy);
+    SheetFit::keepRoom(m_preview);
     column->addWidget(m_preview);
 
     m_error = new MessageLabel(this);

@@ -2,6 +2,7 @@
 
 #include "Components/CaptionLabel.h"
 #include "Components/MessageLabel.h"
+#include "Components/SheetFit.h"
 #include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
 #include "ViewModels/StockAdjustmentViewModel.h"
@@ -126,10 +127,7 @@ StockAdjustmentSheet::StockAdjustmentSheet(Product& product, AppEnvironment* env
     m_costPreview->setObjectName(QStringLiteral("costPreview"));
     // The preview's two lines are kept free while it is hidden, so the fields below stay put
     // when it comes and goes as the figures are typed.
-    QSizePolicy previewPolicy = m_costPreview->sizePolicy();
-    previewPolicy.setRetainSizeWhenHidden(true);
-    m_costPreview->setSizePolicy(previewPolicy);
-    m_costPreview->setMinimumHeight(2 * m_costPreview->fontMetrics().lineSpacing());
+    SheetFit::keepRoom(m_costPreview, 2);
     m_costPreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     delivery->addWidget(m_costPreview);
     m_supplierField = new QLineEdit(m_viewModel->supplier(), m_deliveryFields);

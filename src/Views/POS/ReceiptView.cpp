@@ -1,6 +1,5 @@
 #include "Views/POS/ReceiptView.h"
 
-#include "Components/CaptionLabel.h"
 #include "Components/MessageLabel.h"
 #include "Components/SymbolIcons.h"
 #include "Services/AppEnvironment.h"
@@ -143,16 +142,24 @@ ReceiptView::ReceiptView(AppEnvironment* environment, const Sale& sale, const Ap
     actions->setContentsMargins(16, 16, 16, 16);
     m_error = new MessageLabel(this);
     m_error->setObjectName(QStringLiteral("receiptErrorLabel"));
+    // What the last print came to ("Printing…", "Sent to the printer."), in the same place.
+    m_status = new MessageLabel(this);
+    m_status->setObjectName(QStringLiteral("receiptStatusLabel"));
+    m_status->setForegroundRole(QPalette::PlaceholderText);
     QFont caption = m_error->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    m_error->setFont(caption);
-    actions->addWidget(m_error, 1);
-    // What the last print came to ("Printing…", "Sent to the printer."), in the same place.
-    m_status = new CaptionLabel(QString(), this);
-    m_status->setObjectName(QStringLiteral("receiptStatusLabel"));
-    m_status->setTextFormat(Qt::PlainText);
-    m_status->hide();
-    actions->addWidget(m_status, 1);
+    // The foot is three lines high whatever shows there, so the buttons stay where they were; a
+    // longer text is cut, whole in its tooltip. Either takes the whole width while the other is away.
+    for (MessageLabel* note : {m_error, m_status}) {
+        note->setFont(caption);
+        note->holdLines(3);
+        note->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        QSizePolicy policy = note->sizePolicy();
+        policy.setRetainSizeWhenHidden(false);
+        note->setSizePolicy(policy);
+        actions->addWidget(note, 1);
+    }
+    actions->addStrut(m_error->minimumHeight());
     actions->addStretch(0);
     auto* exportButton = new QPushButton(SymbolIcons::icon(QStringLiteral("square.and.arrow.down")), QStringLiteral("Export PDF"), this);
     exportButton->setObjectName(QStringLiteral("exportPdfButton"));
@@ -171,10 +178,7 @@ ReceiptView::ReceiptView(AppEnvironment* environment, const Sale& sale, const Ap
     connect(exportButton, &QPushButton::clicked, m_viewModel, &ReceiptViewModel::exportPDF);
     connect(printButton, &QPushButton::clicked, m_viewModel, &ReceiptViewModel::print);
     connect(m_viewModel, &ReceiptViewModel::errorMessageChanged, m_error, &MessageLabel::setMessage);
-    connect(m_viewModel, &ReceiptViewModel::statusMessageChanged, m_status, [this](const QString& message) {
-        m_status->setText(message);
-        m_status->setVisible(!message.isEmpty());
-    });
+    connect(m_viewModel, &ReceiptViewModel::statusMessageChanged, m_status, &MessageLabel::setMessage);
     connect(m_viewModel, &ReceiptViewModel::printingChanged, printButton, [printButton](bool printing) { printButton->setEnabled(!printing); });
 
     fillReceipt();

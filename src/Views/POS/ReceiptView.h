@@ -9,7 +9,6 @@ class AppEnvironment;
 class AppSettings;
 class MessageLabel;
 class QKeyEvent;
-class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class ReceiptViewModel;
@@ -55,7 +54,7 @@ private:
     std::function<void()> m_onDone;
     QVBoxLayout* m_column = nullptr;
     MessageLabel* m_error = nullptr;
-    QLabel* m_status = nullptr;
+    MessageLabel* m_status = nullptr;
     QPushButton* m_print = nullptr;
     SendReceiptSheet* m_sendSheet = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "Components/MessageLabel.h"
 #include "Components/MnemonicText.h"
+#include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
 #include "Services/ReceiptData.h"
 #include "ViewModels/SendReceiptViewModel.h"
@@ -65,6 +66,10 @@ SendReceiptSheet::SendReceiptSheet(AppEnvironment& environment, ReceiptChannel c
     m_save->setText(MnemonicText::literal(m_viewModel->saveToggleText()));
     m_save->setChecked(m_viewModel->saveToCustomer());
     m_save->setVisible(m_viewModel->canSave());
+    // The switch comes and goes as the address is typed; for a customer its room is kept, so Send
+    // stays where it was.
+    if (customer)
+        SheetFit::keepRoom(m_save);
     column->addWidget(m_save);
 
     auto* preview = new QPlainTextEdit(m_viewModel->previewText(), this);
@@ -76,6 +81,7 @@ SendReceiptSheet::SendReceiptSheet(AppEnvironment& environment, ReceiptChannel c
     column->addWidget(preview);
 
     m_error->setObjectName(QStringLiteral("sendErrorLabel"));
+    m_error->holdLines(2);
     column->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;

@@ -1,6 +1,7 @@
 #include "Views/PurchaseOrders/ReceivePurchaseOrderSheet.h"
 
 #include "Components/MessageLabel.h"
+#include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
 #include "Models/PurchaseOrder.h"
 #include "Utilities/Palette.h"
@@ -82,6 +83,8 @@ ReceivePurchaseOrderSheet::ReceivePurchaseOrderSheet(PurchaseOrder& order, AppEn
         pf.setPointSizeF(pf.pointSizeF() * 0.85);
         preview->setFont(pf);
         preview->setWordWrap(true);
+        // Its line is kept while what was typed gives none, so the rows and their fields stay put.
+        SheetFit::keepRoom(preview, 1);
         productColumn->addWidget(preview);
         grid->addWidget(product, i + 1, 0);
         grid->addWidget(new QLabel(m_viewModel->orderedText(entry), gridHolder), i + 1, 1);
@@ -127,6 +130,7 @@ ReceivePurchaseOrderSheet::ReceivePurchaseOrderSheet(PurchaseOrder& order, AppEn
 
     m_error = new MessageLabel(this);
     m_error->setObjectName(QStringLiteral("receiveErrorLabel"));
+    m_error->holdLines(2);
     column->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;

@@ -64,6 +64,7 @@ VoidSaleSheet::VoidSaleSheet(Sale& sale, AppEnvironment* environment, SessionSto
     column->addWidget(m_reason);
     m_error = new MessageLabel(this);
     m_error->setObjectName(QStringLiteral("voidErrorLabel"));
+    m_error->holdLines(2);
     column->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;

@@ -98,6 +98,7 @@ NewMarketSheet::NewMarketSheet(AppEnvironment& environment, QWidget* parent)
 
     m_error = new MessageLabel(form);
     m_error->setObjectName(QStringLiteral("newMarketError"));
+    m_error->holdLines(2);
     column->addWidget(m_error);
 
     auto* formButtons = new QHBoxLayout;
