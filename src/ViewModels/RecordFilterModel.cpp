@@ -10,7 +10,22 @@ RecordFilterModel::RecordFilterModel(RecordTableModel* rows, QObject* parent) : 
 void RecordFilterModel::setAccepts(Accepts accepts)
 {
     m_accepts = std::move(accepts);
+    m_acceptsSearched = nullptr;
     refilter();
+}
+
+void RecordFilterModel::setAcceptsSearched(AcceptsSearched accepts)
+{
+    m_acceptsSearched = std::move(accepts);
+    m_accepts = nullptr;
+    refilter();
+}
+
+bool RecordFilterModel::accepts(const Record& record) const
+{
+    if (m_acceptsSearched)
+        return m_acceptsSearched(record, m_rows->searchTextOf(record));
+    return !m_accepts || m_accepts(record);
 }
 
 void RecordFilterModel::refilter() { invalidateFilter(); }
@@ -44,5 +59,7 @@ bool RecordFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourc
     if (m_narrowing && (sourceRow >= int(m_shownBefore.size()) || !m_shownBefore[std::size_t(sourceRow)]))
         return false;
     const Record* record = m_rows->recordAt(sourceRow);
-    return record && accepts(*record);
+    if (!record)
+        return false;
+    return m_acceptsSearched ? m_acceptsSearched(*record, m_rows->searchTextAt(sourceRow)) : accepts(*record);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSortFilterProxyModel>
+#include <QString>
 #include <QUuid>
 #include <functional>
 #include <vector>
@@ -19,20 +20,25 @@ class RecordTableModel;
 //
 // The same test answers the view model's own "which records are listed" (one filter, not two):
 // accepts(record).
+//
+// A search over many rows takes each row's search text as the table keeps it
+// (RecordTableModel::setSearchTexts) beside its record: setAccepts(AcceptsSearched).
 class RecordFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
     using Accepts = std::function<bool(const Record&)>;
+    using AcceptsSearched = std::function<bool(const Record&, QStringView searchText)>;
 
     explicit RecordFilterModel(RecordTableModel* rows, QObject* parent = nullptr);
 
     // None lets every row through.
     void setAccepts(Accepts accepts);
+    void setAcceptsSearched(AcceptsSearched accepts);
     void refilter();
     // As refilter(), for a test that now refuses every row it refused before (a search that grew
     // by a letter): only the rows shown are tested again.
     void narrow();
-    bool accepts(const Record& record) const { return !m_accepts || m_accepts(record); }
+    bool accepts(const Record& record) const;
 
     // -1 when the record is not listed or hidden.
     int rowOf(const QUuid& id) const;
@@ -45,6 +51,7 @@ protected:
 private:
     RecordTableModel* m_rows;
     Accepts m_accepts;
+    AcceptsSearched m_acceptsSearched;
     // While narrowing: by source row, whether it was shown.
     std::vector<char> m_shownBefore;
     bool m_narrowing = false;
