@@ -139,11 +139,11 @@ void RecordTableModel::setEntries(std::vector<Entry> entries, const std::vector<
     bool same = drawnFrom.size() == m_drawnFrom.size();
     for (std::size_t k = 0; same && k < drawnFrom.size(); ++k) {
         const DrawnFrom& before = m_drawnFrom[k];
-        same = before.record == drawnFrom[k].record && before.id == drawnFrom[k].id && before.stamp == drawnFrom[k].record->editStamp();
+        same = before.record == drawnFrom[k].record && before.id == drawnFrom[k].id && before.stamp == drawnFrom[k].stamp;
     }
     m_drawnFrom.clear();
     for (const Entry& other : drawnFrom)
-        m_drawnFrom.push_back({other.id, other.record, other.record->editStamp()});
+        m_drawnFrom.push_back({other.id, other.record, other.stamp});
     apply(std::move(entries), same ? Reread::EditedRows : Reread::AllRows);
 }
 
@@ -207,13 +207,17 @@ void RecordTableModel::apply(std::vector<Entry> entries, Reread reread)
         }
     }
     const int oldEnd = oldCount - tail;
+    const auto take = [](Slot& slot, const Entry& entry) {
+        slot.record = entry.record;
+        slot.stamp = entry.stamp;
+    };
     for (int k = 0; k < head; ++k)
-        m_rows[std::size_t(k)].record = entries[std::size_t(k)].record;
+        take(m_rows[std::size_t(k)], entries[std::size_t(k)]);
     for (int k = 1; k <= tail; ++k)
-        m_rows[std::size_t(oldCount - k)].record = entries[std::size_t(count - k)].record;
+        take(m_rows[std::size_t(oldCount - k)], entries[std::size_t(count - k)]);
     for (const Placed& p : middle)
         if (p.row)
-            m_rows[std::size_t(p.from)].record = p.entry->record;
+            take(m_rows[std::size_t(p.from)], *p.entry);
 
     // The kept rows in runs that stay together; the heaviest rising chain of runs stays put.
     std::vector<RowRun> runs;
@@ -266,7 +270,7 @@ int RecordTableModel::rowNumber(const Row& row) const
 
 RecordTableModel::Slot RecordTableModel::newSlot(const Entry& entry)
 {
-    Slot slot{entry.id, entry.record, std::make_unique<Row>(), nullptr, 0, 0, 0};
+    Slot slot{entry.id, entry.record, std::make_unique<Row>(), entry.stamp, nullptr, 0, 0, 0};
     m_rowOf.insert(entry.id, slot.row.get());
     // A filter tests the row as it comes.
     if (m_searchText)
@@ -408,7 +412,8 @@ void RecordTableModel::announceChanges(Reread reread)
         Change change = None;
         if (row <= last) {
             Slot& r = m_rows[std::size_t(row)];
-            const bool edited = !r.shownRecord || r.record != r.shownRecord || r.record->editStamp() != r.shownStamp;
+            // The stamp read with the reading: no second visit to every record.
+            const bool edited = !r.shownRecord || r.record != r.shownRecord || r.stamp != r.shownStamp;
             if (reread == Reread::AllRows || edited) {
                 QList<QVariant> shown = shownOf(*r.record);
                 if (r.shownRecord)
@@ -418,7 +423,7 @@ void RecordTableModel::announceChanges(Reread reread)
                 if (edited && r.shownRecord && m_searchText)
                     keepSearchText(r);
                 r.shownRecord = r.record;
-                r.shownStamp = r.record->editStamp();
+                r.shownStamp = r.stamp;
             }
         }
         if (change == run)

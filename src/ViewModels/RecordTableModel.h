@@ -101,6 +101,7 @@ public:
     struct Entry {
         QUuid id;
         Record* record;
+        quint64 stamp;  // the record's edit stamp, read with its id
     };
     void setEntries(std::vector<Entry> entries);
     void setEntries(std::vector<Entry> entries, const std::vector<Entry>& drawnFrom);
@@ -124,7 +125,7 @@ private:
         std::vector<Entry> entries;
         entries.reserve(records.size());
         for (T* r : records)
-            entries.push_back({r->id(), r});
+            entries.push_back({r->id(), r, r->editStamp()});
         return entries;
     }
     enum class Reread { AllRows, EditedRows };
@@ -145,6 +146,7 @@ private:
         QUuid id;
         Record* record;
         std::unique_ptr<Row> row;
+        quint64 stamp;              // the record's edit stamp in this reading
         const Record* shownRecord;  // whose roles `shown` holds, at this edit stamp; none while new
         quint64 shownStamp;
         qsizetype searchFrom;       // where shownRecord's search text lies in m_searchTexts

@@ -463,3 +463,79 @@ TEST(RecordTableModel, ReadingOnlyEditedRowsNeverLeavesARowAnnouncedStale)
     for (const QString& line : log.lines())
         EXPECT_FALSE(line.startsWith(QStringLiteral("qt.modeltest"))) << line.toStdString();
 }
+
+TEST(RecordFilterModel, EveryReadingAndFilterIsShownWithEachIndexOnItsRecord)
+{
+    // Readings of a few changes and of many, edits of shown fields, and filters that widen, narrow
+    // or change, drawn from a fixed seed: the rows shown are the table's rows that pass, in its
+    // order, and an index taken on each row shown before follows its record or goes with it.
+    LogCapture log;
+    ModelTestStore store;
+    std::vector<Supplier*> pool = numberedSuppliers(store.ctx, 60);
+    store.ctx.save();
+    RecordTableModel model(RecordTableModel::cells<Supplier>([](const Supplier& s, int, int role) -> QVariant {
+        return role == Qt::DisplayRole ? QVariant(s.name() + QLatin1Char(' ') + s.phone()) : QVariant();
+    }));
+    model.setSearchTexts([](const Record& r) { return static_cast<const Supplier&>(r).phone(); });
+    RecordFilterModel shown(&model);
+    QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QString digit = QStringLiteral("1");  // a row shows when its phone holds it
+    shown.setAcceptsSearched([&](const Record&, QStringView phone) { return phone.contains(digit); });
+    std::mt19937 random(53);
+    std::vector<Supplier*> reading;
+    for (int round = 0; round < 500; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<Supplier*> next = reading;
+        const int edits = round % 4 == 0 ? 20 : 1 + int(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const unsigned kind = random() % 5;
+            if (changeReading(next, pool, random, kind))
+                continue;
+            pool[random() % pool.size()]->setPhone(QString::number(random() % 100));
+        }
+        if (round % 60 == 0)
+            std::reverse(next.begin(), next.end());
+        std::vector<QPersistentModelIndex> held;
+        std::vector<Supplier*> heldRecord;
+        for (int row = 0; row < shown.rowCount(); ++row) {
+            held.emplace_back(shown.index(row, 0));
+            heldRecord.push_back(static_cast<Supplier*>(shown.recordAt(row)));
+        }
+        model.setRecords(next, std::vector<Supplier*>{});
+        // A row hidden by its edit and shown again by another filter comes back as a new row.
+        bool filtered = true;
+        switch (random() % 6) {
+        case 0:
+            digit = QString::number(random() % 10);
+            shown.refilter();
+            break;
+        case 1:
+            // More digits hold the ones before: only the rows shown can pass.
+            if (digit.size() < 3) {
+                digit += QString::number(random() % 10);
+                shown.narrow();
+            }
+            break;
+        default: filtered = false; break;
+        }
+        const std::vector<Supplier*> listed = listedOnce(next);
+        std::vector<Supplier*> passing;
+        for (Supplier* s : listed)
+            if (s->phone().contains(digit))
+                passing.push_back(s);
+        ASSERT_EQ(shown.rowCount(), int(passing.size()));
+        for (int row = 0; row < shown.rowCount(); ++row) {
+            ASSERT_EQ(shown.recordAt(row), passing[std::size_t(row)]);
+            ASSERT_EQ(shown.rowOf(passing[std::size_t(row)]->id()), row);
+            ASSERT_EQ(shown.index(row, 0).data().toString(), passing[std::size_t(row)]->name() + QLatin1Char(' ') + passing[std::size_t(row)]->phone());
+        }
+        for (std::size_t k = 0; k < held.size(); ++k) {
+            if (held[k].isValid() || !filtered) {
+                ASSERT_EQ(held[k].isValid() ? held[k].row() : -1, shown.rowOf(heldRecord[k]->id()));
+            }
+        }
+        reading = listed;
+    }
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.startsWith(QStringLiteral("qt.modeltest"))) << line.toStdString();
+}
