@@ -4,9 +4,9 @@
 #include "Persistence/SqlNames.h"
 #include "Persistence/SqliteFailure.h"
 #include "Persistence/SqliteValues.h"
+#include "Utilities/LocalizedOrder.h"
 
 #include <QCollator>
-#include <QLocale>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
@@ -26,26 +26,6 @@ int compareCodePoints(const QString& a, const QString& b)
         return fix(x) < fix(y) ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-// The localized standard order: the user's language, letter case ignored, digits by number
-// ("Item 2" before "Item 10"). A bare "C" locale would compare code points, so it sorts
-// by the language-neutral order instead.
-const QCollator& localizedCollator()
-{
-    // Made once per language: opening a collator costs more than sorting a short list.
-    thread_local std::unique_ptr<QCollator> collator;
-    thread_local QLocale madeFor(QLocale::C);
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    if (!collator || madeFor != locale) {
-        collator = std::make_unique<QCollator>(locale);
-        collator->setCaseSensitivity(Qt::CaseInsensitive);
-        collator->setNumericMode(true);
-        madeFor = locale;
-    }
-    return *collator;
 }
 
 void visitInBatches(const std::vector<Record*>& records, int batchSize, const std::function<void(const std::vector<Record*>&)>& visit)
@@ -117,7 +97,7 @@ std::vector<ContextInternals::SortKey> ContextInternals::sortKeysOf(const Entity
             throw StoreError(QStringLiteral("%1 has no field named %2.").arg(e.name, s.field));
         k.ascending = s.ascending;
         if (s.textOrder == TextOrder::Localized)
-            k.collator = &localizedCollator();
+            k.collator = &LocalizedOrder::collator();
         keys.push_back(k);
     }
     return keys;

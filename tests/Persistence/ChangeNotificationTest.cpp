@@ -4,6 +4,21 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+namespace {
+
+// Two parents and a pet, saved.
+struct SavedFamily {
+    TestStore store;
+    ModelContext& ctx = store.ctx();
+    Parent* mum = ctx.create<Parent>(QStringLiteral("Mum"));
+    Parent* dad = ctx.create<Parent>(QStringLiteral("Dad"));
+    Pet* rex = ctx.create<Pet>(QStringLiteral("Rex"));
+
+    SavedFamily() { ctx.save(); }
+};
+
+} // namespace
+
 TEST(ChangeNotification, ChangesAreAnnouncedOncePerEventLoopTurnWithTheirTypes)
 {
     TestStore store;
@@ -76,12 +91,11 @@ TEST(ChangeNotification, EveryKindOfChangeNamesTheTypesItTouches)
 
 TEST(ChangeNotification, ARecordsEditStampMovesWithItsOwnChangesAndWithARollback)
 {
-    TestStore store;
-    ModelContext& ctx = store.ctx();
-    auto* mum = ctx.create<Parent>(QStringLiteral("Mum"));
-    auto* dad = ctx.create<Parent>(QStringLiteral("Dad"));
-    auto* rex = ctx.create<Pet>(QStringLiteral("Rex"));
-    ctx.save();
+    SavedFamily family;
+    ModelContext& ctx = family.ctx;
+    Parent* mum = family.mum;
+    Parent* dad = family.dad;
+    Pet* rex = family.rex;
     struct Stamps {
         quint64 mum, dad, rex;
     };
@@ -124,10 +138,9 @@ TEST(ChangeNotification, ARecordsEditStampMovesWithItsOwnChangesAndWithARollback
 TEST(ChangeNotification, AnEditStampNeverComesBackToAValueItHad)
 {
     // As an import repeating one code edits one record over and over between two readings.
-    TestStore store;
-    ModelContext& ctx = store.ctx();
-    auto* mum = ctx.create<Parent>(QStringLiteral("Mum"));
-    ctx.save();
+    SavedFamily family;
+    ModelContext& ctx = family.ctx;
+    Parent* mum = family.mum;
     const quint64 read = mum->editStamp();
     for (int edit = 1; edit <= 65536; ++edit)
         mum->setAmount(edit % 2 == 0 ? 1 : 2);
@@ -138,12 +151,10 @@ TEST(ChangeNotification, AnEditStampNeverComesBackToAValueItHad)
 
 TEST(ChangeNotification, TheContextNamesTheRecordsOfATypeEditedSinceAReading)
 {
-    TestStore store;
-    ModelContext& ctx = store.ctx();
-    auto* mum = ctx.create<Parent>(QStringLiteral("Mum"));
-    auto* dad = ctx.create<Parent>(QStringLiteral("Dad"));
-    auto* rex = ctx.create<Pet>(QStringLiteral("Rex"));
-    ctx.save();
+    SavedFamily family;
+    ModelContext& ctx = family.ctx;
+    Parent* mum = family.mum;
+    Parent* dad = family.dad;
     const auto editedSince = [&](quint64 clock) {
         std::vector<Record*> edited;
         EXPECT_TRUE(ctx.editedSince(Parent::entityDescriptor(), clock, edited));
@@ -160,7 +171,7 @@ TEST(ChangeNotification, TheContextNamesTheRecordsOfATypeEditedSinceAReading)
     EXPECT_TRUE(editedSince(read).empty());
     mum->setName(QStringLiteral("Mother"));
     mum->setAmount(2);
-    rex->setName(QStringLiteral("Max"));  // another type
+    family.rex->setName(QStringLiteral("Max"));  // another type
     auto* gran = ctx.create<Parent>(QStringLiteral("Gran"));
     EXPECT_EQ(editedSince(read), sorted({mum, gran}));
     read = ctx.editClock();
