@@ -1,5 +1,7 @@
-// Importing and exporting 100,000 product rows, and the products list applying a reading of
-// 100,000 rows with one row changed, one inserted and one removed. Usage: import_bench <store>
+// Importing and exporting 100,000 product rows, the products list applying a reading of 100,000
+// rows with one row changed, one inserted and one removed, and the products screen with the
+// whole catalogue: a keystroke in the open product's name and in the search, until drawn.
+// Usage: QT_QPA_PLATFORM=offscreen import_bench <store>
 // Works on a copy of the store in a temporary folder; the given file is only read.
 #include "support/BenchSupport.h"
 
@@ -8,19 +10,26 @@
 #include "Models/Product.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/ProductCSVService.h"
+#include "Services/AppEnvironment.h"
 #include "Services/ReportExportService.h"
+#include "Services/SessionStore.h"
 #include "Services/TaskRunner.h"
 #include "Utilities/DravikError.h"
 #include "ViewModels/ProductsScreenModel.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
+#include "Views/Products/ProductEditorView.h"
+#include "Views/Products/ProductsView.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 
@@ -96,11 +105,95 @@ double importBenchApplyOneChange(ProductsScreenModel& screen)
     return Bench::median(times);
 }
 
+// Lets the screen see every change, as the next turns of the event loop would, and paints it.
+void importBenchSettle(ModelContext& ctx, QWidget& window)
+{
+    QCoreApplication::processEvents();
+    ctx.flushChangeNotifications();
+    QCoreApplication::processEvents();
+    window.repaint();
+}
+
+struct KeystrokeFigures {
+    double renameMs = 0;
+    double searchMs = 0;
+};
+
+// The products screen over the whole catalogue: a product in the middle of the list opened, a
+// letter typed into its name and taken back (each saved, the list re-sorted), then a search typed
+// letter by letter and taken back; the median time of a keystroke until the screen is drawn again.
+KeystrokeFigures importBenchKeystrokes(ModelContext& ctx)
+{
+    AppEnvironment environment(ctx);
+    SessionStore session;
+    environment.setSession(&session);
+    Bench::Stopwatch opening;
+    ProductsView view(environment, &session);
+    view.resize(1280, 800);
+    view.show();
+    importBenchSettle(ctx, view);
+    QListView* list = view.list();
+    const int rows = list->model()->rowCount();
+    std::printf("products screen opened with %d products: %.0f ms\n", rows, opening.milliseconds());
+    const QModelIndex middle = list->model()->index(rows / 2, 0);
+    list->scrollTo(middle);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(middle).center());
+    importBenchSettle(ctx, view);
+    auto* name = view.editor() ? view.editor()->findChild<QLineEdit*>(QStringLiteral("productNameField")) : nullptr;
+    auto* search = view.findChild<QLineEdit*>(QStringLiteral("productSearchField"));
+    if (!name || !search)
+        importBenchFail(QStringLiteral("the products screen has no open product or no search field"));
+    const QString before = name->text();
+
+    KeystrokeFigures figures;
+    std::vector<double> renames;
+    name->setFocus();
+    name->end(false);
+    for (int i = 0; i < 24; ++i) {
+        Bench::Stopwatch w;
+        QTest::keyClick(name, i % 2 == 0 ? Qt::Key_X : Qt::Key_Backspace);
+        importBenchSettle(ctx, view);
+        renames.push_back(w.milliseconds());
+    }
+    if (name->text() != before || view.screenModel().selectedProduct()->name() != before)
+        importBenchFail(QStringLiteral("the name did not come back to what it was"));
+    figures.renameMs = Bench::median(renames);
+
+    std::vector<double> searches;
+    const QString query = QStringLiteral("item 4");
+    search->setFocus();
+    for (int round = 0; round < 2; ++round) {
+        for (QChar c : query) {
+            Bench::Stopwatch w;
+            QTest::keyClick(search, c.toLatin1());
+            importBenchSettle(ctx, view);
+            searches.push_back(w.milliseconds());
+        }
+        const int found = list->model()->rowCount();
+        for (qsizetype k = 0; k < query.size(); ++k) {
+            Bench::Stopwatch w;
+            QTest::keyClick(search, Qt::Key_Backspace);
+            importBenchSettle(ctx, view);
+            searches.push_back(w.milliseconds());
+        }
+        if (round == 0)
+            std::printf("a search for \"%s\" lists %d products\n", qPrintable(query), found);
+    }
+    if (list->model()->rowCount() != rows)
+        importBenchFail(QStringLiteral("the cleared search does not list every product"));
+    figures.searchMs = Bench::median(searches);
+    std::printf("a keystroke in the open product's name, to the list drawn again: %.1f ms (median of %zu, slowest %.1f)\n",
+                figures.renameMs, renames.size(), *std::max_element(renames.begin(), renames.end()));
+    std::printf("a keystroke in the search, to the list drawn again: %.1f ms (median of %zu, slowest %.1f)\n", figures.searchMs,
+                searches.size(), *std::max_element(searches.begin(), searches.end()));
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     if (argc != 2)
         importBenchFail(QStringLiteral("usage: import_bench <store>"));
     const QString original = QString::fromLocal8Bit(argv[1]);
@@ -145,31 +238,38 @@ int main(int argc, char** argv)
             if (!out.open(QIODevice::WriteOnly) || out.write(importBenchFile(QStringLiteral("SCR")).toUtf8()) < 0)
                 importBenchFail(QStringLiteral("cannot write the import file"));
         }
-        ThreadPoolTaskRunner runner;
-        ProductsScreenModel screen(ctx, [] { return nullptr; });
-        screen.setTaskRunner(&runner);
-        QEventLoop loop;
-        QObject::connect(&screen, &ProductsScreenModel::importFinished, &loop, &QEventLoop::quit);
-        QElapsedTimer turn;
-        qint64 longestTurnMs = 0;
-        QObject::connect(&screen, &ProductsScreenModel::importProgressChanged, [&] {
-            if (turn.isValid())
-                longestTurnMs = std::max(longestTurnMs, turn.elapsed());
-            turn.start();
-        });
-        Bench::Stopwatch screenWatch;
-        screen.importFile(screenFile);
-        loop.exec();
-        const double screenSeconds = screenWatch.milliseconds() / 1000.0;
-        if (!screen.importAlertMessage().startsWith(QStringLiteral("100000 product(s) created")))
-            importBenchFail(screen.importAlertMessage());
-        std::printf("screen import: longest wait of the window between updates %lld ms (the save: the last)\n", longestTurnMs);
+        double screenSeconds = 0;
+        double applyMs = 0;
+        // The screen model goes before the products screen's keystrokes, so only that screen follows them.
+        {
+            ThreadPoolTaskRunner runner;
+            ProductsScreenModel screen(ctx, [] { return nullptr; });
+            screen.setTaskRunner(&runner);
+            QEventLoop loop;
+            QObject::connect(&screen, &ProductsScreenModel::importFinished, &loop, &QEventLoop::quit);
+            QElapsedTimer turn;
+            qint64 longestTurnMs = 0;
+            QObject::connect(&screen, &ProductsScreenModel::importProgressChanged, [&] {
+                if (turn.isValid())
+                    longestTurnMs = std::max(longestTurnMs, turn.elapsed());
+                turn.start();
+            });
+            Bench::Stopwatch screenWatch;
+            screen.importFile(screenFile);
+            loop.exec();
+            screenSeconds = screenWatch.milliseconds() / 1000.0;
+            if (!screen.importAlertMessage().startsWith(QStringLiteral("100000 product(s) created")))
+                importBenchFail(screen.importAlertMessage());
+            std::printf("screen import: longest wait of the window between updates %lld ms (the save: the last)\n", longestTurnMs);
 
-        const double applyMs = importBenchApplyOneChange(screen);
-        std::printf("the products list, 100,000 rows, a reading with one row renamed far, one inserted, one removed: %.1f ms (median)\n",
-                    applyMs);
-        std::printf("import-bench import-s=%.2f export-s=%.2f screen-import-s=%.2f apply-one-change-ms=%.1f\n", importSeconds, exportSeconds,
-                    screenSeconds, applyMs);
+            applyMs = importBenchApplyOneChange(screen);
+            std::printf("the products list, 100,000 rows, a reading with one row renamed far, one inserted, one removed: %.1f ms (median)\n",
+                        applyMs);
+        }
+        const KeystrokeFigures keys = importBenchKeystrokes(ctx);
+        std::printf("import-bench import-s=%.2f export-s=%.2f screen-import-s=%.2f apply-one-change-ms=%.1f rename-keystroke-ms=%.1f "
+                    "search-keystroke-ms=%.1f\n",
+                    importSeconds, exportSeconds, screenSeconds, applyMs, keys.renameMs, keys.searchMs);
     } catch (const DravikError& e) {
         importBenchFail(e.message());
     }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+class QCollator;
+
 namespace ContextInternals {
 
 // Destroys a record the context owns: one it read into an arena goes back there, any other (one
@@ -54,6 +56,11 @@ struct ModelContext::TypeStore {
     std::vector<std::unordered_map<Record*, qint64>> deferred;
     // How many collections of this type's records were read on their own.
     int collectionsRead = 0;
+    // Reference types: the records edited, inserted, deleted or rolled back, each at the context's
+    // edit clock then, oldest first and each record once at a stretch; complete for every clock
+    // after `journalFrom` (older entries are dropped as it grows).
+    std::vector<std::pair<quint64, Record*>> journal;
+    quint64 journalFrom = 0;
     // What a save writes with, made once per type: a save of many rows would otherwise spend
     // as long composing these texts as SQLite spends writing.
     std::vector<const LinkDescriptor*> toOneLinks;  // the links of `toOnes`
@@ -109,6 +116,23 @@ struct FilterCheck {
     bool hasFrom = false, hasTo = false;
 };
 
+
+// One field of a sort, resolved against the record type.
+struct SortKey {
+    const AttributeDescriptor* attr = nullptr;
+    const LinkDescriptor* link = nullptr;  // a to-one link, when not a stored field
+    bool ascending = true;
+    const QCollator* collator = nullptr;   // localized text order
+};
+
+// Throws StoreError for a field the type does not have.
+std::vector<SortKey> sortKeysOf(const EntityDescriptor& e, const std::vector<SortField>& sortBy);
+// What the record is sorted by in that field.
+Value sortValue(const SortKey& key, const Record& record);
+// -1, 0 or 1; values of different kinds by kind (none first).
+int compareValues(const Value& a, const Value& b, const QCollator* collator);
+// Whether a comes before b in the order, equal ones by key (the order of an unsorted fetch).
+bool sortsBefore(const std::vector<SortKey>& keys, const Record& a, const Record& b);
 
 // Binds a read condition's values to parameters first, first + 1, ...
 void bindConditionValues(sqlite3_stmt* stmt, const std::vector<Value>& values, int first);

@@ -140,6 +140,14 @@ public:
     // Sends the pending change announcement now instead of on the next event-loop turn.
     void flushChangeNotifications();
 
+    // Counts every edit in the context (a field, a to-one link, an insert, a delete, a record a
+    // rollback may have put back); a record's editStamp() is the count at its last edit.
+    quint64 editClock() const { return m_editClock; }
+    // Adds the records of a reference type edited since the clock read `since` (some may be
+    // deleted or rolled out of the context since, some listed twice); false, adding nothing, when
+    // the type is history or that is too long ago to tell.
+    bool editedSince(const EntityDescriptor& entity, quint64 since, std::vector<Record*>& edited) const;
+
     // Test hook: the n-th statement (1-based) of the next save fails, with a StoreError or with
     // whatever `failure` throws.
     void failNextSaveAtStatement(int n, std::function<void()> failure = {})
@@ -193,6 +201,8 @@ private:
     void insertRecord(std::unique_ptr<Record> record);
     void logUndo(std::function<void()> undo, const EntityDescriptor* type);
     void markChanged(Record* r, quint8 flag);
+    // Moves the record's edit stamp to the next count of the clock and notes it in its type's journal.
+    void stampEdit(Record* r);
     // A record whose collections changed: kept in memory until the next save or full rollback.
     void touch(Record* r);
     void notifyType(const EntityDescriptor& e);
@@ -308,6 +318,7 @@ private:
     };
     std::vector<UndoStep> m_undo;  // by serial
     quint64 m_nextUndoSerial = 0;
+    quint64 m_editClock = 0;
     std::vector<Record*> m_pending;
     std::unordered_map<QString, sqlite3_stmt*> m_statements;
     QSet<QString> m_changedTypes;

@@ -9,9 +9,47 @@ void ModelContext::logUndo(std::function<void()> undo, const EntityDescriptor* t
     m_undo.push_back({std::move(undo), type, m_nextUndoSerial++});
 }
 
+namespace {
+
+// Entries a type's journal holds at most; beyond it the older half goes.
+constexpr std::size_t kJournalLength = 4096;
+
+} // namespace
+
+void ModelContext::stampEdit(Record* r)
+{
+    r->m_edits = ++m_editClock;
+    const EntityDescriptor& e = r->entity();
+    if (e.history)
+        return;
+    TypeStore& ts = store(e);
+    if (!ts.journal.empty() && ts.journal.back().second == r) {
+        ts.journal.back().first = m_editClock;
+        return;
+    }
+    if (ts.journal.size() >= kJournalLength) {
+        const auto kept = ts.journal.begin() + std::ptrdiff_t(kJournalLength / 2);
+        ts.journalFrom = std::prev(kept)->first;
+        ts.journal.erase(ts.journal.begin(), kept);
+    }
+    ts.journal.emplace_back(m_editClock, r);
+}
+
+bool ModelContext::editedSince(const EntityDescriptor& e, quint64 since, std::vector<Record*>& edited) const
+{
+    const TypeStore& ts = store(e);
+    if (e.history || since < ts.journalFrom)
+        return false;
+    const auto from = std::partition_point(ts.journal.begin(), ts.journal.end(),
+                                           [since](const std::pair<quint64, Record*>& entry) { return entry.first <= since; });
+    for (auto it = from; it != ts.journal.end(); ++it)
+        edited.push_back(it->second);
+    return true;
+}
+
 void ModelContext::markChanged(Record* r, quint8 flag)
 {
-    ++r->m_edits;
+    stampEdit(r);
     if (!(r->m_flags & Record::New) || flag != Record::Changed)
         r->m_flags |= flag;
     if (!(r->m_flags & Record::Pending)) {
@@ -54,7 +92,7 @@ void ModelContext::rollbackTo(quint64 mark)
     // Every record changed since the last save may change back.
     if (!m_undo.empty() && m_undo.back().serial >= mark)
         for (Record* r : m_pending)
-            ++r->m_edits;
+            stampEdit(r);
     while (!m_undo.empty() && m_undo.back().serial >= mark) {
         UndoStep step = std::move(m_undo.back());
         m_undo.pop_back();

@@ -4,9 +4,9 @@
 #include "Persistence/SqlNames.h"
 #include "Persistence/SqliteFailure.h"
 #include "Persistence/SqliteValues.h"
+#include "Utilities/LocalizedOrder.h"
 
 #include <QCollator>
-#include <QLocale>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
@@ -28,7 +28,16 @@ int compareCodePoints(const QString& a, const QString& b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-int compareValues(const Value& a, const Value& b, const QCollator* collator)
+void visitInBatches(const std::vector<Record*>& records, int batchSize, const std::function<void(const std::vector<Record*>&)>& visit)
+{
+    const std::size_t size = std::size_t(batchSize);
+    for (std::size_t i = 0; i < records.size(); i += size)
+        visit(std::vector<Record*>(records.begin() + std::ptrdiff_t(i), records.begin() + std::ptrdiff_t(std::min(records.size(), i + size))));
+}
+
+} // namespace
+
+int ContextInternals::compareValues(const Value& a, const Value& b, const QCollator* collator)
 {
     if (a.index() != b.index())
         return a.index() < b.index() ? -1 : 1;  // none first
@@ -77,34 +86,37 @@ int compareValues(const Value& a, const Value& b, const QCollator* collator)
     return 0;
 }
 
-// The localized standard order: the user's language, letter case ignored, digits by number
-// ("Item 2" before "Item 10"). A bare "C" locale would compare code points, so it sorts
-// by the language-neutral order instead.
-const QCollator& localizedCollator()
+std::vector<ContextInternals::SortKey> ContextInternals::sortKeysOf(const EntityDescriptor& e, const std::vector<SortField>& sortBy)
 {
-    // Made once per language: opening a collator costs more than sorting a short list.
-    thread_local std::unique_ptr<QCollator> collator;
-    thread_local QLocale madeFor(QLocale::C);
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    if (!collator || madeFor != locale) {
-        collator = std::make_unique<QCollator>(locale);
-        collator->setCaseSensitivity(Qt::CaseInsensitive);
-        collator->setNumericMode(true);
-        madeFor = locale;
+    std::vector<SortKey> keys;
+    for (const SortField& s : sortBy) {
+        SortKey k;
+        k.attr = e.attribute(s.field);
+        k.link = k.attr ? nullptr : e.link(s.field);
+        if (!k.attr && (!k.link || k.link->kind != LinkDescriptor::ToOne))
+            throw StoreError(QStringLiteral("%1 has no field named %2.").arg(e.name, s.field));
+        k.ascending = s.ascending;
+        if (s.textOrder == TextOrder::Localized)
+            k.collator = &LocalizedOrder::collator();
+        keys.push_back(k);
     }
-    return *collator;
+    return keys;
 }
 
-void visitInBatches(const std::vector<Record*>& records, int batchSize, const std::function<void(const std::vector<Record*>&)>& visit)
+Value ContextInternals::sortValue(const SortKey& key, const Record& record)
 {
-    const std::size_t size = std::size_t(batchSize);
-    for (std::size_t i = 0; i < records.size(); i += size)
-        visit(std::vector<Record*>(records.begin() + std::ptrdiff_t(i), records.begin() + std::ptrdiff_t(std::min(records.size(), i + size))));
+    return key.attr ? key.attr->get(record) : record.valueOf(key.link->name);
 }
 
-} // namespace
+bool ContextInternals::sortsBefore(const std::vector<SortKey>& keys, const Record& a, const Record& b)
+{
+    for (const SortKey& k : keys) {
+        const int c = compareValues(sortValue(k, a), sortValue(k, b), k.collator);
+        if (c != 0)
+            return k.ascending ? c < 0 : c > 0;
+    }
+    return a.storageKey() < b.storageKey();
+}
 
 // --- fetch ---------------------------------------------------------------------------
 
@@ -170,27 +182,15 @@ std::vector<Record*> ModelContext::sorted(const EntityDescriptor& e, std::vector
 {
     if (sortBy.empty())
         return records;
-    struct Key {
-        const AttributeDescriptor* attr = nullptr;
-        const LinkDescriptor* link = nullptr;
-        bool ascending = true;
-        const QCollator* collator = nullptr;
+    using ContextInternals::compareValues;
+    struct Key : ContextInternals::SortKey {
         // Localized text is compared through its sort keys, made once per record rather
         // than once per comparison.
         std::vector<std::optional<QCollatorSortKey>> sortKeys;
     };
     std::vector<Key> keys;
-    for (const SortField& s : sortBy) {
-        Key k;
-        k.attr = e.attribute(s.field);
-        k.link = k.attr ? nullptr : e.link(s.field);
-        if (!k.attr && (!k.link || k.link->kind != LinkDescriptor::ToOne))
-            throw StoreError(QStringLiteral("%1 has no field named %2.").arg(e.name, s.field));
-        k.ascending = s.ascending;
-        if (s.textOrder == TextOrder::Localized)
-            k.collator = &localizedCollator();
-        keys.push_back(std::move(k));
-    }
+    for (const ContextInternals::SortKey& k : ContextInternals::sortKeysOf(e, sortBy))
+        keys.push_back({k, {}});
     const std::size_t n = records.size();
     const std::size_t kc = keys.size();
     std::vector<Value> values(n * kc);

@@ -32,11 +32,12 @@ public:
     qint64 storageKey() const { return m_key; }
 
     Value valueOf(const QString& field) const;
-    // Changes (wrapping) whenever the record's fields or the records it points at (its to-one
-    // relationships) may have changed in memory: an edit, or a rollback that may have put them
-    // back; its to-many collections do not move it. A list reads its texts again only for the
-    // records whose stamp moved.
-    quint16 editStamp() const { return m_edits; }
+    // Changes whenever the record's fields or the records it points at (its to-one relationships)
+    // may have changed in memory: an edit, or a rollback that may have put them back; its to-many
+    // collections do not move it. It is the context's edit clock at the record's last edit, so it
+    // never comes back to a value it had. A list reads its texts again only for the records whose
+    // stamp moved.
+    quint64 editStamp() const { return m_edits; }
 
 protected:
     static QUuid newId() { return QUuid::createUuid(); }
@@ -99,13 +100,13 @@ private:
     quint8 m_complete = 0;
     // Read scopes that hold this transient record.
     quint16 m_holds = 0;
-    // See editStamp().
-    quint16 m_edits = 0;
     // Saves of the row so far, as read from the file: a save writes the row only while the file
     // holds this version.
     quint32 m_version = 0;
     // The read scope that last took hold of this transient record.
     quint32 m_scope = 0;
+    // See editStamp().
+    quint64 m_edits = 0;
 };
 
 // A read-only, typed view of a to-many collection.

@@ -4,30 +4,26 @@
 #include <QLocale>
 #include <memory>
 
-namespace {
-
-// Made once per language: opening a collator costs more than sorting a short list.
-const QCollator& localizedOrderCollator()
+const QCollator& LocalizedOrder::collator()
 {
-    thread_local std::unique_ptr<QCollator> collator;
+    // Made once per language: opening a collator costs more than sorting a short list.
+    thread_local std::unique_ptr<QCollator> made;
     thread_local QLocale madeFor(QLocale::C);
     QLocale locale;
     if (locale.language() == QLocale::C)
         locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    if (!collator || madeFor != locale) {
-        collator = std::make_unique<QCollator>(locale);
-        collator->setCaseSensitivity(Qt::CaseInsensitive);
-        collator->setNumericMode(true);
+    if (!made || madeFor != locale) {
+        made = std::make_unique<QCollator>(locale);
+        made->setCaseSensitivity(Qt::CaseInsensitive);
+        made->setNumericMode(true);
         madeFor = locale;
     }
-    return *collator;
+    return *made;
 }
-
-} // namespace
 
 int LocalizedOrder::compare(const QString& a, const QString& b)
 {
-    return localizedOrderCollator().compare(a, b);
+    return collator().compare(a, b);
 }
 
 bool LocalizedOrder::sameIgnoringCase(const QString& a, const QString& b)

@@ -56,6 +56,41 @@ bool isFinalSigma(const QList<uint>& cps, qsizetype at)
     return true;
 }
 
+bool isAscii(const QString& text)
+{
+    // One pass without a branch per character: a search tests this on every product's texts.
+    const ushort* c = text.utf16();
+    ushort seen = 0;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        seen |= c[i];
+    return seen < 0x80;
+}
+
+char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// Whether the ASCII text holds the lower-cased ASCII fragment, letter case aside. Qt's own
+// case-insensitive search folds every character through the Unicode tables, several times slower.
+bool asciiContainsLowered(QStringView text, QStringView lowered)
+{
+    const qsizetype m = lowered.size();
+    if (m == 0)
+        return true;
+    const char16_t first = lowered[0].unicode();
+    for (qsizetype i = 0, last = text.size() - m; i <= last; ++i) {
+        if (asciiLower(text[i].unicode()) != first)
+            continue;
+        qsizetype k = 1;
+        while (k < m && asciiLower(text[i + k].unicode()) == lowered[k].unicode())
+            ++k;
+        if (k == m)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString TextCase::lowercased(const QString& text)
@@ -93,20 +128,30 @@ bool TextCase::containsLowered(const QString& text, const QString& loweredFragme
             return u < 0x80 && !(u >= 'a' && u <= 'z') && !(u >= 'A' && u <= 'Z');
         }))
         return text.contains(loweredFragment);
-    const auto ascii = [](const QString& t, bool allowUpper) {
-        for (const QChar c : t)
-            if (c.unicode() >= 0x80 || (!allowUpper && c.unicode() >= 'A' && c.unicode() <= 'Z'))
-                return false;
-        return true;
-    };
     // For ASCII on both sides (and a fragment truly lower-cased), ignoring case is exactly
     // comparing lower-cased forms.
-    if (ascii(loweredFragment, false) && ascii(text, true))
-        return text.contains(loweredFragment, Qt::CaseInsensitive);
+    const bool fragmentLowered = std::none_of(loweredFragment.begin(), loweredFragment.end(), [](QChar c) {
+        return c.unicode() >= 'A' && c.unicode() <= 'Z';
+    });
+    if (fragmentLowered && isAscii(loweredFragment) && isAscii(text))
+        return asciiContainsLowered(text, loweredFragment);
     return lowercased(text).contains(loweredFragment);
 }
 
 bool TextCase::containsIgnoringCase(const QString& text, const QString& fragment)
 {
-    return contains(lowercased(text), lowercased(fragment));
+    return containsFolded(text, folded(fragment));
+}
+
+QString TextCase::folded(const QString& fragment)
+{
+    return lowercased(fragment).normalized(QString::NormalizationForm_C);
+}
+
+bool TextCase::containsFolded(const QString& text, const QString& foldedFragment)
+{
+    // An ASCII text stays ASCII lower-cased and composed, so it holds no other fragment.
+    if (isAscii(text))
+        return isAscii(foldedFragment) && asciiContainsLowered(text, foldedFragment);
+    return folded(text).contains(foldedFragment);
 }

@@ -20,5 +20,10 @@ bool contains(const QString& text, const QString& fragment);
 bool containsLowered(const QString& text, const QString& loweredFragment);
 // contains() on the lower-cased text and fragment.
 bool containsIgnoringCase(const QString& text, const QString& fragment);
+// The fragment as containsFolded() takes it: lower-cased, in canonically composed form.
+QString folded(const QString& fragment);
+// containsIgnoringCase() for a fragment made once by folded(), for a search that tests it against
+// many texts: a plain ASCII text is compared without making a lower-cased copy.
+bool containsFolded(const QString& text, const QString& foldedFragment);
 
 } // namespace TextCase

@@ -8,6 +8,7 @@
 #include "Models/Tax.h"
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
+#include "Persistence/SortedReading.h"
 #include "Services/AppEnvironment.h"
 #include "Services/CSVDocument.h"
 #include "Services/EditsInPlace.h"
@@ -58,14 +59,23 @@ QVariant productRowCell(const Product& product, int role)
 } // namespace
 
 ProductsScreenModel::ProductsScreenModel(ModelContext& context, std::function<User*()> currentUser, QObject* parent)
-    : QObject(parent), m_context(context), m_store(&context), m_currentUser(std::move(currentUser)),
-      m_filters(std::make_unique<ProductsViewModel>())
+    : QObject(parent), m_context(context), m_store(&context),
+      m_byName(std::make_unique<SortedReading>(Product::entityDescriptor(),
+                                               std::vector<SortField>{SortField::asc(QStringLiteral("name"), TextOrder::Localized)})),
+      m_currentUser(std::move(currentUser)), m_filters(std::make_unique<ProductsViewModel>())
 {
     m_rows = new RecordTableModel(RecordTableModel::cells<Product>([](const Product& p, int, int role) { return productRowCell(p, role); }), this);
     m_rows->setComparedRoles({Qt::DisplayRole, RecordTableModel::DetailRole, PriceRole, StockRole, TypeRole, InactiveRole, LowStockRole});
     m_listed = new RecordFilterModel(m_rows, this);
-    m_listed->setAccepts([this](const Record& r) { return m_filters->passes(static_cast<const Product&>(r)); });
-    connect(m_filters.get(), &ProductsViewModel::filtersChanged, m_listed, &RecordFilterModel::refilter);
+    m_rows->setSearchTexts([](const Record& r) { return ProductsViewModel::searchTextOf(static_cast<const Product&>(r)); });
+    m_listed->setAcceptsSearched(
+        [this](const Record& r, QStringView searchText) { return m_filters->passes(static_cast<const Product&>(r), searchText); });
+    connect(m_filters.get(), &ProductsViewModel::filtersChanged, m_listed, [this] {
+        if (m_filters->lastChangeNarrows())
+            m_listed->narrow();
+        else
+            m_listed->refilter();
+    });
     new StoreWatch(&context,
                    {Product::entityDescriptor().name, Category::entityDescriptor().name, Supplier::entityDescriptor().name,
                     TaxGroup::entityDescriptor().name, Tax::entityDescriptor().name, AppSettings::entityDescriptor().name,
@@ -117,7 +127,7 @@ bool ProductsScreenModel::readRows()
 
 std::vector<Product*> ProductsScreenModel::products() const
 {
-    return m_context.fetch(FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
+    return m_byName->read<Product>(m_context);
 }
 
 std::vector<Product*> ProductsScreenModel::listedProducts() const

@@ -24,6 +24,7 @@ class ProductEditorViewModel;
 class ProductsViewModel;
 class RecordFilterModel;
 class RecordTableModel;
+class SortedReading;
 class Supplier;
 class TaskRunner;
 class TaxGroup;
@@ -222,6 +223,8 @@ private:
     AppEnvironment* m_environment = nullptr;
     RecordTableModel* m_rows = nullptr;
     RecordFilterModel* m_listed = nullptr;
+    // Every product by name, kept between readings: a save places again only what it changed.
+    std::unique_ptr<SortedReading> m_byName;
     TaskRunner* m_taskRunner = nullptr;
     std::unique_ptr<ImportRun> m_import;
     quint64 m_importRuns = 0;

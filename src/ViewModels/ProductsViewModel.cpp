@@ -13,7 +13,11 @@ void ProductsViewModel::setSearchText(const QString& text)
 {
     if (text == m_searchText)
         return;
+    const QString folded = TextCase::folded(text);
+    m_lastChangeNarrows = folded.contains(m_foldedSearch);
     m_searchText = text;
+    m_foldedSearch = folded;
+    m_searchMatcher.setPattern(folded);
     emit searchTextChanged();
     emit filtersChanged();
 }
@@ -23,6 +27,7 @@ void ProductsViewModel::setSelectedCategoryID(const std::optional<QUuid>& id)
     if (id == m_selectedCategoryID)
         return;
     m_selectedCategoryID = id;
+    m_lastChangeNarrows = false;
     emit selectedCategoryIDChanged();
     emit filtersChanged();
 }
@@ -32,6 +37,7 @@ void ProductsViewModel::setShowOnlyLowStock(bool on)
     if (on == m_showOnlyLowStock)
         return;
     m_showOnlyLowStock = on;
+    m_lastChangeNarrows = false;
     emit showOnlyLowStockChanged();
     emit filtersChanged();
 }
@@ -41,6 +47,7 @@ void ProductsViewModel::setShowOnlyInactive(bool on)
     if (on == m_showOnlyInactive)
         return;
     m_showOnlyInactive = on;
+    m_lastChangeNarrows = false;
     emit showOnlyInactiveChanged();
     emit filtersChanged();
 }
@@ -50,11 +57,30 @@ void ProductsViewModel::setTypeFilter(const std::optional<ProductType>& type)
     if (type == m_typeFilter)
         return;
     m_typeFilter = type;
+    m_lastChangeNarrows = false;
     emit typeFilterChanged();
     emit filtersChanged();
 }
 
+namespace {
+
+// Between the fields of a product's search text: a search without it matches within one field.
+constexpr QChar kSearchTextGap = u'\n';
+
+} // namespace
+
+QString ProductsViewModel::searchTextOf(const Product& p)
+{
+    // The barcode first, as the till's search: a scanned code is found there.
+    return TextCase::folded(p.barcode()) + kSearchTextGap + TextCase::folded(p.name()) + kSearchTextGap + TextCase::folded(p.sku());
+}
+
 bool ProductsViewModel::passes(const Product& p) const
+{
+    return passes(p, m_foldedSearch.isEmpty() ? QString() : searchTextOf(p));
+}
+
+bool ProductsViewModel::passes(const Product& p, QStringView searchText) const
 {
     if (m_showOnlyLowStock && !p.isLowStock())
         return false;
@@ -64,11 +90,14 @@ bool ProductsViewModel::passes(const Product& p) const
         return false;
     if (m_selectedCategoryID && (!p.category() || p.category()->id() != *m_selectedCategoryID))
         return false;
-    if (m_searchText.isEmpty())
+    if (m_foldedSearch.isEmpty())
         return true;
-    // Not trimmed: a query of one blank looks for a blank. The barcode is matched as stored.
-    return TextCase::containsIgnoringCase(p.name(), m_searchText) || TextCase::containsIgnoringCase(p.sku(), m_searchText)
-        || TextCase::contains(p.barcode(), TextCase::lowercased(m_searchText));
+    // Not trimmed: a query of one blank looks for a blank. Letters in a barcode are matched
+    // whatever their case, as in the name and the SKU.
+    if (!m_foldedSearch.contains(kSearchTextGap))
+        return m_searchMatcher.indexIn(searchText) >= 0;
+    return TextCase::containsFolded(p.barcode(), m_foldedSearch) || TextCase::containsFolded(p.name(), m_foldedSearch)
+        || TextCase::containsFolded(p.sku(), m_foldedSearch);
 }
 
 std::vector<Product*> ProductsViewModel::filtered(const std::vector<Product*>& products) const

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringMatcher>
 #include <QUuid>
 #include <optional>
 #include <vector>
@@ -35,9 +36,17 @@ public:
     const std::optional<ProductType>& typeFilter() const { return m_typeFilter; }
     void setTypeFilter(const std::optional<ProductType>& type);
 
+    // Whether the last change lets through only products it let through before (a search that
+    // grew by a letter), so a list need test again only those it shows.
+    bool lastChangeNarrows() const { return m_lastChangeNarrows; }
+
     // The products that pass every filter, in the order given.
     std::vector<Product*> filtered(const std::vector<Product*>& products) const;
     bool passes(const Product& product) const;
+    // The same for a product whose searchTextOf() is at hand (a list keeps it with each row).
+    bool passes(const Product& product, QStringView searchText) const;
+    // What the search looks through: the barcode, name and SKU, lower-cased and composed, apart.
+    static QString searchTextOf(const Product& product);
 
     // A new product with the store's defaults for its type, inserted into the context and put
     // into the default tax group; saved only by the next save (or the tax set-up's own).
@@ -55,6 +64,10 @@ signals:
 
 private:
     QString m_searchText;
+    // The search as the products are matched against it, and the matcher that finds it in each.
+    QString m_foldedSearch;
+    QStringMatcher m_searchMatcher;
+    bool m_lastChangeNarrows = false;
     std::optional<QUuid> m_selectedCategoryID;
     bool m_showOnlyLowStock = false;
     bool m_showOnlyInactive = false;

@@ -85,6 +85,46 @@ void RecordTableModel::setComparedRoles(QList<int> roles) { m_compared = std::mo
 
 void RecordTableModel::setLiveRoles(QList<int> roles) { m_live = std::move(roles); }
 
+void RecordTableModel::setSearchTexts(SearchText text)
+{
+    m_searchText = std::move(text);
+    m_searchTexts.clear();
+    m_searchLive = 0;
+    for (Slot& r : m_rows) {
+        r.searchLength = 0;
+        keepSearchText(r);
+    }
+}
+
+QStringView RecordTableModel::searchTextAt(int row) const
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return {};
+    const Slot& r = m_rows[std::size_t(row)];
+    return QStringView(m_searchTexts).sliced(r.searchFrom, r.searchLength);
+}
+
+void RecordTableModel::keepSearchText(Slot& slot)
+{
+    const QString text = m_searchText(*slot.record);
+    m_searchLive += text.size() - slot.searchLength;
+    slot.searchFrom = m_searchTexts.size();
+    slot.searchLength = text.size();
+    m_searchTexts += text;
+}
+
+void RecordTableModel::packSearchTexts()
+{
+    QString packed;
+    packed.reserve(m_searchLive);
+    for (Slot& r : m_rows) {
+        const qsizetype from = packed.size();
+        packed += QStringView(m_searchTexts).sliced(r.searchFrom, r.searchLength);
+        r.searchFrom = from;
+    }
+    m_searchTexts = std::move(packed);
+}
+
 // A record of the reading between the rows that kept their place at either end.
 struct RecordTableModel::Placed {
     const Entry* entry;
@@ -99,11 +139,11 @@ void RecordTableModel::setEntries(std::vector<Entry> entries, const std::vector<
     bool same = drawnFrom.size() == m_drawnFrom.size();
     for (std::size_t k = 0; same && k < drawnFrom.size(); ++k) {
         const DrawnFrom& before = m_drawnFrom[k];
-        same = before.record == drawnFrom[k].record && before.id == drawnFrom[k].id && before.stamp == drawnFrom[k].record->editStamp();
+        same = before.record == drawnFrom[k].record && before.id == drawnFrom[k].id && before.stamp == drawnFrom[k].stamp;
     }
     m_drawnFrom.clear();
     for (const Entry& other : drawnFrom)
-        m_drawnFrom.push_back({other.id, other.record, other.record->editStamp()});
+        m_drawnFrom.push_back({other.id, other.record, other.stamp});
     apply(std::move(entries), same ? Reread::EditedRows : Reread::AllRows);
 }
 
@@ -167,13 +207,17 @@ void RecordTableModel::apply(std::vector<Entry> entries, Reread reread)
         }
     }
     const int oldEnd = oldCount - tail;
+    const auto take = [](Slot& slot, const Entry& entry) {
+        slot.record = entry.record;
+        slot.stamp = entry.stamp;
+    };
     for (int k = 0; k < head; ++k)
-        m_rows[std::size_t(k)].record = entries[std::size_t(k)].record;
+        take(m_rows[std::size_t(k)], entries[std::size_t(k)]);
     for (int k = 1; k <= tail; ++k)
-        m_rows[std::size_t(oldCount - k)].record = entries[std::size_t(count - k)].record;
+        take(m_rows[std::size_t(oldCount - k)], entries[std::size_t(count - k)]);
     for (const Placed& p : middle)
         if (p.row)
-            m_rows[std::size_t(p.from)].record = p.entry->record;
+            take(m_rows[std::size_t(p.from)], *p.entry);
 
     // The kept rows in runs that stay together; the heaviest rising chain of runs stays put.
     std::vector<RowRun> runs;
@@ -226,8 +270,11 @@ int RecordTableModel::rowNumber(const Row& row) const
 
 RecordTableModel::Slot RecordTableModel::newSlot(const Entry& entry)
 {
-    Slot slot{entry.id, entry.record, std::make_unique<Row>(), nullptr, 0};
+    Slot slot{entry.id, entry.record, std::make_unique<Row>(), entry.stamp, nullptr, 0, 0, 0};
     m_rowOf.insert(entry.id, slot.row.get());
+    // A filter tests the row as it comes.
+    if (m_searchText)
+        keepSearchText(slot);
     return slot;
 }
 
@@ -242,8 +289,10 @@ void RecordTableModel::removeRowsNotKept(int head, const std::vector<char>& kept
         const auto from = m_rows.begin() + head + first;
         const auto to = m_rows.begin() + head + last + 1;
         beginRemoveRows(QModelIndex(), head + first, head + last);
-        for (auto it = from; it != to; ++it)
+        for (auto it = from; it != to; ++it) {
             m_rowOf.remove(it->id);
+            forgetSearchText(*it);
+        }
         m_rows.erase(from, to);
         shifted(head + first);
         endRemoveRows();
@@ -333,11 +382,15 @@ void RecordTableModel::relayOut(int head, int oldEnd, const std::vector<Placed>&
     for (const Placed& p : middle)
         rows.push_back(p.row ? std::move(m_rows[std::size_t(p.from)]) : newSlot(*p.entry));
     for (int k = head; k < oldEnd; ++k)
-        if (!kept[std::size_t(k - head)])
+        if (!kept[std::size_t(k - head)]) {
             m_rowOf.remove(m_rows[std::size_t(k)].id);
+            forgetSearchText(m_rows[std::size_t(k)]);
+        }
     std::move(m_rows.begin() + oldEnd, m_rows.end(), std::back_inserter(rows));
     m_rows = std::move(rows);
     shifted(head);
+    // Many rows moved at once: a search would no longer read their texts in order.
+    m_searchScattered = true;
 
     QModelIndexList after;
     after.reserve(before.size());
@@ -349,30 +402,44 @@ void RecordTableModel::relayOut(int head, int oldEnd, const std::vector<Placed>&
 
 void RecordTableModel::announceChanges(Reread reread)
 {
+    // How a row changed: not at all, only in its record (EditedRole), or in what it shows.
+    enum Change { None, Edited, Shown };
     const int last = int(m_rows.size()) - 1;
     const int lastColumn = columnCount() - 1;
     int runStart = -1;
+    Change run = None;
     for (int row = 0; row <= last + 1; ++row) {
-        bool changed = false;
+        Change change = None;
         if (row <= last) {
             Slot& r = m_rows[std::size_t(row)];
-            if (reread == Reread::AllRows || !r.shownRecord || r.record != r.shownRecord || r.record->editStamp() != r.shownStamp) {
+            // The stamp read with the reading: no second visit to every record.
+            const bool edited = !r.shownRecord || r.record != r.shownRecord || r.stamp != r.shownStamp;
+            if (reread == Reread::AllRows || edited) {
                 QList<QVariant> shown = shownOf(*r.record);
-                changed = r.shownRecord && shown != r.row->shown;
+                if (r.shownRecord)
+                    change = shown != r.row->shown ? Shown : (edited ? Edited : None);
                 r.row->shown = std::move(shown);
+                // A new row's text was made with it.
+                if (edited && r.shownRecord && m_searchText)
+                    keepSearchText(r);
                 r.shownRecord = r.record;
-                r.shownStamp = r.record->editStamp();
+                r.shownStamp = r.stamp;
             }
         }
-        if (changed && runStart < 0)
-            runStart = row;
-        if (!changed && runStart >= 0) {
+        if (change == run)
+            continue;
+        if (run == Shown)
             emit dataChanged(index(runStart, 0), index(row - 1, lastColumn));
-            runStart = -1;
-        }
+        else if (run == Edited)
+            emit dataChanged(index(runStart, 0), index(row - 1, lastColumn), {EditedRole});
+        run = change;
+        runStart = row;
     }
     if (!m_live.isEmpty() && last >= 0)
         emit dataChanged(index(0, 0), index(last, lastColumn), m_live);
+    if (m_searchText && (m_searchTexts.size() > 2 * m_searchLive + 4096 || m_searchScattered))
+        packSearchTexts();
+    m_searchScattered = false;
 }
 
 QList<QVariant> RecordTableModel::shownOf(const Record& record) const

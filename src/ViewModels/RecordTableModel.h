@@ -30,11 +30,14 @@ class Record;
 //     m_rows->setRecords(suppliers);
 //
 // A kept row is announced changed (dataChanged) when one of its compared roles reads differently
-// than when it was last shown. A list of many rows drawn from their own record (and a few others,
+// than when it was last shown; a row whose record was edited while what it shows stayed the same
+// is announced in EditedRole alone, so a filter over the list tests it again (a product's barcode
+// matched by a search) and a view merely draws it again. A list of many rows drawn from their own record (and a few others,
 // such as the categories) names those others, and only the rows whose record was edited are read
 // again: setRecords(products, categories). Roles too costly to read for every row (a customer's balance) are
 // declared live instead: only the rows drawn read them, and each setRecords() announces them
-// changed for every row. A search or other filter goes through RecordFilterModel over this model;
+// changed for every row. A list searched through many rows keeps each row's search text (see
+// setSearchTexts()). A search or other filter goes through RecordFilterModel over this model;
 // a list on screen is a ListPane over either.
 //
 // The rows point at the records, so a record must live as long as it is listed: a view model that
@@ -49,6 +52,7 @@ public:
         DetailRole,             // a second line under the row's text
         BadgeRole,              // a short text at the row's trailing edge ("Owes ₵12.00", "Inactive")
         BadgeColorRole,         // the badge's colour (QColor); none draws it in the caption's shade
+        EditedRole,             // only announced: the row's record was edited, nothing it shows changed
         FirstScreenRole = Qt::UserRole + 16,
     };
 
@@ -69,6 +73,16 @@ public:
     void setComparedRoles(QList<int> roles);
     // Roles read only where drawn, announced changed for every row on each setRecords().
     void setLiveRoles(QList<int> roles);
+    // What a search looks through in each row, made from the record's own fields alone when the
+    // row comes and whenever its record is edited, and kept in between: the rows' texts lie in one
+    // block in row order, so a search over 100,000 rows reads through memory once rather than
+    // visiting each record's fields (or a text of its own) wherever they lie.
+    using SearchText = std::function<QString(const Record& record)>;
+    void setSearchTexts(SearchText text);
+    // Empty without setSearchTexts() or outside the rows; valid until the next setRecords().
+    QStringView searchTextAt(int row) const;
+    // The text the record's row keeps, made afresh (for a record not listed).
+    QString searchTextOf(const Record& record) const { return m_searchText ? m_searchText(record) : QString(); }
 
     // Shows these records in this order, changing the rows in place. A record listed twice shows
     // once, where it is first listed. The time taken follows the rows listed plus the rows that
@@ -87,6 +101,7 @@ public:
     struct Entry {
         QUuid id;
         Record* record;
+        quint64 stamp;  // the record's edit stamp, read with its id
     };
     void setEntries(std::vector<Entry> entries);
     void setEntries(std::vector<Entry> entries, const std::vector<Entry>& drawnFrom);
@@ -110,14 +125,14 @@ private:
         std::vector<Entry> entries;
         entries.reserve(records.size());
         for (T* r : records)
-            entries.push_back({r->id(), r});
+            entries.push_back({r->id(), r, r->editStamp()});
         return entries;
     }
     enum class Reread { AllRows, EditedRows };
     struct DrawnFrom {
         QUuid id;
         const Record* record;
-        quint16 stamp;
+        quint64 stamp;
     };
 
     // What a row keeps that the readings seldom need, at one address while the row is listed: a
@@ -131,8 +146,11 @@ private:
         QUuid id;
         Record* record;
         std::unique_ptr<Row> row;
+        quint64 stamp;              // the record's edit stamp in this reading
         const Record* shownRecord;  // whose roles `shown` holds, at this edit stamp; none while new
-        quint16 shownStamp;
+        quint64 shownStamp;
+        qsizetype searchFrom;       // where shownRecord's search text lies in m_searchTexts
+        qsizetype searchLength;
     };
     struct Placed;
 
@@ -149,12 +167,22 @@ private:
     void relayOut(int head, int oldEnd, const std::vector<Placed>& middle, const std::vector<char>& kept);
     Slot newSlot(const Entry& entry);
     void apply(std::vector<Entry> entries, Reread reread);
+    void keepSearchText(Slot& slot);
+    void forgetSearchText(const Slot& slot) { m_searchLive -= slot.searchLength; }
+    // Lays the kept texts out again in row order, leaving out those of rows gone or read again.
+    void packSearchTexts();
     void announceChanges(Reread reread);
 
     Cells m_cells;
     QStringList m_headers;
     QList<int> m_compared;
     QList<int> m_live;
+    SearchText m_searchText;
+    // The rows' search texts, mostly in row order (a row moved or read again keeps or puts its
+    // text elsewhere); `m_searchLive` of its characters are still some row's.
+    QString m_searchTexts;
+    qsizetype m_searchLive = 0;
+    bool m_searchScattered = false;
     std::vector<Slot> m_rows;
     QHash<QUuid, Row*> m_rowOf;
     mutable int m_numberedTo = 0;

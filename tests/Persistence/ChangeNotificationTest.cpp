@@ -4,6 +4,21 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+namespace {
+
+// Two parents and a pet, saved.
+struct SavedFamily {
+    TestStore store;
+    ModelContext& ctx = store.ctx();
+    Parent* mum = ctx.create<Parent>(QStringLiteral("Mum"));
+    Parent* dad = ctx.create<Parent>(QStringLiteral("Dad"));
+    Pet* rex = ctx.create<Pet>(QStringLiteral("Rex"));
+
+    SavedFamily() { ctx.save(); }
+};
+
+} // namespace
+
 TEST(ChangeNotification, ChangesAreAnnouncedOncePerEventLoopTurnWithTheirTypes)
 {
     TestStore store;
@@ -76,14 +91,13 @@ TEST(ChangeNotification, EveryKindOfChangeNamesTheTypesItTouches)
 
 TEST(ChangeNotification, ARecordsEditStampMovesWithItsOwnChangesAndWithARollback)
 {
-    TestStore store;
-    ModelContext& ctx = store.ctx();
-    auto* mum = ctx.create<Parent>(QStringLiteral("Mum"));
-    auto* dad = ctx.create<Parent>(QStringLiteral("Dad"));
-    auto* rex = ctx.create<Pet>(QStringLiteral("Rex"));
-    ctx.save();
+    SavedFamily family;
+    ModelContext& ctx = family.ctx;
+    Parent* mum = family.mum;
+    Parent* dad = family.dad;
+    Pet* rex = family.rex;
     struct Stamps {
-        quint16 mum, dad, rex;
+        quint64 mum, dad, rex;
     };
     const auto stamps = [&] { return Stamps{mum->editStamp(), dad->editStamp(), rex->editStamp()}; };
 
@@ -119,4 +133,67 @@ TEST(ChangeNotification, ARecordsEditStampMovesWithItsOwnChangesAndWithARollback
         EXPECT_EQ(after.dad != before.dad, c.dad);
         EXPECT_EQ(after.rex != before.rex, c.rex);
     }
+}
+
+TEST(ChangeNotification, AnEditStampNeverComesBackToAValueItHad)
+{
+    // As an import repeating one code edits one record over and over between two readings.
+    SavedFamily family;
+    ModelContext& ctx = family.ctx;
+    Parent* mum = family.mum;
+    const quint64 read = mum->editStamp();
+    for (int edit = 1; edit <= 65536; ++edit)
+        mum->setAmount(edit % 2 == 0 ? 1 : 2);
+    EXPECT_EQ(mum->amount(), 1);
+    EXPECT_NE(mum->editStamp(), read);
+    EXPECT_EQ(mum->editStamp(), ctx.editClock());
+}
+
+TEST(ChangeNotification, TheContextNamesTheRecordsOfATypeEditedSinceAReading)
+{
+    SavedFamily family;
+    ModelContext& ctx = family.ctx;
+    Parent* mum = family.mum;
+    Parent* dad = family.dad;
+    const auto editedSince = [&](quint64 clock) {
+        std::vector<Record*> edited;
+        EXPECT_TRUE(ctx.editedSince(Parent::entityDescriptor(), clock, edited));
+        std::sort(edited.begin(), edited.end());
+        edited.erase(std::unique(edited.begin(), edited.end()), edited.end());
+        return edited;
+    };
+    const auto sorted = [](std::vector<Record*> records) {
+        std::sort(records.begin(), records.end());
+        return records;
+    };
+
+    quint64 read = ctx.editClock();
+    EXPECT_TRUE(editedSince(read).empty());
+    mum->setName(QStringLiteral("Mother"));
+    mum->setAmount(2);
+    family.rex->setName(QStringLiteral("Max"));  // another type
+    auto* gran = ctx.create<Parent>(QStringLiteral("Gran"));
+    EXPECT_EQ(editedSince(read), sorted({mum, gran}));
+    read = ctx.editClock();
+    ctx.remove(dad);
+    EXPECT_EQ(editedSince(read), std::vector<Record*>{dad});
+    // A rollback may put back any record changed since the save, and takes the new one out.
+    read = ctx.editClock();
+    ctx.rollback();
+    EXPECT_EQ(editedSince(read), sorted({mum, dad, gran}));
+    read = ctx.editClock();
+    ctx.save();
+    EXPECT_TRUE(editedSince(read).empty());
+
+    // Too many records edited since to tell: the reader reads them all.
+    for (int i = 0; i < 5000; ++i)
+        ctx.create<Parent>(QStringLiteral("P%1").arg(i));
+    std::vector<Record*> edited;
+    EXPECT_FALSE(ctx.editedSince(Parent::entityDescriptor(), read, edited));
+    EXPECT_TRUE(edited.empty());
+    read = ctx.editClock();
+    mum->setAmount(3);
+    EXPECT_EQ(editedSince(read), std::vector<Record*>{mum});
+    // History is read by period, not followed.
+    EXPECT_FALSE(ctx.editedSince(Order::entityDescriptor(), read, edited));
 }

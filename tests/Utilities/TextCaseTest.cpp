@@ -54,3 +54,24 @@ TEST(TextCase, ContainsLoweredAgreesWithLowerCasingTheText)
         EXPECT_EQ(TextCase::containsLowered(text, fragment), TextCase::lowercased(text).contains(fragment)) << c.text << " / " << c.fragment;
     }
 }
+
+TEST(TextCase, ContainsFoldedAgreesWithComparingLowerCasedComposedForms)
+{
+    struct FoldedCase {
+        const char* text;
+        const char* fragment;  // as typed
+    };
+    const std::vector<FoldedCase> cases{
+        {"Oat MILK", "milk"}, {"Oat MILK", "MILK"},   {"ABC123", "abc1"},    {"abc123", "C12"},     {"abc", ""},          {"", "a"},
+        {"ΟΔΟΣ", "οδος"},     {"ΟΔΟΣ", "ΟΔΟΣ"},       {"Straße", "STRASSE"}, {"Straße", "straße"}, {"İstanbul", "i̇st"},  {"KELVIN", "k"},
+        {"K", "k"},          {"MASS", "ſ"},          {"ſ", "s"},            {"Café", "CAFE\u0301"}, {"cafe\u0301", "é"}, {"x", "xy"},
+        {"Imported item 12", "item 1"}, {"Imported item 12", "ITEM 2"}, {"a\nb", "a\nb"},
+    };
+    for (const FoldedCase& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString fragment = QString::fromUtf8(c.fragment);
+        const bool expected = TextCase::contains(TextCase::lowercased(text), TextCase::lowercased(fragment));
+        EXPECT_EQ(TextCase::containsFolded(text, TextCase::folded(fragment)), expected) << c.text << " / " << c.fragment;
+        EXPECT_EQ(TextCase::containsIgnoringCase(text, fragment), expected) << c.text << " / " << c.fragment;
+    }
+}

@@ -575,3 +575,56 @@ TEST(ProductsScreenModel, ARowIsShownAgainWhenItsProductOrItsCategoryChanges)
     saved();
     EXPECT_EQ(changed, QStringList{QStringLiteral("Bread: B-2 · Breads")});
 }
+
+TEST(ProductsScreenModel, TheSearchFollowsABarcodeEditedToOrFromIt)
+{
+    // Whatever field of a listed product changed, its row is tested against the search again; a
+    // barcode is matched whatever the letter case, the stored one's and the search's.
+    struct Case {
+        const char* barcode;
+        const char* search;
+    };
+    const std::vector<Case> cases{{"5012345678900", "12345"}, {"ABC123", "ABC123"}, {"ABC123", "abc1"}, {"abc123", "C12"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.barcode) + " / " + c.search);
+        ScreenFixture f;
+        Product* soap = f.store.product("Soap");
+        f.store.product("Bread");
+        f.screen.refresh();
+        f.screen.filters().setSearchText(QString::fromLatin1(c.search));
+        RecordFilterModel* listed = f.screen.listModel();
+        ASSERT_EQ(listed->rowCount(), 0);
+        const auto saved = [&] {
+            f.store.ctx.save();
+            f.store.ctx.flushChangeNotifications();
+            QCoreApplication::processEvents();
+        };
+
+        soap->setBarcode(QString::fromLatin1(c.barcode));
+        saved();
+        ASSERT_EQ(listed->rowCount(), 1);
+        EXPECT_EQ(listed->recordAt(0), soap);
+        EXPECT_EQ(f.screen.listedProducts(), std::vector<Product*>{soap});
+
+        soap->setBarcode(QStringLiteral("999"));
+        saved();
+        EXPECT_EQ(listed->rowCount(), 0);
+        EXPECT_TRUE(f.screen.listedProducts().empty());
+    }
+}
+
+TEST(ProductsScreenModel, AProductEditedSixtyFiveThousandTimesBetweenTwoReadingsShowsItsLastPrice)
+{
+    // An import repeating one code edits one product over and over before the list reads again.
+    ScreenFixture f;
+    Product* soap = f.store.product("Soap");
+    f.screen.refresh();
+    QAbstractItemModel* rows = f.screen.listModel();
+    ASSERT_EQ(rows->index(0, 0).data(ProductsScreenModel::PriceRole).toString(), QStringLiteral("₵0.00"));
+    for (int edit = 1; edit <= 65536; ++edit)
+        soap->setSellingPrice(edit % 2 == 0 ? 7 : 3);
+    f.store.ctx.save();
+    f.store.ctx.flushChangeNotifications();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows->index(0, 0).data(ProductsScreenModel::PriceRole).toString(), QStringLiteral("₵7.00"));
+}

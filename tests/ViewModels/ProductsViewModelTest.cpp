@@ -91,7 +91,7 @@ TEST_F(ProductsFilters, TypeAndCategory)
     }
 }
 
-TEST_F(ProductsFilters, SearchLowerCasesTheQueryButNotTheBarcode)
+TEST_F(ProductsFilters, SearchIgnoresLetterCaseInTheNameSkuAndBarcode)
 {
     std::vector<Product*> all{product("Coca-Cola"), product("Water", "COLA-1"), product("Scanner A", {}, "ab12"),
                               product("Scanner B", {}, "AB12"), product("Two words")};
@@ -102,8 +102,10 @@ TEST_F(ProductsFilters, SearchLowerCasesTheQueryButNotTheBarcode)
     const std::vector<Case> cases{
         {"cola", {"Coca-Cola", "Water"}},
         {"COLA", {"Coca-Cola", "Water"}},
-        {"ab", {"Scanner A"}},
-        {"AB", {"Scanner A"}},
+        {"ab", {"Scanner A", "Scanner B"}},
+        {"AB", {"Scanner A", "Scanner B"}},
+        {"AB12", {"Scanner A", "Scanner B"}},
+        {"b1", {"Scanner A", "Scanner B"}},
         {" ", {"Scanner A", "Scanner B", "Two words"}},
         {"zzz", {}},
     };

@@ -15,6 +15,14 @@
 
 namespace {
 
+// How a change names its roles: all, only the record edited, or the live ones.
+QString changedRolesLabel(const QList<int>& roles)
+{
+    if (roles.isEmpty())
+        return QString();
+    return roles == QList<int>{RecordTableModel::EditedRole} ? QStringLiteral(" edited") : QStringLiteral(" live");
+}
+
 // Suppliers by letter, and the model's signals as one line each.
 struct RecordTableFixture {
     ModelTestStore store;
@@ -49,7 +57,7 @@ struct RecordTableFixture {
                                     : QStringLiteral("move %1-%2->%3").arg(first).arg(last).arg(to));
         });
         QObject::connect(&model, &QAbstractItemModel::dataChanged, [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
-            heard << QStringLiteral("change %1-%2").arg(from.row()).arg(to.row()) + (roles.isEmpty() ? QString() : QStringLiteral(" live"));
+            heard << QStringLiteral("change %1-%2").arg(from.row()).arg(to.row()) + changedRolesLabel(roles);
         });
         QObject::connect(&model, &QAbstractItemModel::modelReset, [this] { heard << QStringLiteral("reset"); });
         QObject::connect(&model, &QAbstractItemModel::layoutChanged, [this] { heard << QStringLiteral("layout"); });
@@ -299,8 +307,9 @@ TEST(RecordTableModel, RowsDrawnFromTheirRecordAreReadAgainOnlyWhenItOrWhatTheyA
     }));
     model.setHeaders({QStringLiteral("Name"), QStringLiteral("Phone")});
     QStringList heard;
-    QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex& from, const QModelIndex& to) { heard << QStringLiteral("change %1-%2").arg(from.row()).arg(to.row()); });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+        heard << QStringLiteral("change %1-%2").arg(from.row()).arg(to.row()) + changedRolesLabel(roles);
+    });
     std::vector<Supplier*> abc{f.byName.at(QStringLiteral("A")), f.byName.at(QStringLiteral("B")), f.byName.at(QStringLiteral("C"))};
     // What the rows also read (as a product's row reads its category).
     std::vector<Supplier*> others{f.byName.at(QStringLiteral("X"))};
@@ -317,9 +326,10 @@ TEST(RecordTableModel, RowsDrawnFromTheirRecordAreReadAgainOnlyWhenItOrWhatTheyA
     const std::vector<Case> cases{
         {"nothing edited", [] {}, {}, {}, "B"},
         {"a shown field", [&] { f.byName.at(QStringLiteral("B"))->setPhone(QStringLiteral("0244")); }, {"B"}, {"change 1-1"}, "B"},
-        {"a field not shown", [&] { f.byName.at(QStringLiteral("C"))->setEmail(QStringLiteral("c@example.com")); }, {"C"}, {}, "B"},
+        // Told all the same, so that a filter tests it again.
+        {"a field not shown", [&] { f.byName.at(QStringLiteral("C"))->setEmail(QStringLiteral("c@example.com")); }, {"C"}, {"change 2-2 edited"}, "B"},
         {"renamed", [&] { f.byName.at(QStringLiteral("B"))->setName(QStringLiteral("b")); }, {"b"}, {"change 1-1"}, "b"},
-        {"rolled back to the last save", [&] { f.store.ctx.rollback(); }, {"B", "C"}, {"change 1-1"}, "B"},
+        {"rolled back to the last save", [&] { f.store.ctx.rollback(); }, {"B", "C"}, {"change 1-1", "change 2-2 edited"}, "B"},
         {"what they also read edited", [&] { others[0]->setPhone(QStringLiteral("0300")); }, {"A", "B", "C"}, {}, "B"},
         {"what they also read is another", [&] { others.push_back(f.byName.at(QStringLiteral("D"))); }, {"A", "B", "C"}, {}, "B"},
         {"nothing edited since", [] {}, {}, {}, "B"},
@@ -349,7 +359,7 @@ TEST(RecordTableModel, LiveRolesAreAnnouncedForEveryRowAndNotCompared)
     EXPECT_EQ(f.heard, (QStringList{"insert 0-2", "change 0-2 live"}));
     f.byName.at(QStringLiteral("B"))->setIsActive(false);  // only the badge reads it
     f.show(QStringLiteral("ABC"));
-    EXPECT_EQ(f.heard, QStringList{"change 0-2 live"});
+    EXPECT_EQ(f.heard, (QStringList{"change 1-1 edited", "change 0-2 live"}));
     EXPECT_EQ(f.model.index(1, 0).data(RecordTableModel::BadgeRole).toString(), QStringLiteral("Inactive"));
 }
 
@@ -412,6 +422,8 @@ TEST(RecordTableModel, ReadingOnlyEditedRowsNeverLeavesARowAnnouncedStale)
         return role == Qt::DisplayRole ? QVariant(column == 0 ? s.name() : s.phone()) : QVariant();
     }));
     model.setHeaders({QStringLiteral("Name"), QStringLiteral("Phone")});
+    // A search text, kept per row and laid out again now and then.
+    model.setSearchTexts([](const Record& r) { return static_cast<const Supplier&>(r).phone(); });
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
     std::map<QUuid, QString> announced;
     const auto readRows = [&](int first, int last) {
@@ -444,6 +456,83 @@ TEST(RecordTableModel, ReadingOnlyEditedRowsNeverLeavesARowAnnouncedStale)
         for (int row = 0; row < model.rowCount(); ++row) {
             ASSERT_EQ(model.at<Supplier>(row), listed[std::size_t(row)]);
             ASSERT_EQ(announced[listed[std::size_t(row)]->id()], listed[std::size_t(row)]->phone());
+            ASSERT_EQ(model.searchTextAt(row), listed[std::size_t(row)]->phone());
+        }
+        reading = listed;
+    }
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.startsWith(QStringLiteral("qt.modeltest"))) << line.toStdString();
+}
+
+TEST(RecordFilterModel, EveryReadingAndFilterIsShownWithEachIndexOnItsRecord)
+{
+    // Readings of a few changes and of many, edits of shown fields, and filters that widen, narrow
+    // or change, drawn from a fixed seed: the rows shown are the table's rows that pass, in its
+    // order, and an index taken on each row shown before follows its record or goes with it.
+    LogCapture log;
+    ModelTestStore store;
+    std::vector<Supplier*> pool = numberedSuppliers(store.ctx, 60);
+    store.ctx.save();
+    RecordTableModel model(RecordTableModel::cells<Supplier>([](const Supplier& s, int, int role) -> QVariant {
+        return role == Qt::DisplayRole ? QVariant(s.name() + QLatin1Char(' ') + s.phone()) : QVariant();
+    }));
+    model.setSearchTexts([](const Record& r) { return static_cast<const Supplier&>(r).phone(); });
+    RecordFilterModel shown(&model);
+    QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QString digit = QStringLiteral("1");  // a row shows when its phone holds it
+    shown.setAcceptsSearched([&](const Record&, QStringView phone) { return phone.contains(digit); });
+    std::mt19937 random(53);
+    std::vector<Supplier*> reading;
+    for (int round = 0; round < 500; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<Supplier*> next = reading;
+        const int edits = round % 4 == 0 ? 20 : 1 + int(random() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const unsigned kind = random() % 5;
+            if (changeReading(next, pool, random, kind))
+                continue;
+            pool[random() % pool.size()]->setPhone(QString::number(random() % 100));
+        }
+        if (round % 60 == 0)
+            std::reverse(next.begin(), next.end());
+        std::vector<QPersistentModelIndex> held;
+        std::vector<Supplier*> heldRecord;
+        for (int row = 0; row < shown.rowCount(); ++row) {
+            held.emplace_back(shown.index(row, 0));
+            heldRecord.push_back(static_cast<Supplier*>(shown.recordAt(row)));
+        }
+        model.setRecords(next, std::vector<Supplier*>{});
+        // A row hidden by its edit and shown again by another filter comes back as a new row.
+        bool filtered = true;
+        switch (random() % 6) {
+        case 0:
+            digit = QString::number(random() % 10);
+            shown.refilter();
+            break;
+        case 1:
+            // More digits hold the ones before: only the rows shown can pass.
+            if (digit.size() < 3) {
+                digit += QString::number(random() % 10);
+                shown.narrow();
+            }
+            break;
+        default: filtered = false; break;
+        }
+        const std::vector<Supplier*> listed = listedOnce(next);
+        std::vector<Supplier*> passing;
+        for (Supplier* s : listed)
+            if (s->phone().contains(digit))
+                passing.push_back(s);
+        ASSERT_EQ(shown.rowCount(), int(passing.size()));
+        for (int row = 0; row < shown.rowCount(); ++row) {
+            ASSERT_EQ(shown.recordAt(row), passing[std::size_t(row)]);
+            ASSERT_EQ(shown.rowOf(passing[std::size_t(row)]->id()), row);
+            ASSERT_EQ(shown.index(row, 0).data().toString(), passing[std::size_t(row)]->name() + QLatin1Char(' ') + passing[std::size_t(row)]->phone());
+        }
+        for (std::size_t k = 0; k < held.size(); ++k) {
+            if (held[k].isValid() || !filtered) {
+                ASSERT_EQ(held[k].isValid() ? held[k].row() : -1, shown.rowOf(heldRecord[k]->id()));
+            }
         }
         reading = listed;
     }
