@@ -18,7 +18,7 @@ class MarketRegistry;
 //   mark "<UUID>.store.restoring" until it is registered;
 // - the files of a print job (a receipt's PDF holds the business, the items and the customer): a
 //   folder "dravik-print-XXXXXX" in the temporary folder, with its lock "work.lock" inside
-//   (PrintFolder).
+//   (WorkFolder).
 // A work file without a lock file (made by an older version) counts as left over once nothing
 // has touched it for ten minutes.
 namespace BackupLeftovers {

@@ -1,7 +1,8 @@
 #include "Services/CUPSRawPrintTransport.h"
 
 #include "Services/FileWriteError.h"
-#include "Services/PrintFolder.h"
+#include "Services/BackupLeftovers.h"
+#include "Services/WorkFolder.h"
 #include "Services/PrintJobError.h"
 #include "Services/ReceiptHardwareError.h"
 #include "Utilities/Brand.h"
@@ -14,7 +15,7 @@ CUPSRawPrintTransport::CUPSRawPrintTransport(LpPrintClient client) : m_client(st
 void CUPSRawPrintTransport::send(const QByteArray& bytes, const QString& queue)
 {
     // A folder of our own (mode 0700), removed with everything in it on every way out.
-    PrintFolder folder;
+    WorkFolder folder(BackupLeftovers::kPrintPrefix);
     if (!folder.isValid())
         throw FileWriteError(QStringLiteral("Couldn't create a temporary folder for the print job: ") + folder.errorString());
     const QString path = folder.filePath(QStringLiteral("dravik-raw-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +

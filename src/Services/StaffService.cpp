@@ -179,6 +179,8 @@ std::vector<CommissionRow> StaffService::commission(const std::vector<Sale*>& sa
 
 QString StaffService::commissionRateMessage() { return QStringLiteral("Enter the commission as a percentage, e.g. 10."); }
 
+double StaffService::commissionRateOfPercent(double percent) { return std::clamp(percent, 0.0, 100.0) / 100.0; }
+
 QStringList StaffService::commissionHeaders()
 {
     return {QStringLiteral("Staff"), QStringLiteral("Services"), QStringLiteral("Revenue (ex tax)"), QStringLiteral("Commission")};

@@ -55,6 +55,8 @@ public:
     static QStringList commissionHeaders();
     // What a typed commission rate field says when its text is no percentage.
     static QString commissionRateMessage();
+    // The rate a typed percentage gives: below 0 is none, above 100 is all.
+    static double commissionRateOfPercent(double percent);
 
 private:
     static void checkBooking(const Appointment& appointment, const Product* service);

@@ -14,6 +14,7 @@
 #include "Services/MarketRegistry.h"
 #include "Services/ServicesLog.h"
 #include "Services/StoreFiles.h"
+#include "Services/WorkFolder.h"
 #include "Utilities/Brand.h"
 #include "Utilities/FileIO.h"
 #include "Utilities/FileIOError.h"
@@ -28,7 +29,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QTemporaryDir>
 #include <cerrno>
 #include <memory>
 #include <sqlite3.h>
@@ -312,12 +312,9 @@ QString StoreBackupService::writeBackup(const Prepared& prepared, const QString&
 {
     // The snapshot holds the whole store: it goes into a folder only this user can read, locked
     // while it is in use so that a start-up of another copy leaves it alone.
-    QTemporaryDir temp(QDir(QDir::tempPath()).filePath(BackupLeftovers::kSnapshotPrefix + QStringLiteral("XXXXXX")));
+    const WorkFolder temp(BackupLeftovers::kSnapshotPrefix);
     if (!temp.isValid())
-        throw BackupError::couldNotSave(QDir::tempPath(), temp.errorString());
-    FileLock tempLock(temp.filePath(BackupLeftovers::kSnapshotLock));
-    if (!tempLock.tryLock())
-        throw BackupError::couldNotSave(temp.path(), QStringLiteral("the work folder is in use."));
+        throw BackupError::couldNotSave(temp.path().isEmpty() ? QDir::tempPath() : temp.path(), temp.errorString());
     const QString snapshot = temp.filePath(BackupLeftovers::kSnapshotPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
                                            + QStringLiteral(".sqlite"));
     snapshotStore(prepared.storeFile, snapshot, folder, io, damaged);

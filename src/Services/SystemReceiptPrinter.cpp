@@ -1,7 +1,8 @@
 #include "Services/SystemReceiptPrinter.h"
 
 #include "Services/PlatformServices.h"
-#include "Services/PrintFolder.h"
+#include "Services/BackupLeftovers.h"
+#include "Services/WorkFolder.h"
 #include "Services/PrintJobError.h"
 #include "Services/ReceiptData.h"
 #include "Services/ReceiptRenderer.h"
@@ -19,7 +20,7 @@ std::optional<PreparedPrint> SystemReceiptPrinter::preparePrint(const ReceiptDat
     const ReceiptPaper paper = ReceiptRenderer::paper(useThermalWidth);
     // Removed with the file once the job has been handed to the printing system, or when no job
     // is made; what a killed program left goes at the next start.
-    auto folder = std::make_shared<PrintFolder>();
+    auto folder = std::make_shared<WorkFolder>(BackupLeftovers::kPrintPrefix);
     if (!folder->isValid())
         throw PrintJobError::refused(QStringLiteral("Couldn't create a temporary folder for the print job: ") + folder->errorString());
     const QString path = folder->filePath(QStringLiteral("receipt.pdf"));

@@ -27,6 +27,8 @@ struct Field {
 inline constexpr Field money{2, AmountLimits::maxMoney};
 inline constexpr Field cost{4, AmountLimits::maxMoney};
 inline constexpr Field quantity{3, AmountLimits::maxQuantity};
+// A percentage typed as such (a commission); where it is capped is the field's own rule.
+inline constexpr Field percent{4, AmountLimits::maxMoney};
 // Loyalty points are whole; their own readers take the digits, this one tells grouped thousands.
 inline constexpr Field points{0, double(AmountLimits::maxPoints)};
 

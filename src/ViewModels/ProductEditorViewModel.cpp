@@ -517,13 +517,13 @@ bool ProductEditorViewModel::commitCommission(const QString& text)
 {
     std::optional<double> rate;
     if (!text.trimmed().isEmpty()) {
-        const DecimalInput::Typed percent = DecimalInput::readTyped(text, DecimalInput::Field{4, 1e300}, m_locale);
+        const DecimalInput::Typed percent = DecimalInput::readTyped(text, DecimalInput::percent, m_locale);
         if (!percent.value) {
             m_commissionMessage.set(percent.message(StaffService::commissionRateMessage()));
             emit changed();
             return false;
         }
-        rate = std::clamp(*percent.value, 0.0, 100.0) / 100.0;
+        rate = StaffService::commissionRateOfPercent(*percent.value);
     }
     m_commissionMessage.clear();
     runSave([this, rate] { m_product.setCommissionRate(rate); });

@@ -15,7 +15,8 @@
 #include "Services/MarketRegistry.h"
 #include "Services/MovementText.h"
 #include "Services/PlatformServices.h"
-#include "Services/PrintFolder.h"
+#include "Services/BackupLeftovers.h"
+#include "Services/WorkFolder.h"
 #include "Services/PrintJobError.h"
 #include "Services/PurchaseOrderService.h"
 #include "Services/ReportHeading.h"
@@ -424,7 +425,7 @@ QString PurchaseOrderDetailViewModel::writePrintFile()
 {
     // Store data never goes to a fixed name in a shared folder.
     if (!m_printFolder || !m_printFolder->isValid())
-        m_printFolder = std::make_shared<PrintFolder>();
+        m_printFolder = std::make_shared<WorkFolder>(BackupLeftovers::kPrintPrefix);
     if (!m_printFolder->isValid()) {
         setError(QStringLiteral("Could not create the PDF file."));
         return QString();

@@ -17,7 +17,7 @@ class InventoryMovement;
 class Product;
 class PurchaseOrder;
 class PurchaseOrderLine;
-class PrintFolder;
+class WorkFolder;
 class SessionStore;
 class Supplier;
 
@@ -175,7 +175,7 @@ private:
     QString m_savedNotes;
     std::optional<QDateTime> m_savedExpectedDate;
     // Shared with a print job under way: its file stays until the printing system has it.
-    std::shared_ptr<PrintFolder> m_printFolder;
+    std::shared_ptr<WorkFolder> m_printFolder;
     QString m_productSearch;
     QString m_errorMessage;
     QString m_printStatus;

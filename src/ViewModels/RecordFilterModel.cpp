@@ -111,9 +111,12 @@ void RecordFilterModel::narrow()
     show(std::move(rows));
 }
 
-void RecordFilterModel::show(std::vector<int> rows)
+void RecordFilterModel::show(std::vector<int> rows) { showIn(0, int(m_shown.size()), std::move(rows)); }
+
+void RecordFilterModel::showIn(int from, int to, std::vector<int> rows)
 {
-    // Runs of our rows that go, numbered as now, and of the rows that come, numbered as then.
+    // Runs of our rows that go, numbered as now, and of the rows that come, numbered as then; the
+    // rows outside [from, to) stay where they are, so a change in a few rows costs no pass over all.
     struct Run {
         int from;
         int to;  // past the last
@@ -126,27 +129,33 @@ void RecordFilterModel::show(std::vector<int> rows)
         else
             runs.push_back({at, at + 1});
     };
-    for (std::size_t i = 0, j = 0; i < m_shown.size() || j < rows.size();) {
-        if (j == rows.size() || (i < m_shown.size() && m_shown[i] < rows[j]))
+    const std::size_t end = std::size_t(to);
+    for (std::size_t i = std::size_t(from), j = 0; i < end || j < rows.size();) {
+        if (j == rows.size() || (i < end && m_shown[i] < rows[j]))
             grow(going, int(i++));
-        else if (i == m_shown.size() || rows[j] < m_shown[i])
-            grow(coming, int(j++));
+        else if (i == end || rows[j] < m_shown[i])
+            grow(coming, from + int(j++));
         else
             ++i, ++j;
     }
     if (going.empty() && coming.empty())
         return;
     if (int(going.size() + coming.size()) > kMostFilterSignals) {
+        std::vector<int> all;
+        all.reserve(m_shown.size() - std::size_t(to - from) + rows.size());
+        all.insert(all.end(), m_shown.begin(), m_shown.begin() + from);
+        all.insert(all.end(), rows.begin(), rows.end());
+        all.insert(all.end(), m_shown.begin() + to, m_shown.end());
         emit layoutAboutToBeChanged();
         const QModelIndexList before = persistentIndexList();
         QModelIndexList after;
         after.reserve(before.size());
         for (const QModelIndex& index : before) {
             const int row = m_shown[std::size_t(index.row())];
-            const auto it = std::lower_bound(rows.begin(), rows.end(), row);
-            after << (it != rows.end() && *it == row ? createIndex(int(it - rows.begin()), index.column()) : QModelIndex());
+            const auto it = std::lower_bound(all.begin(), all.end(), row);
+            after << (it != all.end() && *it == row ? createIndex(int(it - all.begin()), index.column()) : QModelIndex());
         }
-        m_shown = std::move(rows);
+        m_shown = std::move(all);
         changePersistentIndexList(before, after);
         emit layoutChanged();
         return;
@@ -159,7 +168,7 @@ void RecordFilterModel::show(std::vector<int> rows)
     // In order, each at the place it has in the end: everything before it is in place by then.
     for (const Run& run : coming) {
         beginInsertRows(QModelIndex(), run.from, run.to - 1);
-        m_shown.insert(m_shown.begin() + run.from, rows.begin() + run.from, rows.begin() + run.to);
+        m_shown.insert(m_shown.begin() + run.from, rows.begin() + (run.from - from), rows.begin() + (run.to - from));
         endInsertRows();
     }
 }
@@ -281,14 +290,7 @@ void RecordFilterModel::cellsChanged(const QModelIndex& topLeft, const QModelInd
     for (int row = first; row <= last; ++row)
         if (passes(row))
             passing.push_back(row);
-    if (!std::equal(passing.begin(), passing.end(), m_shown.begin() + from, m_shown.begin() + to)) {
-        std::vector<int> rows;
-        rows.reserve(m_shown.size() - std::size_t(to - from) + passing.size());
-        rows.insert(rows.end(), m_shown.begin(), m_shown.begin() + from);
-        rows.insert(rows.end(), passing.begin(), passing.end());
-        rows.insert(rows.end(), m_shown.begin() + to, m_shown.end());
-        show(std::move(rows));
-    }
+    showIn(from, to, std::move(passing));
     const int shownFrom = shownBefore(first);
     const int shownTo = shownBefore(last + 1);
     if (shownFrom < shownTo)

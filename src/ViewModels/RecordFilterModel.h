@@ -70,6 +70,9 @@ private:
     int shownBefore(int sourceRow) const;
     // Shows these rows of the table (ascending) instead, with the fewest signals.
     void show(std::vector<int> rows);
+    // Shows these rows of the table (ascending, all lying between our rows from-1 and to) instead of
+    // our rows from..to-1; the others are not visited.
+    void showIn(int from, int to, std::vector<int> rows);
     void rowsCame(int first, int last);
     void rowsGoing(int first, int last);
     void rowsWent(int first, int last);

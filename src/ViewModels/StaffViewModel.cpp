@@ -6,7 +6,6 @@
 #include "Persistence/ReadScope.h"
 #include "Services/AppEnvironment.h"
 #include "Services/StaffService.h"
-#include "Utilities/AmountLimits.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
@@ -145,7 +144,7 @@ void StaffViewModel::setActive(bool active)
 
 void StaffViewModel::setCommissionText(const QString& text)
 {
-    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::Field{4, AmountLimits::maxMoney});
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::percent);
     if (!typed.value) {
         // The field shows the stored rate again, and text that was typed hears why.
         if (!typed.isBlank())
@@ -155,7 +154,7 @@ void StaffViewModel::setCommissionText(const QString& text)
     }
     if (errorMessage() == StaffService::commissionRateMessage() || errorMessage() == DecimalInput::groupedThousandsMessage())
         clearError();
-    const double rate = *typed.value > 100 ? 1.0 : std::max(*typed.value, 0.0) / 100;
+    const double rate = StaffService::commissionRateOfPercent(*typed.value);
     edit([&](StaffMember& m) { m.setCommissionRate(rate); }, true);
     emit selectionChanged();
 }

@@ -1,7 +1,7 @@
 #include "Services/BackupLeftovers.h"
 #include "Services/BackupTestStore.h"
-#include "Services/PrintFolder.h"
 #include "Services/StoreFiles.h"
+#include "Services/WorkFolder.h"
 #include "Utilities/FileIO.h"
 #include "Utilities/FileLock.h"
 #include "support/FaultyFileIO.h"
@@ -235,7 +235,7 @@ TEST(BackupLeftovers, PrintFilesOfAKilledCopyAreRemovedButNeverThoseARunningCopy
     ASSERT_TRUE(QFileInfo::exists(QDir(killedFolder).filePath(QStringLiteral("receipt.pdf"))));
 
     // This copy prints meanwhile.
-    auto running = std::make_unique<PrintFolder>();
+    auto running = std::make_unique<WorkFolder>(BackupLeftovers::kPrintPrefix);
     ASSERT_TRUE(running->isValid()) << running->errorString().toStdString();
     BackupTestStore::writeFile(running->filePath(QStringLiteral("Purchase Order PO-0001.pdf")));
     // Not ours, however old.

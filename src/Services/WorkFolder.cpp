@@ -1,4 +1,4 @@
-#include "Services/PrintFolder.h"
+#include "Services/WorkFolder.h"
 
 #include "Services/BackupLeftovers.h"
 #include "Utilities/FileLock.h"
@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-PrintFolder::PrintFolder()
-    : m_folder(std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(BackupLeftovers::kPrintPrefix + QStringLiteral("XXXXXX"))))
+WorkFolder::WorkFolder(const QString& prefix)
+    : m_folder(std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(prefix + QStringLiteral("XXXXXX"))))
 {
     if (!m_folder->isValid()) {
         m_error = m_folder->errorString();
@@ -18,17 +18,17 @@ PrintFolder::PrintFolder()
         m_error = QStringLiteral("the work folder is in use.");
 }
 
-PrintFolder::~PrintFolder()
+WorkFolder::~WorkFolder()
 {
     // Unlocked first: the folder's removal then takes the lock file with it, and a sweep that
     // comes between finds a folder just touched, which it leaves.
     m_lock.reset();
 }
 
-bool PrintFolder::isValid() const { return m_error.isEmpty(); }
+bool WorkFolder::isValid() const { return m_error.isEmpty(); }
 
-QString PrintFolder::errorString() const { return m_error; }
+QString WorkFolder::errorString() const { return m_error; }
 
-QString PrintFolder::path() const { return m_folder->path(); }
+QString WorkFolder::path() const { return m_folder->path(); }
 
-QString PrintFolder::filePath(const QString& name) const { return m_folder->filePath(name); }
+QString WorkFolder::filePath(const QString& name) const { return m_folder->filePath(name); }
