@@ -142,10 +142,14 @@ void RecordFilterModel::showIn(int from, int to, std::vector<int> rows)
         return;
     if (int(going.size() + coming.size()) > kMostFilterSignals) {
         std::vector<int> all;
-        all.reserve(m_shown.size() - std::size_t(to - from) + rows.size());
-        all.insert(all.end(), m_shown.begin(), m_shown.begin() + from);
-        all.insert(all.end(), rows.begin(), rows.end());
-        all.insert(all.end(), m_shown.begin() + to, m_shown.end());
+        if (from == 0 && std::size_t(to) == m_shown.size()) {
+            all = std::move(rows);
+        } else {
+            all.reserve(m_shown.size() - std::size_t(to - from) + rows.size());
+            all.insert(all.end(), m_shown.begin(), m_shown.begin() + from);
+            all.insert(all.end(), rows.begin(), rows.end());
+            all.insert(all.end(), m_shown.begin() + to, m_shown.end());
+        }
         emit layoutAboutToBeChanged();
         const QModelIndexList before = persistentIndexList();
         QModelIndexList after;
