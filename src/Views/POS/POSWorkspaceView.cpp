@@ -64,8 +64,11 @@ POSWorkspaceView::POSWorkspaceView(AppEnvironment& environment, SessionStore& se
     // and it covers neither the scan field nor the cart.
     m_notice = new DeviceNoticeView(environment.deviceNotices(), this);
     connect(m_notice, &DeviceNoticeView::contentChanged, this, &POSWorkspaceView::placeNotice);
+    connect(m_notice, &DeviceNoticeView::dismissed, this, &POSWorkspaceView::findProduct);
     m_browser->installEventFilter(this);
 
+    // Every action ends with the keyboard in the scan field: the panel's at once or when what
+    // they opened has closed, the Sale menu's below.
     connect(m_cartPanel, &CartPanelView::holdRequested, this, [this] { m_model->holdSale(); });
     connect(m_cartPanel, &CartPanelView::checkoutRequested, this, &POSWorkspaceView::startCheckout);
     connect(m_cartPanel, &CartPanelView::clearRequested, this, [this] { m_model->newSale(); });
@@ -161,6 +164,7 @@ void POSWorkspaceView::registerCommands()
         if (self)
             self->newSale();
     });
+    // The commands that open nothing hand the keyboard back to the scan field.
     bus.setFindProduct([self] {
         if (self)
             self->findProduct();
@@ -170,32 +174,41 @@ void POSWorkspaceView::registerCommands()
             self->m_cartPanel->focusSaleDiscount();
     });
     bus.setCompleteSale([self] {
-        if (self && self->m_model->cartHasLines())
+        if (!self)
+            return;
+        if (self->m_model->cartHasLines())
             self->startCheckout();
+        else
+            self->findProduct();
     });
     bus.setHoldSale([self] {
-        if (self)
-            self->m_model->holdSale();
+        if (!self)
+            return;
+        self->m_model->holdSale();
+        self->findProduct();
     });
     bus.setRecallSale([self] {
         if (self)
             self->showHeldSales();
     });
     bus.setPrintReceipt([self] {
-        if (self && self->m_viewModel.lastCompletedSale())
+        if (!self)
+            return;
+        if (self->m_viewModel.lastCompletedSale())
             self->showReceipt();
+        else
+            self->findProduct();
     });
 }
 
 void POSWorkspaceView::newSale()
 {
-    if (m_model->newSaleNeedsConfirmation()) {
-        MessagePresenter* presenter = m_environment.messagePresenter();
-        if (!presenter
-            || !presenter->confirm(POSWorkspaceModel::newSaleTitle(), m_model->newSaleMessage(), POSWorkspaceModel::newSaleConfirmLabel(), true))
-            return;
-    }
-    m_model->newSale();
+    MessagePresenter* presenter = m_environment.messagePresenter();
+    if (!m_model->newSaleNeedsConfirmation()
+        || (presenter
+            && presenter->confirm(POSWorkspaceModel::newSaleTitle(), m_model->newSaleMessage(), POSWorkspaceModel::newSaleConfirmLabel(), true)))
+        m_model->newSale();
+    findProduct();
 }
 
 void POSWorkspaceView::findProduct() { m_browser->focusSearch(); }
@@ -248,8 +261,13 @@ void POSWorkspaceView::askLineQuantity()
 
 void POSWorkspaceView::startCheckout()
 {
-    if ((m_paymentSheet && m_paymentSheet->isVisible()) || !m_model->startCheckout())
+    if (m_paymentSheet && m_paymentSheet->isVisible())
         return;
+    // Refused: its message comes in the alert, and the cashier goes on scanning.
+    if (!m_model->startCheckout()) {
+        findProduct();
+        return;
+    }
     auto* host = new PaymentSheetHost(m_environment, m_session, m_viewModel, this);
     host->setAttribute(Qt::WA_DeleteOnClose);
     m_paymentSheet = host;
@@ -340,6 +358,7 @@ void POSWorkspaceView::askReplaceCart()
         m_model->confirmRecall();
     else
         m_model->cancelRecall();
+    findProduct();
 }
 
 void POSWorkspaceView::scheduleAlert()
