@@ -337,11 +337,4 @@ TEST_P(ScanAfterEveryAction, TheScanFieldHasTheKeyboardAndTheNextScanGoesIntoThe
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTillAction, ScanAfterEveryAction, ::testing::ValuesIn(tillActions()),
-                         [](const ::testing::TestParamInfo<TillActionCase>& info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             QString out;
-                             for (QChar c : name)
-                                 if (c.isLetterOrNumber())
-                                     out += c;
-                             return out.toStdString();
-                         });
+                         [](const ::testing::TestParamInfo<TillActionCase>& info) { return tillCaseName(info.param.name); });

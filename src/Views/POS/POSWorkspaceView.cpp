@@ -21,7 +21,9 @@
 #include "Views/POS/QuantityEntrySheet.h"
 #include "Views/POS/ReceiptView.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -43,6 +45,10 @@ POSWorkspaceView::POSWorkspaceView(AppEnvironment& environment, SessionStore& se
     m_tillClosed = new EmptyStateView(QStringLiteral("lock.fill"), QStringLiteral("Till is closed"),
                                       QStringLiteral("Open a till shift from Till & Shifts before ringing up sales."), m_stack);
     m_tillClosed->setObjectName(QStringLiteral("tillClosedState"));
+    // While it shows, it has the keyboard instead of the hidden scan field: a scan's Return there
+    // says why nothing is sold.
+    m_tillClosed->setFocusPolicy(Qt::StrongFocus);
+    m_tillClosed->installEventFilter(this);
     m_stack->addWidget(m_tillClosed);
 
     m_splitter = new QSplitter(Qt::Horizontal, m_stack);
@@ -101,6 +107,8 @@ QuantityEntrySheet* POSWorkspaceView::quantitySheet() const { return m_quantityS
 void POSWorkspaceView::updateTillState()
 {
     m_stack->setCurrentWidget(m_model->isTillOpen() ? static_cast<QWidget*>(m_splitter) : m_tillClosed);
+    if (isAncestorOf(QApplication::focusWidget()))
+        findProduct();
     placeNotice();
 }
 
@@ -114,6 +122,13 @@ bool POSWorkspaceView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_browser && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeNotice();
+    if (watched == m_tillClosed && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_viewModel.checkTillOpen();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -140,8 +155,7 @@ void POSWorkspaceView::showEvent(QShowEvent* event)
     registerCommands();
     if (m_viewModel.errorMessage())
         scheduleAlert();
-    if (m_model->isTillOpen())
-        m_browser->focusSearch();
+    findProduct();
 }
 
 void POSWorkspaceView::hideEvent(QHideEvent* event)
@@ -211,7 +225,14 @@ void POSWorkspaceView::newSale()
     findProduct();
 }
 
-void POSWorkspaceView::findProduct() { m_browser->focusSearch(); }
+void POSWorkspaceView::findProduct()
+{
+    // The scan field is not on show while the till is closed: the notice takes the keyboard.
+    if (m_model->isTillOpen())
+        m_browser->focusSearch();
+    else
+        m_tillClosed->setFocus(Qt::ShortcutFocusReason);
+}
 
 QString POSWorkspaceView::currencySymbol() const
 {
