@@ -189,6 +189,18 @@ const std::vector<TillActionCase>& tillActions()
         {"Held Sales, closed with Close", [](F& f) { f.click("heldSalesButton"); f.click("closeHeldSalesButton"); }},
         {"Held Sales, closed with Escape", [](F& f) { f.click("heldSalesButton"); f.key(Qt::Key_Escape); }},
         {"Held Sales, a sale recalled", [](F& f) { f.click("holdButton"); f.click("heldSalesButton"); f.click("recallHeldSaleButton"); }},
+        {"Held Sales, a sale recalled over the cart, which is kept",
+         [](F& f) {
+             f.click("holdButton");
+             f.backToTheWindow();
+             f.key(Qt::Key_F, Qt::ControlModifier);
+             f.type(QStringLiteral("6001002"));
+             f.key(Qt::Key_Return);
+             f.type(QStringLiteral("Oil"));
+             f.click("heldSalesButton");
+             f.click("recallHeldSaleButton");
+             EXPECT_EQ(f.presenter.asked.size(), 1);
+         }},
         {"Held Sales, a sale cancelled then the sheet closed",
          [](F& f) { f.click("holdButton"); f.click("heldSalesButton"); f.click("cancelHeldSaleButton"); f.click("closeHeldSalesButton"); }},
         {"Cancel sale", [](F& f) { f.click("cancelSaleButton"); }},
@@ -288,6 +300,13 @@ const std::vector<TillActionCase>& tillActions()
              f.key(Qt::Key_Return);
              EXPECT_NE(f.vm.lastCompletedSale(), nullptr);
              f.key(Qt::Key_Escape);
+         }},
+        {"Pay, the sale completed and its receipt closed with Done",
+         [](F& f) {
+             f.click("payButton");
+             f.type(QStringLiteral("500"));
+             f.key(Qt::Key_Return);
+             f.click("doneButton");
          }},
         // The products.
         {"A tile clicked", [](F& f) { f.clickTile(0); }},
