@@ -168,6 +168,14 @@ struct ScanAfterEveryAction : TillWindow, ::testing::WithParamInterface<TillActi
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
         settle();
     }
+    // Pay, ₵500 handed over and Return: the sale is recorded and its receipt shows.
+    void payInCash()
+    {
+        click("payButton");
+        type(QStringLiteral("500"));
+        key(Qt::Key_Return);
+        EXPECT_NE(vm.lastCompletedSale(), nullptr);
+    }
     void addSugar(double kg) { vm.addMeasured(sugar, kg); settle(); }
     void addHaircut()
     {
@@ -295,17 +303,12 @@ const std::vector<TillActionCase>& tillActions()
         {"Pay, Escape", [](F& f) { f.click("payButton"); f.key(Qt::Key_Escape); }},
         {"Pay, the sale completed and its receipt closed",
          [](F& f) {
-             f.click("payButton");
-             f.type(QStringLiteral("500"));
-             f.key(Qt::Key_Return);
-             EXPECT_NE(f.vm.lastCompletedSale(), nullptr);
+             f.payInCash();
              f.key(Qt::Key_Escape);
          }},
         {"Pay, the sale completed and its receipt closed with Done",
          [](F& f) {
-             f.click("payButton");
-             f.type(QStringLiteral("500"));
-             f.key(Qt::Key_Return);
+             f.payInCash();
              f.click("doneButton");
          }},
         // The products.
@@ -326,9 +329,7 @@ const std::vector<TillActionCase>& tillActions()
         {"New Sale (Ctrl+N), kept", [](F& f) { f.key(Qt::Key_N, Qt::ControlModifier); }},
         {"Print Last Receipt (Ctrl+P) after a sale, Escape",
          [](F& f) {
-             f.click("payButton");
-             f.type(QStringLiteral("500"));
-             f.key(Qt::Key_Return);
+             f.payInCash();
              f.key(Qt::Key_Escape);
              f.backToTheWindow();
              f.key(Qt::Key_P, Qt::ControlModifier);
