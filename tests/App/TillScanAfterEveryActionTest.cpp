@@ -286,7 +286,13 @@ const std::vector<TillActionCase>& tillActions()
              EXPECT_EQ(f.line(f.haircut).staffName.toStdString(), "Esi");
          }},
         // The totals.
-        {"Sale discount typed, Return", [](F& f) { f.click("saleDiscountField"); f.type(QStringLiteral("2")); f.key(Qt::Key_Return); }},
+        {"Sale discount typed, Return",
+         [](F& f) {
+             f.click("saleDiscountField");
+             f.type(QStringLiteral("2"));
+             f.key(Qt::Key_Return);
+             EXPECT_EQ(f.vm.cart().saleDiscount, 2);
+         }},
         {"Sale discount over the limit, approval cancelled",
          [](F& f) { f.click("saleDiscountField"); f.type(QStringLiteral("100")); f.key(Qt::Key_Return); f.click("approvalCancelButton"); }},
         {"Hold", [](F& f) { f.click("holdButton"); }},
