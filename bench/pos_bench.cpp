@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     POSActionBus bus;
-    POSViewModel viewModel;
+    POSViewModel viewModel{session};
     Bench::Stopwatch browserOpening;
     auto* workspace = new POSWorkspaceView(env, session, bus, viewModel, &window);
     layout->addWidget(workspace);

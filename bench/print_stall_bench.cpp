@@ -133,7 +133,7 @@ int main(int argc, char** argv)
     env.setRawPrintTransport(&raw);
     POSActionBus bus;
     env.setActionBus(&bus);
-    POSViewModel viewModel;
+    POSViewModel viewModel{session};
     POSWorkspaceModel workspace{viewModel, session, &env};
     QWidget window;
     window.resize(1280, 800);

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 const QChar NumericKeypad::eraseKey = QChar(0x232B);
 
@@ -43,6 +44,26 @@ QString NumericKeypad::tap(const QString& text, const QString& key, const QStrin
     if (text == QLatin1String("0"))
         return key;
     return text + key;
+}
+
+QString NumericKeypad::tap(const QString& text, const QString& key, const QString& decimalMark, qsizetype start, qsizetype length)
+{
+    start = std::clamp<qsizetype>(start, 0, text.size());
+    length = std::clamp<qsizetype>(length, 0, text.size() - start);
+    if (length == 0)
+        return tap(text, key, decimalMark);
+    const QString before = text.left(start);
+    const QString after = text.mid(start + length);
+    if (key == QString(eraseKey))
+        return before + after;
+    // Up to the end: what is left before it takes the key as the keypad always does.
+    if (after.isEmpty())
+        return tap(before, key, decimalMark);
+    if (key != QLatin1String("."))
+        return before + key + after;
+    if (before.contains(decimalMark) || after.contains(decimalMark))
+        return before + after;
+    return (before.isEmpty() ? QStringLiteral("0") : before) + decimalMark + after;
 }
 
 QString NumericKeypad::keyObjectName(const QString& key)
@@ -128,8 +149,14 @@ void NumericKeypad::press(const QString& key)
     emit keyPressed(key);
     if (!m_editsText)
         return;
-    if (m_bound)
+    if (m_bound) {
         m_text = m_bound->text();
+        // What is selected in the field goes with the key, as with a key typed.
+        if (m_bound->hasSelectedText()) {
+            setText(tap(m_text, key, decimalMark(), m_bound->selectionStart(), m_bound->selectionLength()));
+            return;
+        }
+    }
     setText(tap(m_text, key, decimalMark()));
 }
 

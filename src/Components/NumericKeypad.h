@@ -25,16 +25,22 @@ public:
     // than followed by it. Without a mark, the default locale's.
     static QString tap(const QString& text, const QString& key);
     static QString tap(const QString& text, const QString& key, const QString& decimalMark);
+    // The same with `length` characters from `start` selected, as a key typed on the keyboard
+    // treats them: the key replaces them (⌫ only removes them; the decimal mark takes their
+    // place unless the rest already has one, and a mark that would lead comes as "0" and the
+    // mark). Nothing selected: the rules above.
+    static QString tap(const QString& text, const QString& key, const QString& decimalMark, qsizetype start, qsizetype length);
 
     explicit NumericKeypad(std::vector<QStringList> rows = standardRows(), QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString& text);
-    // Keeps the keypad and the line edit on the same text.
+    // Keeps the keypad and the line edit on the same text; a key pressed while the edit's text
+    // is selected replaces the selection.
     void bindTo(QLineEdit* edit);
 
     // Off: keys only announce themselves through keyPressed and the text is left alone (a
-    // screen with its own key rule, such as PIN entry).
+    // screen with its own key rule, such as PIN entry, which also replaces a selection).
     void setEditsText(bool edits) { m_editsText = edits; }
 
     // Presses a key as a click would.

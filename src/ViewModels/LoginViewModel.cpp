@@ -155,9 +155,16 @@ void LoginViewModel::submit(AppEnvironment* environment, SessionStore& session)
         loginWithPassword(*environment, session);
 }
 
-void LoginViewModel::tapPinKey(const QString& key)
+void LoginViewModel::tapPinKey(const QString& key, qsizetype start, qsizetype length)
 {
-    if (key == QStringLiteral("\u232B")) {
+    const bool erase = key == QStringLiteral("\u232B");
+    const bool digit = key.size() == 1 && key.at(0).isDigit();
+    if (length > 0 && start >= 0 && start + length <= m_pin.size()) {
+        if (erase || digit)
+            setPin(QString(m_pin).replace(start, length, erase ? QString() : key));
+        return;
+    }
+    if (erase) {
         if (m_pin.isEmpty())
             return;
         int cut = 1;
@@ -166,7 +173,7 @@ void LoginViewModel::tapPinKey(const QString& key)
         setPin(m_pin.left(m_pin.size() - cut));
         return;
     }
-    if (key.size() == 1 && key.at(0).isDigit())
+    if (digit)
         setPin(m_pin + key);
 }
 

@@ -46,8 +46,9 @@ public:
     void updatePinLock(AppEnvironment& environment);
 
     // An on-screen PIN pad key: digits are appended, "⌫" erases the last character, other
-    // keys are ignored (a PIN may begin with 0).
-    void tapPinKey(const QString& key);
+    // keys are ignored (a PIN may begin with 0). With `length` characters from `start` selected
+    // in the field, a digit takes their place and "⌫" removes them, as a key typed would.
+    void tapPinKey(const QString& key, qsizetype start = 0, qsizetype length = 0);
 
     // The card's title: the business name, or "Merovant" without a settings record.
     static QString title(const AppSettings* settings);

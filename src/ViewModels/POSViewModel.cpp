@@ -12,11 +12,12 @@
 #include "Services/SalesService.h"
 #include "Services/SessionStore.h"
 #include "Services/StaffService.h"
+#include "Services/TillError.h"
 #include "Utilities/TextCase.h"
 
 #include <algorithm>
 
-POSViewModel::POSViewModel(QObject* parent) : QObject(parent) {}
+POSViewModel::POSViewModel(const SessionStore& session, QObject* parent) : QObject(parent), m_session(session) {}
 
 void POSViewModel::setCart(const Cart& cart)
 {
@@ -112,9 +113,17 @@ bool POSViewModel::searchNarrows(const QString& before) const
     return m_searchText.contains(before) && m_loweredSearchText.contains(lowered) && ascii(lowered) == ascii(m_loweredSearchText);
 }
 
+bool POSViewModel::checkTillOpen()
+{
+    if (m_session.currentTillShift())
+        return true;
+    setErrorMessage(TillError(TillError::Kind::noOpenShift).message());
+    return false;
+}
+
 void POSViewModel::addIfSellable(Product* product)
 {
-    if (!product)
+    if (!product || !checkTillOpen())
         return;
     if (!product->isActive()) {
         setErrorMessage(product->name() + QStringLiteral(" is inactive and cannot be sold."));
@@ -125,7 +134,7 @@ void POSViewModel::addIfSellable(Product* product)
 
 void POSViewModel::addToCart(Product* product)
 {
-    if (!product)
+    if (!product || !checkTillOpen())
         return;
     if (SellingUnits::isMeasured(product->sellingUnit())) {
         setPendingMeasuredProduct(product);
@@ -139,7 +148,7 @@ void POSViewModel::addToCart(Product* product)
 void POSViewModel::submitSearch(const std::vector<Product*>& products)
 {
     const QString query = m_searchText.trimmed();
-    if (query.isEmpty())
+    if (query.isEmpty() || !checkTillOpen())
         return;
     const QString lowered = TextCase::lowercased(query);
     for (Product* p : products) {
@@ -156,7 +165,7 @@ void POSViewModel::submitSearch(const std::vector<Product*>& products)
 void POSViewModel::addMeasured(Product* product, double quantity)
 {
     setPendingMeasuredProduct(nullptr);
-    if (!product || !(quantity > 0))
+    if (!product || !(quantity > 0) || !checkTillOpen())
         return;
     Cart cart = m_cart;
     if (cart.addOrIncrement(product, quantity))
@@ -177,6 +186,9 @@ void POSViewModel::setQuantity(const QUuid& lineID, double quantity)
 
 Sale* POSViewModel::checkout(const std::vector<PaymentInput>& payments, AppEnvironment& environment, SessionStore& session)
 {
+    // A sale belongs to the shift it was taken in.
+    if (!session.currentTillShift())
+        throw TillError(TillError::Kind::noOpenShift);
     StaffService::checkStaff(m_cart, !environment.staffService().activeStaff().empty());
     // The sale service also writes the sale's audit entries, in the same save as the sale.
     Sale* sale = environment.salesService().checkout(m_cart, payments, session.currentUser(), session.currentTillShift(), session.settings());
@@ -214,7 +226,7 @@ void POSViewModel::recall(HeldSale* heldSale, AppEnvironment& environment)
 {
     if (m_pendingRecall)
         setPendingRecall(nullptr);
-    if (!heldSale)
+    if (!heldSale || !checkTillOpen())
         return;
     try {
         setCart(environment.salesService().recallForSale(*heldSale));

@@ -21,10 +21,14 @@ class SessionStore;
 // filter, the prompts waiting for an answer, the last completed sale and the workspace's message.
 // One lives with the main navigation, so the cart survives switching sections. Every property
 // tells its listeners only when it really changes.
+// While the session has no open till shift the workspace shows no cart, so nothing is put into
+// it: a scan, a search, a tile, an amount or a held sale recalled adds nothing and the message
+// says why. A booked appointment is still rung up, and a cart left from before the shift closed
+// stays, both to be sold once a shift is open.
 class POSViewModel : public QObject {
     Q_OBJECT
 public:
-    explicit POSViewModel(QObject* parent = nullptr);
+    explicit POSViewModel(const SessionStore& session, QObject* parent = nullptr);
 
     const Cart& cart() const { return m_cart; }
     void setCart(const Cart& cart);
@@ -50,6 +54,8 @@ public:
     // Whether the search text only narrows what passed with the one before (a letter typed at
     // its end): every product refused then is refused now.
     bool searchNarrows(const QString& before) const;
+    // True while a till shift is open; otherwise the message says there is none, and false.
+    bool checkTillOpen();
     // An inactive product gives its message instead.
     void addIfSellable(Product* product);
     // A product sold by measure waits for its amount; anything else adds one.
@@ -60,7 +66,8 @@ public:
     void setQuantity(const QUuid& lineID, double quantity);
 
     // Runs the staff check and the sale service (which records the sale with its audit
-    // entries), then empties the cart. Throws the services' errors with nothing changed.
+    // entries), then empties the cart. Throws the services' errors with nothing changed, and
+    // TillError when the session has no open till shift.
     Sale* checkout(const std::vector<PaymentInput>& payments, AppEnvironment& environment, SessionStore& session);
     // Puts a booked appointment's service into an empty cart. A booking already in the cart stays
     // as it is, and one parked in a held sale brings that sale back, so no booking is sold twice;
@@ -88,6 +95,7 @@ signals:
 private:
     void setLastCompletedSale(Sale* sale);
 
+    const SessionStore& m_session;
     Cart m_cart;
     QString m_searchText;
     QString m_loweredSearchText;

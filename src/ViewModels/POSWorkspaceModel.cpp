@@ -133,7 +133,7 @@ void POSWorkspaceModel::holdSale()
 
 bool POSWorkspaceModel::startCheckout()
 {
-    if (!m_environment)
+    if (!m_environment || !m_viewModel.checkTillOpen())
         return false;
     try {
         StaffService::checkStaff(m_viewModel.cart(), !m_environment->staffService().activeStaff().empty());
@@ -263,7 +263,7 @@ void POSWorkspaceModel::setAutomaticPrint(AutomaticPrint print)
 
 bool POSWorkspaceModel::requestRecall(HeldSale* heldSale)
 {
-    if (!m_environment || !heldSale)
+    if (!m_environment || !heldSale || !m_viewModel.checkTillOpen())
         return false;
     if (cartHasLines()) {
         m_viewModel.setPendingRecall(heldSale);

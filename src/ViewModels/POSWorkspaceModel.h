@@ -37,7 +37,8 @@ public:
     bool cartHasLines() const;
 
     void holdSale();
-    // The staff check of Pay; true when the payment sheet may open.
+    // The checks of Pay (an open till shift, the staff on service lines); true when the payment
+    // sheet may open, else the message says why.
     bool startCheckout();
     // Records the sale, then opens the drawer and prints as the settings say, both through the
     // environment's device runner, so the cashier goes on while a printer answers; a failure of
@@ -59,7 +60,8 @@ public:
     const AutomaticPrint& automaticPrint() const { return m_automaticPrint; }
 
     // Recall from the held-sales sheet: true when the cart has lines, so the held sale waits in
-    // pendingRecall for the confirmation; otherwise it is recalled now.
+    // pendingRecall for the confirmation; otherwise it is recalled now. Without an open till
+    // shift nothing is recalled and the message says so.
     bool requestRecall(HeldSale* heldSale);
     static QString replaceCartTitle();
     // The confirmation's message for the held sale waiting in pendingRecall.

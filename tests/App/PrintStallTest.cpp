@@ -122,7 +122,7 @@ TEST_F(PrintStall, APrintServerThatNeverAnswersNeverHoldsTheWindowAndEveryAction
 {
     POSActionBus bus;
     s.env.setActionBus(&bus);
-    POSViewModel vm;
+    POSViewModel vm{s.session};
     POSWorkspaceModel workspace{vm, s.session, &s.env};
     QWidget window;
     window.resize(1100, 720);
@@ -223,7 +223,7 @@ TEST_F(PrintStall, ALateFailureFromASilentPrintServerLeavesTheNextScanToTheCart)
     s.env.setMessagePresenter(&presenter);
     POSActionBus bus;
     s.env.setActionBus(&bus);
-    POSViewModel vm;
+    POSViewModel vm{s.session};
     QMainWindow window;
     auto* workspace = new POSWorkspaceView(s.env, s.session, bus, vm);
     window.setCentralWidget(workspace);

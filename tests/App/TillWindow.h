@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <memory>
+#include <string>
 
 struct TillWindow : ::testing::Test, TillFakes {
     QMainWindow window;
@@ -40,3 +41,13 @@ struct TillWindow : ::testing::Test, TillFakes {
         settle();
     }
 };
+
+// A table's case named for the test's name: the letters and digits of what it says.
+inline std::string tillCaseName(const char* readable)
+{
+    std::string out;
+    for (const QChar c : QString::fromUtf8(readable))
+        if (c.isLetterOrNumber())
+            out += char(c.toLatin1());
+    return out;
+}

@@ -15,7 +15,7 @@
 struct CartPanelFixture : ::testing::Test {
     CheckoutTestStore s;
     FakeCashDrawer drawer;
-    POSViewModel vm;
+    POSViewModel vm{s.session};
     CartPanelModel panel{vm, s.session, &s.env};
 
     void SetUp() override { s.env.setCashDrawer(&drawer); }

@@ -13,7 +13,7 @@
 // Bank Road Stores, Kofi and Urban Cafe in the store, the picker over it.
 struct CustomerPickerFixture : ::testing::Test {
     CheckoutTestStore s;
-    POSViewModel vm;
+    POSViewModel vm{s.session};
     Customer* bank = s.customer(QStringLiteral("Bank Road Stores"));
     Customer* urban = s.customer(QStringLiteral("Urban Cafe"));
     Customer* kofi = s.customer(QStringLiteral("Kofi"));

@@ -15,7 +15,7 @@
 
 struct POSFixture : ::testing::Test {
     CheckoutTestStore s;
-    POSViewModel vm;
+    POSViewModel vm{s.session};
 
     Product* item(const QString& name, const QString& sku, const QString& barcode, SellingUnit unit = SellingUnit::each)
     {
@@ -248,7 +248,7 @@ TEST(POSViewModelStaff, AnUnreadableStaffListStopsThePayInsteadOfSkippingTheStaf
     session.setSettings(ctx.first<AppSettings>());
     session.setCurrentUser(ctx.first<User>());
     session.setCurrentTillShift(ctx.first<TillShift>());
-    POSViewModel vm;
+    POSViewModel vm{session};
     Cart cart;
     cart.addOrIncrement(ctx.first<Product>(), 1);
     vm.setCart(cart);

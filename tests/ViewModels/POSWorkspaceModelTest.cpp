@@ -19,7 +19,7 @@ struct WorkspaceModelFixture : ::testing::Test {
     FakeCashDrawer drawer;
     FakePrinterDirectory printers;
     FakeReceiptPrinter receiptPrinter;
-    POSViewModel vm;
+    POSViewModel vm{s.session};
     POSWorkspaceModel workspace{vm, s.session, &s.env};
     Product* rice = nullptr;
 
@@ -322,7 +322,7 @@ TEST_F(WorkspaceModelFixture, ASalesDeviceProblemIsToldOnItsScreenOrElseAsANotic
 
     // Signed out before the drawer answered: the workspace's model is gone, the notice stays.
     {
-        POSViewModel gone;
+        POSViewModel gone{s.session};
         auto model = std::make_unique<POSWorkspaceModel>(gone, s.session, &s.env);
         gone.addToCart(rice);
         ASSERT_TRUE(model->completeSale({CheckoutTestStore::cash(10, 20)}));
@@ -420,7 +420,7 @@ TEST_F(WorkspaceModelFixture, AProblemFoundBeforeAnyJobIsToldAtOnce)
 TEST(WorkspaceModelUnreadHeldSales, AnUnreadableHeldSaleCountIsShownAndTheCartStays)
 {
     CheckoutTestStore s;
-    POSViewModel vm;
+    POSViewModel vm{s.session};
     vm.addToCart(s.product(QStringLiteral("Rice"), 10));
     s.sales().hold(vm.cart(), s.cashier, QString(), 1);
     const Cart cart = vm.cart();

@@ -12,7 +12,7 @@
 
 struct PaymentHostFixture : ::testing::Test {
     CheckoutTestStore s;
-    POSViewModel vm;
+    POSViewModel vm{s.session};
     PaymentSheetHostModel host{&s.env, s.session, vm};
     Customer* ama = nullptr;
 

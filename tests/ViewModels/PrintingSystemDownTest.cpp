@@ -48,7 +48,7 @@ TEST(PrintingSystemDown, EveryPlaceThatAsksItSaysItIsNotRunningInPlainWords)
     EXPECT_EQ(settings.drawer()->drawerMessage()->text, plain);
 
     // A cash sale: the drawer and the automatic receipt.
-    POSViewModel vm;
+    POSViewModel vm{s.session};
     POSWorkspaceModel workspace{vm, s.session, &s.env};
     vm.addToCart(rice);
     ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::cash(10, 20)}));

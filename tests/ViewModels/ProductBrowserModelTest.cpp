@@ -13,7 +13,7 @@
 
 struct ProductBrowserFixture : ::testing::Test {
     CheckoutTestStore s;
-    POSViewModel vm;
+    POSViewModel vm{s.session};
 
     void settle()
     {

@@ -26,7 +26,7 @@ TEST(SaleDuringBackup, TheCashierIsToldTheStoreIsBusyAndNothingOfTheSaleIsSaved)
     s.env.setCashDrawer(&drawer);
     s.env.setPrinterDirectory(&printers);
     s.env.setReceiptPrinter(&receiptPrinter);
-    POSViewModel vm;
+    POSViewModel vm{s.session};
     POSWorkspaceModel workspace{vm, s.session, &s.env};
     Product* rice = s.product(QStringLiteral("Rice"), 10);
     vm.addToCart(rice);

@@ -143,7 +143,7 @@ TEST_F(MessageRoom, ThePaymentSheetKeepsCompleteSaleAndTheKeypadWhereTheyWere)
 {
     FakeBackupPlatform alerts;
     s.env.setAlertPresenter(&alerts);
-    POSViewModel vm;
+    POSViewModel vm{s.session};
     Cart cart;
     cart.addOrIncrement(s.product(QStringLiteral("Rice"), 20), 2);
     vm.setCart(cart);

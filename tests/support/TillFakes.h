@@ -17,7 +17,7 @@ struct TillFakes {
     FakePrinterDirectory printers;
     FakeReceiptPrinter receiptPrinter;
     POSActionBus bus;
-    POSViewModel vm;
+    POSViewModel vm{s.session};
 
     TillFakes()
     {

@@ -167,10 +167,8 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     connect(m_password, &QLineEdit::textEdited, m_viewModel, &LoginViewModel::setPassword);
     connect(m_pin, &QLineEdit::textEdited, m_viewModel, &LoginViewModel::setPin);
     connect(m_pinPad, &NumericKeypad::keyPressed, this, [this](const QString& key) {
-        // A PIN left selected (one that failed) goes with the next key, as it does when typed.
-        if (m_pin->hasSelectedText() && m_pin->selectedText() == m_pin->text())
-            m_viewModel->setPin(QString());
-        m_viewModel->tapPinKey(key);
+        // What is selected (a PIN that failed is left so) goes with the next key, as it does when typed.
+        m_viewModel->tapPinKey(key, m_pin->selectionStart(), m_pin->selectionLength());
     });
     // A click toggles the button itself; syncing puts its checked state back to the mode's.
     connect(m_passwordMode, &QPushButton::clicked, this, [this] {

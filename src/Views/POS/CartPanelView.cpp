@@ -11,6 +11,7 @@
 #include "Views/POS/CartLineRow.h"
 #include "Views/POS/CustomerPickerPopover.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -208,16 +209,23 @@ CartPanelView::CartPanelView(POSViewModel& viewModel, SessionStore& session, App
                                          m_model->applyPriceText(*id, m_priceField->text());
                                  });
 
+    // What opens a sheet or a popover hands the keyboard back when that closes; the rest at once.
     connect(m_heldSales, &QPushButton::clicked, this, &CartPanelView::heldSalesRequested);
-    connect(m_cancelSale, &QToolButton::clicked, this, &CartPanelView::clearRequested);
+    connect(m_cancelSale, &QToolButton::clicked, this, [this] { done(&CartPanelView::clearRequested); });
     connect(m_customer, &QPushButton::clicked, this, [this] { m_customerPicker->popUp(m_customer); });
     connect(m_customerPicker, &CustomerPickerPopover::closed, this, &CartPanelView::findProductRequested);
-    connect(m_hold, &QPushButton::clicked, this, &CartPanelView::holdRequested);
+    connect(m_hold, &QPushButton::clicked, this, [this] { done(&CartPanelView::holdRequested); });
     connect(m_pay, &QPushButton::clicked, this, &CartPanelView::checkoutRequested);
     connect(m_noSale, &QPushButton::clicked, m_model, &CartPanelModel::requestNoSale);
     connect(m_saleDiscount, &QLineEdit::textEdited, m_model, &CartPanelModel::setSaleDiscountText);
     // Return and leaving the field both apply; the second does nothing when the amount is the same.
     connect(m_saleDiscount, &QLineEdit::editingFinished, m_model, &CartPanelModel::applySaleDiscount);
+    // Return is the cashier done with the discount: back to scanning, unless it waits for approval.
+    connect(m_saleDiscount, &QLineEdit::returnPressed, this, [this] {
+        m_model->applySaleDiscount();
+        if (!m_model->approvalRequest())
+            emit findProductRequested();
+    });
     connect(m_model, &CartPanelModel::saleDiscountTextChanged, this, [this] {
         if (m_saleDiscount->text() != m_model->saleDiscountText())
             m_saleDiscount->setText(m_model->saleDiscountText());
@@ -281,6 +289,8 @@ QFrame* CartPanelView::makePopover(const QString& name, const QString& title, QL
         popover->hide();
         apply();
     };
+    // However it closes (Apply, Cancel, Return, Escape, a click elsewhere), the scan field takes the keyboard.
+    popover->installEventFilter(this);
     connect(applyButton, &QPushButton::clicked, popover, run);
     // A cashier at the keyboard applies with Return.
     connect(*field, &QLineEdit::returnPressed, popover, run);
@@ -319,6 +329,19 @@ void CartPanelView::focusSaleDiscount()
 {
     m_saleDiscount->setFocus(Qt::ShortcutFocusReason);
     m_saleDiscount->selectAll();
+}
+
+void CartPanelView::done(void (CartPanelView::*action)())
+{
+    emit(this->*action)();
+    emit findProductRequested();
+}
+
+bool CartPanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && (watched == m_discountPopover || watched == m_pricePopover))
+        emit findProductRequested();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CartPanelView::setHeldSaleCount(int count)
@@ -388,13 +411,25 @@ void CartPanelView::updateRows()
 CartLineRow* CartPanelView::makeRow(const QUuid& id, const CartLineRowText& text, const std::vector<StaffMember*>& staff)
 {
     auto* row = new CartLineRow(id, text, staff, m_rowsHost);
-    connect(row, &CartLineRow::incrementRequested, this, [this, id] { m_model->increment(id); });
-    connect(row, &CartLineRow::decrementRequested, this, [this, id] { m_model->decrement(id); });
-    connect(row, &CartLineRow::removeRequested, this, [this, id] { m_model->remove(id); });
+    connect(row, &CartLineRow::incrementRequested, this, [this, id] {
+        m_model->increment(id);
+        emit findProductRequested();
+    });
+    connect(row, &CartLineRow::decrementRequested, this, [this, id] {
+        m_model->decrement(id);
+        emit findProductRequested();
+    });
+    connect(row, &CartLineRow::removeRequested, this, [this, id] {
+        m_model->remove(id);
+        emit findProductRequested();
+    });
     connect(row, &CartLineRow::editQuantityRequested, this, [this, id] { m_model->viewModel().setEditingQuantityLineID(id); });
     connect(row, &CartLineRow::editDiscountRequested, this, [this, id] { openDiscountPopover(id); });
     connect(row, &CartLineRow::editPriceRequested, this, [this, id] { openPricePopover(id); });
-    connect(row, &CartLineRow::staffChosen, this, [this, id](StaffMember* member) { m_model->chooseStaff(id, member); });
+    connect(row, &CartLineRow::staffChosen, this, [this, id](StaffMember* member) {
+        m_model->chooseStaff(id, member);
+        emit findProductRequested();
+    });
     return row;
 }
 
@@ -432,5 +467,6 @@ void CartPanelView::showApprovalSheet()
     auto* sheet = new ApprovalSheet(*m_model->approvalRequest(), m_environment, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &QDialog::finished, m_model, &CartPanelModel::clearApprovalRequest);
+    connect(sheet, &QDialog::finished, this, &CartPanelView::findProductRequested);
     sheet->open();
 }

@@ -50,11 +50,16 @@ signals:
     void checkoutRequested();
     void clearRequested();
     void heldSalesRequested();
-    // The panel is done with the keyboard (the customer picker closed): the scan field
-    // takes it.
+    // The panel is done with the keyboard: after each of its actions, and once a sheet, popover
+    // or menu it opened has closed, however it closed. The scan field takes it.
     void findProductRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Emits the action's signal, then hands the keyboard back.
+    void done(void (CartPanelView::*action)());
     void refresh();
     void updateRows();
     CartLineRow* makeRow(const QUuid& lineID, const CartLineRowText& text, const std::vector<StaffMember*>& staff);

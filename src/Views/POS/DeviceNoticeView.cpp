@@ -56,6 +56,7 @@ DeviceNoticeView::DeviceNoticeView(DeviceNotices& notices, QWidget* parent) : QF
     connect(m_close, &QPushButton::clicked, this, [this] {
         if (!m_notices.notices().empty())
             m_notices.dismiss(m_notices.notices().back().id);
+        emit dismissed();
     });
     connect(&m_notices, &DeviceNotices::changed, this, &DeviceNoticeView::showNewest);
     showNewest();

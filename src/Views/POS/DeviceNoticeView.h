@@ -19,6 +19,8 @@ public:
 signals:
     // Shown, hidden or its text changed: the owner places it again.
     void contentChanged();
+    // Closed by the person: the keyboard goes back to where the sale is rung up.
+    void dismissed();
 
 private:
     void showNewest();

@@ -21,7 +21,9 @@
 #include "Views/POS/QuantityEntrySheet.h"
 #include "Views/POS/ReceiptView.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -43,6 +45,10 @@ POSWorkspaceView::POSWorkspaceView(AppEnvironment& environment, SessionStore& se
     m_tillClosed = new EmptyStateView(QStringLiteral("lock.fill"), QStringLiteral("Till is closed"),
                                       QStringLiteral("Open a till shift from Till & Shifts before ringing up sales."), m_stack);
     m_tillClosed->setObjectName(QStringLiteral("tillClosedState"));
+    // While it shows, it has the keyboard instead of the hidden scan field: a scan's Return there
+    // says why nothing is sold.
+    m_tillClosed->setFocusPolicy(Qt::StrongFocus);
+    m_tillClosed->installEventFilter(this);
     m_stack->addWidget(m_tillClosed);
 
     m_splitter = new QSplitter(Qt::Horizontal, m_stack);
@@ -64,8 +70,11 @@ POSWorkspaceView::POSWorkspaceView(AppEnvironment& environment, SessionStore& se
     // and it covers neither the scan field nor the cart.
     m_notice = new DeviceNoticeView(environment.deviceNotices(), this);
     connect(m_notice, &DeviceNoticeView::contentChanged, this, &POSWorkspaceView::placeNotice);
+    connect(m_notice, &DeviceNoticeView::dismissed, this, &POSWorkspaceView::findProduct);
     m_browser->installEventFilter(this);
 
+    // Every action ends with the keyboard in the scan field: the panel's at once or when what
+    // they opened has closed, the Sale menu's below.
     connect(m_cartPanel, &CartPanelView::holdRequested, this, [this] { m_model->holdSale(); });
     connect(m_cartPanel, &CartPanelView::checkoutRequested, this, &POSWorkspaceView::startCheckout);
     connect(m_cartPanel, &CartPanelView::clearRequested, this, [this] { m_model->newSale(); });
@@ -98,6 +107,8 @@ QuantityEntrySheet* POSWorkspaceView::quantitySheet() const { return m_quantityS
 void POSWorkspaceView::updateTillState()
 {
     m_stack->setCurrentWidget(m_model->isTillOpen() ? static_cast<QWidget*>(m_splitter) : m_tillClosed);
+    if (isAncestorOf(QApplication::focusWidget()))
+        findProduct();
     placeNotice();
 }
 
@@ -111,6 +122,13 @@ bool POSWorkspaceView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_browser && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeNotice();
+    if (watched == m_tillClosed && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_viewModel.checkTillOpen();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -137,8 +155,7 @@ void POSWorkspaceView::showEvent(QShowEvent* event)
     registerCommands();
     if (m_viewModel.errorMessage())
         scheduleAlert();
-    if (m_model->isTillOpen())
-        m_browser->focusSearch();
+    findProduct();
 }
 
 void POSWorkspaceView::hideEvent(QHideEvent* event)
@@ -161,6 +178,7 @@ void POSWorkspaceView::registerCommands()
         if (self)
             self->newSale();
     });
+    // The commands that open nothing hand the keyboard back to the scan field.
     bus.setFindProduct([self] {
         if (self)
             self->findProduct();
@@ -170,35 +188,51 @@ void POSWorkspaceView::registerCommands()
             self->m_cartPanel->focusSaleDiscount();
     });
     bus.setCompleteSale([self] {
-        if (self && self->m_model->cartHasLines())
+        if (!self)
+            return;
+        if (self->m_model->cartHasLines())
             self->startCheckout();
+        else
+            self->findProduct();
     });
     bus.setHoldSale([self] {
-        if (self)
-            self->m_model->holdSale();
+        if (!self)
+            return;
+        self->m_model->holdSale();
+        self->findProduct();
     });
     bus.setRecallSale([self] {
         if (self)
             self->showHeldSales();
     });
     bus.setPrintReceipt([self] {
-        if (self && self->m_viewModel.lastCompletedSale())
+        if (!self)
+            return;
+        if (self->m_viewModel.lastCompletedSale())
             self->showReceipt();
+        else
+            self->findProduct();
     });
 }
 
 void POSWorkspaceView::newSale()
 {
-    if (m_model->newSaleNeedsConfirmation()) {
-        MessagePresenter* presenter = m_environment.messagePresenter();
-        if (!presenter
-            || !presenter->confirm(POSWorkspaceModel::newSaleTitle(), m_model->newSaleMessage(), POSWorkspaceModel::newSaleConfirmLabel(), true))
-            return;
-    }
-    m_model->newSale();
+    MessagePresenter* presenter = m_environment.messagePresenter();
+    if (!m_model->newSaleNeedsConfirmation()
+        || (presenter
+            && presenter->confirm(POSWorkspaceModel::newSaleTitle(), m_model->newSaleMessage(), POSWorkspaceModel::newSaleConfirmLabel(), true)))
+        m_model->newSale();
+    findProduct();
 }
 
-void POSWorkspaceView::findProduct() { m_browser->focusSearch(); }
+void POSWorkspaceView::findProduct()
+{
+    // The scan field is not on show while the till is closed: the notice takes the keyboard.
+    if (m_model->isTillOpen())
+        m_browser->focusSearch();
+    else
+        m_tillClosed->setFocus(Qt::ShortcutFocusReason);
+}
 
 QString POSWorkspaceView::currencySymbol() const
 {
@@ -248,8 +282,13 @@ void POSWorkspaceView::askLineQuantity()
 
 void POSWorkspaceView::startCheckout()
 {
-    if ((m_paymentSheet && m_paymentSheet->isVisible()) || !m_model->startCheckout())
+    if (m_paymentSheet && m_paymentSheet->isVisible())
         return;
+    // Refused: its message comes in the alert, and the cashier goes on scanning.
+    if (!m_model->startCheckout()) {
+        findProduct();
+        return;
+    }
     auto* host = new PaymentSheetHost(m_environment, m_session, m_viewModel, this);
     host->setAttribute(Qt::WA_DeleteOnClose);
     m_paymentSheet = host;
@@ -340,6 +379,7 @@ void POSWorkspaceView::askReplaceCart()
         m_model->confirmRecall();
     else
         m_model->cancelRecall();
+    findProduct();
 }
 
 void POSWorkspaceView::scheduleAlert()

@@ -93,7 +93,10 @@ ProductBrowserView::ProductBrowserView(AppEnvironment& environment, SessionStore
         if (!m_search->text().isEmpty())
             m_search->selectAll();
     });
-    connect(m_clear, &QToolButton::clicked, m_model, &ProductBrowserModel::clearSearch);
+    connect(m_clear, &QToolButton::clicked, this, [this] {
+        m_model->clearSearch();
+        focusSearch();
+    });
     connect(&viewModel, &POSViewModel::searchTextChanged, this, [this, &viewModel] {
         if (m_search->text() != viewModel.searchText())
             m_search->setText(viewModel.searchText());
@@ -204,6 +207,7 @@ void ProductBrowserView::rebuildChips()
             m_model->chooseCategory(id);
             // Clicking the chosen chip again keeps it chosen.
             rebuildChips();
+            focusSearch();
         });
         m_chipRow->addWidget(button);
     }

@@ -121,6 +121,8 @@ TEST_F(WorkspaceScreen, TheClosedTillShowsOnlyItsNoticeButStillAlerts)
 {
     EXPECT_FALSE(find<EmptyStateView>("tillClosedState")->isVisible());
     EXPECT_TRUE(find<QSplitter>("posSplitter")->isVisible());
+    // A line rung up before the shift closed stays in the cart.
+    vm.addToCart(rice);
     s.session.setCurrentTillShift(nullptr);
     settle();
     auto* notice = find<EmptyStateView>("tillClosedState");
@@ -129,7 +131,6 @@ TEST_F(WorkspaceScreen, TheClosedTillShowsOnlyItsNoticeButStillAlerts)
     EXPECT_EQ(notice->message(), QStringLiteral("Open a till shift from Till & Shifts before ringing up sales."));
     EXPECT_FALSE(find<QSplitter>("posSplitter")->isVisible());
 
-    vm.addToCart(rice);
     auto* booking = s.ctx.create<Appointment>(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC), 30);
     vm.ringUp(*booking, s.env);
     settle();

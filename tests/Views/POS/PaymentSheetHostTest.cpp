@@ -20,7 +20,7 @@
 struct PaymentSheetScreen : ::testing::Test {
     CheckoutTestStore s;
     FakeBackupPlatform alerts;
-    POSViewModel vm;
+    POSViewModel vm{s.session};
     Customer* ama = nullptr;
     std::unique_ptr<PaymentSheetHost> host;
     std::vector<std::vector<PaymentInput>> entered;

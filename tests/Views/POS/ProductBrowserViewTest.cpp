@@ -20,7 +20,7 @@
 
 struct ProductBrowserScreen : ::testing::Test {
     CheckoutTestStore s;
-    POSViewModel vm;
+    POSViewModel vm{s.session};
     Category* drinks = nullptr;
     Product* cola = nullptr;
     Product* rice = nullptr;
