@@ -1,15 +1,15 @@
 #include "App/DesktopDocumentPrinter.h"
 
+#include "App/DesktopPlatformServices.h"
 #include "App/PrinterChoiceDialog.h"
+#include "Components/NestedLoop.h"
 #include "Components/UiLog.h"
-#include "Services/FileDialogDefaults.h"
 #include "Services/FileWriteError.h"
 #include "Services/PrintJobError.h"
 #include "Services/PrinterDirectory.h"
 #include "Services/ReportExportService.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QSettings>
 
 namespace {
@@ -74,14 +74,17 @@ std::optional<DesktopDocumentPrinter::Choice> DesktopDocumentPrinter::choosePrin
             listed({}, std::nullopt);
     };
     PrinterChoiceDialog dialog(jobTitle, offered, list, m_parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (NestedLoop::exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     Choice choice;
     if (dialog.savesToFile()) {
-        const QString start = FileDialogDefaults::proposedPath(FileDialogDefaults::startFolder(), jobTitle + QStringLiteral(".pdf"));
-        choice.file = QFileDialog::getSaveFileName(m_parent, PrinterChoiceDialog::fileEntryText(), start, QStringLiteral("PDF files (*.pdf)"));
-        if (choice.file.isEmpty())
+        DesktopPlatformServices files;
+        files.setParentWindow(m_parent);
+        const std::optional<QString> file = files.chooseFileToSave(PrinterChoiceDialog::fileEntryText(), jobTitle + QStringLiteral(".pdf"),
+                                                                   {QStringLiteral("PDF files (*.pdf)")});
+        if (!file)
             return std::nullopt;
+        choice.file = *file;
         return choice;
     }
     choice.queue = dialog.queue();

@@ -1,5 +1,6 @@
 #include "App/DesktopPlatformServices.h"
 
+#include "Components/NestedLoop.h"
 #include "Services/FileDialogDefaults.h"
 #include "Services/StoreFiles.h"
 #include "Utilities/Brand.h"
@@ -13,30 +14,41 @@
 #include <QProcess>
 #include <QPushButton>
 
+namespace {
+
+// The file or folder chosen in the dialog, none when it was cancelled.
+std::optional<QString> chosenPath(QFileDialog& dialog)
+{
+    if (NestedLoop::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty() || dialog.selectedFiles().constFirst().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
 std::optional<QString> DesktopPlatformServices::chooseFileToOpen(const QString& title, const QStringList& filters)
 {
-    const QString path = QFileDialog::getOpenFileName(m_parent, title, FileDialogDefaults::startFolder(), filters.join(QStringLiteral(";;")));
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    QFileDialog dialog(m_parent, title, FileDialogDefaults::startFolder(), filters.join(QStringLiteral(";;")));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return chosenPath(dialog);
 }
 
 std::optional<QString> DesktopPlatformServices::chooseFileToSave(const QString& title, const QString& suggestedName,
                                                                  const QStringList& filters)
 {
     const QString start = FileDialogDefaults::proposedPath(FileDialogDefaults::startFolder(), suggestedName);
-    const QString path = QFileDialog::getSaveFileName(m_parent, title, start, filters.join(QStringLiteral(";;")));
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    QFileDialog dialog(m_parent, title, start, filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    return chosenPath(dialog);
 }
 
 std::optional<QString> DesktopPlatformServices::chooseFolder(const QString& title)
 {
-    const QString path = QFileDialog::getExistingDirectory(m_parent, title, FileDialogDefaults::startFolder());
-    if (path.isEmpty())
-        return std::nullopt;
-    return path;
+    QFileDialog dialog(m_parent, title, FileDialogDefaults::startFolder());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return chosenPath(dialog);
 }
 
 std::optional<QString> DesktopPlatformServices::chooseFolderIn(const QString& title, const QString& prompt, const QString& startFolder)
@@ -45,9 +57,7 @@ std::optional<QString> DesktopPlatformServices::chooseFolderIn(const QString& ti
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::Accept, prompt);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return chosenPath(dialog);
 }
 
 std::optional<QString> DesktopPlatformServices::chooseFileToOpenIn(const QString& title, const QString& prompt, const QStringList& filters,
@@ -57,9 +67,7 @@ std::optional<QString> DesktopPlatformServices::chooseFileToOpenIn(const QString
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
     dialog.setLabelText(QFileDialog::Accept, prompt);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return chosenPath(dialog);
 }
 
 int DesktopPlatformServices::showAlert(const Alert& alert)
@@ -86,7 +94,7 @@ int DesktopPlatformServices::showAlert(const Alert& alert)
         for (QPushButton* b : buttons)
             b->setAutoDefault(false);
     box.setEscapeButton(buttons[safe]);
-    box.exec();
+    NestedLoop::exec(box);
     return int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
 }
 
@@ -95,7 +103,7 @@ void DesktopPlatformServices::showMessage(const QString& title, const QString& m
     QMessageBox box(QMessageBox::NoIcon, title, message, QMessageBox::Ok, m_parent);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
-    box.exec();
+    NestedLoop::exec(box);
 }
 
 bool DesktopPlatformServices::confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive)
@@ -112,7 +120,7 @@ bool DesktopPlatformServices::confirm(const QString& title, const QString& messa
     // A destructive choice is never the default: Return cancels it.
     box.setDefaultButton(destructive ? cancel : ok);
     box.setEscapeButton(cancel);
-    box.exec();
+    NestedLoop::exec(box);
     return box.clickedButton() == ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include "App/AppCommands.h"
 #include "App/AppIcon.h"
+#include "Components/NestedLoop.h"
 #include "Components/UiLog.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/AppEnvironment.h"
@@ -112,7 +113,7 @@ void DravikApp::waitForBackup()
         if (!running)
             loop.quit();
     });
-    loop.exec();
+    NestedLoop::exec(loop);
 }
 
 DravikApp::~DravikApp()

@@ -31,6 +31,24 @@ QString trimmedSpacesAndTabs(const QString& text)
 // names typed once do not pile up.
 constexpr qint64 kForgetWrongAttemptsAfterSeconds = 24 * 60 * 60;
 
+// The seconds a lock-out until then still has to run, 0 for none.
+int secondsUntil(const std::optional<QDateTime>& until)
+{
+    if (!until)
+        return 0;
+    const qint64 ms = Clock::now().msecsTo(*until);
+    // A lock further off than a lock-out lasts means the clock was set back: it has run out.
+    if (ms <= 0 || ms > qint64(AuthService::kLockSeconds) * 1000)
+        return 0;
+    return int((ms + 999) / 1000);
+}
+
+// An entry not locked whose last wrong attempt is long past counts for nothing.
+bool isForgotten(const std::optional<QDateTime>& lockedUntil, const std::optional<QDateTime>& lastFailureAt)
+{
+    return secondsUntil(lockedUntil) == 0 && lastFailureAt && lastFailureAt->secsTo(Clock::now()) > kForgetWrongAttemptsAfterSeconds;
+}
+
 } // namespace
 
 AuthService::AuthService(ModelContext& modelContext) : m_modelContext(modelContext) {}
@@ -247,16 +265,19 @@ SignInLock* AuthService::lockRecord(const QString& key) const
     return m_modelContext.first<SignInLock>(FetchDescriptor<SignInLock>{}.where("key", key));
 }
 
+AuthService::Count AuthService::countOf(const QString& key) const
+{
+    Count count;
+    if (const auto held = m_counts.find(key); held != m_counts.end())
+        count = held->second;
+    else if (const SignInLock* lock = lockRecord(key))
+        count = {lock->failedAttempts(), lock->lockedUntil(), lock->lastFailureAt()};
+    return isForgotten(count.lockedUntil, count.lastFailureAt) ? Count{} : count;
+}
+
 int AuthService::secondsLocked(const QString& key) const
 {
-    const SignInLock* lock = lockRecord(key);
-    if (!lock || !lock->lockedUntil())
-        return 0;
-    const qint64 ms = Clock::now().msecsTo(*lock->lockedUntil());
-    // A lock further off than a lock-out lasts means the clock was set back: it has run out.
-    if (ms <= 0 || ms > qint64(kLockSeconds) * 1000)
-        return 0;
-    return int((ms + 999) / 1000);
+    return secondsUntil(countOf(key).lockedUntil);
 }
 
 int AuthService::pinLockSecondsRemaining() const
@@ -271,45 +292,67 @@ int AuthService::passwordLockSecondsRemaining(const QString& username) const
 
 int AuthService::recordFailure(const QString& key)
 {
-    return SavedUnit::run(m_modelContext, [&] {
-        const QDateTime now = Clock::now();
+    const QDateTime now = Clock::now();
+    Count count = countOf(key);
+    // A lock-out that has run out starts a fresh count.
+    if (count.lockedUntil && secondsUntil(count.lockedUntil) == 0)
+        count = {};
+    ++count.failedAttempts;
+    count.lastFailureAt = now;
+    if (count.failedAttempts >= kMaxWrongAttempts)
+        count.lockedUntil = now.addSecs(kLockSeconds);
+    // The run holds the count first: the refusal never depends on the save.
+    std::erase_if(m_counts, [](const auto& entry) { return isForgotten(entry.second.lockedUntil, entry.second.lastFailureAt); });
+    m_counts[key] = count;
+    try {
+        saveCount(key);
+    } catch (const DravikError& e) {
+        qCWarning(lcServices).noquote() << "A wrong sign-in attempt counts for this run but could not be kept in the store:" << e.message();
+    }
+    return count.lockedUntil ? kLockSeconds : 0;
+}
+
+void AuthService::recordSuccess(const QString& key)
+{
+    if (!lockRecord(key)) {
+        m_counts.erase(key);
+        return;
+    }
+    // Cleared for the run at once; the store's entry goes when it can be saved.
+    m_counts[key] = Count{};
+    try {
+        saveCount(key);
+        m_counts.erase(key);
+    } catch (const DravikError& e) {
+        // The sign-in stands; the store's count is replaced at the next save of this entry.
+        qCWarning(lcServices).noquote() << "A sign-in lock-out count could not be cleared:" << e.message();
+    }
+}
+
+void AuthService::saveCount(const QString& key)
+{
+    const Count count = countOf(key);
+    SavedUnit::run(m_modelContext, [&] {
         SignInLock* lock = nullptr;
         for (SignInLock* other : m_modelContext.fetch<SignInLock>()) {
             if (other->key() == key) {
                 lock = other;
                 continue;
             }
-            const bool forgotten = other->lastFailureAt() && other->lastFailureAt()->secsTo(now) > kForgetWrongAttemptsAfterSeconds;
-            if (forgotten && secondsLocked(other->key()) == 0)
+            if (isForgotten(other->lockedUntil(), other->lastFailureAt()))
                 m_modelContext.remove(other);
         }
-        if (!lock) {
-            lock = m_modelContext.create<SignInLock>(key);
-        } else if (lock->lockedUntil() && secondsLocked(key) == 0) {
-            // A lock-out that has run out starts a fresh count.
-            lock->setFailedAttempts(0);
-            lock->setLockedUntil(std::nullopt);
+        if (count.failedAttempts == 0) {
+            if (lock)
+                m_modelContext.remove(lock);
+            return;
         }
-        lock->setFailedAttempts(lock->failedAttempts() + 1);
-        lock->setLastFailureAt(now);
-        if (lock->failedAttempts() < kMaxWrongAttempts)
-            return 0;
-        lock->setLockedUntil(now.addSecs(kLockSeconds));
-        return kLockSeconds;
+        if (!lock)
+            lock = m_modelContext.create<SignInLock>(key);
+        lock->setFailedAttempts(count.failedAttempts);
+        lock->setLockedUntil(count.lockedUntil);
+        lock->setLastFailureAt(count.lastFailureAt);
     });
-}
-
-void AuthService::recordSuccess(const QString& key)
-{
-    SignInLock* lock = lockRecord(key);
-    if (!lock)
-        return;
-    try {
-        SavedUnit::run(m_modelContext, [&] { m_modelContext.remove(lock); });
-    } catch (const DravikError& e) {
-        // The sign-in stands; the count of earlier wrong attempts is cleared at the next success.
-        qCWarning(lcServices).noquote() << "A sign-in lock-out count could not be cleared:" << e.message();
-    }
 }
 
 // --- PINs ----------------------------------------------------------------------------------

@@ -2,12 +2,18 @@
 
 #include "Services/AuthServicing.h"
 
+#include <QDateTime>
+#include <QString>
+#include <map>
+#include <optional>
+
 class AppSettings;
 class ModelContext;
 class SignInLock;
 
-// Authentication over the store's one context. It keeps nothing of its own: wrong attempts and
-// lock-outs are records of the store, so a restart lifts none of them.
+// Authentication over the store's one context. Wrong attempts and lock-outs are records of the
+// store, so a restart lifts none of them; they are also held for the run, so a store that cannot
+// be written (a full disk) lifts none of them either.
 class AuthService final : public AuthServicing {
 public:
     static constexpr int kMaxWrongAttempts = 5;
@@ -49,12 +55,24 @@ private:
     User* finishPassword(SignInAttempt& attempt);
     User* finishPin(SignInAttempt& attempt);
 
+    // The wrong attempts in a row for one entry, as this run knows them.
+    struct Count {
+        qint64 failedAttempts = 0;
+        std::optional<QDateTime> lockedUntil;
+        std::optional<QDateTime> lastFailureAt;
+    };
     SignInLock* lockRecord(const QString& key) const;
+    // The run's count of the entry, else the stored one.
+    Count countOf(const QString& key) const;
     int secondsLocked(const QString& key) const;
-    // Counts a wrong attempt (saved); returns the seconds of the lock-out it started, 0 for none.
+    // Counts a wrong attempt, for the run and in the store when it can be saved; returns the
+    // seconds of the lock-out it started, 0 for none.
     int recordFailure(const QString& key);
     // A right attempt clears the count.
     void recordSuccess(const QString& key);
+    // Writes the run's count of the entry into the store (none: removes it) and forgets entries
+    // long unused; throws when the store cannot be saved.
+    void saveCount(const QString& key);
 
     AppSettings* settings() const;
     // The store's PIN salt, made and set (not saved) when the store has none.
@@ -63,4 +81,5 @@ private:
     QString storedPin(const QString& pin);
 
     ModelContext& m_modelContext;
+    std::map<QString, Count> m_counts;
 };

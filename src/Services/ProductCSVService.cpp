@@ -395,6 +395,8 @@ PreparedImport prepareImport(const QString& csvText, const QStringList& taxGroup
 {
     PreparedImport prepared;
     bool unclosedQuote = false;
+    if (progress && progress->stepBegins)
+        progress->stepBegins(ImportStep::reading);
     std::vector<QStringList> rows = readRows(csvText, &unclosedQuote, progress);
     if (progress && progress->cancelRequested.load()) {
         prepared.cancelled = true;
@@ -409,12 +411,14 @@ PreparedImport prepareImport(const QString& csvText, const QStringList& taxGroup
     if (!rows.front().isEmpty() && TextCase::lowercased(trimmedCell(rows.front().first())) == QStringLiteral("sku"))
         first = 1;
 
+    if (progress && progress->stepBegins)
+        progress->stepBegins(ImportStep::checking);
     QStringList groupKeys;
     for (const QString& name : taxGroupNames)
         groupKeys << TextCase::lowercased(name);
     prepared.rows.reserve(rows.size() - first);
     for (std::size_t i = first; i < rows.size(); ++i) {
-        if (progress && (i & 1023) == 0) {
+        if (progress && (i == first || (i & 1023) == 0)) {
             if (progress->cancelRequested.load()) {
                 prepared.cancelled = true;
                 return prepared;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,10 +60,15 @@ struct PreparedImport {
     bool cancelled = false;      // stopped on request before the end
 };
 
+// The steps of reading a file: its rows read, then each row checked.
+enum class ImportStep { reading, checking };
+
 // Shared between the thread that reads a file and the one that shows how far it got.
 struct ImportProgress {
     std::atomic<bool> cancelRequested{false};
     std::atomic<int> permille{0};
+    // Test hook: called on the reading thread as each step begins.
+    std::function<void(ImportStep)> stepBegins;
 };
 
 // Reads and checks the rows against the tax groups' names (in TaxSetup::groups order). Throws

@@ -12,6 +12,7 @@
 #include "Services/ReportCalculator.h"
 #include "Services/ReportRecords.h"
 #include "Services/SessionStore.h"
+#include "ViewModels/DayWatch.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
@@ -22,8 +23,10 @@
 #include <QLocale>
 
 DashboardViewModel::DashboardViewModel(AppEnvironment* environment, SessionStore* session, QObject* parent)
-    : QObject(parent), m_environment(environment), m_session(session)
+    : QObject(parent), m_environment(environment), m_session(session), m_dayWatch(new DayWatch(this))
 {
+    // Left on screen across midnight, it reads the new day's figures.
+    connect(m_dayWatch, &DayWatch::dayChanged, this, [this] { invalidate(); });
     if (m_environment)
         connect(&m_environment->modelContext(), &ModelContext::didChange, this, [this] { invalidate(); });
     if (m_session)
@@ -72,16 +75,18 @@ const std::vector<DashboardViewModel::LowStockLine>& DashboardViewModel::lowStoc
 
 void DashboardViewModel::compute()
 {
-    if (!m_stale)
+    const QDateTime now = Clock::now();
+    // Figures of another day are stale too, should anything ask before the day's change is seen.
+    if (!m_stale && m_day == now.toLocalTime().date())
         return;
     m_stale = false;
+    m_day = now.toLocalTime().date();
     m_cards.clear();
     m_payments.clear();
     m_lowStock.clear();
     m_till = {};
     const QString symbol = currencySymbol();
     auto money = [&symbol](double amount) { return Currency::format(Rounding::money(amount), symbol); };
-    const QDateTime now = Clock::now();
 
     std::vector<Sale*> today;
     std::vector<Product*> products;
@@ -92,8 +97,7 @@ void DashboardViewModel::compute()
         auto previous = std::move(m_history);
         m_history = std::make_unique<ReadScope>(m_environment->modelContext());
         const ReportRecords records(m_environment->modelContext(), m_history.get());
-        const QDate day = now.toLocalTime().date();
-        today = records.sales(DateHelpers::dayRange(day, day));
+        today = records.sales(DateHelpers::dayRange(m_day, m_day));
         products = records.products();
         openShifts = records.openShifts();
         // Every customer's balance with its sign, their sales and payments read by owner into

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -8,13 +9,14 @@
 #include <vector>
 
 class AppEnvironment;
+class DayWatch;
 class ReadScope;
 class SessionStore;
 
 // The dashboard's figures for today: the statistic cards, the till's state, the day's takings by
 // method and the products to reorder. Read from the store when first asked for after the store or
-// the settings changed (today's sales, the products, the open shifts and the amount owed), and
-// kept until then.
+// the settings changed or the day did (today's sales, the products, the open shifts and the amount
+// owed), and kept until then.
 class DashboardViewModel : public QObject {
     Q_OBJECT
 public:
@@ -64,7 +66,9 @@ private:
 
     AppEnvironment* m_environment;
     SessionStore* m_session;
+    DayWatch* m_dayWatch;
     bool m_stale = true;
+    QDate m_day; // the day the figures are of
     std::unique_ptr<ReadScope> m_history; // today's sales; given back when read again
     std::vector<Card> m_cards;
     TillStatus m_till;

@@ -576,6 +576,7 @@ void ProductsScreenModel::importFile(const QString& path)
         groupNames << g->name();
     auto reading = std::make_shared<ProductFileReading>();
     auto progress = m_import->progress;
+    progress->stepBegins = m_importStepHook;
     m_import->poll = new QTimer(this);
     m_import->poll->setInterval(100);
     connect(m_import->poll, &QTimer::timeout, this, &ProductsScreenModel::importProgressChanged);
@@ -599,6 +600,7 @@ void ProductsScreenModel::importFile(const QString& path)
         m_import->applier = std::make_unique<ProductCSVService::ImportApplier>(m_context, std::move(*reading->prepared),
                                                                                 m_context.fetch<Product>(), categories(), *groups);
         emit importProgressChanged();
+        // Whatever showed it may have ended the run meanwhile (Cancel); the slice checks.
         applyImportSlice(run);
     };
     if (m_taskRunner) {
@@ -621,6 +623,9 @@ void ProductsScreenModel::applyImportSlice(quint64 run)
     while (more && applier.rowsApplied() < sliceEnd && slice.elapsed() < kImportSliceMs)
         more = applier.applyNext(std::min(kImportStepRows, sliceEnd - applier.rowsApplied()));
     emit importProgressChanged();
+    // Whatever showed it may have ended the run meanwhile (Cancel).
+    if (!m_import || m_import->id != run)
+        return;
     if (more) {
         QTimer::singleShot(0, this, [this, run] { applyImportSlice(run); });
         return;
@@ -628,6 +633,8 @@ void ProductsScreenModel::applyImportSlice(quint64 run)
     // "Saving…" is shown before the save holds the window.
     m_import->saving = true;
     emit importProgressChanged();
+    if (!m_import || m_import->id != run)
+        return;
     QTimer::singleShot(0, this, [this, run] { saveImport(run); });
 }
 

@@ -34,6 +34,7 @@ struct CSVDocument;
 namespace ProductCSVService {
 class ImportApplier;
 struct ImportProgress;
+enum class ImportStep;
 } // namespace ProductCSVService
 
 // The products screen's own state and actions beyond its filters: the list, the open product and
@@ -155,6 +156,8 @@ public:
     void cancelImport();
     const QString& importAlertMessage() const { return m_importAlertMessage; }
     void clearImportAlert();
+    // Test hook: called on the reading thread as each step of reading a file begins.
+    void setImportStepHook(std::function<void(ProductCSVService::ImportStep)> hook) { m_importStepHook = std::move(hook); }
     // The whole catalogue as the export writes it.
     CSVDocument exportDocument() const;
     static QString exportFileName();
@@ -227,6 +230,7 @@ private:
     std::unique_ptr<SortedReading> m_byName;
     TaskRunner* m_taskRunner = nullptr;
     std::unique_ptr<ImportRun> m_import;
+    std::function<void(ProductCSVService::ImportStep)> m_importStepHook;
     quint64 m_importRuns = 0;
     std::function<User*()> m_currentUser;
     std::unique_ptr<ProductsViewModel> m_filters;

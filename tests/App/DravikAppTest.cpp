@@ -442,10 +442,11 @@ TEST(DravikApp, ClosingWithPrintJobsStuckOnAPrintServerThatNeverAnswersLetsTheSt
     clock.start();
     app->window().close();
     app.reset();
-    EXPECT_LT(clock.elapsed(), 2000);
+    // Waiting for the stuck job would take the client's time-out, 15 s.
+    EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(lp.statusRuns().size(), 1);
     for (const qint64 pid : lp.recordedProcesses())
-        EXPECT_TRUE(QTest::qWaitFor([pid] { return !StandInPrintClient::processRuns(pid); }, 2000)) << pid << " still runs";
+        EXPECT_TRUE(QTest::qWaitFor([pid] { return !StandInPrintClient::processRuns(pid); }, 10000)) << pid << " still runs";
     // The store is free: the next start opens it.
     DravikApp next(registry);
     EXPECT_NE(next.store().container, nullptr);

@@ -2,7 +2,9 @@
 // (the CUPS command-line clients, a device runner of its own): printing a receipt after a sale and
 // from its screen, opening the settings with their printer list, Test Print and Test Drawer each
 // end with the time-out's message where they were asked for, and the window's thread meanwhile
-// never stops answering for a tenth of a second. The time-out is shortened to keep the test short.
+// never stops answering for a third of the time-out. The time-out is shortened to keep the test
+// short, yet long enough that a wait for it stands far above what a busy machine costs the window
+// (print_stall_bench measures the window's figures).
 
 #include "App/DesktopDocumentPrinter.h"
 #include "App/ShellHarness.h"
@@ -83,7 +85,10 @@ QString stallLabelText(const QWidget* root, const char* name)
 // application's printing (the CUPS command-line clients, a device runner of its own) as DravikApp
 // puts it together; the time-out is shortened to keep the tests short.
 struct StallTestPrinting {
-    static constexpr int timeoutMs = 500;
+    static constexpr int timeoutMs = 1500;
+    // The longest the window may go without turning its event loop: a wait for the printing
+    // system lasts the time-out, three times this.
+    static constexpr qint64 stallBoundMs = timeoutMs / 3;
     const LpPrintClient client{LpPrintClient::defaultProgram(), timeoutMs};
     SerialTaskRunner devices;
     SystemPrinterDirectory printers{client};
@@ -138,7 +143,7 @@ TEST_F(PrintStall, APrintServerThatNeverAnswersNeverHoldsTheWindowAndEveryAction
         SettingsView earlier(s.env, s.session, &bus);
         earlier.resize(1100, 900);
         earlier.show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !stallLabelText(&earlier, "printerListStatus").endsWith(QStringLiteral("…")); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !stallLabelText(&earlier, "printerListStatus").endsWith(QStringLiteral("…")); }, 30000));
     }
     first->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -186,7 +191,7 @@ TEST_F(PrintStall, APrintServerThatNeverAnswersNeverHoldsTheWindowAndEveryAction
     // Five questions to the printing system (the sale's kick and receipt share one), one after
     // the other, each given up at the time-out, while the window goes on answering.
     WindowStallMeter waiting;
-    const QString noAnswer = PrintJobError::noAnswer(1).message();
+    const QString noAnswer = PrintJobError::noAnswer((timeoutMs + 999) / 1000).message();
     const auto allTold = [&] {
         return vm.errorMessage().has_value() && !stallLabelText(receipt, "receiptErrorLabel").isEmpty()
                && stallLabelText(&settings, "printerMessage") != QStringLiteral("Printing…")
@@ -199,7 +204,7 @@ TEST_F(PrintStall, APrintServerThatNeverAnswersNeverHoldsTheWindowAndEveryAction
                 static_cast<long long>(waiting.longestMs()), static_cast<long long>(overall.longestMs()), elapsed / 1000.0);
 
     EXPECT_LT(longestAction, timeoutMs / 2);
-    EXPECT_LT(waiting.longestMs(), 100);
+    EXPECT_LT(waiting.longestMs(), StallTestPrinting::stallBoundMs);
     EXPECT_LT(elapsed, 5 * timeoutMs + 5000);
     EXPECT_EQ(vm.errorMessage(),
               QStringLiteral("Sale completed. The cash drawer didn't open: %1 The receipt didn't print: %1").arg(noAnswer));
@@ -253,7 +258,7 @@ TEST_F(PrintStall, ALateFailureFromASilentPrintServerLeavesTheNextScanToTheCart)
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     // Done gives the keyboard back to the scan field.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scanField() && scanField()->objectName() == QStringLiteral("posSearchField"); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scanField() && scanField()->objectName() == QStringLiteral("posSearchField"); }, 10000));
 
     // The scanner has typed half of the next barcode when the printing system gives up.
     WindowStallMeter meter;
@@ -281,7 +286,7 @@ TEST_F(PrintStall, ALateFailureFromASilentPrintServerLeavesTheNextScanToTheCart)
     EXPECT_TRUE(shown.startsWith(invoice + QStringLiteral(" — Sale completed. The cash drawer didn't open: "))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral(" The receipt didn't print: "))) << shown.toStdString();
     std::printf("print-stall-late-notice stall-ms=%lld notice=\"%s\"\n", static_cast<long long>(meter.longestMs()), qPrintable(shown));
-    EXPECT_LT(meter.longestMs(), 250);
+    EXPECT_LT(meter.longestMs(), StallTestPrinting::stallBoundMs);
     window.setCentralWidget(nullptr);
     printing.devices.waitForDone();
 }

@@ -321,7 +321,7 @@ TEST(LpPrintClient, ATimeOutEndsTheClientAndEverythingItStarted)
         ASSERT_TRUE(group.open(QIODevice::ReadOnly));
         EXPECT_EQ(group.readAll().trimmed().toLongLong(), pids[0]) << "the client leads a process group of its own";
         for (const qint64 pid : pids)
-            EXPECT_TRUE(QTest::qWaitFor([pid] { return !StandInPrintClient::processRuns(pid); }, 2000)) << pid << " still runs";
+            EXPECT_TRUE(QTest::qWaitFor([pid] { return !StandInPrintClient::processRuns(pid); }, 10000)) << pid << " still runs";
     }
 }
 

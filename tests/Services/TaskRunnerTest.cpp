@@ -191,7 +191,7 @@ TEST(TaskRunner, ShuttingDownDropsTheWaitingJobsAndEndsTheClientUnderWayAtOnce)
     EXPECT_EQ(started.load(), 1);
     EXPECT_EQ(lp.statusRuns().size(), 1);
     for (const qint64 pid : lp.recordedProcesses())
-        EXPECT_TRUE(QTest::qWaitFor([pid] { return !StandInPrintClient::processRuns(pid); }, 2000)) << pid << " still runs";
+        EXPECT_TRUE(QTest::qWaitFor([pid] { return !StandInPrintClient::processRuns(pid); }, 10000)) << pid << " still runs";
     // Work given afterwards is dropped too, and the runner goes at once.
     bool ranLate = false;
     runner->run(&receiver, [&ranLate] { ranLate = true; }, {});

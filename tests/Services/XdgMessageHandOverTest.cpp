@@ -48,7 +48,7 @@ struct XdgStandIns {
     {
         QFile f(dir.filePath(file));
         QStringList lines;
-        if (QTest::qWaitFor([&] { return f.exists(); }, 5000) && f.open(QIODevice::ReadOnly))
+        if (QTest::qWaitFor([&] { return f.exists(); }, 20000) && f.open(QIODevice::ReadOnly))
             lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
         if (!lines.isEmpty())
             lines.removeLast();

@@ -2,6 +2,7 @@
 
 #include "Components/EmptyStateView.h"
 #include "Components/PlaceholderWidth.h"
+#include "Components/ProgressSheet.h"
 #include "Components/ListPane.h"
 #include "Utilities/ColorText.h"
 #include "Components/SymbolIcons.h"
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -317,32 +317,26 @@ void ProductsView::showImportProgress()
     if (!m_screen->isImporting())
         return;
     if (!m_importProgress) {
-        m_importProgress = new QProgressDialog(this);
+        m_importProgress = new ProgressSheet(QStringLiteral("Import Products"), this);
         m_importProgress->setObjectName(QStringLiteral("importProgressDialog"));
-        m_importProgress->setWindowTitle(QStringLiteral("Import Products"));
-        m_importProgress->setWindowModality(Qt::WindowModal);
-        m_importProgress->setAutoClose(false);
-        m_importProgress->setAutoReset(false);
-        m_importProgress->setMinimumDuration(0);
-        m_importProgress->setRange(0, 100);
-        connect(m_importProgress, &QProgressDialog::canceled, m_screen, &ProductsScreenModel::cancelImport);
+        connect(m_importProgress, &ProgressSheet::cancelRequested, m_screen, &ProductsScreenModel::cancelImport);
         m_importProgress->show();
     }
     m_importProgress->setLabelText(m_screen->importStatusText());
     m_importProgress->setValue(m_screen->importPercent());
     // The save cannot be stopped half-way.
-    if (QPushButton* cancel = m_importProgress->findChild<QPushButton*>())
-        cancel->setEnabled(m_screen->importCanBeCancelled());
+    m_importProgress->setCancelOffered(m_screen->importCanBeCancelled());
 }
 
 void ProductsView::importEnded()
 {
     if (m_importProgress) {
-        QProgressDialog* dialog = m_importProgress;
+        ProgressSheet* sheet = m_importProgress;
         m_importProgress = nullptr;
-        dialog->disconnect(m_screen);
-        dialog->close();
-        dialog->deleteLater();
+        sheet->disconnect(m_screen);
+        sheet->close();
+        // Cancel may be the click under way.
+        sheet->deleteLater();
     }
     showSelection();
     if (MessagePresenter* presenter = m_environment.messagePresenter()) {

@@ -6,6 +6,7 @@
 #include "Services/AppEnvironment.h"
 #include "Services/SessionStore.h"
 #include "Utilities/Clock.h"
+#include "ViewModels/DayWatch.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/SalesHistoryViewModel.h"
 #include "Views/POS/ReceiptView.h"
@@ -20,7 +21,6 @@
 #include <QListView>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -92,10 +92,7 @@ SalesHistoryView::SalesHistoryView(AppEnvironment* environment, SessionStore& se
     connect(&m_session, &SessionStore::currentUserChanged, m_viewModel, &SalesHistoryViewModel::refilter);
     connect(&m_session, &SessionStore::currentTillShiftChanged, this, &SalesHistoryView::showDetail);
     // A screen left open overnight lists the new day's sales.
-    auto* dayTimer = new QTimer(this);
-    dayTimer->setInterval(60 * 1000);
-    connect(dayTimer, &QTimer::timeout, this, &SalesHistoryView::checkDay);
-    dayTimer->start();
+    connect(new DayWatch(this), &DayWatch::dayChanged, this, &SalesHistoryView::checkDay);
     showDetail();
 }
 

@@ -1,6 +1,9 @@
 #include "App/ShellHarness.h"
 #include "support/TestSupport.h"
 #include "Components/NumericKeypad.h"
+#include "Models/SignInLock.h"
+#include "Persistence/StoreError.h"
+#include "Services/AuthService.h"
 #include "Views/Login/LoginView.h"
 #include "ViewModels/LoginViewModel.h"
 #include "Views/Navigation/RootView.h"
@@ -324,4 +327,73 @@ TEST_F(SignInFixture, PinLockOutShowsInPinModeOnlyAndCountsDown)
     view.tickPinLock();
     EXPECT_FALSE(error->isVisible()) << "the message goes when the lock ends";
     EXPECT_FALSE(timer->isActive());
+}
+
+// The store cannot be written (a full disk under the data folder): each wrong password or PIN on
+// the sign-in screen still counts and the fifth locks, as with room on the disk. A save that
+// goes through meanwhile keeps the run's whole count in the store.
+TEST_F(SignInFixture, WhenTheStoreCannotBeWrittenTheFifthWrongPasswordOrPinStillLocks)
+{
+    FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+    struct Case {
+        const char* what;
+        bool pin;
+        const char* field;
+        QString wrong;
+        QString right;
+        QString refused;
+        QString locked;
+        QString key;
+    };
+    const std::vector<Case> cases{
+        {"password", false, "passwordField", QStringLiteral("wrong"), QStringLiteral("secret1"), QStringLiteral("Incorrect username or password."),
+         QStringLiteral("Too many wrong passwords for this username. Try again in 30 seconds."), AuthService::passwordLockKey(QStringLiteral("ama"))},
+        {"PIN", true, "pinField", QStringLiteral("1111"), QStringLiteral("2468"), QStringLiteral("Incorrect PIN."),
+         QStringLiteral("Too many wrong PINs. Try again in 30 seconds."), AuthService::pinLockKey()},
+    };
+    const auto storedAttempts = [this](const QString& key) {
+        const SignInLock* lock = h.context().first<SignInLock>(FetchDescriptor<SignInLock>{}.where("key", key));
+        return lock ? lock->failedAttempts() : 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.session.setCurrentUser(nullptr);
+        LoginView view(h.environment.get(), h.session);
+        showActive(view);
+        if (c.pin) {
+            QTest::mouseClick(find<QPushButton>(view, "pinModeButton"), Qt::LeftButton);
+        } else {
+            QTest::keyClicks(find<QLineEdit>(view, "usernameField"), QStringLiteral("ama"));
+        }
+        auto* field = find<QLineEdit>(view, c.field);
+        auto* error = find<QLabel>(view, "loginErrorLabel");
+        ASSERT_NE(field, nullptr);
+        const auto attempt = [&](const QString& text, bool storeWritable) {
+            if (!storeWritable)
+                h.context().failNextSaveAtStatement(1, [] { throw StoreError(QStringLiteral("The store could not be saved: database or disk is full")); });
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Return);
+            h.context().failNextSaveAtStatement(0);
+        };
+
+        for (int i = 1; i <= 4; ++i) {
+            attempt(c.wrong, i == 4);
+            EXPECT_EQ(error->text(), c.refused) << "wrong attempt " << i;
+        }
+        EXPECT_EQ(storedAttempts(c.key), 4) << "the save that went through kept the run's count";
+        attempt(c.wrong, false);
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_EQ(error->text(), c.locked) << "the fifth locks though its save failed";
+        EXPECT_EQ(storedAttempts(c.key), 4);
+        attempt(c.right, false);
+        EXPECT_EQ(error->text(), c.locked) << "even the right one is refused while locked";
+        EXPECT_EQ(h.session.currentUser(), nullptr);
+
+        clock.advanceSeconds(30);
+        attempt(c.right, true);
+        EXPECT_EQ(h.session.currentUser(), admin);
+        EXPECT_EQ(storedAttempts(c.key), 0) << "success clears the count";
+    }
 }

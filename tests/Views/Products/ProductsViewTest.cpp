@@ -1,6 +1,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/MessageLabel.h"
 #include "Components/NewCategorySheet.h"
+#include "Components/ProgressSheet.h"
 #include "Services/ProductCSVService.h"
 #include "Services/TaxSetup.h"
 #include "ViewModels/ProductEditorViewModel.h"
@@ -27,7 +28,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyleOptionComboBox>
-#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -477,7 +477,7 @@ TEST(ProductsView, AnImportShowsItsProgressAndCanBeCancelled)
     view.show();
     f.platform.fileToOpen = path;
     click(&view, "importButton");
-    auto* progress = view.findChild<QProgressDialog*>(QStringLiteral("importProgressDialog"));
+    const QPointer<ProgressSheet> progress = view.findChild<ProgressSheet*>(QStringLiteral("importProgressDialog"));
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(progress->isVisible());
     EXPECT_EQ(progress->labelText(), QStringLiteral("Reading the file…"));
@@ -488,12 +488,12 @@ TEST(ProductsView, AnImportShowsItsProgressAndCanBeCancelled)
     EXPECT_GT(progress->value(), 30);
     f.settle();
     EXPECT_EQ(listedNames(view), QStringList{QStringLiteral("Apples")}) << "the list waits for the end of the import";
-    auto* cancel = progress->findChild<QPushButton*>();
+    auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("progressSheetCancel"));
     ASSERT_NE(cancel, nullptr);
     ASSERT_TRUE(cancel->isEnabled());
     QTest::mouseClick(cancel, Qt::LeftButton);
     f.settle();
-    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(!progress || !progress->isVisible());
     ASSERT_EQ(f.platform.messages.size(), 1);
     EXPECT_EQ(f.platform.messages[0], QStringLiteral("The import was cancelled. Nothing was imported."));
     EXPECT_EQ(listedNames(view), QStringList{QStringLiteral("Apples")});

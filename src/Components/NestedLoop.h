@@ -1,0 +1,25 @@
+#pragma once
+
+class QDialog;
+class QEventLoop;
+
+// Every event loop that runs inside another (a dialog's exec(), a wait for work to end) runs
+// through here, and nothing else turns the event loop from inside a handler (no processEvents(),
+// no QProgressDialog, whose setValue() does).
+//
+// While such a loop runs, the clicks, timers and answers it handles may end the very thing that
+// waits for it to return: the screen that asked a question, a sheet, the import the screen shows.
+// Qt deletes an object whose deleteLater() is called inside a nested loop before that loop
+// returns, under the code waiting in it. Here those deletions wait until the last nested loop has
+// ended (what is waiting to go is hidden meanwhile), so whatever called exec() is whole when it
+// returns, and its own checks decide what happens next.
+namespace NestedLoop {
+
+// Runs the dialog modally; its result.
+int exec(QDialog& dialog);
+// Runs the loop until it is told to quit; what exec() returned.
+int exec(QEventLoop& loop);
+// How many nested loops run now.
+int depth();
+
+} // namespace NestedLoop

@@ -1,0 +1,41 @@
+#include "ViewModels/DayWatch.h"
+
+#include "Utilities/Clock.h"
+#include "Utilities/DateHelpers.h"
+
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+// The longest it goes without looking at the clock.
+constexpr qint64 kDayWatchLongestMs = 60 * 1000;
+
+} // namespace
+
+DayWatch::DayWatch(QObject* parent) : QObject(parent), m_timer(new QTimer(this)), m_today(Clock::now().toLocalTime().date())
+{
+    m_timer->setObjectName(QStringLiteral("dayWatchTimer"));
+    m_timer->setSingleShot(true);
+    // A coarse timer may come a twentieth of its interval early or late.
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &DayWatch::check);
+    schedule();
+}
+
+void DayWatch::check()
+{
+    const QDate today = Clock::now().toLocalTime().date();
+    schedule();
+    if (today == m_today)
+        return;
+    m_today = today;
+    emit dayChanged(today);
+}
+
+void DayWatch::schedule()
+{
+    const QDateTime now = Clock::now();
+    const qint64 untilMidnight = now.msecsTo(DateHelpers::startOfNextDay(now));
+    m_timer->start(int(std::clamp<qint64>(untilMidnight, 1, kDayWatchLongestMs)));
+}
