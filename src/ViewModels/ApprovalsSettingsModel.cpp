@@ -29,7 +29,13 @@ QString ApprovalsSettingsModel::noApproverWarning()
 
 bool ApprovalsSettingsModel::approveDiscounts() const { return settings().approveDiscounts(); }
 
-void ApprovalsSettingsModel::setApproveDiscounts(bool v) { writeField(&AppSettings::approveDiscounts, &AppSettings::setApproveDiscounts, v); }
+void ApprovalsSettingsModel::setApproveDiscounts(bool v)
+{
+    // Switched off, the limit can no longer be typed in: what it refused goes.
+    if (!v)
+        takeTyped({discountLimitField});
+    writeField(&AppSettings::approveDiscounts, &AppSettings::setApproveDiscounts, v);
+}
 
 QString ApprovalsSettingsModel::discountLimitText(const QLocale& locale) const
 {

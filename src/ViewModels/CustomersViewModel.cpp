@@ -163,6 +163,10 @@ void CustomersViewModel::setAllowCredit(bool allow)
     Customer* c = selected();
     if (!c || c->allowCredit() == allow)
         return;
+    // Without credit the limit can no longer be typed in: what it refused goes, and the field
+    // shows the stored limit again.
+    if (!allow && takeTyped({creditLimitField}))
+        emit selectionChanged();
     edit([&](Customer& customer) { customer.setAllowCredit(allow); }, true);
 }
 

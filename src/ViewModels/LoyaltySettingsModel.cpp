@@ -31,7 +31,14 @@ QString LoyaltySettingsModel::minimumRedeemMessage()
 
 bool LoyaltySettingsModel::enabled() const { return settings().loyaltyEnabled(); }
 
-void LoyaltySettingsModel::setEnabled(bool v) { writeField(&AppSettings::loyaltyEnabled, &AppSettings::setLoyaltyEnabled, v); }
+void LoyaltySettingsModel::setEnabled(bool v)
+{
+    // Switched off, the programme's fields can no longer be typed in: what they refused goes.
+    if (!v)
+        for (const QString& field : {spendPerPointField, redeemPointsField, redeemValueField, minimumRedeemField})
+            takeTyped({field});
+    writeField(&AppSettings::loyaltyEnabled, &AppSettings::setLoyaltyEnabled, v);
+}
 
 QString LoyaltySettingsModel::currencySymbol() const { return settings().currencySymbol(); }
 

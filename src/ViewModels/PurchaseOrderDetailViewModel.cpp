@@ -423,7 +423,13 @@ void PurchaseOrderDetailViewModel::addLowStock()
 
 void PurchaseOrderDetailViewModel::removeLine(PurchaseOrderLine& line)
 {
-    run([&](PurchaseOrderService& service) { service.removeLine(line); });
+    const QUuid id = line.id();
+    if (!run([&](PurchaseOrderService& service) { service.removeLine(line); }))
+        return;
+    // What was typed into the line, refused or not, goes with it.
+    m_typing.erase(id);
+    if (m_refused.takeRecord(id) && !m_refused.isEmpty())
+        setError(m_refused.firstMessage());
 }
 
 double PurchaseOrderDetailViewModel::receivedValue() const
