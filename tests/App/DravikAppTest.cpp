@@ -291,25 +291,54 @@ TEST(DravikApp, ClosingSavesWhatWasTypedIntoTheShownScreenAndStaysOpenWhenItCann
     EXPECT_EQ(stored(), QStringLiteral("0244 / 250"));
 }
 
+namespace {
+
+// Claw Hammer, holding the SKU HW-001, and Nails, without codes; gives Nails.
+Product* addHammerAndNails(ModelContext& ctx)
+{
+    ctx.create<Product>(QStringLiteral("HW-001"), QString(), QStringLiteral("Claw Hammer"), nullptr, 2.0, 4.0, 0.0, 10.0, 5.0, QString(), true,
+                        ProductType::inventory, SellingUnit::each);
+    Product* nails = ctx.create<Product>(QString(), QString(), QStringLiteral("Nails"), nullptr, 0.5, 1.0, 0.0, 10.0, 5.0, QString(), true,
+                                         ProductType::inventory, SellingUnit::each);
+    ctx.save();
+    return nails;
+}
+
+// The window on screen, the administrator signed in and the product open in Products.
+ProductsView* showProductInWindow(DravikApp& app, User* admin, const QString& name)
+{
+    showActive(app.window());
+    app.session().setCurrentUser(admin);
+    clickSidebarEntry(app.window(), QStringLiteral("Products"));
+    auto* view = app.window().findChild<ProductsView*>();
+    if (view)
+        clickListRow(view->list(), name);
+    return view;
+}
+
+// The sidebar's current row and its highlighted rows, by title.
+QStringList sidebarHighlight(QMainWindow& window)
+{
+    auto* list = window.findChild<QListWidget*>(QStringLiteral("sectionList"));
+    QStringList shown{list->currentItem() ? list->currentItem()->text() : QStringLiteral("(none)")};
+    for (const QListWidgetItem* item : list->selectedItems())
+        shown << item->text();
+    return shown;
+}
+
+} // namespace
+
 TEST(DravikApp, AProductCodeTheEditorRefusedKeepsThePersonWhereTheyAreUntilItIsCorrected)
 {
     TempStoreDir dir;
     DravikApp app(makeRegistry(dir));
     ModelContext& ctx = app.environment().modelContext();
     User* admin = addAccount(ctx, QStringLiteral("Ama"), QStringLiteral("ama"), UserRole::admin);
-    ctx.create<Product>(QStringLiteral("HW-001"), QString(), QStringLiteral("Claw Hammer"), nullptr, 2.0, 4.0, 0.0, 10.0, 5.0, QString(), true,
-                        ProductType::inventory, SellingUnit::each);
-    Product* nails = ctx.create<Product>(QString(), QString(), QStringLiteral("Nails"), nullptr, 0.5, 1.0, 0.0, 10.0, 5.0, QString(), true,
-                                         ProductType::inventory, SellingUnit::each);
-    ctx.save();
+    Product* nails = addHammerAndNails(ctx);
     const QString path = app.store().path;
     const auto storedSku = [&path, id = nails->id()] { return StoreReadBack(path).find<Product>(id)->sku(); };
-    showActive(app.window());
-    app.session().setCurrentUser(admin);
-    clickSidebarEntry(app.window(), QStringLiteral("Products"));
-    auto* view = app.window().findChild<ProductsView*>();
+    auto* view = showProductInWindow(app, admin, QStringLiteral("Nails"));
     ASSERT_NE(view, nullptr);
-    clickListRow(view->list(), QStringLiteral("Nails"));
     auto* sku = view->editor()->findChild<QLineEdit*>(QStringLiteral("productSkuField"));
     sku->setFocus();
     QTest::keyClicks(sku, QStringLiteral("HW-001"));
@@ -352,35 +381,15 @@ TEST(DravikApp, AProductCodeTheEditorRefusedKeepsThePersonWhereTheyAreUntilItIsC
     EXPECT_EQ(storedSku(), QStringLiteral("HW-002"));
 }
 
-namespace {
-
-// The sidebar's current row and its highlighted rows, by title.
-QStringList sidebarHighlight(QMainWindow& window)
-{
-    auto* list = window.findChild<QListWidget*>(QStringLiteral("sectionList"));
-    QStringList shown{list->currentItem() ? list->currentItem()->text() : QStringLiteral("(none)")};
-    for (const QListWidgetItem* item : list->selectedItems())
-        shown << item->text();
-    return shown;
-}
-
-} // namespace
-
 TEST(DravikApp, TheSidebarHighlightsTheSectionOnShowWhileLeavingIsRefusedAndOnceThePersonMoves)
 {
     TempStoreDir dir;
     DravikApp app(makeRegistry(dir));
     ModelContext& ctx = app.environment().modelContext();
     User* admin = addAccount(ctx, QStringLiteral("Ama"), QStringLiteral("ama"), UserRole::admin);
-    ctx.create<Product>(QString(), QString(), QStringLiteral("Nails"), nullptr, 0.5, 1.0, 0.0, 10.0, 5.0, QString(), true,
-                        ProductType::inventory, SellingUnit::each);
-    ctx.save();
-    showActive(app.window());
-    app.session().setCurrentUser(admin);
-    clickSidebarEntry(app.window(), QStringLiteral("Products"));
-    auto* view = app.window().findChild<ProductsView*>();
+    addHammerAndNails(ctx);
+    auto* view = showProductInWindow(app, admin, QStringLiteral("Nails"));
     ASSERT_NE(view, nullptr);
-    clickListRow(view->list(), QStringLiteral("Nails"));
     auto* selling = view->editor()->findChild<QLineEdit*>(QStringLiteral("sellingPriceEdit"));
     selling->setFocus();
     selling->selectAll();

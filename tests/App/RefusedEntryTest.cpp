@@ -118,35 +118,32 @@ QString storedOrders(StoreReadBack& back)
     return out.join(QLatin1Char('|'));
 }
 
-QString storedCustomers(StoreReadBack& back)
+// Each stored record of the type as text, and how many there are.
+template <class T> QString storedRecords(StoreReadBack& back, const std::function<QString(const T&)>& text)
 {
     QStringList out;
-    for (const Customer* c : back.context().fetch<Customer>())
-        out << QStringLiteral("%1 <%2> %3 %4").arg(c->name(), c->email(), c->allowCredit() ? QStringLiteral("credit") : QStringLiteral("cash"))
-                   .arg(c->creditLimit());
-    out << QString::number(back.count<Customer>()) + QStringLiteral(" customers");
+    for (const T* r : back.context().fetch<T>())
+        out << text(*r);
+    out << QString::number(back.count<T>()) + QStringLiteral(" records");
     out.sort();
     return out.join(QLatin1Char('|'));
+}
+
+QString storedCustomers(StoreReadBack& back)
+{
+    return storedRecords<Customer>(back, [](const Customer& c) {
+        return QStringLiteral("%1 <%2> %3 %4").arg(c.name(), c.email(), c.allowCredit() ? QStringLiteral("credit") : QStringLiteral("cash")).arg(c.creditLimit());
+    });
 }
 
 QString storedStaff(StoreReadBack& back)
 {
-    QStringList out;
-    for (const StaffMember* m : back.context().fetch<StaffMember>())
-        out << QStringLiteral("%1 %2").arg(m->name()).arg(m->commissionRate());
-    out << QString::number(back.count<StaffMember>()) + QStringLiteral(" staff");
-    out.sort();
-    return out.join(QLatin1Char('|'));
+    return storedRecords<StaffMember>(back, [](const StaffMember& m) { return QStringLiteral("%1 %2").arg(m.name()).arg(m.commissionRate()); });
 }
 
 QString storedSuppliers(StoreReadBack& back)
 {
-    QStringList out;
-    for (const Supplier* s : back.context().fetch<Supplier>())
-        out << QStringLiteral("%1 <%2>").arg(s->name(), s->email());
-    out << QString::number(back.count<Supplier>()) + QStringLiteral(" suppliers");
-    out.sort();
-    return out.join(QLatin1Char('|'));
+    return storedRecords<Supplier>(back, [](const Supplier& s) { return QStringLiteral("%1 <%2>").arg(s.name(), s.email()); });
 }
 
 QString storedSettings(StoreReadBack& back)
@@ -163,52 +160,26 @@ QString storedSettings(StoreReadBack& back)
     return out.join(QLatin1Char('|'));
 }
 
-const InPlaceScreenPath& productsPath()
-{
-    static const InPlaceScreenPath path{QStringLiteral("Products"), QStringLiteral("products"), QStringLiteral("Nails"), QStringLiteral("Claw Hammer"),
-                                        QStringLiteral("newProductButton"), &storedProducts};
-    return path;
-}
+enum class Screen { products, service, orders, customers, staff, suppliers, settings };
 
-const InPlaceScreenPath& servicePath()
+const InPlaceScreenPath& pathOf(Screen screen)
 {
-    static const InPlaceScreenPath path{QStringLiteral("Products"), QStringLiteral("products"), QStringLiteral("Haircut"), QStringLiteral("Nails"),
-                                        QStringLiteral("newProductButton"), &storedProducts};
-    return path;
-}
-
-const InPlaceScreenPath& ordersPath()
-{
-    static const InPlaceScreenPath path{QStringLiteral("Purchase Orders"), QStringLiteral("purchaseOrders"), QStringLiteral("PO-0001"),
-                                        QStringLiteral("PO-0002"), QStringLiteral("newPurchaseOrderButton"), &storedOrders};
-    return path;
-}
-
-const InPlaceScreenPath& customersPath()
-{
-    static const InPlaceScreenPath path{QStringLiteral("Customers"), QStringLiteral("customers"), QStringLiteral("Kofi Mensah"),
-                                        QStringLiteral("Abena Owusu"), QStringLiteral("newCustomerButton"), &storedCustomers};
-    return path;
-}
-
-const InPlaceScreenPath& staffPath()
-{
-    static const InPlaceScreenPath path{QStringLiteral("Staff"), QStringLiteral("staff"), QStringLiteral("Esi Boateng"), QStringLiteral("Yaw Darko"),
-                                        QStringLiteral("newStaffMemberButton"), &storedStaff};
-    return path;
-}
-
-const InPlaceScreenPath& suppliersPath()
-{
-    static const InPlaceScreenPath path{QStringLiteral("Suppliers"), QStringLiteral("suppliers"), QStringLiteral("Volta Wholesale"),
-                                        QStringLiteral("Accra Traders"), QStringLiteral("newSupplierButton"), &storedSuppliers};
-    return path;
-}
-
-const InPlaceScreenPath& settingsPath()
-{
-    static const InPlaceScreenPath path{QStringLiteral("Settings"), QStringLiteral("settings"), QString(), QString(), QString(), &storedSettings};
-    return path;
+    static const InPlaceScreenPath paths[] = {
+        {QStringLiteral("Products"), QStringLiteral("products"), QStringLiteral("Nails"), QStringLiteral("Claw Hammer"),
+         QStringLiteral("newProductButton"), &storedProducts},
+        {QStringLiteral("Products"), QStringLiteral("products"), QStringLiteral("Haircut"), QStringLiteral("Nails"),
+         QStringLiteral("newProductButton"), &storedProducts},
+        {QStringLiteral("Purchase Orders"), QStringLiteral("purchaseOrders"), QStringLiteral("PO-0001"), QStringLiteral("PO-0002"),
+         QStringLiteral("newPurchaseOrderButton"), &storedOrders},
+        {QStringLiteral("Customers"), QStringLiteral("customers"), QStringLiteral("Kofi Mensah"), QStringLiteral("Abena Owusu"),
+         QStringLiteral("newCustomerButton"), &storedCustomers},
+        {QStringLiteral("Staff"), QStringLiteral("staff"), QStringLiteral("Esi Boateng"), QStringLiteral("Yaw Darko"),
+         QStringLiteral("newStaffMemberButton"), &storedStaff},
+        {QStringLiteral("Suppliers"), QStringLiteral("suppliers"), QStringLiteral("Volta Wholesale"), QStringLiteral("Accra Traders"),
+         QStringLiteral("newSupplierButton"), &storedSuppliers},
+        {QStringLiteral("Settings"), QStringLiteral("settings"), QString(), QString(), QString(), &storedSettings},
+    };
+    return paths[int(screen)];
 }
 
 QString thousands(bool german)
@@ -220,7 +191,7 @@ QString thousands(bool german)
 // A field of an in-place editor that refuses what was typed, in English and in German.
 struct RefusingField {
     const char* name;
-    const InPlaceScreenPath& (*path)();
+    Screen screen;
     // The field on the shown screen.
     std::function<QLineEdit*(DravikApp&)> field;
     std::function<QString(bool german)> typed;
@@ -293,60 +264,60 @@ std::vector<RefusingField> refusingFields()
     const QString enterPercent = QStringLiteral("Enter the commission as a percentage, e.g. 10.");
     const QString enterEmail = QStringLiteral("Enter an email address like name@example.com.");
     return {
-        {"cost price", &productsPath, named("costPriceEdit"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")), &thousands,
+        {"cost price", Screen::products, named("costPriceEdit"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")), &thousands,
          QStringLiteral("costPriceMessage"), QStringLiteral("12"), QStringLiteral("12"), nails([](const Product& p) { return QString::number(p.costPrice()); })},
-        {"selling price", &productsPath, named("sellingPriceEdit"), byLocale(QStringLiteral("1,000"), QStringLiteral("-3")),
+        {"selling price", Screen::products, named("sellingPriceEdit"), byLocale(QStringLiteral("1,000"), QStringLiteral("-3")),
          byLocale(thousands(false), QStringLiteral("The selling price can't be negative.")), QStringLiteral("sellingPriceMessage"), QStringLiteral("3"), QStringLiteral("3"),
          nails([](const Product& p) { return QString::number(p.sellingPrice()); })},
-        {"reorder level", &productsPath, named("reorderLevelField"), byLocale(QStringLiteral("a dozen"), QStringLiteral("1.000")),
+        {"reorder level", Screen::products, named("reorderLevelField"), byLocale(QStringLiteral("a dozen"), QStringLiteral("1.000")),
          byLocale(QStringLiteral("Enter the reorder level as a number, like 5."), thousands(true)), QStringLiteral("reorderLevelMessage"),
          QStringLiteral("12"), QStringLiteral("12"), nails([](const Product& p) { return QString::number(p.reorderLevel()); })},
-        {"SKU", &productsPath, named("productSkuField"), always(QStringLiteral("HW-001")),
+        {"SKU", Screen::products, named("productSkuField"), always(QStringLiteral("HW-001")),
          always(QStringLiteral("The SKU HW-001 already belongs to \u201CClaw Hammer\u201D.")), QStringLiteral("productSkuMessage"),
          QStringLiteral("HW-002"), QStringLiteral("HW-002"), nails([](const Product& p) { return p.sku(); })},
-        {"barcode", &productsPath, named("productBarcodeField"), always(QStringLiteral("600222")),
+        {"barcode", Screen::products, named("productBarcodeField"), always(QStringLiteral("600222")),
          always(QStringLiteral("The barcode 600222 already belongs to \u201CClaw Hammer\u201D.")), QStringLiteral("productBarcodeMessage"),
          QStringLiteral("600333"), QStringLiteral("600333"), nails([](const Product& p) { return p.barcode(); })},
-        {"a service's commission", &servicePath, named("commissionField"), byLocale(QStringLiteral("ten"), QStringLiteral("1.000")),
+        {"a service's commission", Screen::service, named("commissionField"), byLocale(QStringLiteral("ten"), QStringLiteral("1.000")),
          byLocale(enterPercent, thousands(true)), QStringLiteral("commissionMessage"), QStringLiteral("12"), QStringLiteral("0.12"),
          storedOf<Product>(QStringLiteral("Haircut"), [](const Product& p) { return QString::number(p.commissionRate().value_or(-1)); })},
-        {"an order line's Ordered", &ordersPath, lineField("lineQuantityField"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")),
+        {"an order line's Ordered", Screen::orders, lineField("lineQuantityField"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")),
          &thousands, QStringLiteral("orderErrorLabel"), QStringLiteral("10"), QStringLiteral("10"),
          storedOf<PurchaseOrderLine>(QStringLiteral("Nails"), [](const PurchaseOrderLine& l) { return QString::number(l.quantityOrdered()); })},
-        {"an order line's Unit Cost", &ordersPath, lineField("lineCostField"), byLocale(QStringLiteral("4.50x"), QStringLiteral("2.000,50")),
+        {"an order line's Unit Cost", Screen::orders, lineField("lineCostField"), byLocale(QStringLiteral("4.50x"), QStringLiteral("2.000,50")),
          byLocale(QStringLiteral("Enter what each unit of Nails costs (0 or more)."), thousands(true)), QStringLiteral("orderErrorLabel"),
          QStringLiteral("2"), QStringLiteral("2"), storedOf<PurchaseOrderLine>(QStringLiteral("Nails"), [](const PurchaseOrderLine& l) { return QString::number(l.unitCost()); })},
-        {"a customer's Credit Limit", &customersPath, named("creditLimitField"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")),
+        {"a customer's Credit Limit", Screen::customers, named("creditLimitField"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")),
          &thousands, QStringLiteral("customerErrorLabel"), QStringLiteral("1000"), QStringLiteral("1000"),
          storedOf<Customer>(QStringLiteral("Kofi Mensah"), [](const Customer& c) { return QString::number(c.creditLimit()); })},
-        {"a customer's Email", &customersPath, named("customerEmailField"), always(QStringLiteral("kofi@")), always(enterEmail),
+        {"a customer's Email", Screen::customers, named("customerEmailField"), always(QStringLiteral("kofi@")), always(enterEmail),
          QStringLiteral("customerErrorLabel"), QStringLiteral("kofi@example.com"), QStringLiteral("kofi@example.com"),
          storedOf<Customer>(QStringLiteral("Kofi Mensah"), [](const Customer& c) { return c.email(); })},
-        {"a staff member's commission", &staffPath, named("staffCommissionField"), byLocale(QStringLiteral("ten"), QStringLiteral("1.000")),
+        {"a staff member's commission", Screen::staff, named("staffCommissionField"), byLocale(QStringLiteral("ten"), QStringLiteral("1.000")),
          byLocale(enterPercent, thousands(true)), QStringLiteral("staffErrorLabel"), QStringLiteral("12"), QStringLiteral("0.12"),
          storedOf<StaffMember>(QStringLiteral("Esi Boateng"), [](const StaffMember& m) { return QString::number(m.commissionRate()); })},
-        {"a supplier's Email", &suppliersPath, named("supplierEmailField"), always(QStringLiteral("sales@")), always(enterEmail),
+        {"a supplier's Email", Screen::suppliers, named("supplierEmailField"), always(QStringLiteral("sales@")), always(enterEmail),
          QStringLiteral("supplierErrorLabel"), QStringLiteral("sales@volta.example"), QStringLiteral("sales@volta.example"),
          storedOf<Supplier>(QStringLiteral("Volta Wholesale"), [](const Supplier& s) { return s.email(); })},
-        {"the default reorder threshold", &settingsPath, named("reorderThresholdField"), byLocale(QStringLiteral("-4"), QStringLiteral("1.000")),
+        {"the default reorder threshold", Screen::settings, named("reorderThresholdField"), byLocale(QStringLiteral("-4"), QStringLiteral("1.000")),
          byLocale(QStringLiteral("The default reorder threshold must be a number from 0 to 1,000,000."), thousands(true)),
          QStringLiteral("productsMessage"), QStringLiteral("8"), QStringLiteral("8"), storedSetting([](const AppSettings& s) { return s.lowStockDefaultThreshold(); })},
-        {"the spend per point", &settingsPath, named("spendPerPointField"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")), &thousands,
+        {"the spend per point", Screen::settings, named("spendPerPointField"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")), &thousands,
          QStringLiteral("loyaltyMessage"), QStringLiteral("20"), QStringLiteral("20"), storedSetting([](const AppSettings& s) { return s.loyaltySpendPerPoint(); })},
-        {"the points of a redemption", &settingsPath, named("redeemPointsField"), byLocale(QStringLiteral("2.5"), QStringLiteral("2,5")),
+        {"the points of a redemption", Screen::settings, named("redeemPointsField"), byLocale(QStringLiteral("2.5"), QStringLiteral("2,5")),
          always(QStringLiteral("The points of a redemption must be a whole number from 1 to 1,000,000.")), QStringLiteral("loyaltyMessage"),
          QStringLiteral("200"), QStringLiteral("200"), storedSetting([](const AppSettings& s) { return double(s.loyaltyRedeemPoints()); })},
-        {"the redemption value", &settingsPath, named("redeemValueField"), always(QStringLiteral("abc")),
+        {"the redemption value", Screen::settings, named("redeemValueField"), always(QStringLiteral("abc")),
          always(QStringLiteral("The redemption value must be an amount from 0 to 1,000,000.")), QStringLiteral("loyaltyMessage"),
          QStringLiteral("6"), QStringLiteral("6"), storedSetting([](const AppSettings& s) { return s.loyaltyRedeemValue(); })},
-        {"the minimum points to redeem", &settingsPath, named("minimumRedeemField"), always(QStringLiteral("-1")),
+        {"the minimum points to redeem", Screen::settings, named("minimumRedeemField"), always(QStringLiteral("-1")),
          always(QStringLiteral("The minimum points to redeem must be a whole number from 0 to 1,000,000.")), QStringLiteral("loyaltyMessage"),
          QStringLiteral("50"), QStringLiteral("50"), storedSetting([](const AppSettings& s) { return double(s.loyaltyMinimumRedeem()); })},
-        {"the discount limit", &settingsPath, named("discountLimitField"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")), &thousands,
+        {"the discount limit", Screen::settings, named("discountLimitField"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")), &thousands,
          QStringLiteral("approvalsMessage"), QStringLiteral("15"), QStringLiteral("15"), storedSetting([](const AppSettings& s) { return s.discountLimit(); })},
-        {"a tax rate", &settingsPath, named("taxRateField"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")), &thousands,
+        {"a tax rate", Screen::settings, named("taxRateField"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")), &thousands,
          QStringLiteral("taxesMessage"), QStringLiteral("12"), QStringLiteral("0.12"), firstTax([](const Tax& t) { return QString::number(t.rate()); })},
-        {"a tax name", &settingsPath, named("taxNameField"), always(QStringLiteral("|1")),
+        {"a tax name", Screen::settings, named("taxNameField"), always(QStringLiteral("|1")),
          always(QStringLiteral("A tax name can't contain \"|\" or a line break.")), QStringLiteral("taxesMessage"),
          QStringLiteral("Levy"), QStringLiteral("Levy"), firstTax([](const Tax& t) { return t.name(); }), true},
     };
@@ -386,7 +357,7 @@ void leaveBy(DravikApp& app, const InPlaceScreenPath& path, const MarketInfo& ot
 
 void expectEveryWayOutRefusedUntilCorrected(const RefusingField& f, bool german)
 {
-    const InPlaceScreenPath& path = f.path();
+    const InPlaceScreenPath& path = pathOf(f.screen);
     TempStoreDir dir;
     auto registry = makeRegistry(dir);
     DravikApp app(registry);

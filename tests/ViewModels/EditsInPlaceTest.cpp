@@ -781,30 +781,30 @@ TEST(EditsInPlace, ARefusedFieldTakenOutOfReachNoLongerKeepsThePersonThere)
         EXPECT_TRUE(screen->appear());
         return screen;
     };
+    // A product of the type opened in its editor, the editor's field refusing, then the type changed.
+    const auto productCase = [](CheckoutTestStore& s, const std::function<void(bool)>& leaves, ProductType type,
+                                const std::function<void(ProductEditorViewModel&)>& refuse, ProductType typeAfter) {
+        Product* product = s.product(QStringLiteral("Haircut"), 30);
+        product->setProductTypeRaw(Enums::rawValue(type));
+        s.ctx.save();
+        ProductsScreenModel screen(s.env, [&s] { return s.session.currentUser(); });
+        screen.setSelectedProductID(product->id());
+        std::unique_ptr<ProductEditorViewModel> editor(screen.makeEditor());
+        refuse(*editor);
+        leaves(false);
+        editor->setProductType(typeAfter);
+        leaves(true);
+    };
     const std::vector<OutOfReach> cases{
         {"a product's reorder level, once it is a service",
-         [](CheckoutTestStore& s, const std::function<void(bool)>& leaves) {
-             Product* rice = s.product(QStringLiteral("Rice"), 10);
-             ProductsScreenModel screen(s.env, [&s] { return s.session.currentUser(); });
-             screen.setSelectedProductID(rice->id());
-             std::unique_ptr<ProductEditorViewModel> editor(screen.makeEditor());
-             editor->commitReorderLevel(QStringLiteral("a dozen"));
-             leaves(false);
-             editor->setProductType(ProductType::service);
-             leaves(true);
+         [&productCase](CheckoutTestStore& s, const std::function<void(bool)>& leaves) {
+             productCase(s, leaves, ProductType::inventory, [](ProductEditorViewModel& e) { e.commitReorderLevel(QStringLiteral("a dozen")); },
+                         ProductType::service);
          }},
         {"a service's commission, once it holds stock",
-         [](CheckoutTestStore& s, const std::function<void(bool)>& leaves) {
-             Product* haircut = s.product(QStringLiteral("Haircut"), 30);
-             haircut->setProductTypeRaw(QStringLiteral("service"));
-             s.ctx.save();
-             ProductsScreenModel screen(s.env, [&s] { return s.session.currentUser(); });
-             screen.setSelectedProductID(haircut->id());
-             std::unique_ptr<ProductEditorViewModel> editor(screen.makeEditor());
-             editor->commitCommission(QStringLiteral("ten"));
-             leaves(false);
-             editor->setProductType(ProductType::inventory);
-             leaves(true);
+         [&productCase](CheckoutTestStore& s, const std::function<void(bool)>& leaves) {
+             productCase(s, leaves, ProductType::service, [](ProductEditorViewModel& e) { e.commitCommission(QStringLiteral("ten")); },
+                         ProductType::inventory);
          }},
         {"a customer's credit limit, once Allow Credit is off",
          [](CheckoutTestStore& s, const std::function<void(bool)>& leaves) {
