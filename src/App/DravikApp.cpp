@@ -98,7 +98,8 @@ bool DravikApp::leaveScreens()
         focused->clearFocus();
     if (m_environment->editsInPlace().leave())
         return true;
-    if (focused)
+    // A refused value's field took the keyboard; otherwise it goes back where it was.
+    if (focused && !QApplication::focusWidget())
         focused->setFocus(Qt::OtherFocusReason);
     return false;
 }

@@ -4,6 +4,7 @@
 #include "Components/ListPane.h"
 #include "Components/MessageLabel.h"
 #include "Components/RecordRowDelegate.h"
+#include "Components/RefusedFieldFocus.h"
 #include "Components/SymbolIcons.h"
 #include "Components/UiLog.h"
 #include "Services/AppEnvironment.h"
@@ -83,6 +84,10 @@ ListDetailView::ListDetailView(ListDetailViewModel* viewModel, const ListDetailT
     // Only the label: a failed save or delete refreshes, which redraws the detail, and the
     // detail's own reads may report a failure while it is drawn.
     connect(vm, &ListDetailViewModel::errorChanged, this, [this] { m_error->setMessage(m_base->errorMessage()); });
+    connect(vm, &ListDetailViewModel::leaveRefused, this, [this] {
+        if (const auto refused = m_base->refusedField())
+            RefusedFieldFocus::give(m_refusable.value(refused->name));
+    });
 }
 
 ListDetailView::~ListDetailView()
@@ -119,6 +124,8 @@ void ListDetailView::saveOnReturn(std::initializer_list<QLineEdit*> fields)
     for (QLineEdit* field : fields)
         connect(field, &QLineEdit::returnPressed, m_base, &ListDetailViewModel::save);
 }
+
+void ListDetailView::refusableField(const QString& name, QWidget* field) { m_refusable.insert(name, field); }
 
 void ListDetailView::start()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <initializer_list>
@@ -71,6 +72,9 @@ protected:
     void deleteOnConfirm(QPushButton* button, AppEnvironment* environment);
     // Return in these fields saves without closing the detail.
     void saveOnReturn(std::initializer_list<QLineEdit*> fields);
+    // The widget of the view model's field of that name (see ListDetailViewModel::refusedField()),
+    // which gets the keyboard when leaving is refused for what it refused.
+    void refusableField(const QString& name, QWidget* field);
 
     // Writes the selected record into the detail's fields; a record is selected. Called when the
     // selection changes and after each refresh (a failed save or delete refreshes).
@@ -94,5 +98,6 @@ private:
     QWidget* m_detail;
     QVBoxLayout* m_column;
     MessageLabel* m_error;
+    QHash<QString, QWidget*> m_refusable;
     bool m_showing = false;
 };

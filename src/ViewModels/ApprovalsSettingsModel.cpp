@@ -29,20 +29,25 @@ QString ApprovalsSettingsModel::noApproverWarning()
 
 bool ApprovalsSettingsModel::approveDiscounts() const { return settings().approveDiscounts(); }
 
-void ApprovalsSettingsModel::setApproveDiscounts(bool v) { writeField(&AppSettings::approveDiscounts, &AppSettings::setApproveDiscounts, v); }
+void ApprovalsSettingsModel::setApproveDiscounts(bool v)
+{
+    // Switched off, the limit can no longer be typed in: what it refused goes.
+    if (!v)
+        takeTyped({discountLimitField});
+    writeField(&AppSettings::approveDiscounts, &AppSettings::setApproveDiscounts, v);
+}
 
 QString ApprovalsSettingsModel::discountLimitText(const QLocale& locale) const
 {
-    return LocaleNumber::upTo(settings().discountLimit(), 2, locale);
+    return typedText({discountLimitField}, LocaleNumber::upTo(settings().discountLimit(), 2, locale));
 }
 
 void ApprovalsSettingsModel::setDiscountLimitText(const QString& text, const QLocale& locale)
 {
     const bool percent = settings().discountLimitIsPercent();
-    const DecimalInput::Typed value = readBounded(text, locale, 0, percent ? kMaxPercentLimit : kMaxAmountLimit);
-    if (!value.value)
-        return refuse(value.message(percent ? percentLimitMessage() : amountLimitMessage()));
-    writeField(&AppSettings::discountLimit, &AppSettings::setDiscountLimit, *value.value);
+    enterNumber({discountLimitField}, text, locale, 0, percent ? kMaxPercentLimit : kMaxAmountLimit, false,
+                percent ? percentLimitMessage() : amountLimitMessage(),
+                [this](double v) { writeField(&AppSettings::discountLimit, &AppSettings::setDiscountLimit, v); });
 }
 
 bool ApprovalsSettingsModel::discountLimitIsPercent() const { return settings().discountLimitIsPercent(); }

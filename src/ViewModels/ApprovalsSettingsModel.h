@@ -17,8 +17,10 @@ public:
 
     bool approveDiscounts() const;
     void setApproveDiscounts(bool v);
+    static inline const QString discountLimitField = QStringLiteral("discountLimit");
+    // The limit, or the text the field refused.
     QString discountLimitText(const QLocale& locale = QLocale()) const;
-    // 0 to 100 as a percentage of the sale, 0 to 1,000,000 as an amount.
+    // 0 to 100 as a percentage of the sale, 0 to 1,000,000 as an amount; other text is refused.
     void setDiscountLimitText(const QString& text, const QLocale& locale = QLocale());
     bool discountLimitIsPercent() const;
     // A limit that does not fit the new unit is refused; lower it first.

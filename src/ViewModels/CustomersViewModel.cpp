@@ -163,13 +163,17 @@ void CustomersViewModel::setAllowCredit(bool allow)
     Customer* c = selected();
     if (!c || c->allowCredit() == allow)
         return;
+    // Without credit the limit can no longer be typed in: what it refused goes, and the field
+    // shows the stored limit again.
+    if (!allow && takeTyped({creditLimitField}))
+        emit selectionChanged();
     edit([&](Customer& customer) { customer.setAllowCredit(allow); }, true);
 }
 
 QString CustomersViewModel::creditLimitText() const
 {
     const Customer* c = selected();
-    return c ? LocaleNumber::fixed(c->creditLimit(), 2) : QString();
+    return c ? typedText({creditLimitField}, LocaleNumber::fixed(c->creditLimit(), 2)) : QString();
 }
 
 bool CustomersViewModel::commitCreditLimitText(const QString& text)
@@ -178,19 +182,18 @@ bool CustomersViewModel::commitCreditLimitText(const QString& text)
     if (!c)
         return false;
     const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::money);
-    const std::optional<double> limit = typed.value;
-    const QString limitMessage = QStringLiteral("Enter a credit limit of 0 or more.");
-    // A negative limit would read as "no limit" and let the customer buy without one.
-    const bool takes = limit && *limit >= 0;
-    if (!takes && !typed.isBlank())
-        setError(typed.message(limitMessage));
-    else if (takes && (errorMessage() == limitMessage || errorMessage() == DecimalInput::groupedThousandsMessage()))
-        clearError();
-    if (!takes) {
+    if (typed.isBlank()) {
+        takeTyped({creditLimitField});
         emit selectionChanged();  // the field shows the limit it has again
         return false;
     }
-    edit([&](Customer& customer) { customer.setCreditLimit(Rounding::money(*limit)); }, false);
+    // A negative limit would read as "no limit" and let the customer buy without one.
+    if (!typed.value || *typed.value < 0) {
+        refuseTyped({creditLimitField}, text, typed.message(QStringLiteral("Enter a credit limit of 0 or more.")));
+        return false;
+    }
+    takeTyped({creditLimitField});
+    edit([&](Customer& customer) { customer.setCreditLimit(Rounding::money(*typed.value)); }, false);
     return true;
 }
 

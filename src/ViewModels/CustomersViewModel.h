@@ -66,10 +66,14 @@ public:
     // setEmail() and emailFieldText(): see ListDetailWithEmail.
     void setAddress(const QString& text);
     void setAllowCredit(bool allow);
-    // The limit as the field shows it: two decimals in the user's locale.
+    static inline const QString creditLimitField = QStringLiteral("creditLimit");
+    // The limit as the field shows it: two decimals in the user's locale; the text typed while
+    // refused.
     QString creditLimitText() const;
-    // Reads the typed limit; text that is not a number of money (or is negative) leaves the limit
-    // as it was. Returns whether it was taken.
+    // Reads the typed limit. Text that is not a number of money, or is negative, is refused: the
+    // limit stays as stored (a refused limit never turns into "no limit") and the field keeps
+    // the text with its message until a limit is typed or the field is emptied (it then shows
+    // the stored limit). Returns whether it was taken.
     bool commitCreditLimitText(const QString& text);
 
     // The selected customer's balance, ledger and points, each read once: what the detail draws.

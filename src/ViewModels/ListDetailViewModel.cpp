@@ -41,6 +41,7 @@ void ListDetailViewModel::reread(const QStringList& changed)
     // Deleted elsewhere (or a blank new record removed on leaving it): the detail closes.
     if (m_selectedID && !selectedRecord()) {
         forgetHeldText();
+        m_refused.clear();
         m_edits.clear();
         m_newID.reset();
         m_selectedID.reset();
@@ -72,6 +73,7 @@ void ListDetailViewModel::select(const std::optional<QUuid>& id)
 void ListDetailViewModel::moveSelection(const std::optional<QUuid>& chosen)
 {
     forgetHeldText();
+    m_refused.clear();
     m_edits.clear();
     m_newID.reset();
     m_selectedID = chosen;
@@ -84,22 +86,26 @@ bool ListDetailViewModel::leave()
     Record* record = selectedRecord();
     if (!m_environment || !record)
         return true;
-    if (m_newID == m_selectedID && !holdsText() && isBlankRecord(*record))
+    // A new record with refused text typed into it is not blank.
+    if (m_newID == m_selectedID && !holdsText() && m_refused.isEmpty() && isBlankRecord(*record))
         return removeBlankNew(*record);
     return saveTyped();
 }
 
 bool ListDetailViewModel::saveTyped()
 {
-    if (!m_environment || !selectedRecord() || (m_edits.isEmpty() && !holdsText()))
+    if (!m_environment || !selectedRecord() || (m_edits.isEmpty() && !holdsText() && m_refused.isEmpty()))
         return true;
     if (save())
         return true;
     // After a failed save the detail shows what the store holds, typed text included, so trying
     // again goes; text refused by a check stays in its field to be corrected.
-    if (checkBeforeSave().isEmpty())
+    const bool refused = !checkBeforeSave().isEmpty();
+    if (!refused)
         forgetHeldText();
     emit selectionChanged();
+    if (refused)
+        emit leaveRefused();
     return false;
 }
 
@@ -189,6 +195,8 @@ void ListDetailViewModel::saveAndClose()
 {
     if (save())
         moveSelection(std::nullopt);
+    else if (!checkBeforeSave().isEmpty())
+        emit leaveRefused();
 }
 
 void ListDetailViewModel::closeDetail() { select(std::nullopt); }
@@ -230,4 +238,26 @@ void ListDetailViewModel::recheckError()
 {
     if (m_error.recheck())
         emit errorChanged();
+}
+
+void ListDetailViewModel::refuseTyped(const RefusedField& field, const QString& text, const QString& message)
+{
+    if (!selectedRecord())
+        return;
+    m_refused.refuse(field, text, message);
+    setError(message, [this] { return !checkBeforeSave().isEmpty(); });
+    // The field shows what was typed, with the message.
+    emit selectionChanged();
+}
+
+bool ListDetailViewModel::takeTyped(const RefusedField& field)
+{
+    if (!m_refused.take(field))
+        return false;
+    // Another refusal still held keeps the record here: its message stands now.
+    if (const QString still = checkBeforeSave(); !still.isEmpty() && errorMessage() != still)
+        setError(still, [this] { return !checkBeforeSave().isEmpty(); });
+    else
+        recheckError();
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ViewModels/RecordTableModel.h"
+#include "ViewModels/RefusedEntries.h"
 #include "ViewModels/UnsavedEdits.h"
 #include "ViewModels/ValidationMessage.h"
 
@@ -36,7 +37,10 @@ class StoreWatch;
 // A field check that must pass before saving (an e-mail address) goes in checkBeforeSave(): the
 // save is refused with its message, which goes by itself once the field is corrected. A field
 // whose text must not reach the record before it passes (a typed address, TypedEmail) waits
-// outside it: takeHeldText() and forgetHeldText() move it in and drop it.
+// outside it: takeHeldText() and forgetHeldText() move it in and drop it. A number the field
+// refuses (refuseTyped()) stays in it the same way, never reaching the record: until it is
+// corrected or put back (takeTyped()), saves are refused with its message and the record is not
+// left, and leaving names it with leaveRefused() so the screen gives that field the keyboard.
 class ListDetailViewModel : public QObject {
     Q_OBJECT
 public:
@@ -88,6 +92,8 @@ public:
 
     // The last failure's message; empty otherwise.
     const QString& errorMessage() const { return m_error.text(); }
+    // The field whose typed text is refused, which gets the keyboard when leaving is refused.
+    virtual std::optional<RefusedField> refusedField() const { return m_refused.first(); }
 
 signals:
     // The rows were read again, or the search changed.
@@ -96,6 +102,9 @@ signals:
     // it again (a field keeps its text while it reads the same).
     void selectionChanged();
     void errorChanged();
+    // Leaving the chosen record, or saving what was typed into it, was refused for text a field
+    // refused (refusedField()).
+    void leaveRefused();
 
 protected:
     ListDetailViewModel(AppEnvironment* environment, QStringList watchedTypes, QObject* parent);
@@ -115,8 +124,9 @@ protected:
     virtual QUuid createRecord(ModelContext& context) = 0;
     // Removes the record (saved by the caller); a screen detaches what must outlive it first.
     virtual void deleteRecord(ModelContext& context, Record& record);
-    // A message refusing the save while a field must be corrected; none by default.
-    virtual QString checkBeforeSave() const { return QString(); }
+    // A message refusing the save while a field must be corrected: by default the first held by
+    // refuseTyped().
+    virtual QString checkBeforeSave() const { return m_refused.firstMessage(); }
     // Puts text that waits outside the record, when fit, into the selected record as an unsaved
     // edit: after checkBeforeSave() passed, and before another record is chosen.
     virtual void takeHeldText() {}
@@ -139,6 +149,14 @@ protected:
     // Lets a message set with a check go once the check passes; the record's own edits do this
     // by themselves, text held outside the record calls it as it changes.
     void recheckError();
+    // The field refused what was typed into the selected record: it keeps the text, shown with
+    // the message, and nothing of it reaches the record.
+    void refuseTyped(const RefusedField& field, const QString& text, const QString& message);
+    // The field took what was typed, or was put back: its refusal goes (and its message, once
+    // nothing else is refused). True when one was held.
+    bool takeTyped(const RefusedField& field);
+    // What the field shows: the text it refused, else the stored text.
+    QString typedText(const RefusedField& field, const QString& stored) const { return m_refused.text(field, stored); }
 
 private:
     void reread(const QStringList& changed);
@@ -155,6 +173,7 @@ private:
     // The record New made, while it is chosen: removed when it is left blank.
     std::optional<QUuid> m_newID;
     UnsavedEdits m_edits;
+    RefusedEntries m_refused;
     ValidationMessage m_error;
 };
 

@@ -10,9 +10,12 @@
 // `extern template class ListDetailWithEmail<T>;`, its source `template class ListDetailWithEmail<T>;`.
 template <class T> class ListDetailWithEmail : public ListDetailOf<T> {
 public:
+    static inline const QString emailField = QStringLiteral("email");
+
     void setEmail(const QString& text);
     // What the e-mail field shows: text refused as an address, else the stored address.
     QString emailFieldText() const;
+    std::optional<RefusedField> refusedField() const override;
 
 protected:
     using ListDetailOf<T>::ListDetailOf;
@@ -43,7 +46,14 @@ template <class T> QString ListDetailWithEmail<T>::emailFieldText() const
 
 template <class T> QString ListDetailWithEmail<T>::checkBeforeSave() const
 {
-    return m_typedEmail.isRefused() ? TypedEmail::message() : QString();
+    return m_typedEmail.isRefused() ? TypedEmail::message() : ListDetailOf<T>::checkBeforeSave();
+}
+
+template <class T> std::optional<RefusedField> ListDetailWithEmail<T>::refusedField() const
+{
+    if (m_typedEmail.isRefused())
+        return RefusedField{emailField};
+    return ListDetailOf<T>::refusedField();
 }
 
 template <class T> void ListDetailWithEmail<T>::takeHeldText()

@@ -31,48 +31,49 @@ QString LoyaltySettingsModel::minimumRedeemMessage()
 
 bool LoyaltySettingsModel::enabled() const { return settings().loyaltyEnabled(); }
 
-void LoyaltySettingsModel::setEnabled(bool v) { writeField(&AppSettings::loyaltyEnabled, &AppSettings::setLoyaltyEnabled, v); }
+void LoyaltySettingsModel::setEnabled(bool v)
+{
+    // Switched off, the programme's fields can no longer be typed in: what they refused goes.
+    if (!v)
+        for (const QString& field : {spendPerPointField, redeemPointsField, redeemValueField, minimumRedeemField})
+            takeTyped({field});
+    writeField(&AppSettings::loyaltyEnabled, &AppSettings::setLoyaltyEnabled, v);
+}
 
 QString LoyaltySettingsModel::currencySymbol() const { return settings().currencySymbol(); }
 
 QString LoyaltySettingsModel::spendPerPointText(const QLocale& locale) const
 {
-    return LocaleNumber::fixed(settings().loyaltySpendPerPoint(), 2, locale);
+    return typedText({spendPerPointField}, LocaleNumber::fixed(settings().loyaltySpendPerPoint(), 2, locale));
 }
 
 void LoyaltySettingsModel::setSpendPerPointText(const QString& text, const QLocale& locale)
 {
     // Points earned are the spend divided by this, so it can never be 0.
-    const DecimalInput::Typed value = readBounded(text, locale, 0.01, kLoyaltyMax);
-    if (!value.value)
-        return refuse(value.message(spendPerPointMessage()));
-    writeField(&AppSettings::loyaltySpendPerPoint, &AppSettings::setLoyaltySpendPerPoint, *value.value);
+    enterNumber({spendPerPointField}, text, locale, 0.01, kLoyaltyMax, false, spendPerPointMessage(),
+                [this](double v) { writeField(&AppSettings::loyaltySpendPerPoint, &AppSettings::setLoyaltySpendPerPoint, v); });
 }
 
 QString LoyaltySettingsModel::redeemPointsText(const QLocale& locale) const
 {
-    return LocaleNumber::upTo(double(settings().loyaltyRedeemPoints()), 0, locale);
+    return typedText({redeemPointsField}, LocaleNumber::upTo(double(settings().loyaltyRedeemPoints()), 0, locale));
 }
 
 void LoyaltySettingsModel::setRedeemPointsText(const QString& text, const QLocale& locale)
 {
-    const DecimalInput::Typed value = readBounded(text, locale, 1, kLoyaltyMax, true);
-    if (!value.value)
-        return refuse(value.message(redeemPointsMessage()));
-    writeField(&AppSettings::loyaltyRedeemPoints, &AppSettings::setLoyaltyRedeemPoints, qint64(*value.value));
+    enterNumber({redeemPointsField}, text, locale, 1, kLoyaltyMax, true, redeemPointsMessage(),
+                [this](double v) { writeField(&AppSettings::loyaltyRedeemPoints, &AppSettings::setLoyaltyRedeemPoints, qint64(v)); });
 }
 
 QString LoyaltySettingsModel::redeemValueText(const QLocale& locale) const
 {
-    return LocaleNumber::fixed(settings().loyaltyRedeemValue(), 2, locale);
+    return typedText({redeemValueField}, LocaleNumber::fixed(settings().loyaltyRedeemValue(), 2, locale));
 }
 
 void LoyaltySettingsModel::setRedeemValueText(const QString& text, const QLocale& locale)
 {
-    const DecimalInput::Typed value = readBounded(text, locale, 0, kLoyaltyMax);
-    if (!value.value)
-        return refuse(value.message(redeemValueMessage()));
-    writeField(&AppSettings::loyaltyRedeemValue, &AppSettings::setLoyaltyRedeemValue, *value.value);
+    enterNumber({redeemValueField}, text, locale, 0, kLoyaltyMax, false, redeemValueMessage(),
+                [this](double v) { writeField(&AppSettings::loyaltyRedeemValue, &AppSettings::setLoyaltyRedeemValue, v); });
 }
 
 bool LoyaltySettingsModel::remindAtPayment() const { return settings().loyaltyRemindAtPayment(); }
@@ -84,13 +85,11 @@ void LoyaltySettingsModel::setRemindAtPayment(bool v)
 
 QString LoyaltySettingsModel::minimumRedeemText(const QLocale& locale) const
 {
-    return LocaleNumber::upTo(double(settings().loyaltyMinimumRedeem()), 0, locale);
+    return typedText({minimumRedeemField}, LocaleNumber::upTo(double(settings().loyaltyMinimumRedeem()), 0, locale));
 }
 
 void LoyaltySettingsModel::setMinimumRedeemText(const QString& text, const QLocale& locale)
 {
-    const DecimalInput::Typed value = readBounded(text, locale, 0, kLoyaltyMax, true);
-    if (!value.value)
-        return refuse(value.message(minimumRedeemMessage()));
-    writeField(&AppSettings::loyaltyMinimumRedeem, &AppSettings::setLoyaltyMinimumRedeem, qint64(*value.value));
+    enterNumber({minimumRedeemField}, text, locale, 0, kLoyaltyMax, true, minimumRedeemMessage(),
+                [this](double v) { writeField(&AppSettings::loyaltyMinimumRedeem, &AppSettings::setLoyaltyMinimumRedeem, qint64(v)); });
 }

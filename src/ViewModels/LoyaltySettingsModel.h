@@ -15,7 +15,13 @@ public:
     // Shown before the two money fields, exactly as stored.
     QString currencySymbol() const;
 
-    // Two decimals in the locale.
+    // The number fields, as refusedField() names them.
+    static inline const QString spendPerPointField = QStringLiteral("spendPerPoint");
+    static inline const QString redeemPointsField = QStringLiteral("redeemPoints");
+    static inline const QString redeemValueField = QStringLiteral("redeemValue");
+    static inline const QString minimumRedeemField = QStringLiteral("minimumRedeem");
+
+    // Two decimals in the locale; each field shows the text it refused while it holds one.
     QString spendPerPointText(const QLocale& locale = QLocale()) const;
     void setSpendPerPointText(const QString& text, const QLocale& locale = QLocale());
     QString redeemPointsText(const QLocale& locale = QLocale()) const;

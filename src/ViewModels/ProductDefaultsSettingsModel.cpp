@@ -42,15 +42,11 @@ void ProductDefaultsSettingsModel::setAllowNegativeStock(bool v)
 
 QString ProductDefaultsSettingsModel::reorderThresholdText(const QLocale& locale) const
 {
-    return LocaleNumber::upTo(settings().lowStockDefaultThreshold(), 3, locale);
+    return typedText({reorderThresholdField}, LocaleNumber::upTo(settings().lowStockDefaultThreshold(), 3, locale));
 }
 
 void ProductDefaultsSettingsModel::setReorderThresholdText(const QString& text, const QLocale& locale)
 {
-    const DecimalInput::Typed value = readBounded(text, locale, 0, 1e6);
-    if (!value.value) {
-        refuse(value.message(thresholdMessage()));
-        return;
-    }
-    writeField(&AppSettings::lowStockDefaultThreshold, &AppSettings::setLowStockDefaultThreshold, *value.value);
+    enterNumber({reorderThresholdField}, text, locale, 0, 1e6, false, thresholdMessage(),
+                [this](double v) { writeField(&AppSettings::lowStockDefaultThreshold, &AppSettings::setLowStockDefaultThreshold, v); });
 }

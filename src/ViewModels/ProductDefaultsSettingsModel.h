@@ -24,6 +24,8 @@ public:
     void setDefaultProductType(ProductType type);
     bool allowNegativeStock() const;
     void setAllowNegativeStock(bool v);
+    static inline const QString reorderThresholdField = QStringLiteral("reorderThreshold");
+    // The threshold, or the text the field refused.
     QString reorderThresholdText(const QLocale& locale = QLocale()) const;
     // 0 to 1,000,000; anything else is refused with thresholdMessage().
     void setReorderThresholdText(const QString& text, const QLocale& locale = QLocale());

@@ -107,12 +107,12 @@ void ProductEditorViewModel::setProductType(ProductType type)
 {
     const QString raw = Enums::rawValue(type);
     saveChange(raw != m_product.productTypeRaw(), [this, raw] { m_product.setProductTypeRaw(raw); });
-    // The reorder level is not shown for what holds no stock, so a refused one no longer waits.
-    if (!m_reorderMessage.isEmpty() && !m_product.tracksStock()) {
-        m_reorderMessage.clear();
-        m_refusedReorderLevel.clear();
+    // A field no longer shown (the reorder level of what holds no stock, the commission of what
+    // is no service) has nothing left to correct, so what it refused no longer waits.
+    const bool hidReorder = !m_product.tracksStock() && m_refused.take({reorderLevelField});
+    const bool hidCommission = !showsStaffSection() && m_refused.take({commissionField});
+    if (hidReorder || hidCommission)
         emit changed();
-    }
 }
 
 void ProductEditorViewModel::setName(const QString& name)
@@ -123,16 +123,13 @@ void ProductEditorViewModel::setName(const QString& name)
 void ProductEditorViewModel::setSku(const QString& sku)
 {
     noteTyping();
-    const bool hadMessage = !m_skuMessage.isEmpty();
     if (const Product* owner = ProductCodes::otherWithSku(m_context, sku, &m_product)) {
-        m_refusedSku = sku;
         m_product.setSku(m_committedSku);
-        m_skuMessage.set(QStringLiteral("The SKU %1 already belongs to \u201C%2\u201D.").arg(sku.trimmed(), owner->name()));
+        m_refused.refuse({skuField}, sku, QStringLiteral("The SKU %1 already belongs to \u201C%2\u201D.").arg(sku.trimmed(), owner->name()));
         emit changed();
         return;
     }
-    m_refusedSku.clear();
-    m_skuMessage.clear();
+    const bool hadMessage = m_refused.take({skuField});
     m_product.setSku(sku);
     if (hadMessage)
         emit changed();
@@ -141,16 +138,14 @@ void ProductEditorViewModel::setSku(const QString& sku)
 void ProductEditorViewModel::setBarcode(const QString& barcode)
 {
     noteTyping();
-    const bool hadMessage = !m_barcodeMessage.isEmpty();
     if (const Product* owner = ProductCodes::otherWithBarcode(m_context, barcode, &m_product)) {
-        m_refusedBarcode = barcode;
         m_product.setBarcode(m_committedBarcode);
-        m_barcodeMessage.set(QStringLiteral("The barcode %1 already belongs to \u201C%2\u201D.").arg(barcode.trimmed(), owner->name()));
+        m_refused.refuse({barcodeField}, barcode,
+                         QStringLiteral("The barcode %1 already belongs to \u201C%2\u201D.").arg(barcode.trimmed(), owner->name()));
         emit changed();
         return;
     }
-    m_refusedBarcode.clear();
-    m_barcodeMessage.clear();
+    const bool hadMessage = m_refused.take({barcodeField});
     m_product.setBarcode(barcode);
     if (hadMessage)
         emit changed();
@@ -158,20 +153,20 @@ void ProductEditorViewModel::setBarcode(const QString& barcode)
 
 void ProductEditorViewModel::commitCodes()
 {
-    if (m_skuMessage.isEmpty())
+    if (!m_refused.holds({skuField}))
         m_committedSku = m_product.sku();
-    if (m_barcodeMessage.isEmpty())
+    if (!m_refused.holds({barcodeField}))
         m_committedBarcode = m_product.barcode();
 }
 
 QString ProductEditorViewModel::skuText() const
 {
-    return m_skuMessage.isEmpty() ? m_product.sku() : m_refusedSku;
+    return m_refused.text({skuField}, m_product.sku());
 }
 
 QString ProductEditorViewModel::barcodeText() const
 {
-    return m_barcodeMessage.isEmpty() ? m_product.barcode() : m_refusedBarcode;
+    return m_refused.text({barcodeField}, m_product.barcode());
 }
 
 QStringList ProductEditorViewModel::categoryChoices() const
@@ -303,26 +298,26 @@ QString ProductEditorViewModel::amountText(double amount) const
 bool ProductEditorViewModel::commitCostPrice(const QString& text)
 {
     // Costs are kept to four decimals: "4.333" is a cost where "." is the decimal mark.
-    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::cost, m_locale);
-    if (typed.value)
-        setCostPrice(*typed.value);
-    else {
-        // Text that is no cost keeps the one stored, saying so; an emptied field shows it again.
-        if (!typed.isBlank())
-            m_costMessage.set(typed.message(QStringLiteral("Enter a cost price of 0 or more.")));
-        emit changed();
-    }
-    return typed.value.has_value();
+    return commitPrice(costPriceField, text, DecimalInput::cost, QStringLiteral("Enter a cost price of 0 or more."));
 }
 
 bool ProductEditorViewModel::commitSellingPrice(const QString& text)
 {
-    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::money, m_locale);
+    return commitPrice(sellingPriceField, text, DecimalInput::money, QStringLiteral("Enter a selling price of 0 or more."));
+}
+
+bool ProductEditorViewModel::commitPrice(const QString& field, const QString& text, DecimalInput::Field kind, const QString& message)
+{
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, kind, m_locale);
     if (typed.value)
-        setSellingPrice(*typed.value);
+        setPrice(field, text, *typed.value);
     else {
-        if (!typed.isBlank())
-            m_sellingMessage.set(typed.message(QStringLiteral("Enter a selling price of 0 or more.")));
+        // Text that is no price keeps the one stored and stays to be corrected; an emptied field
+        // shows the stored price again.
+        if (typed.isBlank())
+            m_refused.take({field});
+        else
+            m_refused.refuse({field}, text, typed.message(message));
         emit changed();
     }
     return typed.value.has_value();
@@ -330,36 +325,42 @@ bool ProductEditorViewModel::commitSellingPrice(const QString& text)
 
 void ProductEditorViewModel::setCostPrice(double value)
 {
-    if (value < 0) {
-        m_costMessage.set(QStringLiteral("The cost price can't be negative."));
-        emit changed();
-        return;
-    }
-    const bool hadMessage = !m_costMessage.isEmpty();
-    m_costMessage.clear();
-    if (sameDouble(value, m_product.costPrice())) {
-        if (hadMessage)
-            emit changed();
-        return;
-    }
-    runSave([this, value] { m_product.setCostPrice(value); });
+    setPrice(costPriceField, amountText(value), value);
 }
 
 void ProductEditorViewModel::setSellingPrice(double value)
 {
+    setPrice(sellingPriceField, amountText(value), value);
+}
+
+bool ProductEditorViewModel::setPrice(const QString& field, const QString& text, double value)
+{
+    const bool cost = field == costPriceField;
     if (value < 0) {
-        m_sellingMessage.set(QStringLiteral("The selling price can't be negative."));
+        m_refused.refuse({field}, text, cost ? QStringLiteral("The cost price can't be negative.") : QStringLiteral("The selling price can't be negative."));
         emit changed();
-        return;
+        return false;
     }
-    const bool hadMessage = !m_sellingMessage.isEmpty();
-    m_sellingMessage.clear();
-    if (sameDouble(value, m_product.sellingPrice())) {
+    const bool hadMessage = m_refused.take({field});
+    if (sameDouble(value, cost ? m_product.costPrice() : m_product.sellingPrice())) {
         if (hadMessage)
             emit changed();
-        return;
+        return true;
     }
-    runSave([this, value] { m_product.setSellingPrice(value); });
+    runSave([this, cost, value] {
+        if (cost)
+            m_product.setCostPrice(value);
+        else
+            m_product.setSellingPrice(value);
+    });
+    return true;
+}
+
+std::optional<QString> ProductEditorViewModel::refusedPriceText(const QString& field) const
+{
+    if (!m_refused.holds({field}))
+        return std::nullopt;
+    return m_refused.text({field}, QString());
 }
 
 void ProductEditorViewModel::setTaxable(bool taxable)
@@ -448,21 +449,19 @@ QString ProductEditorViewModel::stockOnHandText() const
 
 QString ProductEditorViewModel::reorderLevelText() const
 {
-    return m_reorderMessage.isEmpty() ? LocaleNumber::upTo(m_product.reorderLevel(), 3, m_locale) : m_refusedReorderLevel;
+    return m_refused.text({reorderLevelField}, LocaleNumber::upTo(m_product.reorderLevel(), 3, m_locale));
 }
 
 bool ProductEditorViewModel::commitReorderLevel(const QString& text)
 {
     const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::quantity, m_locale);
     if (typed.value) {
-        m_reorderMessage.clear();
-        m_refusedReorderLevel.clear();
+        m_refused.take({reorderLevelField});
         noteTyping();
         m_product.setReorderLevel(*typed.value);
     } else {
         // Kept in the field to be corrected: going back to the stored level would drop it unseen.
-        m_refusedReorderLevel = text;
-        m_reorderMessage.set(typed.message(QStringLiteral("Enter the reorder level as a number, like 5.")));
+        m_refused.refuse({reorderLevelField}, text, typed.message(QStringLiteral("Enter the reorder level as a number, like 5.")));
     }
     emit changed();
     return typed.value.has_value();
@@ -507,6 +506,8 @@ void ProductEditorViewModel::setAskForStaff(bool ask)
 
 QString ProductEditorViewModel::commissionText() const
 {
+    if (m_refused.holds({commissionField}))
+        return m_refused.text({commissionField}, QString());
     const auto rate = m_product.commissionRate();
     if (!rate)
         return QString();
@@ -519,13 +520,13 @@ bool ProductEditorViewModel::commitCommission(const QString& text)
     if (!text.trimmed().isEmpty()) {
         const DecimalInput::Typed percent = DecimalInput::readTyped(text, DecimalInput::percent, m_locale);
         if (!percent.value) {
-            m_commissionMessage.set(percent.message(StaffService::commissionRateMessage()));
+            m_refused.refuse({commissionField}, text, percent.message(StaffService::commissionRateMessage()));
             emit changed();
             return false;
         }
         rate = StaffService::commissionRateOfPercent(*percent.value);
     }
-    m_commissionMessage.clear();
+    m_refused.take({commissionField});
     runSave([this, rate] { m_product.setCommissionRate(rate); });
     return true;
 }
@@ -576,14 +577,6 @@ QString ProductEditorViewModel::emptyCostHistoryCaption() const
 }
 
 // Actions
-
-QString ProductEditorViewModel::refusedMessage() const
-{
-    for (const ValidationMessage* message : {&m_skuMessage, &m_barcodeMessage, &m_reorderMessage})
-        if (!message->isEmpty())
-            return message->text();
-    return QString();
-}
 
 void ProductEditorViewModel::save()
 {

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "Models/Enums.h"
-#include "ViewModels/ValidationMessage.h"
+#include "ViewModels/RefusedEntries.h"
+
+#include "Utilities/DecimalInput.h"
 
 #include <QLocale>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class AppSettings;
@@ -49,6 +52,14 @@ public:
 
     ProductEditorViewModel(Product& product, ModelContext& context, Actions actions, QObject* parent = nullptr);
 
+    // The fields that refuse what was typed, by the names refusedField() gives.
+    static inline const QString skuField = QStringLiteral("sku");
+    static inline const QString barcodeField = QStringLiteral("barcode");
+    static inline const QString costPriceField = QStringLiteral("costPrice");
+    static inline const QString sellingPriceField = QStringLiteral("sellingPrice");
+    static inline const QString reorderLevelField = QStringLiteral("reorderLevel");
+    static inline const QString commissionField = QStringLiteral("commission");
+
     Product& product() const { return m_product; }
     // The store the product is in, for the sheets that add a category or a supplier.
     ModelContext& context() const { return m_context; }
@@ -77,8 +88,8 @@ public:
     // What the SKU and barcode fields show: the text typed while refused, else the product's.
     QString skuText() const;
     QString barcodeText() const;
-    const QString& skuMessage() const { return m_skuMessage.text(); }
-    const QString& barcodeMessage() const { return m_barcodeMessage.text(); }
+    QString skuMessage() const { return m_refused.message({skuField}); }
+    QString barcodeMessage() const { return m_refused.message({barcodeField}); }
     // "None", then each category's name.
     QStringList categoryChoices() const;
     int selectedCategoryIndex() const;
@@ -99,15 +110,18 @@ public:
     QString sellingPriceTitle() const;
     // The amount as a price field shows it: two decimals in the locale.
     QString amountText(double amount) const;
-    // Commits typed text through the one reader of typed amounts; text that is no number leaves
-    // the price as it was (grouped thousands with the thousands message). True when it read.
+    // Commits typed text through the one reader of typed amounts. Text that is no number (grouped
+    // thousands with the thousands message) or a negative price is refused: the price stays as
+    // stored and the field keeps the text with its message until a price is typed or the field
+    // is emptied (it then shows the stored price). True when the text read as a number.
     bool commitCostPrice(const QString& text);
     bool commitSellingPrice(const QString& text);
-    // A negative price is refused with the field's message; the price stays as it was.
     void setCostPrice(double value);
     void setSellingPrice(double value);
-    const QString& costPriceMessage() const { return m_costMessage.text(); }
-    const QString& sellingPriceMessage() const { return m_sellingMessage.text(); }
+    QString costPriceMessage() const { return m_refused.message({costPriceField}); }
+    QString sellingPriceMessage() const { return m_refused.message({sellingPriceField}); }
+    // The text a refused price field keeps; none while it shows the stored price.
+    std::optional<QString> refusedPriceText(const QString& field) const;
     void setTaxable(bool taxable);
     QStringList taxChoices() const;
     int selectedTaxChoice() const;
@@ -125,7 +139,7 @@ public:
     // Text that is no number is not written: the field keeps it with its message until a number
     // is typed.
     bool commitReorderLevel(const QString& text);
-    const QString& reorderLevelMessage() const { return m_reorderMessage.text(); }
+    QString reorderLevelMessage() const { return m_refused.message({reorderLevelField}); }
     static QString stockCaption();
     QString noStockText() const;
     QString noStockSymbol() const;
@@ -135,12 +149,13 @@ public:
     // Staff & Commission, for services only.
     bool showsStaffSection() const;
     void setAskForStaff(bool ask);
-    // The rate as a percentage with up to two decimals; empty for no rate of its own.
+    // The rate as a percentage with up to two decimals; empty for no rate of its own; the text
+    // typed while refused.
     QString commissionText() const;
     // Empty text clears the rate; a number is clamped to 0–100 %; other text changes nothing and
-    // says why until a rate that reads is committed.
+    // stays in the field with why, until a rate that reads is committed.
     bool commitCommission(const QString& text);
-    const QString& commissionMessage() const { return m_commissionMessage.text(); }
+    QString commissionMessage() const { return m_refused.message({commissionField}); }
     static QString staffCaption();
 
     // Cost history.
@@ -149,10 +164,12 @@ public:
     QString costHistoryFooter() const;
     QString emptyCostHistoryCaption() const;
 
-    // The message of a value typed and not taken (a code another product has, a reorder level
-    // that is no number); empty when there is none. While there is one, nothing typed is saved
-    // and the product is not left: the value must be corrected or put back first.
-    QString refusedMessage() const;
+    // The message of a value typed and not taken (a code another product has, a price or reorder
+    // level that is no number); empty when there is none. While there is one, nothing typed is
+    // saved and the product is not left: the value must be corrected or put back first.
+    QString refusedMessage() const { return m_refused.firstMessage(); }
+    // The field of that value, which gets the keyboard when leaving is refused.
+    std::optional<RefusedField> refusedField() const { return m_refused.first(); }
 
     // Actions. Save leaves the editor open while a refused value is still typed.
     void save();
@@ -180,6 +197,8 @@ private:
     void noteTyping();
     bool runSave(const std::function<void()>& change);
     QString priceTitle(const QString& base) const;
+    bool commitPrice(const QString& field, const QString& text, DecimalInput::Field kind, const QString& message);
+    bool setPrice(const QString& field, const QString& text, double value);
 
     Product& m_product;
     ModelContext& m_context;
@@ -190,15 +209,8 @@ private:
     std::vector<TaxGroup*> m_taxGroups;
     std::vector<InventoryMovement*> m_costHistory;
     QLocale m_locale;
-    ValidationMessage m_skuMessage;
-    ValidationMessage m_barcodeMessage;
-    ValidationMessage m_costMessage;
-    ValidationMessage m_sellingMessage;
-    ValidationMessage m_reorderMessage;
-    ValidationMessage m_commissionMessage;
-    QString m_refusedSku;
-    QString m_refusedBarcode;
-    QString m_refusedReorderLevel;
+    // What the fields refused, with the text each keeps.
+    RefusedEntries m_refused;
     // The codes as they were when the field was last left: typing writes each keystroke, so a
     // refused code puts these back rather than keep the part typed before it.
     QString m_committedSku;

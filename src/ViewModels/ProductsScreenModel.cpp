@@ -222,6 +222,7 @@ bool ProductsScreenModel::saveTyped()
     if (const QString refused = refusedInOpenProduct(); !refused.isEmpty()) {
         setErrorMessage(refused, [this] { return !refusedInOpenProduct().isEmpty(); });
         emit selectionChanged();
+        emit leaveRefused();
         return false;
     }
     if (m_edits.isEmpty())

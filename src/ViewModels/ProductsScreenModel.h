@@ -49,8 +49,9 @@ enum class ImportStep;
 // or New here, and — through the environment's EditsInPlace, which the screen model holds while it
 // lives — showing another section, signing out, switching store or quitting. A save that fails
 // then is shown, puts back what was typed into the product and keeps it open. A value its editor
-// refused (a code another product has, a reorder level that is no number) is typed too: leaving
-// is refused with its message, keeping the product open, until it is corrected or put back.
+// refused (a code another product has, a price or reorder level that is no number) is typed too:
+// leaving is refused with its message, keeping the product open and that field focused, until it
+// is corrected or put back.
 class ProductsScreenModel : public QObject {
     Q_OBJECT
 public:
@@ -175,6 +176,9 @@ signals:
     // The catalogue was read again after a change in the store.
     void storeChanged();
     void errorMessageChanged(const QString& message);
+    // Leaving the open product, or saving what was typed into it, was refused for a value its
+    // editor refused: the screen gives that field the keyboard.
+    void leaveRefused();
     void importAlertMessageChanged(const QString& message);
     void importProgressChanged();
     void importFinished();

@@ -18,6 +18,7 @@
 #include "Services/BackupLeftovers.h"
 #include "Services/WorkFolder.h"
 #include "Services/PrintJobError.h"
+#include "Services/PurchaseOrderError.h"
 #include "Services/PurchaseOrderService.h"
 #include "Services/ReportHeading.h"
 #include "Services/SessionStore.h"
@@ -222,8 +223,124 @@ bool PurchaseOrderDetailViewModel::leave()
 
 bool PurchaseOrderDetailViewModel::saveTyped()
 {
+    if (m_order.isDeleted())
+        return true;
+    if (!commitLines()) {
+        if (!m_refused.isEmpty())
+            emit leaveRefused();
+        return false;
+    }
     // The needed-by date saves at once; only typed notes may wait.
     return m_order.notes() == m_savedNotes || saveOwnEdits();
+}
+
+bool PurchaseOrderDetailViewModel::commitLines()
+{
+    bool ok = true;
+    std::vector<QUuid> typed;
+    for (const auto& [id, editor] : m_typing)
+        typed.push_back(id);
+    for (const QUuid& id : typed) {
+        const auto lines = m_order.lines();
+        const auto it = std::find_if(lines.begin(), lines.end(), [&id](const PurchaseOrderLine* l) { return l->id() == id; });
+        if (it == lines.end()) {
+            // Removed meanwhile: nothing is left to change.
+            m_typing.erase(id);
+            m_refused.takeRecord(id);
+            continue;
+        }
+        ok = commitLine(**it) && ok;
+    }
+    if (!ok && !m_refused.isEmpty()) {
+        // The first refusal is the one named, as its field gets the keyboard.
+        setError(m_refused.firstMessage());
+        emit orderChanged();
+    }
+    return ok;
+}
+
+PurchaseOrderLineEditor& PurchaseOrderDetailViewModel::typing(const PurchaseOrderLine& line)
+{
+    return m_typing.try_emplace(line.id(), line).first->second;
+}
+
+QString PurchaseOrderDetailViewModel::lineQuantityText(const PurchaseOrderLine& line) const
+{
+    const auto it = m_typing.find(line.id());
+    return it != m_typing.end() ? it->second.quantity() : PurchaseOrderLineEditor::quantityText(line.quantityOrdered());
+}
+
+QString PurchaseOrderDetailViewModel::lineCostText(const PurchaseOrderLine& line) const
+{
+    const auto it = m_typing.find(line.id());
+    return it != m_typing.end() ? it->second.cost() : PurchaseOrderLineEditor::costText(line.unitCost());
+}
+
+void PurchaseOrderDetailViewModel::typeLineQuantity(const PurchaseOrderLine& line, const QString& text) { typing(line).setQuantity(text); }
+
+void PurchaseOrderDetailViewModel::typeLineCost(const PurchaseOrderLine& line, const QString& text) { typing(line).setCost(text); }
+
+bool PurchaseOrderDetailViewModel::commitLine(PurchaseOrderLine& line)
+{
+    const auto it = m_typing.find(line.id());
+    if (it == m_typing.end())
+        return true;
+    const QUuid id = line.id();
+    const bool wasRefused = m_refused.takeRecord(id);
+    // A line removed a moment ago, or one whose order can no longer change, has nothing left to change.
+    if (line.isDeleted() || !m_order.isEditable()) {
+        m_typing.erase(it);
+        return true;
+    }
+    const PurchaseOrderLineEditor& typed = it->second;
+    if (const auto refusal = typed.refusal()) {
+        refuseLine(line, refusal->field, refusal->message);
+        return false;
+    }
+    const auto change = typed.change(line);
+    if (!change) {
+        // Nothing changed: the fields keep what was typed ("3.0" stays); put back, a refusal goes
+        // with its message.
+        if (wasRefused) {
+            setError(m_refused.firstMessage());
+            emit orderChanged();
+        }
+        return true;
+    }
+    std::optional<PurchaseOrderError::Kind> refusedKind;
+    const bool stored = run([&](PurchaseOrderService& service) {
+        try {
+            service.updateLine(line, change->first, change->second);
+        } catch (const PurchaseOrderError& e) {
+            refusedKind = e.kind();
+            throw;
+        }
+    });
+    if (stored) {
+        m_typing.erase(id);
+        // Another line still refused keeps its message.
+        if (!m_refused.isEmpty())
+            setError(m_refused.firstMessage());
+        return true;
+    }
+    using Kind = PurchaseOrderError::Kind;
+    if (refusedKind == Kind::invalidQuantity || refusedKind == Kind::quantityTooLarge)
+        refuseLine(line, PurchaseOrderLineEditor::Field::quantity, m_errorMessage);
+    else if (refusedKind == Kind::invalidCost || refusedKind == Kind::costTooLarge)
+        refuseLine(line, PurchaseOrderLineEditor::Field::cost, m_errorMessage);
+    else
+        // A save that failed, or an order that changed meanwhile: the fields show what is stored.
+        m_typing.erase(id);
+    return false;
+}
+
+void PurchaseOrderDetailViewModel::refuseLine(const PurchaseOrderLine& line, PurchaseOrderLineEditor::Field field, const QString& message)
+{
+    const PurchaseOrderLineEditor& typed = typing(line);
+    const bool quantity = field == PurchaseOrderLineEditor::Field::quantity;
+    m_refused.refuse({quantity ? lineQuantityField : lineCostField, line.id()}, quantity ? typed.quantity() : typed.cost(), message);
+    setError(message);
+    emit orderChanged();
 }
 
 void PurchaseOrderDetailViewModel::setProductSearch(const QString& text)
@@ -304,16 +421,15 @@ void PurchaseOrderDetailViewModel::addLowStock()
     });
 }
 
-void PurchaseOrderDetailViewModel::updateLine(PurchaseOrderLine& line, double quantity, double unitCost)
-{
-    run([&](PurchaseOrderService& service) { service.updateLine(line, quantity, unitCost); });
-}
-
-void PurchaseOrderDetailViewModel::refuseInput(const QString& message) { setError(message); }
-
 void PurchaseOrderDetailViewModel::removeLine(PurchaseOrderLine& line)
 {
-    run([&](PurchaseOrderService& service) { service.removeLine(line); });
+    const QUuid id = line.id();
+    if (!run([&](PurchaseOrderService& service) { service.removeLine(line); }))
+        return;
+    // What was typed into the line, refused or not, goes with it.
+    m_typing.erase(id);
+    if (m_refused.takeRecord(id) && !m_refused.isEmpty())
+        setError(m_refused.firstMessage());
 }
 
 double PurchaseOrderDetailViewModel::receivedValue() const
@@ -358,6 +474,12 @@ bool PurchaseOrderDetailViewModel::deleteOrder()
 
 bool PurchaseOrderDetailViewModel::save()
 {
+    // A line's refused figure keeps the order open, as leaving it does.
+    if (!commitLines()) {
+        if (!m_refused.isEmpty())
+            emit leaveRefused();
+        return false;
+    }
     if (!saveOwnEdits())
         return false;
     setError(QString());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Services/PDFTableDocument.h"
+#include "ViewModels/PurchaseOrderLineEditor.h"
+#include "ViewModels/RefusedEntries.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -8,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,11 +83,16 @@ public:
     void submitNotes();
     // Before the person leaves the order (another order, another section, signing out, switching
     // store, quitting: the detail holds this in the environment's EditsInPlace while it lives):
-    // saves notes typed and not yet saved. False when that failed: shown, the notes put back.
+    // hands the figures typed into its lines to the service and saves notes typed and not yet
+    // saved. False when that failed: shown, the notes put back. False too while a line's field
+    // holds figures refused: its text and message stay, nothing of it is stored, and
+    // leaveRefused() names the field.
     bool leave();
     // The same, while the person stays on the order: before an act that saves the whole store
     // (a backup), so that its save writes nothing typed here.
     bool saveTyped();
+    // The line field whose typed figure is refused, which gets the keyboard when leaving is refused.
+    std::optional<RefusedField> refusedField() const { return m_refused.first(); }
 
     // Lines.
     const QString& productSearch() const { return m_productSearch; }
@@ -104,9 +112,19 @@ public:
     bool addSoleProduct();
     // Adds every product of supplierLowStock(); stops at the first refusal.
     void addLowStock();
-    void updateLine(PurchaseOrderLine& line, double quantity, double unitCost);
-    // A line's typed figures could not be read (grouped thousands): the message shows, nothing changes.
-    void refuseInput(const QString& message);
+    // A line's Ordered and Unit Cost fields (RefusedField names, with the line's id): what they
+    // show, the text typed and not yet taken (still being typed, or refused), else the stored figure.
+    static inline const QString lineQuantityField = QStringLiteral("lineQuantity");
+    static inline const QString lineCostField = QStringLiteral("lineCost");
+    QString lineQuantityText(const PurchaseOrderLine& line) const;
+    QString lineCostText(const PurchaseOrderLine& line) const;
+    void typeLineQuantity(const PurchaseOrderLine& line, const QString& text);
+    void typeLineCost(const PurchaseOrderLine& line, const QString& text);
+    // Hands what was typed into the line to the service (Return, the keyboard leaving the line's
+    // fields, leaving the order). Figures that do not read (grouped thousands, junk) or that the
+    // service refuses stay in their field with the message; the line keeps what is stored. False
+    // then, and when the save failed (shown, the line's fields show what is stored).
+    bool commitLine(PurchaseOrderLine& line);
     void removeLine(PurchaseOrderLine& line);
     // "Received so far (at delivered cost)" is shown while this is above zero.
     double receivedValue() const;
@@ -157,6 +175,9 @@ signals:
     void errorChanged();
     void searchChanged();
     void printStatusChanged();
+    // Leaving the order, or saving what was typed, was refused for a figure a line refused
+    // (refusedField()).
+    void leaveRefused();
 
 private:
     // Runs a service call: its refusal or failure goes into errorMessage, success clears it.
@@ -165,6 +186,10 @@ private:
     bool saveOwnEdits();
     void setError(const QString& message);
     void setPrintStatus(const QString& status);
+    void refuseLine(const PurchaseOrderLine& line, PurchaseOrderLineEditor::Field field, const QString& message);
+    PurchaseOrderLineEditor& typing(const PurchaseOrderLine& line);
+    // Hands every line's typed figures on; false when one was refused or could not be saved.
+    bool commitLines();
 
     PurchaseOrder& m_order;
     std::vector<Product*> m_products;
@@ -177,6 +202,9 @@ private:
     // Shared with a print job under way: its file stays until the printing system has it.
     std::shared_ptr<WorkFolder> m_printFolder;
     QString m_productSearch;
+    // What was typed into the lines' fields since it was last handed on, by line id.
+    std::map<QUuid, PurchaseOrderLineEditor> m_typing;
+    RefusedEntries m_refused;
     QString m_errorMessage;
     QString m_printStatus;
     bool m_printing = false;

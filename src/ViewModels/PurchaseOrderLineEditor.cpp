@@ -42,11 +42,12 @@ std::optional<std::pair<double, double>> PurchaseOrderLineEditor::change(const P
     return std::make_pair(quantity, cost);
 }
 
-std::optional<QString> PurchaseOrderLineEditor::refusal() const
+std::optional<PurchaseOrderLineEditor::Refusal> PurchaseOrderLineEditor::refusal() const
 {
-    if ((m_quantityText != m_shownQuantity && readQuantity(m_quantityText).isGroupedThousands())
-        || (m_costText != m_shownCost && readCost(m_costText).isGroupedThousands()))
-        return DecimalInput::groupedThousandsMessage();
+    if (m_quantityText != m_shownQuantity && readQuantity(m_quantityText).isGroupedThousands())
+        return Refusal{Field::quantity, DecimalInput::groupedThousandsMessage()};
+    if (m_costText != m_shownCost && readCost(m_costText).isGroupedThousands())
+        return Refusal{Field::cost, DecimalInput::groupedThousandsMessage()};
     return std::nullopt;
 }
 

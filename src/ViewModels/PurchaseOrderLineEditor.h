@@ -35,9 +35,14 @@ public:
     // was shown counts as the stored figure, and a field that reads as the stored figure (3.0 for
     // 3) changes nothing. An unreadable field goes as -1, for the service to refuse.
     std::optional<std::pair<double, double>> change(const PurchaseOrderLine& line) const;
-    // The message when an edited field groups its digits ("1,000"): that edit is refused here
-    // rather than sent, since the service would only see a number that is not there.
-    std::optional<QString> refusal() const;
+    // The field an edit groups the digits of ("1,000"), with the message: that edit is refused
+    // here rather than sent, since the service would only see a number that is not there.
+    enum class Field { quantity, cost };
+    struct Refusal {
+        Field field;
+        QString message;
+    };
+    std::optional<Refusal> refusal() const;
     // Shows the stored figures again (after the service stored or refused a change).
     void reload(const PurchaseOrderLine& line);
 

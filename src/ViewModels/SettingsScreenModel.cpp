@@ -7,6 +7,7 @@
 #include "Services/CashDrawerOpening.h"
 #include "Services/DeviceJob.h"
 #include "Services/DeviceNotices.h"
+#include "Services/EditsInPlace.h"
 #include "Services/LogoImage.h"
 #include "Services/PrinterDirectory.h"
 #include "Services/ReceiptPrinting.h"
@@ -47,9 +48,22 @@ SettingsScreenModel::SettingsScreenModel(AppEnvironment& environment, SessionSto
       m_watch(new StoreWatch(&environment.modelContext(), {AppSettings::entityDescriptor().name},
                              [this](const QStringList&) { emit settingsChanged(); }, this))
 {
+    // Every change is saved as it is made: only a field's refused text keeps the person here.
+    m_environment.editsInPlace().hold(this, [this] { return leave(); }, [this] { return leave(); });
 }
 
-SettingsScreenModel::~SettingsScreenModel() = default;
+SettingsScreenModel::~SettingsScreenModel() { m_environment.editsInPlace().release(this); }
+
+bool SettingsScreenModel::leave()
+{
+    if (!hasSections())
+        return true;
+    for (SettingsSectionModel* section : std::initializer_list<SettingsSectionModel*>{
+             m_business, m_taxes, m_receipt, m_drawer, m_products, m_loyalty, m_approvals, m_services})
+        if (!section->leave())
+            return false;
+    return true;
+}
 
 AppSettings* SettingsScreenModel::settings() const { return m_environment.modelContext().first<AppSettings>(); }
 

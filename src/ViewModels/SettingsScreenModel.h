@@ -20,6 +20,7 @@ class TaxesSettingsModel;
 
 // The settings screen as a whole: finds the store's settings record, makes one model per section
 // over it with the services they use, and does what the screen does each time it is shown.
+// Each change is saved as it is made; text a field refused keeps the person on the settings.
 class SettingsScreenModel : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +40,10 @@ public:
     // there is no settings record.
     bool appear();
     bool hasSections() const { return m_business != nullptr; }
+    // Before the settings are left (another section, signing out, switching store, quitting, a
+    // backup; held in the environment's EditsInPlace while the screen lives): false while a
+    // section's field holds text it refused, which that section then names.
+    bool leave();
 
     BusinessSettingsModel* business() const { return m_business; }
     TaxesSettingsModel* taxes() const { return m_taxes; }

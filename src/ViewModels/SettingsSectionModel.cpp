@@ -43,6 +43,64 @@ void SettingsSectionModel::refuse(const QString& message)
     emit changed();
 }
 
+std::optional<QString> SettingsSectionModel::errorMessage() const
+{
+    if (m_errorMessage || m_refused.isEmpty())
+        return m_errorMessage;
+    return m_refused.firstMessage();
+}
+
+bool SettingsSectionModel::leave()
+{
+    if (m_refused.isEmpty())
+        return true;
+    // The refused text's own message, rather than an older one.
+    setErrorMessage(std::nullopt);
+    emit changed();
+    emit leaveRefused();
+    return false;
+}
+
+void SettingsSectionModel::refuseTyped(const RefusedField& field, const QString& text, const QString& message)
+{
+    m_refused.refuse(field, text, message);
+    // The latest refusal is the one named; the others stay held.
+    setErrorMessage(message);
+    emit changed();
+}
+
+void SettingsSectionModel::takeTyped(const RefusedField& field)
+{
+    if (!m_refused.take(field))
+        return;
+    setErrorMessage(std::nullopt);
+    emit changed();
+}
+
+void SettingsSectionModel::takeTypedOf(const QUuid& record)
+{
+    if (m_refused.takeRecord(record))
+        emit changed();
+}
+
+void SettingsSectionModel::enterNumber(const RefusedField& field, const QString& text, const QLocale& locale, double min, double max, bool whole,
+                                       const QString& message, const std::function<void(double)>& write)
+{
+    const DecimalInput::Typed value = readBounded(text, locale, min, max, whole);
+    if (value.isBlank()) {
+        // An emptied field shows the stored value again.
+        takeTyped(field);
+        emit changed();
+        return;
+    }
+    if (!value.value) {
+        refuseTyped(field, text, value.message(message));
+        return;
+    }
+    takeTyped(field);
+    write(*value.value);
+}
+
 void SettingsSectionModel::setErrorMessage(const std::optional<QString>& message)
 {
     m_errorMessage = message;

@@ -142,18 +142,26 @@ void StaffViewModel::setActive(bool active)
     edit([&](StaffMember& m) { m.setIsActive(active); }, true);
 }
 
+QString StaffViewModel::commissionFieldText() const
+{
+    const StaffMember* m = selected();
+    return m ? typedText({commissionField}, commissionText(*m)) : QString();
+}
+
 void StaffViewModel::setCommissionText(const QString& text)
 {
     const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::percent);
-    if (!typed.value) {
-        // The field shows the stored rate again, and text that was typed hears why.
-        if (!typed.isBlank())
-            setError(typed.message(StaffService::commissionRateMessage()));
+    if (typed.isBlank()) {
+        // The field shows the stored rate again.
+        takeTyped({commissionField});
         emit selectionChanged();
         return;
     }
-    if (errorMessage() == StaffService::commissionRateMessage() || errorMessage() == DecimalInput::groupedThousandsMessage())
-        clearError();
+    if (!typed.value) {
+        refuseTyped({commissionField}, text, typed.message(StaffService::commissionRateMessage()));
+        return;
+    }
+    takeTyped({commissionField});
     const double rate = StaffService::commissionRateOfPercent(*typed.value);
     edit([&](StaffMember& m) { m.setCommissionRate(rate); }, true);
     emit selectionChanged();

@@ -52,8 +52,13 @@ public:
     void setPhone(const QString& text);
     void setNotes(const QString& text);
     void setActive(bool active);
-    // A typed percentage: unreadable text changes nothing, above 100 is 100 %, below 0 is 0 %.
+    // A typed percentage: above 100 is 100 %, below 0 is 0 %. Unreadable text is refused: the
+    // rate stays as stored and the field keeps the text with its message until a rate is typed
+    // or the field is emptied (it then shows the stored rate).
     void setCommissionText(const QString& text);
+    static inline const QString commissionField = QStringLiteral("commission");
+    // What the selected member's commission field shows: the text typed while refused, else the rate.
+    QString commissionFieldText() const;
 
 protected:
     std::vector<StaffMember*> fetch(ModelContext& context) override;

@@ -34,6 +34,17 @@ void TaxesSettingsModel::appear()
     write([this] { TaxSetup::ensure(context(), &settings()); });
 }
 
+bool TaxesSettingsModel::leave()
+{
+    const std::vector<Tax*> shown = taxes();
+    while (const auto refused = refusedField()) {
+        if (std::any_of(shown.begin(), shown.end(), [&refused](const Tax* t) { return t->id() == refused->record; }))
+            break;
+        takeTypedOf(refused->record);
+    }
+    return SettingsSectionModel::leave();
+}
+
 std::vector<Tax*> TaxesSettingsModel::taxes() const
 {
     std::vector<Tax*> list = context().fetch<Tax>();
@@ -103,39 +114,61 @@ void TaxesSettingsModel::addGroup()
     write([&] { context().create<TaxGroup>(QStringLiteral("New Tax Group"), std::vector<Tax*>{}, top + 1); });
 }
 
+QString TaxesSettingsModel::taxNameText(const Tax& tax) const { return typedText({taxNameField, tax.id()}, tax.name()); }
+
+QString TaxesSettingsModel::taxRateFieldText(const Tax& tax, const QLocale& locale) const
+{
+    return typedText({taxRateField, tax.id()}, rateText(tax, locale));
+}
+
 void TaxesSettingsModel::setTaxName(Tax& tax, const QString& name)
 {
-    if (name == tax.name())
-        return;
+    const RefusedField field{taxNameField, tax.id()};
     if (name.contains(QLatin1Char('|')) || name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n'))) {
-        refuse(nameMessage());
+        refuseTyped(field, name, nameMessage());
         return;
     }
+    takeTyped(field);
+    if (name == tax.name())
+        return;
     write([&] { tax.setName(name); });
 }
 
 void TaxesSettingsModel::setTaxRatePercent(Tax& tax, double percent)
 {
-    if (!std::isfinite(percent) || percent <= kMinRatePercent || percent > kMaxRatePercent) {
-        refuse(rateMessage());
-        return;
-    }
-    const double rate = percent < 0 ? 0.0 : percent / 100;
-    write([&] {
-        tax.setRate(rate);
-        TaxSetup::syncAll(context());
-    });
+    enterRate(tax, LocaleNumber::upTo(percent, 4), percent);
 }
 
 void TaxesSettingsModel::setTaxRateText(Tax& tax, const QString& text, const QLocale& locale)
 {
     // "1,000" says to drop the separator rather than that the rate is out of bounds.
     const DecimalInput::Typed percent = readBounded(text, locale, kMinRatePercent, kMaxRatePercent);
-    if (!percent.value) {
-        refuse(percent.message(rateMessage()));
+    if (percent.isBlank()) {
+        // An emptied field shows the stored rate again.
+        takeTyped({taxRateField, tax.id()});
+        emit changed();
         return;
     }
-    setTaxRatePercent(tax, *percent.value);
+    if (!percent.value) {
+        refuseTyped({taxRateField, tax.id()}, text, percent.message(rateMessage()));
+        return;
+    }
+    enterRate(tax, text, *percent.value);
+}
+
+void TaxesSettingsModel::enterRate(Tax& tax, const QString& text, double percent)
+{
+    const RefusedField field{taxRateField, tax.id()};
+    if (!std::isfinite(percent) || percent <= kMinRatePercent || percent > kMaxRatePercent) {
+        refuseTyped(field, text, rateMessage());
+        return;
+    }
+    takeTyped(field);
+    const double rate = percent < 0 ? 0.0 : percent / 100;
+    write([&] {
+        tax.setRate(rate);
+        TaxSetup::syncAll(context());
+    });
 }
 
 void TaxesSettingsModel::setCompound(Tax& tax, bool isCompound)
@@ -218,8 +251,12 @@ QString TaxesSettingsModel::deleteTaxMessage() const
 
 void TaxesSettingsModel::confirmDeleteTax()
 {
-    if (Tax* tax = taxToDelete())
-        write([&] { TaxSetup::deleteTax(*tax, context()); });
+    if (Tax* tax = taxToDelete()) {
+        const QUuid id = tax->id();
+        // A deleted tax's row has nothing left to correct.
+        if (write([&] { TaxSetup::deleteTax(*tax, context()); }))
+            takeTypedOf(id);
+    }
     cancelDeleteTax();
 }
 

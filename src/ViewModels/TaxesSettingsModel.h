@@ -21,6 +21,9 @@ public:
 
     // Each time the editor is shown: a store that never had taxes gets the default ones.
     void appear();
+    // A tax deleted meanwhile has nothing left to correct; another tax's refused text keeps
+    // the person here.
+    bool leave() override;
 
     // Sort order, then name, as a group's tax mix orders them.
     std::vector<Tax*> taxes() const;
@@ -48,12 +51,19 @@ public:
 
     void addTax();
     void addGroup();
+    // A tax row's name and rate fields, as refusedField() names them (with the tax's id).
+    static inline const QString taxNameField = QStringLiteral("taxName");
+    static inline const QString taxRateField = QStringLiteral("taxRate");
+    // What they show: the text refused, else the tax's name and rateText().
+    QString taxNameText(const Tax& tax) const;
+    QString taxRateFieldText(const Tax& tax, const QLocale& locale = QLocale()) const;
     // Refused, with a message, when the name holds "|" or a line break: the sale lines keep
-    // their tax mix as "name|share" lines.
+    // their tax mix as "name|share" lines. The field keeps it until it is corrected.
     void setTaxName(Tax& tax, const QString& name);
     // A percentage: below zero keeps 0; -100 or less, above 1000, or not a number is refused.
     void setTaxRatePercent(Tax& tax, double percent);
-    // Typed text in the locale; text that is no number is refused.
+    // Typed text in the locale; text that is no number, or a rate refused, stays in the field
+    // with its message, the stored rate unchanged, until it is corrected or emptied.
     void setTaxRateText(Tax& tax, const QString& text, const QLocale& locale = QLocale());
     void setCompound(Tax& tax, bool isCompound);
     void setTicked(TaxGroup& group, Tax& tax, bool ticked);
@@ -84,6 +94,8 @@ public:
     static QString rateMessage();
 
 private:
+    void enterRate(Tax& tax, const QString& text, double percent);
+
     QUuid m_taxToDelete;
     QUuid m_groupToDelete;
     std::optional<QString> m_message;

@@ -1,5 +1,6 @@
 #include "App/DravikApp.h"
 #include "App/ShellHarness.h"
+#include "App/WindowClicks.h"
 #include "Models/Product.h"
 #include "Models/TillShift.h"
 #include "Services/BackupActions.h"
@@ -292,36 +293,37 @@ TEST(DravikApp, ClosingSavesWhatWasTypedIntoTheShownScreenAndStaysOpenWhenItCann
 
 namespace {
 
-// A click on the sidebar's entry, as a person chooses a section.
-void clickSidebarEntry(QMainWindow& window, const QString& title)
+// Claw Hammer, holding the SKU HW-001, and Nails, without codes; gives Nails.
+Product* addHammerAndNails(ModelContext& ctx)
+{
+    ctx.create<Product>(QStringLiteral("HW-001"), QString(), QStringLiteral("Claw Hammer"), nullptr, 2.0, 4.0, 0.0, 10.0, 5.0, QString(), true,
+                        ProductType::inventory, SellingUnit::each);
+    Product* nails = ctx.create<Product>(QString(), QString(), QStringLiteral("Nails"), nullptr, 0.5, 1.0, 0.0, 10.0, 5.0, QString(), true,
+                                         ProductType::inventory, SellingUnit::each);
+    ctx.save();
+    return nails;
+}
+
+// The window on screen, the administrator signed in and the product open in Products.
+ProductsView* showProductInWindow(DravikApp& app, User* admin, const QString& name)
+{
+    showActive(app.window());
+    app.session().setCurrentUser(admin);
+    clickSidebarEntry(app.window(), QStringLiteral("Products"));
+    auto* view = app.window().findChild<ProductsView*>();
+    if (view)
+        clickListRow(view->list(), name);
+    return view;
+}
+
+// The sidebar's current row and its highlighted rows, by title.
+QStringList sidebarHighlight(QMainWindow& window)
 {
     auto* list = window.findChild<QListWidget*>(QStringLiteral("sectionList"));
-    ASSERT_NE(list, nullptr);
-    const QList<QListWidgetItem*> found = list->findItems(title, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << title.toStdString();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
-}
-
-// A click on the products list's row of that name.
-void clickProductRow(ProductsView& view, const QString& name)
-{
-    QListView* list = view.list();
-    QAbstractItemModel* model = list->model();
-    for (int i = 0; i < model->rowCount(); ++i) {
-        const QModelIndex index = model->index(i, 0);
-        if (index.data().toString() == name) {
-            list->scrollTo(index);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
-            return;
-        }
-    }
-    FAIL() << "no row " << name.toStdString();
-}
-
-QString shownSection(DravikApp& app)
-{
-    auto* navigation = qobject_cast<MainNavigationView*>(app.rootView().content());
-    return navigation && navigation->currentScreen() ? navigation->currentScreen()->property("appSection").toString() : QString();
+    QStringList shown{list->currentItem() ? list->currentItem()->text() : QStringLiteral("(none)")};
+    for (const QListWidgetItem* item : list->selectedItems())
+        shown << item->text();
+    return shown;
 }
 
 } // namespace
@@ -332,19 +334,11 @@ TEST(DravikApp, AProductCodeTheEditorRefusedKeepsThePersonWhereTheyAreUntilItIsC
     DravikApp app(makeRegistry(dir));
     ModelContext& ctx = app.environment().modelContext();
     User* admin = addAccount(ctx, QStringLiteral("Ama"), QStringLiteral("ama"), UserRole::admin);
-    ctx.create<Product>(QStringLiteral("HW-001"), QString(), QStringLiteral("Claw Hammer"), nullptr, 2.0, 4.0, 0.0, 10.0, 5.0, QString(), true,
-                        ProductType::inventory, SellingUnit::each);
-    Product* nails = ctx.create<Product>(QString(), QString(), QStringLiteral("Nails"), nullptr, 0.5, 1.0, 0.0, 10.0, 5.0, QString(), true,
-                                         ProductType::inventory, SellingUnit::each);
-    ctx.save();
+    Product* nails = addHammerAndNails(ctx);
     const QString path = app.store().path;
     const auto storedSku = [&path, id = nails->id()] { return StoreReadBack(path).find<Product>(id)->sku(); };
-    showActive(app.window());
-    app.session().setCurrentUser(admin);
-    clickSidebarEntry(app.window(), QStringLiteral("Products"));
-    auto* view = app.window().findChild<ProductsView*>();
+    auto* view = showProductInWindow(app, admin, QStringLiteral("Nails"));
     ASSERT_NE(view, nullptr);
-    clickProductRow(*view, QStringLiteral("Nails"));
     auto* sku = view->editor()->findChild<QLineEdit*>(QStringLiteral("productSkuField"));
     sku->setFocus();
     QTest::keyClicks(sku, QStringLiteral("HW-001"));
@@ -366,7 +360,7 @@ TEST(DravikApp, AProductCodeTheEditorRefusedKeepsThePersonWhereTheyAreUntilItIsC
     };
 
     // Another product, another section, signing out and Ctrl+Q all keep the person on Nails.
-    clickProductRow(*view, QStringLiteral("Claw Hammer"));
+    clickListRow(view->list(), QStringLiteral("Claw Hammer"));
     staysOnNails("another product");
     clickSidebarEntry(app.window(), QStringLiteral("Purchase Orders"));
     staysOnNails("another section");
@@ -385,6 +379,48 @@ TEST(DravikApp, AProductCodeTheEditorRefusedKeepsThePersonWhereTheyAreUntilItIsC
     QCoreApplication::processEvents();
     EXPECT_EQ(shownSection(app), QStringLiteral("purchaseOrders"));
     EXPECT_EQ(storedSku(), QStringLiteral("HW-002"));
+}
+
+TEST(DravikApp, TheSidebarHighlightsTheSectionOnShowWhileLeavingIsRefusedAndOnceThePersonMoves)
+{
+    TempStoreDir dir;
+    DravikApp app(makeRegistry(dir));
+    ModelContext& ctx = app.environment().modelContext();
+    User* admin = addAccount(ctx, QStringLiteral("Ama"), QStringLiteral("ama"), UserRole::admin);
+    addHammerAndNails(ctx);
+    auto* view = showProductInWindow(app, admin, QStringLiteral("Nails"));
+    ASSERT_NE(view, nullptr);
+    auto* selling = view->editor()->findChild<QLineEdit*>(QStringLiteral("sellingPriceEdit"));
+    selling->setFocus();
+    selling->selectAll();
+    QTest::keyClicks(selling, QStringLiteral("1,000"));
+    const QStringList onProducts{QStringLiteral("Products"), QStringLiteral("Products")};
+
+    // A click on another section, and the arrow keys in the sidebar, leave Products on show and
+    // highlighted.
+    clickSidebarEntry(app.window(), QStringLiteral("Purchase Orders"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownSection(app), QStringLiteral("products"));
+    EXPECT_EQ(sidebarHighlight(app.window()), onProducts);
+    auto* sidebar = app.window().findChild<QListWidget*>(QStringLiteral("sectionList"));
+    sidebar->setFocus();
+    QTest::keyClick(sidebar, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownSection(app), QStringLiteral("products"));
+    EXPECT_EQ(sidebarHighlight(app.window()), onProducts);
+
+    // Corrected, the person moves: the section chosen is shown and highlighted, alone.
+    selling->setFocus();
+    selling->selectAll();
+    QTest::keyClicks(selling, QStringLiteral("1000"));
+    clickSidebarEntry(app.window(), QStringLiteral("Purchase Orders"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownSection(app), QStringLiteral("purchaseOrders"));
+    EXPECT_EQ(sidebarHighlight(app.window()), (QStringList{QStringLiteral("Purchase Orders"), QStringLiteral("Purchase Orders")}));
+    clickSidebarEntry(app.window(), QStringLiteral("Products"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownSection(app), QStringLiteral("products"));
+    EXPECT_EQ(sidebarHighlight(app.window()), onProducts);
 }
 
 TEST(DravikApp, APurchaseOrderNewMadeTwiceAndLeftLeavesNoBlankDraft)

@@ -11,12 +11,16 @@
 #include "Models/Supplier.h"
 #include "Services/BackupProgress.h"
 #include "Services/EditsInPlace.h"
+#include "Services/PurchaseOrderService.h"
 #include "Services/StoreBackupService.h"
 #include "Utilities/ZipArchive.h"
 #include "ViewModels/CustomersViewModel.h"
 #include "ViewModels/MainNavigationModel.h"
 #include "ViewModels/ProductEditorViewModel.h"
 #include "ViewModels/ProductsScreenModel.h"
+#include "ViewModels/ApprovalsSettingsModel.h"
+#include "ViewModels/LoyaltySettingsModel.h"
+#include "ViewModels/SettingsScreenModel.h"
 #include "ViewModels/StaffViewModel.h"
 #include "ViewModels/SuppliersViewModel.h"
 #include "support/HeldTaskRunner.h"
@@ -760,6 +764,105 @@ TEST(EditsInPlace, AProductValueTheScreenRefusesKeepsThePersonThereUntilItIsCorr
     EXPECT_TRUE(o.s.env.editsInPlace().leave());
     o.screen->setSelectedProductID(o.beans->id());
     EXPECT_TRUE(made->isDeleted()) << "put back, it is untouched again and goes";
+}
+
+// A control that takes a field out of reach (hidden or disabled) takes what the field refused
+// with it: the person is not kept on a record by text they can no longer correct.
+TEST(EditsInPlace, ARefusedFieldTakenOutOfReachNoLongerKeepsThePersonThere)
+{
+    struct OutOfReach {
+        const char* what;
+        // Refuses text in the field, then takes the field out of reach, asking `leaves` whether
+        // the person can leave after each.
+        std::function<void(CheckoutTestStore&, const std::function<void(bool)>& leaves)> run;
+    };
+    const auto settingsScreen = [](CheckoutTestStore& s) {
+        auto screen = std::make_unique<SettingsScreenModel>(s.env, s.session, nullptr);
+        EXPECT_TRUE(screen->appear());
+        return screen;
+    };
+    // A product of the type opened in its editor, the editor's field refusing, then the type changed.
+    const auto productCase = [](CheckoutTestStore& s, const std::function<void(bool)>& leaves, ProductType type,
+                                const std::function<void(ProductEditorViewModel&)>& refuse, ProductType typeAfter) {
+        Product* product = s.product(QStringLiteral("Haircut"), 30);
+        product->setProductTypeRaw(Enums::rawValue(type));
+        s.ctx.save();
+        ProductsScreenModel screen(s.env, [&s] { return s.session.currentUser(); });
+        screen.setSelectedProductID(product->id());
+        std::unique_ptr<ProductEditorViewModel> editor(screen.makeEditor());
+        refuse(*editor);
+        leaves(false);
+        editor->setProductType(typeAfter);
+        leaves(true);
+    };
+    const std::vector<OutOfReach> cases{
+        {"a product's reorder level, once it is a service",
+         [&productCase](CheckoutTestStore& s, const std::function<void(bool)>& leaves) {
+             productCase(s, leaves, ProductType::inventory, [](ProductEditorViewModel& e) { e.commitReorderLevel(QStringLiteral("a dozen")); },
+                         ProductType::service);
+         }},
+        {"a service's commission, once it holds stock",
+         [&productCase](CheckoutTestStore& s, const std::function<void(bool)>& leaves) {
+             productCase(s, leaves, ProductType::service, [](ProductEditorViewModel& e) { e.commitCommission(QStringLiteral("ten")); },
+                         ProductType::inventory);
+         }},
+        {"a customer's credit limit, once Allow Credit is off",
+         [](CheckoutTestStore& s, const std::function<void(bool)>& leaves) {
+             Customer* kofi = s.customer(QStringLiteral("Kofi"));
+             kofi->setAllowCredit(true);
+             kofi->setCreditLimit(250);
+             s.ctx.save();
+             CustomersViewModel customers(&s.env, &s.session);
+             customers.select(kofi->id());
+             customers.commitCreditLimitText(QStringLiteral("1,000"));
+             EXPECT_EQ(customers.creditLimitText(), QStringLiteral("1,000"));
+             leaves(false);
+             customers.setAllowCredit(false);
+             EXPECT_EQ(customers.creditLimitText(), QStringLiteral("250.00"));
+             leaves(true);
+             EXPECT_FALSE(StoreReadBack(s.dir.path()).find<Customer>(kofi->id())->allowCredit());
+             EXPECT_EQ(StoreReadBack(s.dir.path()).find<Customer>(kofi->id())->creditLimit(), 250.0);
+         }},
+        {"an order line's Ordered, once the line is removed",
+         [](CheckoutTestStore& s, const std::function<void(bool)>& leaves) {
+             Product* rice = s.product(QStringLiteral("Rice"), 10);
+             PurchaseOrderService& orders = s.env.purchaseOrderService();
+             PurchaseOrder* order = orders.createOrder(s.admin);
+             PurchaseOrderLine* line = orders.addLine(*order, *rice, 4, 2.0, true);
+             PurchaseOrderDetailViewModel detail(*order, {}, {}, &s.env, &s.session);
+             detail.typeLineQuantity(*line, QStringLiteral("1,000"));
+             EXPECT_FALSE(detail.commitLine(*line));
+             EXPECT_EQ(detail.lineQuantityText(*line), QStringLiteral("1,000"));
+             leaves(false);
+             detail.removeLine(*line);
+             EXPECT_TRUE(detail.errorMessage().isEmpty());
+             leaves(true);
+         }},
+        {"the loyalty rules, once loyalty is off",
+         [&settingsScreen](CheckoutTestStore& s, const std::function<void(bool)>& leaves) {
+             auto screen = settingsScreen(s);
+             screen->loyalty()->setSpendPerPointText(QStringLiteral("1,000"));
+             screen->loyalty()->setMinimumRedeemText(QStringLiteral("-1"));
+             leaves(false);
+             screen->loyalty()->setEnabled(false);
+             leaves(true);
+         }},
+        {"the discount limit, once discounts need no approval",
+         [&settingsScreen](CheckoutTestStore& s, const std::function<void(bool)>& leaves) {
+             auto screen = settingsScreen(s);
+             screen->approvals()->setDiscountLimitText(QStringLiteral("1,000"));
+             leaves(false);
+             screen->approvals()->setApproveDiscounts(false);
+             leaves(true);
+         }},
+    };
+    for (const OutOfReach& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckoutTestStore s;
+        c.run(s, [&s](bool leaves) {
+            EXPECT_EQ(s.env.editsInPlace().leave(), leaves) << (leaves ? "out of reach, leaving goes" : "the refused text keeps the person there");
+        });
+    }
 }
 
 TEST(EditsInPlace, APurchaseOrderNewMadeAndLeftBlankIsRemovedAndOneWithAnythingInItIsKept)

@@ -74,7 +74,6 @@ TEST(ProductAndLoyaltySettings, NumericFieldsKeepToTheirRanges)
         {"1000001", {no, no, no, no, no}},
         {"abc", {no, no, no, no, no}},
         {"inf", {no, no, no, no, no}},
-        {"", {no, no, no, no, no}},
     };
     for (const Entry& e : entries) {
         for (std::size_t i = 0; i < std::size(fields); ++i) {
@@ -84,7 +83,13 @@ TEST(ProductAndLoyaltySettings, NumericFieldsKeepToTheirRanges)
             const bool refused = std::isnan(e.expected[i]);
             EXPECT_DOUBLE_EQ(f.stored(), refused ? before : e.expected[i]) << f.name << " <- " << e.typed;
             EXPECT_EQ(f.model->errorMessage(), refused ? std::optional<QString>(f.message) : std::nullopt) << f.name << " <- " << e.typed;
+            EXPECT_EQ(f.model->refusedField().has_value(), refused) << f.name << " <- " << e.typed;
             EXPECT_FALSE(s.ctx.hasChanges());
+            // A refused entry stays until it is put back: emptied, the field shows the stored value.
+            f.set(QString());
+            EXPECT_DOUBLE_EQ(f.stored(), refused ? before : e.expected[i]) << f.name << " <- " << e.typed;
+            EXPECT_EQ(f.model->errorMessage(), std::nullopt) << f.name << " <- " << e.typed;
+            EXPECT_FALSE(f.model->refusedField().has_value());
         }
     }
     // Grouped thousands are refused with their own message, whatever the field.
@@ -95,6 +100,7 @@ TEST(ProductAndLoyaltySettings, NumericFieldsKeepToTheirRanges)
             EXPECT_DOUBLE_EQ(f.stored(), before) << f.name << " <- " << typed;
             EXPECT_EQ(f.model->errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00."))
                 << f.name << " <- " << typed;
+            f.set(QString());
         }
     }
 }

@@ -90,6 +90,13 @@ TEST(ProductEditorViewModel, WatchedFieldsSaveOnChangeAndOthersWaitForTheNextSav
     EXPECT_EQ(f.product->sellingPrice(), 4.5);
     EXPECT_EQ(f.product->reorderLevel(), 3.0);
 
+    // The junk price stays in its field, refused: Save keeps the editor open until it is put back.
+    vm.save();
+    EXPECT_EQ(f.closes, 0);
+    EXPECT_EQ(vm.refusedPriceText(ProductEditorViewModel::sellingPriceField), QStringLiteral("4.5x"));
+    vm.commitSellingPrice(QString());
+    EXPECT_FALSE(vm.refusedPriceText(ProductEditorViewModel::sellingPriceField).has_value());
+
     f.advance();
     vm.save();
     EXPECT_EQ(f.closes, 1);
@@ -415,7 +422,7 @@ TEST(ProductEditorViewModel, NegativePricesAreRefusedWithTheFieldsMessage)
     const int savesBefore = f.saves;
     struct Case {
         void (ProductEditorViewModel::*set)(double);
-        const QString& (ProductEditorViewModel::*message)() const;
+        QString (ProductEditorViewModel::*message)() const;
         const char* text;
     };
     const Case cases[] = {

@@ -31,7 +31,7 @@ void expectLineRefusals(PurchaseOrderLineEditor& editor, const std::vector<LineR
         EXPECT_EQ(refusal.has_value(), c.refused) << c.quantity.toStdString() << " " << c.cost.toStdString();
         if (refusal) {
             // The example is written as the running locale writes numbers.
-            EXPECT_EQ(*refusal, QStringLiteral("Type the amount without thousands separators, like 1000") + QLocale().decimalPoint()
+            EXPECT_EQ(refusal->message, QStringLiteral("Type the amount without thousands separators, like 1000") + QLocale().decimalPoint()
                                     + QStringLiteral("00."));
         }
     }

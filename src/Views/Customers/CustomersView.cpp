@@ -239,6 +239,8 @@ CustomersView::CustomersView(AppEnvironment* environment, SessionStore* session,
     connect(m_receivePayment, &QPushButton::clicked, this, &CustomersView::openPaymentSheet);
     connect(m_statement, &QPushButton::clicked, this, &CustomersView::exportStatement);
     deleteOnConfirm(remove, m_environment);
+    refusableField(CustomersViewModel::emailField, m_email);
+    refusableField(CustomersViewModel::creditLimitField, m_creditLimit);
     start();
 }
 

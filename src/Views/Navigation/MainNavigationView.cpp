@@ -197,17 +197,33 @@ void MainNavigationView::select(std::optional<AppSection> section)
     const bool left = m_model->leaveSection();
     if (left)
         m_selection = section;
-    // Keep the sidebar's highlight on the selected row.
+    highlightSelection();
+    if (left) {
+        showSelection();
+        return;
+    }
+    // A click goes on selecting the row it pressed once this returns: the highlight is put back
+    // on the section on show after it.
+    QMetaObject::invokeMethod(this, &MainNavigationView::highlightSelection, Qt::QueuedConnection);
+}
+
+void MainNavigationView::highlightSelection()
+{
+    // The current row and the highlighted one are the section on show, nothing else.
     m_rebuilding = true;
-    m_sections->setCurrentItem(nullptr);
+    QListWidgetItem* shown = nullptr;
     for (int i = 0; i < m_sections->count(); ++i) {
         QListWidgetItem* item = m_sections->item(i);
         if (m_selection && item->data(kSectionRole).toInt() == int(*m_selection))
-            m_sections->setCurrentItem(item);
+            shown = item;
+    }
+    if (shown) {
+        m_sections->setCurrentItem(shown, QItemSelectionModel::ClearAndSelect);
+    } else {
+        m_sections->setCurrentItem(nullptr);
+        m_sections->clearSelection();
     }
     m_rebuilding = false;
-    if (left)
-        showSelection();
 }
 
 void MainNavigationView::showSelection()

@@ -49,6 +49,8 @@ private:
     void rebuildSidebar();
     void refreshHeader();
     void showSelection();
+    // The sidebar's current and highlighted row: the section on show.
+    void highlightSelection();
     void onUserChanged();
     void onAccountsChanged(bool usersChanged);
     void onRequestedSection();

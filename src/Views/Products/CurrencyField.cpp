@@ -50,6 +50,14 @@ void CurrencyField::setValue(double value)
     showValue();
 }
 
+void CurrencyField::showRefused(const QString& text)
+{
+    m_showsRefused = true;
+    if (m_edit->text() != text)
+        m_edit->setText(text);
+    m_edit->setModified(false);
+}
+
 void CurrencyField::setLocale(const QLocale& locale)
 {
     m_locale = locale;
@@ -58,6 +66,7 @@ void CurrencyField::setLocale(const QLocale& locale)
 
 void CurrencyField::showValue()
 {
+    m_showsRefused = false;
     const QString text = LocaleNumber::fixed(m_value, 2, m_locale);
     if (m_edit->text() != text)
         m_edit->setText(text);
@@ -66,12 +75,16 @@ void CurrencyField::showValue()
 
 void CurrencyField::commit()
 {
-    // Committing the shown text unchanged keeps the stored amount, which may hold more decimals.
-    if (!m_edit->isModified() || m_edit->text() == LocaleNumber::fixed(m_value, 2, m_locale)) {
+    // Committing the shown text unchanged keeps the stored amount, which may hold more decimals;
+    // typed over a refusal, the stored amount puts the field back.
+    if (!m_edit->isModified() || (!m_showsRefused && m_edit->text() == LocaleNumber::fixed(m_value, 2, m_locale))) {
         m_edit->setModified(false);
         return;
     }
     m_edit->setModified(false);
+    m_showsRefused = false;
     emit textCommitted(m_edit->text());
-    showValue();
+    // Refused, the text stays as the host showed it.
+    if (!m_showsRefused)
+        showValue();
 }

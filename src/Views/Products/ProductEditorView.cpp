@@ -5,6 +5,7 @@
 #include "Components/MnemonicText.h"
 #include "Components/NewCategorySheet.h"
 #include "Components/NewSupplierSheet.h"
+#include "Components/RefusedFieldFocus.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Product.h"
 #include "Services/PlatformServices.h"
@@ -25,6 +26,7 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 
@@ -442,6 +444,8 @@ void ProductEditorView::build()
             return;
         commitPendingEdits();
         m_viewModel->save();
+        // Kept open on a value still refused: its field gets the keyboard.
+        focusRefusedField();
     });
     connect(m_delete, &QPushButton::clicked, this, &ProductEditorView::askToDelete);
 }
@@ -481,9 +485,14 @@ void ProductEditorView::refresh()
                 m_soldBy->setCurrentIndex(int(i));
     }
     m_cost->setTitle(vm.costPriceTitle());
-    m_cost->setValue(p.costPrice());
     m_selling->setTitle(vm.sellingPriceTitle());
-    m_selling->setValue(p.sellingPrice());
+    for (const auto& [field, name, stored] : {std::tuple{m_cost, ProductEditorViewModel::costPriceField, p.costPrice()},
+                                              std::tuple{m_selling, ProductEditorViewModel::sellingPriceField, p.sellingPrice()}}) {
+        if (const auto refused = vm.refusedPriceText(name))
+            field->showRefused(*refused);
+        else
+            field->setValue(stored);
+    }
     m_costMessage->setMessage(vm.costPriceMessage());
     m_sellingMessage->setMessage(vm.sellingPriceMessage());
     {
@@ -551,6 +560,24 @@ void ProductEditorView::refreshCostHistory()
     const QString footer = m_viewModel->costHistoryFooter();
     if (!footer.isEmpty())
         m_historyRows->addWidget(caption(footer, m_history, QStringLiteral("costHistoryFooter")));
+}
+
+void ProductEditorView::focusRefusedField()
+{
+    const std::optional<RefusedField> refused = m_viewModel->refusedField();
+    if (m_retired || !refused)
+        return;
+    const std::pair<QString, QWidget*> fields[] = {
+        {ProductEditorViewModel::skuField, m_sku},
+        {ProductEditorViewModel::barcodeField, m_barcode},
+        {ProductEditorViewModel::costPriceField, m_cost->lineEdit()},
+        {ProductEditorViewModel::sellingPriceField, m_selling->lineEdit()},
+        {ProductEditorViewModel::reorderLevelField, m_reorder},
+        {ProductEditorViewModel::commissionField, m_commission},
+    };
+    for (const auto& [name, widget] : fields)
+        if (name == refused->name)
+            RefusedFieldFocus::give(widget);
 }
 
 void ProductEditorView::commitPendingEdits()

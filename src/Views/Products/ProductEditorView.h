@@ -34,6 +34,8 @@ public:
     void refresh();
     // Commits numbers typed but not yet committed, as leaving the field would.
     void commitPendingEdits();
+    // Gives the keyboard to the field whose value the product refused, if any.
+    void focusRefusedField();
     // Stops the form from writing into the product; used before the form is thrown away.
     void retire();
 

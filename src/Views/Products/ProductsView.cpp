@@ -77,6 +77,10 @@ ProductsView::ProductsView(AppEnvironment& environment, SessionStore* session, Q
     split->setStretchFactor(1, 1);
 
     connect(m_screen, &ProductsScreenModel::errorMessageChanged, this, &ProductsView::showError);
+    connect(m_screen, &ProductsScreenModel::leaveRefused, this, [this] {
+        if (m_editor)
+            m_editor->focusRefusedField();
+    });
     connect(m_listPane, &ListPane::chosen, m_screen, [this](const QUuid& id) { m_screen->setSelectedProductID(id); });
     connect(m_screen, &ProductsScreenModel::selectionChanged, this, [this] {
         m_listPane->select(m_screen->selectedProductID());

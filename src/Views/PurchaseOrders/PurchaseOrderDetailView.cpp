@@ -4,6 +4,7 @@
 #include "Components/MessageLabel.h"
 #include "Components/MnemonicText.h"
 #include "Components/QuestionFirst.h"
+#include "Components/RefusedFieldFocus.h"
 #include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Product.h"
@@ -283,6 +284,7 @@ PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, std::vect
     });
     connect(m_viewModel, &PurchaseOrderDetailViewModel::orderChanged, this, &PurchaseOrderDetailView::scheduleRefresh);
     connect(m_viewModel, &PurchaseOrderDetailViewModel::errorChanged, this, [this] { m_error->setMessage(m_viewModel->errorMessage()); });
+    connect(m_viewModel, &PurchaseOrderDetailViewModel::leaveRefused, this, &PurchaseOrderDetailView::focusRefusedField);
     refresh();
 }
 
@@ -386,17 +388,24 @@ void PurchaseOrderDetailView::rebuildLines()
             row->refresh(order.isEditable());
             m_linesColumn->removeWidget(row);
         } else {
-            row = new PurchaseOrderLineRow(*line, order.isEditable(), m_linesGrid);
-            connect(row, &PurchaseOrderLineRow::changeRequested, this,
-                    [this](PurchaseOrderLine* l, double q, double c) { m_viewModel->updateLine(*l, q, c); });
+            row = new PurchaseOrderLineRow(*line, *m_viewModel, order.isEditable(), m_linesGrid);
             connect(row, &PurchaseOrderLineRow::removeRequested, this, [this](PurchaseOrderLine* l) { m_viewModel->removeLine(*l); });
-            connect(row, &PurchaseOrderLineRow::inputRefused, m_viewModel, &PurchaseOrderDetailViewModel::refuseInput);
         }
         m_linesColumn->addWidget(row);
         kept.push_back(row);
     }
     m_rows = kept;
     alignLineColumns();
+}
+
+void PurchaseOrderDetailView::focusRefusedField()
+{
+    const auto refused = m_viewModel->refusedField();
+    if (!refused)
+        return;
+    for (PurchaseOrderLineRow* row : m_rows)
+        if (row->line().id() == refused->record)
+            RefusedFieldFocus::give(row->field(refused->name));
 }
 
 void PurchaseOrderDetailView::alignLineColumns()

@@ -49,6 +49,8 @@ private:
     void scheduleRefresh();
     void refresh();
     void rebuildLines();
+    // Gives the keyboard to the line field whose figure was refused, if any.
+    void focusRefusedField();
     // Each figure column of the lines grid as wide as its widest cell, the heading's included.
     void alignLineColumns();
     void rebuildSuggestions();

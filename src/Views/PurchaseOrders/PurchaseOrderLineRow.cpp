@@ -6,6 +6,7 @@
 #include "Models/Quantity.h"
 #include "Utilities/Currency.h"
 #include "Utilities/Palette.h"
+#include "ViewModels/PurchaseOrderDetailViewModel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -32,8 +34,8 @@ QLabel* lineRowFigure(QWidget* parent, const char* name)
 
 } // namespace
 
-PurchaseOrderLineRow::PurchaseOrderLineRow(PurchaseOrderLine& line, bool editable, QWidget* parent)
-    : QWidget(parent), m_line(line), m_editor(line), m_editable(editable)
+PurchaseOrderLineRow::PurchaseOrderLineRow(PurchaseOrderLine& line, PurchaseOrderDetailViewModel& viewModel, bool editable, QWidget* parent)
+    : QWidget(parent), m_line(line), m_viewModel(viewModel), m_editable(editable)
 {
     setObjectName(QStringLiteral("purchaseOrderLineRow"));
     auto* row = new QHBoxLayout(this);
@@ -105,16 +107,16 @@ PurchaseOrderLineRow::PurchaseOrderLineRow(PurchaseOrderLine& line, bool editabl
     row->addStretch(0);
     m_cells = {product, ordered, m_received, cost, m_amount, m_remove};
 
-    connect(m_quantityField, &QLineEdit::textEdited, this, [this](const QString& t) { m_editor.setQuantity(t); });
-    connect(m_costField, &QLineEdit::textEdited, this, [this](const QString& t) { m_editor.setCost(t); });
+    connect(m_quantityField, &QLineEdit::textEdited, this, [this](const QString& t) { m_viewModel.typeLineQuantity(m_line, t); });
+    connect(m_costField, &QLineEdit::textEdited, this, [this](const QString& t) { m_viewModel.typeLineCost(m_line, t); });
     connect(m_quantityField, &QLineEdit::returnPressed, this, &PurchaseOrderLineRow::commit);
     connect(m_costField, &QLineEdit::returnPressed, this, &PurchaseOrderLineRow::commit);
     connect(m_remove, &QToolButton::clicked, this, [this] { emit removeRequested(&m_line); });
     connect(qApp, &QApplication::focusChanged, this, &PurchaseOrderLineRow::onFocusChanged);
-    refresh(editable, true);
+    refresh(editable);
 }
 
-void PurchaseOrderLineRow::refresh(bool editable, bool reloadFields)
+void PurchaseOrderLineRow::refresh(bool editable)
 {
     m_editable = editable;
     const SellingUnit unit = lineRowUnit(m_line);
@@ -129,11 +131,11 @@ void PurchaseOrderLineRow::refresh(bool editable, bool reloadFields)
     m_received->setStyleSheet(Palette::textStyle(receivedTone));
     m_cost->setText(Currency::format(m_line.unitCost(), cedi));
     m_amount->setText(Currency::format(m_line.orderedValue(), cedi));
-    if (reloadFields) {
-        m_editor.reload(m_line);
-        m_quantityField->setText(m_editor.quantity());
-        m_costField->setText(m_editor.cost());
-    }
+    // What is being typed is the view model's already: only a change from elsewhere is written.
+    for (const auto& [field, text] : {std::pair{m_quantityField, m_viewModel.lineQuantityText(m_line)},
+                                      std::pair{m_costField, m_viewModel.lineCostText(m_line)}})
+        if (field->text() != text)
+            field->setText(text);
     m_ordered->setVisible(!editable);
     m_quantityField->setVisible(editable);
     // A product sold each has no unit text, and no room is kept for one.
@@ -162,14 +164,19 @@ void PurchaseOrderLineRow::commit()
     // A line removed a moment ago has nothing left to change.
     if (!m_editable || m_line.isDeleted())
         return;
-    if (const std::optional<QString> refusal = m_editor.refusal())
-        emit inputRefused(*refusal);
-    else if (const auto change = m_editor.change(m_line))
-        emit changeRequested(&m_line, change->first, change->second);
-    else
-        return;  // nothing changed: the fields keep what was typed ("3.0" stays)
-    // The host has stored or refused it by now: show what the record holds.
-    refresh(m_editable, true);
+    m_viewModel.commitLine(m_line);
+    // Stored or refused by now: show what the record holds, or the text refused.
+    if (!m_line.isDeleted())
+        refresh(m_editable);
+}
+
+QWidget* PurchaseOrderLineRow::field(const QString& name) const
+{
+    if (name == PurchaseOrderDetailViewModel::lineQuantityField)
+        return m_quantityField;
+    if (name == PurchaseOrderDetailViewModel::lineCostField)
+        return m_costField;
+    return nullptr;
 }
 
 void PurchaseOrderLineRow::onFocusChanged(QWidget* old, QWidget* now)

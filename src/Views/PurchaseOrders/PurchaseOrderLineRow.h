@@ -1,18 +1,18 @@
 #pragma once
 
-#include "ViewModels/PurchaseOrderLineEditor.h"
-
 #include <QWidget>
 #include <array>
 
+class PurchaseOrderDetailViewModel;
 class PurchaseOrderLine;
 class QLabel;
 class QLineEdit;
 class QToolButton;
 
 // One line of the order's lines grid: product, ordered, received, unit cost, amount and remove.
-// While the order may change, quantity and cost are fields; Return in either, or the focus
-// leaving both, hands what was edited to the host, which passes it to the service.
+// While the order may change, quantity and cost are fields whose text the detail's view model
+// holds; Return in either, or the focus leaving both, hands what was edited to it, which passes it
+// to the service. A figure refused stays in its field.
 class PurchaseOrderLineRow : public QWidget {
     Q_OBJECT
 public:
@@ -27,29 +27,28 @@ public:
     static constexpr int columnGap = 8;
     using ColumnWidths = std::array<int, columnCount>;
 
-    PurchaseOrderLineRow(PurchaseOrderLine& line, bool editable, QWidget* parent = nullptr);
+    PurchaseOrderLineRow(PurchaseOrderLine& line, PurchaseOrderDetailViewModel& viewModel, bool editable, QWidget* parent = nullptr);
 
     PurchaseOrderLine& line() const { return m_line; }
-    // Reads the record again (the fields keep what is being typed unless `reloadFields`).
-    void refresh(bool editable, bool reloadFields = false);
-    // Hands the edited figures on, then shows what is stored.
+    // Reads the record again; the fields show what the view model holds for them.
+    void refresh(bool editable);
+    // Hands the edited figures on, then shows what is stored, or what was refused.
     void commit();
+    // The field of the view model's field name (a line field of PurchaseOrderDetailViewModel).
+    QWidget* field(const QString& name) const;
     // The width each cell's content asks for now, with its gap; none for the product.
     ColumnWidths wantedWidths() const;
     // Gives the cells the grid's column widths (the product's is left to the row's layout).
     void setColumnWidths(const ColumnWidths& widths);
 
 signals:
-    void changeRequested(PurchaseOrderLine* line, double quantity, double unitCost);
-    // An edit the row could not read as a number (grouped thousands); nothing was sent.
-    void inputRefused(const QString& message);
     void removeRequested(PurchaseOrderLine* line);
 
 private:
     void onFocusChanged(QWidget* old, QWidget* now);
 
     PurchaseOrderLine& m_line;
-    PurchaseOrderLineEditor m_editor;
+    PurchaseOrderDetailViewModel& m_viewModel;
     bool m_editable;
     // The row's cells, one per column.
     std::array<QWidget*, columnCount> m_cells{};

@@ -1,6 +1,7 @@
 #include "Views/Settings/SettingsBinder.h"
 
 #include "Components/MessageLabel.h"
+#include "Components/RefusedFieldFocus.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -34,9 +35,10 @@ void SettingsBinder::text(QLineEdit* edit, std::function<QString()> get, std::fu
     });
 }
 
-void SettingsBinder::number(QLineEdit* edit, std::function<QString()> get, std::function<void(const QString&)> set)
+void SettingsBinder::number(QLineEdit* edit, const QString& field, std::function<QString()> get, std::function<void(const QString&)> set)
 {
     QPointer<QLineEdit> e(edit);
+    m_numbers.emplace_back(field, e);
     onRefresh([e, get] {
         // Typing in progress is left alone until it is committed.
         if (e && !e->isModified() && e->text() != get())
@@ -47,9 +49,16 @@ void SettingsBinder::number(QLineEdit* edit, std::function<QString()> get, std::
             return;
         e->setModified(false);
         set(e->text());
-        // A refused entry, or one the model shows in its own form, shows the stored value.
+        // The model's own form of the value, or the text it refused.
         refresh();
     });
+}
+
+void SettingsBinder::focusField(const QString& field)
+{
+    for (const auto& [name, edit] : m_numbers)
+        if (name == field)
+            RefusedFieldFocus::give(edit);
 }
 
 void SettingsBinder::toggle(QAbstractButton* button, std::function<bool()> get, std::function<void(bool)> set)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class MessageLabel;
@@ -22,8 +24,9 @@ public:
 
     // A text written at every keystroke.
     void text(QLineEdit* edit, std::function<QString()> get, std::function<void(const QString&)> set);
-    // A number read when the entry is committed (Return or leaving the field).
-    void number(QLineEdit* edit, std::function<QString()> get, std::function<void(const QString&)> set);
+    // A number read when the entry is committed (Return or leaving the field); `field` is the
+    // name the section's model gives it when it refuses what was typed.
+    void number(QLineEdit* edit, const QString& field, std::function<QString()> get, std::function<void(const QString&)> set);
     void toggle(QAbstractButton* button, std::function<bool()> get, std::function<void(bool)> set);
     void choice(QComboBox* box, std::function<int()> get, std::function<void(int)> set);
     void label(QLabel* label, std::function<QString()> get);
@@ -35,8 +38,11 @@ public:
 
 public slots:
     void refresh();
+    // Gives the keyboard to the number field of that name (leaving was refused for its text).
+    void focusField(const QString& field);
 
 private:
     std::vector<std::function<void()>> m_refreshers;
+    std::vector<std::pair<QString, QPointer<QLineEdit>>> m_numbers;
     bool m_refreshing = false;
 };

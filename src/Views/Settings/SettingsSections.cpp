@@ -37,6 +37,10 @@ SettingsBinder* binderFor(SettingsSectionModel* model, QWidget* box)
 {
     auto* binder = new SettingsBinder(box);
     QObject::connect(model, &SettingsSectionModel::changed, binder, &SettingsBinder::refresh);
+    QObject::connect(model, &SettingsSectionModel::leaveRefused, binder, [binder, model] {
+        if (const auto refused = model->refusedField())
+            binder->focusField(refused->name);
+    });
     return binder;
 }
 
@@ -413,7 +417,7 @@ QWidget* products(SettingsScreenModel& screen, QWidget* parent)
 
     QLineEdit* threshold = numberEdit(box, QStringLiteral("reorderThresholdField"), 80);
     form->addRow(QStringLiteral("Default Reorder Threshold"), rowOf(box, {threshold}));
-    b->number(threshold, [m] { return m->reorderThresholdText(); }, [m](const QString& t) { m->setReorderThresholdText(t); });
+    b->number(threshold, ProductDefaultsSettingsModel::reorderThresholdField, [m] { return m->reorderThresholdText(); }, [m](const QString& t) { m->setReorderThresholdText(t); });
     addSectionMessage(form, b, m, QStringLiteral("productsMessage"));
     b->refresh();
     return box;
@@ -445,19 +449,19 @@ QWidget* loyalty(SettingsScreenModel& screen, QWidget* parent)
     QLineEdit* spend = numberEdit(block, QStringLiteral("spendPerPointField"), 90);
     rules->addRow(QStringLiteral("Earn 1 Point for Every"),
                   rowOf(block, {symbolLabel(QStringLiteral("spendSymbol")), spend, new QLabel(QStringLiteral("spent"))}));
-    b->number(spend, [m] { return m->spendPerPointText(); }, [m](const QString& t) { m->setSpendPerPointText(t); });
+    b->number(spend, LoyaltySettingsModel::spendPerPointField, [m] { return m->spendPerPointText(); }, [m](const QString& t) { m->setSpendPerPointText(t); });
     QLineEdit* points = numberEdit(block, QStringLiteral("redeemPointsField"), 70);
     QLineEdit* value = numberEdit(block, QStringLiteral("redeemValueField"), 80);
     rules->addRow(QStringLiteral("Redemption Value"),
                   rowOf(block, {points, new QLabel(QStringLiteral("points =")), symbolLabel(QStringLiteral("redeemSymbol")), value}));
-    b->number(points, [m] { return m->redeemPointsText(); }, [m](const QString& t) { m->setRedeemPointsText(t); });
-    b->number(value, [m] { return m->redeemValueText(); }, [m](const QString& t) { m->setRedeemValueText(t); });
+    b->number(points, LoyaltySettingsModel::redeemPointsField, [m] { return m->redeemPointsText(); }, [m](const QString& t) { m->setRedeemPointsText(t); });
+    b->number(value, LoyaltySettingsModel::redeemValueField, [m] { return m->redeemValueText(); }, [m](const QString& t) { m->setRedeemValueText(t); });
     QCheckBox* remind = checkBox(QStringLiteral("Remind the Cashier at Payment"), block, QStringLiteral("remindAtPaymentToggle"));
     rules->addRow(remind);
     b->toggle(remind, [m] { return m->remindAtPayment(); }, [m](bool v) { m->setRemindAtPayment(v); });
     QLineEdit* minimum = numberEdit(block, QStringLiteral("minimumRedeemField"), 80);
     rules->addRow(QStringLiteral("Minimum Points to Redeem"), rowOf(block, {minimum}));
-    b->number(minimum, [m] { return m->minimumRedeemText(); }, [m](const QString& t) { m->setMinimumRedeemText(t); });
+    b->number(minimum, LoyaltySettingsModel::minimumRedeemField, [m] { return m->minimumRedeemText(); }, [m](const QString& t) { m->setMinimumRedeemText(t); });
     form->addRow(block);
     b->enabled(block, [m] { return m->enabled(); });
 
@@ -495,7 +499,7 @@ QWidget* approvals(SettingsScreenModel& screen, QWidget* parent)
     auto* limitLabel = new QLabel(QStringLiteral("Discount Limit"), box);
     QWidget* limitRow = rowOf(box, {limit, unit});
     form->addRow(limitLabel, limitRow);
-    b->number(limit, [m] { return m->discountLimitText(); }, [m](const QString& t) { m->setDiscountLimitText(t); });
+    b->number(limit, ApprovalsSettingsModel::discountLimitField, [m] { return m->discountLimitText(); }, [m](const QString& t) { m->setDiscountLimitText(t); });
     b->onRefresh([m, unit] { unit->setItemText(1, m->amountChoiceTitle()); });
     b->choice(unit, [m] { return m->discountLimitIsPercent() ? 0 : 1; }, [m](int i) { m->setDiscountLimitIsPercent(i == 0); });
     b->enabled(limitRow, [m] { return m->approveDiscounts(); });

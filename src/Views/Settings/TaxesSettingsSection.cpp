@@ -3,6 +3,7 @@
 #include "Components/MessageLabel.h"
 #include "Components/MnemonicText.h"
 #include "Components/QuestionFirst.h"
+#include "Components/RefusedFieldFocus.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Tax.h"
 #include "Services/PlatformServices.h"
@@ -140,6 +141,12 @@ TaxesSettingsSection::TaxesSettingsSection(TaxesSettingsModel& model, MessagePre
             m_model.setDefaultGroup(*g);
     });
     connect(&m_model, &SettingsSectionModel::changed, this, &TaxesSettingsSection::refresh);
+    connect(&m_model, &SettingsSectionModel::leaveRefused, this, [this] {
+        const auto refused = m_model.refusedField();
+        TaxRow* row = refused ? m_taxRowsById.value(refused->record) : nullptr;
+        if (row)
+            RefusedFieldFocus::give(refused->name == TaxesSettingsModel::taxNameField ? row->name : row->rate);
+    });
     refresh();
 }
 
@@ -343,9 +350,9 @@ void TaxesSettingsSection::refresh()
         TaxRow* row = taxRow(t);
         taxIds.insert(t->id());
         taxWidgets << row->widget;
-        setTextKeepingTyping(row->name, t->name());
+        setTextKeepingTyping(row->name, m_model.taxNameText(*t));
         if (!row->rate->isModified())
-            setTextKeepingTyping(row->rate, TaxesSettingsModel::rateText(*t));
+            setTextKeepingTyping(row->rate, m_model.taxRateFieldText(*t));
         row->mode->setCurrentIndex(t->isCompound() ? 1 : 0);
     }
     for (auto it = m_taxRowsById.begin(); it != m_taxRowsById.end();) {

@@ -138,6 +138,7 @@ StaffView::StaffView(AppEnvironment* environment, QWidget* parent)
     });
     new SubmitOnReturn(m_notes, [vm] { vm->save(); });
     deleteOnConfirm(remove, environment);
+    refusableField(StaffViewModel::commissionField, m_commission);
     start();
 }
 
@@ -148,7 +149,7 @@ void StaffView::showDetail()
     StaffMember* m = viewModel().selected();
     keepText(m_name, m->name());
     keepText(m_phone, m->phone());
-    keepText(m_commission, StaffViewModel::commissionText(*m));
+    keepText(m_commission, viewModel().commissionFieldText());
     m_active->setChecked(m->isActive());
     keepText(m_notes, m->notes());
     const auto month = viewModel().thisMonth(*m);

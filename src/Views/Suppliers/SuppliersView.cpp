@@ -96,6 +96,7 @@ SuppliersView::SuppliersView(AppEnvironment* environment, QWidget* parent)
             vm->setNotes(m_notes->toPlainText());
     });
     deleteOnConfirm(remove, environment);
+    refusableField(SuppliersViewModel::emailField, m_email);
     start();
 }
 

@@ -205,10 +205,10 @@ TEST(ProductsView, EditingTheCostAndClosingRecordsOneCostChange)
     ASSERT_NE(view.editor(), nullptr);
 
     retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("2.6"));
-    // Grouped thousands change nothing: the field shows the cost again and says why.
+    // Grouped thousands change nothing: the field keeps them to be corrected and says why.
     retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("1,000"));
     EXPECT_EQ(rice->costPrice(), 2.6);
-    EXPECT_EQ(f.find<QLineEdit>(view.editor(), "costPriceEdit")->text(), QStringLiteral("2.60"));
+    EXPECT_EQ(f.find<QLineEdit>(view.editor(), "costPriceEdit")->text(), QStringLiteral("1,000"));
     EXPECT_EQ(f.find<MessageLabel>(view.editor(), "costPriceMessage")->message(),
               QStringLiteral("Type the amount without thousands separators, like 1000.00."));
     retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("2.75"));
@@ -592,7 +592,7 @@ TEST(ProductsView, EditorRefusesACodeAnotherProductHasAndANegativePriceUnderTheF
     retype(selling, QStringLiteral("-3"));
     EXPECT_TRUE(sellingMessage->isVisible());
     EXPECT_EQ(sellingMessage->text(), QStringLiteral("The selling price can't be negative."));
-    EXPECT_EQ(selling->text(), QStringLiteral("2.00")) << "the field shows the stored price again";
+    EXPECT_EQ(selling->text(), QStringLiteral("-3")) << "the field keeps what was typed, to be corrected";
     EXPECT_EQ(nails->sellingPrice(), 2.0);
     retype(selling, QStringLiteral("3"));
     EXPECT_FALSE(sellingMessage->isVisible());

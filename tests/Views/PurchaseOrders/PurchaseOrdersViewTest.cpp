@@ -254,29 +254,33 @@ TEST(PurchaseOrdersView, AFourDecimalCostIsNotRewrittenByPassingThroughTheRow)
     f.settle();
     EXPECT_DOUBLE_EQ(line->unitCost(), 4.3333);
     EXPECT_EQ(cost->text(), QStringLiteral("4.3333"));
-    // A cost that is no number is refused with the line's message, and the stored cost comes back.
-    cost->setFocus();
-    cost->selectAll();
-    QTest::keyClicks(cost, QStringLiteral("1.50x"));
-    QTest::keyClick(cost, Qt::Key_Return);
-    f.settle();
-    EXPECT_EQ(POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel")->message(), PurchaseOrderError::invalidCost("Sugar").message());
-    EXPECT_EQ(cost->text(), QStringLiteral("4.3333"));
-    EXPECT_DOUBLE_EQ(line->unitCost(), 4.3333);
-    // Grouped thousands, in either field, are refused with their own message and change nothing.
-    auto* quantity = POF::find<QLineEdit>(row, "lineQuantityField");
-    for (QLineEdit* field : {cost, quantity}) {
+    const auto retypeLine = [&f](QLineEdit* field, const QString& text) {
         field->setFocus();
         field->selectAll();
-        QTest::keyClicks(field, QStringLiteral("1,500"));
+        QTest::keyClicks(field, text);
         QTest::keyClick(field, Qt::Key_Return);
         f.settle();
+    };
+    // A cost that is no number is refused with the line's message and stays in its field to be
+    // corrected; the stored cost stays. Put back, the message goes.
+    retypeLine(cost, QStringLiteral("1.50x"));
+    EXPECT_EQ(POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel")->message(), PurchaseOrderError::invalidCost("Sugar").message());
+    EXPECT_EQ(cost->text(), QStringLiteral("1.50x"));
+    EXPECT_DOUBLE_EQ(line->unitCost(), 4.3333);
+    retypeLine(cost, QStringLiteral("4.3333"));
+    EXPECT_TRUE(POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel")->message().isEmpty());
+    // Grouped thousands, in either field, are refused with their own message and change nothing.
+    auto* quantity = POF::find<QLineEdit>(row, "lineQuantityField");
+    for (const auto& [field, stored] : {std::pair{cost, QStringLiteral("4.3333")}, std::pair{quantity, QStringLiteral("3")}}) {
+        retypeLine(field, QStringLiteral("1,500"));
         EXPECT_EQ(POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel")->message(),
                   QStringLiteral("Type the amount without thousands separators, like 1000.00."));
-        EXPECT_EQ(cost->text(), QStringLiteral("4.3333"));
-        EXPECT_EQ(quantity->text(), QStringLiteral("3"));
+        EXPECT_EQ(field->text(), QStringLiteral("1,500"));
         EXPECT_DOUBLE_EQ(line->unitCost(), 4.3333);
         EXPECT_DOUBLE_EQ(line->quantityOrdered(), 3);
+        retypeLine(field, stored);
+        EXPECT_TRUE(POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel")->message().isEmpty());
+        EXPECT_EQ(field->text(), stored);
     }
     // A decimal comma reads.
     cost->setFocus();

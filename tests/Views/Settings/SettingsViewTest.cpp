@@ -344,7 +344,7 @@ TEST(SettingsView, DeletingATaxAsksFirst)
     EXPECT_FALSE(settingsGroupBlock(&view, TaxSetup::standardGroupName())->findChild<QToolButton*>(QStringLiteral("deleteGroupButton"))->isEnabled());
 }
 
-TEST(SettingsView, ARefusedNumberShowsItsMessageAndTheStoredValue)
+TEST(SettingsView, ARefusedNumberStaysInItsFieldWithItsMessageAndTheStoredValueUnchanged)
 {
     SettingsScreenFixture f;
     SettingsView view(f.env, f.session, &f.bus);
@@ -354,7 +354,7 @@ TEST(SettingsView, ARefusedNumberShowsItsMessageAndTheStoredValue)
     EXPECT_EQ(threshold->text(), QStringLiteral("5"));
     settingsRetype(threshold, QStringLiteral("-4"));
     EXPECT_EQ(message->message(), ProductDefaultsSettingsModel::thresholdMessage());
-    EXPECT_EQ(threshold->text(), QStringLiteral("5"));
+    EXPECT_EQ(threshold->text(), QStringLiteral("-4")) << "kept to be corrected";
     EXPECT_EQ(f.settings->lowStockDefaultThreshold(), 5);
     settingsRetype(threshold, QStringLiteral("8"));
     EXPECT_FALSE(message->hasMessage());

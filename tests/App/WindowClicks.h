@@ -1,0 +1,46 @@
+#pragma once
+
+// A person's clicks on the real window: the sidebar's sections and a list's rows.
+
+#include "App/DravikApp.h"
+#include "Views/Navigation/MainNavigationView.h"
+#include "Views/Navigation/RootView.h"
+
+#include <QAbstractItemView>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// A click on the sidebar's entry, as a person chooses a section.
+inline void clickSidebarEntry(QMainWindow& window, const QString& title)
+{
+    auto* list = window.findChild<QListWidget*>(QStringLiteral("sectionList"));
+    ASSERT_NE(list, nullptr);
+    const QList<QListWidgetItem*> found = list->findItems(title, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << title.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+}
+
+// A click on the list's row whose text starts with `text`.
+inline void clickListRow(QAbstractItemView* list, const QString& text)
+{
+    ASSERT_NE(list, nullptr);
+    QAbstractItemModel* model = list->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const QModelIndex index = model->index(i, 0);
+        if (index.data().toString().startsWith(text)) {
+            list->scrollTo(index);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+            return;
+        }
+    }
+    FAIL() << "no row " << text.toStdString();
+}
+
+// The section whose screen is on show ("products"), empty without one.
+inline QString shownSection(DravikApp& app)
+{
+    auto* navigation = qobject_cast<MainNavigationView*>(app.rootView().content());
+    return navigation && navigation->currentScreen() ? navigation->currentScreen()->property("appSection").toString() : QString();
+}
