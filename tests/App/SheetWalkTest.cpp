@@ -39,6 +39,7 @@
 #include "support/FakeOutsideEffects.h"
 #include "support/HeldTaskRunner.h"
 #include "support/LayoutCheck.h"
+#include "support/ScreenTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -222,6 +223,39 @@ struct SheetWalkShell {
         return nullptr;
     }
 
+    // The sheet a button of a section's screen opens for the record chosen in its list.
+    template <class Screen> QWidget* sheetFor(AppSection section, const QUuid& id, const char* button, const char* name)
+    {
+        auto* screen = qobject_cast<Screen*>(open(section));
+        if (!screen)
+            return nullptr;
+        screen->viewModel().select(id);
+        settle();
+        click(screen, button);
+        return sheet(name);
+    }
+    // The sheet a button of the rice's editor opens.
+    QWidget* fromProductEditor(const char* button, const char* name)
+    {
+        auto* products = qobject_cast<ProductsView*>(open(AppSection::products));
+        if (!products)
+            return nullptr;
+        products->screenModel().setSelectedProductID(rice->id());
+        settle();
+        click(products, button);
+        return sheet(name);
+    }
+
+    // The print dialog over the window; the printers come once the printing system answers.
+    QWidget* printDialog(const QString& job)
+    {
+        auto* dialog = new PrinterChoiceDialog(job, {}, [this](QObject*, PrinterLookups::Listed listed) { printerAnswer = std::move(listed); }, &window());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        settle();
+        return dialog;
+    }
+
     // Rice and cola in the cart (and a customer on the sale), then Pay.
     QWidget* payment(Customer* customer = nullptr)
     {
@@ -273,15 +307,8 @@ Shown showsMessage(const QWidget* sheet, const char* name)
 
 void typeInto(QWidget* sheet, const char* name, const QString& text)
 {
-    auto* field = part<QLineEdit>(sheet, name);
-    if (!field)
-        return;
-    field->setFocus();
-    field->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(field, text);
+    if (auto* field = part<QLineEdit>(sheet, name))
+        ScreenTest::retype(field, text);
 }
 
 // The button of that name whose title reads so (a sheet's modes share one name).
@@ -511,13 +538,7 @@ std::vector<SheetCase> sheetCases()
          },
          {}},
         {"receipt",
-         [](S& s) {
-             auto* history = qobject_cast<SalesHistoryView*>(s.open(AppSection::salesHistory));
-             history->viewModel().select(s.sale->id());
-             s.settle();
-             s.click(&s.window(), "reprintReceiptButton");
-             return s.sheet("receiptView");
-         },
+         [](S& s) { return s.sheetFor<SalesHistoryView>(AppSection::salesHistory, s.sale->id(), "reprintReceiptButton", "receiptView"); },
          {{"a refused print",
            [](S& s, QWidget* sheet) {
                s.receiptPrinter.printFailsWith = QStringLiteral("lp: Unable to connect to the printer at the front counter.");
@@ -531,11 +552,7 @@ std::vector<SheetCase> sheetCases()
            }}}},
         {"send receipt",
          [](S& s) {
-             auto* history = qobject_cast<SalesHistoryView*>(s.open(AppSection::salesHistory));
-             history->viewModel().select(s.sale->id());
-             s.settle();
-             s.click(&s.window(), "reprintReceiptButton");
-             if (QWidget* receipt = s.sheet("receiptView"))
+             if (QWidget* receipt = s.sheetFor<SalesHistoryView>(AppSection::salesHistory, s.sale->id(), "reprintReceiptButton", "receiptView"))
                  s.click(receipt, "emailButton");
              return s.sheet("sendReceiptSheet");
          },
@@ -552,13 +569,7 @@ std::vector<SheetCase> sheetCases()
                return Shown();
            }}}},
         {"void sale",
-         [](S& s) {
-             auto* history = qobject_cast<SalesHistoryView*>(s.open(AppSection::salesHistory));
-             history->viewModel().select(s.sale->id());
-             s.settle();
-             s.click(&s.window(), "voidSaleButton");
-             return s.sheet("voidSaleSheet");
-         },
+         [](S& s) { return s.sheetFor<SalesHistoryView>(AppSection::salesHistory, s.sale->id(), "voidSaleButton", "voidSaleSheet"); },
          {{"the refusal once the till has closed", [](S& s, QWidget* sheet) {
                typeInto(sheet, "voidReasonField", QStringLiteral("Rung up twice"));
                s.app->session().setCurrentTillShift(nullptr);
@@ -587,13 +598,7 @@ std::vector<SheetCase> sheetCases()
                return showsMessage(sheet, "approvalErrorLabel");
            }}}},
         {"adjust stock",
-         [](S& s) {
-             auto* inventory = qobject_cast<InventoryView*>(s.open(AppSection::inventory));
-             inventory->viewModel().select(s.rice->id());
-             s.settle();
-             s.click(inventory, "adjustStockButton");
-             return s.sheet("stockAdjustmentSheet");
-         },
+         [](S& s) { return s.sheetFor<InventoryView>(AppSection::inventory, s.rice->id(), "adjustStockButton", "stockAdjustmentSheet"); },
          {{"Stock Out", [](S& s, QWidget* sheet) {
                s.click(sheet, "modeStockOut");
                return Shown();
@@ -621,13 +626,7 @@ std::vector<SheetCase> sheetCases()
                return Shown();
            }}}},
         {"adjust points",
-         [](S& s) {
-             auto* customers = qobject_cast<CustomersView*>(s.open(AppSection::customers));
-             customers->viewModel().select(s.loyal->id());
-             s.settle();
-             s.click(customers, "adjustPointsButton");
-             return s.sheet("adjustPointsSheet");
-         },
+         [](S& s) { return s.sheetFor<CustomersView>(AppSection::customers, s.loyal->id(), "adjustPointsButton", "adjustPointsSheet"); },
          {{"the new balance", [](S&, QWidget* sheet) {
                typeInto(sheet, "pointsField", QStringLiteral("50"));
                return shows(part(sheet, "newBalancePreview"), "the new balance");
@@ -641,13 +640,7 @@ std::vector<SheetCase> sheetCases()
                return Shown();
            }}}},
         {"receive payment",
-         [](S& s) {
-             auto* customers = qobject_cast<CustomersView*>(s.open(AppSection::customers));
-             customers->viewModel().select(s.owing->id());
-             s.settle();
-             s.click(customers, "receivePaymentButton");
-             return s.sheet("receivePaymentSheet");
-         },
+         [](S& s) { return s.sheetFor<CustomersView>(AppSection::customers, s.owing->id(), "receivePaymentButton", "receivePaymentSheet"); },
          {{"paid by card", [](S& s, QWidget* sheet) {
                chooseIn(s, part<QComboBox>(sheet, "paymentMethodPicker"), 1);
                return Shown();
@@ -690,24 +683,14 @@ std::vector<SheetCase> sheetCases()
                return shows(part(sheet, "walkInNameField"), "the walk-in's name");
            }}}},
         {"new category",
-         [](S& s) {
-             auto* products = qobject_cast<ProductsView*>(s.open(AppSection::products));
-             products->screenModel().setSelectedProductID(s.rice->id());
-             s.settle();
-             s.click(products, "newCategoryButton");
-             return s.sheet("newCategorySheet");
-         },
+         [](S& s) { return s.fromProductEditor("newCategoryButton", "newCategorySheet"); },
          {{"the name's message", [](S& s, QWidget* sheet) {
                s.click(sheet, "createCategoryButton");
                return showsMessage(sheet, "categoryErrorLabel");
            }}}},
         {"colour",
          [](S& s) {
-             auto* products = qobject_cast<ProductsView*>(s.open(AppSection::products));
-             products->screenModel().setSelectedProductID(s.rice->id());
-             s.settle();
-             s.click(products, "newCategoryButton");
-             if (QWidget* category = s.sheet("newCategorySheet"))
+             if (QWidget* category = s.fromProductEditor("newCategoryButton", "newCategorySheet"))
                  s.click(category, "categoryColorButton");
              return static_cast<QWidget*>(s.sheetOf<QColorDialog>());
          },
@@ -728,13 +711,7 @@ std::vector<SheetCase> sheetCases()
          },
          {}},
         {"new supplier",
-         [](S& s) {
-             auto* products = qobject_cast<ProductsView*>(s.open(AppSection::products));
-             products->screenModel().setSelectedProductID(s.rice->id());
-             s.settle();
-             s.click(products, "newSupplierButton");
-             return s.sheet("newSupplierSheet");
-         },
+         [](S& s) { return s.fromProductEditor("newSupplierButton", "newSupplierSheet"); },
          {{"the name's message", [](S& s, QWidget* sheet) {
                s.click(sheet, "createSupplierButton");
                return showsMessage(sheet, "supplierErrorLabel");
@@ -781,25 +758,13 @@ std::vector<SheetCase> sheetCases()
                return showsMessage(sheet, "sheetMessage");
            }}}},
         {"email order",
-         [](S& s) {
-             auto* orders = qobject_cast<PurchaseOrdersView*>(s.open(AppSection::purchaseOrders));
-             orders->viewModel().select(s.draft->id());
-             s.settle();
-             s.click(orders->detail(), "emailTextButton");
-             return s.sheet("purchaseOrderEmailSheet");
-         },
+         [](S& s) { return s.sheetFor<PurchaseOrdersView>(AppSection::purchaseOrders, s.draft->id(), "emailTextButton", "purchaseOrderEmailSheet"); },
          {{"copied", [](S& s, QWidget* sheet) {
                s.click(sheet, "copyToClipboardButton");
                return shows(part(sheet, "copiedLabel"), "Copied.");
            }}}},
         {"receive delivery",
-         [](S& s) {
-             auto* orders = qobject_cast<PurchaseOrdersView*>(s.open(AppSection::purchaseOrders));
-             orders->viewModel().select(s.sent->id());
-             s.settle();
-             s.click(orders->detail(), "receiveDeliveryButton");
-             return s.sheet("receivePurchaseOrderSheet");
-         },
+         [](S& s) { return s.sheetFor<PurchaseOrdersView>(AppSection::purchaseOrders, s.sent->id(), "receiveDeliveryButton", "receivePurchaseOrderSheet"); },
          {{"nothing arrived", [](S& s, QWidget* sheet) {
                s.click(sheet, "nothingArrivedButton");
                return Shown();
@@ -839,16 +804,7 @@ std::vector<SheetCase> sheetCases()
                return shows(part(sheet, "previewPlaceholder"), "the empty preview");
            }}}},
         {"print dialog",
-         [](S& s) {
-             // The printers come once the printing system answers.
-             auto* dialog = new PrinterChoiceDialog(
-                 QStringLiteral("Receipt INV-20260302-0001 for Abena Owusu-Ansah"), {},
-                 [&s](QObject*, PrinterLookups::Listed listed) { s.printerAnswer = std::move(listed); }, &s.window());
-             dialog->setAttribute(Qt::WA_DeleteOnClose);
-             dialog->open();
-             s.settle();
-             return dialog;
-         },
+         [](S& s) { return s.printDialog(QStringLiteral("Receipt INV-20260302-0001 for Abena Owusu-Ansah")); },
          {{"the printers listed", [](S& s, QWidget*) {
                if (s.printerAnswer)
                    s.printerAnswer({{QStringLiteral("front"), QStringLiteral("Front Counter Thermal Printer"), true}}, std::nullopt);
@@ -856,15 +812,7 @@ std::vector<SheetCase> sheetCases()
                return Shown();
            }}}},
         {"print dialog, no printing system",
-         [](S& s) {
-             auto* dialog = new PrinterChoiceDialog(
-                 QStringLiteral("Purchase order PO-0002"), {},
-                 [&s](QObject*, PrinterLookups::Listed listed) { s.printerAnswer = std::move(listed); }, &s.window());
-             dialog->setAttribute(Qt::WA_DeleteOnClose);
-             dialog->open();
-             s.settle();
-             return dialog;
-         },
+         [](S& s) { return s.printDialog(QStringLiteral("Purchase order PO-0002")); },
          {{"the printing system's complaint", [](S& s, QWidget* sheet) {
                if (s.printerAnswer)
                    s.printerAnswer({}, QStringLiteral("The printing system isn't running on this computer."));
