@@ -1,6 +1,7 @@
 #include "App/AppIcon.h"
 #include "App/DravikApp.h"
 #include "Components/AppStyle.h"
+#include "Components/SheetFit.h"
 #include "Components/WheelGuard.h"
 #include "Services/InstanceLock.h"
 #include "Services/MarketRegistry.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setStyle(new AppStyle);
     WheelGuard::install();
+    SheetFit::install();
     QGuiApplication::setApplicationDisplayName(Brand::productName());
     QGuiApplication::setDesktopFileName(Brand::desktopId());
     QApplication::setWindowIcon(AppIcon::icon());

@@ -1,6 +1,8 @@
 #include "App/PrinterChoiceDialog.h"
 
 #include "Components/CaptionLabel.h"
+#include "Components/MessageLabel.h"
+#include "Components/SheetFit.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -41,10 +43,16 @@ PrinterChoiceDialog::PrinterChoiceDialog(const QString& jobTitle, const QStringL
     m_picker->setItemData(m_picker->count() - 1, true, kFileRole);
     form->addRow(QStringLiteral("Printer"), m_picker);
 
-    m_status = new CaptionLabel(lookingText(), this);
+    // What the search for printers came to, in a caption's type and colour. Its two lines are
+    // kept whether it shows or not (a longer complaint is cut, whole in the tooltip), so Print
+    // stays where it was when the printers come.
+    m_status = new MessageLabel(this);
     m_status->setObjectName(QStringLiteral("printerChoiceStatus"));
-    m_status->setTextFormat(Qt::PlainText);
-    form->addRow(QString(), m_status);
+    m_status->setForegroundRole(QPalette::PlaceholderText);
+    m_status->setFont(heading->font());
+    m_status->holdLines(2);
+    m_status->setMessage(lookingText());
+    form->addRow(QString(), SheetFit::roomFor(m_status));
 
     m_copies = new QSpinBox(this);
     m_copies->setObjectName(QStringLiteral("printCopiesField"));
@@ -83,10 +91,11 @@ void PrinterChoiceDialog::showPrinters(const std::vector<InstalledPrinter>& prin
     if (!fileChosen)
         m_picker->setCurrentIndex(printers.empty() ? m_picker->count() - 1 : int(offeredIndex(printers, m_offered)));
     if (problem)
-        m_status->setText(QStringLiteral("The printers couldn't be listed: ") + *problem);
+        m_status->setMessage(QStringLiteral("The printers couldn't be listed: ") + *problem);
     else if (printers.empty())
-        m_status->setText(QStringLiteral("No printers are set up on this computer."));
-    m_status->setVisible(problem || printers.empty());
+        m_status->setMessage(QStringLiteral("No printers are set up on this computer."));
+    else
+        m_status->setMessage(QString());
     choiceChanged();
 }
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-class CaptionLabel;
+class MessageLabel;
 class QComboBox;
 class QPushButton;
 class QSpinBox;
@@ -40,7 +40,7 @@ private:
 
     QStringList m_offered;
     QComboBox* m_picker = nullptr;
-    CaptionLabel* m_status = nullptr;
+    MessageLabel* m_status = nullptr;
     QSpinBox* m_copies = nullptr;
     QPushButton* m_print = nullptr;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 
+class QStackedWidget;
 class QWidget;
 
 // Keeps a sheet (a dialog over the window) as tall as its content asks, and no larger than the
@@ -10,6 +12,10 @@ class QWidget;
 // two thirds of the screen high and squeezes or scrolls what does not fit. Lives as long as the
 // sheet:
 //   new SheetFit(this);
+//
+// Every dialog of the application, with or without one, opens centred over the main window and
+// inside it (SheetFit::install(), once at start-up): a sheet taller than the room the window
+// gives is cut down to it, so its buttons stay in view and what is long scrolls inside.
 class SheetFit : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +32,23 @@ public:
     // A part that comes and goes as a person types (a preview, a switch) keeps its room while
     // hidden, at least `lines` lines of its font, so what is below or beside it stays put.
     static void keepRoom(QWidget* part, int lines = 0);
+    // The same for a part going into a layout that gives a hidden widget no room whatever it
+    // asks (a form's row): a holder to put there instead, always shown, with the part in it.
+    static QWidget* roomFor(QWidget* part, int lines = 0);
+    // Parts of which one shows at a time (a mode's fields, a state's line), as the pages of a
+    // stack that keeps the room of the largest at the width it is given, whichever shows.
+    static QStackedWidget* alternatives(QWidget* parent);
+
+    // Places every dialog of the running application as it comes on screen; a second call
+    // changes nothing.
+    static void install();
+    // Where a sheet over `sheet`'s parent may stand, in screen coordinates, title bar and frame
+    // included: the main window's content below its menus (the whole window when it has none).
+    // Empty for a window that hangs over no other.
+    static QRect room(const QWidget* sheet);
+    // Cuts the sheet down to its room and centres it there (`centre`), or only moves it back
+    // inside the room.
+    static void place(QWidget* sheet, bool centre);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -42,6 +42,15 @@ public:
     int relaunches = 0;
 };
 
+// The desktop's dialogs, links and relaunch of an environment, as fakes.
+inline void useFakes(AppEnvironment& environment, FakePlatform& platform)
+{
+    environment.setFileDialogs(&platform);
+    environment.setMessagePresenter(&platform);
+    environment.setUrlOpener(&platform);
+    environment.setRelauncher(&platform);
+}
+
 // A registry of stores of its own, in the test's folder.
 inline std::shared_ptr<MarketRegistry> makeRegistry(const TempStoreDir& dir)
 {
@@ -67,10 +76,7 @@ struct ShellHarness {
         environment->setMarketRegistry(registry);
         environment->setSession(&session);
         environment->setActionBus(&bus);
-        environment->setFileDialogs(&platform);
-        environment->setMessagePresenter(&platform);
-        environment->setUrlOpener(&platform);
-        environment->setRelauncher(&platform);
+        useFakes(*environment, platform);
     }
 
     ModelContext& context() { return container->mainContext(); }

@@ -20,6 +20,8 @@
 
 namespace LayoutCheck {
 
+inline QString shownText(const QString& title);
+
 inline QString describe(const QWidget* w)
 {
     const QString name = w->objectName();
@@ -82,7 +84,8 @@ inline QString whatIsCutInOne(const QWidget* w, bool mayScroll)
     if (w->hasHeightForWidth() && w->height() < w->heightForWidth(w->width()))
         return describe(w) + QStringLiteral(" has %1 px for the %2 its text needs").arg(w->height()).arg(w->heightForWidth(w->width()));
     if (const auto* label = qobject_cast<const QLabel*>(w); label && !label->wordWrap() && !label->text().isEmpty()) {
-        const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+        // A label naming a field takes "&" as the mark of its mnemonic.
+        const int textWidth = label->fontMetrics().horizontalAdvance(label->buddy() ? shownText(label->text()) : label->text());
         if (label->contentsRect().width() - 2 * label->margin() < textWidth)
             return describe(w) + QStringLiteral(" cuts its text \"") + label->text() + QLatin1Char('"');
     }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
@@ -47,6 +48,17 @@ struct ScreenTest {
     }
 
     template <class T> static T* find(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
+
+    // Types into a field as a person would: what was there goes (all of it, for no text).
+    static void retype(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, text);
+    }
 
     // A label's text, or "<none>" when there is no such label.
     static QString text(const QWidget* root, const char* name)

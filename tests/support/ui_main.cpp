@@ -1,3 +1,4 @@
+#include "Components/SheetFit.h"
 #include "Components/WheelGuard.h"
 
 #include <QApplication>
@@ -8,8 +9,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("DravikTests"));
-    // The screens run under the application's own guard, as they do in the program.
+    // The screens run under the application's own guard and sheet placement, as they do in the program.
     WheelGuard::install();
+    SheetFit::install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 
 #include "Components/CaptionLabel.h"
 #include "Components/MessageLabel.h"
+#include "Components/SheetFit.h"
 #include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
 #include "Services/AppEnvironment.h"
@@ -129,7 +130,8 @@ AppointmentEditorView::AppointmentEditorView(AppEnvironment* environment, Appoin
     m_clashText->setStyleSheet(Palette::textStyle(Palette::warning()));
     clashLine->addWidget(clashIcon, 0, Qt::AlignTop);
     clashLine->addWidget(m_clashText, 1);
-    whatForm->addRow(m_clash);
+    // The warning comes and goes with the staff and the time chosen; its room stays.
+    whatForm->addRow(SheetFit::roomFor(m_clash, 2));
     column->addWidget(what);
 
     auto* customer = new QGroupBox(QStringLiteral("Customer"), this);
@@ -148,6 +150,9 @@ AppointmentEditorView::AppointmentEditorView(AppEnvironment* environment, Appoin
     m_walkInPhone->setObjectName(QStringLiteral("walkInPhoneField"));
     walkInForm->addRow(QStringLiteral("Name"), m_walkInName);
     walkInForm->addRow(QStringLiteral("Phone"), m_walkInPhone);
+    // A customer chosen needs no walk-in's name and phone; their room stays, so Notes and the
+    // buttons stay where they were.
+    SheetFit::keepRoom(m_walkIn);
     customerColumn->addWidget(m_walkIn);
     m_notes = new QPlainTextEdit(customer);
     m_notes->setObjectName(QStringLiteral("appointmentNotesField"));

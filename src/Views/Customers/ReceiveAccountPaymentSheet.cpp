@@ -1,6 +1,7 @@
 #include "Views/Customers/ReceiveAccountPaymentSheet.h"
 
 #include "Components/MessageLabel.h"
+#include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Enums.h"
 #include "Services/SessionStore.h"
@@ -86,6 +87,9 @@ ReceiveAccountPaymentSheet::ReceiveAccountPaymentSheet(Customer& customer, doubl
     m_noticeText->setFont(caption);
     noticeRow->addWidget(m_noticeIcon);
     noticeRow->addWidget(m_noticeText, 1);
+    // Cash goes into the till, a card does not: the note comes and goes with the method, in a
+    // room kept for it, so Record Payment stays where it was.
+    SheetFit::keepRoom(m_notice, 2);
     column->addWidget(m_notice);
 
     m_error = new MessageLabel(this);

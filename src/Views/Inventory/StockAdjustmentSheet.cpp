@@ -57,6 +57,7 @@ StockAdjustmentSheet::StockAdjustmentSheet(Product& product, AppEnvironment* env
     setModal(true);
     setFixedWidth(460);
     setWindowTitle(m_viewModel->title());
+    new SheetFit(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -134,6 +135,9 @@ StockAdjustmentSheet::StockAdjustmentSheet(Product& product, AppEnvironment* env
     m_supplierField->setObjectName(QStringLiteral("supplierField"));
     m_supplierField->setPlaceholderText(QStringLiteral("Supplier (optional)"));
     delivery->addLayout(labelledRow(QStringLiteral("supplierLabel"), QStringLiteral("Supplier"), m_supplierField, m_deliveryFields));
+    // Stock Out and Adjust keep the delivery's room, so Reason, Apply and Cancel stay where they
+    // were in every mode.
+    SheetFit::keepRoom(m_deliveryFields);
     column->addWidget(m_deliveryFields);
 
     m_reasonField = new QLineEdit(this);
@@ -208,18 +212,4 @@ void StockAdjustmentSheet::syncFromViewModel()
     m_costPreview->setText(preview.value_or(QString()));
     m_costPreview->setVisible(preview.has_value());
     m_errorLabel->setMessage(m_viewModel->errorMessage());
-    fitHeight();
-}
-
-void StockAdjustmentSheet::fitHeight()
-{
-    // A dialog grows by itself when rows appear but keeps its height when they go, which would
-    // spread the spare room between the rows; it takes the height its rows need instead.
-    // Settles the delivery rows first (the preview comes and goes inside them), then the sheet,
-    // which brings its minimum height down at once; else the resize would be held at the old one.
-    m_deliveryFields->layout()->activate();
-    layout()->activate();
-    const int needed = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
-    if (needed > 0 && needed != height())
-        resize(width(), needed);
 }

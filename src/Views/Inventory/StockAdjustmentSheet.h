@@ -25,7 +25,6 @@ public:
 private:
     void apply();
     void syncFromViewModel();
-    void fitHeight();
 
     StockAdjustmentViewModel* m_viewModel;
     QButtonGroup* m_modes;

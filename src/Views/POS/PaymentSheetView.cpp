@@ -4,6 +4,7 @@
 #include "Components/MessageLabel.h"
 #include "Components/MnemonicText.h"
 #include "Components/NumericKeypad.h"
+#include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
 #include "Services/AppEnvironment.h"
 #include "Services/PlatformServices.h"
@@ -59,6 +60,20 @@ void setTextKeepingCursor(QLineEdit* edit, const QString& text)
 
 QString colourStyle(const QColor& c) { return QStringLiteral("color: %1;").arg(c.name()); }
 
+constexpr int quickCashHeight = 34;
+
+// Parts of which one shows at a time, in the room of the tallest, so what is below stays put
+// whichever shows.
+QStackedWidget* alternatives(const char* name, QWidget* parent)
+{
+    QStackedWidget* stack = SheetFit::alternatives(parent);
+    stack->setObjectName(QString::fromLatin1(name));
+    return stack;
+}
+
+// A section's parts from its top, whatever room the stack of sections gives it.
+void fromTheTop(QVBoxLayout* column) { column->addStretch(1); }
+
 } // namespace
 
 PaymentSheetView::PaymentSheetView(PaymentSheetModel& model, AppEnvironment& environment, QWidget* parent)
@@ -70,7 +85,7 @@ PaymentSheetView::PaymentSheetView(PaymentSheetModel& model, AppEnvironment& env
     column->setSpacing(0);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(20, 20, 20, 20);
+    header->setContentsMargins(20, 16, 20, 16);
     auto* title = new QLabel(QStringLiteral("Payment"), this);
     title->setFont(TillFonts::scaled(title->font(), 1.5, true));
     m_total = plainLabel(QString(), "paymentTotalLabel", this);
@@ -104,10 +119,11 @@ PaymentSheetView::PaymentSheetView(PaymentSheetModel& model, AppEnvironment& env
     scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget(scroll);
     auto* body = new QVBoxLayout(content);
-    body->setContentsMargins(20, 20, 20, 20);
+    body->setContentsMargins(20, 12, 20, 12);
     body->setSpacing(16);
     body->addWidget(buildLoyalty());
-    m_sections = new QStackedWidget(content);
+    // Each mode in the room of the tallest, so Complete Sale and the message stay put.
+    m_sections = alternatives("paymentSections", content);
     m_cashSection = buildCash();
     m_chargeSection = buildCharge();
     m_accountSection = buildOnAccount();
@@ -115,13 +131,16 @@ PaymentSheetView::PaymentSheetView(PaymentSheetModel& model, AppEnvironment& env
     for (QWidget* section : {m_cashSection, m_chargeSection, m_accountSection, m_splitSection})
         m_sections->addWidget(section);
     body->addWidget(m_sections);
-    m_error = new MessageLabel(content);
-    m_error->setObjectName(QStringLiteral("paymentErrorLabel"));
-    m_error->holdLines(2);
-    body->addWidget(m_error);
     body->addStretch(1);
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
+
+    // Above Complete Sale, outside what scrolls: in view whatever the mode and the window's size.
+    m_error = new MessageLabel(this);
+    m_error->setObjectName(QStringLiteral("paymentErrorLabel"));
+    m_error->setContentsMargins(20, 0, 20, 8);
+    m_error->holdLines(2);
+    column->addWidget(m_error);
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
@@ -171,10 +190,17 @@ QWidget* PaymentSheetView::buildLoyalty()
     top->addStretch(1);
     top->addWidget(m_loyaltyWorth);
     box->addLayout(top);
+    // The offer to redeem points, or the points redeemed: one at a time, in the same room. A
+    // customer with too few points for this sale has the hint instead, as long as the sheet is open.
+    m_loyaltyStates = alternatives("loyaltyStates", m_loyalty);
+    box->addWidget(m_loyaltyStates);
 
     m_redeemingRow = new QWidget(m_loyalty);
-    auto* redeemingRow = new QHBoxLayout(m_redeemingRow);
-    redeemingRow->setContentsMargins(0, 0, 0, 0);
+    auto* redeemingColumn = new QVBoxLayout(m_redeemingRow);
+    redeemingColumn->setContentsMargins(0, 0, 0, 0);
+    auto* redeemingRow = new QHBoxLayout;
+    redeemingColumn->addLayout(redeemingRow);
+    fromTheTop(redeemingColumn);
     m_redeeming = plainLabel(QString(), "redeemingLabel", m_redeemingRow);
     m_redeeming->setStyleSheet(colourStyle(Palette::success()));
     auto* remove = sheetButton(QStringLiteral("Remove"), "removePointsButton", m_redeemingRow);
@@ -182,7 +208,7 @@ QWidget* PaymentSheetView::buildLoyalty()
     redeemingRow->addWidget(m_redeeming);
     redeemingRow->addStretch(1);
     redeemingRow->addWidget(remove);
-    box->addWidget(m_redeemingRow);
+    m_loyaltyStates->addWidget(m_redeemingRow);
 
     m_loyaltyHint = plainLabel(QString(), "loyaltyHint", m_loyalty);
     m_loyaltyHint->setForegroundRole(QPalette::PlaceholderText);
@@ -222,7 +248,8 @@ QWidget* PaymentSheetView::buildLoyalty()
     m_footnote->setFont(TillFonts::scaled(font(), 0.85));
     m_footnote->setWordWrap(true);
     can->addWidget(m_footnote);
-    box->addWidget(m_canRedeem);
+    fromTheTop(can);
+    m_loyaltyStates->addWidget(m_canRedeem);
 
     connect(m_points, &QLineEdit::textEdited, &m_model, &PaymentSheetModel::setPointsText);
     connect(m_usePoints, &QPushButton::clicked, &m_model, &PaymentSheetModel::useRedeemable);
@@ -250,9 +277,14 @@ QWidget* PaymentSheetView::buildCash()
     column->addLayout(tenderedRow);
     connect(m_tendered, &QLineEdit::textChanged, &m_model, &PaymentSheetModel::setCashTenderedText);
 
-    m_quickCashRow = new QHBoxLayout;
+    // The row keeps a button's height while it has none, so the keypad stays put when the amounts come.
+    auto* quickCash = new QWidget(section);
+    quickCash->setObjectName(QStringLiteral("quickCashRow"));
+    quickCash->setMinimumHeight(quickCashHeight);
+    m_quickCashRow = new QHBoxLayout(quickCash);
+    m_quickCashRow->setContentsMargins(0, 0, 0, 0);
     m_quickCashRow->setSpacing(8);
-    column->addLayout(m_quickCashRow);
+    column->addWidget(quickCash);
 
     auto* changeRow = new QHBoxLayout;
     changeRow->setContentsMargins(0, 4, 0, 4);
@@ -268,6 +300,7 @@ QWidget* PaymentSheetView::buildCash()
     keypad->setMaximumWidth(300);
     keypad->bindTo(m_tendered);
     column->addWidget(keypad);
+    fromTheTop(column);
     return section;
 }
 
@@ -283,6 +316,7 @@ QWidget* PaymentSheetView::buildCharge()
     m_chargeReference->setObjectName(QStringLiteral("referenceField"));
     column->addWidget(m_chargeNote);
     column->addWidget(m_chargeReference);
+    fromTheTop(column);
     connect(m_chargeReference, &QLineEdit::textEdited, &m_model, &PaymentSheetModel::setReferenceText);
     return section;
 }
@@ -296,13 +330,20 @@ QWidget* PaymentSheetView::buildOnAccount()
     m_accountProblem = plainLabel(QString(), "onAccountProblemLabel", section);
     m_accountProblem->setWordWrap(true);
     m_accountProblem->setStyleSheet(colourStyle(Palette::warning()));
+    // The problem, or the customer's figures: one at a time, in the same room.
+    m_accountStates = alternatives("onAccountStates", section);
+    auto* problem = new QWidget(section);
+    auto* problemColumn = new QVBoxLayout(problem);
+    problemColumn->setContentsMargins(0, 0, 0, 0);
     auto* problemRow = new QHBoxLayout;
-    auto* triangle = m_accountProblemIcon = new QLabel(section);
+    problemColumn->addLayout(problemRow);
+    fromTheTop(problemColumn);
+    m_accountStates->addWidget(problem);
+    auto* triangle = new QLabel(section);
     triangle->setObjectName(QStringLiteral("onAccountProblemIcon"));
     triangle->setPixmap(SymbolIcons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 16, Palette::warning(), devicePixelRatioF()));
     problemRow->addWidget(triangle, 0, Qt::AlignTop);
     problemRow->addWidget(m_accountProblem, 1);
-    column->addLayout(problemRow);
 
     m_accountFigures = new QWidget(section);
     auto* figures = new QVBoxLayout(m_accountFigures);
@@ -328,12 +369,15 @@ QWidget* PaymentSheetView::buildOnAccount()
     m_owesNow = figureRow(QStringLiteral("Owes now"), "owesNowValue", false);
     m_willOwe = figureRow(QStringLiteral("Will owe"), "willOweValue", true);
     m_creditLimit = figureRow(QStringLiteral("Credit limit"), "creditLimitValue", false);
-    column->addWidget(m_accountFigures);
+    fromTheTop(figures);
+    m_accountStates->addWidget(m_accountFigures);
+    column->addWidget(m_accountStates);
 
     m_accountNote = new QLineEdit(section);
     m_accountNote->setObjectName(QStringLiteral("onAccountNoteField"));
     m_accountNote->setPlaceholderText(PaymentSheetModel::referencePlaceholder(PaymentSheetModel::Mode::onAccount));
     column->addWidget(m_accountNote);
+    fromTheTop(column);
     connect(m_accountNote, &QLineEdit::textEdited, &m_model, &PaymentSheetModel::setReferenceText);
     return section;
 }
@@ -360,6 +404,7 @@ QWidget* PaymentSheetView::buildSplit()
     m_remaining->setFont(TillFonts::scaled(font(), 1.0, false, true));
     remainingRow->addWidget(m_remaining);
     column->addLayout(remainingRow);
+    fromTheTop(column);
     return section;
 }
 
@@ -401,6 +446,8 @@ void PaymentSheetView::rebuildSplitRows()
         line->addWidget(amount, 1);
         line->addWidget(tendered, 1);
         line->addWidget(remove);
+        // Only a cash row is tendered; the others keep the field's room, so the amounts line up.
+        SheetFit::keepRoom(tendered);
         // A cash row handed more than its amount shows its change, as Cash mode does.
         auto* change = new QWidget(row);
         change->setObjectName(QStringLiteral("splitChangeDueRow"));
@@ -411,6 +458,8 @@ void PaymentSheetView::rebuildSplitRows()
         auto* changeValue = plainLabel(QString(), "splitChangeDueLabel", change);
         changeValue->setFont(TillFonts::scaled(changeValue->font(), 1.0, true, true));
         changeLine->addWidget(changeValue);
+        // Its line is kept while there is no change, so the rows below stay under the finger.
+        SheetFit::keepRoom(change);
         rowColumn->addWidget(change);
         m_splitRows->addWidget(row);
         const QUuid id = r.id;
@@ -446,7 +495,7 @@ void PaymentSheetView::rebuildQuickCash()
     }
     for (const double value : options) {
         auto* button = sheetButton(MnemonicText::literal(m_model.money(value)), "quickCashButton", m_cashSection);
-        button->setMinimumHeight(34);
+        button->setMinimumHeight(quickCashHeight);
         connect(button, &QPushButton::clicked, this, [this, value] {
             m_model.chooseQuickCash(value);
             m_tendered->setFocus();
@@ -470,20 +519,25 @@ void PaymentSheetView::refresh()
     if (loyalty != PaymentSheetModel::LoyaltyState::hidden) {
         m_loyaltyHeadline->setText(m_model.loyaltyHeadline());
         m_loyaltyWorth->setText(m_model.loyaltyWorth());
-        m_redeemingRow->setVisible(loyalty == PaymentSheetModel::LoyaltyState::redeeming);
+        const bool cannotRedeem = loyalty == PaymentSheetModel::LoyaltyState::cannotRedeem;
+        m_loyaltyHint->setVisible(cannotRedeem);
+        m_loyaltyStates->setVisible(!cannotRedeem);
+        m_loyaltyStates->setCurrentWidget(loyalty == PaymentSheetModel::LoyaltyState::redeeming ? m_redeemingRow : m_canRedeem);
         m_redeeming->setText(m_model.redeemingText());
-        m_loyaltyHint->setVisible(loyalty == PaymentSheetModel::LoyaltyState::cannotRedeem);
         m_loyaltyHint->setText(m_model.loyaltyHint());
-        m_canRedeem->setVisible(loyalty == PaymentSheetModel::LoyaltyState::canRedeem);
-        m_ask->setText(m_model.askText());
-        m_usePoints->setText(m_model.useButtonTitle());
-        m_footnote->setText(m_model.loyaltyFootnote());
+        // The offer keeps its words while the points are used: their room is the section's.
+        if (loyalty == PaymentSheetModel::LoyaltyState::canRedeem) {
+            m_ask->setText(m_model.askText());
+            m_usePoints->setText(m_model.useButtonTitle());
+            m_footnote->setText(m_model.loyaltyFootnote());
+        }
         setTextKeepingCursor(m_points, m_model.pointsText());
         const bool highlighted = m_model.isLoyaltyHighlighted();
         m_loyalty->setProperty("highlighted", highlighted);
+        // The plain border stands a pixel inside where the highlight's begins: the same room either way.
         m_loyalty->setStyleSheet(highlighted ? QStringLiteral("QFrame#loyaltySection { border: 2px solid %1; border-radius: 8px; }")
                                                    .arg(Palette::accent().name())
-                                             : QStringLiteral("QFrame#loyaltySection { border: 1px solid palette(mid); border-radius: 8px; }"));
+                                             : QStringLiteral("QFrame#loyaltySection { border: 1px solid palette(mid); border-radius: 8px; margin: 1px; }"));
     }
 
     // The chosen mode's section.
@@ -494,13 +548,6 @@ void PaymentSheetView::refresh()
     case Mode::onAccount: m_sections->setCurrentWidget(m_accountSection); break;
     case Mode::split: m_sections->setCurrentWidget(m_splitSection); break;
     }
-    // The sheet is as tall as the chosen section, not as the tallest one.
-    for (int i = 0; i < m_sections->count(); ++i) {
-        QWidget* section = m_sections->widget(i);
-        const auto policy = section == m_sections->currentWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
-        if (section->sizePolicy().verticalPolicy() != policy)
-            section->setSizePolicy(QSizePolicy::Preferred, policy);
-    }
     setTextKeepingCursor(m_tendered, m_model.cashTenderedText());
     rebuildQuickCash();
     m_change->setText(m_model.changeDueText());
@@ -509,10 +556,8 @@ void PaymentSheetView::refresh()
     setTextKeepingCursor(m_chargeReference, m_model.referenceText());
     setTextKeepingCursor(m_accountNote, m_model.referenceText());
     const std::optional<QString> problem = m_model.onAccountProblem();
-    m_accountProblem->setVisible(problem.has_value());
-    m_accountProblemIcon->setVisible(problem.has_value());
+    m_accountStates->setCurrentIndex(problem ? 0 : 1);
     m_accountProblem->setText(problem.value_or(QString()));
-    m_accountFigures->setVisible(!problem.has_value());
     if (!problem) {
         m_accountSummary->setText(m_model.onAccountSummary());
         m_owesNow->setText(m_model.owesNowText());

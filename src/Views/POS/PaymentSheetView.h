@@ -47,6 +47,7 @@ private:
     QLabel* m_total;
     QButtonGroup* m_modes;
     QFrame* m_loyalty;
+    QStackedWidget* m_loyaltyStates;
     QLabel* m_loyaltyHeadline;
     QLabel* m_loyaltyWorth;
     QWidget* m_redeemingRow;
@@ -68,8 +69,8 @@ private:
     QLabel* m_change;
     QLabel* m_chargeNote;
     QLineEdit* m_chargeReference;
+    QStackedWidget* m_accountStates;
     QLabel* m_accountProblem;
-    QLabel* m_accountProblemIcon;
     QWidget* m_accountFigures;
     QLabel* m_accountSummary;
     QLabel* m_owesNow;

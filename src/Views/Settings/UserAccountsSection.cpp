@@ -64,6 +64,7 @@ QDialog* sheetFrame(QWidget* parent, const QString& objectName, const QString& t
     v->addLayout(*fields);
     *message = new MessageLabel(sheet);
     (*message)->setObjectName(QStringLiteral("sheetMessage"));
+    (*message)->holdLines(2);
     v->addWidget(*message);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

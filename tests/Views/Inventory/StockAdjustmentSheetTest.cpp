@@ -78,7 +78,7 @@ TEST(StockAdjustmentSheetTest, LaysOutTheChosenModeAndKeepsWhatWasTyped)
     EXPECT_DOUBLE_EQ(rice->stockQuantity(), 4);
 }
 
-TEST(StockAdjustmentSheetTest, FitsWhatTheModeShowsWithoutGaps)
+TEST(StockAdjustmentSheetTest, IsAsTallAsItsPartsInEveryModeWithoutGaps)
 {
     InventoryScreenFixture f;
     auto* rice = f.product("Rice", "RC-1", 4, 2.5, 5, SellingUnit::kg);
@@ -93,11 +93,13 @@ TEST(StockAdjustmentSheetTest, FitsWhatTheModeShowsWithoutGaps)
     EXPECT_TRUE(fits());
     const int stockInHeight = sheet.height();
 
+    // The delivery's fields keep their room in the modes without them, so Apply stays put.
     F::find<QPushButton>(&sheet, "modeStockOut")->click();
     EXPECT_TRUE(fits());
-    EXPECT_LT(sheet.height(), stockInHeight) << "the sheet shrinks around the hidden delivery fields";
+    EXPECT_EQ(sheet.height(), stockInHeight);
     F::find<QPushButton>(&sheet, "modeAdjust")->click();
     EXPECT_TRUE(fits());
+    EXPECT_EQ(sheet.height(), stockInHeight);
 
     F::find<QPushButton>(&sheet, "modeStockIn")->click();
     EXPECT_TRUE(fits());
