@@ -5,6 +5,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/BackupError.h"
+#include "Services/FileWriteError.h"
 #include "Services/BackupProgress.h"
 #include "Services/BackupHousekeeping.h"
 #include "Services/BackupLeftovers.h"
@@ -388,14 +389,28 @@ void restore(AppEnvironment& environment)
         showError(e);
         return;
     }
-    registry.setActive(restored);
     AppRelauncher* relauncher = environment.relauncher();
+    try {
+        registry.setActive(restored);
+    } catch (const FileWriteError& e) {
+        // The restored store is listed, whole; only the switch to it could not be saved.
+        presentAlert(environment, Alert::Style::warning, QStringLiteral("Restore from Backup"),
+                     QStringLiteral("The backup was restored as the store “%1”, but %2 couldn’t switch to it: %3 Switch to it in "
+                                    "Settings once there is room on the disk.")
+                         .arg(restored.name, Brand::productName(), e.message()));
+        return;
+    }
     // Only the store that is open is replaced, and its files go only once it is closed.
     if (openStoreIsEmpty && environment.openMarket() && environment.openMarket()->id != restored.id) {
-        registry.removeMarket(environment.openMarket()->id);
-        if (relauncher && !environment.storeFile().isEmpty()) {
-            relauncher->relaunchRemovingStore(environment.storeFile());
-            return;
+        try {
+            registry.removeMarket(environment.openMarket()->id);
+            if (relauncher && !environment.storeFile().isEmpty()) {
+                relauncher->relaunchRemovingStore(environment.storeFile());
+                return;
+            }
+        } catch (const FileWriteError& e) {
+            // Still listed, the empty store keeps its file; the restored one opens all the same.
+            qCWarning(lcServices).noquote() << "The empty store the backup replaces stays listed:" << e.message();
         }
     }
     if (relauncher)

@@ -6,6 +6,7 @@
 #include "Services/TaskRunner.h"
 #include "Services/ReceiptData.h"
 #include "Services/ReceiptRenderer.h"
+#include "Utilities/SettingsFile.h"
 #include "support/PdfReadBack.h"
 #include "support/StandInPrintClient.h"
 #include "support/TestSupport.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -295,7 +295,8 @@ TEST(DesktopDocumentPrinter, SavingAsAFileKeepsTheDocumentsPaperAndReplacesAFile
         saving->job();
         ADD_FAILURE() << "a file that could not be written was taken as saved";
     } catch (const PrintJobError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Couldn't save the file “%1”.").arg(target));
+        // What could not be saved, and why.
+        EXPECT_EQ(e.message(), QStringLiteral("The file “Order.pdf” couldn’t be saved: No such file or directory."));
     }
     EXPECT_EQ(fileBytes(target), QByteArray("an older file"));
     EXPECT_EQ(QDir(chosenFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Order.pdf")});
@@ -337,7 +338,7 @@ TEST(DesktopDocumentPrinter, TheDialogOffersTheReceiptPrinterThenTheOneChosenLas
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
     writeDocumentFile(pdf, "%PDF-1.4 receipt");
-    QSettings settings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    SettingsFile settings(dir.filePath(QStringLiteral("settings.ini")));
     {
         AnsweredPrintDialog printer{LpPrintClient(lp.program())};
         printer.setSettings(&settings);
