@@ -130,9 +130,12 @@ bool backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QO
             report(std::nullopt);
             return;
         }
-        const auto showFailure = [&environment](const QString& message) {
+        const auto showFailure = [&environment](const QString& message, bool inTemporaryFolder = false) {
+            // What to do depends on where it stopped: the backup folder, or the temporary folder.
             presentAlert(environment, Alert::Style::critical, QStringLiteral("Backup failed"),
-                         message + QStringLiteral("\n\nCheck that the backup folder is available (Settings > Backup & Restore), then use Back Up Now."));
+                         message + (inTemporaryFolder ? QStringLiteral("\n\nMake room on the disk that holds the temporary folder, then use Back Up Now.")
+                                                      : QStringLiteral("\n\nCheck that the backup folder is available (Settings > Backup & Restore), "
+                                                                       "then use Back Up Now.")));
         };
 
         // What the copy needs from the store is taken here, on the window's thread.
@@ -160,6 +163,7 @@ bool backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QO
         struct Outcome {
             QString file;
             std::optional<QString> error;
+            bool inTemporaryFolder = false;
             bool damaged = false;
         };
         auto outcome = std::make_shared<Outcome>();
@@ -169,6 +173,9 @@ bool backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QO
             [outcome, prepared, backupFolder, now, io] {
                 try {
                     outcome->file = StoreBackupService::writeBackup(prepared, backupFolder, now, *io, &outcome->damaged);
+                } catch (const BackupError& e) {
+                    outcome->error = e.message();
+                    outcome->inTemporaryFolder = e.inTemporaryFolder();
                 } catch (const DravikError& e) {
                     outcome->error = e.message();
                 } catch (const std::exception& e) {
@@ -179,7 +186,7 @@ bool backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QO
                 if (outcome->damaged)
                     environment.modelContext().markDamaged(StoreBackupService::kDamagedByCheck);
                 if (outcome->error) {
-                    showFailure(*outcome->error);
+                    showFailure(*outcome->error, outcome->inTemporaryFolder);
                     report(std::nullopt);
                     return;
                 }

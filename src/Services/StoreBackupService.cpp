@@ -126,7 +126,7 @@ void snapshotStore(const QString& storeFile, const QString& snapshot, const QStr
     if (!source.firstText(QStringLiteral("VACUUM INTO ?1"), snapshot)) {
         const int error = source.db() ? sqlite3_system_errno(source.db()) : 0;
         const QString reason = error ? FileIO::describe(error) : sqliteMessage(source.db(), QStringLiteral("can't open the store"));
-        throw BackupError::couldNotSave(folder, WorkFolder::notSavedText(QStringLiteral("the store’s copy"), reason));
+        throw BackupError::copyNotSaved(folder, reason);
     }
 }
 
@@ -317,7 +317,7 @@ QString StoreBackupService::writeBackup(const Prepared& prepared, const QString&
     // while it is in use so that a start-up of another copy leaves it alone.
     const WorkFolder temp(BackupLeftovers::kSnapshotPrefix);
     if (!temp.isValid())
-        throw BackupError::couldNotSave(folder, WorkFolder::notSavedText(QStringLiteral("the store’s copy"), temp.errorString()));
+        throw BackupError::copyNotSaved(folder, temp.errorString());
     const QString snapshot = temp.filePath(BackupLeftovers::kSnapshotPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
                                            + QStringLiteral(".sqlite"));
     snapshotStore(prepared.storeFile, snapshot, folder, io, damaged);

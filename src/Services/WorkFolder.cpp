@@ -19,7 +19,7 @@ QString whyNoLockFile(const QString& folder)
     QString reason;
     try {
         OutputFile file(FileIO::system(), probe, true);
-        file.write(QByteArray(64, ' '));
+        file.write(QByteArray(4096, ' '));
         file.flushToDisk();
         file.close();
     } catch (const FileIOError& e) {

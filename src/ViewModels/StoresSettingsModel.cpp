@@ -48,10 +48,14 @@ bool StoresSettingsModel::activateAndRelaunch(AppEnvironment& environment, const
         environment.marketRegistry().setActive(market);
     } catch (const FileWriteError& e) {
         // Relaunched now, the same store would open again.
-        if (MessagePresenter* presenter = environment.messagePresenter())
-            presenter->showMessage(QStringLiteral("Couldn’t Switch Store"), e.message());
-        else
+        if (AlertPresenter* alerts = environment.alertPresenter()) {
+            Alert alert;
+            alert.title = QStringLiteral("Couldn’t Switch Store");
+            alert.text = e.message();
+            alerts->showAlert(alert);
+        } else {
             qCWarning(lcViewModels).noquote() << "The store was not switched:" << e.message();
+        }
         return false;
     }
     if (AppRelauncher* relauncher = environment.relauncher())
