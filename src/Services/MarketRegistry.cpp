@@ -198,7 +198,8 @@ MarketInfo MarketRegistry::bootstrapIfNeeded()
     if (unreadable.isValid() && !unreadable.toString().trimmed().isEmpty() && unreadable.toByteArray().trimmed() != "[]")
         extra.push_back({kUnreadableMarketsKey, unreadable});
     // No store file is left out of the list.
-    const std::vector<MarketInfo> recovered = MarketRecovery::unlistedStores(*this, markets, Clock::now());
+    const std::vector<MarketInfo> recovered =
+        MarketRecovery::unlistedStores(*this, markets, Clock::now(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     markets.insert(markets.end(), recovered.begin(), recovered.end());
     mend = mend || !recovered.empty();
 

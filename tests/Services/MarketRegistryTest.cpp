@@ -4,6 +4,8 @@
 #include "Models/POSSchema.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/FileWriteError.h"
+#include "Services/StoreBackupService.h"
+#include "Utilities/FileIO.h"
 #include "Utilities/SettingsFile.h"
 #include "support/FaultyFileIO.h"
 #include "support/TestSupport.h"
@@ -13,6 +15,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -316,21 +319,43 @@ TEST_F(MarketRegistryTest, AListLostFromTheSettingsIsReadFromItsCopyWithTheSameI
     EXPECT_EQ(nextStart.allMarkets(), (std::vector<MarketInfo>{first, osu}));
 }
 
-TEST_F(MarketRegistryTest, StoreFilesThatNoListNamesAreListedAgain)
+TEST_F(MarketRegistryTest, StoreFilesThatNoListNamesAreListedAgainWithTheIdsTheirBackupsCarry)
 {
-    const auto makeStore = [](const QString& path, const QString& business) {
+    const QString backups = dir.filePath(QStringLiteral("Backups"));
+    ASSERT_TRUE(QDir().mkpath(backups));
+    // A store, and the backups of it made under these ids and names.
+    const auto makeStore = [&](const QString& path, const QString& business, const std::vector<std::pair<QUuid, QString>>& backedUpAs) {
         auto container = ModelContainer::open(path, POSSchema::all());
-        container->mainContext().create<AppSettings>()->setBusinessName(business);
+        AppSettings* settings = container->mainContext().create<AppSettings>();
+        settings->setBusinessName(business);
+        settings->setBackupFolderPath(backups);
         container->mainContext().save();
+        int minute = 0;
+        for (const auto& [id, name] : backedUpAs) {
+            StoreBackupService::Source source;
+            source.context = &container->mainContext();
+            source.storeFile = path;
+            source.storeName = name;
+            source.storeID = id;
+            StoreBackupService::createBackup(source, backups, kRegistryNow.addSecs(60 * ++minute), FileIO::system());
+        }
     };
     const QString markets = registry.marketsDirectory();
-    const QString branch = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".store");
-    const QString restoring = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".store");
-    const QString foreign = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".store");
-    makeStore(registry.defaultStoreLocation(), QStringLiteral("Kofi's Corner"));
-    makeStore(QDir(markets).filePath(branch), QStringLiteral("Osu Branch"));
+    const auto storeFileName = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".store"); };
+    const QString branch = storeFileName();
+    const QString copied = storeFileName();
+    const QString restoring = storeFileName();
+    const QString foreign = storeFileName();
+    const QUuid defaultID = QUuid::createUuid();
+    const QUuid branchID = QUuid::createUuid();
+    makeStore(registry.defaultStoreLocation(), QStringLiteral("Kofi's Corner"), {{defaultID, QStringLiteral("Default Market")}});
+    makeStore(QDir(markets).filePath(branch), QStringLiteral("Osu Branch"),
+              {{branchID, QStringLiteral("Osu")}, {branchID, QStringLiteral("Osu Branch")}});
+    // Backups of one business under two ids say nothing sure about either.
+    makeStore(QDir(markets).filePath(copied), QStringLiteral("Tema Shop"),
+              {{QUuid::createUuid(), QStringLiteral("Tema")}, {QUuid::createUuid(), QStringLiteral("Tema (restored)")}});
     // A restore under way lists its store itself; a file that is no store is no store.
-    makeStore(QDir(markets).filePath(restoring), QStringLiteral("Half Restored"));
+    makeStore(QDir(markets).filePath(restoring), QStringLiteral("Half Restored"), {});
     QFile mark(QDir(markets).filePath(restoring + QStringLiteral(".restoring")));
     ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
     mark.close();
@@ -342,12 +367,19 @@ TEST_F(MarketRegistryTest, StoreFilesThatNoListNamesAreListedAgain)
     const MarketInfo opened = registry.bootstrapIfNeeded();
     EXPECT_EQ(opened.name, QStringLiteral("Default Market"));
     EXPECT_EQ(opened.storeFileName, QStringLiteral("__default__"));
-    const std::vector<MarketInfo> listed = registry.allMarkets();
-    ASSERT_EQ(listed.size(), 2u);
+    // Its backups count as its own again.
+    EXPECT_EQ(opened.id, defaultID);
+    std::vector<MarketInfo> listed = registry.allMarkets();
+    ASSERT_EQ(listed.size(), 3u);
+    std::sort(listed.begin() + 1, listed.end(), [](const MarketInfo& a, const MarketInfo& b) { return a.name < b.name; });
     EXPECT_EQ(listed[1].name, QStringLiteral("Osu Branch"));
     EXPECT_EQ(listed[1].storeFileName, branch);
+    EXPECT_EQ(listed[1].id, branchID);
+    EXPECT_EQ(listed[2].name, QStringLiteral("Tema Shop"));
+    EXPECT_EQ(listed[2].storeFileName, copied);
     EXPECT_EQ(registry.activeMarket(), opened);
     // Listed once: the next start finds nothing more to add.
+    const std::vector<MarketInfo> before = registry.allMarkets();
     EXPECT_EQ(registry.bootstrapIfNeeded(), opened);
-    EXPECT_EQ(registry.allMarkets(), listed);
+    EXPECT_EQ(registry.allMarkets(), before);
 }

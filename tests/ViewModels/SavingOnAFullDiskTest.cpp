@@ -276,6 +276,21 @@ TEST(SavingOnAFullDisk, MessagesSayWhatCouldNotBeDoneAndWhy)
         keep = fixture;
         return fixture;
     };
+    const auto printingReceipt = [&] {
+        auto r = holding(std::make_shared<PrintingReceipt>());
+        return std::function<QString()>([r] {
+            ReceiptViewModel vm(*r->sale, *r->store.settings, &r->env);
+            vm.print();
+            return vm.errorMessage();
+        });
+    };
+    const auto backingUp = [&] {
+        auto h = holding(std::make_shared<BackupActionsHarness>());
+        return std::function<QString()>([h] {
+            EXPECT_FALSE(backUpAndWait(*h->environment, false, false));
+            return h->platform.alerts.empty() ? QString() : h->platform.alerts.back().text;
+        });
+    };
     const Case cases[] = {
         {"importing products whose save fails",
          [&] {
@@ -296,24 +311,10 @@ TEST(SavingOnAFullDisk, MessagesSayWhatCouldNotBeDoneAndWhy)
          },
          std::numeric_limits<qint64>::max(), [] { return QStringLiteral("Couldn't import that file: The store could not be saved"); }, true},
         {"printing a receipt when the temporary folder has no room even for a lock",
-         [&] {
-             auto r = holding(std::make_shared<PrintingReceipt>());
-             return std::function<QString()>([r] {
-                 ReceiptViewModel vm(*r->sale, *r->store.settings, &r->env);
-                 vm.print();
-                 return vm.errorMessage();
-             });
-         },
+         printingReceipt,
          0, [] { return QStringLiteral("The receipt didn't print: ") + notSavedInTemporaryFolder(QStringLiteral("The print job")); }},
         {"printing a receipt when its PDF does not fit",
-         [&] {
-             auto r = holding(std::make_shared<PrintingReceipt>());
-             return std::function<QString()>([r] {
-                 ReceiptViewModel vm(*r->sale, *r->store.settings, &r->env);
-                 vm.print();
-                 return vm.errorMessage();
-             });
-         },
+         printingReceipt,
          256, [] { return QStringLiteral("The receipt didn't print: ") + notSavedInTemporaryFolder(QStringLiteral("The print job")); }},
         {"printing a purchase order",
          [&] {
@@ -351,13 +352,7 @@ TEST(SavingOnAFullDisk, MessagesSayWhatCouldNotBeDoneAndWhy)
          },
          0, [] { return notSavedInTemporaryFolder(QStringLiteral("The receipt’s PDF for the mail")); }},
         {"backing up when the temporary folder has no room even for a lock",
-         [&] {
-             auto h = holding(std::make_shared<BackupActionsHarness>());
-             return std::function<QString()>([h] {
-                 EXPECT_FALSE(backUpAndWait(*h->environment, false, false));
-                 return h->platform.alerts.empty() ? QString() : h->platform.alerts.back().text;
-             });
-         },
+         backingUp,
          0,
          [&] {
              const auto* h = static_cast<BackupActionsHarness*>(keep.get());
@@ -366,13 +361,7 @@ TEST(SavingOnAFullDisk, MessagesSayWhatCouldNotBeDoneAndWhy)
                  + QStringLiteral("\n\nMake room on the disk that holds the temporary folder, then use Back Up Now.");
          }},
         {"backing up when the store's copy does not fit",
-         [&] {
-             auto h = holding(std::make_shared<BackupActionsHarness>());
-             return std::function<QString()>([h] {
-                 EXPECT_FALSE(backUpAndWait(*h->environment, false, false));
-                 return h->platform.alerts.empty() ? QString() : h->platform.alerts.back().text;
-             });
-         },
+         backingUp,
          1024,
          [&] {
              const auto* h = static_cast<BackupActionsHarness*>(keep.get());
