@@ -15,6 +15,8 @@ public:
     static FileWriteError couldNotSave(const QString& path, const QString& reason);
 
     const QString& reason() const { return m_reason; }
+    // The reason when there is one, else the whole message: what another message says after its own "couldn’t".
+    const QString& why() const { return m_reason.isEmpty() ? message() : m_reason; }
 
 private:
     QString m_reason;

@@ -28,7 +28,7 @@ std::optional<PreparedPrint> SystemReceiptPrinter::preparePrint(const ReceiptDat
     try {
         ReceiptRenderer::writePDF(receipt, paper, path);
     } catch (const FileWriteError& e) {
-        throw PrintJobError::refused(WorkFolder::notSavedText(QStringLiteral("The print job"), e.reason().isEmpty() ? e.message() : e.reason()));
+        throw PrintJobError::refused(WorkFolder::notSavedText(QStringLiteral("The print job"), e.why()));
     }
     std::optional<PreparedPrint> print = printing->preparePrint(path, receipt.invoiceNumber, printer ? printer->queue : QString(),
                                                                 ReceiptRenderer::contentSize(receipt, paper), offeredQueue);

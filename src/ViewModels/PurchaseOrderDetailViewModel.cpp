@@ -438,7 +438,7 @@ QString PurchaseOrderDetailViewModel::writePrintFile()
         pdfDocument().writeTo(path);
     } catch (const FileWriteError& e) {
         // The person chose to print, not a file: the temporary folder is what they need to hear of.
-        setError(WorkFolder::notSavedText(QStringLiteral("The print job"), e.reason().isEmpty() ? e.message() : e.reason()));
+        setError(WorkFolder::notSavedText(QStringLiteral("The print job"), e.why()));
         return QString();
     } catch (const DravikError& e) {
         setError(e.message());

@@ -158,7 +158,7 @@ void SendReceiptViewModel::sendEmail(const QString& address)
     try {
         m_environment.receiptPrinter().exportPDF(m_receipt, true, path);
     } catch (const FileWriteError& e) {
-        throw FileWriteError(WorkFolder::notSavedText(attachment, e.reason().isEmpty() ? e.message() : e.reason()), e.reason());
+        throw FileWriteError(WorkFolder::notSavedText(attachment, e.why()), e.reason());
     }
 
     EmailDraft draft;
