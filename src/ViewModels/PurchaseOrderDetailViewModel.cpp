@@ -438,6 +438,7 @@ QString PurchaseOrderDetailViewModel::writePrintFile()
         pdfDocument().writeTo(path);
     } catch (const FileWriteError& e) {
         // The person chose to print, not a file: the temporary folder is what they need to hear of.
+        // Handed on: the screen's message, with the error's reason.
         setError(WorkFolder::notSavedText(QStringLiteral("The print job"), e.why()));
         return QString();
     } catch (const DravikError& e) {
