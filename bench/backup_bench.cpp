@@ -21,7 +21,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -98,7 +97,7 @@ int main(int argc, char** argv)
     if (!QFile::copy(original, store))
         backupBenchFail(QStringLiteral("cannot copy the store"));
     auto registry = std::make_shared<MarketRegistry>(
-        std::make_shared<QSettings>(work.filePath(QStringLiteral("registry.ini")), QSettings::IniFormat), work.filePath(QStringLiteral("Dravik")));
+        work.filePath(QStringLiteral("registry.ini")), work.filePath(QStringLiteral("Dravik")));
 
     try {
         // The store is open as the application holds it while it is backed up.

@@ -47,7 +47,6 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -159,7 +158,7 @@ int main(int argc, char** argv)
     QDir().mkpath(g_folder);
 
     QTemporaryDir dir;
-    auto registry = std::make_shared<MarketRegistry>(std::make_shared<QSettings>(dir.filePath(QStringLiteral("registry.ini")), QSettings::IniFormat),
+    auto registry = std::make_shared<MarketRegistry>(dir.filePath(QStringLiteral("registry.ini")),
                                                      dir.filePath(QStringLiteral("support")));
     DravikApp dravik(registry);
     QMainWindow& window = dravik.window();

@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -121,8 +120,7 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         fail(QStringLiteral("no temporary folder"));
     // The registry's first store lives at <support>/default.store.
-    auto settings = std::make_shared<QSettings>(dir.filePath(QStringLiteral("registry.ini")), QSettings::IniFormat);
-    auto registry = std::make_shared<MarketRegistry>(settings, dir.path());
+    auto registry = std::make_shared<MarketRegistry>(dir.filePath(QStringLiteral("registry.ini")), dir.path());
     const QString copy = registry->defaultStoreLocation();
     Bench::Stopwatch copyWatch;
     if (!QFile::copy(source, copy))

@@ -8,9 +8,10 @@
 #include "Services/PrintJobError.h"
 #include "Services/PrinterDirectory.h"
 #include "Services/ReportExportService.h"
+#include "Utilities/FileIOError.h"
+#include "Utilities/SettingsFile.h"
 
 #include <QFile>
-#include <QSettings>
 
 namespace {
 
@@ -20,13 +21,17 @@ void saveCopy(const QString& pdfPath, const QString& file)
     QFile source(pdfPath);
     if (!source.open(QIODevice::ReadOnly)) {
         qCWarning(lcUi).noquote() << "The PDF to save could not be read:" << pdfPath << source.errorString();
-        throw PrintJobError::refused(QStringLiteral("Couldn't save the file “%1”.").arg(file));
+        throw PrintJobError::refused(FileWriteError::couldNotSave(file, source.errorString()).message());
+    }
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) {
+        qCWarning(lcUi).noquote() << "The PDF to save could not be read:" << pdfPath << source.errorString();
+        throw PrintJobError::refused(FileWriteError::couldNotSave(file, source.errorString()).message());
     }
     try {
-        ReportExportService::writeAtomically(file, source.readAll());
+        ReportExportService::writeAtomically(file, bytes);
     } catch (const FileWriteError& e) {
-        qCWarning(lcUi).noquote() << e.message();
-        throw PrintJobError::refused(QStringLiteral("Couldn't save the file “%1”.").arg(file));
+        throw PrintJobError::refused(e.message());
     }
 }
 
@@ -61,8 +66,14 @@ QString DesktopDocumentPrinter::lastChosen() const
 void DesktopDocumentPrinter::rememberChosen(const QString& queue)
 {
     m_lastQueue = queue;
-    if (m_settings)
+    if (!m_settings)
+        return;
+    try {
         m_settings->setValue(lastChosenKey(), queue);
+    } catch (const FileIOError& e) {
+        // The print goes on; the choice is offered first for the rest of this run only.
+        qCWarning(lcUi).noquote() << "The printer chosen last could not be saved in" << m_settings->path() << ":" << e.message();
+    }
 }
 
 std::optional<DesktopDocumentPrinter::Choice> DesktopDocumentPrinter::choosePrinter(const QString& jobTitle, const QStringList& offered)

@@ -6,7 +6,7 @@
 #include <optional>
 
 class PrinterDirectory;
-class QSettings;
+class SettingsFile;
 class QWidget;
 class TaskRunner;
 
@@ -33,7 +33,7 @@ public:
         m_runner = runner;
     }
     // Where the printer chosen last is kept across runs (not owned); without, only while this lives.
-    void setSettings(QSettings* settings) { m_settings = settings; }
+    void setSettings(SettingsFile* settings) { m_settings = settings; }
 
     // The job holds a copy of the print client; "Save as PDF File…" writes the PDF there, beside
     // the file it replaces and then renamed over it, so an existing file goes only once the new
@@ -66,6 +66,6 @@ private:
     QWidget* m_parent = nullptr;
     PrinterDirectory* m_directory = nullptr;
     TaskRunner* m_runner = nullptr;
-    QSettings* m_settings = nullptr;
+    SettingsFile* m_settings = nullptr;
     QString m_lastQueue;
 };

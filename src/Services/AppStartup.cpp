@@ -6,16 +6,24 @@
 #include "Persistence/ModelContainer.h"
 #include "Persistence/StoreInUseError.h"
 #include "Services/AppEnvironment.h"
+#include "Services/FileWriteError.h"
 #include "Services/MarketRegistry.h"
 #include "Services/ServicesLog.h"
 #include "Services/SessionStore.h"
+#include "Utilities/Brand.h"
+
+#include <QFileInfo>
 
 namespace AppStartup {
 
-QString fatalMessage(const QString& errorDescription)
+QString fatalMessage(const QString& storeName, bool creating, const QString& errorDescription)
 {
-    return QStringLiteral("Could not create ") + QLatin1String(kPersistenceLayerName) + QStringLiteral(" ModelContainer: ")
+    QString text = (creating ? QStringLiteral("%1 couldn’t create the store “%2”: ") : QStringLiteral("%1 couldn’t open the store “%2”: "))
+                       .arg(Brand::productName(), storeName)
         + errorDescription;
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
 }
 
 QString inUseMessage(const QString& storeName)
@@ -39,14 +47,21 @@ QString maintenanceProblemMessage(const QString& errorDescription)
 OpenedStore openActiveStore(MarketRegistry& registry, const std::function<void(ModelContext&)>& maintenance)
 {
     OpenedStore opened;
-    opened.market = registry.bootstrapIfNeeded();
+    try {
+        opened.market = registry.bootstrapIfNeeded();
+    } catch (const FileWriteError& e) {
+        // Only a first store that cannot be listed stops here.
+        throw StartupError(fatalMessage(MarketRegistry::kDefaultMarketName, true, e.message()));
+    }
+    bool creating = false;
     try {
         opened.path = registry.storeFilePath(opened.market);
+        creating = !QFileInfo::exists(opened.path) || QFileInfo(opened.path).size() == 0;
         opened.container = ModelContainer::open(opened.path, POSSchema::all());
     } catch (const StoreInUseError&) {
         throw StartupError(inUseMessage(opened.market.name));
     } catch (const DravikError& e) {
-        throw StartupError(fatalMessage(e.message()));
+        throw StartupError(fatalMessage(opened.market.name, creating, e.message()));
     }
     if (!maintenance)
         return opened;

@@ -24,11 +24,10 @@ public:
 // what happens when a window's root view comes on screen.
 namespace AppStartup {
 
-// Name of the persistence layer in the fatal message.
-inline constexpr const char* kPersistenceLayerName = "SQLite";
-
-// "Could not create SQLite ModelContainer: " followed by the error's description.
-QString fatalMessage(const QString& errorDescription);
+// What could not be done and why: "Merovant couldn’t create the store “Default Market”: " (a
+// store whose file was not there yet) or "… couldn’t open the store …", then the error's
+// description.
+QString fatalMessage(const QString& storeName, bool creating, const QString& errorDescription);
 
 // The store is open in another copy of the application: which store, and what to do.
 QString inUseMessage(const QString& storeName);
@@ -47,10 +46,11 @@ QString maintenanceProblemTitle();
 QString maintenanceProblemMessage(const QString& errorDescription);
 
 // Asks the registry for the store to open (registering "Default Market" on the first launch),
-// opens its file with the full schema and, when the store has a settings record, runs the
-// maintenance. Throws StartupError with fatalMessage(...) when the store cannot be opened, or with
-// inUseMessage(...) when another copy has it open (then nothing of it was read or written); what
-// the registry wrote stays. A failing maintenance is logged and noted in maintenanceProblem.
+// opens its file with the full schema and, when the store has settings record, runs the
+// maintenance. Throws StartupError with fatalMessage(...) when the store cannot be registered or
+// opened, or with inUseMessage(...) when another copy has it open (then nothing of it was read or
+// written); what the registry wrote stays. A failing maintenance is logged and noted in
+// maintenanceProblem.
 OpenedStore openActiveStore(MarketRegistry& registry, const std::function<void(ModelContext&)>& maintenance = {});
 
 // The environment over the opened store's context, with the standard services.

@@ -5,6 +5,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/BackupError.h"
+#include "Services/FileWriteError.h"
 #include "Services/BackupProgress.h"
 #include "Services/BackupHousekeeping.h"
 #include "Services/BackupLeftovers.h"
@@ -129,9 +130,12 @@ bool backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QO
             report(std::nullopt);
             return;
         }
-        const auto showFailure = [&environment](const QString& message) {
+        const auto showFailure = [&environment](const QString& message, bool inTemporaryFolder = false) {
+            // What to do depends on where it stopped: the backup folder, or the temporary folder.
             presentAlert(environment, Alert::Style::critical, QStringLiteral("Backup failed"),
-                         message + QStringLiteral("\n\nCheck that the backup folder is available (Settings > Backup & Restore), then use Back Up Now."));
+                         message + (inTemporaryFolder ? QStringLiteral("\n\nMake room on the disk that holds the temporary folder, then use Back Up Now.")
+                                                      : QStringLiteral("\n\nCheck that the backup folder is available (Settings > Backup & Restore), "
+                                                                       "then use Back Up Now.")));
         };
 
         // What the copy needs from the store is taken here, on the window's thread.
@@ -159,6 +163,7 @@ bool backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QO
         struct Outcome {
             QString file;
             std::optional<QString> error;
+            bool inTemporaryFolder = false;
             bool damaged = false;
         };
         auto outcome = std::make_shared<Outcome>();
@@ -168,6 +173,9 @@ bool backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QO
             [outcome, prepared, backupFolder, now, io] {
                 try {
                     outcome->file = StoreBackupService::writeBackup(prepared, backupFolder, now, *io, &outcome->damaged);
+                } catch (const BackupError& e) {
+                    outcome->error = e.message();
+                    outcome->inTemporaryFolder = e.inTemporaryFolder();
                 } catch (const DravikError& e) {
                     outcome->error = e.message();
                 } catch (const std::exception& e) {
@@ -178,7 +186,7 @@ bool backUpNow(AppEnvironment& environment, bool announce, bool offerCleanUp, QO
                 if (outcome->damaged)
                     environment.modelContext().markDamaged(StoreBackupService::kDamagedByCheck);
                 if (outcome->error) {
-                    showFailure(*outcome->error);
+                    showFailure(*outcome->error, outcome->inTemporaryFolder);
                     report(std::nullopt);
                     return;
                 }
@@ -388,14 +396,28 @@ void restore(AppEnvironment& environment)
         showError(e);
         return;
     }
-    registry.setActive(restored);
     AppRelauncher* relauncher = environment.relauncher();
+    try {
+        registry.setActive(restored);
+    } catch (const FileWriteError& e) {
+        // The restored store is listed, whole; only the switch to it could not be saved.
+        presentAlert(environment, Alert::Style::warning, QStringLiteral("Restore from Backup"),
+                     QStringLiteral("The backup was restored as the store “%1”, but %2 couldn’t switch to it: %3 Switch to it in "
+                                    "Settings once there is room on the disk.")
+                         .arg(restored.name, Brand::productName(), e.message()));
+        return;
+    }
     // Only the store that is open is replaced, and its files go only once it is closed.
     if (openStoreIsEmpty && environment.openMarket() && environment.openMarket()->id != restored.id) {
-        registry.removeMarket(environment.openMarket()->id);
-        if (relauncher && !environment.storeFile().isEmpty()) {
-            relauncher->relaunchRemovingStore(environment.storeFile());
-            return;
+        try {
+            registry.removeMarket(environment.openMarket()->id);
+            if (relauncher && !environment.storeFile().isEmpty()) {
+                relauncher->relaunchRemovingStore(environment.storeFile());
+                return;
+            }
+        } catch (const FileWriteError& e) {
+            // Still listed, the empty store keeps its file; the restored one opens all the same.
+            qCWarning(lcServices).noquote() << "The empty store the backup replaces stays listed:" << e.message();
         }
     }
     if (relauncher)

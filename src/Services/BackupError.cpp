@@ -1,5 +1,6 @@
 #include "Services/BackupError.h"
 
+#include "Services/WorkFolder.h"
 #include "Utilities/Brand.h"
 
 BackupError BackupError::madeByNewerVersion(const QString& version)
@@ -11,6 +12,13 @@ BackupError BackupError::madeByNewerVersion(const QString& version)
 BackupError BackupError::couldNotSave(const QString& folder, const QString& reason)
 {
     return {Kind::couldNotSave, QStringLiteral("Couldn't save the backup to \"") + folder + QStringLiteral("\": ") + reason};
+}
+
+BackupError BackupError::copyNotSaved(const QString& folder, const QString& reason)
+{
+    BackupError error = couldNotSave(folder, WorkFolder::notSavedText(QStringLiteral("the store’s copy"), reason));
+    error.m_inTemporaryFolder = true;
+    return error;
 }
 
 BackupError BackupError::couldNotRestore(const QString& reason)

@@ -6,8 +6,10 @@
 #include "Services/PrintJobError.h"
 #include "Services/ReceiptHardwareError.h"
 #include "Utilities/Brand.h"
+#include "Utilities/FileIO.h"
+#include "Utilities/FileIOError.h"
+#include "Utilities/OutputFile.h"
 
-#include <QFile>
 #include <QUuid>
 
 CUPSRawPrintTransport::CUPSRawPrintTransport(LpPrintClient client) : m_client(std::move(client)) {}
@@ -17,14 +19,14 @@ void CUPSRawPrintTransport::send(const QByteArray& bytes, const QString& queue)
     // A folder of our own (mode 0700), removed with everything in it on every way out.
     WorkFolder folder(BackupLeftovers::kPrintPrefix);
     if (!folder.isValid())
-        throw FileWriteError(QStringLiteral("Couldn't create a temporary folder for the print job: ") + folder.errorString());
+        throw FileWriteError(WorkFolder::notSavedText(QStringLiteral("The print job"), folder.errorString()), folder.errorString());
     const QString path = folder.filePath(QStringLiteral("dravik-raw-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                                          QStringLiteral(".bin"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        throw FileWriteError(QStringLiteral("Couldn't write the print job: ") + file.errorString());
+    try {
+        OutputFile::replace(path, bytes, FileIO::system());
+    } catch (const FileIOError& e) {
+        throw FileWriteError(WorkFolder::notSavedText(QStringLiteral("The print job"), e.message()), e.message());
     }
-    file.close();
     try {
         m_client.handOver(queue,
                           {QStringLiteral("-d"), queue, QStringLiteral("-o"), QStringLiteral("raw"), QStringLiteral("-t"), Brand::productName(), path},

@@ -1,14 +1,69 @@
 #include "Services/MarketRegistry.h"
 
 #include "Persistence/ModelContainer.h"
+#include "Services/FileWriteError.h"
+#include "Services/MarketRecovery.h"
+#include "Services/ServicesLog.h"
+#include "Utilities/Brand.h"
 #include "Utilities/Clock.h"
+#include "Utilities/FileIO.h"
+#include "Utilities/FileIOError.h"
+#include "Utilities/OutputFile.h"
 #include "Utilities/PrivateFiles.h"
+#include "Utilities/SettingsFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
+
+namespace {
+
+// Where QSettings keeps the user's settings of this application: "Dravik/Dravik.conf" in the
+// configuration folder.
+QString userSettingsFile()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, Brand::dataFolderName(), Brand::dataFolderName()).fileName();
+}
+
+// None when the data is no JSON array; a damaged entry is skipped and every other store stays.
+std::optional<std::vector<MarketInfo>> parsedList(const QByteArray& data)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    std::vector<MarketInfo> markets;
+    for (const QJsonValue& element : doc.array()) {
+        if (!element.isObject())
+            continue;
+        if (auto market = MarketInfo::fromJson(element.toObject()))
+            markets.push_back(*market);
+    }
+    return markets;
+}
+
+QByteArray listData(const std::vector<MarketInfo>& markets)
+{
+    QByteArray data("[");
+    for (std::size_t i = 0; i < markets.size(); ++i) {
+        if (i > 0)
+            data += ",";
+        data += markets[i].toJson();
+    }
+    data += "]";
+    return data;
+}
+
+FileWriteError listNotSaved(const FileIOError& e)
+{
+    return FileWriteError(QStringLiteral("The list of stores couldn’t be saved: ") + e.message() + QLatin1Char('.'), e.message());
+}
+
+} // namespace
 
 StoreFileNameError::StoreFileNameError(const QString& fileName)
     : DravikError(QStringLiteral("The store file name \"%1\" is not allowed.").arg(fileName))
@@ -16,18 +71,24 @@ StoreFileNameError::StoreFileNameError(const QString& fileName)
 }
 
 MarketRegistry::MarketRegistry()
-    : m_settings(std::make_shared<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Dravik"),
-                                             QStringLiteral("Dravik"))),
-      m_supportDirectory(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("Dravik"))),
+    : m_settings(std::make_unique<SettingsFile>(userSettingsFile())), m_io(FileIO::system()),
+      m_supportDirectory(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(Brand::dataFolderName())),
       m_defaultStoreLocation(ModelContainer::defaultLocation())
 {
 }
 
-MarketRegistry::MarketRegistry(std::shared_ptr<QSettings> settings, QString supportDirectory)
-    : m_settings(std::move(settings)), m_supportDirectory(std::move(supportDirectory)),
+MarketRegistry::MarketRegistry(const QString& settingsFile, QString supportDirectory)
+    : MarketRegistry(settingsFile, std::move(supportDirectory), FileIO::system())
+{
+}
+
+MarketRegistry::MarketRegistry(const QString& settingsFile, QString supportDirectory, FileIO& io)
+    : m_settings(std::make_unique<SettingsFile>(settingsFile, io)), m_io(io), m_supportDirectory(std::move(supportDirectory)),
       m_defaultStoreLocation(QDir(m_supportDirectory).filePath(QStringLiteral("default.store")))
 {
 }
+
+MarketRegistry::~MarketRegistry() = default;
 
 QString MarketRegistry::supportDirectory() const
 {
@@ -42,46 +103,69 @@ QString MarketRegistry::marketsDirectory() const
     return path;
 }
 
-std::vector<MarketInfo> MarketRegistry::allMarkets() const
+std::optional<std::vector<MarketInfo>> MarketRegistry::storedList() const
 {
     const QVariant stored = m_settings->value(kMarketsKey);
     if (!stored.isValid() || stored.typeId() != QMetaType::QByteArray)
-        return {};
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(stored.toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        return {};
-    std::vector<MarketInfo> markets;
-    // A damaged entry is skipped; every other store stays registered and reachable.
-    for (const QJsonValue& element : doc.array()) {
-        if (!element.isObject())
-            continue;
-        if (auto market = MarketInfo::fromJson(element.toObject()))
-            markets.push_back(*market);
+        return std::nullopt;
+    return parsedList(stored.toByteArray());
+}
+
+std::optional<std::vector<MarketInfo>> MarketRegistry::copiedList() const
+{
+    QFile copy(QDir(m_supportDirectory).filePath(kListCopyFileName));
+    if (!copy.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return parsedList(copy.readAll());
+}
+
+std::vector<MarketInfo> MarketRegistry::allMarkets() const
+{
+    if (auto stored = storedList())
+        return *stored;
+    // The settings lost or damaged: the copy beside the stores still names them, with their ids.
+    if (auto copied = copiedList()) {
+        qCWarning(lcServices) << "The list of stores in the settings does not read; its copy in the data folder is read instead";
+        return *copied;
     }
-    return markets;
+    return {};
 }
 
 bool MarketRegistry::listsStoreFile(const QString& storeFileName) const
 {
-    // Settings read by this process are not read again until they are synchronised.
-    m_settings->sync();
+    // The settings file is read again whenever another program has replaced it.
     const auto markets = allMarkets();
     return std::any_of(markets.begin(), markets.end(), [&](const MarketInfo& m) { return m.storeFileName == storeFileName; });
 }
 
-void MarketRegistry::writeMarkets(const std::vector<MarketInfo>& markets)
+void MarketRegistry::writeMarkets(const std::vector<MarketInfo>& markets, const std::optional<QUuid>& active, bool changeActive,
+                                  const std::vector<std::pair<QString, QVariant>>& extra)
 {
-    QByteArray data("[");
-    for (std::size_t i = 0; i < markets.size(); ++i) {
-        if (i > 0)
-            data += ",";
-        data += markets[i].toJson();
+    const QByteArray data = listData(markets);
+    SettingsFile::Changes changes{{kMarketsKey, data}};
+    if (changeActive)
+        changes.push_back({kActiveMarketKey, active ? QVariant(MarketInfo::idText(*active)) : QVariant()});
+    changes.insert(changes.end(), extra.begin(), extra.end());
+    try {
+        m_settings->write(changes);
+    } catch (const FileIOError& e) {
+        throw listNotSaved(e);
     }
-    data += "]";
-    m_settings->setValue(kMarketsKey, data);
-    // Written through at once: a relaunch usually follows.
-    m_settings->sync();
+    // The copy follows; the list itself is saved, so a copy that fails is only noted.
+    try {
+        OutputFile::replace(QDir(supportDirectory()).filePath(kListCopyFileName), data, m_io);
+    } catch (const FileIOError& e) {
+        qCWarning(lcServices).noquote() << "The copy of the list of stores in the data folder could not be saved:" << e.message();
+    }
+}
+
+void MarketRegistry::writeActive(const std::optional<QUuid>& active)
+{
+    try {
+        m_settings->write({{kActiveMarketKey, active ? QVariant(MarketInfo::idText(*active)) : QVariant()}});
+    } catch (const FileIOError& e) {
+        throw listNotSaved(e);
+    }
 }
 
 std::optional<QUuid> MarketRegistry::activeMarketID() const
@@ -105,22 +189,41 @@ std::optional<MarketInfo> MarketRegistry::activeMarket() const
 
 MarketInfo MarketRegistry::bootstrapIfNeeded()
 {
-    if (auto active = activeMarket())
-        return *active;
-    const auto markets = allMarkets();
-    if (!markets.empty()) {
-        setActive(markets.front());
-        return markets.front();
+    const auto stored = storedList();
+    std::vector<MarketInfo> markets = stored ? *stored : allMarkets();
+    bool mend = !stored && !markets.empty();
+    // A list that does not read at all is kept aside rather than lost.
+    std::vector<std::pair<QString, QVariant>> extra;
+    const QVariant unreadable = stored ? QVariant() : m_settings->value(kMarketsKey);
+    if (unreadable.isValid() && !unreadable.toString().trimmed().isEmpty() && unreadable.toByteArray().trimmed() != "[]")
+        extra.push_back({kUnreadableMarketsKey, unreadable});
+    // No store file is left out of the list.
+    const std::vector<MarketInfo> recovered =
+        MarketRecovery::unlistedStores(*this, markets, Clock::now(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    markets.insert(markets.end(), recovered.begin(), recovered.end());
+    mend = mend || !recovered.empty();
+
+    if (markets.empty()) {
+        const MarketInfo first{QUuid::createUuid(), kDefaultMarketName, kDefaultStoreFileName, Clock::now().toUTC()};
+        writeMarkets({first}, first.id, true, extra);
+        return first;
     }
-    const MarketInfo first{QUuid::createUuid(), kDefaultMarketName, kDefaultStoreFileName, Clock::now().toUTC()};
-    // A registry that does not read at all is kept aside rather than lost: the stores it names
-    // are still on disk.
-    const QVariant stored = m_settings->value(kMarketsKey);
-    if (stored.isValid() && !stored.toByteArray().trimmed().isEmpty() && stored.toByteArray().trimmed() != "[]")
-        m_settings->setValue(kUnreadableMarketsKey, stored);
-    writeMarkets({first});
-    setActive(first);
-    return first;
+    const auto activeID = activeMarketID();
+    const auto active = std::find_if(markets.begin(), markets.end(), [&](const MarketInfo& m) { return activeID && m.id == *activeID; });
+    const MarketInfo chosen = active != markets.end() ? *active : markets.front();
+    const bool changeActive = active == markets.end();
+    if (!mend && !changeActive)
+        return chosen;
+    try {
+        if (mend)
+            writeMarkets(markets, chosen.id, changeActive, extra);
+        else
+            writeActive(chosen.id);
+    } catch (const FileWriteError& e) {
+        // The stores open all the same; the list is mended at a later start.
+        qCWarning(lcServices).noquote() << "The list of stores was not mended:" << e.message();
+    }
+    return chosen;
 }
 
 MarketInfo MarketRegistry::createMarket(const QString& name, const std::optional<QString>& storeFileName)
@@ -136,11 +239,7 @@ MarketInfo MarketRegistry::createMarket(const QString& name, const std::optional
     return market;
 }
 
-void MarketRegistry::setActive(const MarketInfo& market)
-{
-    m_settings->setValue(kActiveMarketKey, MarketInfo::idText(market.id));
-    m_settings->sync();
-}
+void MarketRegistry::setActive(const MarketInfo& market) { writeActive(market.id); }
 
 void MarketRegistry::removeMarket(const QUuid& id)
 {
@@ -148,16 +247,12 @@ void MarketRegistry::removeMarket(const QUuid& id)
     for (const MarketInfo& m : allMarkets())
         if (m.id != id)
             kept.push_back(m);
-    writeMarkets(kept);
     const auto active = activeMarketID();
-    if (active && *active == id) {
-        if (!kept.empty()) {
-            setActive(kept.front());
-        } else {
-            m_settings->remove(kActiveMarketKey);
-            m_settings->sync();
-        }
-    }
+    // The list and the store that opens next change in one write.
+    if (active && *active == id)
+        writeMarkets(kept, kept.empty() ? std::nullopt : std::optional<QUuid>(kept.front().id), true);
+    else
+        writeMarkets(kept);
 }
 
 bool MarketRegistry::isAllowedStoreFileName(const QString& fileName)

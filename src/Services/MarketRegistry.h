@@ -3,9 +3,10 @@
 #include "Services/MarketInfo.h"
 #include "Utilities/DravikError.h"
 
-#include <QSettings>
 #include <QString>
+#include <QVariant>
 #include <memory>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -15,11 +16,15 @@ public:
     explicit StoreFileNameError(const QString& fileName);
 };
 
+class FileIO;
+class SettingsFile;
+
 // The stores on this computer and which one opens at the next launch, kept in the user's
-// settings under "com.dravik.markets" (JSON array) and "com.dravik.activeMarketID". There is no
-// cache: every call reads the settings again. Apart from refusing a bad file name, nothing
-// here throws: an entry that does not read is skipped, and a registry that does not read at all
-// reads as empty.
+// settings under "com.dravik.markets" (JSON array) and "com.dravik.activeMarketID", and the list
+// once more beside the stores ("Markets.json" in the data folder). Every call reads the settings
+// again. An entry that does not read is skipped; a list that does not read at all is read from
+// its copy. A change that cannot be written throws FileWriteError ("The list of stores couldn’t
+// be saved: No space left on device.") and changes nothing: the list on disk stays whole.
 class MarketRegistry {
 public:
     static inline const QString kMarketsKey = QStringLiteral("com.dravik.markets");
@@ -29,13 +34,20 @@ public:
     static inline const QString kDefaultStoreFileName = QStringLiteral("__default__");
     static inline const QString kDefaultMarketName = QStringLiteral("Default Market");
 
-    // The user's own settings and the application's data folder.
-    MarketRegistry();
-    // For tests and tools: any settings object (e.g. an INI file) and any data folder; the
-    // first store's file is then "default.store" in that folder.
-    MarketRegistry(std::shared_ptr<QSettings> settings, QString supportDirectory);
+    // Where the copy of the list is kept, in the data folder.
+    static inline const QString kListCopyFileName = QStringLiteral("Markets.json");
 
-    QSettings& settings() const { return *m_settings; }
+    // The user's own settings ("Dravik/Dravik.conf" in the configuration folder) and the
+    // application's data folder.
+    MarketRegistry();
+    // For tests and tools: any settings file (INI) and any data folder; the first store's file is
+    // then "default.store" in that folder. Files are written through `io`.
+    MarketRegistry(const QString& settingsFile, QString supportDirectory);
+    MarketRegistry(const QString& settingsFile, QString supportDirectory, FileIO& io);
+    ~MarketRegistry();
+
+    // The application's settings file, which holds the registry (and the printer chosen last).
+    SettingsFile& settings() const { return *m_settings; }
 
     // GenericDataLocation/"Dravik"; created on every access, failures ignored.
     QString supportDirectory() const;
@@ -50,12 +62,18 @@ public:
     std::optional<MarketInfo> activeMarket() const;
 
     // The store to open: the active one, else the first registered (made active), else a new
-    // "Default Market" at the default location (made active).
+    // "Default Market" at the default location (made active). Store files in the data folder that
+    // the list does not name (the list and its copy lost) are listed again first
+    // (MarketRecovery). Throws FileWriteError only when a new store had to be registered and the
+    // list could not be written; a list that only needed mending stays as it is on disk then.
     MarketInfo bootstrapIfNeeded();
-    // Appends a store; no file name gives "<ID>.store". Does not change the active store.
-    // Throws StoreFileNameError for a file name other than "__default__" or "<UUID>.store".
+    // Appends a store (one already listed with that file name is replaced); no file name gives
+    // "<ID>.store". Does not change the active store. Throws StoreFileNameError for a file name
+    // other than "__default__" or "<UUID>.store", FileWriteError when the list cannot be written.
     MarketInfo createMarket(const QString& name, const std::optional<QString>& storeFileName = std::nullopt);
+    // Throws FileWriteError when it cannot be written.
     void setActive(const MarketInfo& market);
+    // Throws FileWriteError when the list cannot be written.
     void removeMarket(const QUuid& id);
 
     // "__default__" or a UUID text followed by ".store"; nothing else (no paths).
@@ -66,9 +84,17 @@ public:
     QString defaultStoreLocation() const { return m_defaultStoreLocation; }
 
 private:
-    void writeMarkets(const std::vector<MarketInfo>& markets);
+    // The list under kMarketsKey; none when it is missing or not a JSON array.
+    std::optional<std::vector<MarketInfo>> storedList() const;
+    std::optional<std::vector<MarketInfo>> copiedList() const;
+    // Writes the list, and the active id when given (an invalid id removes it), in one write of
+    // the settings file, then its copy. `extra` goes into the same write.
+    void writeMarkets(const std::vector<MarketInfo>& markets, const std::optional<QUuid>& active = std::nullopt,
+                      bool changeActive = false, const std::vector<std::pair<QString, QVariant>>& extra = {});
+    void writeActive(const std::optional<QUuid>& active);
 
-    std::shared_ptr<QSettings> m_settings;
+    std::unique_ptr<SettingsFile> m_settings;
+    FileIO& m_io;
     QString m_supportDirectory;
     QString m_defaultStoreLocation;
 };

@@ -4,6 +4,7 @@
 #include "Services/PDFFont.h"
 #include "Services/ReceiptData.h"
 #include "Services/ReceiptPrintError.h"
+#include "Services/ReportExportService.h"
 #include "Utilities/Brand.h"
 #include "Utilities/Currency.h"
 
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -379,10 +379,5 @@ void ReceiptRenderer::writePDF(const ReceiptData& r, ReceiptPaper paper, const Q
         if (!painter.end())
             throw ReceiptPrintError::pdfContextFailed();
     }
-    pdf = receiptWithExactMediaBox(pdf, size);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
-        file.cancelWriting();
-        throw ReceiptPrintError::pdfContextFailed();
-    }
+    ReportExportService::writeAtomically(path, receiptWithExactMediaBox(pdf, size));
 }

@@ -69,7 +69,8 @@ QSizeF contentSize(const ReceiptData& receipt, bool useThermalWidth);
 void draw(QPainter& painter, const ReceiptData& receipt, const QSizeF& size);
 
 // Writes the receipt as a one-page PDF of exactly contentSize (the whole file or nothing).
-// Throws ReceiptPrintError::pdfContextFailed.
+// Throws ReceiptPrintError::pdfContextFailed when it cannot be drawn, FileWriteError (the
+// system's reason) when it cannot be saved.
 void writePDF(const ReceiptData& receipt, ReceiptPaper paper, const QString& path);
 
 } // namespace ReceiptRenderer

@@ -5,7 +5,11 @@
 #include "Services/PDFTableLayout.h"
 #include "Utilities/Brand.h"
 #include "Utilities/CSVWriter.h"
+#include "Utilities/FileIO.h"
+#include "Utilities/FileIOError.h"
+#include "Utilities/OutputFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -13,7 +17,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QUuid>
@@ -66,19 +69,15 @@ QByteArray ReportExportService::writtenBytes(const QString& extension, const std
     return file.readAll();
 }
 
-void ReportExportService::writeAtomically(const QString& path, const QByteArray& bytes)
+void ReportExportService::writeAtomically(const QString& path, const QByteArray& bytes) { writeAtomically(path, bytes, FileIO::system()); }
+
+void ReportExportService::writeAtomically(const QString& path, const QByteArray& bytes, FileIO& io)
 {
-    QSaveFile file(path);
-    auto fail = [&](const QString& reason) {
-        file.cancelWriting();
-        throw FileWriteError(QStringLiteral("The file “%1” couldn’t be saved: %2").arg(QFileInfo(path).fileName(), reason));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    if (file.write(bytes) != bytes.size())
-        fail(file.errorString());
-    if (!file.commit())
-        fail(file.errorString());
+    try {
+        OutputFile::replace(path, bytes, io);
+    } catch (const FileIOError& e) {
+        throw FileWriteError::couldNotSave(path, e.message());
+    }
 }
 
 namespace {
@@ -173,15 +172,19 @@ std::vector<PdfHeadingLine> pdfHeadingLines(const QString& title, const std::opt
 void ReportExportService::writePDF(const QString& title, const QStringList& headers, const std::vector<QStringList>& rows,
                                    const std::optional<ReportHeading>& heading, const QString& path) const
 {
+    writeAtomically(path, pdfBytes(title, headers, rows, heading));
+}
+
+QByteArray ReportExportService::pdfBytes(const QString& title, const QStringList& headers, const std::vector<QStringList>& rows,
+                                         const std::optional<ReportHeading>& heading)
+{
     namespace L = PDFTableLayout;
-    QSaveFile file(path);
-    auto fail = [&file] {
-        file.cancelWriting();
-        throw FileWriteError(QStringLiteral("Could not create the PDF file."));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
-    QPdfWriter writer(&file);
+    // Drawn in memory, then written whole: a disk that fills up cannot leave half a document.
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    auto fail = [] { throw FileWriteError(QStringLiteral("Could not create the PDF file.")); };
+    QPdfWriter writer(&buffer);
     // One unit is one PDF point.
     writer.setResolution(72);
     writer.setCreator(Brand::productName());
@@ -335,6 +338,6 @@ void ReportExportService::writePDF(const QString& title, const QStringList& head
     }
     if (!painter.end())
         fail();
-    if (!file.commit())
-        fail();
+    buffer.close();
+    return pdf;
 }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+class FileIO;
+
 // Writes finished tables (every cell already text) to files.
 class ReportExportService {
 public:
@@ -31,16 +33,23 @@ public:
     // name, contact line, title, period, generated line) on the first page, the bold header row on
     // every page, rows whose first cell starts with "Total" in bold, and a footer with the source
     // and "Page n of m". Long cells wrap inside their column, a row taller than a page goes on over
-    // the next pages, and the table never runs past the right margin. Written atomically; throws
-    // FileWriteError ("Could not create the PDF file.") when the file cannot be made.
+    // the next pages, and the table never runs past the right margin. Drawn in memory and written
+    // atomically; throws FileWriteError.
     void writePDF(const QString& title, const QStringList& headers, const std::vector<QStringList>& rows,
                   const std::optional<ReportHeading>& heading, const QString& path) const;
+    // The bytes writePDF writes. Throws FileWriteError ("Could not create the PDF file.") when the
+    // document cannot be drawn.
+    static QByteArray pdfBytes(const QString& title, const QStringList& headers, const std::vector<QStringList>& rows,
+                               const std::optional<ReportHeading>& heading);
 
     // What `write` puts into a fresh file (named by a new UUID and `extension`, e.g. ".pdf") in a
     // private temporary folder that is removed afterwards. Throws what `write` throws, or
     // FileWriteError.
     static QByteArray writtenBytes(const QString& extension, const std::function<void(const QString& path)>& write);
 
-    // Replaces the file at `path` whole with `bytes`, or leaves it untouched. Throws FileWriteError.
+    // Replaces the file at `path` whole with `bytes`, or leaves it untouched: every file the
+    // application saves for the person goes through here (OutputFile::replace). Throws
+    // FileWriteError::couldNotSave ("The file “x.csv” couldn’t be saved: No space left on device.").
     static void writeAtomically(const QString& path, const QByteArray& bytes);
+    static void writeAtomically(const QString& path, const QByteArray& bytes, FileIO& io);
 };

@@ -106,12 +106,11 @@ private:
 // caller that the check failed.
 void snapshotStore(const QString& storeFile, const QString& snapshot, const QString& folder, FileIO& io, bool* damaged)
 {
-    const QString tempFolder = QFileInfo(snapshot).absolutePath();
     if (!QFileInfo::exists(storeFile))
-        throw BackupError::couldNotSave(tempFolder, QStringLiteral("can't open the store"));
+        throw BackupError::couldNotSave(folder, QStringLiteral("can't open the store"));
     BackupConnection source(storeFile, SQLITE_OPEN_READWRITE, io.sqliteVfsName());
     if (!source.isOpen())
-        throw BackupError::couldNotSave(tempFolder, sqliteMessage(source.db(), QStringLiteral("can't open the store")));
+        throw BackupError::couldNotSave(folder, sqliteMessage(source.db(), QStringLiteral("can't open the store")));
     // A damaged store would give a damaged backup, found out only when it is needed.
     const auto check = source.firstText(QStringLiteral("PRAGMA quick_check"));
     if (!check || *check != QLatin1String("ok")) {
@@ -121,10 +120,14 @@ void snapshotStore(const QString& storeFile, const QString& snapshot, const QStr
                 *damaged = true;
             throw BackupError::couldNotSave(folder, SqliteFailure::damagedMessage(storeFile));
         }
-        throw BackupError::couldNotSave(tempFolder, sqliteMessage(source.db(), QStringLiteral("can't open the store")));
+        throw BackupError::couldNotSave(folder, sqliteMessage(source.db(), QStringLiteral("can't open the store")));
     }
-    if (!source.firstText(QStringLiteral("VACUUM INTO ?1"), snapshot))
-        throw BackupError::couldNotSave(tempFolder, sqliteMessage(source.db(), QStringLiteral("can't open the store")));
+    // The copy goes to the temporary folder: that is where a full disk stops it, and what is said.
+    if (!source.firstText(QStringLiteral("VACUUM INTO ?1"), snapshot)) {
+        const int error = source.db() ? sqlite3_system_errno(source.db()) : 0;
+        const QString reason = error ? FileIO::describe(error) : sqliteMessage(source.db(), QStringLiteral("can't open the store"));
+        throw BackupError::copyNotSaved(folder, reason);
+    }
 }
 
 qint64 snapshotCount(BackupConnection& snapshot, const QString& sql)
@@ -314,7 +317,7 @@ QString StoreBackupService::writeBackup(const Prepared& prepared, const QString&
     // while it is in use so that a start-up of another copy leaves it alone.
     const WorkFolder temp(BackupLeftovers::kSnapshotPrefix);
     if (!temp.isValid())
-        throw BackupError::couldNotSave(temp.path().isEmpty() ? QDir::tempPath() : temp.path(), temp.errorString());
+        throw BackupError::copyNotSaved(folder, temp.errorString());
     const QString snapshot = temp.filePath(BackupLeftovers::kSnapshotPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
                                            + QStringLiteral(".sqlite"));
     snapshotStore(prepared.storeFile, snapshot, folder, io, damaged);
@@ -454,8 +457,15 @@ MarketInfo StoreBackupService::restore(const QString& backupFile, MarketRegistry
         undo();
         throw BackupError::couldNotRestore(e.message());
     }
-    // Registered only once the file is complete, on disk and checked.
-    const MarketInfo restored = registry.createMarket(restoredName(info, registry), storeFileName);
+    // Registered only once the file is complete, on disk and checked; a list that cannot be
+    // written takes the store's file with it, so nothing is left half restored.
+    MarketInfo restored;
+    try {
+        restored = registry.createMarket(restoredName(info, registry), storeFileName);
+    } catch (const DravikError& e) {
+        undo();
+        throw BackupError::couldNotRestore(e.message());
+    }
     // Left behind, the mark of a registered store is only taken away at the next start-up.
     io.remove(mark);
     return restored;

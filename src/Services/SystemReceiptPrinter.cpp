@@ -1,6 +1,7 @@
 #include "Services/SystemReceiptPrinter.h"
 
 #include "Services/PlatformServices.h"
+#include "Services/FileWriteError.h"
 #include "Services/BackupLeftovers.h"
 #include "Services/WorkFolder.h"
 #include "Services/PrintJobError.h"
@@ -22,9 +23,13 @@ std::optional<PreparedPrint> SystemReceiptPrinter::preparePrint(const ReceiptDat
     // is made; what a killed program left goes at the next start.
     auto folder = std::make_shared<WorkFolder>(BackupLeftovers::kPrintPrefix);
     if (!folder->isValid())
-        throw PrintJobError::refused(QStringLiteral("Couldn't create a temporary folder for the print job: ") + folder->errorString());
+        throw PrintJobError::refused(WorkFolder::notSavedText(QStringLiteral("The print job"), folder->errorString()));
     const QString path = folder->filePath(QStringLiteral("receipt.pdf"));
-    ReceiptRenderer::writePDF(receipt, paper, path);
+    try {
+        ReceiptRenderer::writePDF(receipt, paper, path);
+    } catch (const FileWriteError& e) {
+        throw PrintJobError::refused(WorkFolder::notSavedText(QStringLiteral("The print job"), e.why()));
+    }
     std::optional<PreparedPrint> print = printing->preparePrint(path, receipt.invoiceNumber, printer ? printer->queue : QString(),
                                                                 ReceiptRenderer::contentSize(receipt, paper), offeredQueue);
     if (!print)

@@ -19,9 +19,14 @@ public:
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
 
-    // False when it could not be made or locked; errorString() then says why.
+    // False when it could not be made or locked; errorString() then gives the system's reason
+    // ("No space left on device"), or says that another copy holds it.
     bool isValid() const;
     QString errorString() const;
+
+    // "<what> couldn’t be saved in the temporary folder “/tmp”: <reason>." — what the screens
+    // say when a work file cannot be made.
+    static QString notSavedText(const QString& what, const QString& reason);
     // Empty when it could not be made.
     QString path() const;
     QString filePath(const QString& name) const;

@@ -67,6 +67,13 @@ int FileIO::close(int fd)
     return ::close(fd) == 0 ? 0 : errno;
 }
 
+int FileIO::setPermissions(int fd, unsigned mode) { return ::fchmod(fd, mode_t(mode)) == 0 ? 0 : errno; }
+
+int FileIO::replace(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
+}
+
 int FileIO::renameNoReplace(const QString& from, const QString& to)
 {
     const QByteArray a = QFile::encodeName(from);

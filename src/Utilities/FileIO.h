@@ -25,8 +25,13 @@ public:
     virtual int sync(int fd);
     virtual int close(int fd);
 
+    // Sets the permission bits of an open file.
+    virtual int setPermissions(int fd, unsigned mode);
+
     // Moves a file to a name where nothing exists yet; never replaces what is there (EEXIST).
     virtual int renameNoReplace(const QString& from, const QString& to);
+    // Moves a file over another in one step: the name holds the old file or the new, never neither.
+    virtual int replace(const QString& from, const QString& to);
     // Makes the names in a folder (a new or renamed file) durable.
     virtual int syncDirectory(const QString& folder);
     // Creates the folder and missing parents with mode 0700; an existing folder is fine.

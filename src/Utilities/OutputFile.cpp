@@ -3,6 +3,38 @@
 #include "Utilities/FileIO.h"
 #include "Utilities/FileIOError.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+// The mask new files get, as the process was started with; read without changing it.
+unsigned processUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const unsigned mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return mask;
+        }
+    }
+    return 022;
+}
+
+// Room for the temporary name's additions within the 255 bytes a name may have.
+constexpr int kTemporaryBaseLength = 200;
+
+} // namespace
+
 OutputFile::OutputFile(FileIO& io, QString path, bool exclusive) : m_io(io), m_path(std::move(path))
 {
     if (const int error = m_io.openForWriting(m_path, exclusive, m_fd)) {
@@ -62,4 +94,47 @@ void OutputFile::close()
     m_fd = -1;
     if (const int error = m_io.close(fd))
         fail(error);
+}
+
+void OutputFile::setPermissions(unsigned mode)
+{
+    if (m_fd < 0)
+        fail(EBADF);
+    if (const int error = m_io.setPermissions(m_fd, mode))
+        fail(error);
+}
+
+void OutputFile::replace(const QString& path, const QByteArray& bytes, FileIO& io)
+{
+    const QFileInfo given(path);
+    const QFileInfo target(given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath());
+    const QString folder = target.absolutePath();
+    unsigned mode = 0666 & ~processUmask();
+    struct stat st;
+    if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &st) == 0)
+        mode = unsigned(st.st_mode) & 07777;
+
+    // Hidden beside the file, and named after it, so a file left by a killed program is recognisable.
+    const QString base = QLatin1Char('.') + target.fileName().left(kTemporaryBaseLength) + QLatin1Char('.');
+    // A random name: a file already there under it is refused (EEXIST), never written over.
+    QString temporary =
+        QDir(folder).filePath(base + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".saving"));
+    std::optional<OutputFile> out;
+    out.emplace(io, temporary, true);
+    try {
+        out->setPermissions(mode);
+        out->write(bytes);
+        out->flushToDisk();
+        out->close();
+        if (const int error = io.replace(temporary, target.absoluteFilePath()))
+            throw FileIOError(FileIO::describe(error), error);
+        temporary.clear();
+        if (const int error = io.syncDirectory(folder))
+            throw FileIOError(FileIO::describe(error), error);
+    } catch (const FileIOError&) {
+        out.reset();
+        if (!temporary.isEmpty())
+            io.remove(temporary);
+        throw;
+    }
 }

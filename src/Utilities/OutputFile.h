@@ -8,8 +8,16 @@ class FileIO;
 // A file being written through FileIO. Every step is checked and a failure throws FileIOError
 // with the system's description; nothing counts as written until flushToDisk() and close()
 // have both succeeded. A file not closed by then is closed (unchecked) when this goes away.
+// Every file the application writes goes through here; replace() puts a whole file in place.
 class OutputFile {
 public:
+    // Replaces the file at `path` (the file a link there names) with `bytes`, or leaves it as it
+    // was: they go into a new file beside it, which is flushed to the disk, closed and only then
+    // renamed over it, and the folder is flushed. On a failure the new file is removed and
+    // FileIOError says why ("No space left on device"). The file keeps its permissions; a new one
+    // gets the usual ones (0666 less the umask).
+    static void replace(const QString& path, const QByteArray& bytes, FileIO& io);
+
     // Creates the file with mode 0600; `exclusive` refuses a file that is already there.
     OutputFile(FileIO& io, QString path, bool exclusive = false);
     ~OutputFile();
@@ -25,6 +33,7 @@ public:
     void writeAt(qint64 offset, const QByteArray& data);
     // Cuts the file at `size` and continues writing there.
     void truncate(qint64 size);
+    void setPermissions(unsigned mode);
     void flushToDisk();
     void close();
 

@@ -7,6 +7,7 @@
 #include "Services/POSActionBus.h"
 #include "Services/PlatformServices.h"
 #include "Services/StoreFiles.h"
+#include "ViewModels/StoresSettingsModel.h"
 
 #include <QDir>
 #include <QUuid>
@@ -56,10 +57,6 @@ void NewMarketViewModel::switchAndRelaunch()
     if (!m_createdMarket)
         return;
     // What was typed into the shown screen is saved before the store closes; a failure keeps it
-    // open, showing why.
-    if (!m_environment.editsInPlace().leave())
-        return;
-    m_environment.marketRegistry().setActive(*m_createdMarket);
-    if (AppRelauncher* relauncher = m_environment.relauncher())
-        relauncher->relaunch();
+    // open, showing why. A choice that cannot be saved says so; the new store stays listed.
+    StoresSettingsModel::activateAndRelaunch(m_environment, *m_createdMarket);
 }

@@ -647,8 +647,9 @@ void ProductsScreenModel::saveImport(quint64 run)
     try {
         message = ProductCSVService::summaryMessage(m_import->applier->commit());
     } catch (const DravikError& e) {
-        // The import's own changes are taken back; the failure is what the alert says.
-        message = importReadFailure() + e.message();
+        // The import's own changes are taken back; the failure is what the alert says. The file
+        // was read: what failed is saving what it holds.
+        message = QStringLiteral("Couldn't import that file: ") + e.message();
     }
     endImport(message);
 }

@@ -12,6 +12,7 @@
 #include "Services/DeviceJob.h"
 #include "Services/DeviceNotices.h"
 #include "Services/EditsInPlace.h"
+#include "Services/FileWriteError.h"
 #include "Services/MarketRegistry.h"
 #include "Services/MovementText.h"
 #include "Services/PlatformServices.h"
@@ -549,13 +550,24 @@ QString PurchaseOrderDetailViewModel::writePrintFile()
     if (!m_printFolder || !m_printFolder->isValid())
         m_printFolder = std::make_shared<WorkFolder>(BackupLeftovers::kPrintPrefix);
     if (!m_printFolder->isValid()) {
-        setError(QStringLiteral("Could not create the PDF file."));
+        setError(WorkFolder::notSavedText(QStringLiteral("The print job"), m_printFolder->errorString()));
         return QString();
     }
     QString name = documentName() + QStringLiteral(".pdf");
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
     const QString path = m_printFolder->filePath(name);
-    return exportPDF(path) ? path : QString();
+    try {
+        pdfDocument().writeTo(path);
+    } catch (const FileWriteError& e) {
+        // The person chose to print, not a file: the temporary folder is what they need to hear of.
+        // Handed on: the screen's message, with the error's reason.
+        setError(WorkFolder::notSavedText(QStringLiteral("The print job"), e.why()));
+        return QString();
+    } catch (const DravikError& e) {
+        setError(e.message());
+        return QString();
+    }
+    return path;
 }
 
 void PurchaseOrderDetailViewModel::printOrder()

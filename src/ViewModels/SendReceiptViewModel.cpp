@@ -4,14 +4,18 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/FileDialogDefaults.h"
+#include "Services/FileWriteError.h"
 #include "Services/PlatformServices.h"
 #include "Services/ReceiptPrinting.h"
 #include "Services/ReceiptSendError.h"
 #include "Services/ReceiptSending.h"
+#include "Services/WorkFolder.h"
 #include "Utilities/Brand.h"
+#include "Utilities/FileIO.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <cerrno>
 
 namespace {
 
@@ -145,10 +149,17 @@ void SendReceiptViewModel::sendEmail(const QString& address)
     // A folder of its own per mail: no other mail's file, and no other user, can get at it. It
     // stays for the mail application to read once this call has returned.
     QTemporaryDir folder(QDir::tempPath() + QLatin1Char('/') + Brand::productName() + QStringLiteral("-receipt-XXXXXX"));
+    // A full temporary folder is no fault of the mail app: it is told as what it is.
+    const int error = errno;
+    const QString attachment = QStringLiteral("The receipt’s PDF for the mail");
     if (!folder.isValid())
-        throw ReceiptSendError::appUnavailable(kMailApp);
+        throw FileWriteError(WorkFolder::notSavedText(attachment, FileIO::describe(error ? error : EIO)));
     const QString path = folder.filePath(mailAttachmentName(m_receipt));
-    m_environment.receiptPrinter().exportPDF(m_receipt, true, path);
+    try {
+        m_environment.receiptPrinter().exportPDF(m_receipt, true, path);
+    } catch (const FileWriteError& e) {
+        throw FileWriteError(WorkFolder::notSavedText(attachment, e.why()), e.reason());
+    }
 
     EmailDraft draft;
     draft.recipients = {address};

@@ -3,9 +3,11 @@
 #include "Services/AppEnvironment.h"
 #include "Services/BackupActions.h"
 #include "Services/EditsInPlace.h"
+#include "Services/FileWriteError.h"
 #include "Services/MarketRegistry.h"
 #include "Services/PlatformServices.h"
 #include "Services/POSActionBus.h"
+#include "ViewModels/ViewModelsLog.h"
 
 StoresSettingsModel::StoresSettingsModel(AppEnvironment& environment, QObject* parent) : QObject(parent), m_environment(environment)
 {
@@ -34,12 +36,31 @@ void StoresSettingsModel::switchStore(AppEnvironment& environment, const MarketI
     const auto active = registry.activeMarketID();
     if (active && *active == market.id)
         return;
+    activateAndRelaunch(environment, market);
+}
+
+bool StoresSettingsModel::activateAndRelaunch(AppEnvironment& environment, const MarketInfo& market)
+{
     // What was typed into the shown screen is saved before the store closes; a failure keeps it open.
     if (!environment.editsInPlace().leave())
-        return;
-    registry.setActive(market);
+        return false;
+    try {
+        environment.marketRegistry().setActive(market);
+    } catch (const FileWriteError& e) {
+        // Relaunched now, the same store would open again.
+        if (AlertPresenter* alerts = environment.alertPresenter()) {
+            Alert alert;
+            alert.title = QStringLiteral("Couldn’t Switch Store");
+            alert.text = e.message();
+            alerts->showAlert(alert);
+        } else {
+            qCWarning(lcViewModels).noquote() << "The store was not switched:" << e.message();
+        }
+        return false;
+    }
     if (AppRelauncher* relauncher = environment.relauncher())
         relauncher->relaunch();
+    return true;
 }
 
 void StoresSettingsModel::newStore()

@@ -31,6 +31,10 @@ public:
     void switchTo(const MarketInfo& market);
     // The same for the File menu's Switch Store.
     static void switchStore(AppEnvironment& environment, const MarketInfo& market);
+    // Leaves the shown screen, makes the store the one that opens next and relaunches. When the
+    // choice cannot be saved, the message says why ("Couldn't Switch Store") and the application
+    // stays in this store; false then, and when the screen could not be left.
+    static bool activateAndRelaunch(AppEnvironment& environment, const MarketInfo& market);
     // Asks the shell for the new-store sheet.
     void newStore();
 

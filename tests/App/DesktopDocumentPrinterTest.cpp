@@ -6,7 +6,9 @@
 #include "Services/TaskRunner.h"
 #include "Services/ReceiptData.h"
 #include "Services/ReceiptRenderer.h"
+#include "Utilities/SettingsFile.h"
 #include "support/PdfReadBack.h"
+#include "support/FaultyFileIO.h"
 #include "support/StandInPrintClient.h"
 #include "support/TestSupport.h"
 
@@ -15,7 +17,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -295,10 +296,72 @@ TEST(DesktopDocumentPrinter, SavingAsAFileKeepsTheDocumentsPaperAndReplacesAFile
         saving->job();
         ADD_FAILURE() << "a file that could not be written was taken as saved";
     } catch (const PrintJobError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Couldn't save the file “%1”.").arg(target));
+        // What could not be saved, and why.
+        EXPECT_EQ(e.message(), QStringLiteral("The file “Order.pdf” couldn’t be saved: No such file or directory."));
     }
     EXPECT_EQ(fileBytes(target), QByteArray("an older file"));
     EXPECT_EQ(QDir(chosenFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Order.pdf")});
+}
+
+// "Save as PDF File…" on a disk that fills up part-way through the file: every try says why
+// in the system's words, the earlier file stays whole and nothing is left beside it; with room
+// again it is saved.
+TEST(DesktopDocumentPrinter, SavingAsAFileOnAFullDiskSaysWhyEveryTimeAndKeepsTheEarlierFile)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("document.pdf"));
+    writeDocumentFile(source, "%PDF-1.4 " + QByteArray(8000, 'x'));
+    QTemporaryDir chosenFolder;
+    const QString target = chosenFolder.filePath(QStringLiteral("Order.pdf"));
+    writeDocumentFile(target, "an older file");
+    AnsweredPrintDialog printer;
+    printer.answer = DesktopDocumentPrinter::Choice{QString(), 1, target};
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const std::optional<PreparedPrint> saving = printer.preparePrint(source, QStringLiteral("PO-0007"), QString(), QSizeF(), QString());
+        ASSERT_TRUE(saving.has_value());
+        QString told;
+        {
+            FileSizeLimit limit(1024);
+            try {
+                saving->job();
+            } catch (const PrintJobError& e) {
+                told = e.message();
+            }
+        }
+        EXPECT_EQ(told, QStringLiteral("The file “Order.pdf” couldn’t be saved: ") + FileSizeLimit::reason() + QLatin1Char('.')) << attempt;
+        EXPECT_EQ(fileBytes(target), QByteArray("an older file")) << attempt;
+        EXPECT_EQ(QDir(chosenFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Order.pdf")}) << attempt;
+    }
+    const std::optional<PreparedPrint> saving = printer.preparePrint(source, QStringLiteral("PO-0007"), QString(), QSizeF(), QString());
+    ASSERT_TRUE(saving.has_value());
+    saving->job();
+    EXPECT_EQ(fileBytes(target), fileBytes(source));
+    EXPECT_EQ(saving->doneText(), QStringLiteral("Saved as Order.pdf."));
+}
+
+// The printer chosen last is remembered when it can be; a settings file that cannot be written
+// keeps what it held, and the print goes on.
+TEST(DesktopDocumentPrinter, APrinterChoiceThatCannotBeRememberedLeavesTheSettingsWholeAndPrints)
+{
+    StandInPrintClient lp;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
+    writeDocumentFile(pdf, "%PDF-1.4 receipt");
+    const QString settingsPath = dir.filePath(QStringLiteral("settings.ini"));
+    SettingsFile(settingsPath).setValue(DesktopDocumentPrinter::lastChosenKey(), QStringLiteral("Office"));
+    const QByteArray before = fileBytes(settingsPath);
+    FaultyFileIO fullDisk;
+    fullDisk.diskSpace = 0;
+    SettingsFile settings(settingsPath, fullDisk);
+    AnsweredPrintDialog printer{LpPrintClient(lp.program())};
+    printer.setSettings(&settings);
+    printer.answer = DesktopDocumentPrinter::Choice{QStringLiteral("Thermal"), 1, QString()};
+    const std::optional<PreparedPrint> print = printer.preparePrint(pdf, QStringLiteral("INV-1"), QString(), QSizeF(), QString());
+    ASSERT_TRUE(print.has_value());
+    EXPECT_EQ(fileBytes(settingsPath), before);
+    // Offered first for the rest of this run all the same.
+    ASSERT_TRUE(printer.preparePrint(pdf, QStringLiteral("INV-2"), QString(), QSizeF(), QString()).has_value());
+    EXPECT_EQ(printer.offered, QStringList{QStringLiteral("Thermal")});
 }
 
 // The print dialog offers the document's own printer (a receipt's), else the printer chosen last
@@ -337,7 +400,7 @@ TEST(DesktopDocumentPrinter, TheDialogOffersTheReceiptPrinterThenTheOneChosenLas
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
     writeDocumentFile(pdf, "%PDF-1.4 receipt");
-    QSettings settings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    SettingsFile settings(dir.filePath(QStringLiteral("settings.ini")));
     {
         AnsweredPrintDialog printer{LpPrintClient(lp.program())};
         printer.setSettings(&settings);

@@ -106,7 +106,8 @@ TEST(DravikApp, AStoreThatCannotBeOpenedStopsStartUpWithTheFatalMessage)
         DravikApp app(registry);
         FAIL() << "start-up should have failed";
     } catch (const StartupError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Could not create SQLite ModelContainer: "))) << e.what();
+        // What could not be done, for which store, and why.
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Merovant couldn’t open the store “Broken”: "))) << e.what();
     }
     EXPECT_EQ(registry->allMarkets().size(), 1u);
 }

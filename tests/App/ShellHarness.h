@@ -18,7 +18,6 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QSettings>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -54,7 +53,7 @@ inline void useFakes(AppEnvironment& environment, FakePlatform& platform)
 // A registry of stores of its own, in the test's folder.
 inline std::shared_ptr<MarketRegistry> makeRegistry(const TempStoreDir& dir)
 {
-    return std::make_shared<MarketRegistry>(std::make_shared<QSettings>(dir.path(QStringLiteral("registry.ini")), QSettings::IniFormat),
+    return std::make_shared<MarketRegistry>(dir.path(QStringLiteral("registry.ini")),
                                             dir.path(QStringLiteral("support")));
 }
 

@@ -9,6 +9,7 @@
 #include "Services/AppEnvironment.h"
 #include "Services/MarketRegistry.h"
 #include "Services/SessionStore.h"
+#include "Utilities/SettingsFile.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -19,9 +20,7 @@
 class AppStartupTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    std::shared_ptr<QSettings> settings =
-        std::make_shared<QSettings>(dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
-    MarketRegistry registry{settings, dir.filePath(QStringLiteral("Dravik"))};
+    MarketRegistry registry{dir.filePath(QStringLiteral("defaults.ini")), dir.filePath(QStringLiteral("Dravik"))};
 };
 
 TEST_F(AppStartupTest, FirstLaunchOpensTheDefaultStoreAndTheWindowCreatesSettings)
@@ -85,8 +84,9 @@ TEST_F(AppStartupTest, AStoreThatCannotBeOpenedStopsWithTheFatalMessage)
         AppStartup::openActiveStore(registry);
         FAIL() << "opened";
     } catch (const StartupError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Could not create SQLite ModelContainer: "))) << e.message().toStdString();
-        EXPECT_GT(e.message().size(), QStringLiteral("Could not create SQLite ModelContainer: ").size());
+        // What could not be done, for which store, and why.
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Merovant couldn’t open the store “Default Market”: "))) << e.message().toStdString();
+        EXPECT_GT(e.message().size(), QStringLiteral("Merovant couldn’t open the store “Default Market”: ").size() + 2);
     }
     // What the registry wrote on this first launch stays.
     ASSERT_EQ(registry.allMarkets().size(), 1u);
@@ -111,10 +111,10 @@ TEST_F(AppStartupTest, AStoreOpenInAnotherCopyIsRefusedWithItsName)
 
 TEST_F(AppStartupTest, ARegistryEntryWithABadFileNameIsNotOpened)
 {
-    settings->setValue(MarketRegistry::kMarketsKey,
+    registry.settings().setValue(MarketRegistry::kMarketsKey,
                        QByteArray("[{\"id\":\"11111111-2222-3333-4444-555555555555\",\"name\":\"X\",\"storeFileName\":\"..\\/..\\/x\","
                                   "\"createdAt\":1}]"));
-    settings->setValue(MarketRegistry::kActiveMarketKey, QStringLiteral("11111111-2222-3333-4444-555555555555"));
+    registry.settings().setValue(MarketRegistry::kActiveMarketKey, QStringLiteral("11111111-2222-3333-4444-555555555555"));
     EXPECT_THROW(AppStartup::openActiveStore(registry), StartupError);
 }
 

@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -62,19 +63,42 @@ TEST_F(BackupActionsTest, BackUpNowRecordsTheTimeAndOffersTheFolder)
     EXPECT_EQ(h.platform.opened, QList<QUrl>{QUrl::fromLocalFile(h.store.backupFolder())});
 }
 
-TEST_F(BackupActionsTest, AFailedBackupIsAlwaysShownAndRecordsNothing)
+TEST(BackupActionsFailure, AFailedBackupIsAlwaysShownAndRecordsNothing)
 {
-    h.io.diskSpace = 4096;
-    EXPECT_FALSE(backUpAndWait(env(), false, true));
-    ASSERT_EQ(h.platform.alerts.size(), 1u);
-    EXPECT_EQ(h.platform.alerts[0].title, QStringLiteral("Backup failed"));
-    EXPECT_EQ(h.platform.alerts[0].style, Alert::Style::critical);
-    EXPECT_TRUE(h.platform.alerts[0].text.startsWith(QStringLiteral("Couldn't save the backup to \"")));
-    EXPECT_TRUE(h.platform.alerts[0].text.endsWith(kBackupHint));
-    EXPECT_FALSE(h.settings()->lastBackupAt());
-    EXPECT_TRUE(h.store.backupFiles().isEmpty());
-    // The till gets no message: the failure was shown.
-    EXPECT_FALSE(tillBackupMessage(env()));
+    struct Case {
+        const char* what;
+        std::function<void(FaultyFileIO&)> fault;
+        // Where it stopped, and so what the person is asked to do.
+        QString hint;
+    };
+    const Case cases[] = {
+        // The store's copy is made first, in the temporary folder.
+        {"a disk that fills up", [](FaultyFileIO& io) { io.diskSpace = 4096; },
+         QStringLiteral("\n\nMake room on the disk that holds the temporary folder, then use Back Up Now.")},
+        {"a backup folder that takes no file",
+         [](FaultyFileIO& io) {
+             for (int nth = 1; nth <= 4; ++nth)
+                 io.failures.push_back({FaultyFileIO::Op::rename, nth, EACCES});
+         },
+         kBackupHint},
+    };
+    for (const Case& c : cases) {
+        TimeZoneGuard zone("UTC");
+        FixedClock clock(kBackupNow);
+        BackupActionsHarness h;
+        c.fault(h.io);
+        EXPECT_FALSE(backUpAndWait(*h.environment, false, true)) << c.what;
+        ASSERT_EQ(h.platform.alerts.size(), 1u) << c.what;
+        EXPECT_EQ(h.platform.alerts[0].title, QStringLiteral("Backup failed"));
+        EXPECT_EQ(h.platform.alerts[0].style, Alert::Style::critical);
+        EXPECT_TRUE(h.platform.alerts[0].text.startsWith(QStringLiteral("Couldn't save the backup to \"") + h.store.backupFolder() + QStringLiteral("\": ")))
+            << c.what << ": " << h.platform.alerts[0].text.toStdString();
+        EXPECT_TRUE(h.platform.alerts[0].text.endsWith(c.hint)) << c.what << ": " << h.platform.alerts[0].text.toStdString();
+        EXPECT_FALSE(h.settings()->lastBackupAt());
+        EXPECT_TRUE(h.store.backupFiles().isEmpty());
+        // The till gets no message: the failure was shown.
+        EXPECT_FALSE(tillBackupMessage(*h.environment));
+    }
 }
 
 TEST_F(BackupActionsTest, AnUnreachableFolderFallsBackWithANoteAndTheTillSaysWhere)

@@ -112,13 +112,11 @@ TEST(BackupInterruption, AKilledRestoreNeverLeavesTheRegistryNamingAMissingOrBro
         store.registry->removeMarket(m.id);
     }
     ASSERT_GT(operations, 3);
-    store.registry->settings().sync();
 
     int leftStores = 0;
     for (qint64 point : interruptionPoints(operations, 7)) {
         runInterrupted({QStringLiteral("restore"), backup, registryFile, dataFolder, QString::number(point)});
-        store.registry->settings().sync();
-        QStringList registered;
+            QStringList registered;
         for (const MarketInfo& m : store.registry->allMarkets()) {
             const QString file = store.registry->storeFilePath(m);
             ASSERT_TRUE(QFileInfo::exists(file)) << point << " " << m.name.toStdString();
@@ -137,6 +135,5 @@ TEST(BackupInterruption, AKilledRestoreNeverLeavesTheRegistryNamingAMissingOrBro
     const std::size_t before = store.registry->allMarkets().size();
     EXPECT_LE(before, 2u);
     EXPECT_FALSE(runInterrupted({QStringLiteral("restore"), backup, registryFile, dataFolder, QString::number(operations + 1)}));
-    store.registry->settings().sync();
     EXPECT_EQ(store.registry->allMarkets().size(), before + 1);
 }

@@ -4,6 +4,7 @@
 #include "Services/WorkFolder.h"
 #include "Utilities/FileIO.h"
 #include "Utilities/FileLock.h"
+#include "Utilities/SettingsFile.h"
 #include "support/FaultyFileIO.h"
 
 #include <QProcess>
@@ -186,8 +187,7 @@ TEST(BackupLeftovers, AStoreRegisteredWhileTheSweepRunsIsKept)
     }
 
     // The other copy has its own registry on the same settings file.
-    MarketRegistry otherCopy(std::make_shared<QSettings>(store.registry->settings().fileName(), QSettings::IniFormat),
-                             store.registry->supportDirectory());
+    MarketRegistry otherCopy(store.registry->settings().path(), store.registry->supportDirectory());
     FaultyFileIO io;
     bool registered = false;
     io.beforeOperation = [&](qint64, FaultyFileIO::Op) {

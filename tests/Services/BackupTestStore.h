@@ -34,7 +34,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <map>
@@ -190,7 +189,7 @@ struct BackupTestStore {
     explicit BackupTestStore(bool withRecords = true)
     {
         registry = std::make_shared<MarketRegistry>(
-            std::make_shared<QSettings>(dir.filePath(QStringLiteral("registry.ini")), QSettings::IniFormat), dir.filePath(QStringLiteral("Dravik")));
+            dir.filePath(QStringLiteral("registry.ini")), dir.filePath(QStringLiteral("Dravik")));
         market = registry->bootstrapIfNeeded();
         storeFile = registry->storeFilePath(market);
         container = ModelContainer::open(storeFile, POSSchema::all());

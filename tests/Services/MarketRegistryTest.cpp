@@ -1,9 +1,22 @@
 #include "Services/MarketRegistry.h"
 
+#include "Models/AppSettings.h"
+#include "Models/POSSchema.h"
+#include "Persistence/ModelContainer.h"
+#include "Services/FileWriteError.h"
+#include "Services/StoreBackupService.h"
+#include "Utilities/FileIO.h"
+#include "Utilities/SettingsFile.h"
+#include "support/FaultyFileIO.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QUuid>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,14 +29,13 @@ class MarketRegistryTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     FixedClock clock{kRegistryNow};
-    std::shared_ptr<QSettings> settings =
-        std::make_shared<QSettings>(dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
-    MarketRegistry registry{settings, dir.filePath(QStringLiteral("Dravik"))};
+    MarketRegistry registry{dir.filePath(QStringLiteral("defaults.ini")), dir.filePath(QStringLiteral("Dravik"))};
+    SettingsFile& settings = registry.settings();
 
-    void setRaw(const QByteArray& json) { settings->setValue(MarketRegistry::kMarketsKey, json); }
-    void setActiveRaw(const QString& id) { settings->setValue(MarketRegistry::kActiveMarketKey, id); }
-    QByteArray raw() const { return settings->value(MarketRegistry::kMarketsKey).toByteArray(); }
-    QString activeRaw() const { return settings->value(MarketRegistry::kActiveMarketKey).toString(); }
+    void setRaw(const QByteArray& json) { settings.setValue(MarketRegistry::kMarketsKey, json); }
+    void setActiveRaw(const QString& id) { settings.setValue(MarketRegistry::kActiveMarketKey, id); }
+    QByteArray raw() const { return settings.value(MarketRegistry::kMarketsKey).toByteArray(); }
+    QString activeRaw() const { return settings.value(MarketRegistry::kActiveMarketKey).toString(); }
     std::vector<QString> names() const
     {
         std::vector<QString> out;
@@ -100,13 +112,16 @@ TEST_F(MarketRegistryTest, ADamagedEntryIsSkippedAndEveryOtherStoreStays)
     registry.createMarket(QStringLiteral("C"));
     EXPECT_EQ(names(), (std::vector<QString>{QStringLiteral("A"), QStringLiteral("C")}));
 
-    // Data that is no array at all reads as empty.
+    // Data that is no array at all, or a value that is not data, is read from the list's copy.
+    const std::vector<QString> copied{QStringLiteral("A"), QStringLiteral("C")};
     for (const QByteArray& data : {QByteArray("not json"), QByteArray("{}")}) {
         setRaw(data);
-        EXPECT_TRUE(registry.allMarkets().empty()) << data.toStdString();
+        EXPECT_EQ(names(), copied) << data.toStdString();
     }
-    // A value that is not data reads as empty.
-    settings->setValue(MarketRegistry::kMarketsKey, 42);
+    settings.setValue(MarketRegistry::kMarketsKey, 42);
+    EXPECT_EQ(names(), copied);
+    // Without the copy it reads as empty.
+    QFile::remove(QDir(dir.filePath(QStringLiteral("Dravik"))).filePath(MarketRegistry::kListCopyFileName));
     EXPECT_TRUE(registry.allMarkets().empty());
 }
 
@@ -119,7 +134,7 @@ TEST_F(MarketRegistryTest, UnreadableRegistryIsKeptAsideAndReplacedByAFreshDefau
     EXPECT_EQ(m.name, QStringLiteral("Default Market"));
     ASSERT_EQ(registry.allMarkets().size(), 1u);
     EXPECT_EQ(activeRaw(), MarketInfo::idText(m.id));
-    EXPECT_EQ(settings->value(MarketRegistry::kUnreadableMarketsKey).toByteArray(), QByteArray("garbage"));
+    EXPECT_EQ(settings.value(MarketRegistry::kUnreadableMarketsKey).toByteArray(), QByteArray("garbage"));
 }
 
 TEST_F(MarketRegistryTest, BootstrapFallsBackToTheFirstStore)
@@ -128,7 +143,7 @@ TEST_F(MarketRegistryTest, BootstrapFallsBackToTheFirstStore)
     // Missing, not UUID text, or naming a removed store: the first store opens and becomes active.
     for (const QString& active : {QString(), QStringLiteral("nonsense"), QStringLiteral("99999999-2222-3333-4444-555555555555")}) {
         if (active.isEmpty())
-            settings->remove(MarketRegistry::kActiveMarketKey);
+            settings.remove(MarketRegistry::kActiveMarketKey);
         else
             setActiveRaw(active);
         EXPECT_EQ(registry.bootstrapIfNeeded().name, QStringLiteral("A"));
@@ -140,7 +155,7 @@ TEST_F(MarketRegistryTest, BootstrapFallsBackToTheFirstStore)
 
     // "[]" with no active id is like empty defaults.
     setRaw("[]");
-    settings->remove(MarketRegistry::kActiveMarketKey);
+    settings.remove(MarketRegistry::kActiveMarketKey);
     EXPECT_EQ(registry.bootstrapIfNeeded().storeFileName, QStringLiteral("__default__"));
 }
 
@@ -213,7 +228,7 @@ TEST_F(MarketRegistryTest, RemovingStores)
     // Removing the only, active store empties the registry and deletes the active key.
     registry.removeMarket(a.id);
     EXPECT_EQ(raw(), QByteArray("[]"));
-    EXPECT_FALSE(settings->contains(MarketRegistry::kActiveMarketKey));
+    EXPECT_FALSE(settings.value(MarketRegistry::kActiveMarketKey).isValid());
     EXPECT_EQ(registry.bootstrapIfNeeded().name, QStringLiteral("Default Market"));
 }
 
@@ -222,7 +237,149 @@ TEST_F(MarketRegistryTest, RegistryIsWrittenThroughToTheFile)
     const MarketInfo first = registry.bootstrapIfNeeded();
     QSettings reread(dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat);
     EXPECT_EQ(reread.value(MarketRegistry::kActiveMarketKey).toString(), MarketInfo::idText(first.id));
-    MarketRegistry again(std::make_shared<QSettings>(dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat),
-                         dir.filePath(QStringLiteral("Dravik")));
+    MarketRegistry again(dir.filePath(QStringLiteral("defaults.ini")), dir.filePath(QStringLiteral("Dravik")));
     EXPECT_EQ(again.activeMarket(), first);
+}
+
+TEST_F(MarketRegistryTest, AListThatCannotBeWrittenStaysWholeAndEveryChangeSaysWhy)
+{
+    const MarketInfo first = registry.bootstrapIfNeeded();
+    const MarketInfo osu = registry.createMarket(QStringLiteral("Osu Branch"));
+    const MarketInfo kumasi = registry.createMarket(QStringLiteral("Kumasi"));
+    registry.setActive(osu);
+    const QString settingsFile = dir.filePath(QStringLiteral("defaults.ini"));
+    const QString copyFile = QDir(dir.filePath(QStringLiteral("Dravik"))).filePath(MarketRegistry::kListCopyFileName);
+    const QByteArray settingsBefore = fileBytes(settingsFile);
+    const QByteArray copyBefore = fileBytes(copyFile);
+    const std::vector<MarketInfo> listBefore = registry.allMarkets();
+
+    struct Change {
+        const char* what;
+        std::function<void(MarketRegistry&)> make;
+    };
+    const Change changes[] = {
+        {"New Store", [](MarketRegistry& r) { r.createMarket(QStringLiteral("Tema")); }},
+        {"Switch Store", [&](MarketRegistry& r) { r.setActive(kumasi); }},
+        {"removing the open store", [&](MarketRegistry& r) { r.removeMarket(osu.id); }},
+        {"removing another store", [&](MarketRegistry& r) { r.removeMarket(first.id); }},
+    };
+    const auto checkUnchanged = [&](const std::string& where) {
+        EXPECT_EQ(fileBytes(settingsFile), settingsBefore) << where;
+        EXPECT_EQ(fileBytes(copyFile), copyBefore) << where;
+        EXPECT_EQ(registry.allMarkets(), listBefore) << where;
+        EXPECT_EQ(registry.activeMarketID(), osu.id) << where;
+    };
+    for (const Change& c : changes) {
+        // A disk with no room, and one that fills up part-way through the list.
+        for (const qint64 room : {qint64(0), qint64(40)}) {
+            FaultyFileIO io;
+            io.diskSpace = room;
+            MarketRegistry full(settingsFile, dir.filePath(QStringLiteral("Dravik")), io);
+            try {
+                c.make(full);
+                ADD_FAILURE() << c.what << ": reported saved";
+            } catch (const FileWriteError& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("The list of stores couldn’t be saved: No space left on device.")) << c.what;
+            }
+            checkUnchanged(std::string(c.what) + " with room for " + std::to_string(room));
+        }
+        // The system cutting the write short: QSettings put the shortened list in place and said nothing.
+        std::optional<QString> failure;
+        {
+            FileSizeLimit limit(64);
+            try {
+                c.make(registry);
+            } catch (const FileWriteError& e) {
+                failure = e.message();
+            }
+        }
+        EXPECT_EQ(failure.value_or(QStringLiteral("reported saved")),
+                  QStringLiteral("The list of stores couldn’t be saved: ") + FileSizeLimit::reason() + QLatin1Char('.'))
+            << c.what;
+        checkUnchanged(c.what);
+    }
+    // The next start opens the same store, with every other one still listed.
+    MarketRegistry nextStart(settingsFile, dir.filePath(QStringLiteral("Dravik")));
+    EXPECT_EQ(nextStart.bootstrapIfNeeded(), osu);
+    EXPECT_EQ(nextStart.allMarkets(), listBefore);
+}
+
+TEST_F(MarketRegistryTest, AListLostFromTheSettingsIsReadFromItsCopyWithTheSameIds)
+{
+    const MarketInfo first = registry.bootstrapIfNeeded();
+    const MarketInfo osu = registry.createMarket(QStringLiteral("Osu Branch"));
+    // Emptied, as earlier versions left it on a full disk.
+    const QString settingsFile = dir.filePath(QStringLiteral("defaults.ini"));
+    QFile::resize(settingsFile, 0);
+    MarketRegistry nextStart(settingsFile, dir.filePath(QStringLiteral("Dravik")));
+    EXPECT_EQ(nextStart.allMarkets(), (std::vector<MarketInfo>{first, osu}));
+    // The default store keeps its id, so its earlier backups still count as its own.
+    EXPECT_EQ(nextStart.bootstrapIfNeeded(), first);
+    EXPECT_EQ(QSettings(settingsFile, QSettings::IniFormat).value(MarketRegistry::kActiveMarketKey).toString(), MarketInfo::idText(first.id));
+    EXPECT_EQ(nextStart.allMarkets(), (std::vector<MarketInfo>{first, osu}));
+}
+
+TEST_F(MarketRegistryTest, StoreFilesThatNoListNamesAreListedAgainWithTheIdsTheirBackupsCarry)
+{
+    const QString backups = dir.filePath(QStringLiteral("Backups"));
+    ASSERT_TRUE(QDir().mkpath(backups));
+    // A store, and the backups of it made under these ids and names.
+    const auto makeStore = [&](const QString& path, const QString& business, const std::vector<std::pair<QUuid, QString>>& backedUpAs) {
+        auto container = ModelContainer::open(path, POSSchema::all());
+        AppSettings* settings = container->mainContext().create<AppSettings>();
+        settings->setBusinessName(business);
+        settings->setBackupFolderPath(backups);
+        container->mainContext().save();
+        int minute = 0;
+        for (const auto& [id, name] : backedUpAs) {
+            StoreBackupService::Source source;
+            source.context = &container->mainContext();
+            source.storeFile = path;
+            source.storeName = name;
+            source.storeID = id;
+            StoreBackupService::createBackup(source, backups, kRegistryNow.addSecs(60 * ++minute), FileIO::system());
+        }
+    };
+    const QString markets = registry.marketsDirectory();
+    const auto storeFileName = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".store"); };
+    const QString branch = storeFileName();
+    const QString copied = storeFileName();
+    const QString restoring = storeFileName();
+    const QString foreign = storeFileName();
+    const QUuid defaultID = QUuid::createUuid();
+    const QUuid branchID = QUuid::createUuid();
+    makeStore(registry.defaultStoreLocation(), QStringLiteral("Kofi's Corner"), {{defaultID, QStringLiteral("Default Market")}});
+    makeStore(QDir(markets).filePath(branch), QStringLiteral("Osu Branch"),
+              {{branchID, QStringLiteral("Osu")}, {branchID, QStringLiteral("Osu Branch")}});
+    // Backups of one business under two ids say nothing sure about either.
+    makeStore(QDir(markets).filePath(copied), QStringLiteral("Tema Shop"),
+              {{QUuid::createUuid(), QStringLiteral("Tema")}, {QUuid::createUuid(), QStringLiteral("Tema (restored)")}});
+    // A restore under way lists its store itself; a file that is no store is no store.
+    makeStore(QDir(markets).filePath(restoring), QStringLiteral("Half Restored"), {});
+    QFile mark(QDir(markets).filePath(restoring + QStringLiteral(".restoring")));
+    ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    QFile junk(QDir(markets).filePath(foreign));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a store");
+    junk.close();
+
+    const MarketInfo opened = registry.bootstrapIfNeeded();
+    EXPECT_EQ(opened.name, QStringLiteral("Default Market"));
+    EXPECT_EQ(opened.storeFileName, QStringLiteral("__default__"));
+    // Its backups count as its own again.
+    EXPECT_EQ(opened.id, defaultID);
+    std::vector<MarketInfo> listed = registry.allMarkets();
+    ASSERT_EQ(listed.size(), 3u);
+    std::sort(listed.begin() + 1, listed.end(), [](const MarketInfo& a, const MarketInfo& b) { return a.name < b.name; });
+    EXPECT_EQ(listed[1].name, QStringLiteral("Osu Branch"));
+    EXPECT_EQ(listed[1].storeFileName, branch);
+    EXPECT_EQ(listed[1].id, branchID);
+    EXPECT_EQ(listed[2].name, QStringLiteral("Tema Shop"));
+    EXPECT_EQ(listed[2].storeFileName, copied);
+    EXPECT_EQ(registry.activeMarket(), opened);
+    // Listed once: the next start finds nothing more to add.
+    const std::vector<MarketInfo> before = registry.allMarkets();
+    EXPECT_EQ(registry.bootstrapIfNeeded(), opened);
+    EXPECT_EQ(registry.allMarkets(), before);
 }

@@ -1,4 +1,5 @@
 #include "Models/ModelTestStore.h"
+#include "Services/FileWriteError.h"
 #include "Services/LogoImage.h"
 #include "Services/ReceiptData.h"
 #include "Services/ReceiptPrintError.h"
@@ -360,8 +361,9 @@ TEST(ReceiptRenderer, APDFThatCannotBeWrittenSaysSo)
     try {
         ReceiptRenderer::writePDF(rendererShortReceipt(), ReceiptPaper::thermal80, dir.filePath(QStringLiteral("nope/receipt.pdf")));
         ADD_FAILURE() << "no error";
-    } catch (const ReceiptPrintError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Could not create the PDF file."));
+    } catch (const FileWriteError& e) {
+        // The message says why, in the system's words.
+        EXPECT_EQ(e.message(), QStringLiteral("The file “receipt.pdf” couldn’t be saved: No such file or directory."));
     }
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

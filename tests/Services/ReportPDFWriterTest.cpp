@@ -219,7 +219,7 @@ TEST_F(ReportPDFWriter, AFileThatCannotBeMadeIsReportedAndLeavesNothing)
         ReportExportService().writePDF(QStringLiteral("T"), {"A"}, {{"1"}}, std::nullopt, path);
         FAIL() << "no error";
     } catch (const FileWriteError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Could not create the PDF file."));
+        EXPECT_EQ(e.message(), QStringLiteral("The file “table.pdf” couldn’t be saved: No such file or directory."));
     }
     EXPECT_FALSE(QFile::exists(path));
 }

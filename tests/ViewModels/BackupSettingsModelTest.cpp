@@ -4,6 +4,7 @@
 #include "ViewModels/BackupSettingsModel.h"
 #include "ViewModels/NewMarketViewModel.h"
 #include "ViewModels/StoresSettingsModel.h"
+#include "Utilities/SettingsFile.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -382,7 +382,8 @@ TEST(ProductsScreenModel, AnImportWhoseSaveFailsTakesBackItsRowsAndSaysSo)
     f.store.ctx.failNextSaveAtStatement(5);
     f.screen.importFile(path);
     f.finishImport();
-    EXPECT_TRUE(f.screen.importAlertMessage().startsWith(QStringLiteral("Couldn't read that file: The store could not be saved")))
+    // The file was read; saving what it holds is what failed.
+    EXPECT_TRUE(f.screen.importAlertMessage().startsWith(QStringLiteral("Couldn't import that file: The store could not be saved")))
         << f.screen.importAlertMessage().toStdString();
     EXPECT_EQ(f.store.ctx.count<Product>(), 0);
     EXPECT_FALSE(f.store.ctx.hasChanges());

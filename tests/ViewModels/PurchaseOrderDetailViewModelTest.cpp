@@ -313,7 +313,8 @@ TEST(PurchaseOrderDetailViewModel, ThePDFCarriesTheOrderAndTheStoresHeading)
     EXPECT_TRUE(pdf.text().contains(QStringLiteral("Purchase Order PO-0007")));
     EXPECT_TRUE(pdf.text().contains(QStringLiteral("Soap")));
     EXPECT_FALSE(vm->exportPDF(out.filePath(QStringLiteral("missing/po.pdf"))));
-    EXPECT_EQ(vm->errorMessage(), QStringLiteral("Could not create the PDF file."));
+    // The message says why, in the system's words.
+    EXPECT_EQ(vm->errorMessage(), QStringLiteral("The file “po.pdf” couldn’t be saved: No such file or directory."));
 }
 
 TEST(PurchaseOrderDetailViewModel, ThePrintFileGoesToAPrivateTemporaryFolder)

@@ -5,7 +5,6 @@
 #include "Services/PurchasingTestStore.h"
 #include "Services/SessionStore.h"
 
-#include <QSettings>
 
 // The purchasing store with a service environment and an administrator signed in, for the
 // purchasing screens' rules.
@@ -17,7 +16,7 @@ struct PurchasingScreenStore : PurchasingTestStore {
     {
         // A registry of its own: no test reads this computer's list of stores.
         env.setMarketRegistry(std::make_shared<MarketRegistry>(
-            std::make_shared<QSettings>(dir.path(QStringLiteral("registry.ini")), QSettings::IniFormat), dir.path(QStringLiteral("support"))));
+            dir.path(QStringLiteral("registry.ini")), dir.path(QStringLiteral("support"))));
         env.setSession(&session);
         session.setCurrentUser(admin);
         session.setSettings(settings);

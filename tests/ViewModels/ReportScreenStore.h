@@ -8,7 +8,6 @@
 #include "Services/ReportTestStore.h"
 #include "Services/SessionStore.h"
 
-#include <QSettings>
 
 struct ReportScreenStore : ReportTestStore {
     FixedClock clock{reportMarch(5, 12)};
@@ -20,7 +19,7 @@ struct ReportScreenStore : ReportTestStore {
     ReportScreenStore()
     {
         env.setMarketRegistry(std::make_shared<MarketRegistry>(
-            std::make_shared<QSettings>(dir.path(QStringLiteral("registry.ini")), QSettings::IniFormat), dir.path(QStringLiteral("support"))));
+            dir.path(QStringLiteral("registry.ini")), dir.path(QStringLiteral("support"))));
         env.setSession(&session);
         settings->setBusinessName(QStringLiteral("Kofi's Corner"));
         ctx.save();

@@ -202,6 +202,13 @@ int FaultyFileIO::renameNoReplace(const QString& from, const QString& to)
     return FileIO::renameNoReplace(from, to);
 }
 
+int FaultyFileIO::replace(const QString& from, const QString& to)
+{
+    if (const int error = enter(Op::rename))
+        return error;
+    return FileIO::replace(from, to);
+}
+
 int FaultyFileIO::syncDirectory(const QString& folder)
 {
     if (const int error = enter(Op::syncDirectory))

@@ -44,6 +44,7 @@ public:
     int sync(int fd) override;
     int close(int fd) override;
     int renameNoReplace(const QString& from, const QString& to) override;
+    int replace(const QString& from, const QString& to) override;
     int syncDirectory(const QString& folder) override;
     int makeFolder(const QString& folder) override;
     int remove(const QString& path) override;

@@ -7,6 +7,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 TempStoreDir::TempStoreDir() = default;
 
@@ -67,3 +71,23 @@ qint64 sqlCount(const QString& path, const QString& sql)
     sqlite3_close(db);
     return count;
 }
+
+FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    struct rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    m_soft = limit.rlim_cur;
+    m_hard = limit.rlim_max;
+    m_handler = std::signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(bytes);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    const struct rlimit limit{rlim_t(m_soft), rlim_t(m_hard)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_handler);
+}
+
+QString FileSizeLimit::reason() { return QString::fromLocal8Bit(std::strerror(EFBIG)); }

@@ -47,6 +47,25 @@ template <class L> QStringList names(const L& list)
     return out;
 }
 
+// A write that fails part-way, as on a disk that fills up: while this lives, files this process
+// writes may grow to `bytes` and no further, and a write past that fails with EFBIG ("File too
+// large") instead of ending the process (SIGXFSZ is ignored). The limit and the signal's handling
+// are put back when it goes. Nothing else should write a file meanwhile.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    // The system's words for such a write: "File too large".
+    static QString reason();
+
+private:
+    quint64 m_soft = 0;
+    quint64 m_hard = 0;
+    void (*m_handler)(int) = nullptr;
+};
+
 // Runs SQL on a store file with a separate connection; fails the test on error.
 void execSql(const QString& path, const QString& sql);
 // The first column of the first row of a query on a store file, read with a separate

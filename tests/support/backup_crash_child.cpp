@@ -12,7 +12,6 @@
 #include "support/FaultyFileIO.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 #include <csignal>
 #include <cstdio>
 
@@ -38,7 +37,7 @@ int main(int argc, char** argv)
             source.storeID = QUuid::fromString(args[4]);
             StoreBackupService::createBackup(source, args[3], QDateTime::currentDateTime(), io);
         } else if (args[1] == QLatin1String("restore")) {
-            MarketRegistry registry(std::make_shared<QSettings>(args[3], QSettings::IniFormat), args[4]);
+            MarketRegistry registry(args[3], args[4]);
             StoreBackupService::restore(args[2], registry, io);
         } else {
             return 2;

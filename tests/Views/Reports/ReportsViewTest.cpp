@@ -4,6 +4,7 @@
 #include "Components/ReportTable.h"
 #include "ViewModels/ReportsViewModel.h"
 #include "Views/Reports/ReportsView.h"
+#include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -140,6 +141,33 @@ TEST(ReportsView, ExportsProposeTheTitleAndSayWhatHappened)
     ASSERT_EQ(f.desktop.messages.size(), 2);
     EXPECT_TRUE(f.desktop.messages.last().startsWith("Export CSV: ")) << f.desktop.messages.last().toStdString();
     EXPECT_NE(f.desktop.messages.last(), "Export CSV: Saved margin.csv.");
+}
+
+// The End of Day CSV over an earlier one, on a disk that fills up part-way through it: the screen
+// says it was not saved and why, and the earlier file is whole.
+TEST(ReportsView, AnEndOfDayCSVThatDoesNotFitIsNotCalledSaved)
+{
+    RF f;
+    f.addSale(reportMarch(5, 9), 8);
+    f.settle();
+    ReportsView view(&f.env, &f.session);
+    RF::show(view);
+    pickReport(view, "End of Day Summary");
+    f.desktop.savePath = f.dir.path(QStringLiteral("End of Day.csv"));
+    {
+        QFile earlier(*f.desktop.savePath);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the earlier day\n");
+    }
+    {
+        FileSizeLimit limit(64);
+        QTest::mouseClick(RF::find<QPushButton>(&view, "exportCSVButton"), Qt::LeftButton);
+    }
+    EXPECT_EQ(f.desktop.messages,
+              QStringList{QStringLiteral("Export CSV: The file “End of Day.csv” couldn’t be saved: ") + FileSizeLimit::reason() + QLatin1Char('.')});
+    EXPECT_EQ(fileBytes(*f.desktop.savePath), QByteArray("the earlier day\n"));
+    QTest::mouseClick(RF::find<QPushButton>(&view, "exportCSVButton"), Qt::LeftButton);
+    EXPECT_EQ(f.desktop.messages.last(), QStringLiteral("Export CSV: Saved End of Day.csv."));
 }
 
 TEST(ReportsView, ACashierSeesNoReport)

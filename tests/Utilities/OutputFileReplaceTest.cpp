@@ -1,0 +1,150 @@
+#include "Utilities/FileIO.h"
+#include "Utilities/FileIOError.h"
+#include "Utilities/OutputFile.h"
+#include "support/FaultyFileIO.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+// The file's permission bits, as the system keeps them.
+unsigned modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode) & 07777 : 0;
+}
+
+using ReplaceOp = FaultyFileIO::Op;
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Bytes that are not all alike, so a file cut short or mixed up shows.
+QByteArray replacementBytes(qint64 size)
+{
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (qint64 i = 0; i < size; ++i)
+        bytes += char('a' + (i * 7 + i / 26) % 26);
+    return bytes;
+}
+
+} // namespace
+
+TEST(OutputFileReplace, AFailureAtAnyStepKeepsTheOldFileWholeAndSaysWhy)
+{
+    struct Case {
+        const char* what;
+        qint64 size;
+        std::function<void(FaultyFileIO&)> fault;
+        int error;
+    };
+    const Case cases[] = {
+        {"a disk with no room", 1000, [](FaultyFileIO& io) { io.diskSpace = 0; }, ENOSPC},
+        {"a small file that fills the disk part-way", 1000, [](FaultyFileIO& io) { io.diskSpace = 100; }, ENOSPC},
+        {"a large file that fills the disk part-way", 8 << 20, [](FaultyFileIO& io) { io.diskSpace = 3 << 20; }, ENOSPC},
+        {"a flush to the disk that fails", 1000, [](FaultyFileIO& io) { io.failures.push_back({ReplaceOp::sync, 1, EIO}); }, EIO},
+        {"a close that reports an error", 1000, [](FaultyFileIO& io) { io.failures.push_back({ReplaceOp::close, 1, EIO}); }, EIO},
+        {"a rename that is refused", 1000, [](FaultyFileIO& io) { io.failures.push_back({ReplaceOp::rename, 1, EXDEV}); }, EXDEV},
+        {"a file that cannot be made", 1000, [](FaultyFileIO& io) { io.failures.push_back({ReplaceOp::open, 1, EACCES}); }, EACCES},
+    };
+    for (const Case& c : cases) {
+        for (const bool existing : {true, false}) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("Products.csv"));
+            const QByteArray old = replacementBytes(5000).toUpper();
+            if (existing) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(old);
+                f.close();
+                ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+            }
+            FaultyFileIO io;
+            c.fault(io);
+            try {
+                OutputFile::replace(path, replacementBytes(c.size), io);
+                ADD_FAILURE() << c.what << ": reported saved";
+            } catch (const FileIOError& e) {
+                EXPECT_EQ(e.code(), c.error) << c.what;
+                EXPECT_EQ(e.message(), FileIO::describe(c.error)) << c.what;
+            }
+            // The old file as it was, and nothing beside it.
+            if (existing) {
+                EXPECT_EQ(fileBytes(path), old) << c.what;
+                EXPECT_EQ(modeOf(path), 0640u) << c.what;
+                EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("Products.csv")}) << c.what;
+            } else {
+                EXPECT_TRUE(entriesOf(dir.path()).isEmpty()) << c.what;
+            }
+        }
+    }
+}
+
+TEST(OutputFileReplace, AWriteTheSystemCutsShortKeepsTheOldFile)
+{
+    struct Case {
+        const char* what;
+        qint64 size;
+        qint64 limit;
+    };
+    // Small enough to wait in a buffer, and far larger than any buffer.
+    for (const Case& c : {Case{"small", 1000, 100}, Case{"large", 6 << 20, 1 << 20}}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("End of Day.csv"));
+        const QByteArray old("Date,Sales\n2026-03-02,₵70.00\n");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        std::optional<QString> failure;
+        {
+            FileSizeLimit limit(c.limit);
+            try {
+                OutputFile::replace(path, replacementBytes(c.size), FileIO::system());
+            } catch (const FileIOError& e) {
+                failure = e.message();
+            }
+        }
+        ASSERT_TRUE(failure.has_value()) << c.what << ": reported saved";
+        EXPECT_EQ(*failure, FileSizeLimit::reason()) << c.what;
+        EXPECT_EQ(fileBytes(path), old) << c.what;
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("End of Day.csv")}) << c.what;
+    }
+}
+
+TEST(OutputFileReplace, ReplacesTheFileWholeKeepingItsPermissionsAndItsLink)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    OutputFile::replace(path, "first", FileIO::system());
+    EXPECT_EQ(fileBytes(path), QByteArray("first"));
+    // A new file gets what files usually get: 0666 less the umask.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    EXPECT_EQ(modeOf(path), 0666u & ~unsigned(mask));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const QByteArray large = replacementBytes(3 << 20);
+    OutputFile::replace(path, large, FileIO::system());
+    EXPECT_EQ(fileBytes(path), large);
+    EXPECT_EQ(modeOf(path), 0640u);
+
+    // A link stays a link; the file it names is what is replaced.
+    const QString link = dir.filePath(QStringLiteral("latest.pdf"));
+    ASSERT_TRUE(QFile::link(path, link));
+    OutputFile::replace(link, "through the link", FileIO::system());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(fileBytes(path), QByteArray("through the link"));
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("latest.pdf"), QStringLiteral("report.pdf")}));
+}
