@@ -143,3 +143,29 @@ TEST(AppEnd, AValueRefusedWhereItWasTypedIsLoggedAndTheApplicationStillEnds)
     EXPECT_EQ(child.storedCode(QStringLiteral("Nails")), QString());
     EXPECT_EQ(child.locksLeft(), QStringList());
 }
+
+// However the application ends, a kill included, no print client it started, nor anything the
+// client started, runs on: here the printing system is asked for its printers and never answers,
+// and its client has started a child of its own.
+TEST(AppEnd, NoPrintClientOutlivesTheApplicationHoweverItEnds)
+{
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+        TempStoreDir dir;
+        StandInPrintClient lp;
+        lp.statusDoes(QStringLiteral("echo $$ >> \"$here/pids\"\nsleep 60 &\necho $! >> \"$here/pids\"\nexec sleep 60\n"));
+        AppEndChild child(dir, {QStringLiteral("print"), lp.program()});
+        ASSERT_TRUE(child.ready());
+        ASSERT_TRUE(QTest::qWaitFor([&lp] { return lp.recordedProcesses().size() == 2; }, 30000));
+        for (const qint64 pid : lp.recordedProcesses())
+            ASSERT_TRUE(StandInPrintClient::processRuns(pid));
+        child.signal(signal);
+        const bool normal = child.endedNormally();
+        EXPECT_EQ(normal, signal == SIGTERM) << child.log().toStdString();
+        for (const qint64 pid : lp.recordedProcesses())
+            EXPECT_TRUE(QTest::qWaitFor([pid] { return !StandInPrintClient::processRuns(pid); }, 10000)) << pid << " still runs";
+        if (normal) {
+            EXPECT_EQ(child.locksLeft(), QStringList());
+        }
+    }
+}
