@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -58,20 +60,26 @@ bool FileLock::tryLock()
         return true;
     m_writeError = 0;
     m_locked = m_lock->tryLock(0);
-    if (!m_locked && m_lock->error() == QLockFile::LockFailedError) {
-        // A lock that names no process (made, and its process stopped before it wrote its number)
-        // is nobody's once it has stayed so a while.
-        const QFileInfo file(m_path);
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        if (!m_lock->getLockInfo(&pid, &host, &application) && file.exists() && file.size() == 0 &&
-            file.lastModified().msecsTo(QDateTime::currentDateTime()) > kHalfMadeLockMs && QFile::remove(m_path))
-            m_locked = m_lock->tryLock(0);
-    }
+    if (!m_locked && m_lock->error() == QLockFile::LockFailedError && isNobodys() && QFile::remove(m_path))
+        m_locked = m_lock->tryLock(0);
     if (!m_locked && m_lock->error() != QLockFile::LockFailedError)
         m_writeError = writeErrorIn(QFileInfo(m_path).absolutePath());
     return m_locked;
+}
+
+bool FileLock::isNobodys() const
+{
+    const QFileInfo file(m_path);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!m_lock->getLockInfo(&pid, &host, &application))
+        // A lock that names no process (made, and its process stopped before it wrote its number)
+        // is nobody's once it has stayed so a while.
+        return file.exists() && file.size() == 0 && file.lastModified().msecsTo(QDateTime::currentDateTime()) > kHalfMadeLockMs;
+    // QLockFile takes a lock over from a process that has ended only when it can write a lock of its
+    // own for that, which a full disk does not let it.
+    return host == QSysInfo::machineHostName() && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 bool FileLock::heldElsewhere() const { return !m_locked && m_lock->error() == QLockFile::LockFailedError; }

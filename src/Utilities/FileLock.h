@@ -33,6 +33,9 @@ public:
     bool isLocked() const { return m_locked; }
 
 private:
+    // Whether the lock file there is left by a process that has ended, or half-made by one.
+    bool isNobodys() const;
+
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
     bool m_locked = false;
