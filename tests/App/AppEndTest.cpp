@@ -1,14 +1,21 @@
+#include "App/DravikApp.h"
 #include "App/ShellHarness.h"
 #include "Models/Customer.h"
 #include "Models/Product.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/InstanceLock.h"
 #include "Services/MarketRegistry.h"
+#include "ViewModels/CustomersViewModel.h"
+#include "Views/Customers/CustomersView.h"
+#include "Views/Navigation/MainNavigationView.h"
+#include "Views/Navigation/RootView.h"
 #include "support/StandInPrintClient.h"
 #include "support/StoreReadBack.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -168,4 +175,30 @@ TEST(AppEnd, NoPrintClientOutlivesTheApplicationHoweverItEnds)
             EXPECT_EQ(child.locksLeft(), QStringList());
         }
     }
+}
+
+// The event loop ended some other way than by the window (the session manager's end, a relaunch):
+// what was typed in place is saved as it ends.
+TEST(AppEnd, WhatWasTypedIsSavedAsTheEventLoopEndsHoweverItEnds)
+{
+    TempStoreDir dir;
+    DravikApp app(makeRegistry(dir));
+    ModelContext& ctx = app.environment().modelContext();
+    User* admin = addAccount(ctx, QStringLiteral("Ama"), QStringLiteral("ama"), UserRole::admin);
+    Customer* kofi = ctx.create<Customer>(QStringLiteral("Kofi"), QString(), QString(), QString(), qint64(0));
+    ctx.save();
+    showActive(app.window());
+    app.session().setCurrentUser(admin);
+    auto* navigation = qobject_cast<MainNavigationView*>(app.rootView().content());
+    ASSERT_NE(navigation, nullptr);
+    navigation->select(AppSection::customers);
+    auto* view = app.window().findChild<CustomersView*>();
+    ASSERT_NE(view, nullptr);
+    view->viewModel().select(kofi->id());
+    auto* phone = view->findChild<QLineEdit*>(QStringLiteral("customerPhoneField"));
+    phone->setFocus();
+    QTest::keyClicks(phone, QStringLiteral("0244 555 123"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    StoreReadBack back(app.store().path);
+    EXPECT_EQ(back.find<Customer>(kofi->id())->phone(), QStringLiteral("0244 555 123"));
 }
