@@ -1,21 +1,16 @@
-#include "App/DravikApp.h"
+#include "App/CustomerInPlace.h"
 #include "App/ShellHarness.h"
 #include "Models/Customer.h"
 #include "Models/Product.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/InstanceLock.h"
 #include "Services/MarketRegistry.h"
-#include "ViewModels/CustomersViewModel.h"
-#include "Views/Customers/CustomersView.h"
-#include "Views/Navigation/MainNavigationView.h"
-#include "Views/Navigation/RootView.h"
 #include "support/StandInPrintClient.h"
 #include "support/StoreReadBack.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -184,17 +179,11 @@ TEST(AppEnd, WhatWasTypedIsSavedAsTheEventLoopEndsHoweverItEnds)
     TempStoreDir dir;
     DravikApp app(makeRegistry(dir));
     ModelContext& ctx = app.environment().modelContext();
-    User* admin = addAccount(ctx, QStringLiteral("Ama"), QStringLiteral("ama"), UserRole::admin);
     Customer* kofi = ctx.create<Customer>(QStringLiteral("Kofi"), QString(), QString(), QString(), qint64(0));
     ctx.save();
     showActive(app.window());
-    app.session().setCurrentUser(admin);
-    auto* navigation = qobject_cast<MainNavigationView*>(app.rootView().content());
-    ASSERT_NE(navigation, nullptr);
-    navigation->select(AppSection::customers);
-    auto* view = app.window().findChild<CustomersView*>();
+    CustomersView* view = showCustomerInPlace(app, kofi->id());
     ASSERT_NE(view, nullptr);
-    view->viewModel().select(kofi->id());
     auto* phone = view->findChild<QLineEdit*>(QStringLiteral("customerPhoneField"));
     phone->setFocus();
     QTest::keyClicks(phone, QStringLiteral("0244 555 123"));

@@ -11,21 +11,16 @@
 // Prints "ready" on standard output once the screen is as described.
 
 #include "App/AppMain.h"
+#include "App/CustomerInPlace.h"
 #include "App/DravikApp.h"
 #include "Models/Customer.h"
 #include "Models/Product.h"
-#include "Models/User.h"
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/LpPrintClient.h"
 #include "Services/MarketRegistry.h"
 #include "Services/PrinterDirectory.h"
-#include "Services/SessionStore.h"
 #include "Services/SystemPrinterDirectory.h"
-#include "ViewModels/CustomersViewModel.h"
-#include "Views/Customers/CustomersView.h"
-#include "Views/Navigation/MainNavigationView.h"
-#include "Views/Navigation/RootView.h"
 #include "Views/Products/ProductEditorView.h"
 #include "Views/Products/ProductsView.h"
 
@@ -50,33 +45,13 @@ void say(const char* line)
     std::fflush(stdout);
 }
 
-// Signs in an administrator and shows a section.
-MainNavigationView* signedIn(DravikApp& app)
-{
-    ModelContext& ctx = app.environment().modelContext();
-    User* admin = ctx.first(FetchDescriptor<User>{}.where(QStringLiteral("roleRaw"), QStringLiteral("admin")));
-    if (!admin)
-        admin = ctx.create<User>(QStringLiteral("Ama"), QStringLiteral("ama"), QStringLiteral("h"), QStringLiteral("s"), UserRole::admin);
-    ctx.save();
-    app.session().setCurrentUser(admin);
-    return qobject_cast<MainNavigationView*>(app.rootView().content());
-}
-
-// Shows the customer "Kofi", made the first time.
-bool showCustomer(DravikApp& app, CustomersView*& shown)
+// Shows the customer "Kofi", made for it.
+CustomersView* showCustomer(DravikApp& app)
 {
     ModelContext& ctx = app.environment().modelContext();
     Customer* kofi = ctx.create<Customer>(QStringLiteral("Kofi"), QString(), QString(), QString(), qint64(0));
     ctx.save();
-    MainNavigationView* navigation = signedIn(app);
-    if (!navigation)
-        return false;
-    navigation->select(AppSection::customers);
-    shown = app.window().findChild<CustomersView*>();
-    if (!shown)
-        return false;
-    shown->viewModel().select(kofi->id());
-    return true;
+    return showCustomerInPlace(app, kofi->id());
 }
 
 // Shows the product "Nails" with the code of "Claw Hammer" typed into it.
@@ -88,10 +63,8 @@ bool typeACodeInUse(DravikApp& app)
     ctx.create<Product>(QString(), QString(), QStringLiteral("Nails"), nullptr, 0.5, 1.0, 0.0, 10.0, 5.0, QString(), true, ProductType::inventory,
                         SellingUnit::each);
     ctx.save();
-    MainNavigationView* navigation = signedIn(app);
-    if (!navigation)
+    if (!showSectionSignedIn(app, AppSection::products))
         return false;
-    navigation->select(AppSection::products);
     auto* view = app.window().findChild<ProductsView*>();
     if (!view)
         return false;
@@ -149,9 +122,9 @@ int main(int argc, char** argv)
     std::unique_ptr<LpPrintClient> client;
     return AppMain::run(registry, [&](DravikApp& app) {
         followInput(app);
-        CustomersView* view = nullptr;
         if (what == QLatin1String("phone")) {
-            if (!showCustomer(app, view))
+            CustomersView* view = showCustomer(app);
+            if (!view)
                 return say("no customer screen");
             QTest::keyClicks(view->findChild<QLineEdit*>(QStringLiteral("customerPhoneField")), QStringLiteral("0244 555 123"));
         } else if (what == QLatin1String("refused")) {
