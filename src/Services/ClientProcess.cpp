@@ -162,10 +162,14 @@ void setDisposition(int signal, void (*handler)(int))
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != guard)
         ::_exit(127);
-    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    // Above the standard numbers first, so that no stream is put over another still to be placed.
+    const auto lifted = [](int fd) { return fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1) : -1; };
+    const int nothing = lifted(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    const int output = launch.outputFd >= 0 ? lifted(launch.outputFd) : nothing;
+    const int complaint = lifted(launch.complaintFd);
     ::dup2(nothing, STDIN_FILENO);
-    ::dup2(launch.outputFd >= 0 ? launch.outputFd : nothing, STDOUT_FILENO);
-    ::dup2(launch.complaintFd, STDERR_FILENO);
+    ::dup2(output, STDOUT_FILENO);
+    ::dup2(complaint, STDERR_FILENO);
     closeFrom(STDERR_FILENO + 1, launch.failureFd);
     sigset_t none;
     sigemptyset(&none);

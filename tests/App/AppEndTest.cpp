@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -20,8 +22,10 @@ namespace {
 // The application as main runs it, in a process of its own, on the test's folder.
 class AppEndChild {
 public:
-    explicit AppEndChild(const TempStoreDir& dir, const QStringList& what) : m_dir(dir)
+    explicit AppEndChild(const TempStoreDir& dir, const QStringList& what, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+        : m_dir(dir)
     {
+        m_process.setProcessEnvironment(environment);
         m_process.setProgram(QStringLiteral(DRAVIK_APP_END_CHILD));
         m_process.setArguments(QStringList{registryFile(), supportFolder()} + what);
         m_process.start();
@@ -45,6 +49,7 @@ public:
         return true;
     }
     void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+    qint64 pid() const { return m_process.processId(); }
     void tell(const QByteArray& line) { m_process.write(line + '\n'); }
     // Waits for its end: whether it exited by itself with status 0.
     bool endedNormally()
@@ -190,4 +195,49 @@ TEST(AppEnd, WhatWasTypedIsSavedAsTheEventLoopEndsHoweverItEnds)
     ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
     StoreReadBack back(app.store().path);
     EXPECT_EQ(back.find<Customer>(kofi->id())->phone(), QStringLiteral("0244 555 123"));
+}
+
+// On a real display the window system itself says the window is gone (another program destroyed
+// it): the application ends as Quit does rather than running on without a window. Runs where an
+// X server of its own (Xvfb) and xdotool can be started.
+TEST(AppEnd, TheWindowDestroyedOnARealDisplayEndsTheApplication)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "Xvfb and xdotool are not installed here";
+    QProcess server;
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1400x900x24"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray number;
+    while (!number.contains('\n') && server.waitForReadyRead(30000))
+        number += server.readAllStandardOutput();
+    if (!number.contains('\n'))
+        GTEST_SKIP() << "Xvfb did not start here";
+    const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    {
+        TempStoreDir dir;
+        AppEndChild child(dir, {QStringLiteral("phone")}, environment);
+        ASSERT_TRUE(child.ready());
+        QProcess find;
+        find.setProcessEnvironment(environment);
+        find.start(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(child.pid()), QStringLiteral("--name"), QStringLiteral("Merovant")});
+        ASSERT_TRUE(find.waitForFinished(30000));
+        const QString window = QString::fromLatin1(find.readAllStandardOutput()).split(QLatin1Char('\n')).value(0).trimmed();
+        ASSERT_FALSE(window.isEmpty());
+        QProcess destroy;
+        destroy.setProcessEnvironment(environment);
+        destroy.start(xdotool, {QStringLiteral("windowclose"), window});
+        ASSERT_TRUE(destroy.waitForFinished(30000));
+        ASSERT_TRUE(child.endedNormally()) << child.log().toStdString();
+        EXPECT_TRUE(child.log().contains(QStringLiteral("the window was destroyed from outside the application"))) << child.log().toStdString();
+        EXPECT_EQ(child.storedPhone(), QStringLiteral("0244 555 123 / 0"));
+        EXPECT_EQ(child.locksLeft(), QStringList());
+    }
+    server.terminate();
+    server.waitForFinished(10000);
 }
