@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core breeze-icon-theme cups-client xdg-utils desktop-file-utils
   unzip
   poppler-utils
+  xvfb xdotool
 )
 
 missing=()

@@ -15,14 +15,53 @@
 #include "Views/Navigation/BuiltSections.h"
 #include "Views/Navigation/RootView.h"
 #include "Utilities/Brand.h"
+#include "Components/MessageLabel.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSessionManager>
 #include <QTimer>
+#include <cstring>
 #include <utility>
+
+namespace {
+
+// The X server's word that a window is gone (DestroyNotify), for the application's own window: a
+// window manager or another program destroyed it, and nothing else would tell the application,
+// which would go on without a window, holding the store.
+class WindowDestroyedFilter final : public QAbstractNativeEventFilter {
+public:
+    WindowDestroyedFilter(const QWidget& window, std::function<void()> gone) : m_window(window), m_gone(std::move(gone)) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t" || !message)
+            return false;
+        // xcb_destroy_notify_event_t: the type's byte, a pad byte, the sequence, the window the
+        // event came to, then the window destroyed.
+        constexpr quint8 kDestroyNotify = 17;
+        const auto* bytes = static_cast<const unsigned char*>(message);
+        if ((bytes[0] & 0x7f) != kDestroyNotify || m_window.internalWinId() == 0)
+            return false;
+        quint32 destroyed = 0;
+        std::memcpy(&destroyed, bytes + 8, sizeof destroyed);
+        if (destroyed != quint32(m_window.internalWinId()))
+            return false;
+        // Told from the event loop: the window system's event is finished with first.
+        QTimer::singleShot(0, QCoreApplication::instance(), m_gone);
+        return false;
+    }
+
+private:
+    const QWidget& m_window;
+    std::function<void()> m_gone;
+};
+
+} // namespace
 
 DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
     : QObject(parent), m_registry(registry ? std::move(registry) : std::make_shared<MarketRegistry>())
@@ -69,6 +108,18 @@ DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
         if (!running && std::exchange(m_closeAfterBackup, false))
             m_window->close();
     });
+
+    // The session's end (a logout) may be followed by nothing but a kill: what was typed is saved
+    // when the session manager asks, and again as the event loop ends, however it was ended.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { saveTypedForEnd(QStringLiteral("the session is ending")); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!m_ending)
+            saveTypedForEnd(QStringLiteral("the application is quitting"));
+    });
+    m_windowGone = std::make_unique<WindowDestroyedFilter>(*m_window, [this] {
+        endFromOutside(QStringLiteral("the window was destroyed from outside the application"));
+    });
+    QCoreApplication::instance()->installNativeEventFilter(m_windowGone.get());
 }
 
 bool DravikApp::eventFilter(QObject* watched, QEvent* event)
@@ -79,6 +130,9 @@ bool DravikApp::eventFilter(QObject* watched, QEvent* event)
             m_closeAfterBackup = true;
             return true;
         }
+        // Ending from outside has saved what it could already; nobody is there to stay for.
+        if (m_ending)
+            return QObject::eventFilter(watched, event);
         // What was typed into the shown screen is saved while the store is open; when that fails
         // the window stays, showing why.
         if (!leaveScreens()) {
@@ -104,6 +158,35 @@ bool DravikApp::leaveScreens()
     return false;
 }
 
+void DravikApp::saveTypedForEnd(const QString& why)
+{
+    if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() == m_window.get())
+        focused->clearFocus();
+    const int refused = m_environment->editsInPlace().leaveEach();
+    if (refused == 0)
+        return;
+    QStringList said;
+    for (const MessageLabel* label : m_window->findChildren<MessageLabel*>())
+        if (label->isVisible() && !label->message().isEmpty())
+            said << label->message();
+    qCWarning(lcUi).noquote() << QStringLiteral("What was typed into %1 screen(s) was refused and is not saved, as %2 and nobody can be asked: %3")
+                                     .arg(refused)
+                                     .arg(why, said.isEmpty() ? QStringLiteral("(no message shown)") : said.join(QStringLiteral("; ")));
+}
+
+void DravikApp::endFromOutside(const QString& why)
+{
+    if (std::exchange(m_ending, true)) {
+        qCInfo(lcUi).noquote() << "Already ending; also" << why;
+        return;
+    }
+    qCInfo(lcUi).noquote() << "Ending as Quit does:" << why;
+    saveTypedForEnd(why);
+    // A backup under way keeps the window until it has ended (see eventFilter); main waits for it.
+    m_window->close();
+    QCoreApplication::exit(0);
+}
+
 void DravikApp::waitForBackup()
 {
     BackupProgress& progress = m_environment->backupProgress();
@@ -119,6 +202,7 @@ void DravikApp::waitForBackup()
 
 DravikApp::~DravikApp()
 {
+    QCoreApplication::instance()->removeNativeEventFilter(m_windowGone.get());
     // Quitting, switching store and relaunching all end here: print and drawer jobs not yet
     // started are dropped and a print client under way is ended, so a printing system that does
     // not answer never keeps the store open after the window has closed.

@@ -13,6 +13,7 @@
 #include <memory>
 
 class AppCommands;
+class QAbstractNativeEventFilter;
 class AppEnvironment;
 class MarketRegistry;
 class QMainWindow;
@@ -42,6 +43,14 @@ public:
     // quit the event loop).
     void waitForBackup();
 
+    // Ends as Quit does when nobody can be asked (a signal, the window destroyed from outside):
+    // what was typed into the screens is saved, and a value refused where it was typed is logged
+    // and left; then the window closes (once a backup under way has ended) and the event loop
+    // ends, so the jobs for the printing system are dropped and the store let go as after Quit.
+    // `why` goes to the log.
+    void endFromOutside(const QString& why);
+    bool isEnding() const { return m_ending; }
+
 protected:
     // Closing waits for a backup under way, and stays when the shown screen cannot be left.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +58,9 @@ protected:
 private:
     // Saves what was typed into the shown screen (see EditsInPlace); false when that failed.
     bool leaveScreens();
+    // For an end nobody can be asked about: every screen saves what was typed, whatever another
+    // refused; each refusal, with what the screen says about it, goes to the log.
+    void saveTypedForEnd(const QString& why);
 
     std::shared_ptr<MarketRegistry> m_registry;
     AppStartup::OpenedStore m_store;
@@ -67,4 +79,7 @@ private:
     RootView* m_rootView = nullptr;
     AppCommands* m_commands = nullptr;
     bool m_closeAfterBackup = false;
+    bool m_ending = false;
+    // Tells when the window system destroyed the window behind the application's back.
+    std::unique_ptr<QAbstractNativeEventFilter> m_windowGone;
 };

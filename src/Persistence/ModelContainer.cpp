@@ -5,6 +5,7 @@
 #include "Persistence/StoreDamagedError.h"
 #include "Persistence/StoreIdentityLock.h"
 #include "Persistence/StoreInUseError.h"
+#include "Persistence/StoreLockError.h"
 #include "Persistence/StoreLog.h"
 
 #include "Utilities/Clock.h"
@@ -224,8 +225,12 @@ void ModelContainer::takeLock()
     const bool leftOver = QFileInfo::exists(lockPath);
     m_lock = std::make_unique<FileLock>(lockPath);
     if (!m_lock->tryLock()) {
-        m_lock.reset();
-        refuseAsInUse();
+        const std::unique_ptr<FileLock> failed = std::move(m_lock);
+        // Only a lock another running copy holds means the store is in use.
+        if (failed->heldElsewhere())
+            refuseAsInUse();
+        throw StoreLockError(QStringLiteral("The store file %1 can't be opened: the lock beside it can't be made, as %2.").arg(m_path, failed->problem()),
+                             failed->problem(), failed->diskFull());
     }
     m_uncleanEnd = leftOver;
 }

@@ -5,6 +5,7 @@
 #include "Models/TillShift.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/StoreInUseError.h"
+#include "Persistence/StoreLockError.h"
 #include "Services/AppEnvironment.h"
 #include "Services/FileWriteError.h"
 #include "Services/MarketRegistry.h"
@@ -31,6 +32,15 @@ QString inUseMessage(const QString& storeName)
     return QStringLiteral("The store \u201C%1\u201D is already open in another copy of Merovant on this computer. "
                           "Close that copy first, then open Merovant again.")
         .arg(storeName);
+}
+
+QString lockFailedMessage(const QString& storeName, const StoreLockError& error)
+{
+    if (error.diskFull())
+        return QStringLiteral("The store \u201C%1\u201D can\u2019t be opened: the disk that holds it is full. Make room on that disk, then open "
+                              "Merovant again.")
+            .arg(storeName);
+    return QStringLiteral("The store \u201C%1\u201D can\u2019t be opened: its folder can\u2019t be written, as %2.").arg(storeName, error.problem());
 }
 
 QString maintenanceProblemTitle()
@@ -60,6 +70,8 @@ OpenedStore openActiveStore(MarketRegistry& registry, const std::function<void(M
         opened.container = ModelContainer::open(opened.path, POSSchema::all());
     } catch (const StoreInUseError&) {
         throw StartupError(inUseMessage(opened.market.name));
+    } catch (const StoreLockError& e) {
+        throw StartupError(lockFailedMessage(opened.market.name, e));
     } catch (const DravikError& e) {
         throw StartupError(fatalMessage(opened.market.name, creating, e.message()));
     }

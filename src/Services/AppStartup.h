@@ -12,6 +12,7 @@ class MarketRegistry;
 class ModelContainer;
 class ModelContext;
 class SessionStore;
+class StoreLockError;
 class TillShift;
 
 // The store could not be opened at start-up; the application ends with this message.
@@ -31,6 +32,8 @@ QString fatalMessage(const QString& storeName, bool creating, const QString& err
 
 // The store is open in another copy of the application: which store, and what to do.
 QString inUseMessage(const QString& storeName);
+// The lock beside the store could not be made (a full disk, say): which store, and why.
+QString lockFailedMessage(const QString& storeName, const StoreLockError& error);
 
 struct OpenedStore {
     MarketInfo market;
@@ -46,11 +49,11 @@ QString maintenanceProblemTitle();
 QString maintenanceProblemMessage(const QString& errorDescription);
 
 // Asks the registry for the store to open (registering "Default Market" on the first launch),
-// opens its file with the full schema and, when the store has settings record, runs the
+// opens its file with the full schema and, when the store has a settings record, runs the
 // maintenance. Throws StartupError with fatalMessage(...) when the store cannot be registered or
 // opened, or with inUseMessage(...) when another copy has it open (then nothing of it was read or
-// written); what the registry wrote stays. A failing maintenance is logged and noted in
-// maintenanceProblem.
+// written), or with lockFailedMessage(...) when its lock could not be made at all (a full disk);
+// what the registry wrote stays. A failing maintenance is logged and noted in maintenanceProblem.
 OpenedStore openActiveStore(MarketRegistry& registry, const std::function<void(ModelContext&)>& maintenance = {});
 
 // The environment over the opened store's context, with the standard services.

@@ -11,8 +11,10 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <climits>
 #include <poll.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -111,7 +113,119 @@ std::vector<char*> pointersTo(std::vector<QByteArray>& strings)
     return pointers;
 }
 
-// Starts the program in a process group of its own; its pid, or -1 with `problem` said.
+// Everything the children need, made before they are forked: after the fork only calls that are
+// safe in a child of a process with threads may run there (no allocation, no locks).
+struct Launch {
+    const char* path = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    int outputFd = -1;  // -1: /dev/null
+    int complaintFd = -1;
+    int failureFd = -1;  // where the program's child writes errno when it cannot run the program
+    pid_t application = -1;
+};
+
+// The guard's answer to the application's end (the parent-death signal) or to an end asked from
+// outside: the whole group goes, the client and all it started, the guard with them.
+extern "C" void endClientGroup(int) { ::kill(0, SIGKILL); }
+
+void closeFrom(int first, int keep)
+{
+    // Each side of the descriptor kept; the system's call, else one by one up to a bound.
+    const auto closeRange = [](int from, int to) {
+        if (from > to)
+            return;
+        if (::syscall(SYS_close_range, unsigned(from), unsigned(to), 0u) != 0)
+            for (int fd = from; fd <= std::min(to, 65535); ++fd)
+                ::close(fd);
+    };
+    if (keep >= first) {
+        closeRange(first, keep - 1);
+        closeRange(keep + 1, INT_MAX);
+    } else {
+        closeRange(first, INT_MAX);
+    }
+}
+
+void setDisposition(int signal, void (*handler)(int))
+{
+    struct sigaction action{};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+}
+
+// In the client's own process: its standard streams, nothing else of the application's, its
+// signals as a new program has them, and the end of its guard is its own end.
+[[noreturn]] void runClient(const Launch& launch, pid_t guard)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != guard)
+        ::_exit(127);
+    // Above the standard numbers first, so that no stream is put over another still to be placed.
+    const auto lifted = [](int fd) { return fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1) : -1; };
+    const int nothing = lifted(::open("/dev/null", O_RDWR | O_CLOEXEC));
+    const int output = launch.outputFd >= 0 ? lifted(launch.outputFd) : nothing;
+    const int complaint = lifted(launch.complaintFd);
+    ::dup2(nothing, STDIN_FILENO);
+    ::dup2(output, STDOUT_FILENO);
+    ::dup2(complaint, STDERR_FILENO);
+    closeFrom(STDERR_FILENO + 1, launch.failureFd);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(launch.path, launch.argv, launch.envp);
+    const int error = errno;
+    [[maybe_unused]] const ssize_t told = ::write(launch.failureFd, &error, sizeof error);
+    ::_exit(127);
+}
+
+// The guard: leads the client's process group and ends the whole group when the application
+// ends, however it ends (a kill included: the parent-death signal), or when it is asked to end;
+// otherwise it waits for the client and ends as the client ended.
+[[noreturn]] void runGuard(const Launch& launch)
+{
+    ::setpgid(0, 0);
+    // The application's handlers are not the guard's; signals ignored there are the client's own
+    // again (the guard runs no program of its own).
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (signal != SIGKILL && signal != SIGSTOP)
+            setDisposition(signal, SIG_DFL);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        setDisposition(signal, endClientGroup);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != launch.application)
+        ::kill(0, SIGKILL);
+    const pid_t guard = ::getpid();
+    const pid_t client = ::_Fork();
+    if (client == 0)
+        runClient(launch, guard);
+    // Nothing of the application's stays open here: its files, the store, the pipes (the client
+    // has its own ends).
+    closeFrom(0, -1);
+    if (client < 0)
+        ::_exit(127);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    int status = 0;
+    pid_t ended = -1;
+    do
+        ended = ::waitpid(client, &status, 0);
+    while (ended < 0 && errno == EINTR);
+    if (ended != client)
+        ::kill(0, SIGKILL);
+    if (WIFEXITED(status))
+        ::_exit(WEXITSTATUS(status));
+    // Ended by a signal: the guard ends by the same one, so the application reads it so.
+    const int signal = WTERMSIG(status);
+    setDisposition(signal, SIG_DFL);
+    ::kill(::getpid(), signal);
+    ::_exit(128 + signal);
+}
+
+// Starts the program under a guard of its own, in a process group of its own; the guard's pid,
+// or -1 with `problem` said. The group lives no longer than this process.
 pid_t spawn(const QString& program, const QStringList& arguments, const ClientProcess::Options& options, int outputFd, int complaintFd,
             QString& problem)
 {
@@ -122,38 +236,43 @@ pid_t spawn(const QString& program, const QStringList& arguments, const ClientPr
     std::vector<QByteArray> envp = environmentFor(options);
     std::vector<char*> argvPointers = pointersTo(argv);
     std::vector<char*> envpPointers = pointersTo(envp);
+    Descriptor failureRead;
+    Descriptor failureWrite;
+    if (!openPipe(failureRead, failureWrite)) {
+        problem = qt_error_string(errno);
+        return -1;
+    }
+    // Blocking reads of the failure pipe: it ends when the program runs.
+    ::fcntl(failureRead.get(), F_SETFL, 0);
+    Launch launch{path.constData(), argvPointers.data(), envpPointers.data(), outputFd, complaintFd, failureWrite.get(), ::getpid()};
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (outputFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, complaintFd, STDERR_FILENO);
-    // Nothing of this process's own (the store's lock, its files) goes with it.
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    // Signals this process ignores are the program's own again.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGPIPE, SIGHUP, SIGINT, SIGQUIT, SIGTERM})
-        sigaddset(&defaults, signal);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-
-    pid_t pid = -1;
-    const int failed = ::posix_spawn(&pid, path.constData(), &actions, &attributes, argvPointers.data(), envpPointers.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
-        problem = qt_error_string(failed);
+    // No signal is handled in the children before their own handling is set.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t pid = ::_Fork();
+    if (pid == 0)
+        runGuard(launch);
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    failureWrite.reset();
+    if (pid < 0) {
+        problem = qt_error_string(forkError);
+        return -1;
+    }
+    // Also here, so that the group is there whichever side runs first.
+    ::setpgid(pid, pid);
+    int error = 0;
+    ssize_t n = -1;
+    do
+        n = ::read(failureRead.get(), &error, sizeof error);
+    while (n < 0 && errno == EINTR);
+    if (n == ssize_t(sizeof error)) {
+        ::kill(-pid, SIGKILL);
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        problem = qt_error_string(error);
         return -1;
     }
     return pid;

@@ -18,10 +18,12 @@ struct ClientRun {
 };
 
 // Runs an outside program with an argument list (never through a shell), standard input empty,
-// in a process group of its own. What it writes is read as it comes and kept up to the bounds, the
-// rest read and dropped, so it never blocks on a full pipe and never fills this process's memory.
-// After its time-out, or when the thread's WorkStop is asked, the whole group is ended; and once
-// the program has ended, whatever it left running in its group is ended too.
+// nothing else of this process's open, in a process group of its own. What it writes is read as it
+// comes and kept up to the bounds, the rest read and dropped, so it never blocks on a full pipe and
+// never fills this process's memory. After its time-out, or when the thread's WorkStop is asked,
+// the whole group is ended; and once the program has ended, whatever it left running in its group
+// is ended too. The group never outlives this process, however it ends (a kill included): a small
+// guard process leads it, set to be told of this process's end, and then ends the group.
 namespace ClientProcess {
 
 struct Options {

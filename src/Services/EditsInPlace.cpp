@@ -13,8 +13,9 @@ void EditsInPlace::release(const void* holder)
     std::erase_if(m_holders, [holder](const Holder& h) { return h.holder == holder; });
 }
 
-bool EditsInPlace::askInTurn(std::function<bool()> Holder::*ask)
+int EditsInPlace::askInTurn(std::function<bool()> Holder::*ask, bool onward)
 {
+    int refused = 0;
     // The holdings as the round starts: one released meanwhile is skipped, one made meanwhile
     // (a screen shown by an earlier leave) was never left and is not asked.
     std::vector<std::uint64_t> due;
@@ -27,12 +28,17 @@ bool EditsInPlace::askInTurn(std::function<bool()> Holder::*ask)
             continue;
         // A copy: the call may release this holder, or others, and so the vector it sits in.
         const std::function<bool()> call = (*it).*ask;
-        if (!call())
-            return false;
+        if (call())
+            continue;
+        ++refused;
+        if (!onward)
+            break;
     }
-    return true;
+    return refused;
 }
 
-bool EditsInPlace::leave() { return askInTurn(&Holder::leave); }
+bool EditsInPlace::leave() { return askInTurn(&Holder::leave) == 0; }
 
-bool EditsInPlace::saveTyped() { return askInTurn(&Holder::saveTyped); }
+bool EditsInPlace::saveTyped() { return askInTurn(&Holder::saveTyped) == 0; }
+
+int EditsInPlace::leaveEach() { return askInTurn(&Holder::leave, true); }

@@ -28,6 +28,9 @@ public:
     // their turn comes are asked: an earlier one's leave may end the owner of a later one.
     bool leave();
     bool saveTyped();
+    // For an end nobody can be asked about (a signal, the session's end): every holder is asked to
+    // leave, whatever an earlier one said; the number that refused (each shows why where it was typed).
+    int leaveEach();
 
 private:
     struct Holder {
@@ -36,7 +39,8 @@ private:
         Leave leave;
         SaveTyped saveTyped;
     };
-    bool askInTurn(std::function<bool()> Holder::*ask);
+    // Stops at the first refusal unless `onward`; the number that refused.
+    int askInTurn(std::function<bool()> Holder::*ask, bool onward = false);
 
     std::vector<Holder> m_holders;
     std::uint64_t m_serials = 0;

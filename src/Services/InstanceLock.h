@@ -6,7 +6,8 @@
 class FileLock;
 
 // One running copy of the application per user: a lock file in the data folder. A lock left by
-// a copy that ended without releasing it (a crash) is taken over.
+// a copy that ended without releasing it (a crash) is taken over. A lock that cannot be made at
+// all (a full disk) is told as that, not as another copy running.
 class InstanceLock {
 public:
     static inline const QString kFileName = QStringLiteral("instance.lock");
@@ -23,7 +24,12 @@ public:
 
     // What the second copy says before it quits.
     static QString refusalMessage();
+    // What this copy says before it quits after a failed tryLock(): refusalMessage() only when
+    // another running copy holds the lock; otherwise why it could not be taken (a full disk, a
+    // folder that can't be written).
+    QString failureMessage() const;
 
 private:
+    QString m_folder;
     std::unique_ptr<FileLock> m_lock;
 };

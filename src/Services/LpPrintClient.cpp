@@ -2,6 +2,7 @@
 
 #include "Services/ClientProcess.h"
 #include "Services/PrintJobError.h"
+#include "Services/PrintingSystemText.h"
 #include "Services/ServicesLog.h"
 
 #include <QDir>
@@ -15,11 +16,6 @@ namespace {
 int wholeSeconds(int ms) { return (ms + 999) / 1000; }
 
 QString clientName(const QString& program) { return QFileInfo(program).fileName(); }
-
-bool hasControlCharacter(const QString& text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
-}
 
 // What a client wrote to standard error, each line once and trimmed (lpstat says "Scheduler is not
 // running." for each thing it was asked).
@@ -42,18 +38,6 @@ bool saysNotRunning(const QString& complaint)
            complaint.contains(QStringLiteral("scheduler not responding"), Qt::CaseInsensitive);
 }
 
-// A line fit for a message: control characters as spaces, at most shownLength characters.
-QString shownLine(const QString& line)
-{
-    QString shown = line;
-    for (QChar& c : shown)
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char(' ');
-    if (shown.size() > LpPrintClient::shownLength)
-        shown = shown.left(LpPrintClient::shownLength - 1).trimmed() + QChar(0x2026);
-    return shown;
-}
-
 // Why a client that ended did not succeed. The message shows at most one line of what it said;
 // all of it (up to the bound) goes to the log when that is more.
 PrintJobError clientFailure(const ClientRun& run, const QString& program)
@@ -68,7 +52,7 @@ PrintJobError clientFailure(const ClientRun& run, const QString& program)
         return PrintJobError::refused(run.end == ClientRun::End::exited
                                           ? clientName(program) + QStringLiteral(" exited with status ") + QString::number(run.exitCode)
                                           : clientName(program) + QStringLiteral(" stopped unexpectedly"));
-    const QString shown = shownLine(lines.first());
+    const QString shown = PrintingSystemText::shown(lines.first());
     if (lines.size() > 1 || shown != lines.first() || run.complaintLeftOut > 0)
         qCWarning(lcServices) << clientName(program) << "said more than its message shows:" << whole << "and" << run.complaintLeftOut
                               << "bytes past what is kept";
@@ -89,6 +73,8 @@ void throwUnlessEnded(const ClientRun& run, const QString& program, const PrintJ
 }
 
 } // namespace
+
+QString PrintQueueState::shownName() const { return PrintingSystemText::shown(description.isEmpty() ? queue : description); }
 
 LpPrintClient::LpPrintClient(QString program, int timeoutMs) : m_program(std::move(program)), m_timeoutMs(timeoutMs) {}
 
@@ -184,7 +170,7 @@ std::vector<PrintQueueState> LpPrintClient::parseQueues(const QString& output)
     // Where each queue is in the list: a long list is read in time that follows its length.
     QHash<QString, std::size_t> positions;
     const auto find = [&queues, &passedOver, &positions](const QString& queue) -> PrintQueueState& {
-        if (hasControlCharacter(queue))
+        if (PrintingSystemText::holdsHiddenCharacters(queue))
             return passedOver;
         const auto known = positions.constFind(queue);
         if (known != positions.constEnd())
@@ -201,7 +187,7 @@ std::vector<PrintQueueState> LpPrintClient::parseQueues(const QString& output)
         if (line.front().isSpace()) {
             const QRegularExpressionMatch description = descriptionLine.match(line);
             const QString text = description.captured(1).trimmed();
-            if (!current.isEmpty() && description.hasMatch() && !hasControlCharacter(text))
+            if (!current.isEmpty() && description.hasMatch() && !PrintingSystemText::holdsHiddenCharacters(text))
                 find(current).description = text;
             continue;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/PrintingSystemText.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,8 +16,8 @@ struct PrintQueueState {
     bool enabled = true;
     bool accepting = true;
     bool isDefault = false;
-    // The description, else the queue.
-    QString shownName() const { return description.isEmpty() ? queue : description; }
+    // The description, else the queue, as a message shows it (PrintingSystemText::shown).
+    QString shownName() const;
 };
 
 // Runs the command-line print clients with argument lists (never through a shell) and waits for
@@ -34,7 +36,7 @@ public:
     static constexpr qsizetype listBound = 1024 * 1024;
     static constexpr qsizetype complaintBound = 4096;
     // A complaint is shown as its first line, at most this long; all of it goes to the log.
-    static constexpr qsizetype shownLength = 200;
+    static constexpr qsizetype shownLength = PrintingSystemText::kShownLength;
 
     explicit LpPrintClient(QString program = defaultProgram(), int timeoutMs = defaultTimeoutMs);
 
@@ -60,8 +62,9 @@ public:
     std::optional<PrintQueueState> queueState(const QString& queue) const;
 
     // What lpstat says with "-e -l -p -a -d" under the C locale, read into queues. A queue whose name
-    // holds a control character is left out, and so is such a description (the queue is then
-    // shown by its name).
+    // holds a hidden character (PrintingSystemText::holdsHiddenCharacters: a control character, a
+    // bidirectional override, a zero-width character, ...) is left out, and so is such a
+    // description (the queue is then shown by its name).
     static std::vector<PrintQueueState> parseQueues(const QString& output);
 
     const QString& program() const { return m_program; }

@@ -1,5 +1,7 @@
 #include "Services/PrintJobError.h"
 
+#include "Services/PrintingSystemText.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -44,13 +46,14 @@ PrintJobError PrintJobError::stopped(const QString& program)
 
 PrintJobError PrintJobError::paused(const QString& printerName, const QString& what)
 {
-    return {Kind::paused, QStringLiteral("The printer %1 is paused, so the %2 is waiting in its queue.").arg(printerName, what), printerName};
+    const QString name = PrintingSystemText::shown(printerName);
+    return {Kind::paused, QStringLiteral("The printer %1 is paused, so the %2 is waiting in its queue.").arg(name, what), name};
 }
 
 PrintJobError PrintJobError::notAccepting(const QString& printerName, const QString& what)
 {
-    return {Kind::notAccepting, QStringLiteral("The printer %1 isn't accepting jobs, so the %2 wasn't sent to it.").arg(printerName, what),
-            printerName};
+    const QString name = PrintingSystemText::shown(printerName);
+    return {Kind::notAccepting, QStringLiteral("The printer %1 isn't accepting jobs, so the %2 wasn't sent to it.").arg(name, what), name};
 }
 
 PrintJobError PrintJobError::about(const QString& what) const

@@ -1,8 +1,52 @@
 #include "Utilities/FileLock.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
+#include <csignal>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
-FileLock::FileLock(const QString& lockFile) : m_lock(std::make_unique<QLockFile>(lockFile))
+namespace {
+
+// A lock file is written within moments of being made: one still empty after this was left by a
+// process stopped in between.
+constexpr qint64 kHalfMadeLockMs = 10000;
+
+// Why nothing can be written in `folder`: a small file is made, written and synced there, as the
+// lock file was to be. 0 when that went.
+int writeErrorIn(const QString& folder)
+{
+    QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".dravik-write-check-XXXXXX")));
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    const char line[64] = "0123456789012345678901234567890123456789012345678901234567890\n";
+    ssize_t written = -1;
+    do
+        written = ::write(fd, line, sizeof line);
+    while (written < 0 && errno == EINTR);
+    if (written < 0)
+        error = errno;
+    else if (written < qsizetype(sizeof line))
+        error = ENOSPC;
+    else if (::fsync(fd) != 0)
+        error = errno;
+    ::close(fd);
+    ::unlink(name.constData());
+    return error;
+}
+
+} // namespace
+
+FileLock::FileLock(const QString& lockFile) : m_path(lockFile), m_lock(std::make_unique<QLockFile>(lockFile))
 {
     // Only a lock whose process is gone is stale, however old it is.
     m_lock->setStaleLockTime(0);
@@ -12,12 +56,48 @@ FileLock::~FileLock() { unlock(); }
 
 bool FileLock::tryLock()
 {
-    if (!m_locked)
+    if (m_locked)
+        return true;
+    m_writeError = 0;
+    m_locked = m_lock->tryLock(0);
+    if (!m_locked && m_lock->error() == QLockFile::LockFailedError && isNobodys() && QFile::remove(m_path))
         m_locked = m_lock->tryLock(0);
+    if (!m_locked && m_lock->error() != QLockFile::LockFailedError)
+        m_writeError = writeErrorIn(QFileInfo(m_path).absolutePath());
     return m_locked;
 }
 
+bool FileLock::isNobodys() const
+{
+    const QFileInfo file(m_path);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!m_lock->getLockInfo(&pid, &host, &application))
+        // A lock that names no process (made, and its process stopped before it wrote its number)
+        // is nobody's once it has stayed so a while.
+        return file.exists() && file.size() == 0 && file.lastModified().msecsTo(QDateTime::currentDateTime()) > kHalfMadeLockMs;
+    // QLockFile takes a lock over from a process that has ended only when it can write a lock of its
+    // own for that, which a full disk does not let it.
+    return host == QSysInfo::machineHostName() && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
 bool FileLock::heldElsewhere() const { return !m_locked && m_lock->error() == QLockFile::LockFailedError; }
+
+QString FileLock::problem() const
+{
+    switch (m_writeError) {
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("the disk that holds it is full");
+    case EROFS: return QStringLiteral("the disk that holds it can only be read");
+    case EACCES:
+    case EPERM: return QStringLiteral("this account isn't allowed to write there");
+    case 0: return QStringLiteral("its lock file couldn't be made there");
+    default: return QStringLiteral("the system says: ") + QString::fromLocal8Bit(std::strerror(m_writeError));
+    }
+}
+
+bool FileLock::diskFull() const { return m_writeError == ENOSPC || m_writeError == EDQUOT; }
 
 void FileLock::unlock()
 {

@@ -7,7 +7,8 @@ class QLockFile;
 
 // A lock file that says "a running copy is using this": taken before the thing it guards is
 // made, let go once it is finished with. A lock whose process has ended (a crash, a kill) is
-// taken over, however old; a lock of a running process never is.
+// taken over, however old, and so is an empty one a stopped process left half-made; a lock of a
+// running process never is.
 class FileLock {
 public:
     explicit FileLock(const QString& lockFile);
@@ -18,13 +19,25 @@ public:
     // True when this object holds the lock (now or already). Never waits.
     bool tryLock();
     // After a failed tryLock(): another running process holds it (rather than the lock file
-    // not being possible there at all, in a read-only folder say).
+    // not being possible there at all, in a read-only folder or on a full disk say).
     bool heldElsewhere() const;
+    // After a failed tryLock() that heldElsewhere() does not explain: the system's error number of
+    // writing beside the lock file (ENOSPC for a full disk), 0 when that could not be told.
+    int writeError() const { return m_writeError; }
+    // The same in plain words, to follow "as" after the folder the lock file is in: "the disk that
+    // holds it is full".
+    QString problem() const;
+    bool diskFull() const;
     // Lets go and removes the lock file.
     void unlock();
     bool isLocked() const { return m_locked; }
 
 private:
+    // Whether the lock file there is left by a process that has ended, or half-made by one.
+    bool isNobodys() const;
+
+    QString m_path;
     std::unique_ptr<QLockFile> m_lock;
     bool m_locked = false;
+    int m_writeError = 0;
 };

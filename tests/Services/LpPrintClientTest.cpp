@@ -11,6 +11,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -287,7 +288,7 @@ TEST(LpPrintClient, ATimeOutEndsTheClientAndEverythingItStarted)
 {
     // Each stand-in notes its own process, its process group and the child it starts, whose
     // output is the client's: that child holds the pipe open after the client has ended.
-    const QString notes = QStringLiteral("echo $$ >> \"$here/pids\"\ncut -d' ' -f5 /proc/$$/stat > \"$here/group\"\n"
+    const QString notes = QStringLiteral("echo $$ >> \"$here/pids\"\ncut -d' ' -f4,5 /proc/$$/stat > \"$here/group\"\n"
                                          "sleep 30 &\necho $! >> \"$here/pids\"\n");
     struct Case {
         const char* what;
@@ -319,7 +320,11 @@ TEST(LpPrintClient, ATimeOutEndsTheClientAndEverythingItStarted)
         ASSERT_EQ(pids.size(), 2u);
         QFile group(lp.file(QStringLiteral("group")));
         ASSERT_TRUE(group.open(QIODevice::ReadOnly));
-        EXPECT_EQ(group.readAll().trimmed().toLongLong(), pids[0]) << "the client leads a process group of its own";
+        // Its parent, the guard that ends the group with the application, leads it.
+        const QList<QByteArray> parentAndGroup = group.readAll().trimmed().split(' ');
+        ASSERT_EQ(parentAndGroup.size(), 2);
+        EXPECT_EQ(parentAndGroup[1].toLongLong(), parentAndGroup[0].toLongLong()) << "the client runs in a process group of its own";
+        EXPECT_NE(parentAndGroup[1].toLongLong(), qint64(::getpgrp()));
         for (const qint64 pid : pids)
             EXPECT_TRUE(QTest::qWaitFor([pid] { return !StandInPrintClient::processRuns(pid); }, 10000)) << pid << " still runs";
     }

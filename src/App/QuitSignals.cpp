@@ -1,0 +1,93 @@
+#include "App/QuitSignals.h"
+
+#include "Components/UiLog.h"
+
+#include <QSocketNotifier>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::array<int, 3> kQuitSignals{SIGTERM, SIGINT, SIGHUP};
+
+// The pipe's end the handler writes to; -1 while nothing is installed.
+volatile sig_atomic_t quitSignalWriteEnd = -1;
+
+extern "C" void onQuitSignal(int signal)
+{
+    // Only what is safe in a handler: write(2), and errno kept for the code it interrupted.
+    const int savedErrno = errno;
+    const int fd = quitSignalWriteEnd;
+    if (fd >= 0) {
+        const unsigned char number = static_cast<unsigned char>(signal);
+        // A full pipe already holds a request to end: this one may go.
+        [[maybe_unused]] const ssize_t written = ::write(fd, &number, 1);
+    }
+    errno = savedErrno;
+}
+
+} // namespace
+
+QuitSignals::QuitSignals(QObject* parent) : QObject(parent)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        qCWarning(lcUi) << "No pipe for the signals to end by; SIGTERM, SIGINT and SIGHUP end the application at once:"
+                        << qt_error_string(errno);
+        return;
+    }
+    m_readEnd = fds[0];
+    quitSignalWriteEnd = fds[1];
+    m_notifier = new QSocketNotifier(m_readEnd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::readPipe);
+    struct sigaction action{};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    // Interrupted calls go on: the request is handled from the event loop.
+    action.sa_flags = SA_RESTART;
+    for (const int signal : kQuitSignals)
+        if (::sigaction(signal, &action, nullptr) != 0)
+            qCWarning(lcUi) << "The handler for" << name(signal) << "couldn't be installed:" << qt_error_string(errno);
+}
+
+QuitSignals::~QuitSignals()
+{
+    if (m_readEnd < 0)
+        return;
+    struct sigaction action{};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kQuitSignals)
+        ::sigaction(signal, &action, nullptr);
+    const int writeEnd = quitSignalWriteEnd;
+    quitSignalWriteEnd = -1;
+    ::close(writeEnd);
+    ::close(m_readEnd);
+}
+
+QString QuitSignals::name(int signal)
+{
+    switch (signal) {
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGINT: return QStringLiteral("SIGINT");
+    case SIGHUP: return QStringLiteral("SIGHUP");
+    default: return QStringLiteral("signal %1").arg(signal);
+    }
+}
+
+void QuitSignals::readPipe()
+{
+    unsigned char numbers[16];
+    for (;;) {
+        const ssize_t n = ::read(m_readEnd, numbers, sizeof numbers);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        for (ssize_t i = 0; i < n; ++i)
+            emit received(numbers[i]);
+    }
+}

@@ -1,0 +1,243 @@
+#include "App/CustomerInPlace.h"
+#include "App/ShellHarness.h"
+#include "Models/Customer.h"
+#include "Models/Product.h"
+#include "Persistence/ModelContainer.h"
+#include "Services/InstanceLock.h"
+#include "Services/MarketRegistry.h"
+#include "support/StandInPrintClient.h"
+#include "support/StoreReadBack.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The application as main runs it, in a process of its own, on the test's folder.
+class AppEndChild {
+public:
+    explicit AppEndChild(const TempStoreDir& dir, const QStringList& what, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+        : m_dir(dir)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.setProgram(QStringLiteral(DRAVIK_APP_END_CHILD));
+        m_process.setArguments(QStringList{registryFile(), supportFolder()} + what);
+        m_process.start();
+    }
+    ~AppEndChild()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(30000);
+        }
+    }
+
+    // Whether it said "ready" (its screen set up) before it ended.
+    bool ready()
+    {
+        while (!m_said.contains("ready\n")) {
+            if (!m_process.waitForReadyRead(60000))
+                return false;
+            m_said += m_process.readAllStandardOutput();
+        }
+        return true;
+    }
+    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+    qint64 pid() const { return m_process.processId(); }
+    void tell(const QByteArray& line) { m_process.write(line + '\n'); }
+    // Waits for its end: whether it exited by itself with status 0.
+    bool endedNormally()
+    {
+        if (!m_process.waitForFinished(60000))
+            return false;
+        m_log = QString::fromUtf8(m_process.readAllStandardError());
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+    }
+    const QString& log() const { return m_log; }
+
+    QString registryFile() const { return m_dir.path(QStringLiteral("registry.ini")); }
+    QString supportFolder() const { return m_dir.path(QStringLiteral("support")); }
+    QString storeFile() const
+    {
+        MarketRegistry registry(registryFile(), supportFolder());
+        return registry.storeFilePath(registry.bootstrapIfNeeded());
+    }
+    // The lock files a running copy holds: the data folder's and the store's.
+    QStringList locksLeft() const
+    {
+        QStringList left;
+        for (const QString& lock : {QDir(supportFolder()).filePath(InstanceLock::kFileName), ModelContainer::lockFilePath(storeFile())})
+            if (QFile::exists(lock))
+                left << lock;
+        return left;
+    }
+    QString storedPhone() const
+    {
+        StoreReadBack back(storeFile());
+        const Customer* kofi = back.context().first(FetchDescriptor<Customer>{}.where(QStringLiteral("name"), QStringLiteral("Kofi")));
+        return kofi ? kofi->phone() + QStringLiteral(" / ") + QString::number(kofi->creditLimit()) : QStringLiteral("(none)");
+    }
+
+    QString storedCode(const QString& product) const
+    {
+        StoreReadBack back(storeFile());
+        const Product* p = back.context().first(FetchDescriptor<Product>{}.where(QStringLiteral("name"), product));
+        return p ? p->sku() : QStringLiteral("(none)");
+    }
+
+private:
+    const TempStoreDir& m_dir;
+    QProcess m_process;
+    QByteArray m_said;
+    QString m_log;
+};
+
+} // namespace
+
+// SIGTERM (a logout or a shutdown), SIGINT (Ctrl+C) and SIGHUP (the terminal gone) end the
+// application as Quit does: the phone number typed in place is saved, the locks are let go and
+// the process exits normally. So does the window closed or destroyed from outside.
+TEST(AppEnd, EachSignalAndTheWindowClosedFromOutsideEndTheApplicationAsQuitDoes)
+{
+    struct Case {
+        const char* what;
+        int signal;
+        QByteArray told;  // on standard input, when no signal
+        QString logged;
+    };
+    const std::vector<Case> cases{
+        {"SIGTERM", SIGTERM, {}, QStringLiteral("Ending as Quit does: SIGTERM came")},
+        {"SIGINT", SIGINT, {}, QStringLiteral("Ending as Quit does: SIGINT came")},
+        {"SIGHUP", SIGHUP, {}, QStringLiteral("Ending as Quit does: SIGHUP came")},
+        {"the window manager's close", 0, "close", QString()},
+        {"the window destroyed", 0, "destroy", QStringLiteral("Ending as Quit does: the window was destroyed from outside the application")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempStoreDir dir;
+        AppEndChild child(dir, {QStringLiteral("phone")});
+        ASSERT_TRUE(child.ready());
+        EXPECT_EQ(child.locksLeft().size(), 2);
+        if (c.signal != 0)
+            child.signal(c.signal);
+        else
+            child.tell(c.told);
+        ASSERT_TRUE(child.endedNormally()) << child.log().toStdString();
+        EXPECT_TRUE(child.log().contains(c.logged)) << child.log().toStdString();
+        EXPECT_EQ(child.storedPhone(), QStringLiteral("0244 555 123 / 0"));
+        EXPECT_EQ(child.locksLeft(), QStringList());
+    }
+}
+
+// Nobody can be asked to correct a value the screen refused: it is logged and left, and the
+// application still ends as Quit does.
+TEST(AppEnd, AValueRefusedWhereItWasTypedIsLoggedAndTheApplicationStillEnds)
+{
+    TempStoreDir dir;
+    AppEndChild child(dir, {QStringLiteral("refused")});
+    ASSERT_TRUE(child.ready());
+    child.signal(SIGTERM);
+    ASSERT_TRUE(child.endedNormally()) << child.log().toStdString();
+    EXPECT_TRUE(child.log().contains(QStringLiteral("was refused and is not saved, as SIGTERM came and nobody can be asked: "
+                                                    "The SKU HW-001 already belongs to \u201CClaw Hammer\u201D.")))
+        << child.log().toStdString();
+    EXPECT_EQ(child.storedCode(QStringLiteral("Nails")), QString());
+    EXPECT_EQ(child.locksLeft(), QStringList());
+}
+
+// However the application ends, a kill included, no print client it started, nor anything the
+// client started, runs on: here the printing system is asked for its printers and never answers,
+// and its client has started a child of its own.
+TEST(AppEnd, NoPrintClientOutlivesTheApplicationHoweverItEnds)
+{
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
+        TempStoreDir dir;
+        StandInPrintClient lp;
+        lp.statusDoes(QStringLiteral("echo $$ >> \"$here/pids\"\nsleep 60 &\necho $! >> \"$here/pids\"\nexec sleep 60\n"));
+        AppEndChild child(dir, {QStringLiteral("print"), lp.program()});
+        ASSERT_TRUE(child.ready());
+        ASSERT_TRUE(QTest::qWaitFor([&lp] { return lp.recordedProcesses().size() == 2; }, 30000));
+        for (const qint64 pid : lp.recordedProcesses())
+            ASSERT_TRUE(StandInPrintClient::processRuns(pid));
+        child.signal(signal);
+        const bool normal = child.endedNormally();
+        EXPECT_EQ(normal, signal == SIGTERM) << child.log().toStdString();
+        for (const qint64 pid : lp.recordedProcesses())
+            EXPECT_TRUE(QTest::qWaitFor([pid] { return !StandInPrintClient::processRuns(pid); }, 10000)) << pid << " still runs";
+        if (normal) {
+            EXPECT_EQ(child.locksLeft(), QStringList());
+        }
+    }
+}
+
+// The event loop ended some other way than by the window (the session manager's end, a relaunch):
+// what was typed in place is saved as it ends.
+TEST(AppEnd, WhatWasTypedIsSavedAsTheEventLoopEndsHoweverItEnds)
+{
+    TempStoreDir dir;
+    DravikApp app(makeRegistry(dir));
+    ModelContext& ctx = app.environment().modelContext();
+    Customer* kofi = ctx.create<Customer>(QStringLiteral("Kofi"), QString(), QString(), QString(), qint64(0));
+    ctx.save();
+    showActive(app.window());
+    CustomersView* view = showCustomerInPlace(app, kofi->id());
+    ASSERT_NE(view, nullptr);
+    auto* phone = view->findChild<QLineEdit*>(QStringLiteral("customerPhoneField"));
+    phone->setFocus();
+    QTest::keyClicks(phone, QStringLiteral("0244 555 123"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    StoreReadBack back(app.store().path);
+    EXPECT_EQ(back.find<Customer>(kofi->id())->phone(), QStringLiteral("0244 555 123"));
+}
+
+// On a real display the window system itself says the window is gone (another program destroyed
+// it): the application ends as Quit does rather than running on without a window. Runs where an
+// X server of its own (Xvfb) and xdotool can be started.
+TEST(AppEnd, TheWindowDestroyedOnARealDisplayEndsTheApplication)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "Xvfb and xdotool are not installed here";
+    QProcess server;
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1400x900x24"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QByteArray number;
+    while (!number.contains('\n') && server.waitForReadyRead(30000))
+        number += server.readAllStandardOutput();
+    if (!number.contains('\n'))
+        GTEST_SKIP() << "Xvfb did not start here";
+    const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    {
+        TempStoreDir dir;
+        AppEndChild child(dir, {QStringLiteral("phone")}, environment);
+        ASSERT_TRUE(child.ready());
+        QProcess find;
+        find.setProcessEnvironment(environment);
+        find.start(xdotool, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(child.pid()), QStringLiteral("--name"), QStringLiteral("Merovant")});
+        ASSERT_TRUE(find.waitForFinished(30000));
+        const QString window = QString::fromLatin1(find.readAllStandardOutput()).split(QLatin1Char('\n')).value(0).trimmed();
+        ASSERT_FALSE(window.isEmpty());
+        QProcess destroy;
+        destroy.setProcessEnvironment(environment);
+        destroy.start(xdotool, {QStringLiteral("windowclose"), window});
+        ASSERT_TRUE(destroy.waitForFinished(30000));
+        ASSERT_TRUE(child.endedNormally()) << child.log().toStdString();
+        EXPECT_TRUE(child.log().contains(QStringLiteral("the window was destroyed from outside the application"))) << child.log().toStdString();
+        EXPECT_EQ(child.storedPhone(), QStringLiteral("0244 555 123 / 0"));
+        EXPECT_EQ(child.locksLeft(), QStringList());
+    }
+    server.terminate();
+    server.waitForFinished(10000);
+}

@@ -1,0 +1,191 @@
+#include "Services/CUPSRawPrintTransport.h"
+#include "Services/LpPrintClient.h"
+#include "Services/PrintJobError.h"
+#include "Services/PrintingSystemText.h"
+#include "Services/SystemPrinterDirectory.h"
+#include "Utilities/Graphemes.h"
+#include "support/StandInPrintClient.h"
+
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A queue that is paused and refuses jobs, with the description given.
+QString stoppedQueueListing(const QString& queue, const QString& description)
+{
+    return QStringLiteral("%1\nprinter %1 disabled since Tue Dec 15 10:56:20 2026 -\n\tPaused\n\tDescription: %2\n"
+                          "%1 not accepting requests since Tue Dec 15 10:56:15 2026 -\n\tRejecting Jobs\n")
+        .arg(queue, description);
+}
+
+// The text between a message's wording before and after it.
+QString embeddedIn(const QString& message, const QString& before, const QString& after)
+{
+    if (!message.startsWith(before) || !message.endsWith(after))
+        return QStringLiteral("<not worded as expected: %1>").arg(message.left(300));
+    return message.mid(before.size(), message.size() - before.size() - after.size());
+}
+
+// Whether `shown` is `text`'s first whole characters, an ellipsis after them when cut.
+bool cutAtACharacter(const QString& shown, const QString& text)
+{
+    if (shown == text)
+        return true;
+    if (!shown.endsWith(QChar(0x2026)))
+        return false;
+    QString whole;
+    for (const QStringView character : Graphemes::split(text)) {
+        if (whole.size() >= shown.size() - 1)
+            break;
+        whole += character;
+    }
+    return whole.trimmed() == shown.chopped(1);
+}
+
+} // namespace
+
+// Everything the printing system says that a message or a name on screen embeds: a printer's
+// description, a queue's name and a client's complaint, however it reaches the person.
+TEST(PrintingSystemText, EveryMessageThatEmbedsPrintingSystemTextIsCutToTwoHundredCharactersAtACharacter)
+{
+    // A family emoji is 8 UTF-16 units; 100,000 characters of them, so any cut by units splits one.
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    QString longText = QStringLiteral("Counter");
+    while (longText.size() < 100000)
+        longText += family;
+    struct Case {
+        const char* what;
+        QString before;
+        QString after;
+        std::function<QString(StandInPrintClient&, const QString& text)> message;
+    };
+    const auto handedOver = [](StandInPrintClient& lp, const QString& text) {
+        lp.answerQueues(stoppedQueueListing(QStringLiteral("Thermal"), text));
+        try {
+            LpPrintClient(lp.program()).handOver(QStringLiteral("Thermal"), {QStringLiteral("/tmp/receipt.pdf")}, QStringLiteral("receipt"));
+        } catch (const PrintJobError& e) {
+            return e.message();
+        }
+        return QStringLiteral("<taken>");
+    };
+    const std::vector<Case> cases{
+        {"a job on a paused queue", QStringLiteral("The printer "), QStringLiteral(" is paused, so the receipt is waiting in its queue."), handedOver},
+        {"a job a queue did not accept", QStringLiteral("The printer "), QStringLiteral(" isn't accepting jobs, so the receipt wasn't sent to it."),
+         [&handedOver](StandInPrintClient& lp, const QString& text) {
+             lp.programDoes(QStringLiteral("echo 'lp: refused' >&2\nexit 1\n"));
+             return handedOver(lp, text);
+         }},
+        {"the drawer kick on a paused queue", QStringLiteral("The printer "), QStringLiteral(" is paused, so the command is waiting in its queue."),
+         [](StandInPrintClient& lp, const QString& text) {
+             lp.answerQueues(stoppedQueueListing(QStringLiteral("Thermal"), text));
+             try {
+                 CUPSRawPrintTransport{LpPrintClient(lp.program())}.send(QByteArray("\x1b\x70\x00\x19\xfa", 5), QStringLiteral("Thermal"));
+             } catch (const PrintJobError& e) {
+                 return e.message();
+             }
+             return QStringLiteral("<sent>");
+         }},
+        {"what the client said", QString(), QString(),
+         [](StandInPrintClient& lp, const QString& text) {
+             QFile said(lp.file(QStringLiteral("said")));
+             said.open(QIODevice::WriteOnly);
+             said.write(text.toUtf8());
+             said.close();
+             lp.programDoes(QStringLiteral("cat \"%1\" >&2\nexit 1\n").arg(said.fileName()));
+             try {
+                 LpPrintClient(lp.program()).run({QStringLiteral("x")});
+             } catch (const PrintJobError& e) {
+                 return e.message();
+             }
+             return QStringLiteral("<taken>");
+         }},
+        {"a printer's description in the printer list", QString(), QString(),
+         [](StandInPrintClient& lp, const QString& text) {
+             lp.answerQueues(stoppedQueueListing(QStringLiteral("Thermal"), text));
+             const std::vector<InstalledPrinter> printers = SystemPrinterDirectory(LpPrintClient(lp.program())).installedPrinters();
+             return printers.size() == 1 ? printers[0].name : QStringLiteral("<%1 printers>").arg(printers.size());
+         }},
+        {"a queue without a description in the printer list", QString(), QString(),
+         [](StandInPrintClient& lp, const QString& text) {
+             const QString queue = QString(text).remove(QLatin1Char(' '));
+             lp.answerQueues(QStringLiteral("%1\n%1 accepting requests since Tue Dec 15 10:56:15 2026\n").arg(queue));
+             const std::vector<InstalledPrinter> printers = SystemPrinterDirectory(LpPrintClient(lp.program())).installedPrinters();
+             return printers.size() == 1 ? printers[0].name : QStringLiteral("<%1 printers>").arg(printers.size());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& text : {longText, QStringLiteral("Counter-printer")}) {
+            StandInPrintClient lp;
+            const QString shown = embeddedIn(c.message(lp, text), c.before, c.after);
+            EXPECT_LE(Graphemes::count(shown), PrintingSystemText::kShownLength) << shown.left(300).toStdString();
+            EXPECT_TRUE(cutAtACharacter(shown, text)) << shown.left(300).toStdString();
+            if (text.size() < PrintingSystemText::kShownLength) {
+                EXPECT_EQ(shown, text);
+            }
+        }
+    }
+}
+
+TEST(PrintingSystemText, CharactersThatAreNotSeenAreLeftOutOfNamesDescriptionsAndWhatClientsSay)
+{
+    struct Case {
+        const char* what;
+        QString hidden;
+        QString shownAs;  // in what a client said
+    };
+    const std::vector<Case> cases{
+        {"escape", QStringLiteral("\x1b"), QStringLiteral(" ")},
+        {"line separator", QStringLiteral("\u2028"), QStringLiteral(" ")},
+        {"paragraph separator", QStringLiteral("\u2029"), QStringLiteral(" ")},
+        {"right-to-left override", QStringLiteral("\u202E"), QString()},
+        {"left-to-right embedding", QStringLiteral("\u202A"), QString()},
+        {"pop directional formatting", QStringLiteral("\u202C"), QString()},
+        {"right-to-left isolate", QStringLiteral("\u2067"), QString()},
+        {"pop directional isolate", QStringLiteral("\u2069"), QString()},
+        {"right-to-left mark", QStringLiteral("\u200F"), QString()},
+        {"Arabic letter mark", QStringLiteral("\u061C"), QString()},
+        {"zero-width space", QStringLiteral("\u200B"), QString()},
+        {"zero-width non-joiner", QStringLiteral("\u200C"), QString()},
+        {"zero-width joiner between letters", QStringLiteral("\u200D"), QString()},
+        {"word joiner", QStringLiteral("\u2060"), QString()},
+        {"zero-width no-break space", QStringLiteral("\uFEFF"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = QStringLiteral("Office") + c.hidden + QStringLiteral("Laser");
+        EXPECT_TRUE(PrintingSystemText::holdsHiddenCharacters(text));
+        EXPECT_EQ(PrintingSystemText::shown(text), QStringLiteral("Office") + c.shownAs + QStringLiteral("Laser"));
+
+        // A queue named with it is left out; a description with it is, and its queue shown by name.
+        const std::vector<PrintQueueState> queues = LpPrintClient::parseQueues(
+            QStringLiteral("Ev%1il\nprinter Ev%1il is idle.  enabled since Tue Dec 15 10:56:14 2026\n\tDescription: Evil printer\n"
+                           "Office\nprinter Office is idle.  enabled since Tue Dec 15 10:56:14 2026\n\tDescription: %2\n")
+                .arg(c.hidden, text));
+        ASSERT_EQ(queues.size(), 1u);
+        EXPECT_EQ(queues[0].queue, QStringLiteral("Office"));
+        EXPECT_EQ(queues[0].shownName(), QStringLiteral("Office"));
+
+        // In what a client said, as the message shows it.
+        StandInPrintClient lp;
+        QFile said(lp.file(QStringLiteral("said")));
+        said.open(QIODevice::WriteOnly);
+        said.write((QStringLiteral("lp: ") + text + QLatin1Char('\n')).toUtf8());
+        said.close();
+        lp.programDoes(QStringLiteral("cat \"%1\" >&2\nexit 1\n").arg(said.fileName()));
+        try {
+            LpPrintClient(lp.program()).run({QStringLiteral("x")});
+            ADD_FAILURE() << "a refused job was taken";
+        } catch (const PrintJobError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("lp: Office") + c.shownAs + QStringLiteral("Laser"));
+        }
+    }
+    // An emoji made of several joined together is one character and stays whole.
+    const QString family = QStringLiteral("Family \U0001F468\u200D\U0001F469\u200D\U0001F467 printer");
+    EXPECT_FALSE(PrintingSystemText::holdsHiddenCharacters(family));
+    EXPECT_EQ(PrintingSystemText::shown(family), family);
+    EXPECT_EQ(LpPrintClient::parseQueues(QStringLiteral("Office\nprinter Office is idle.\n\tDescription: %1\n").arg(family))[0].shownName(),
+              family);
+}
