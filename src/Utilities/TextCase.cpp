@@ -148,6 +148,20 @@ QString TextCase::folded(const QString& fragment)
     return lowercased(fragment).normalized(QString::NormalizationForm_C);
 }
 
+void TextCase::appendFolded(QString& out, const QString& text)
+{
+    if (!isAscii(text)) {
+        out += folded(text);
+        return;
+    }
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.utf16());
+    char16_t* to = reinterpret_cast<char16_t*>(out.data()) + at;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        to[i] = asciiLower(from[i]);
+}
+
 bool TextCase::containsFolded(const QString& text, const QString& foldedFragment)
 {
     // An ASCII text stays ASCII lower-cased and composed, so it holds no other fragment.

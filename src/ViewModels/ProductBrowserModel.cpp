@@ -3,6 +3,7 @@
 #include "Models/Category.h"
 #include "Models/Product.h"
 #include "Persistence/ModelContext.h"
+#include "ViewModels/CatalogueReading.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
@@ -24,6 +25,11 @@ ProductBrowserModel::ProductBrowserModel(ModelContext& context, POSViewModel& vi
                              this))
 {
     m_rows->setComparedRoles(ProductTileText::drawnRoles());
+    // A tile takes its category's colour.
+    m_rows->setDrawnFrom<Product>([](const Product& p) { return p.category(); });
+    // Every product by name, shared with the other lists over the catalogue: a sale or an edit
+    // places again only the products it changed.
+    m_rows->followReading<Product>(CatalogueReading::byName(context), context);
     m_shown->setAccepts([this](const Record& r) { return m_viewModel.passesFilter(static_cast<const Product&>(r)); });
     connect(&m_viewModel, &POSViewModel::searchTextChanged, this, &ProductBrowserModel::searchChanged);
     connect(&m_viewModel, &POSViewModel::selectedCategoryIDChanged, this, [this] {
@@ -38,20 +44,29 @@ ProductBrowserModel::~ProductBrowserModel() = default;
 
 void ProductBrowserModel::readProducts()
 {
+    // The records may have changed since their tiles were last read.
+    m_cachedProduct = nullptr;
     try {
-        m_products = m_context.fetch<Product>(FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
+        // A tile shows its product's fields and its category's colour. A tile whose product was
+        // edited is told changed even when it looks the same, so the filter tests it again (what
+        // it reads, active and category, is not drawn); the other tiles are not tested.
+        m_rows->readFollowed(m_categories);
     } catch (const StoreError& e) {
         // The grid stays as it was; the next change tries again.
         qCWarning(lcViewModels) << "The products could not be read for the till:" << e.message();
         return;
     }
-    // The records may have changed since their tiles were last read.
-    m_cachedProduct = nullptr;
-    // A tile shows its product's fields and its category's colour.
-    m_rows->setRecords(m_products, m_categories);
-    // What the filter reads (active, category) is not drawn, so a tile left as it was may still
-    // have to go or come: every row is tested again, and only those that change move.
-    refilter();
+    emit shownChanged();
+}
+
+std::vector<Product*> ProductBrowserModel::products() const
+{
+    std::vector<Product*> out;
+    const int count = m_rows->rowCount();
+    out.reserve(std::size_t(count));
+    for (int row = 0; row < count; ++row)
+        out.push_back(m_rows->at<Product>(row));
+    return out;
 }
 
 void ProductBrowserModel::readCategories()
@@ -94,7 +109,7 @@ bool ProductBrowserModel::isSelected(const CategoryChipText& chip) const { retur
 
 void ProductBrowserModel::chooseCategory(const std::optional<QUuid>& id) { m_viewModel.setSelectedCategoryID(id); }
 
-void ProductBrowserModel::submitSearch() { m_viewModel.submitSearch(m_products); }
+void ProductBrowserModel::submitSearch() { m_viewModel.submitSearch(products()); }
 
 void ProductBrowserModel::addToCart(Product* product) { m_viewModel.addToCart(product); }
 

@@ -72,7 +72,14 @@ constexpr QChar kSearchTextGap = u'\n';
 QString ProductsViewModel::searchTextOf(const Product& p)
 {
     // The barcode first, as the till's search: a scanned code is found there.
-    return TextCase::folded(p.barcode()) + kSearchTextGap + TextCase::folded(p.name()) + kSearchTextGap + TextCase::folded(p.sku());
+    QString text;
+    text.reserve(p.barcode().size() + p.name().size() + p.sku().size() + 2);
+    TextCase::appendFolded(text, p.barcode());
+    text += kSearchTextGap;
+    TextCase::appendFolded(text, p.name());
+    text += kSearchTextGap;
+    TextCase::appendFolded(text, p.sku());
+    return text;
 }
 
 bool ProductsViewModel::passes(const Product& p) const
