@@ -62,22 +62,18 @@ void ProductsViewModel::setTypeFilter(const std::optional<ProductType>& type)
     emit filtersChanged();
 }
 
-namespace {
-
-// Between the fields of a product's search text: a search without it matches within one field.
-constexpr QChar kSearchTextGap = u'\n';
-
-} // namespace
-
-QString ProductsViewModel::searchTextOf(const Product& p)
+QString ProductsViewModel::searchTextOf(const Product& p, Barcode barcode)
 {
     // The barcode first, as the till's search: a scanned code is found there.
     QString text;
     text.reserve(p.barcode().size() + p.name().size() + p.sku().size() + 2);
-    TextCase::appendFolded(text, p.barcode());
-    text += kSearchTextGap;
+    if (barcode == Barcode::AsStored)
+        text += p.barcode();
+    else
+        TextCase::appendFolded(text, p.barcode());
+    text += searchTextGap;
     TextCase::appendFolded(text, p.name());
-    text += kSearchTextGap;
+    text += searchTextGap;
     TextCase::appendFolded(text, p.sku());
     return text;
 }
@@ -101,7 +97,7 @@ bool ProductsViewModel::passes(const Product& p, QStringView searchText) const
         return true;
     // Not trimmed: a query of one blank looks for a blank. Letters in a barcode are matched
     // whatever their case, as in the name and the SKU.
-    if (!m_foldedSearch.contains(kSearchTextGap))
+    if (!m_foldedSearch.contains(searchTextGap))
         return m_searchMatcher.indexIn(searchText) >= 0;
     return TextCase::containsFolded(p.barcode(), m_foldedSearch) || TextCase::containsFolded(p.name(), m_foldedSearch)
         || TextCase::containsFolded(p.sku(), m_foldedSearch);

@@ -27,6 +27,7 @@
 #include "Utilities/DateHelpers.h"
 #include "Utilities/LocalizedOrder.h"
 #include "Utilities/TextCase.h"
+#include "ViewModels/ProductsViewModel.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 
@@ -63,6 +64,12 @@ PurchaseOrderDetailViewModel::PurchaseOrderDetailViewModel(PurchaseOrder& order,
             const auto& p = static_cast<const Product&>(r);
             return !m_lowStockOf.isEmpty() && PurchaseOrderService::isLowStockCandidate(p) && LocalizedOrder::sameIgnoringCase(p.supplier(), m_lowStockOf);
         });
+        // The list screen may go first as the screen closes: nothing is then offered.
+        connect(stockItems, &QObject::destroyed, this, [this] {
+            delete m_found;
+            delete m_lowStock;
+            m_found = m_lowStock = nullptr;
+        });
     }
     m_savedNotes = order.notes();
     m_savedExpectedDate = order.expectedDate();
@@ -82,35 +89,20 @@ void PurchaseOrderDetailViewModel::storeChanged(std::vector<Supplier*> suppliers
     emit orderChanged();
 }
 
-namespace {
-
-// Between a stock item's barcode, name and SKU in its search text: a search without it matches
-// within one field.
-constexpr QChar kAddableTextGap = u'\n';
-
-} // namespace
-
 QString PurchaseOrderDetailViewModel::searchTextOf(const Product& product)
 {
     // The barcode as it is, matched whole; the name and SKU folded, matched in part.
-    QString text;
-    text.reserve(product.barcode().size() + product.name().size() + product.sku().size() + 2);
-    text += product.barcode();
-    text += kAddableTextGap;
-    TextCase::appendFolded(text, product.name());
-    text += kAddableTextGap;
-    TextCase::appendFolded(text, product.sku());
-    return text;
+    return ProductsViewModel::searchTextOf(product, ProductsViewModel::Barcode::AsStored);
 }
 
 bool PurchaseOrderDetailViewModel::found(const Product& product, QStringView searchText) const
 {
     if (m_productSearch.isEmpty())
         return false;
-    if (m_productSearch.contains(kAddableTextGap))
+    if (m_productSearch.contains(ProductsViewModel::searchTextGap))
         return TextCase::containsIgnoringCase(product.name(), m_productSearch) || TextCase::containsIgnoringCase(product.sku(), m_productSearch)
             || product.barcode() == m_productSearch;
-    const qsizetype barcodeEnd = searchText.indexOf(kAddableTextGap);
+    const qsizetype barcodeEnd = searchText.indexOf(ProductsViewModel::searchTextGap);
     if (barcodeEnd < 0)
         return false;
     return searchText.first(barcodeEnd) == m_productSearch || searchText.sliced(barcodeEnd + 1).contains(m_foldedSearch);
