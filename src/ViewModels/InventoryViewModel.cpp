@@ -15,6 +15,7 @@
 #include "Utilities/DotSeparated.h"
 #include "Utilities/ExactSum.h"
 #include "ViewModels/CatalogueReading.h"
+#include "ViewModels/ProductSearchText.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StoreWatch.h"
@@ -31,10 +32,15 @@ bool isInventoryItem(const Product& product) { return product.productType() == P
 // Counted in the summary's low stock, as the low-stock report lists it.
 bool countsAsLow(const Product& product) { return product.isActive() && product.isLowStock(); }
 
-// The search text lower-cased, not trimmed, on name or SKU.
-bool inventorySearchFinds(const Product& product, const QString& search)
+// The search folded, not trimmed, in the name or SKU: read in the row's search text.
+bool inventorySearchFinds(const Product& product, QStringView searchText, const QString& foldedSearch)
 {
-    return search.isEmpty() || TextCase::containsIgnoringCase(product.name(), search) || TextCase::containsIgnoringCase(product.sku(), search);
+    if (foldedSearch.isEmpty())
+        return true;
+    const auto parts = ProductSearchText::parts(searchText);
+    if (parts && !foldedSearch.contains(ProductSearchText::gap))
+        return parts->nameAndSku.contains(foldedSearch);
+    return TextCase::containsFolded(product.name(), foldedSearch) || TextCase::containsFolded(product.sku(), foldedSearch);
 }
 
 QVariant inventoryRowCell(const Product& product, int role)
@@ -81,8 +87,11 @@ InventoryViewModel::InventoryViewModel(AppEnvironment* environment, SessionStore
         ModelContext& context = m_environment->modelContext();
         m_rows->followReading<Product>(CatalogueReading::byName(context), context, isInventoryItem);
     }
+    m_rows->setSearchTexts(
+        [](const Record& r) { return ProductSearchText::of(static_cast<const Product&>(r), ProductSearchText::Letters::Folded); });
     m_listed = new RecordFilterModel(m_rows, this);
-    m_listed->setAccepts([this](const Record& r) { return inventorySearchFinds(static_cast<const Product&>(r), m_searchText); });
+    m_listed->setAcceptsSearched(
+        [this](const Record& r, QStringView text) { return inventorySearchFinds(static_cast<const Product&>(r), text, m_foldedSearch); });
     m_history = new RecordTableModel(
         RecordTableModel::cells<InventoryMovement>([](const InventoryMovement& m, int, int role) { return movementRowCell(m, role); }), this);
     // A movement is never changed once recorded; a best seller's long history is not read through
@@ -181,8 +190,15 @@ void InventoryViewModel::setSearchText(const QString& text)
 {
     if (m_searchText == text)
         return;
+    const QString folded = TextCase::folded(text);
+    // A search that holds the one before finds only among what that found.
+    const bool narrows = folded.contains(m_foldedSearch);
     m_searchText = text;
-    m_listed->refilter();
+    m_foldedSearch = folded;
+    if (narrows)
+        m_listed->narrow();
+    else
+        m_listed->refilter();
     emit searchTextChanged(m_searchText);
 }
 

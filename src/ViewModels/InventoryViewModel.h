@@ -102,6 +102,7 @@ private:
     void readHistory();
 
     QString m_searchText;
+    QString m_foldedSearch;  // TextCase::folded(m_searchText)
     AppEnvironment* m_environment = nullptr;
     SessionStore* m_session = nullptr;
     QUuid m_selectedProductID;

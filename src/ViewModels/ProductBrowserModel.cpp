@@ -3,7 +3,9 @@
 #include "Models/Category.h"
 #include "Models/Product.h"
 #include "Persistence/ModelContext.h"
+#include "Persistence/SortedReading.h"
 #include "ViewModels/CatalogueReading.h"
+#include "ViewModels/ProductSearchText.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
@@ -11,7 +13,7 @@
 #include "ViewModels/ViewModelsLog.h"
 
 ProductBrowserModel::ProductBrowserModel(ModelContext& context, POSViewModel& viewModel, QObject* parent)
-    : QObject(parent), m_context(context), m_viewModel(viewModel),
+    : QObject(parent), m_context(context), m_viewModel(viewModel), m_byName(CatalogueReading::byName(context)),
       m_rows(new RecordTableModel([this](const Record& r, int, int role) { return tileData(static_cast<const Product&>(r), role); }, this)),
       m_shown(new RecordFilterModel(m_rows, this)),
       m_watch(new StoreWatch(&context, {Product::entityDescriptor().name, Category::entityDescriptor().name},
@@ -27,10 +29,14 @@ ProductBrowserModel::ProductBrowserModel(ModelContext& context, POSViewModel& vi
     m_rows->setComparedRoles(ProductTileText::drawnRoles());
     // A tile takes its category's colour.
     m_rows->setDrawnFrom<Product>([](const Product& p) { return p.category(); });
-    // Every product by name, shared with the other lists over the catalogue: a sale or an edit
-    // places again only the products it changed.
-    m_rows->followReading<Product>(CatalogueReading::byName(context), context);
-    m_shown->setAccepts([this](const Record& r) { return m_viewModel.passesFilter(static_cast<const Product&>(r)); });
+    // The active products among every product by name, shared with the other lists over the
+    // catalogue: a sale or an edit places again only the products it changed.
+    m_rows->followReading<Product>(m_byName, context, [](const Product& p) { return p.isActive(); });
+    // A search reads each tile's text, kept by the rows in one block, and only the products found.
+    m_rows->setSearchTexts(
+        [](const Record& r) { return ProductSearchText::of(static_cast<const Product&>(r), ProductSearchText::Letters::Lowered); });
+    m_shown->setAcceptsSearched(
+        [this](const Record& r, QStringView text) { return m_viewModel.passesCategoryAndSearch(static_cast<const Product&>(r), text); });
     connect(&m_viewModel, &POSViewModel::searchTextChanged, this, &ProductBrowserModel::searchChanged);
     connect(&m_viewModel, &POSViewModel::selectedCategoryIDChanged, this, [this] {
         refilter();
@@ -49,7 +55,7 @@ void ProductBrowserModel::readProducts()
     try {
         // A tile shows its product's fields and its category's colour. A tile whose product was
         // edited is told changed even when it looks the same, so the filter tests it again (what
-        // it reads, active and category, is not drawn); the other tiles are not tested.
+        // it reads, the category, is not drawn); the other tiles are not tested.
         m_rows->readFollowed(m_categories);
     } catch (const StoreError& e) {
         // The grid stays as it was; the next change tries again.
@@ -61,12 +67,12 @@ void ProductBrowserModel::readProducts()
 
 std::vector<Product*> ProductBrowserModel::products() const
 {
-    std::vector<Product*> out;
-    const int count = m_rows->rowCount();
-    out.reserve(std::size_t(count));
-    for (int row = 0; row < count; ++row)
-        out.push_back(m_rows->at<Product>(row));
-    return out;
+    try {
+        return m_byName->read<Product>(m_context);
+    } catch (const StoreError& e) {
+        qCWarning(lcViewModels) << "The products could not be read for the till:" << e.message();
+        return {};
+    }
 }
 
 void ProductBrowserModel::readCategories()

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <vector>
 
 class Category;
@@ -13,6 +14,7 @@ class POSViewModel;
 class Product;
 class RecordFilterModel;
 class RecordTableModel;
+class SortedReading;
 class StoreWatch;
 
 // The till's product browser: every product by name and every category by sort order, read from
@@ -61,6 +63,8 @@ private:
 
     ModelContext& m_context;
     POSViewModel& m_viewModel;
+    // Every product by name, shared with the other lists over the catalogue.
+    std::shared_ptr<SortedReading> m_byName;
     std::vector<Category*> m_categories;
     RecordTableModel* m_rows;
     RecordFilterModel* m_shown;

@@ -21,6 +21,7 @@
 #include "ViewModels/CatalogueReading.h"
 #include "ViewModels/ProductEditorViewModel.h"
 #include "ViewModels/ProductListRowText.h"
+#include "ViewModels/ProductSearchText.h"
 #include "ViewModels/ProductTypeLook.h"
 #include "ViewModels/ProductsViewModel.h"
 #include "ViewModels/RecordFilterModel.h"
@@ -71,7 +72,8 @@ ProductsScreenModel::ProductsScreenModel(ModelContext& context, std::function<Us
     // Every product, by name: a save places again only the products it changed.
     m_rows->followReading<Product>(m_byName, context);
     m_listed = new RecordFilterModel(m_rows, this);
-    m_rows->setSearchTexts([](const Record& r) { return ProductsViewModel::searchTextOf(static_cast<const Product&>(r)); });
+    m_rows->setSearchTexts(
+        [](const Record& r) { return ProductSearchText::of(static_cast<const Product&>(r), ProductSearchText::Letters::Folded); });
     m_listed->setAcceptsSearched(
         [this](const Record& r, QStringView searchText) { return m_filters->passes(static_cast<const Product&>(r), searchText); });
     connect(m_filters.get(), &ProductsViewModel::filtersChanged, m_listed, [this] {

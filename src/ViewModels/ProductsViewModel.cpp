@@ -6,6 +6,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/TaxSetup.h"
 #include "Utilities/TextCase.h"
+#include "ViewModels/ProductSearchText.h"
 
 ProductsViewModel::ProductsViewModel(QObject* parent) : QObject(parent) {}
 
@@ -62,25 +63,9 @@ void ProductsViewModel::setTypeFilter(const std::optional<ProductType>& type)
     emit filtersChanged();
 }
 
-QString ProductsViewModel::searchTextOf(const Product& p, Barcode barcode)
-{
-    // The barcode first, as the till's search: a scanned code is found there.
-    QString text;
-    text.reserve(p.barcode().size() + p.name().size() + p.sku().size() + 2);
-    if (barcode == Barcode::AsStored)
-        text += p.barcode();
-    else
-        TextCase::appendFolded(text, p.barcode());
-    text += searchTextGap;
-    TextCase::appendFolded(text, p.name());
-    text += searchTextGap;
-    TextCase::appendFolded(text, p.sku());
-    return text;
-}
-
 bool ProductsViewModel::passes(const Product& p) const
 {
-    return passes(p, m_foldedSearch.isEmpty() ? QString() : searchTextOf(p));
+    return passes(p, m_foldedSearch.isEmpty() ? QString() : ProductSearchText::of(p, ProductSearchText::Letters::Folded));
 }
 
 bool ProductsViewModel::passes(const Product& p, QStringView searchText) const
@@ -97,8 +82,9 @@ bool ProductsViewModel::passes(const Product& p, QStringView searchText) const
         return true;
     // Not trimmed: a query of one blank looks for a blank. Letters in a barcode are matched
     // whatever their case, as in the name and the SKU.
-    if (!m_foldedSearch.contains(searchTextGap))
-        return m_searchMatcher.indexIn(searchText) >= 0;
+    const auto parts = ProductSearchText::parts(searchText);
+    if (parts && !m_foldedSearch.contains(ProductSearchText::gap))
+        return m_searchMatcher.indexIn(parts->nameAndSku) >= 0 || TextCase::containsFolded(parts->barcode, m_foldedSearch);
     return TextCase::containsFolded(p.barcode(), m_foldedSearch) || TextCase::containsFolded(p.name(), m_foldedSearch)
         || TextCase::containsFolded(p.sku(), m_foldedSearch);
 }

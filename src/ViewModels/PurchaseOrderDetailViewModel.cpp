@@ -27,7 +27,7 @@
 #include "Utilities/DateHelpers.h"
 #include "Utilities/LocalizedOrder.h"
 #include "Utilities/TextCase.h"
-#include "ViewModels/ProductsViewModel.h"
+#include "ViewModels/ProductSearchText.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 
@@ -89,23 +89,16 @@ void PurchaseOrderDetailViewModel::storeChanged(std::vector<Supplier*> suppliers
     emit orderChanged();
 }
 
-QString PurchaseOrderDetailViewModel::searchTextOf(const Product& product)
-{
-    // The barcode as it is, matched whole; the name and SKU folded, matched in part.
-    return ProductsViewModel::searchTextOf(product, ProductsViewModel::Barcode::AsStored);
-}
-
 bool PurchaseOrderDetailViewModel::found(const Product& product, QStringView searchText) const
 {
     if (m_productSearch.isEmpty())
         return false;
-    if (m_productSearch.contains(ProductsViewModel::searchTextGap))
-        return TextCase::containsIgnoringCase(product.name(), m_productSearch) || TextCase::containsIgnoringCase(product.sku(), m_productSearch)
-            || product.barcode() == m_productSearch;
-    const qsizetype barcodeEnd = searchText.indexOf(ProductsViewModel::searchTextGap);
-    if (barcodeEnd < 0)
-        return false;
-    return searchText.first(barcodeEnd) == m_productSearch || searchText.sliced(barcodeEnd + 1).contains(m_foldedSearch);
+    // The barcode whole, as typed; the name or SKU holding the search, letter case aside.
+    const auto parts = ProductSearchText::parts(searchText);
+    if (parts && !m_foldedSearch.contains(ProductSearchText::gap))
+        return parts->barcode == m_productSearch || parts->nameAndSku.contains(m_foldedSearch);
+    return product.barcode() == m_productSearch || TextCase::containsFolded(product.name(), m_foldedSearch)
+        || TextCase::containsFolded(product.sku(), m_foldedSearch);
 }
 
 void PurchaseOrderDetailViewModel::setError(const QString& message)

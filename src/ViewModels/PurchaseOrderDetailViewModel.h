@@ -47,8 +47,9 @@ public:
         QString detail;                  // "Mar 2, 2026, 9:30 AM · Ama Mensah"
     };
 
-    // `stockItems` are the store's active stock items by name as the list screen follows them
-    // (PurchaseOrdersViewModel::stockItems(); none for no products), `suppliers` its suppliers.
+    // `stockItems` are the store's active stock items by name as the list screen follows them,
+    // with their folded search texts (PurchaseOrdersViewModel::stockItems(); none for no
+    // products), `suppliers` its suppliers.
     PurchaseOrderDetailViewModel(PurchaseOrder& order, RecordTableModel* stockItems, std::vector<Supplier*> suppliers,
                                  AppEnvironment* environment, SessionStore* session, QObject* parent = nullptr);
     ~PurchaseOrderDetailViewModel() override;
@@ -56,8 +57,6 @@ public:
     // The store changed: the suppliers as read again by the list screen; the order is shown again.
     void storeChanged(std::vector<Supplier*> suppliers);
 
-    // What the product search looks through in a stock item's row (RecordTableModel::setSearchTexts()).
-    static QString searchTextOf(const Product& product);
 
     PurchaseOrder& order() const { return m_order; }
     const std::vector<Supplier*>& suppliers() const { return m_suppliers; }

@@ -12,7 +12,7 @@
 #include "Utilities/DateHelpers.h"
 #include "Utilities/TextCase.h"
 #include "ViewModels/CatalogueReading.h"
-#include "ViewModels/PurchaseOrderDetailViewModel.h"
+#include "ViewModels/ProductSearchText.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StoreWatch.h"
@@ -46,7 +46,8 @@ PurchaseOrdersViewModel::PurchaseOrdersViewModel(AppEnvironment* environment, Se
     // What an order's product search looks through, and the low stock among it.
     m_stockItems = new RecordTableModel(RecordTableModel::cells<Product>([](const Product&, int, int) { return QVariant(); }), this);
     m_stockItems->setComparedRoles({});
-    m_stockItems->setSearchTexts([](const Record& r) { return PurchaseOrderDetailViewModel::searchTextOf(static_cast<const Product&>(r)); });
+    m_stockItems->setSearchTexts(
+        [](const Record& r) { return ProductSearchText::of(static_cast<const Product&>(r), ProductSearchText::Letters::Folded); });
     if (m_environment) {
         // Among every product by name, shared with the other lists over the catalogue: a save
         // places again only the products it changed.

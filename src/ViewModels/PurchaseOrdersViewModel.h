@@ -42,8 +42,8 @@ public:
     PurchaseOrder* orderAt(int row) const;
     const std::vector<PurchaseOrder*>& orders() const { return m_orders; }
     // The active stock items among every product by name, each row with the text an order's
-    // product search looks through (PurchaseOrderDetailViewModel::searchTextOf()); a save places
-    // again only the products it changed.
+    // product search looks through (ProductSearchText::of(), folded); a save places again only
+    // the products it changed.
     RecordTableModel* stockItems() const { return m_stockItems; }
     const std::vector<Supplier*>& suppliers() const { return m_suppliers; }
 

@@ -57,9 +57,9 @@ struct CatalogueListUnderTest {
     virtual QStringList shown() const = 0;
 };
 
-struct ProductsScreenList : CatalogueListUnderTest {
+struct CatalogueProductsScreen : CatalogueListUnderTest {
     ProductsScreenModel screen;
-    ProductsScreenList(PurchasingScreenStore& s, const QString& search) : screen(s.env, [&s] { return s.admin; })
+    CatalogueProductsScreen(PurchasingScreenStore& s, const QString& search) : screen(s.env, [&s] { return s.admin; })
     {
         screen.filters().setSearchText(search);
     }
@@ -72,10 +72,10 @@ struct ProductsScreenList : CatalogueListUnderTest {
     }
 };
 
-struct TillGridList : CatalogueListUnderTest {
+struct CatalogueTillGrid : CatalogueListUnderTest {
     POSViewModel pos;
     ProductBrowserModel browser;
-    TillGridList(PurchasingScreenStore& s, const QString& search) : browser(s.ctx, pos) { pos.setSearchText(search); }
+    CatalogueTillGrid(PurchasingScreenStore& s, const QString& search) : browser(s.ctx, pos) { pos.setSearchText(search); }
     QAbstractItemModel* rows() const override { return browser.tiles(); }
     QStringList shown() const override
     {
@@ -85,9 +85,9 @@ struct TillGridList : CatalogueListUnderTest {
     }
 };
 
-struct InventoryList : CatalogueListUnderTest {
+struct CatalogueInventory : CatalogueListUnderTest {
     InventoryViewModel inventory;
-    InventoryList(PurchasingScreenStore& s, const QString& search) : inventory(&s.env, &s.session) { inventory.setSearchText(search); }
+    CatalogueInventory(PurchasingScreenStore& s, const QString& search) : inventory(&s.env, &s.session) { inventory.setSearchText(search); }
     QAbstractItemModel* rows() const override { return inventory.listModel(); }
     QStringList shown() const override
     {
@@ -98,10 +98,10 @@ struct InventoryList : CatalogueListUnderTest {
 };
 
 // The purchase orders screen with an order of Acme's open, its product search typed.
-struct PurchaseOrderList : CatalogueListUnderTest {
+struct CataloguePurchaseOrders : CatalogueListUnderTest {
     PurchaseOrdersViewModel orders;
     PurchaseOrderDetailViewModel detail;
-    PurchaseOrderList(PurchasingScreenStore& s, PurchaseOrder& order, const QString& search)
+    CataloguePurchaseOrders(PurchasingScreenStore& s, PurchaseOrder& order, const QString& search)
         : orders(&s.env, &s.session), detail(order, orders.stockItems(), orders.suppliers(), &s.env, &s.session)
     {
         detail.setProductSearch(search);
@@ -116,17 +116,17 @@ struct PurchaseOrderList : CatalogueListUnderTest {
     }
 };
 
-struct SupplierCountList : CatalogueListUnderTest {
+struct CatalogueSupplierCount : CatalogueListUnderTest {
     SuppliersViewModel suppliers;
     Supplier& acme;
-    SupplierCountList(PurchasingScreenStore& s, Supplier& acme) : suppliers(&s.env), acme(acme) {}
+    CatalogueSupplierCount(PurchasingScreenStore& s, Supplier& acme) : suppliers(&s.env), acme(acme) {}
     QAbstractItemModel* rows() const override { return nullptr; }
     QStringList shown() const override { return {suppliers.productCountText(acme), suppliers.deleteMessage(acme)}; }
 };
 
-struct ServicePickerList : CatalogueListUnderTest {
+struct CatalogueServicePicker : CatalogueListUnderTest {
     AppointmentEditorViewModel editor;
-    explicit ServicePickerList(PurchasingScreenStore& s) : editor(&s.env, nullptr, Clock::now()) {}
+    explicit CatalogueServicePicker(PurchasingScreenStore& s) : editor(&s.env, nullptr, Clock::now()) {}
     QAbstractItemModel* rows() const override { return nullptr; }
     QStringList shown() const override
     {
@@ -192,28 +192,28 @@ struct CatalogueListKind {
 std::vector<CatalogueListKind> catalogueListKinds()
 {
     return {
-        {"the products screen", [](CatalogueListsStore& s) { return std::make_unique<ProductsScreenList>(s, QString()); }},
-        {"the products screen, searched", [](CatalogueListsStore& s) { return std::make_unique<ProductsScreenList>(s, QStringLiteral("r")); }},
-        {"the till's grid", [](CatalogueListsStore& s) { return std::make_unique<TillGridList>(s, QString()); }},
-        {"the till's grid, searched", [](CatalogueListsStore& s) { return std::make_unique<TillGridList>(s, QStringLiteral("a")); }},
-        {"Inventory", [](CatalogueListsStore& s) { return std::make_unique<InventoryList>(s, QString()); }},
-        {"Inventory, searched", [](CatalogueListsStore& s) { return std::make_unique<InventoryList>(s, QStringLiteral("re")); }},
+        {"the products screen", [](CatalogueListsStore& s) { return std::make_unique<CatalogueProductsScreen>(s, QString()); }},
+        {"the products screen, searched", [](CatalogueListsStore& s) { return std::make_unique<CatalogueProductsScreen>(s, QStringLiteral("r")); }},
+        {"the till's grid", [](CatalogueListsStore& s) { return std::make_unique<CatalogueTillGrid>(s, QString()); }},
+        {"the till's grid, searched", [](CatalogueListsStore& s) { return std::make_unique<CatalogueTillGrid>(s, QStringLiteral("a")); }},
+        {"Inventory", [](CatalogueListsStore& s) { return std::make_unique<CatalogueInventory>(s, QString()); }},
+        {"Inventory, searched", [](CatalogueListsStore& s) { return std::make_unique<CatalogueInventory>(s, QStringLiteral("re")); }},
         {"Purchase Orders and an order's product search",
-         [](CatalogueListsStore& s) { return std::make_unique<PurchaseOrderList>(s, *s.acmeOrder, QStringLiteral("r")); }},
-        {"the suppliers' product count", [](CatalogueListsStore& s) { return std::make_unique<SupplierCountList>(s, *s.acme); }},
-        {"the appointment editor's services", [](CatalogueListsStore& s) { return std::make_unique<ServicePickerList>(s); }},
+         [](CatalogueListsStore& s) { return std::make_unique<CataloguePurchaseOrders>(s, *s.acmeOrder, QStringLiteral("r")); }},
+        {"the suppliers' product count", [](CatalogueListsStore& s) { return std::make_unique<CatalogueSupplierCount>(s, *s.acme); }},
+        {"the appointment editor's services", [](CatalogueListsStore& s) { return std::make_unique<CatalogueServicePicker>(s); }},
     };
 }
 
 // What the lists hold on a row: its record, as an index a selection keeps.
-struct HeldRow {
+struct CatalogueHeldRow {
     QPersistentModelIndex index;
     QUuid id;
 };
 
-std::vector<HeldRow> catalogueHeldRows(QAbstractItemModel* rows)
+std::vector<CatalogueHeldRow> catalogueHeldRows(QAbstractItemModel* rows)
 {
-    std::vector<HeldRow> held;
+    std::vector<CatalogueHeldRow> held;
     for (int row = 0; rows && row < rows->rowCount(); ++row)
         held.push_back({QPersistentModelIndex(rows->index(row, 0)), rows->index(row, 0).data(RecordTableModel::IdRole).toUuid()});
     return held;
@@ -285,19 +285,19 @@ TEST(CatalogueLists, EachListFollowsEveryChangeAsAWholeReadingShowsItAndKeepsIts
         ASSERT_EQ(list->shown(), kind.make(s)->shown());
         for (const Change& change : changes) {
             SCOPED_TRACE(change.what);
-            const std::vector<HeldRow> held = catalogueHeldRows(list->rows());
+            const std::vector<CatalogueHeldRow> held = catalogueHeldRows(list->rows());
             change.make(s);
             s.ctx.save();
             s.announce();
             ASSERT_EQ(list->shown(), kind.make(s)->shown());
-            for (const HeldRow& row : held) {
+            for (const CatalogueHeldRow& row : held) {
                 if (!row.index.isValid())
                     continue;
                 EXPECT_EQ(row.index.data(RecordTableModel::IdRole).toUuid(), row.id);
             }
             if (QAbstractItemModel* rows = list->rows()) {
                 // A row still listed was never taken away and put back: its index stayed on it.
-                for (const HeldRow& row : held) {
+                for (const CatalogueHeldRow& row : held) {
                     bool listed = false;
                     for (int r = 0; r < rows->rowCount() && !listed; ++r)
                         listed = rows->index(r, 0).data(RecordTableModel::IdRole).toUuid() == row.id;
