@@ -1,7 +1,8 @@
 // Importing and exporting 100,000 product rows, the products list applying a reading of 100,000
 // rows with one row changed, one inserted and one removed, and then the window as a person uses
-// it over the whole catalogue: the till, Inventory and Purchase Orders opened and kept alive, the
-// products screen opened, a keystroke in the open product's name and in the search, until drawn.
+// it over the whole catalogue: the till and Inventory opened (a search typed in each), Purchase
+// Orders opened (an order started) and all kept alive, the products screen opened, a keystroke in
+// the open product's name and in the search, until drawn.
 // Usage: QT_QPA_PLATFORM=offscreen import_bench <store>
 // Works on a copy of the store in a temporary folder; the given file is only read.
 #include "support/BenchSupport.h"
@@ -127,6 +128,8 @@ struct KeystrokeFigures {
     double openProductsMs = 0;
     double renameMs = 0;
     double searchMs = 0;
+    double tillSearchMs = 0;
+    double inventorySearchMs = 0;
 };
 
 // The window as a person has used it: the screens opened in turn, each made by the application's
@@ -168,6 +171,41 @@ private:
     QStackedWidget* m_screens;
 };
 
+// A search typed letter by letter into the field and taken back, twice: the time of each
+// keystroke until the screen is drawn again. `listed` is the list the search filters, which lists
+// every row again once the search is cleared.
+std::vector<double> importBenchSearch(ImportBenchWindow& window, QLineEdit* field, const QAbstractItemModel& listed, const char* what)
+{
+    if (!field)
+        importBenchFail(QStringLiteral("%1 has no search field").arg(QString::fromLatin1(what)));
+    std::vector<double> times;
+    const QString query = QStringLiteral("item 4");
+    const int rows = listed.rowCount();
+    field->setFocus();
+    for (int round = 0; round < 2; ++round) {
+        for (QChar c : query) {
+            Bench::Stopwatch w;
+            QTest::keyClick(field, c.toLatin1());
+            window.settle();
+            times.push_back(w.milliseconds());
+        }
+        const int found = listed.rowCount();
+        for (qsizetype k = 0; k < query.size(); ++k) {
+            Bench::Stopwatch w;
+            QTest::keyClick(field, Qt::Key_Backspace);
+            window.settle();
+            times.push_back(w.milliseconds());
+        }
+        if (round == 0)
+            std::printf("%s: a search for \"%s\" lists %d of %d\n", what, qPrintable(query), found, rows);
+    }
+    if (listed.rowCount() != rows)
+        importBenchFail(QStringLiteral("the cleared search does not list every row of %1").arg(QString::fromLatin1(what)));
+    std::printf("%s: a keystroke in the search, to the list drawn again: %.1f ms (median of %zu, slowest %.1f)\n", what,
+                Bench::median(times), times.size(), *std::max_element(times.begin(), times.end()));
+    return times;
+}
+
 // A new purchase order with a product on it, its product search showing matches: the detail
 // follows the catalogue while the person works elsewhere.
 void importBenchStartOrder(ImportBenchWindow& window)
@@ -200,11 +238,21 @@ KeystrokeFigures importBenchKeystrokes(Bench::SignedInStore& store)
 {
     store.openTill();
     ImportBenchWindow window(store);
+    KeystrokeFigures figures;
     window.open(AppSection::pos, "the till");
+    auto* grid = window.current()->findChild<QListView*>(QStringLiteral("productGrid"));
+    if (!grid)
+        importBenchFail(QStringLiteral("the till shows no product grid"));
+    figures.tillSearchMs =
+        Bench::median(importBenchSearch(window, window.current()->findChild<QLineEdit*>(QStringLiteral("posSearchField")), *grid->model(), "the till"));
     window.open(AppSection::inventory, "inventory");
+    auto* stock = window.current()->findChild<QListView*>(QStringLiteral("inventoryList"));
+    if (!stock)
+        importBenchFail(QStringLiteral("the inventory screen shows no list"));
+    figures.inventorySearchMs = Bench::median(
+        importBenchSearch(window, window.current()->findChild<QLineEdit*>(QStringLiteral("inventorySearchField")), *stock->model(), "inventory"));
     window.open(AppSection::purchaseOrders, "purchase orders");
     importBenchStartOrder(window);
-    KeystrokeFigures figures;
     figures.openProductsMs = window.open(AppSection::products, "the products screen");
     auto* view = qobject_cast<ProductsView*>(window.current());
     if (!view)
@@ -235,33 +283,10 @@ KeystrokeFigures importBenchKeystrokes(Bench::SignedInStore& store)
         importBenchFail(QStringLiteral("the name did not come back to what it was"));
     figures.renameMs = Bench::median(renames);
 
-    std::vector<double> searches;
-    const QString query = QStringLiteral("item 4");
-    search->setFocus();
-    for (int round = 0; round < 2; ++round) {
-        for (QChar c : query) {
-            Bench::Stopwatch w;
-            QTest::keyClick(search, c.toLatin1());
-            window.settle();
-            searches.push_back(w.milliseconds());
-        }
-        const int found = list->model()->rowCount();
-        for (qsizetype k = 0; k < query.size(); ++k) {
-            Bench::Stopwatch w;
-            QTest::keyClick(search, Qt::Key_Backspace);
-            window.settle();
-            searches.push_back(w.milliseconds());
-        }
-        if (round == 0)
-            std::printf("a search for \"%s\" lists %d products\n", qPrintable(query), found);
-    }
-    if (list->model()->rowCount() != rows)
-        importBenchFail(QStringLiteral("the cleared search does not list every product"));
+    const std::vector<double> searches = importBenchSearch(window, search, *list->model(), "the products screen");
     figures.searchMs = Bench::median(searches);
     std::printf("a keystroke in the open product's name, to the screen drawn again: %.1f ms (median of %zu, slowest %.1f)\n",
                 figures.renameMs, renames.size(), *std::max_element(renames.begin(), renames.end()));
-    std::printf("a keystroke in the search, to the list drawn again: %.1f ms (median of %zu, slowest %.1f)\n", figures.searchMs,
-                searches.size(), *std::max_element(searches.begin(), searches.end()));
     return figures;
 }
 
@@ -347,8 +372,9 @@ int main(int argc, char** argv)
         }
         const KeystrokeFigures keys = importBenchKeystrokes(signedIn);
         std::printf("import-bench import-s=%.2f export-s=%.2f screen-import-s=%.2f apply-one-change-ms=%.1f open-products-ms=%.0f "
-                    "rename-keystroke-ms=%.1f search-keystroke-ms=%.1f\n",
-                    importSeconds, exportSeconds, screenSeconds, applyMs, keys.openProductsMs, keys.renameMs, keys.searchMs);
+                    "rename-keystroke-ms=%.1f search-keystroke-ms=%.1f till-search-ms=%.1f inventory-search-ms=%.1f\n",
+                    importSeconds, exportSeconds, screenSeconds, applyMs, keys.openProductsMs, keys.renameMs, keys.searchMs,
+                    keys.tillSearchMs, keys.inventorySearchMs);
     } catch (const DravikError& e) {
         importBenchFail(e.message());
     }
