@@ -130,15 +130,15 @@ double RecordTableModel::total(int number) const
 
 void RecordTableModel::countFigures(Slot& slot)
 {
-    QVarLengthArray<double, 2>& figures = slot.row->figures;
-    const bool counted = figures.size() == qsizetype(m_totals.size());
-    figures.resize(qsizetype(m_totals.size()));
+    std::vector<double>& figures = slot.row->figures;
+    const bool counted = figures.size() == m_totals.size();
+    figures.resize(m_totals.size());
     for (std::size_t k = 0; k < m_totals.size(); ++k) {
         Total& t = m_totals[k];
         if (counted)
-            t.sum.subtract(figures[qsizetype(k)]);
-        figures[qsizetype(k)] = t.figure(*slot.record);
-        t.sum.add(figures[qsizetype(k)]);
+            t.sum.subtract(figures[k]);
+        figures[k] = t.figure(*slot.record);
+        t.sum.add(figures[k]);
     }
 }
 
@@ -146,10 +146,10 @@ void RecordTableModel::forgetRow(const Slot& slot)
 {
     m_rowOf.remove(slot.id);
     forgetSearchText(slot);
-    const QVarLengthArray<double, 2>& figures = slot.row->figures;
-    if (figures.size() == qsizetype(m_totals.size()))
+    const std::vector<double>& figures = slot.row->figures;
+    if (figures.size() == m_totals.size())
         for (std::size_t k = 0; k < m_totals.size(); ++k)
-            m_totals[k].sum.subtract(figures[qsizetype(k)]);
+            m_totals[k].sum.subtract(figures[k]);
 }
 
 void RecordTableModel::keepSearchText(Slot& slot)

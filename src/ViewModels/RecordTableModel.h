@@ -7,7 +7,6 @@
 #include <QList>
 #include <QStringList>
 #include <QUuid>
-#include <QVarLengthArray>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -181,7 +180,7 @@ private:
     struct Row {
         QList<QVariant> shown;  // the compared roles as last announced
         int row = -1;           // where it is, once m_numberedTo has passed it
-        QVarLengthArray<double, 2> figures;  // what it adds to each total, once counted
+        std::vector<double> figures;  // what it adds to each total, once counted
     };
     // A row as a reading goes through them all, in order.
     struct Slot {
