@@ -1,6 +1,8 @@
 // Importing and exporting 100,000 product rows, the products list applying a reading of 100,000
-// rows with one row changed, one inserted and one removed, and the products screen with the
-// whole catalogue: a keystroke in the open product's name and in the search, until drawn.
+// rows with one row changed, one inserted and one removed, and then the window as a person uses
+// it over the whole catalogue: the till and Inventory opened (a search typed in each), Purchase
+// Orders opened (an order started) and all kept alive, the products screen opened, a keystroke in
+// the open product's name and in the search, until drawn.
 // Usage: QT_QPA_PLATFORM=offscreen import_bench <store>
 // Works on a copy of the store in a temporary folder; the given file is only read.
 #include "support/BenchSupport.h"
@@ -8,16 +10,21 @@
 #include "Models/Category.h"
 #include "Models/POSSchema.h"
 #include "Models/Product.h"
-#include "Persistence/ModelContainer.h"
+#include "Persistence/ModelContext.h"
+#include "Services/AppSection.h"
+#include "Services/POSActionBus.h"
 #include "Services/ProductCSVService.h"
 #include "Services/AppEnvironment.h"
 #include "Services/ReportExportService.h"
 #include "Services/SessionStore.h"
 #include "Services/TaskRunner.h"
 #include "Utilities/DravikError.h"
+#include "ViewModels/POSViewModel.h"
 #include "ViewModels/ProductsScreenModel.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
+#include "Views/Navigation/BuiltSections.h"
+#include "Views/Navigation/SectionScreens.h"
 #include "Views/Products/ProductEditorView.h"
 #include "Views/Products/ProductsView.h"
 
@@ -28,8 +35,11 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 
@@ -105,7 +115,7 @@ double importBenchApplyOneChange(ProductsScreenModel& screen)
     return Bench::median(times);
 }
 
-// Lets the screen see every change, as the next turns of the event loop would, and paints it.
+// Lets the screens see every change, as the next turns of the event loop would, and paints them.
 void importBenchSettle(ModelContext& ctx, QWidget& window)
 {
     QCoreApplication::processEvents();
@@ -115,77 +125,168 @@ void importBenchSettle(ModelContext& ctx, QWidget& window)
 }
 
 struct KeystrokeFigures {
+    double openProductsMs = 0;
     double renameMs = 0;
     double searchMs = 0;
+    double tillSearchMs = 0;
+    double inventorySearchMs = 0;
 };
 
-// The products screen over the whole catalogue: a product in the middle of the list opened, a
-// letter typed into its name and taken back (each saved, the list re-sorted), then a search typed
-// letter by letter and taken back; the median time of a keystroke until the screen is drawn again.
-KeystrokeFigures importBenchKeystrokes(ModelContext& ctx)
+// The window as a person has used it: the screens opened in turn, each made by the application's
+// own factory, the last one shown. Every screen opened stays alive, so each follows every save.
+class ImportBenchWindow {
+public:
+    explicit ImportBenchWindow(Bench::SignedInStore& store) : m_store(store)
+    {
+        registerBuiltSections();
+        m_window.resize(1280, 800);
+        m_screens = new QStackedWidget(&m_window);
+        auto* layout = new QVBoxLayout(&m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_screens);
+        m_window.show();
+    }
+    // Opens the section's screen and shows it; the milliseconds until it is drawn.
+    double open(AppSection section, const char* name)
+    {
+        Bench::Stopwatch w;
+        QWidget* screen = SectionScreens::create(section, m_store.environment(), m_store.session(), m_bus, m_posViewModel);
+        if (!screen)
+            importBenchFail(QStringLiteral("no screen for %1").arg(QString::fromLatin1(name)));
+        m_screens->addWidget(screen);
+        m_screens->setCurrentWidget(screen);
+        settle();
+        const double ms = w.milliseconds();
+        std::printf("%s opened: %.0f ms\n", name, ms);
+        return ms;
+    }
+    QWidget* current() const { return m_screens->currentWidget(); }
+    void settle() { importBenchSettle(m_store.context(), m_window); }
+
+private:
+    Bench::SignedInStore& m_store;
+    POSActionBus m_bus;
+    POSViewModel m_posViewModel;
+    QWidget m_window;
+    QStackedWidget* m_screens;
+};
+
+// A search typed letter by letter into the field and taken back, twice: the time of each
+// keystroke until the screen is drawn again. `listed` is the list the search filters, which lists
+// every row again once the search is cleared.
+std::vector<double> importBenchSearch(ImportBenchWindow& window, QLineEdit* field, const QAbstractItemModel& listed, const char* what)
 {
-    AppEnvironment environment(ctx);
-    SessionStore session;
-    environment.setSession(&session);
-    Bench::Stopwatch opening;
-    ProductsView view(environment, &session);
-    view.resize(1280, 800);
-    view.show();
-    importBenchSettle(ctx, view);
-    QListView* list = view.list();
+    if (!field)
+        importBenchFail(QStringLiteral("%1 has no search field").arg(QString::fromLatin1(what)));
+    std::vector<double> times;
+    const QString query = QStringLiteral("item 4");
+    const int rows = listed.rowCount();
+    field->setFocus();
+    for (int round = 0; round < 2; ++round) {
+        for (QChar c : query) {
+            Bench::Stopwatch w;
+            QTest::keyClick(field, c.toLatin1());
+            window.settle();
+            times.push_back(w.milliseconds());
+        }
+        const int found = listed.rowCount();
+        for (qsizetype k = 0; k < query.size(); ++k) {
+            Bench::Stopwatch w;
+            QTest::keyClick(field, Qt::Key_Backspace);
+            window.settle();
+            times.push_back(w.milliseconds());
+        }
+        if (round == 0)
+            std::printf("%s: a search for \"%s\" lists %d of %d\n", what, qPrintable(query), found, rows);
+    }
+    if (listed.rowCount() != rows)
+        importBenchFail(QStringLiteral("the cleared search does not list every row of %1").arg(QString::fromLatin1(what)));
+    std::printf("%s: a keystroke in the search, to the list drawn again: %.1f ms (median of %zu, slowest %.1f)\n", what,
+                Bench::median(times), times.size(), *std::max_element(times.begin(), times.end()));
+    return times;
+}
+
+// A new purchase order with a product on it, its product search showing matches: the detail
+// follows the catalogue while the person works elsewhere.
+void importBenchStartOrder(ImportBenchWindow& window)
+{
+    auto* orders = window.current();
+    auto* newOrder = orders->findChild<QPushButton*>(QStringLiteral("newPurchaseOrderButton"));
+    if (!newOrder)
+        importBenchFail(QStringLiteral("the purchase orders screen has no New button"));
+    newOrder->click();
+    window.settle();
+    auto* search = orders->findChild<QLineEdit*>(QStringLiteral("addProductField"));
+    if (!search)
+        importBenchFail(QStringLiteral("the new purchase order has no product search"));
+    QTest::keyClicks(search, QStringLiteral("item 12"));
+    window.settle();
+    auto* add = orders->findChild<QPushButton*>(QStringLiteral("addProductButton"));
+    if (!add)
+        importBenchFail(QStringLiteral("the purchase order's product search finds nothing"));
+    add->click();
+    window.settle();
+    QTest::keyClicks(search, QStringLiteral("item 3"));
+    window.settle();
+}
+
+// The screens a person opens in a day (the till, Inventory, Purchase Orders), then the products
+// screen over the whole catalogue: a product in the middle of the list opened, a letter typed
+// into its name and taken back (each saved, every list re-sorted), then a search typed letter by
+// letter and taken back; the median time of a keystroke until the screen is drawn again.
+KeystrokeFigures importBenchKeystrokes(Bench::SignedInStore& store)
+{
+    store.openTill();
+    ImportBenchWindow window(store);
+    KeystrokeFigures figures;
+    window.open(AppSection::pos, "the till");
+    auto* grid = window.current()->findChild<QListView*>(QStringLiteral("productGrid"));
+    if (!grid)
+        importBenchFail(QStringLiteral("the till shows no product grid"));
+    figures.tillSearchMs =
+        Bench::median(importBenchSearch(window, window.current()->findChild<QLineEdit*>(QStringLiteral("posSearchField")), *grid->model(), "the till"));
+    window.open(AppSection::inventory, "inventory");
+    auto* stock = window.current()->findChild<QListView*>(QStringLiteral("inventoryList"));
+    if (!stock)
+        importBenchFail(QStringLiteral("the inventory screen shows no list"));
+    figures.inventorySearchMs = Bench::median(
+        importBenchSearch(window, window.current()->findChild<QLineEdit*>(QStringLiteral("inventorySearchField")), *stock->model(), "inventory"));
+    window.open(AppSection::purchaseOrders, "purchase orders");
+    importBenchStartOrder(window);
+    figures.openProductsMs = window.open(AppSection::products, "the products screen");
+    auto* view = qobject_cast<ProductsView*>(window.current());
+    if (!view)
+        importBenchFail(QStringLiteral("the products section shows no products screen"));
+    QListView* list = view->list();
     const int rows = list->model()->rowCount();
-    std::printf("products screen opened with %d products: %.0f ms\n", rows, opening.milliseconds());
+    std::printf("the products screen lists %d products\n", rows);
     const QModelIndex middle = list->model()->index(rows / 2, 0);
     list->scrollTo(middle);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(middle).center());
-    importBenchSettle(ctx, view);
-    auto* name = view.editor() ? view.editor()->findChild<QLineEdit*>(QStringLiteral("productNameField")) : nullptr;
-    auto* search = view.findChild<QLineEdit*>(QStringLiteral("productSearchField"));
+    window.settle();
+    auto* name = view->editor() ? view->editor()->findChild<QLineEdit*>(QStringLiteral("productNameField")) : nullptr;
+    auto* search = view->findChild<QLineEdit*>(QStringLiteral("productSearchField"));
     if (!name || !search)
         importBenchFail(QStringLiteral("the products screen has no open product or no search field"));
     const QString before = name->text();
 
-    KeystrokeFigures figures;
     std::vector<double> renames;
     name->setFocus();
     name->end(false);
     for (int i = 0; i < 24; ++i) {
         Bench::Stopwatch w;
         QTest::keyClick(name, i % 2 == 0 ? Qt::Key_X : Qt::Key_Backspace);
-        importBenchSettle(ctx, view);
+        window.settle();
         renames.push_back(w.milliseconds());
     }
-    if (name->text() != before || view.screenModel().selectedProduct()->name() != before)
+    if (name->text() != before || view->screenModel().selectedProduct()->name() != before)
         importBenchFail(QStringLiteral("the name did not come back to what it was"));
     figures.renameMs = Bench::median(renames);
 
-    std::vector<double> searches;
-    const QString query = QStringLiteral("item 4");
-    search->setFocus();
-    for (int round = 0; round < 2; ++round) {
-        for (QChar c : query) {
-            Bench::Stopwatch w;
-            QTest::keyClick(search, c.toLatin1());
-            importBenchSettle(ctx, view);
-            searches.push_back(w.milliseconds());
-        }
-        const int found = list->model()->rowCount();
-        for (qsizetype k = 0; k < query.size(); ++k) {
-            Bench::Stopwatch w;
-            QTest::keyClick(search, Qt::Key_Backspace);
-            importBenchSettle(ctx, view);
-            searches.push_back(w.milliseconds());
-        }
-        if (round == 0)
-            std::printf("a search for \"%s\" lists %d products\n", qPrintable(query), found);
-    }
-    if (list->model()->rowCount() != rows)
-        importBenchFail(QStringLiteral("the cleared search does not list every product"));
+    const std::vector<double> searches = importBenchSearch(window, search, *list->model(), "the products screen");
     figures.searchMs = Bench::median(searches);
-    std::printf("a keystroke in the open product's name, to the list drawn again: %.1f ms (median of %zu, slowest %.1f)\n",
+    std::printf("a keystroke in the open product's name, to the screen drawn again: %.1f ms (median of %zu, slowest %.1f)\n",
                 figures.renameMs, renames.size(), *std::max_element(renames.begin(), renames.end()));
-    std::printf("a keystroke in the search, to the list drawn again: %.1f ms (median of %zu, slowest %.1f)\n", figures.searchMs,
-                searches.size(), *std::max_element(searches.begin(), searches.end()));
     return figures;
 }
 
@@ -207,8 +308,11 @@ int main(int argc, char** argv)
         importBenchFail(QStringLiteral("cannot copy the store"));
 
     try {
-        auto container = ModelContainer::open(store, POSSchema::all());
-        ModelContext& ctx = container->mainContext();
+        // Opened as the application opens it, an administrator signed in.
+        Bench::SignedInStore signedIn(store, Bench::SignedInStore::Person::administrator);
+        if (!signedIn.user())
+            importBenchFail(QStringLiteral("the store has no administrator"));
+        ModelContext& ctx = signedIn.context();
         const QString text = importBenchFile();
 
         Bench::Stopwatch parseWatch;
@@ -266,10 +370,11 @@ int main(int argc, char** argv)
             std::printf("the products list, 100,000 rows, a reading with one row renamed far, one inserted, one removed: %.1f ms (median)\n",
                         applyMs);
         }
-        const KeystrokeFigures keys = importBenchKeystrokes(ctx);
-        std::printf("import-bench import-s=%.2f export-s=%.2f screen-import-s=%.2f apply-one-change-ms=%.1f rename-keystroke-ms=%.1f "
-                    "search-keystroke-ms=%.1f\n",
-                    importSeconds, exportSeconds, screenSeconds, applyMs, keys.renameMs, keys.searchMs);
+        const KeystrokeFigures keys = importBenchKeystrokes(signedIn);
+        std::printf("import-bench import-s=%.2f export-s=%.2f screen-import-s=%.2f apply-one-change-ms=%.1f open-products-ms=%.0f "
+                    "rename-keystroke-ms=%.1f search-keystroke-ms=%.1f till-search-ms=%.1f inventory-search-ms=%.1f\n",
+                    importSeconds, exportSeconds, screenSeconds, applyMs, keys.openProductsMs, keys.renameMs, keys.searchMs,
+                    keys.tillSearchMs, keys.inventorySearchMs);
     } catch (const DravikError& e) {
         importBenchFail(e.message());
     }

@@ -61,6 +61,8 @@ struct ModelContext::TypeStore {
     // after `journalFrom` (older entries are dropped as it grows).
     std::vector<std::pair<quint64, Record*>> journal;
     quint64 journalFrom = 0;
+    // The readings of the type in one order each that some list holds (sortedReading()).
+    std::vector<std::weak_ptr<SortedReading>> readings;
     // What a save writes with, made once per type: a save of many rows would otherwise spend
     // as long composing these texts as SQLite spends writing.
     std::vector<const LinkDescriptor*> toOneLinks;  // the links of `toOnes`

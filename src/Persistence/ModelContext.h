@@ -17,6 +17,7 @@ class ReadScope;
 class LaneConnection;
 class ReadLanes;
 class RecordArena;
+class SortedReading;
 namespace ContextInternals {
 struct FilterCheck;
 struct RecordDisposal;
@@ -147,6 +148,9 @@ public:
     // deleted or rolled out of the context since, some listed twice); false, adding nothing, when
     // the type is history or that is too long ago to tell.
     bool editedSince(const EntityDescriptor& entity, quint64 since, std::vector<Record*>& edited) const;
+    // Every record of a reference type in one order, read as the store changes (SortedReading):
+    // one per type and order while any list holds it, so the lists over a type share its sorting.
+    std::shared_ptr<SortedReading> sortedReading(const EntityDescriptor& entity, const std::vector<SortField>& sortBy);
 
     // Test hook: the n-th statement (1-based) of the next save fails, with a StoreError or with
     // whatever `failure` throws.

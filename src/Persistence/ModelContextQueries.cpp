@@ -1,6 +1,7 @@
 #include "Persistence/ContextInternals.h"
 #include "Persistence/ReadLanes.h"
 #include "Persistence/ReadScope.h"
+#include "Persistence/SortedReading.h"
 #include "Persistence/SqlNames.h"
 #include "Persistence/SqliteFailure.h"
 #include "Persistence/SqliteValues.h"
@@ -230,6 +231,24 @@ std::vector<Record*> ModelContext::sorted(const EntityDescriptor& e, std::vector
     for (std::size_t i : order)
         out.push_back(records[i]);
     return out;
+}
+
+std::shared_ptr<SortedReading> ModelContext::sortedReading(const EntityDescriptor& e, const std::vector<SortField>& sortBy)
+{
+    const auto sameOrder = [&sortBy](const std::vector<SortField>& other) {
+        return std::equal(sortBy.begin(), sortBy.end(), other.begin(), other.end(), [](const SortField& a, const SortField& b) {
+            return a.field == b.field && a.ascending == b.ascending && a.textOrder == b.textOrder;
+        });
+    };
+    auto& readings = store(e).readings;
+    readings.erase(std::remove_if(readings.begin(), readings.end(), [](const std::weak_ptr<SortedReading>& r) { return r.expired(); }),
+                   readings.end());
+    for (const std::weak_ptr<SortedReading>& held : readings)
+        if (auto reading = held.lock(); reading && sameOrder(reading->sortBy()))
+            return reading;
+    auto reading = std::make_shared<SortedReading>(e, sortBy);
+    readings.push_back(reading);
+    return reading;
 }
 
 std::vector<Record*> ModelContext::fetchRecords(const EntityDescriptor& e, const std::vector<FieldFilter>& filters,

@@ -17,6 +17,10 @@ SortedReading::SortedReading(const EntityDescriptor& entity, std::vector<SortFie
 {
 }
 
+SortedReading::~SortedReading() = default;
+
+bool SortedReading::before(const Record& a, const Record& b) const { return ContextInternals::sortsBefore(m_keys, a, b); }
+
 const std::vector<Record*>& SortedReading::readRecords(ModelContext& context)
 {
     std::vector<Record*> edited;
@@ -30,7 +34,7 @@ const std::vector<Record*>& SortedReading::readRecords(ModelContext& context)
         return m_records;
 
     // Each edited record leaves its place; those still in the store come back where they sort now.
-    const std::vector<ContextInternals::SortKey> keys = ContextInternals::sortKeysOf(m_entity, m_sortBy);
+    const std::vector<ContextInternals::SortKey>& keys = m_keys;
     m_read = false;
     std::vector<qint64> gone;
     gone.reserve(edited.size());
@@ -74,7 +78,9 @@ const std::vector<Record*>& SortedReading::readRecords(ModelContext& context)
 void SortedReading::sortWhole(ModelContext& context)
 {
     m_read = false;
+    ++m_wholeSorts;
     const quint64 clock = context.editClock();
+    m_keys = ContextInternals::sortKeysOf(m_entity, m_sortBy);
     m_records = context.fetchRecords(m_entity, {}, {}, m_sortBy);
     m_sorted.clear();
     m_sorted.reserve(m_records.size());

@@ -56,11 +56,11 @@ bool isFinalSigma(const QList<uint>& cps, qsizetype at)
     return true;
 }
 
-bool isAscii(const QString& text)
+bool isAscii(QStringView text)
 {
     // One pass without a branch per character: a search tests this on every product's texts.
-    const ushort* c = text.utf16();
-    ushort seen = 0;
+    const char16_t* c = text.utf16();
+    char16_t seen = 0;
     for (qsizetype i = 0, n = text.size(); i < n; ++i)
         seen |= c[i];
     return seen < 0x80;
@@ -148,10 +148,45 @@ QString TextCase::folded(const QString& fragment)
     return lowercased(fragment).normalized(QString::NormalizationForm_C);
 }
 
+namespace {
+
+// Appends the ASCII text lower-cased; false, appending nothing, for a text beyond ASCII.
+bool appendAsciiLowered(QString& out, const QString& text)
+{
+    if (!isAscii(text))
+        return false;
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.utf16());
+    char16_t* to = reinterpret_cast<char16_t*>(out.data()) + at;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        to[i] = asciiLower(from[i]);
+    return true;
+}
+
+} // namespace
+
+void TextCase::appendFolded(QString& out, const QString& text)
+{
+    if (!appendAsciiLowered(out, text))
+        out += folded(text);
+}
+
+void TextCase::appendLowered(QString& out, const QString& text)
+{
+    if (!appendAsciiLowered(out, text))
+        out += lowercased(text);
+}
+
 bool TextCase::containsFolded(const QString& text, const QString& foldedFragment)
+{
+    return containsFolded(QStringView(text), foldedFragment);
+}
+
+bool TextCase::containsFolded(QStringView text, const QString& foldedFragment)
 {
     // An ASCII text stays ASCII lower-cased and composed, so it holds no other fragment.
     if (isAscii(text))
         return isAscii(foldedFragment) && asciiContainsLowered(text, foldedFragment);
-    return folded(text).contains(foldedFragment);
+    return folded(text.toString()).contains(foldedFragment);
 }

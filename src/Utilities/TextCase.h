@@ -22,8 +22,13 @@ bool containsLowered(const QString& text, const QString& loweredFragment);
 bool containsIgnoringCase(const QString& text, const QString& fragment);
 // The fragment as containsFolded() takes it: lower-cased, in canonically composed form.
 QString folded(const QString& fragment);
+// Append folded(text) or lowercased(text) to `out`: a plain ASCII text without a copy of its own,
+// which keeps making the search texts of 100,000 products quick.
+void appendFolded(QString& out, const QString& text);
+void appendLowered(QString& out, const QString& text);
 // containsIgnoringCase() for a fragment made once by folded(), for a search that tests it against
 // many texts: a plain ASCII text is compared without making a lower-cased copy.
 bool containsFolded(const QString& text, const QString& foldedFragment);
+bool containsFolded(QStringView text, const QString& foldedFragment);
 
 } // namespace TextCase

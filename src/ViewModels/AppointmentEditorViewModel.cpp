@@ -8,6 +8,8 @@
 #include "Utilities/Clock.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DecimalInput.h"
+#include "ViewModels/CatalogueReading.h"
+#include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StoreWatch.h"
 #include "ViewModels/ViewModelsLog.h"
 
@@ -21,6 +23,16 @@ AppointmentEditorViewModel::AppointmentEditorViewModel(AppEnvironment* environme
     if (appointment) {
         m_appointmentID = appointment->id();
         load(*appointment);
+    }
+    // The active services among every product by name, shared with the other lists over the
+    // catalogue: a save places again only the products it changed.
+    m_services = new RecordTableModel(RecordTableModel::cells<Product>([](const Product&, int, int) { return QVariant(); }), this);
+    m_services->setComparedRoles({});
+    if (m_environment) {
+        ModelContext& context = m_environment->modelContext();
+        m_services->followReading<Product>(CatalogueReading::byName(context), context, [](const Product& p) {
+            return p.productTypeRaw() == QLatin1String("service") && p.isActive();
+        });
     }
     // The pickers list the services, customers and staff; the clash warning reads the bookings.
     if (m_environment)
@@ -72,13 +84,12 @@ void AppointmentEditorViewModel::load(Appointment& a)
 
 void AppointmentEditorViewModel::refresh()
 {
-    m_products.clear();
     m_staff.clear();
     m_customers.clear();
     if (m_environment) {
         try {
             ModelContext& context = m_environment->modelContext();
-            m_products = context.fetch<Product>(FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
+            m_services->readFollowed();
             m_customers = context.fetch<Customer>(FetchDescriptor<Customer>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
             m_staff = m_environment->staffService().activeStaff();
         } catch (const StoreError& e) {
@@ -189,9 +200,10 @@ void AppointmentEditorViewModel::setError(const QString& message)
 std::vector<AppointmentEditorViewModel::Choice> AppointmentEditorViewModel::serviceChoices() const
 {
     std::vector<Choice> out{{std::nullopt, QStringLiteral("Choose…")}};
-    for (Product* p : m_products)
-        if (p->productTypeRaw() == QLatin1String("service") && p->isActive())
-            out.push_back({p->id(), p->name() + QStringLiteral(" — ") + Currency::format(p->sellingPrice())});
+    for (int row = 0, count = m_services->rowCount(); row < count; ++row) {
+        const Product* p = m_services->at<Product>(row);
+        out.push_back({p->id(), p->name() + QStringLiteral(" — ") + Currency::format(p->sellingPrice())});
+    }
     return out;
 }
 
@@ -324,13 +336,13 @@ bool AppointmentEditorViewModel::save()
     std::unique_ptr<Appointment> fresh = stored ? nullptr : std::make_unique<Appointment>(m_start, m_duration);
     Appointment& target = stored ? *stored : *fresh;
     Customer* customer = byID(m_customers, m_customerID);
-    // A service deactivated or retyped since it was booked is not offered, yet the booking keeps it.
-    Product* service = byID(m_products, m_serviceID);
     StaffMember* member = byID(m_staff, m_staffID);
 
     // Exactly the editor's own writes go again when the save fails; other screens' edits stay.
     UnitOfWork unit(context);
     try {
+        // A service deactivated or retyped since it was booked is not offered, yet the booking keeps it.
+        Product* service = m_serviceID ? context.first(FetchDescriptor<Product>{}.where(QStringLiteral("id"), *m_serviceID)) : nullptr;
         target.setStart(m_start);
         target.setDurationMinutes(m_duration);
         target.setNotes(m_notes);

@@ -13,6 +13,7 @@
 class AppEnvironment;
 class Customer;
 class Product;
+class RecordTableModel;
 
 // The form of one booking, new or stored: service, staff member, customer or walk-in, start,
 // length and notes, with the clash warning, the status actions, Delete and Ring Up. Saving goes
@@ -128,7 +129,8 @@ private:
 
     AppEnvironment* m_environment;
     std::optional<QUuid> m_appointmentID;
-    std::vector<Product*> m_products;
+    // The services the picker offers.
+    RecordTableModel* m_services = nullptr;
     std::vector<StaffMember*> m_staff;
     std::vector<Customer*> m_customers;
 

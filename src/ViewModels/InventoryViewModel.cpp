@@ -7,13 +7,15 @@
 #include "Persistence/ReadScope.h"
 #include "Services/AppEnvironment.h"
 #include "Services/MovementText.h"
-#include "Services/ReportCalculator.h"
 #include "Services/SessionStore.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
 #include "Models/Quantity.h"
 #include "Utilities/TextCase.h"
 #include "Utilities/DotSeparated.h"
+#include "Utilities/ExactSum.h"
+#include "ViewModels/CatalogueReading.h"
+#include "ViewModels/ProductSearchText.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StoreWatch.h"
@@ -27,10 +29,18 @@ static_assert(int(InventoryViewModel::SkuRole) == int(RecordTableModel::FirstScr
 
 bool isInventoryItem(const Product& product) { return product.productType() == ProductType::inventory; }
 
-// The search text lower-cased, not trimmed, on name or SKU.
-bool inventorySearchFinds(const Product& product, const QString& search)
+// Counted in the summary's low stock, as the low-stock report lists it.
+bool countsAsLow(const Product& product) { return product.isActive() && product.isLowStock(); }
+
+// The search folded, not trimmed, in the name or SKU: read in the row's search text.
+bool inventorySearchFinds(const Product& product, QStringView searchText, const QString& foldedSearch)
 {
-    return search.isEmpty() || TextCase::containsIgnoringCase(product.name(), search) || TextCase::containsIgnoringCase(product.sku(), search);
+    if (foldedSearch.isEmpty())
+        return true;
+    const auto parts = ProductSearchText::parts(searchText);
+    if (parts && !foldedSearch.contains(ProductSearchText::gap))
+        return parts->nameAndSku.contains(foldedSearch);
+    return TextCase::containsFolded(product.name(), foldedSearch) || TextCase::containsFolded(product.sku(), foldedSearch);
 }
 
 QVariant inventoryRowCell(const Product& product, int role)
@@ -67,8 +77,21 @@ InventoryViewModel::InventoryViewModel(AppEnvironment* environment, SessionStore
 {
     m_rows = new RecordTableModel(RecordTableModel::cells<Product>([](const Product& p, int, int role) { return inventoryRowCell(p, role); }), this);
     m_rows->setComparedRoles({Qt::DisplayRole, SkuRole, StockTextRole, LowStockRole});
+    // The summary follows the rows: every inventory item's stock value, and 1 for each active one
+    // at or below its reorder level.
+    m_valueTotal = m_rows->addTotal([](const Record& r) { return static_cast<const Product&>(r).stockValue(); });
+    m_lowTotal = m_rows->addTotal([](const Record& r) { return countsAsLow(static_cast<const Product&>(r)) ? 1.0 : 0.0; });
+    if (m_environment) {
+        // The inventory items among every product by name, shared with the other lists over the
+        // catalogue: a save places again only the products it changed.
+        ModelContext& context = m_environment->modelContext();
+        m_rows->followReading<Product>(CatalogueReading::byName(context), context, isInventoryItem);
+    }
+    m_rows->setSearchTexts(
+        [](const Record& r) { return ProductSearchText::of(static_cast<const Product&>(r), ProductSearchText::Letters::Folded); });
     m_listed = new RecordFilterModel(m_rows, this);
-    m_listed->setAccepts([this](const Record& r) { return inventorySearchFinds(static_cast<const Product&>(r), m_searchText); });
+    m_listed->setAcceptsSearched(
+        [this](const Record& r, QStringView text) { return inventorySearchFinds(static_cast<const Product&>(r), text, m_foldedSearch); });
     m_history = new RecordTableModel(
         RecordTableModel::cells<InventoryMovement>([](const InventoryMovement& m, int, int role) { return movementRowCell(m, role); }), this);
     // A movement is never changed once recorded; a best seller's long history is not read through
@@ -97,19 +120,13 @@ void InventoryViewModel::refresh()
 {
     if (m_environment) {
         try {
-            m_products = m_environment->modelContext().fetch<Product>(
-                FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
+            m_rows->readFollowed();
         } catch (const StoreError& e) {
             // The list stays as it was; the next change tries again.
             qCWarning(lcViewModels).noquote() << "The inventory could not be read:" << e.message();
             return;
         }
     }
-    std::vector<Product*> stockTracked;
-    for (Product* p : m_products)
-        if (isInventoryItem(*p))
-            stockTracked.push_back(p);
-    m_rows->setRecords(stockTracked);
     readHistory();
     emit changed();
 }
@@ -162,30 +179,42 @@ void InventoryViewModel::readHistory()
     }
 }
 
-QString InventoryViewModel::stockValueText() const { return stockValueText(m_products, m_session); }
+QString InventoryViewModel::stockValueText() const
+{
+    return Currency::format(m_rows->total(m_valueTotal), currencySymbol(m_session));
+}
 
-QString InventoryViewModel::lowStockText() const { return lowStockText(m_products); }
+QString InventoryViewModel::lowStockText() const { return QString::number(qint64(m_rows->total(m_lowTotal))); }
 
 void InventoryViewModel::setSearchText(const QString& text)
 {
     if (m_searchText == text)
         return;
+    const QString folded = TextCase::folded(text);
+    // A search that holds the one before finds only among what that found.
+    const bool narrows = folded.contains(m_foldedSearch);
     m_searchText = text;
-    m_listed->refilter();
+    m_foldedSearch = folded;
+    if (narrows)
+        m_listed->narrow();
+    else
+        m_listed->refilter();
     emit searchTextChanged(m_searchText);
 }
 
 double InventoryViewModel::totalValuation(const std::vector<Product*>& products)
 {
-    double total = 0;
-    for (const auto& row : ReportCalculator::stockValuation(products))
-        total += row.value;
-    return total;
+    // Summed exactly, as the screen's list keeps it.
+    ExactSum total;
+    for (const Product* p : products)
+        if (isInventoryItem(*p))
+            total.add(p->stockValue());
+    return total.value();
 }
 
 int InventoryViewModel::lowStockCount(const std::vector<Product*>& products)
 {
-    return int(ReportCalculator::lowStock(products).size());
+    return int(std::count_if(products.begin(), products.end(), [](const Product* p) { return countsAsLow(*p); }));
 }
 
 QString InventoryViewModel::currencySymbol(const SessionStore* session)

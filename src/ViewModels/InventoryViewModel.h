@@ -41,10 +41,10 @@ public:
 
     // Reads the products (by name) and the selected product's history again.
     void refresh();
-    const std::vector<Product*>& products() const { return m_products; }
-    // The list: the inventory items among products() (an unknown type text counts as one) that
-    // the search lets through (its text as typed, not trimmed, in the name or SKU, ignoring case),
-    // one row each, changed in place by every refresh and search.
+    // The list: the inventory items among every product by name (an unknown type text counts as
+    // one) that the search lets through (its text as typed, not trimmed, in the name or SKU,
+    // ignoring case), one row each, changed in place by every refresh and search; a save places
+    // again only the products it changed.
     RecordFilterModel* listModel() const { return m_listed; }
     // The inventory items before the search; the list's placeholder stands for none of them.
     RecordTableModel* stockTrackedModel() const { return m_rows; }
@@ -57,15 +57,15 @@ public:
     // product, never the store's whole history.
     RecordTableModel* historyModel() const { return m_history; }
 
-    // The summary of products().
+    // The summary of the inventory items, kept as the rows change.
     QString stockValueText() const;
     QString lowStockText() const;
 
     const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
 
-    // The summary: stock value of every inventory item (inactive ones too) and the number of
-    // active ones at or below their reorder level.
+    // The summary: stock value of every inventory item (inactive ones too), summed exactly, and
+    // the number of active ones at or below their reorder level.
     static double totalValuation(const std::vector<Product*>& products);
     static int lowStockCount(const std::vector<Product*>& products);
     // The store's currency symbol; "₵" without a settings record.
@@ -102,12 +102,14 @@ private:
     void readHistory();
 
     QString m_searchText;
+    QString m_foldedSearch;  // TextCase::folded(m_searchText)
     AppEnvironment* m_environment = nullptr;
     SessionStore* m_session = nullptr;
-    std::vector<Product*> m_products;
     QUuid m_selectedProductID;
     RecordTableModel* m_rows = nullptr;
     RecordFilterModel* m_listed = nullptr;
+    int m_valueTotal = -1;
+    int m_lowTotal = -1;
     RecordTableModel* m_history = nullptr;
     // Holds the selected product's movements; they go back when another product is chosen.
     std::unique_ptr<ReadScope> m_historyScope;

@@ -14,6 +14,7 @@
 #include "Services/StaffService.h"
 #include "Services/TillError.h"
 #include "Utilities/TextCase.h"
+#include "ViewModels/ProductSearchText.h"
 
 #include <algorithm>
 
@@ -95,13 +96,23 @@ std::vector<Product*> POSViewModel::filteredProducts(const std::vector<Product*>
 
 bool POSViewModel::passesFilter(const Product& p) const
 {
-    if (!p.isActive())
-        return false;
-    if (m_selectedCategoryID && !(p.category() && p.category()->id() == *m_selectedCategoryID))
-        return false;
-    // The barcode first: a scanned code is found there without comparing letters.
-    return m_searchText.isEmpty() || p.barcode().contains(m_searchText) || TextCase::containsLowered(p.name(), m_loweredSearchText)
-           || TextCase::containsLowered(p.sku(), m_loweredSearchText);
+    return p.isActive()
+        && passesCategoryAndSearch(p, m_searchText.isEmpty() ? QString() : ProductSearchText::of(p, ProductSearchText::Letters::Lowered));
+}
+
+bool POSViewModel::passesCategoryAndSearch(const Product& p, QStringView searchText) const
+{
+    if (!m_searchText.isEmpty()) {
+        // The barcode first: a scanned code is found there without comparing letters.
+        const auto parts = ProductSearchText::parts(searchText);
+        const bool found = parts && !m_searchText.contains(ProductSearchText::gap) && !m_loweredSearchText.contains(ProductSearchText::gap)
+                               ? parts->barcode.contains(m_searchText) || parts->nameAndSku.contains(m_loweredSearchText)
+                               : p.barcode().contains(m_searchText) || TextCase::containsLowered(p.name(), m_loweredSearchText)
+                                     || TextCase::containsLowered(p.sku(), m_loweredSearchText);
+        if (!found)
+            return false;
+    }
+    return !m_selectedCategoryID || (p.category() && p.category()->id() == *m_selectedCategoryID);
 }
 
 bool POSViewModel::searchNarrows(const QString& before) const

@@ -51,6 +51,10 @@ public:
     std::vector<Product*> filteredProducts(const std::vector<Product*>& products) const;
     // Whether filteredProducts lets the product through.
     bool passesFilter(const Product& product) const;
+    // The same but for being active, for a list of active products alone, and for a product whose
+    // search text (ProductSearchText::of(), lower-cased) is at hand: the grid keeps it with each
+    // tile, and reads the product itself only for a chosen category.
+    bool passesCategoryAndSearch(const Product& product, QStringView searchText) const;
     // Whether the search text only narrows what passed with the one before (a letter typed at
     // its end): every product refused then is refused now.
     bool searchNarrows(const QString& before) const;

@@ -3,6 +3,9 @@
 #include "Models/Category.h"
 #include "Models/Product.h"
 #include "Persistence/ModelContext.h"
+#include "Persistence/SortedReading.h"
+#include "ViewModels/CatalogueReading.h"
+#include "ViewModels/ProductSearchText.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
@@ -10,7 +13,7 @@
 #include "ViewModels/ViewModelsLog.h"
 
 ProductBrowserModel::ProductBrowserModel(ModelContext& context, POSViewModel& viewModel, QObject* parent)
-    : QObject(parent), m_context(context), m_viewModel(viewModel),
+    : QObject(parent), m_context(context), m_viewModel(viewModel), m_byName(CatalogueReading::byName(context)),
       m_rows(new RecordTableModel([this](const Record& r, int, int role) { return tileData(static_cast<const Product&>(r), role); }, this)),
       m_shown(new RecordFilterModel(m_rows, this)),
       m_watch(new StoreWatch(&context, {Product::entityDescriptor().name, Category::entityDescriptor().name},
@@ -24,7 +27,16 @@ ProductBrowserModel::ProductBrowserModel(ModelContext& context, POSViewModel& vi
                              this))
 {
     m_rows->setComparedRoles(ProductTileText::drawnRoles());
-    m_shown->setAccepts([this](const Record& r) { return m_viewModel.passesFilter(static_cast<const Product&>(r)); });
+    // A tile takes its category's colour.
+    m_rows->setDrawnFrom<Product>([](const Product& p) { return p.category(); });
+    // The active products among every product by name, shared with the other lists over the
+    // catalogue: a sale or an edit places again only the products it changed.
+    m_rows->followReading<Product>(m_byName, context, [](const Product& p) { return p.isActive(); });
+    // A search reads each tile's text, kept by the rows in one block, and only the products found.
+    m_rows->setSearchTexts(
+        [](const Record& r) { return ProductSearchText::of(static_cast<const Product&>(r), ProductSearchText::Letters::Lowered); });
+    m_shown->setAcceptsSearched(
+        [this](const Record& r, QStringView text) { return m_viewModel.passesCategoryAndSearch(static_cast<const Product&>(r), text); });
     connect(&m_viewModel, &POSViewModel::searchTextChanged, this, &ProductBrowserModel::searchChanged);
     connect(&m_viewModel, &POSViewModel::selectedCategoryIDChanged, this, [this] {
         refilter();
@@ -38,20 +50,29 @@ ProductBrowserModel::~ProductBrowserModel() = default;
 
 void ProductBrowserModel::readProducts()
 {
+    // The records may have changed since their tiles were last read.
+    m_cachedProduct = nullptr;
     try {
-        m_products = m_context.fetch<Product>(FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"), TextOrder::Localized)));
+        // A tile shows its product's fields and its category's colour. A tile whose product was
+        // edited is told changed even when it looks the same, so the filter tests it again (what
+        // it reads, the category, is not drawn); the other tiles are not tested.
+        m_rows->readFollowed(m_categories);
     } catch (const StoreError& e) {
         // The grid stays as it was; the next change tries again.
         qCWarning(lcViewModels) << "The products could not be read for the till:" << e.message();
         return;
     }
-    // The records may have changed since their tiles were last read.
-    m_cachedProduct = nullptr;
-    // A tile shows its product's fields and its category's colour.
-    m_rows->setRecords(m_products, m_categories);
-    // What the filter reads (active, category) is not drawn, so a tile left as it was may still
-    // have to go or come: every row is tested again, and only those that change move.
-    refilter();
+    emit shownChanged();
+}
+
+std::vector<Product*> ProductBrowserModel::products() const
+{
+    try {
+        return m_byName->read<Product>(m_context);
+    } catch (const StoreError& e) {
+        qCWarning(lcViewModels) << "The products could not be read for the till:" << e.message();
+        return {};
+    }
 }
 
 void ProductBrowserModel::readCategories()
@@ -94,7 +115,7 @@ bool ProductBrowserModel::isSelected(const CategoryChipText& chip) const { retur
 
 void ProductBrowserModel::chooseCategory(const std::optional<QUuid>& id) { m_viewModel.setSelectedCategoryID(id); }
 
-void ProductBrowserModel::submitSearch() { m_viewModel.submitSearch(m_products); }
+void ProductBrowserModel::submitSearch() { m_viewModel.submitSearch(products()); }
 
 void ProductBrowserModel::addToCart(Product* product) { m_viewModel.addToCart(product); }
 

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <vector>
 
 class Category;
@@ -13,13 +14,14 @@ class POSViewModel;
 class Product;
 class RecordFilterModel;
 class RecordTableModel;
+class SortedReading;
 class StoreWatch;
 
 // The till's product browser: every product by name and every category by sort order, read from
 // the store as it changes, and the products the point-of-sale view model lets through its filter.
 // The grid's tiles are one row per product, keyed by its id and changed in place (a sale that
-// changes stock redraws only those tiles), and a search or a category hides and shows rows
-// without rereading anything. Actions go to the view model, which decides what a scan or a tile
+// changes stock redraws and tests again only those tiles), and a search or a category hides and
+// shows rows without rereading anything. Actions go to the view model, which decides what a scan or a tile
 // does.
 class ProductBrowserModel : public QObject {
     Q_OBJECT
@@ -28,8 +30,8 @@ public:
     ~ProductBrowserModel() override;
 
     POSViewModel& viewModel() const { return m_viewModel; }
-    // Inactive ones included: a scan of an inactive product says so.
-    const std::vector<Product*>& products() const { return m_products; }
+    // Every product by name, inactive ones included (a scan of an inactive product says so).
+    std::vector<Product*> products() const;
     // The grid's tiles: the products that pass the filter, in name order, each drawn from its
     // ProductTileText roles.
     RecordFilterModel* tiles() const { return m_shown; }
@@ -61,7 +63,8 @@ private:
 
     ModelContext& m_context;
     POSViewModel& m_viewModel;
-    std::vector<Product*> m_products;
+    // Every product by name, shared with the other lists over the catalogue.
+    std::shared_ptr<SortedReading> m_byName;
     std::vector<Category*> m_categories;
     RecordTableModel* m_rows;
     RecordFilterModel* m_shown;

@@ -18,8 +18,10 @@
 #include "Services/TaxSetup.h"
 #include "Utilities/Clock.h"
 #include "Utilities/DravikError.h"
+#include "ViewModels/CatalogueReading.h"
 #include "ViewModels/ProductEditorViewModel.h"
 #include "ViewModels/ProductListRowText.h"
+#include "ViewModels/ProductSearchText.h"
 #include "ViewModels/ProductTypeLook.h"
 #include "ViewModels/ProductsViewModel.h"
 #include "ViewModels/RecordFilterModel.h"
@@ -60,14 +62,18 @@ QVariant productRowCell(const Product& product, int role)
 
 ProductsScreenModel::ProductsScreenModel(ModelContext& context, std::function<User*()> currentUser, QObject* parent)
     : QObject(parent), m_context(context), m_store(&context),
-      m_byName(std::make_unique<SortedReading>(Product::entityDescriptor(),
-                                               std::vector<SortField>{SortField::asc(QStringLiteral("name"), TextOrder::Localized)})),
+      m_byName(CatalogueReading::byName(context)),
       m_currentUser(std::move(currentUser)), m_filters(std::make_unique<ProductsViewModel>())
 {
     m_rows = new RecordTableModel(RecordTableModel::cells<Product>([](const Product& p, int, int role) { return productRowCell(p, role); }), this);
     m_rows->setComparedRoles({Qt::DisplayRole, RecordTableModel::DetailRole, PriceRole, StockRole, TypeRole, InactiveRole, LowStockRole});
+    // A row names its product's category.
+    m_rows->setDrawnFrom<Product>([](const Product& p) { return p.category(); });
+    // Every product, by name: a save places again only the products it changed.
+    m_rows->followReading<Product>(m_byName, context);
     m_listed = new RecordFilterModel(m_rows, this);
-    m_rows->setSearchTexts([](const Record& r) { return ProductsViewModel::searchTextOf(static_cast<const Product&>(r)); });
+    m_rows->setSearchTexts(
+        [](const Record& r) { return ProductSearchText::of(static_cast<const Product&>(r), ProductSearchText::Letters::Folded); });
     m_listed->setAcceptsSearched(
         [this](const Record& r, QStringView searchText) { return m_filters->passes(static_cast<const Product&>(r), searchText); });
     connect(m_filters.get(), &ProductsViewModel::filtersChanged, m_listed, [this] {
@@ -116,7 +122,7 @@ bool ProductsScreenModel::readRows()
 {
     try {
         // A row shows its product's fields and its category's name.
-        m_rows->setRecords(products(), categories());
+        m_rows->readFollowed(categories());
     } catch (const StoreError& e) {
         // The list keeps the rows it had; the next change tries again.
         setErrorMessage(e.message());
@@ -496,7 +502,7 @@ Product* ProductsScreenModel::newProduct(std::optional<ProductType> type)
     }
     m_draft = Draft{product->id(), draftFields(*product)};
     // Listed before it is selected, so the list selects its row.
-    m_rows->setRecords(products(), categories());
+    m_rows->readFollowed(categories());
     moveSelection(product->id());
     return product;
 }

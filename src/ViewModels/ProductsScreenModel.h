@@ -230,8 +230,8 @@ private:
     AppEnvironment* m_environment = nullptr;
     RecordTableModel* m_rows = nullptr;
     RecordFilterModel* m_listed = nullptr;
-    // Every product by name, kept between readings: a save places again only what it changed.
-    std::unique_ptr<SortedReading> m_byName;
+    // Every product by name, shared with the other lists over the catalogue.
+    std::shared_ptr<SortedReading> m_byName;
     TaskRunner* m_taskRunner = nullptr;
     std::unique_ptr<ImportRun> m_import;
     std::function<void(ProductCSVService::ImportStep)> m_importStepHook;

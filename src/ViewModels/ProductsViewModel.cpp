@@ -6,6 +6,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/TaxSetup.h"
 #include "Utilities/TextCase.h"
+#include "ViewModels/ProductSearchText.h"
 
 ProductsViewModel::ProductsViewModel(QObject* parent) : QObject(parent) {}
 
@@ -62,22 +63,9 @@ void ProductsViewModel::setTypeFilter(const std::optional<ProductType>& type)
     emit filtersChanged();
 }
 
-namespace {
-
-// Between the fields of a product's search text: a search without it matches within one field.
-constexpr QChar kSearchTextGap = u'\n';
-
-} // namespace
-
-QString ProductsViewModel::searchTextOf(const Product& p)
-{
-    // The barcode first, as the till's search: a scanned code is found there.
-    return TextCase::folded(p.barcode()) + kSearchTextGap + TextCase::folded(p.name()) + kSearchTextGap + TextCase::folded(p.sku());
-}
-
 bool ProductsViewModel::passes(const Product& p) const
 {
-    return passes(p, m_foldedSearch.isEmpty() ? QString() : searchTextOf(p));
+    return passes(p, m_foldedSearch.isEmpty() ? QString() : ProductSearchText::of(p, ProductSearchText::Letters::Folded));
 }
 
 bool ProductsViewModel::passes(const Product& p, QStringView searchText) const
@@ -94,8 +82,9 @@ bool ProductsViewModel::passes(const Product& p, QStringView searchText) const
         return true;
     // Not trimmed: a query of one blank looks for a blank. Letters in a barcode are matched
     // whatever their case, as in the name and the SKU.
-    if (!m_foldedSearch.contains(kSearchTextGap))
-        return m_searchMatcher.indexIn(searchText) >= 0;
+    const auto parts = ProductSearchText::parts(searchText);
+    if (parts && !m_foldedSearch.contains(ProductSearchText::gap))
+        return m_searchMatcher.indexIn(parts->nameAndSku) >= 0 || TextCase::containsFolded(parts->barcode, m_foldedSearch);
     return TextCase::containsFolded(p.barcode(), m_foldedSearch) || TextCase::containsFolded(p.name(), m_foldedSearch)
         || TextCase::containsFolded(p.sku(), m_foldedSearch);
 }

@@ -43,10 +43,9 @@ public:
     // The products that pass every filter, in the order given.
     std::vector<Product*> filtered(const std::vector<Product*>& products) const;
     bool passes(const Product& product) const;
-    // The same for a product whose searchTextOf() is at hand (a list keeps it with each row).
+    // The same for a product whose search text (ProductSearchText::of(), folded) is at hand: a
+    // list keeps it with each row.
     bool passes(const Product& product, QStringView searchText) const;
-    // What the search looks through: the barcode, name and SKU, lower-cased and composed, apart.
-    static QString searchTextOf(const Product& product);
 
     // A new product with the store's defaults for its type, inserted into the context and put
     // into the default tax group; saved only by the next save (or the tax set-up's own).

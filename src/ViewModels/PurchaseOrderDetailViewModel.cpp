@@ -29,6 +29,9 @@
 #include "Utilities/DateHelpers.h"
 #include "Utilities/LocalizedOrder.h"
 #include "Utilities/TextCase.h"
+#include "ViewModels/ProductSearchText.h"
+#include "ViewModels/RecordFilterModel.h"
+#include "ViewModels/RecordTableModel.h"
 
 #include <QDir>
 #include <QSizeF>
@@ -49,12 +52,27 @@ QSet<QUuid> poDetailProductIDs(const PurchaseOrder& order)
 
 } // namespace
 
-PurchaseOrderDetailViewModel::PurchaseOrderDetailViewModel(PurchaseOrder& order, std::vector<Product*> products,
+PurchaseOrderDetailViewModel::PurchaseOrderDetailViewModel(PurchaseOrder& order, RecordTableModel* stockItems,
                                                            std::vector<Supplier*> suppliers, AppEnvironment* environment,
                                                            SessionStore* session, QObject* parent)
-    : QObject(parent), m_order(order), m_products(std::move(products)), m_suppliers(std::move(suppliers)), m_environment(environment),
-      m_session(session)
+    : QObject(parent), m_order(order), m_suppliers(std::move(suppliers)), m_environment(environment), m_session(session)
 {
+    if (stockItems) {
+        // Filtered as the search and the supplier change; a changed product is tested again by itself.
+        m_found = new RecordFilterModel(stockItems, this);
+        m_found->setAcceptsSearched([this](const Record& r, QStringView text) { return found(static_cast<const Product&>(r), text); });
+        m_lowStock = new RecordFilterModel(stockItems, this);
+        m_lowStock->setAccepts([this](const Record& r) {
+            const auto& p = static_cast<const Product&>(r);
+            return !m_lowStockOf.isEmpty() && PurchaseOrderService::isLowStockCandidate(p) && LocalizedOrder::sameIgnoringCase(p.supplier(), m_lowStockOf);
+        });
+        // The list screen may go first as the screen closes: nothing is then offered.
+        connect(stockItems, &QObject::destroyed, this, [this] {
+            delete m_found;
+            delete m_lowStock;
+            m_found = m_lowStock = nullptr;
+        });
+    }
     m_savedNotes = order.notes();
     m_savedExpectedDate = order.expectedDate();
     if (m_environment)
@@ -67,11 +85,22 @@ PurchaseOrderDetailViewModel::~PurchaseOrderDetailViewModel()
         m_environment->editsInPlace().release(this);
 }
 
-void PurchaseOrderDetailViewModel::setCatalogue(std::vector<Product*> products, std::vector<Supplier*> suppliers)
+void PurchaseOrderDetailViewModel::storeChanged(std::vector<Supplier*> suppliers)
 {
-    m_products = std::move(products);
     m_suppliers = std::move(suppliers);
     emit orderChanged();
+}
+
+bool PurchaseOrderDetailViewModel::found(const Product& product, QStringView searchText) const
+{
+    if (m_productSearch.isEmpty())
+        return false;
+    // The barcode whole, as typed; the name or SKU holding the search, letter case aside.
+    const auto parts = ProductSearchText::parts(searchText);
+    if (parts && !m_foldedSearch.contains(ProductSearchText::gap))
+        return parts->barcode == m_productSearch || parts->nameAndSku.contains(m_foldedSearch);
+    return product.barcode() == m_productSearch || TextCase::containsFolded(product.name(), m_foldedSearch)
+        || TextCase::containsFolded(product.sku(), m_foldedSearch);
 }
 
 void PurchaseOrderDetailViewModel::setError(const QString& message)
@@ -349,24 +378,23 @@ void PurchaseOrderDetailViewModel::setProductSearch(const QString& text)
     if (m_productSearch == text)
         return;
     m_productSearch = text;
+    m_foldedSearch = TextCase::folded(text);
+    // Every row is tested again: a letter more can make a barcode whole.
+    if (m_found)
+        m_found->refilter();
     emit searchChanged();
 }
 
 std::vector<Product*> PurchaseOrderDetailViewModel::addableProducts() const
 {
     std::vector<Product*> out;
-    if (m_productSearch.isEmpty())
+    if (!m_found)
         return out;
     const QSet<QUuid> onOrder = poDetailProductIDs(m_order);
-    for (Product* p : m_products) {
-        if (!p->isActive() || !p->tracksStock() || onOrder.contains(p->id()))
-            continue;
-        if (TextCase::containsIgnoringCase(p->name(), m_productSearch) || TextCase::containsIgnoringCase(p->sku(), m_productSearch)
-            || p->barcode() == m_productSearch) {
+    for (int row = 0, count = m_found->rowCount(); row < count && out.size() < 8; ++row) {
+        auto* p = static_cast<Product*>(m_found->recordAt(row));
+        if (!onOrder.contains(p->id()))
             out.push_back(p);
-            if (out.size() == 8)
-                break;
-        }
     }
     return out;
 }
@@ -380,12 +408,17 @@ QString PurchaseOrderDetailViewModel::addableProductDetail(const Product& produc
 std::vector<Product*> PurchaseOrderDetailViewModel::supplierLowStock() const
 {
     std::vector<Product*> out;
-    if (m_order.supplierName().isEmpty())
+    if (!m_lowStock)
         return out;
+    // Filtered again only when the order names another supplier.
+    if (m_lowStockOf != m_order.supplierName()) {
+        m_lowStockOf = m_order.supplierName();
+        m_lowStock->refilter();
+    }
     const QSet<QUuid> onOrder = poDetailProductIDs(m_order);
-    for (Product* p : m_products) {
-        if (PurchaseOrderService::isLowStockCandidate(*p) && !onOrder.contains(p->id()) && PurchaseOrderService::onOrder(*p) == 0
-            && LocalizedOrder::sameIgnoringCase(p->supplier(), m_order.supplierName()))
+    for (int row = 0, count = m_lowStock->rowCount(); row < count; ++row) {
+        auto* p = static_cast<Product*>(m_lowStock->recordAt(row));
+        if (!onOrder.contains(p->id()) && PurchaseOrderService::onOrder(*p) == 0)
             out.push_back(p);
     }
     return out;

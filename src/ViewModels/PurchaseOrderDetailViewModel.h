@@ -20,6 +20,8 @@ class InventoryMovement;
 class Product;
 class PurchaseOrder;
 class PurchaseOrderLine;
+class RecordFilterModel;
+class RecordTableModel;
 class WorkFolder;
 class SessionStore;
 class Supplier;
@@ -48,13 +50,16 @@ public:
         QString detail;                  // "Mar 2, 2026, 9:30 AM · Ama Mensah"
     };
 
-    // `products` and `suppliers` are the store's, by name, as the list screen holds them.
-    PurchaseOrderDetailViewModel(PurchaseOrder& order, std::vector<Product*> products, std::vector<Supplier*> suppliers,
+    // `stockItems` are the store's active stock items by name as the list screen follows them,
+    // with their folded search texts (PurchaseOrdersViewModel::stockItems(); none for no
+    // products), `suppliers` its suppliers.
+    PurchaseOrderDetailViewModel(PurchaseOrder& order, RecordTableModel* stockItems, std::vector<Supplier*> suppliers,
                                  AppEnvironment* environment, SessionStore* session, QObject* parent = nullptr);
     ~PurchaseOrderDetailViewModel() override;
 
-    // The store's products and suppliers as read again by the list screen.
-    void setCatalogue(std::vector<Product*> products, std::vector<Supplier*> suppliers);
+    // The store changed: the suppliers as read again by the list screen; the order is shown again.
+    void storeChanged(std::vector<Supplier*> suppliers);
+
 
     PurchaseOrder& order() const { return m_order; }
     const std::vector<Supplier*>& suppliers() const { return m_suppliers; }
@@ -98,7 +103,7 @@ public:
     const QString& productSearch() const { return m_productSearch; }
     void setProductSearch(const QString& text);
     // Up to eight active stock items not yet on the order whose name or SKU holds the search,
-    // or whose barcode is the search; none while the search is empty.
+    // or whose barcode is the search, by name; none while the search is empty.
     std::vector<Product*> addableProducts() const;
     static QString addableProductDetail(const Product& product);
     // Low active stock items named for this order's supplier, not on the order and with nothing
@@ -191,8 +196,16 @@ private:
     // Hands every line's typed figures on; false when one was refused or could not be saved.
     bool commitLines();
 
+    // Whether the stock item's row, with its search text, matches the product search.
+    bool found(const Product& product, QStringView searchText) const;
+
     PurchaseOrder& m_order;
-    std::vector<Product*> m_products;
+    // The stock items the search finds, and those of the order's supplier at or under their
+    // reorder level (filtered for `m_lowStockOf`, the supplier name they were last filtered for);
+    // both follow the list screen's stock items.
+    RecordFilterModel* m_found = nullptr;
+    RecordFilterModel* m_lowStock = nullptr;
+    mutable QString m_lowStockOf;
     std::vector<Supplier*> m_suppliers;
     AppEnvironment* m_environment;
     SessionStore* m_session;
@@ -205,6 +218,7 @@ private:
     // What was typed into the lines' fields since it was last handed on, by line id.
     std::map<QUuid, PurchaseOrderLineEditor> m_typing;
     RefusedEntries m_refused;
+    QString m_foldedSearch;
     QString m_errorMessage;
     QString m_printStatus;
     bool m_printing = false;

@@ -11,6 +11,8 @@
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/TextCase.h"
+#include "ViewModels/CatalogueReading.h"
+#include "ViewModels/ProductSearchText.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StoreWatch.h"
@@ -41,6 +43,20 @@ PurchaseOrdersViewModel::PurchaseOrdersViewModel(AppEnvironment* environment, Se
     m_rows->setComparedRoles({Qt::DisplayRole, RecordTableModel::DetailRole, RecordTableModel::BadgeRole, kOrderValueRole});
     m_shown = new RecordFilterModel(m_rows, this);
     m_shown->setAccepts([this](const Record& r) { return passes(static_cast<const PurchaseOrder&>(r)); });
+    // What an order's product search looks through, and the low stock among it.
+    m_stockItems = new RecordTableModel(RecordTableModel::cells<Product>([](const Product&, int, int) { return QVariant(); }), this);
+    m_stockItems->setComparedRoles({});
+    m_stockItems->setSearchTexts(
+        [](const Record& r) { return ProductSearchText::of(static_cast<const Product&>(r), ProductSearchText::Letters::Folded); });
+    if (m_environment) {
+        // Among every product by name, shared with the other lists over the catalogue: a save
+        // places again only the products it changed.
+        ModelContext& context = m_environment->modelContext();
+        m_stockItems->followReading<Product>(CatalogueReading::byName(context), context,
+                                             [](const Product& p) { return p.isActive() && p.tracksStock(); });
+    }
+    m_lowStock = new RecordFilterModel(m_stockItems, this);
+    m_lowStock->setAccepts([](const Record& r) { return PurchaseOrderService::isLowStockCandidate(static_cast<const Product&>(r)); });
     if (m_environment)
         new StoreWatch(&m_environment->modelContext(),
                        {PurchaseOrder::entityDescriptor().name, PurchaseOrderLine::entityDescriptor().name, Product::entityDescriptor().name,
@@ -70,7 +86,7 @@ void PurchaseOrdersViewModel::reread(bool products, bool suppliers)
         try {
             auto orders = context.fetch<PurchaseOrder>(FetchDescriptor<PurchaseOrder>{}.sortedBy(SortField::desc(QStringLiteral("createdAt"))));
             if (products)
-                m_products = context.fetch<Product>(FetchDescriptor<Product>{}.sortedBy(SortField::asc(QStringLiteral("name"))));
+                m_stockItems->readFollowed();
             if (suppliers)
                 m_suppliers = context.fetch<Supplier>(FetchDescriptor<Supplier>{}.sortedBy(SortField::asc(QStringLiteral("name"))));
             m_orders = std::move(orders);
@@ -169,10 +185,14 @@ PurchaseOrder* PurchaseOrdersViewModel::selected() const
     return m_selectedOrderID.isNull() ? nullptr : m_rows->at<PurchaseOrder>(m_rows->rowOf(m_selectedOrderID));
 }
 
-int PurchaseOrdersViewModel::lowStockCount() const
+int PurchaseOrdersViewModel::lowStockCount() const { return m_lowStock->rowCount(); }
+
+std::vector<Product*> PurchaseOrdersViewModel::lowStockItems() const
 {
-    return int(std::count_if(m_products.begin(), m_products.end(),
-                             [](const Product* p) { return PurchaseOrderService::isLowStockCandidate(*p); }));
+    std::vector<Product*> out;
+    for (int row = 0, count = m_lowStock->rowCount(); row < count; ++row)
+        out.push_back(static_cast<Product*>(m_lowStock->recordAt(row)));
+    return out;
 }
 
 QString PurchaseOrdersViewModel::lowStockButtonTitle() const
@@ -222,7 +242,7 @@ void PurchaseOrdersViewModel::newFromLowStock()
         return;
     LowStockOrderResult result;
     try {
-        result = m_environment->purchaseOrderService().createFromLowStock(m_products, m_suppliers,
+        result = m_environment->purchaseOrderService().createFromLowStock(lowStockItems(), m_suppliers,
                                                                          m_session ? m_session->currentUser() : nullptr);
     } catch (const DravikError& e) {
         setError(e.message());

@@ -15,8 +15,8 @@ class Supplier;
 
 // The purchase-orders screen: the store's orders newest first with an All/Open switch and a
 // search, the selection, and the two ways of starting orders (an empty draft, or one draft per
-// supplier from low stock). It follows the store: a change of orders, their lines, products,
-// suppliers or stock reads them again. An order New Purchase Order made and left blank is removed
+// supplier from low stock). It follows the store: a change of orders, their lines or suppliers
+// reads them again; a change of products or stock places again the stock items it changed. An order New Purchase Order made and left blank is removed
 // as the person leaves it (leave()), as the list screens do with their records.
 class PurchaseOrdersViewModel : public QObject {
     Q_OBJECT
@@ -41,7 +41,10 @@ public:
     // The order a row of listModel() shows; none outside it.
     PurchaseOrder* orderAt(int row) const;
     const std::vector<PurchaseOrder*>& orders() const { return m_orders; }
-    const std::vector<Product*>& products() const { return m_products; }
+    // The active stock items among every product by name, each row with the text an order's
+    // product search looks through (ProductSearchText::of(), folded); a save places again only
+    // the products it changed.
+    RecordTableModel* stockItems() const { return m_stockItems; }
     const std::vector<Supplier*>& suppliers() const { return m_suppliers; }
 
     bool showOpenOnly() const { return m_showOpenOnly; }
@@ -59,8 +62,9 @@ public:
     // Looked up among all orders, so an order the filter hides stays shown; none when gone.
     PurchaseOrder* selected() const;
 
-    // Active stock items at or under their reorder level.
+    // Active stock items at or under their reorder level, kept as the products change.
     int lowStockCount() const;
+    std::vector<Product*> lowStockItems() const;
     QString lowStockButtonTitle() const;
 
     // The result line of the last New from Low Stock; empty when there is none.
@@ -100,7 +104,6 @@ private:
     AppEnvironment* m_environment;
     SessionStore* m_session;
     std::vector<PurchaseOrder*> m_orders;
-    std::vector<Product*> m_products;
     std::vector<Supplier*> m_suppliers;
     bool m_showOpenOnly = false;
     QString m_searchText;
@@ -111,4 +114,6 @@ private:
     QString m_errorMessage;
     RecordTableModel* m_rows;
     RecordFilterModel* m_shown;
+    RecordTableModel* m_stockItems;
+    RecordFilterModel* m_lowStock;
 };

@@ -1,6 +1,8 @@
 #include "ViewModels/RecordTableModel.h"
 
+#include "Persistence/ModelContext.h"
 #include "Persistence/Record.h"
+#include "Persistence/SortedReading.h"
 
 #include <QSet>
 #include <algorithm>
@@ -61,6 +63,17 @@ RecordTableModel::RecordTableModel(Cells cells, QObject* parent)
 {
 }
 
+// The reading the rows follow, and how far they have followed it.
+struct RecordTableModel::Following {
+    std::shared_ptr<SortedReading> reading;
+    ModelContext* context;
+    IdOf idOf;
+    Listed listed;
+    bool read = false;
+    quint64 clock = 0;       // the context's edit clock at the last reading
+    quint64 wholeSorts = 0;  // the reading's count of whole sorts then
+};
+
 RecordTableModel::~RecordTableModel() = default;
 
 void RecordTableModel::setHeaders(const QStringList& headers)
@@ -104,6 +117,41 @@ QStringView RecordTableModel::searchTextAt(int row) const
     return QStringView(m_searchTexts).sliced(r.searchFrom, r.searchLength);
 }
 
+int RecordTableModel::addTotal(Figure figure)
+{
+    m_totals.push_back({std::move(figure), ExactSum()});
+    return int(m_totals.size()) - 1;
+}
+
+double RecordTableModel::total(int number) const
+{
+    return number >= 0 && number < int(m_totals.size()) ? m_totals[std::size_t(number)].sum.value() : 0;
+}
+
+void RecordTableModel::countFigures(Slot& slot)
+{
+    std::vector<double>& figures = slot.row->figures;
+    const bool counted = figures.size() == m_totals.size();
+    figures.resize(m_totals.size());
+    for (std::size_t k = 0; k < m_totals.size(); ++k) {
+        Total& t = m_totals[k];
+        if (counted)
+            t.sum.subtract(figures[k]);
+        figures[k] = t.figure(*slot.record);
+        t.sum.add(figures[k]);
+    }
+}
+
+void RecordTableModel::forgetRow(const Slot& slot)
+{
+    m_rowOf.remove(slot.id);
+    forgetSearchText(slot);
+    const std::vector<double>& figures = slot.row->figures;
+    if (figures.size() == m_totals.size())
+        for (std::size_t k = 0; k < m_totals.size(); ++k)
+            m_totals[k].sum.subtract(figures[k]);
+}
+
 void RecordTableModel::keepSearchText(Slot& slot)
 {
     const QString text = m_searchText(*slot.record);
@@ -132,19 +180,198 @@ struct RecordTableModel::Placed {
     int from;  // the row it had; -1 for none
 };
 
-void RecordTableModel::setEntries(std::vector<Entry> entries) { apply(std::move(entries), Reread::AllRows); }
+void RecordTableModel::setEntries(std::vector<Entry> entries)
+{
+    // Rows given by hand: the next reading of a reading followed is read whole.
+    if (m_following)
+        m_following->read = false;
+    apply(std::move(entries), Reread::AllRows);
+}
 
 void RecordTableModel::setEntries(std::vector<Entry> entries, const std::vector<Entry>& drawnFrom)
+{
+    if (m_following)
+        m_following->read = false;
+    const bool same = takeDrawnFrom(drawnFrom);
+    apply(std::move(entries), same ? Reread::EditedRows : Reread::AllRows);
+}
+
+bool RecordTableModel::takeDrawnFrom(const std::vector<Entry>& drawnFrom)
 {
     bool same = drawnFrom.size() == m_drawnFrom.size();
     for (std::size_t k = 0; same && k < drawnFrom.size(); ++k) {
         const DrawnFrom& before = m_drawnFrom[k];
         same = before.record == drawnFrom[k].record && before.id == drawnFrom[k].id && before.stamp == drawnFrom[k].stamp;
     }
+    m_othersChanged.clear();
+    if (!same && m_drawnOf) {
+        // Those edited or come since: a row drawn from one of them is read again. A row drawn
+        // from one that went was edited itself (its link let go).
+        for (const Entry& other : drawnFrom) {
+            const auto before = std::find_if(m_drawnFrom.begin(), m_drawnFrom.end(), [&](const DrawnFrom& d) { return d.record == other.record; });
+            if (before == m_drawnFrom.end() || before->id != other.id || before->stamp != other.stamp)
+                m_othersChanged.push_back(other.record);
+        }
+    }
     m_drawnFrom.clear();
     for (const Entry& other : drawnFrom)
         m_drawnFrom.push_back({other.id, other.record, other.stamp});
-    apply(std::move(entries), same ? Reread::EditedRows : Reread::AllRows);
+    return same;
+}
+
+void RecordTableModel::follow(std::shared_ptr<SortedReading> reading, ModelContext& context, IdOf idOf, Listed listed)
+{
+    m_following = std::make_unique<Following>(Following{std::move(reading), &context, std::move(idOf), std::move(listed)});
+}
+
+void RecordTableModel::readFollowedWith(const std::vector<Entry>* drawnFrom)
+{
+    Following& f = *m_following;
+    ModelContext& context = *f.context;
+    const std::vector<Record*>& all = f.reading->readRecords(context);
+    const Reread reread = !drawnFrom || takeDrawnFrom(*drawnFrom) ? Reread::EditedRows : Reread::AllRows;
+    std::vector<Record*> edited;
+    const bool known = f.read && f.wholeSorts == f.reading->wholeSorts() && context.editedSince(f.reading->entity(), f.clock, edited);
+    f.read = true;
+    f.clock = context.editClock();
+    f.wholeSorts = f.reading->wholeSorts();
+    std::sort(edited.begin(), edited.end());
+    edited.erase(std::unique(edited.begin(), edited.end()), edited.end());
+    if (known && placeEdited(edited, reread))
+        return;
+    std::vector<Entry> entries;
+    entries.reserve(all.size());
+    for (Record* r : all)
+        if (!f.listed || f.listed(*r))
+            entries.push_back({f.idOf(*r), r, r->editStamp()});
+    apply(std::move(entries), reread);
+}
+
+bool RecordTableModel::placeEdited(const std::vector<Record*>& edited, Reread reread)
+{
+    // Past a few, one layout change costs the views less than a signal per row.
+    if (edited.size() > std::size_t(kMostRowSignals))
+        return false;
+    const Following& f = *m_following;
+    struct Edit {
+        Record* record;
+        Row* row;  // none for a record not listed before
+        bool listed;
+    };
+    std::vector<Edit> edits;
+    std::vector<const Row*> unplaced;
+    for (Record* r : edited) {
+        Row* row = m_rowOf.value(f.idOf(*r));
+        // A row of another record with its id: the whole reading tells which one is listed.
+        if (row && m_rows[std::size_t(rowNumber(*row))].record != r)
+            return false;
+        const bool listed = r->modelContext() == f.context && !r->isDeleted() && (!f.listed || f.listed(*r));
+        if (row || listed)
+            edits.push_back({r, row, listed});
+        if (row)
+            unplaced.push_back(row);
+    }
+    const auto placed = [&unplaced](const Row* row) { unplaced.erase(std::find(unplaced.begin(), unplaced.end(), row)); };
+
+    // The rows that go, from the last up, so that each one's row is still where it was numbered.
+    std::vector<std::pair<int, const Edit*>> going;
+    for (const Edit& e : edits)
+        if (e.row && !e.listed)
+            going.push_back({rowNumber(*e.row), &e});
+    std::sort(going.begin(), going.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [row, e] : going) {
+        placed(e->row);
+        beginRemoveRows(QModelIndex(), row, row);
+        const auto it = m_rows.begin() + row;
+        forgetRow(*it);
+        m_rows.erase(it);
+        shifted(row);
+        endRemoveRows();
+    }
+    // Each row that stays goes where it sorts now among the rows placed; then each new one.
+    for (const Edit& e : edits) {
+        if (!e.row || !e.listed)
+            continue;
+        const int from = rowNumber(*e.row);
+        const auto skips = [&](int row) { return std::find(unplaced.begin(), unplaced.end(), m_rows[std::size_t(row)].row.get()) != unplaced.end(); };
+        int to = placeOf(*e.record, unplaced);
+        while (to > from + 1 && skips(to - 1))
+            --to;
+        while (to < from && skips(to))
+            ++to;
+        placed(e.row);
+        m_rows[std::size_t(from)].stamp = e.record->editStamp();
+        if (to == from || to == from + 1)
+            continue;
+        beginMoveRows(QModelIndex(), from, from, QModelIndex(), to);
+        const auto rows = m_rows.begin();
+        if (to < from)
+            std::rotate(rows + to, rows + from, rows + from + 1);
+        else
+            std::rotate(rows + from, rows + from + 1, rows + to);
+        shifted(std::min(from, to));
+        endMoveRows();
+    }
+    for (const Edit& e : edits) {
+        if (e.row || !e.listed)
+            continue;
+        const int to = placeOf(*e.record, unplaced);
+        Slot slot = newSlot({f.idOf(*e.record), e.record, e.record->editStamp()});
+        beginInsertRows(QModelIndex(), to, to);
+        m_rows.insert(m_rows.begin() + to, std::move(slot));
+        shifted(to);
+        endInsertRows();
+    }
+
+    if (reread == Reread::AllRows) {
+        announceChanges(reread);
+        return true;
+    }
+    // Only the edited rows are read again, each told by itself.
+    std::vector<int> rows;
+    for (const Edit& e : edits)
+        if (e.listed)
+            rows.push_back(rowOf(f.idOf(*e.record)));
+    std::sort(rows.begin(), rows.end());
+    const int lastColumn = columnCount() - 1;
+    for (int row : rows) {
+        const Change change = this->reread(m_rows[std::size_t(row)], reread);
+        if (change == Change::Shown)
+            emit dataChanged(index(row, 0), index(row, lastColumn));
+        else if (change == Change::Edited)
+            emit dataChanged(index(row, 0), index(row, lastColumn), {EditedRole});
+    }
+    if (!m_live.isEmpty() && !m_rows.empty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, lastColumn), m_live);
+    if (m_searchText && m_searchTexts.size() > 2 * m_searchLive + 4096)
+        packSearchTexts();
+    return true;
+}
+
+int RecordTableModel::placeOf(const Record& record, const std::vector<const Row*>& skipped) const
+{
+    const SortedReading& order = *m_following->reading;
+    const auto skips = [&](int row) { return std::find(skipped.begin(), skipped.end(), m_rows[std::size_t(row)].row.get()) != skipped.end(); };
+    // The first placed row the record goes before; the rows skipped may lie anywhere.
+    int low = 0;
+    int high = int(m_rows.size());
+    while (low < high) {
+        int at = low + (high - low) / 2;
+        while (at < high && skips(at))
+            ++at;
+        if (at == high) {
+            at = low + (high - low) / 2 - 1;
+            while (at >= low && skips(at))
+                --at;
+            if (at < low)
+                return low;
+        }
+        if (order.before(*m_rows[std::size_t(at)].record, record))
+            low = at + 1;
+        else
+            high = at;
+    }
+    return low;
 }
 
 void RecordTableModel::apply(std::vector<Entry> entries, Reread reread)
@@ -290,8 +517,7 @@ void RecordTableModel::removeRowsNotKept(int head, const std::vector<char>& kept
         const auto to = m_rows.begin() + head + last + 1;
         beginRemoveRows(QModelIndex(), head + first, head + last);
         for (auto it = from; it != to; ++it) {
-            m_rowOf.remove(it->id);
-            forgetSearchText(*it);
+            forgetRow(*it);
         }
         m_rows.erase(from, to);
         shifted(head + first);
@@ -383,8 +609,7 @@ void RecordTableModel::relayOut(int head, int oldEnd, const std::vector<Placed>&
         rows.push_back(p.row ? std::move(m_rows[std::size_t(p.from)]) : newSlot(*p.entry));
     for (int k = head; k < oldEnd; ++k)
         if (!kept[std::size_t(k - head)]) {
-            m_rowOf.remove(m_rows[std::size_t(k)].id);
-            forgetSearchText(m_rows[std::size_t(k)]);
+            forgetRow(m_rows[std::size_t(k)]);
         }
     std::move(m_rows.begin() + oldEnd, m_rows.end(), std::back_inserter(rows));
     m_rows = std::move(rows);
@@ -400,37 +625,54 @@ void RecordTableModel::relayOut(int head, int oldEnd, const std::vector<Placed>&
     emit layoutChanged();
 }
 
+RecordTableModel::Change RecordTableModel::reread(Slot& r, Reread which)
+{
+    // How a row changed: not at all, only in its record (EditedRole), or in what it shows. The
+    // stamp was read with the reading: no second visit to every record.
+    const bool edited = !r.shownRecord || r.record != r.shownRecord || r.stamp != r.shownStamp;
+    if (which != Reread::AllRows && !edited)
+        return Change::None;
+    if (!edited && m_drawnOf) {
+        const Record* other = m_drawnOf(*r.record);
+        if (!other || std::find(m_othersChanged.begin(), m_othersChanged.end(), other) == m_othersChanged.end())
+            return Change::None;
+    }
+    if (edited && !m_totals.empty())
+        countFigures(r);
+    // A row coming into a list that follows a reading is read where it is drawn, not here: a list
+    // of 100,000 rows opens without reading each. Its roles are kept once its record is edited.
+    const bool coming = !r.shownRecord;
+    r.shownRecord = r.record;
+    r.shownStamp = r.stamp;
+    if (coming && m_following)
+        return Change::None;
+    QList<QVariant> shown = shownOf(*r.record);
+    Change change = Change::None;
+    if (!coming) {
+        // Roles never kept (a row that came unread) count as changed.
+        const bool unread = r.row->shown.isEmpty() && !shown.isEmpty();
+        change = unread || shown != r.row->shown ? Change::Shown : (edited ? Change::Edited : Change::None);
+        // A new row's text was made with it.
+        if (edited && m_searchText)
+            keepSearchText(r);
+    }
+    r.row->shown = std::move(shown);
+    return change;
+}
+
 void RecordTableModel::announceChanges(Reread reread)
 {
-    // How a row changed: not at all, only in its record (EditedRole), or in what it shows.
-    enum Change { None, Edited, Shown };
     const int last = int(m_rows.size()) - 1;
     const int lastColumn = columnCount() - 1;
     int runStart = -1;
-    Change run = None;
+    Change run = Change::None;
     for (int row = 0; row <= last + 1; ++row) {
-        Change change = None;
-        if (row <= last) {
-            Slot& r = m_rows[std::size_t(row)];
-            // The stamp read with the reading: no second visit to every record.
-            const bool edited = !r.shownRecord || r.record != r.shownRecord || r.stamp != r.shownStamp;
-            if (reread == Reread::AllRows || edited) {
-                QList<QVariant> shown = shownOf(*r.record);
-                if (r.shownRecord)
-                    change = shown != r.row->shown ? Shown : (edited ? Edited : None);
-                r.row->shown = std::move(shown);
-                // A new row's text was made with it.
-                if (edited && r.shownRecord && m_searchText)
-                    keepSearchText(r);
-                r.shownRecord = r.record;
-                r.shownStamp = r.stamp;
-            }
-        }
+        const Change change = row <= last ? this->reread(m_rows[std::size_t(row)], reread) : Change::None;
         if (change == run)
             continue;
-        if (run == Shown)
+        if (run == Change::Shown)
             emit dataChanged(index(runStart, 0), index(row - 1, lastColumn));
-        else if (run == Edited)
+        else if (run == Change::Edited)
             emit dataChanged(index(runStart, 0), index(row - 1, lastColumn), {EditedRole});
         run = change;
         runStart = row;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/ExactSum.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
@@ -9,7 +11,9 @@
 #include <memory>
 #include <vector>
 
+class ModelContext;
 class Record;
+class SortedReading;
 
 // The one model of a list of records (customers, suppliers, staff, products, orders, held sales,
 // audit entries…): one row per record, keyed by the record's id. Each setRecords() compares the
@@ -79,6 +83,13 @@ public:
     // visiting each record's fields (or a text of its own) wherever they lie.
     using SearchText = std::function<QString(const Record& record)>;
     void setSearchTexts(SearchText text);
+    // A total over the rows of a figure each row's record gives (its stock value, 1 for a low
+    // item): read when the row comes and whenever its record is edited, taken away when it goes,
+    // and summed exactly, so that it reads as the sum over the rows made afresh would, without a
+    // pass over them. Added before the rows come; returns the number total() takes.
+    using Figure = std::function<double(const Record& record)>;
+    int addTotal(Figure figure);
+    double total(int number) const;
     // Empty without setSearchTexts() or outside the rows; valid until the next setRecords().
     QStringView searchTextAt(int row) const;
     // The text the record's row keeps, made afresh (for a record not listed).
@@ -98,6 +109,13 @@ public:
     {
         setEntries(entriesOf(records), entriesOf(drawnFrom));
     }
+    // Which of the others a row is drawn from (a product's row, from its category), so that when
+    // some of them change only their rows are read again.
+    using DrawnOf = std::function<const Record*(const Record& record)>;
+    template <class T> void setDrawnFrom(std::function<const Record*(const T&)> drawnOf)
+    {
+        m_drawnOf = [drawnOf = std::move(drawnOf)](const Record& r) { return drawnOf(static_cast<const T&>(r)); };
+    }
     struct Entry {
         QUuid id;
         Record* record;
@@ -105,6 +123,28 @@ public:
     };
     void setEntries(std::vector<Entry> entries);
     void setEntries(std::vector<Entry> entries, const std::vector<Entry>& drawnFrom);
+
+    // Lists the records of a reading, every record of a type in one order shared by the lists
+    // over it (ModelContext::sortedReading()), that `listed` lets through (every one without it),
+    // in that order, and follows the store from then on. Each readFollowed() places again only the
+    // records the context's journal names as edited since the last one (ModelContext::editedSince),
+    // each by a search among the rows in the reading's order, and tells the rows that changed as
+    // setRecords(records, drawnFrom) does: a save in a catalogue of 100,000 products costs every
+    // list over it a few searches, not a pass over its rows. Many edits at once, or a reading
+    // sorted whole since (another language), are read whole, as setRecords() reads. `listed` reads
+    // only the record's own fields.
+    template <class T> void followReading(std::shared_ptr<SortedReading> reading, ModelContext& context, std::function<bool(const T&)> listed = {})
+    {
+        follow(std::move(reading), context, [](const Record& r) { return static_cast<const T&>(r).id(); },
+               listed ? Listed([listed = std::move(listed)](const Record& r) { return listed(static_cast<const T&>(r)); }) : Listed());
+    }
+    // May throw StoreError (the type could not be read): the rows stay as they were.
+    void readFollowed() { readFollowedWith(nullptr); }
+    template <class U> void readFollowed(const std::vector<U*>& drawnFrom)
+    {
+        const std::vector<Entry> others = entriesOf(drawnFrom);
+        readFollowedWith(&others);
+    }
 
     // -1 when the record is not listed.
     int rowOf(const QUuid& id) const;
@@ -140,6 +180,7 @@ private:
     struct Row {
         QList<QVariant> shown;  // the compared roles as last announced
         int row = -1;           // where it is, once m_numberedTo has passed it
+        std::vector<double> figures;  // what it adds to each total, once counted
     };
     // A row as a reading goes through them all, in order.
     struct Slot {
@@ -167,7 +208,26 @@ private:
     void relayOut(int head, int oldEnd, const std::vector<Placed>& middle, const std::vector<char>& kept);
     Slot newSlot(const Entry& entry);
     void apply(std::vector<Entry> entries, Reread reread);
+    using IdOf = std::function<QUuid(const Record&)>;
+    using Listed = std::function<bool(const Record&)>;
+    void follow(std::shared_ptr<SortedReading> reading, ModelContext& context, IdOf idOf, Listed listed);
+    // Takes the others the rows are drawn from; false when one of them was edited, came or went.
+    bool takeDrawnFrom(const std::vector<Entry>& drawnFrom);
+    void readFollowedWith(const std::vector<Entry>* drawnFrom);
+    // Places the edited records (each once) among the rows; false, having changed nothing, when
+    // they are too many to place one by one or not as the rows know them.
+    bool placeEdited(const std::vector<Record*>& edited, Reread reread);
+    // Where the record goes among the rows in the followed order, leaving out the rows skipped
+    // (those not placed yet).
+    int placeOf(const Record& record, const std::vector<const Row*>& skipped) const;
+    enum class Change { None, Edited, Shown };
+    // Reads the row again when its record was edited (or every row is), keeping what it shows.
+    Change reread(Slot& slot, Reread reread);
     void keepSearchText(Slot& slot);
+    // Counts the row's figures in the totals, in place of those it added before.
+    void countFigures(Slot& slot);
+    // A row goes: its id, search text and figures with it.
+    void forgetRow(const Slot& slot);
     void forgetSearchText(const Slot& slot) { m_searchLive -= slot.searchLength; }
     // Lays the kept texts out again in row order, leaving out those of rows gone or read again.
     void packSearchTexts();
@@ -186,6 +246,16 @@ private:
     std::vector<Slot> m_rows;
     QHash<QUuid, Row*> m_rowOf;
     mutable int m_numberedTo = 0;
-    // The others the rows were last read from, each at its edit stamp then.
+    // The others the rows were last read from, each at its edit stamp then; with m_drawnOf, those
+    // edited or come since the reading before.
     std::vector<DrawnFrom> m_drawnFrom;
+    DrawnOf m_drawnOf;
+    std::vector<const Record*> m_othersChanged;
+    struct Following;
+    std::unique_ptr<Following> m_following;
+    struct Total {
+        Figure figure;
+        ExactSum sum;
+    };
+    std::vector<Total> m_totals;
 };

@@ -6,6 +6,8 @@
 #include "Services/AppEnvironment.h"
 #include "Utilities/LocalizedOrder.h"
 #include "Utilities/TextCase.h"
+#include "ViewModels/CatalogueReading.h"
+#include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 
 #include <algorithm>
@@ -22,6 +24,16 @@ template class ListDetailWithEmail<Supplier>;
 SuppliersViewModel::SuppliersViewModel(AppEnvironment* environment, QObject* parent)
     : ListDetailWithEmail<Supplier>(environment, {Supplier::entityDescriptor().name, Product::entityDescriptor().name}, parent)
 {
+    // Every product by name, shared with the other lists over the catalogue, and those naming the
+    // supplier counted: a save places again only the products it changed.
+    m_products = new RecordTableModel(RecordTableModel::cells<Product>([](const Product&, int, int) { return QVariant(); }), this);
+    m_products->setComparedRoles({});
+    if (environment)
+        m_products->followReading<Product>(CatalogueReading::byName(environment->modelContext()), environment->modelContext());
+    m_naming = new RecordFilterModel(m_products, this);
+    m_naming->setAccepts([this](const Record& r) {
+        return !m_namingName.isEmpty() && LocalizedOrder::sameIgnoringCase(static_cast<const Product&>(r).supplier(), m_namingName);
+    });
     refresh();
 }
 
@@ -30,10 +42,9 @@ std::vector<Supplier*> SuppliersViewModel::fetch(ModelContext& context)
     return context.fetch<Supplier>(FetchDescriptor<Supplier>{}.sortedBy(SortField::asc(QStringLiteral("name"))));
 }
 
-void SuppliersViewModel::readMore(ModelContext& context, const QStringList&)
+void SuppliersViewModel::readMore(ModelContext&, const QStringList&)
 {
-    m_products.clear();
-    m_products = context.fetch<Product>();
+    m_products->readFollowed();
 }
 
 bool SuppliersViewModel::matches(const Supplier& s, const QString& search) const
@@ -57,8 +68,12 @@ int SuppliersViewModel::productCount(const Supplier& supplier) const
     // An unnamed supplier would otherwise claim every product that names none.
     if (supplier.name().isEmpty())
         return 0;
-    return int(std::count_if(m_products.begin(), m_products.end(),
-                             [&](const Product* p) { return LocalizedOrder::sameIgnoringCase(p->supplier(), supplier.name()); }));
+    // Filtered again only for another name; the products edited since are tested by themselves.
+    if (m_namingName != supplier.name()) {
+        m_namingName = supplier.name();
+        m_naming->refilter();
+    }
+    return m_naming->rowCount();
 }
 
 QString SuppliersViewModel::productCountText(const Supplier& supplier) const

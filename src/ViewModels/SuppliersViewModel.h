@@ -8,6 +8,8 @@
 
 class AppEnvironment;
 class Product;
+class RecordFilterModel;
+class RecordTableModel;
 class Supplier;
 
 extern template class ListDetailOf<Supplier>;
@@ -59,5 +61,8 @@ protected:
     bool isBlank(const Supplier& supplier) const override;
 
 private:
-    std::vector<Product*> m_products;
+    RecordTableModel* m_products = nullptr;
+    // The products naming m_namingName, the supplier name last counted.
+    RecordFilterModel* m_naming = nullptr;
+    mutable QString m_namingName;
 };

@@ -82,3 +82,34 @@ TEST(SortedReading, ANewContextOrLanguageIsSortedAfresh)
     EXPECT_EQ(reading.readRecords(second.ctx()), (std::vector<Record*>{only, zed, oe}));
     QLocale::setDefault(before);
 }
+
+TEST(SortedReading, TheListsOverATypeInOneOrderShareOneReading)
+{
+    TestStore store;
+    ModelContext& ctx = store.ctx();
+    std::mt19937 random(3);
+    for (int i = 0; i < 50; ++i)
+        ctx.create<Parent>(sortedReadingName(random));
+    const std::vector<SortField> byName{SortField::asc(QStringLiteral("name"), TextOrder::Localized)};
+    std::shared_ptr<SortedReading> first = ctx.sortedReading(Parent::entityDescriptor(), byName);
+    std::shared_ptr<SortedReading> second = ctx.sortedReading(Parent::entityDescriptor(), byName);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, ctx.sortedReading(Parent::entityDescriptor(), {SortField::desc(QStringLiteral("name"), TextOrder::Localized)}));
+    EXPECT_NE(first, ctx.sortedReading(Parent::entityDescriptor(), {SortField::asc(QStringLiteral("name"))}));
+
+    // The second list finds it sorted; its order is the one before() tells.
+    const std::vector<Record*> sorted = first->readRecords(ctx);
+    EXPECT_EQ(second->readRecords(ctx), sorted);
+    EXPECT_EQ(first->wholeSorts(), 1u);
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        EXPECT_TRUE(first->before(*sorted[i - 1], *sorted[i]));
+        EXPECT_FALSE(first->before(*sorted[i], *sorted[i - 1]));
+    }
+
+    // Once no list holds it, it goes.
+    const std::weak_ptr<SortedReading> held = first;
+    first.reset();
+    second.reset();
+    EXPECT_TRUE(held.expired());
+    EXPECT_EQ(ctx.sortedReading(Parent::entityDescriptor(), byName)->wholeSorts(), 0u);
+}

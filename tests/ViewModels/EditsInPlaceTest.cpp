@@ -295,7 +295,7 @@ TEST(EditsInPlace, NotesTypedIntoAnOrderAreSavedWhenItIsLeft)
     };
     // The screen shows the detail of the order chosen.
     const auto detailOf = [&store](PurchaseOrder* order) {
-        return std::make_unique<PurchaseOrderDetailViewModel>(*order, std::vector<Product*>{}, std::vector<Supplier*>{}, &store.env,
+        return std::make_unique<PurchaseOrderDetailViewModel>(*order, nullptr, std::vector<Supplier*>{}, &store.env,
                                                               &store.session);
     };
     PurchaseOrdersViewModel orders(&store.env, &store.session);
@@ -917,7 +917,7 @@ TEST(EditsInPlace, APurchaseOrderNewMadeAndLeftBlankIsRemovedAndOneWithAnythingI
         orders.newOrder();
         const QString number = orders.selected()->number();
         {
-            PurchaseOrderDetailViewModel detail(*orders.selected(), orders.products(), orders.suppliers(), &store.env, &store.session);
+            PurchaseOrderDetailViewModel detail(*orders.selected(), orders.stockItems(), orders.suppliers(), &store.env, &store.session);
             fill(detail);
             EXPECT_TRUE(detail.errorMessage().isEmpty());
             orders.newOrder();
@@ -931,7 +931,7 @@ TEST(EditsInPlace, APurchaseOrderNewMadeAndLeftBlankIsRemovedAndOneWithAnythingI
     // A supplier chosen and taken away again leaves nothing in it.
     orders.newOrder();
     {
-        PurchaseOrderDetailViewModel detail(*orders.selected(), orders.products(), orders.suppliers(), &store.env, &store.session);
+        PurchaseOrderDetailViewModel detail(*orders.selected(), orders.stockItems(), orders.suppliers(), &store.env, &store.session);
         detail.chooseSupplier(1);
         detail.chooseSupplier(0);
     }

@@ -2,6 +2,7 @@
 
 #include "Models/InventoryMovement.h"
 #include "ViewModels/PurchaseOrderDetailViewModel.h"
+#include "ViewModels/PurchaseOrdersViewModel.h"
 #include "support/FakeOutsideEffects.h"
 #include "support/HeldTaskRunner.h"
 #include "support/PdfReadBack.h"
@@ -17,12 +18,13 @@ struct DetailFixture {
     PurchasingScreenStore store;
     Supplier* acme = store.supplier("Acme", "0244 000 111", "orders@acme.example");
     PurchaseOrder* order = store.order("PO-0007");
+    // The list screen, whose stock items the detail searches, made with the detail.
+    std::unique_ptr<PurchaseOrdersViewModel> orders;
 
     std::unique_ptr<PurchaseOrderDetailViewModel> detail()
     {
-        return std::make_unique<PurchaseOrderDetailViewModel>(
-            *order, store.ctx.fetch<Product>(FetchDescriptor<Product>{}.sortedBy(SortField::asc("name"))),
-            store.ctx.fetch<Supplier>(FetchDescriptor<Supplier>{}.sortedBy(SortField::asc("name"))), &store.env, &store.session);
+        orders = std::make_unique<PurchaseOrdersViewModel>(&store.env, &store.session);
+        return std::make_unique<PurchaseOrderDetailViewModel>(*order, orders->stockItems(), orders->suppliers(), &store.env, &store.session);
     }
 };
 
@@ -52,7 +54,7 @@ TEST(PurchaseOrderDetailViewModel, TheSupplierPickerAndContact)
     // The supplier record goes; its name stays on the order.
     f.store.ctx.remove(f.acme);
     f.store.ctx.save();
-    vm->setCatalogue(f.store.ctx.fetch<Product>(), {beta});
+    vm->storeChanged({beta});
     EXPECT_EQ(vm->supplierChoices().front(), QStringLiteral("Acme (not in Suppliers)"));
     EXPECT_EQ(vm->supplierIndex(), 0);
     vm->chooseSupplier(0);

@@ -1,6 +1,9 @@
 #include "Models/ModelTestStore.h"
 
 #include "Models/Supplier.h"
+#include "Persistence/ModelContext.h"
+#include "Persistence/SortedReading.h"
+#include "Utilities/ExactSum.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 
@@ -535,6 +538,119 @@ TEST(RecordFilterModel, EveryReadingAndFilterIsShownWithEachIndexOnItsRecord)
             }
         }
         reading = listed;
+    }
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.startsWith(QStringLiteral("qt.modeltest"))) << line.toStdString();
+}
+
+TEST(RecordTableModel, AFollowedReadingIsWhatAWholeReadingGivesAndReadsOnlyTheRecordsEdited)
+{
+    // Renames, switches, inserts, deletes, saves and rollbacks drawn from a fixed seed, a few at a
+    // time and now and then many, among names that sort alike: after each reading the rows are the
+    // listed records (the active ones) of a sorted fetch in its order, what was last announced of
+    // each row is what its record holds, an index held on a row follows its record or goes with
+    // it, the total is the rows' total made afresh, and a few edits read no more records than the
+    // ones edited.
+    LogCapture log;
+    ModelTestStore store;
+    ModelContext& ctx = store.ctx;
+    std::mt19937 random(29);
+    const auto someName = [&random] {
+        static const QStringList names{QStringLiteral("apple"), QStringLiteral("Apple"), QStringLiteral("Äpfel"), QStringLiteral("banana"),
+                                       QStringLiteral("item 2"), QStringLiteral("item 10"), QStringLiteral("zebra"), QString()};
+        return names[int(random() % names.size())] + (random() % 2 ? QString::number(random() % 4) : QString());
+    };
+    const auto someSupplier = [&] {
+        return ctx.create<Supplier>(someName(), QString::number(random() % 100), QString(), QString(), QString(), random() % 5 != 0);
+    };
+    std::vector<Supplier*> made;
+    for (int i = 0; i < 80; ++i)
+        made.push_back(someSupplier());
+    ctx.save();
+
+    const std::vector<SortField> byName{SortField::asc(QStringLiteral("name"), TextOrder::Localized)};
+    int read = 0;    // rows read by the model for what they show (views read the display role)
+    int tested = 0;  // records tested for the list
+    constexpr int kShownRole = RecordTableModel::FirstScreenRole;
+    RecordTableModel model(RecordTableModel::cells<Supplier>([&read](const Supplier& s, int, int role) -> QVariant {
+        if (role != Qt::DisplayRole && role != kShownRole)
+            return {};
+        read += role == kShownRole;
+        return s.name() + QLatin1Char(' ') + s.phone();
+    }));
+    model.setComparedRoles({kShownRole});
+    model.setSearchTexts([](const Record& r) { return static_cast<const Supplier&>(r).phone(); });
+    const int tenths = model.addTotal([](const Record& r) { return static_cast<const Supplier&>(r).phone().toDouble() / 10; });
+    model.followReading<Supplier>(ctx.sortedReading(Supplier::entityDescriptor(), byName), ctx, [&tested](const Supplier& s) {
+        ++tested;
+        return s.isActive();
+    });
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    std::map<QUuid, QString> announced;
+    const auto readRows = [&](int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            const Supplier* s = model.at<Supplier>(row);
+            announced[s->id()] = s->name() + QLatin1Char(' ') + s->phone();
+        }
+    };
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) { readRows(first, last); });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) { readRows(from.row(), to.row()); });
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged, [&] { readRows(0, model.rowCount() - 1); });
+    model.readFollowed();
+
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        const quint64 clock = ctx.editClock();
+        const int edits = round % 20 == 0 ? 30 : 1 + int(random() % 4);
+        for (int e = 0; e < edits; ++e) {
+            Supplier* some = made[random() % made.size()];
+            if (some->modelContext() != &ctx || some->isDeleted())
+                some = made.emplace_back(someSupplier());
+            switch (random() % 9) {
+            case 0: made.push_back(someSupplier()); break;
+            case 1: ctx.remove(some); break;
+            case 2: if (random() % 3 == 0) ctx.save(); break;
+            case 3: if (random() % 4 == 0) ctx.rollback(); break;
+            case 4: some->setIsActive(!some->isActive()); break;
+            case 5: some->setPhone(QString::number(random() % 100)); break;
+            default: some->setName(someName()); break;
+            }
+        }
+        std::vector<Record*> edited;
+        ASSERT_TRUE(ctx.editedSince(Supplier::entityDescriptor(), clock, edited));
+        std::sort(edited.begin(), edited.end());
+        const int editedRecords = int(std::unique(edited.begin(), edited.end()) - edited.begin());
+
+        std::vector<QPersistentModelIndex> held;
+        std::vector<Supplier*> heldRecord;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            held.emplace_back(model.index(row, 0));
+            heldRecord.push_back(model.at<Supplier>(row));
+        }
+        read = tested = 0;
+        model.readFollowed();
+        if (editedRecords <= 8) {
+            EXPECT_LE(read, editedRecords);
+            EXPECT_LE(tested, editedRecords);
+        }
+
+        std::vector<Supplier*> listed;
+        for (Record* r : ctx.fetchRecords(Supplier::entityDescriptor(), {}, {}, byName))
+            if (static_cast<Supplier*>(r)->isActive())
+                listed.push_back(static_cast<Supplier*>(r));
+        ASSERT_EQ(model.rowCount(), int(listed.size()));
+        ExactSum total;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const Supplier* s = listed[std::size_t(row)];
+            ASSERT_EQ(model.at<Supplier>(row), s);
+            ASSERT_EQ(model.rowOf(s->id()), row);
+            ASSERT_EQ(announced[s->id()], s->name() + QLatin1Char(' ') + s->phone());
+            ASSERT_EQ(model.searchTextAt(row), s->phone());
+            total.add(s->phone().toDouble() / 10);
+        }
+        ASSERT_EQ(model.total(tenths), total.value());
+        for (std::size_t k = 0; k < held.size(); ++k)
+            ASSERT_EQ(held[k].isValid() ? held[k].row() : -1, model.rowOf(heldRecord[k]->id()));
     }
     for (const QString& line : log.lines())
         EXPECT_FALSE(line.startsWith(QStringLiteral("qt.modeltest"))) << line.toStdString();

@@ -197,7 +197,7 @@ TEST(SavingOnAFullDisk, EveryScreenThatSavesAFileSaysWhyItCouldNotAndKeepsTheEar
              return vm.errorMessage();
          })},
         {"Purchase order: Export PDF", QStringLiteral("Purchase Order PO-0007.pdf"), savingThrough<SavingOrder>([](SavingOrder& p, const QString& path) {
-             PurchaseOrderDetailViewModel vm(*p.po, p.ctx.fetch<Product>(), p.ctx.fetch<Supplier>(), &p.env, &p.session);
+             PurchaseOrderDetailViewModel vm(*p.po, nullptr, p.ctx.fetch<Supplier>(), &p.env, &p.session);
              return vm.exportPDF(path) ? QString() : vm.errorMessage();
          })},
     };
@@ -320,7 +320,7 @@ TEST(SavingOnAFullDisk, MessagesSayWhatCouldNotBeDoneAndWhy)
          [&] {
              auto p = holding(std::make_shared<PrintingOrder>());
              return std::function<QString()>([p] {
-                 PurchaseOrderDetailViewModel vm(*p->po, p->ctx.fetch<Product>(), p->ctx.fetch<Supplier>(), &p->env, &p->session);
+                 PurchaseOrderDetailViewModel vm(*p->po, nullptr, p->ctx.fetch<Supplier>(), &p->env, &p->session);
                  vm.printOrder();
                  return vm.errorMessage();
              });

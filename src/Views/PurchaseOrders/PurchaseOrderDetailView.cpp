@@ -63,12 +63,12 @@ QLabel* detailHeaderCell(const QString& text, QWidget* parent)
 
 } // namespace
 
-PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, std::vector<Product*> products, std::vector<Supplier*> suppliers,
+PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, RecordTableModel* stockItems, std::vector<Supplier*> suppliers,
                                                  AppEnvironment* environment, SessionStore* session, QWidget* parent)
     : QWidget(parent),
       m_environment(environment),
       m_session(session),
-      m_viewModel(new PurchaseOrderDetailViewModel(order, std::move(products), std::move(suppliers), environment, session, this))
+      m_viewModel(new PurchaseOrderDetailViewModel(order, stockItems, std::move(suppliers), environment, session, this))
 {
     setObjectName(QStringLiteral("purchaseOrderDetail"));
     auto* outer = new QVBoxLayout(this);
@@ -303,9 +303,9 @@ PurchaseOrderEmailSheet* PurchaseOrderDetailView::emailSheet() const
     return m_emailSheet;
 }
 
-void PurchaseOrderDetailView::setCatalogue(std::vector<Product*> products, std::vector<Supplier*> suppliers)
+void PurchaseOrderDetailView::storeChanged(std::vector<Supplier*> suppliers)
 {
-    m_viewModel->setCatalogue(std::move(products), std::move(suppliers));
+    m_viewModel->storeChanged(std::move(suppliers));
 }
 
 void PurchaseOrderDetailView::scheduleRefresh()

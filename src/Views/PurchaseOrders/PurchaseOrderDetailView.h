@@ -22,6 +22,7 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class ReceivePurchaseOrderSheet;
+class RecordTableModel;
 class SessionStore;
 class Supplier;
 
@@ -31,12 +32,14 @@ class Supplier;
 class PurchaseOrderDetailView : public QWidget {
     Q_OBJECT
 public:
-    PurchaseOrderDetailView(PurchaseOrder& order, std::vector<Product*> products, std::vector<Supplier*> suppliers,
+    // `stockItems`: the list screen's (PurchaseOrdersViewModel::stockItems()).
+    PurchaseOrderDetailView(PurchaseOrder& order, RecordTableModel* stockItems, std::vector<Supplier*> suppliers,
                             AppEnvironment* environment, SessionStore* session, QWidget* parent = nullptr);
 
     PurchaseOrder& order() const;
     PurchaseOrderDetailViewModel& viewModel() const { return *m_viewModel; }
-    void setCatalogue(std::vector<Product*> products, std::vector<Supplier*> suppliers);
+    // The store changed: the order is shown again with the suppliers as read again.
+    void storeChanged(std::vector<Supplier*> suppliers);
     // The sheets while they are open.
     ReceivePurchaseOrderSheet* receiveSheet() const;
     PurchaseOrderEmailSheet* emailSheet() const;

@@ -188,12 +188,12 @@ void PurchaseOrdersView::rebuildDetail()
     }
     if (!m_detail) {
         // A fresh detail for each order: its search, message and sheets start anew.
-        m_detail = new PurchaseOrderDetailView(*order, m_viewModel->products(), m_viewModel->suppliers(), m_environment, &m_session,
+        m_detail = new PurchaseOrderDetailView(*order, m_viewModel->stockItems(), m_viewModel->suppliers(), m_environment, &m_session,
                                                m_detailStack);
         connect(m_detail, &PurchaseOrderDetailView::done, m_viewModel, &PurchaseOrdersViewModel::clearSelection);
         m_detailStack->addWidget(m_detail);
     } else {
-        m_detail->setCatalogue(m_viewModel->products(), m_viewModel->suppliers());
+        m_detail->storeChanged(m_viewModel->suppliers());
     }
     m_detailStack->setCurrentWidget(m_detail);
 }

@@ -12,6 +12,13 @@
 #include "Views/Products/ProductsView.h"
 #include "Views/Products/ProductsScreenFixture.h"
 #include "Services/EditsInPlace.h"
+#include "Services/POSActionBus.h"
+#include "ViewModels/POSViewModel.h"
+#include "ViewModels/ProductBrowserModel.h"
+#include "Views/Inventory/InventoryView.h"
+#include "Views/POS/POSWorkspaceView.h"
+#include "Views/POS/ProductBrowserView.h"
+#include "Views/PurchaseOrders/PurchaseOrdersView.h"
 #include "support/HeldTaskRunner.h"
 #include "support/StoreReadBack.h"
 
@@ -30,6 +37,7 @@
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -761,4 +769,70 @@ TEST(ProductsView, AValueTheEditorRefusedKeepsTheProductChosenWithItsMessageUnti
     EXPECT_EQ(view.editor()->viewModel().product().name(), QStringLiteral("Claw Hammer"));
     EXPECT_EQ(stored(), QStringLiteral("HW-002 / 12"));
     EXPECT_FALSE(f.ctx.hasChanges());
+}
+
+// The names a model's rows show, in order.
+static QStringList productsTestRowNames(const QAbstractItemModel& rows)
+{
+    QStringList names;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        names << rows.index(row, 0).data().toString();
+    return names;
+}
+
+TEST(ProductsView, ARenameShowsInEveryScreenOpenBesideAndEachKeepsWhatWasChosen)
+{
+    // The till, Inventory and Purchase Orders opened before the products screen stay alive and
+    // follow each save of the name typed: each lists the product where it now sorts, and what
+    // the person chose on each stays chosen.
+    ProductsScreenFixture f;
+    for (const char* name : {"Apple", "Bread", "Rice", "Water"})
+        f.product(QString::fromLatin1(name), 1, 20);
+    f.product(QStringLiteral("Haircut"), 0, 0, ProductType::service);
+    POSActionBus bus;
+    POSViewModel pos{f.session};
+    QWidget window;
+    auto* screens = new QStackedWidget(&window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(screens);
+    auto* till = new POSWorkspaceView(f.env, f.session, bus, pos);
+    auto* inventory = new InventoryView(&f.env, f.session);
+    auto* orders = new PurchaseOrdersView(&f.env, f.session);
+    auto* products = new ProductsView(f.env, &f.session);
+    for (QWidget* screen : std::initializer_list<QWidget*>{till, inventory, orders, products})
+        screens->addWidget(screen);
+    window.resize(1100, 720);
+    showAsActiveWindow(window);
+
+    screens->setCurrentWidget(inventory);
+    auto* inventoryList = f.find<QListView>(inventory, "inventoryList");
+    const QModelIndex rice = inventoryList->model()->index(2, 0);
+    ASSERT_EQ(rice.data().toString(), QStringLiteral("Rice"));
+    QTest::mouseClick(inventoryList->viewport(), Qt::LeftButton, {}, inventoryList->visualRect(rice).center());
+    screens->setCurrentWidget(orders);
+    click(orders, "newPurchaseOrderButton");
+    f.settle();
+    ASSERT_NE(f.find<QLineEdit>(orders, "addProductField"), nullptr);
+    QTest::keyClicks(f.find<QLineEdit>(orders, "addProductField"), QStringLiteral("bread"));
+    f.settle();
+
+    screens->setCurrentWidget(products);
+    clickRow(*products, QStringLiteral("Bread"));
+    auto* name = f.find<QLineEdit>(products->editor(), "productNameField");
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Zebra Bread"));
+    f.settle();
+
+    const QStringList sorted{"Apple", "Haircut", "Rice", "Water", "Zebra Bread"};
+    EXPECT_EQ(listedNames(*products), sorted);
+    EXPECT_EQ(products->list()->currentIndex().data().toString(), QStringLiteral("Zebra Bread"));
+    EXPECT_EQ(productsTestRowNames(*till->findChild<ProductBrowserView*>()->model().tiles()), sorted);
+    EXPECT_EQ(productsTestRowNames(*inventoryList->model()), (QStringList{"Apple", "Rice", "Water", "Zebra Bread"}));
+    EXPECT_EQ(inventoryList->currentIndex().data().toString(), QStringLiteral("Rice"));
+    QStringList suggested;
+    for (const QWidget* row : orders->findChildren<QWidget*>(QStringLiteral("addableProductRow")))
+        if (!row->isHidden())
+            suggested << row->findChild<QLabel*>()->text();
+    EXPECT_EQ(suggested, QStringList{QStringLiteral("Zebra Bread")});
 }

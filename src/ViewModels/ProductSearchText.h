@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+class Product;
+
+// What a search over the catalogue looks through in a product's row, kept with the row
+// (RecordTableModel::setSearchTexts()) so that a search over 100,000 products reads through one
+// block of memory rather than visiting each product: the barcode as stored, then the name and the
+// SKU as the search compares them, apart. A search without a line break matches within one field.
+namespace ProductSearchText {
+
+// The name and SKU folded (TextCase::folded(): the products screen, Inventory, an order's product
+// search) or lower-cased (TextCase::lowercased(): the till).
+enum class Letters { Folded, Lowered };
+QString of(const Product& product, Letters letters);
+
+// Between the name and the SKU; a search holding it is matched against the product's own fields.
+constexpr QChar gap = u'\n';
+
+struct Parts {
+    QStringView barcode;
+    QStringView nameAndSku;  // the name, the gap, the SKU
+};
+// None when the text cannot be taken apart (a barcode of 65,535 characters or more): the
+// product's own fields are read instead.
+std::optional<Parts> parts(QStringView text);
+
+} // namespace ProductSearchText
