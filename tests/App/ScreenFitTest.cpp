@@ -39,8 +39,10 @@
 #include "support/FakeOutsideEffects.h"
 #include "support/LayoutCheck.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -49,8 +51,13 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTest>
 #include <functional>
@@ -608,3 +615,310 @@ TEST(MnemonicTexts, TitlesHoldingAnAmpersandShowIt)
         EXPECT_TRUE(seen.contains(c.expected)) << c.where << ": " << seen.join(QStringLiteral(" | ")).toStdString();
     }
 }
+
+// Nothing moves under the person's hand: on every screen, at the sizes a shop uses, each message
+// and optional line comes and goes while every button and field stays where it was (its place in
+// the window), and a message about a field stands right under it, in sight.
+
+namespace {
+
+// A control a person clicks or types into, and where it stood in its window.
+struct RoomPlace {
+    QPointer<QWidget> control;
+    QRect rect;
+};
+
+bool isRoomControl(const QWidget* w)
+{
+    if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w))
+        return true;
+    // A spin box's or picker's own line is judged with it.
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        return !qobject_cast<const QAbstractSpinBox*>(edit->parentWidget()) && !qobject_cast<const QComboBox*>(edit->parentWidget());
+    return false;
+}
+
+QRect roomRectIn(const QWidget* w, const QWidget* window) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); }
+
+// Every control shown in the window (not in a sheet over it), with its place.
+std::vector<RoomPlace> roomPlaces(QWidget* window)
+{
+    std::vector<RoomPlace> places;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->window() == window && w->isVisible() && !w->objectName().startsWith(QLatin1String("qt_")) && isRoomControl(w))
+            places.push_back({w, roomRectIn(w, window)});
+    return places;
+}
+
+QString roomPlaceText(const QRect& r) { return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+// The controls of `before` still shown that now stand elsewhere or have another size; empty when none.
+QString roomMoves(const std::vector<RoomPlace>& before, const QWidget* window)
+{
+    QStringList moved;
+    for (const RoomPlace& p : before) {
+        if (!p.control || !p.control->isVisible() || p.control->window() != window)
+            continue;
+        const QRect now = roomRectIn(p.control, window);
+        if (now != p.rect)
+            moved << LayoutCheck::describe(p.control) + QStringLiteral(" went from ") + roomPlaceText(p.rect) + QStringLiteral(" to ")
+                         + roomPlaceText(now);
+    }
+    return moved.join(QLatin1Char('\n'));
+}
+
+// What is wrong with where a field's message stands: right under the field (or on its line, after
+// it), inside the window; empty when nothing is.
+QString roomBesideField(const QWidget* message, const QWidget* field)
+{
+    const QWidget* window = field->window();
+    const QRect m = roomRectIn(message, window);
+    const QRect f = roomRectIn(field, window);
+    const bool under = m.top() >= f.bottom() - 1 && m.top() - f.bottom() <= 12 && m.left() < f.right() && m.right() > f.left();
+    const bool after = m.left() >= f.right() && m.top() < f.bottom() && m.bottom() > f.top();
+    if (!under && !after)
+        return LayoutCheck::describe(message) + QStringLiteral(" stands at ") + roomPlaceText(m) + QStringLiteral(", away from ")
+            + LayoutCheck::describe(field) + QStringLiteral(" at ") + roomPlaceText(f);
+    if (!window->rect().contains(m))
+        return LayoutCheck::describe(message) + QStringLiteral(" at ") + roomPlaceText(m) + QStringLiteral(" is out of the window");
+    return {};
+}
+
+// Saves into and reads from the files it is told.
+class RoomFiles : public FileDialogs {
+public:
+    std::optional<QString> chooseFileToOpen(const QString&, const QStringList&) override { return open; }
+    std::optional<QString> chooseFileToSave(const QString&, const QString&, const QStringList&) override { return save; }
+    std::optional<QString> chooseFolder(const QString&) override { return folder; }
+    std::optional<QString> open;
+    std::optional<QString> save;
+    std::optional<QString> folder;
+};
+
+// The application of the fit cases, with printers, a drawer and files that answer as each step
+// asks.
+struct RoomShell : FitShell {
+    FakeDocumentPrinter documents;
+    FakeReceiptPrinter receipts;
+    FakeCashDrawer drawer;
+    RoomFiles files;
+    QTemporaryDir folder;
+
+    explicit RoomShell(QSize size) : FitShell(size)
+    {
+        AppEnvironment& env = app->environment();
+        env.setDocumentPrinter(&documents);
+        env.setReceiptPrinter(&receipts);
+        env.setCashDrawer(&drawer);
+        env.setFileDialogs(&files);
+    }
+    // The application goes before the fakes it uses.
+    ~RoomShell() { app.reset(); }
+
+    QWidget* window() const { return &app->window(); }
+    ModelContext& context() const { return app->environment().modelContext(); }
+    template <class T = QWidget> T* find(const char* name) const
+    {
+        T* found = window()->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << "no " << name;
+        return found;
+    }
+    Product* product(const QString& name) const
+    {
+        for (Product* p : context().fetch(FetchDescriptor<Product>()))
+            if (p->name() == name)
+                return p;
+        return nullptr;
+    }
+
+    // The product's taxes, or the note that it has none: whichever shows.
+    QWidget* taxesOrNone() const
+    {
+        QWidget* taxes = find("productTaxesPicker");
+        return taxes && taxes->isVisible() ? taxes : find("noTaxCaption");
+    }
+
+    // The controls as they stand, to compare with after each step.
+    std::vector<RoomPlace> before;
+    // Scrolls the page the control is in until it is in sight, as a person does before using
+    // it: the controls are where that left them.
+    void bringIntoSight(const char* name)
+    {
+        QWidget* control = find(name);
+        for (QWidget* a = control ? control->parentWidget() : nullptr; a; a = a->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(a)) {
+                area->ensureWidgetVisible(control, 0, 60);
+                break;
+            }
+        settle();
+        before = roomPlaces(window());
+    }
+
+    void click(const char* name)
+    {
+        if (auto* b = find<QAbstractButton>(name))
+            QTest::mouseClick(b, Qt::LeftButton);
+        settle();
+    }
+    // Types over what the field holds, as a person would, and takes it with Return.
+    void enter(QLineEdit* field, const QString& text, bool commit = true)
+    {
+        if (!field)
+            return;
+        field->setFocus();
+        field->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, text);
+        if (commit)
+            QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    }
+    void enter(const char* name, const QString& text, bool commit = true) { enter(find<QLineEdit>(name), text, commit); }
+    // Clicks the row showing this text in the list.
+    void choose(const char* list, const QString& text)
+    {
+        auto* view = find<QAbstractItemView>(list);
+        if (!view)
+            return;
+        const QModelIndexList rows = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchStartsWith);
+        ASSERT_FALSE(rows.isEmpty()) << "no row " << text.toStdString() << " in " << list;
+        view->scrollTo(rows.front());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(rows.front()).center());
+        settle();
+    }
+    // Picks the entry with this text, as a person does from the list.
+    void pick(const char* name, const QString& text)
+    {
+        auto* box = find<QComboBox>(name);
+        if (!box)
+            return;
+        const int index = box->findText(text, Qt::MatchStartsWith);
+        ASSERT_GE(index, 0) << "no " << text.toStdString() << " in " << name;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        settle();
+    }
+};
+
+struct RoomStep {
+    std::string what;
+    // Brings the message or line on and gives it (it must then be on show), or none when the
+    // step takes them away.
+    std::function<QWidget*(RoomShell&)> show;
+    // The field a message is about: it stands right under it, in sight.
+    const char* field = nullptr;
+};
+
+struct RoomScreen {
+    std::string name;
+    // Opens the screen in the shell's window, at the state its steps start from.
+    std::function<void(RoomShell&)> open;
+    std::vector<RoomStep> steps;
+};
+
+std::vector<RoomScreen> roomScreens()
+{
+    return {
+        {"products",
+         [](RoomShell& s) {
+             s.open(AppSection::products);
+             s.choose("productsList", QStringLiteral("Coca-Cola 500ml"));
+         },
+         {
+             {"the SKU message", [](RoomShell& s) { s.enter("productSkuField", QStringLiteral("SKU-Fry"), false); return s.find("productSkuMessage"); },
+              "productSkuField"},
+             {"the refusal at the top", [](RoomShell& s) { s.choose("productsList", QStringLiteral("Ideal Milk")); return s.find("productsErrorLabel"); }},
+             {"the barcode message",
+              [](RoomShell& s) {
+                  s.product(QStringLiteral("Frytol Vegetable Oil 1L"))->setBarcode(QStringLiteral("6001234500017"));
+                  s.context().save();
+                  s.settle();
+                  s.enter("productBarcodeField", QStringLiteral("6001234500017"), false);
+                  return s.find("productBarcodeMessage");
+              },
+              "productBarcodeField"},
+             {"the cost price message", [](RoomShell& s) { s.enter("costPriceEdit", QStringLiteral("1,000")); return s.find("costPriceMessage"); },
+              "costPriceEdit"},
+             {"the selling price message",
+              [](RoomShell& s) { s.enter("sellingPriceEdit", QStringLiteral("1,000")); return s.find("sellingPriceMessage"); }, "sellingPriceEdit"},
+             {"the reorder level message",
+              [](RoomShell& s) {
+                  s.bringIntoSight("reorderLevelField");
+                  s.enter("reorderLevelField", QStringLiteral("a few"));
+                  return s.find("reorderLevelMessage");
+              },
+              "reorderLevelField"},
+             {"every message put right",
+              [](RoomShell& s) -> QWidget* {
+                  s.enter("productSkuField", QStringLiteral("SKU-Coc"));
+                  s.enter("productBarcodeField", QString());
+                  s.enter("costPriceEdit", QStringLiteral("3.80"));
+                  s.enter("sellingPriceEdit", QStringLiteral("7.60"));
+                  s.enter("reorderLevelField", QStringLiteral("5"));
+                  for (const char* message : {"productSkuMessage", "productBarcodeMessage", "costPriceMessage", "sellingPriceMessage",
+                                              "reorderLevelMessage", "productsErrorLabel"})
+                      EXPECT_FALSE(s.find(message)->isVisible()) << message;
+                  return nullptr;
+              }},
+             {"Taxable switched", [](RoomShell& s) { s.click("productTaxableToggle"); return s.taxesOrNone(); }},
+             {"Taxable switched back", [](RoomShell& s) { s.click("productTaxableToggle"); return s.taxesOrNone(); }},
+         }},
+        {"a service",
+         [](RoomShell& s) {
+             s.open(AppSection::products);
+             s.choose("productsList", QStringLiteral("Haircut and Beard Trim"));
+         },
+         {
+             {"the commission message",
+              [](RoomShell& s) {
+                  s.bringIntoSight("commissionField");
+                  s.enter("commissionField", QStringLiteral("lots"));
+                  return s.find("commissionMessage");
+              },
+              "commissionField"},
+         }},
+    };
+}
+
+} // namespace
+
+struct ScreenRoom : ::testing::TestWithParam<QSize> {};
+
+TEST_P(ScreenRoom, NoButtonOrFieldMovesAsMessagesAndOptionalLinesComeAndGo)
+{
+    for (const RoomScreen& screen : roomScreens()) {
+        RoomShell shell(GetParam());
+        screen.open(shell);
+        shell.settle();
+        QWidget* window = shell.window();
+        shell.before = roomPlaces(window);
+        ASSERT_GE(shell.before.size(), 5u) << screen.name;
+        for (const RoomStep& step : screen.steps) {
+            QWidget* shown = step.show(shell);
+            shell.settle();
+            const std::string where = screen.name + ", " + step.what;
+            if (shown) {
+                EXPECT_TRUE(shown->isVisible()) << where << ": " << LayoutCheck::describe(shown).toStdString() << " is not on show";
+                if (const auto* label = qobject_cast<const QLabel*>(shown)) {
+                    EXPECT_FALSE(label->text().isEmpty()) << where;
+                }
+            }
+            const QString moves = roomMoves(shell.before, window);
+            EXPECT_TRUE(moves.isEmpty()) << where << ":\n" << moves.toStdString();
+            if (shown && step.field) {
+                if (QWidget* field = shell.find(step.field)) {
+                    const QString away = roomBesideField(shown, field);
+                    EXPECT_TRUE(away.isEmpty()) << where << ": " << away.toStdString();
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenRoom, ::testing::Values(QSize(1100, 720), QSize(1280, 800)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });
