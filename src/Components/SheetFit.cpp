@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLayout>
 #include <QMainWindow>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -41,6 +42,14 @@ void SheetFit::keepRoom(QWidget* part, int lines)
     part->setSizePolicy(policy);
     if (lines > 0)
         part->setMinimumHeight(lines * part->fontMetrics().lineSpacing());
+}
+
+QLayout* SheetFit::keptRow(QWidget* part)
+{
+    auto* row = new QVBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(part);
+    return row;
 }
 
 bool SheetFit::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QLayout;
 class QWidget;
 
 // Keeps a sheet (a dialog over the window) as tall as its content asks, and no larger than the
@@ -26,6 +27,10 @@ public:
     // A part that comes and goes as a person types (a preview, a switch) keeps its room while
     // hidden, at least `lines` lines of its font, so what is below or beside it stays put.
     static void keepRoom(QWidget* part, int lines = 0);
+    // The part in a layout of its own, for a row of a QFormLayout: a form drops the row of a hidden
+    // widget, kept room or not, but keeps a layout's.
+    //   form->addRow(SheetFit::keptRow(message));
+    static QLayout* keptRow(QWidget* part);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -880,6 +880,59 @@ std::vector<RoomScreen> roomScreens()
               },
               "commissionField"},
          }},
+        {"purchase orders",
+         [](RoomShell& s) {
+             // A product running low, for New from Low Stock.
+             s.context().create<Product>(QStringLiteral("SKU-LOW"), QString(), QStringLiteral("Kivo Gari 1kg"), nullptr, 8.0, 12.0, 0.0, 1.0, 5.0,
+                                         QStringLiteral("Accra Wholesale & Sons"), true, ProductType::inventory, SellingUnit::each);
+             s.context().save();
+             s.open(AppSection::purchaseOrders);
+         },
+         {
+             {"New from Low Stock's result", [](RoomShell& s) { s.click("newFromLowStockButton"); return s.find("lowStockResultLabel"); }},
+             {"another order chosen",
+              [](RoomShell& s) -> QWidget* {
+                  s.choose("purchaseOrderList", QStringLiteral("PO-0002"));
+                  EXPECT_FALSE(s.find("lowStockResultLabel")->isVisible()) << "the result stays once another order is chosen";
+                  return nullptr;
+              }},
+         }},
+        {"a purchase order",
+         [](RoomShell& s) {
+             ModelContext& ctx = s.context();
+             // A supplier with a phone and an address, and a product of the order's supplier running low.
+             ctx.create<Supplier>(QStringLiteral("Tema Traders"), QStringLiteral("0302 123 456"), QStringLiteral("orders@tematraders.com.gh"),
+                                  QString(), QString(), true);
+             ctx.create<Product>(QStringLiteral("SKU-LOW"), QString(), QStringLiteral("Kivo Gari 1kg"), nullptr, 8.0, 12.0, 0.0, 1.0, 5.0,
+                                 QStringLiteral("Accra Wholesale & Sons"), true, ProductType::inventory, SellingUnit::each);
+             PurchaseOrder* draft = nullptr;
+             for (PurchaseOrder* order : ctx.fetch(FetchDescriptor<PurchaseOrder>()))
+                 if (order->number() == QStringLiteral("PO-0001"))
+                     draft = order;
+             for (const QString& name : {QStringLiteral("Coca-Cola 500ml"), QStringLiteral("Ideal Milk")})
+                 s.app->environment().purchaseOrderService().addLine(*draft, *s.product(name), 24, 5, true);
+             ctx.save();
+             s.open(AppSection::purchaseOrders);
+             s.choose("purchaseOrderList", QStringLiteral("PO-0001"));
+         },
+         {
+             {"another supplier's contact line", [](RoomShell& s) { s.pick("supplierPicker", QStringLiteral("Tema Traders")); return s.find("supplierContactLabel"); }},
+             {"the needed-by date", [](RoomShell& s) { s.click("neededByToggle"); return s.find("neededByDate"); }},
+             {"a line's refusal", [](RoomShell& s) { s.enter("lineQuantityField", QStringLiteral("lots")); return s.find("orderErrorLabel"); }},
+             {"the print's result",
+              [](RoomShell& s) {
+                  s.documents.saveAs = QDir(s.folder.path()).filePath(QStringLiteral("Purchase Order PO-0001 for Tema Traders Limited.pdf"));
+                  s.click("printOrderButton");
+                  return s.find("orderPrintStatusLabel");
+              }},
+             {"the line put right", [](RoomShell& s) -> QWidget* {
+                  s.enter("lineQuantityField", QStringLiteral("30"));
+                  EXPECT_FALSE(s.find("orderErrorLabel")->isVisible());
+                  return nullptr;
+              }},
+             {"the supplier without a contact", [](RoomShell& s) { s.pick("supplierPicker", QStringLiteral("Accra")); return s.find("addLowStockButton"); }},
+             {"sent", [](RoomShell& s) { s.click("markSentButton"); return s.find("receiveDeliveryButton"); }},
+         }},
     };
 }
 
