@@ -685,15 +685,22 @@ QString roomBesideField(const QWidget* message, const QWidget* field)
     return {};
 }
 
-// Saves into and reads from the files it is told.
-class RoomFiles : public FileDialogs {
+// Saves into and reads from the files it is told; an alert is noted and answered with its
+// default button.
+class RoomFiles : public FileDialogs, public AlertPresenter {
 public:
     std::optional<QString> chooseFileToOpen(const QString&, const QStringList&) override { return open; }
     std::optional<QString> chooseFileToSave(const QString&, const QString&, const QStringList&) override { return save; }
     std::optional<QString> chooseFolder(const QString&) override { return folder; }
+    int showAlert(const Alert& alert) override
+    {
+        alerts << alert.text;
+        return alert.defaultButton;
+    }
     std::optional<QString> open;
     std::optional<QString> save;
     std::optional<QString> folder;
+    QStringList alerts;
 };
 
 // The application of the fit cases, with printers, a drawer and files that answer as each step
@@ -712,17 +719,23 @@ struct RoomShell : FitShell {
         env.setReceiptPrinter(&receipts);
         env.setCashDrawer(&drawer);
         env.setFileDialogs(&files);
+        env.setAlertPresenter(&files);
     }
     // The application goes before the fakes it uses.
     ~RoomShell() { app.reset(); }
 
     QWidget* window() const { return &app->window(); }
     ModelContext& context() const { return app->environment().modelContext(); }
+    // The widget of the name on show, or else the first of the name (the screens kept hidden
+    // use some of the same names).
     template <class T = QWidget> T* find(const char* name) const
     {
-        T* found = window()->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << "no " << name;
-        return found;
+        const QList<T*> found = window()->findChildren<T*>(QString::fromLatin1(name));
+        EXPECT_FALSE(found.isEmpty()) << "no " << name;
+        for (T* w : found)
+            if (w->isVisible())
+                return w;
+        return found.isEmpty() ? nullptr : found.front();
     }
     Product* product(const QString& name) const
     {
@@ -757,8 +770,9 @@ struct RoomShell : FitShell {
 
     void click(const char* name)
     {
+        // A tick box is clicked on its box: a wide one's middle may lie past its title.
         if (auto* b = find<QAbstractButton>(name))
-            QTest::mouseClick(b, Qt::LeftButton);
+            QTest::mouseClick(b, Qt::LeftButton, {}, qobject_cast<QCheckBox*>(b) ? QPoint(8, b->height() / 2) : b->rect().center());
         settle();
     }
     // Types over what the field holds, as a person would, and takes it with Return.
@@ -788,6 +802,32 @@ struct RoomShell : FitShell {
         view->scrollTo(rows.front());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(rows.front()).center());
         settle();
+    }
+    // Adds one letter to the end of the field, as one keystroke, and the store fails to save it.
+    void typeOneUnsaved(const char* name, QChar letter)
+    {
+        auto* field = find<QLineEdit>(name);
+        if (!field)
+            return;
+        field->setFocus();
+        field->end(false);
+        settle();
+        context().failNextSaveAtStatement(1);
+        QTest::keyClicks(field, QString(letter));
+        settle();
+    }
+    // Clicks the button, and the store fails to save what it does.
+    void clickUnsaved(const char* name)
+    {
+        settle();
+        context().failNextSaveAtStatement(1);
+        click(name);
+    }
+    // Whether the widget of the name is on show.
+    bool showing(const char* name) const
+    {
+        const QWidget* w = find(name);
+        return w && w->isVisible();
     }
     // Picks the entry with this text, as a person does from the list.
     void pick(const char* name, const QString& text)
@@ -860,7 +900,7 @@ std::vector<RoomScreen> roomScreens()
                   s.enter("reorderLevelField", QStringLiteral("5"));
                   for (const char* message : {"productSkuMessage", "productBarcodeMessage", "costPriceMessage", "sellingPriceMessage",
                                               "reorderLevelMessage", "productsErrorLabel"})
-                      EXPECT_FALSE(s.find(message)->isVisible()) << message;
+                      EXPECT_FALSE(s.showing(message)) << message;
                   return nullptr;
               }},
              {"Taxable switched", [](RoomShell& s) { s.click("productTaxableToggle"); return s.taxesOrNone(); }},
@@ -893,7 +933,7 @@ std::vector<RoomScreen> roomScreens()
              {"another order chosen",
               [](RoomShell& s) -> QWidget* {
                   s.choose("purchaseOrderList", QStringLiteral("PO-0002"));
-                  EXPECT_FALSE(s.find("lowStockResultLabel")->isVisible()) << "the result stays once another order is chosen";
+                  EXPECT_FALSE(s.showing("lowStockResultLabel")) << "the result stays once another order is chosen";
                   return nullptr;
               }},
          }},
@@ -927,11 +967,154 @@ std::vector<RoomScreen> roomScreens()
               }},
              {"the line put right", [](RoomShell& s) -> QWidget* {
                   s.enter("lineQuantityField", QStringLiteral("30"));
-                  EXPECT_FALSE(s.find("orderErrorLabel")->isVisible());
+                  EXPECT_FALSE(s.showing("orderErrorLabel"));
                   return nullptr;
               }},
              {"the supplier without a contact", [](RoomShell& s) { s.pick("supplierPicker", QStringLiteral("Accra")); return s.find("addLowStockButton"); }},
              {"sent", [](RoomShell& s) { s.click("markSentButton"); return s.find("receiveDeliveryButton"); }},
+         }},
+        {"settings", [](RoomShell& s) { s.open(AppSection::settings); },
+         {
+             {"a section's failed save",
+              [](RoomShell& s) {
+                  s.typeOneUnsaved("businessNameField", QLatin1Char('s'));
+                  return s.find("businessMessage");
+              }},
+             {"a tax rate refused",
+              [](RoomShell& s) {
+                  s.bringIntoSight("taxRateField");
+                  s.enter("taxRateField", QStringLiteral("1,000"));
+                  return s.find("taxRowMessage");
+              },
+              "taxRateField"},
+             {"the tax rate put right", [](RoomShell& s) -> QWidget* {
+                  s.enter("taxRateField", QStringLiteral("12.5"));
+                  EXPECT_FALSE(s.showing("taxRowMessage"));
+                  return nullptr;
+              }},
+             {"a tax group's failed save",
+              [](RoomShell& s) {
+                  s.typeOneUnsaved("groupNameField", QLatin1Char('s'));
+                  return s.find("taxesMessage");
+              }},
+             {"Test Print's result",
+              [](RoomShell& s) {
+                  s.bringIntoSight("testPrintButton");
+                  s.receipts.printFailsWith = QStringLiteral("The printer is out of paper, its cover is open and it has stopped taking jobs");
+                  s.click("testPrintButton");
+                  return s.find("printerMessage");
+              }},
+             {"the printer list's problem",
+              [](RoomShell& s) {
+                  s.printers.failWith = QStringLiteral("lpstat: scheduler is not running");
+                  s.click("refreshPrintersButton");
+                  return s.find("printerListStatus");
+              }},
+             {"a printer not connected",
+              [](RoomShell& s) {
+                  s.printers.failWith.reset();
+                  s.printers.printers = {{QStringLiteral("Thermal80"), QStringLiteral("Thermal 80mm"), false}};
+                  s.click("refreshPrintersButton");
+                  s.pick("receiptPrinterPicker", QStringLiteral("Thermal 80mm"));
+                  s.printers.printers.clear();
+                  s.click("refreshPrintersButton");
+                  return s.find("printerNotConnectedWarning");
+              }},
+             {"the logo refused",
+              [](RoomShell& s) {
+                  const QString notAnImage = QDir(s.folder.path()).filePath(QStringLiteral("logo.png"));
+                  QFile file(notAnImage);
+                  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                  file.write("not a picture");
+                  file.close();
+                  s.files.open = notAnImage;
+                  s.click("uploadLogoButton");
+                  return s.find("logoErrorMessage");
+              }},
+             {"a failed save of the receipt's country code",
+              [](RoomShell& s) {
+                  s.bringIntoSight("countryCodeField");
+                  s.typeOneUnsaved("countryCodeField", QLatin1Char('4'));
+                  return s.find("receiptMessage");
+              },
+              "countryCodeField"},
+             {"the drawer through the receipt printer",
+              [](RoomShell& s) {
+                  s.bringIntoSight("testDrawerButton");
+                  if (!s.find<QCheckBox>("drawerEnabledToggle")->isChecked())
+                      s.click("drawerEnabledToggle");
+                  s.pick("drawerConnectionPicker", QStringLiteral("Through the receipt printer"));
+                  return s.find("drawerPinPicker");
+              }},
+             {"Test Drawer's result",
+              [](RoomShell& s) {
+                  s.drawer.failWith = QStringLiteral("The receipt printer did not answer when the drawer was kicked, so check its cable");
+                  s.click("testDrawerButton");
+                  return s.find("drawerMessage");
+              }},
+             {"no drawer connected", [](RoomShell& s) -> QWidget* {
+                  s.pick("drawerConnectionPicker", QStringLiteral("No drawer"));
+                  return nullptr;
+              }},
+             {"the reorder threshold refused",
+              [](RoomShell& s) {
+                  s.bringIntoSight("reorderThresholdField");
+                  s.enter("reorderThresholdField", QStringLiteral("a few"));
+                  return s.find("productsMessage");
+              },
+              "reorderThresholdField"},
+             {"a loyalty rule refused",
+              [](RoomShell& s) {
+                  s.bringIntoSight("minimumRedeemField");
+                  if (!s.find<QCheckBox>("loyaltyEnabledToggle")->isChecked())
+                      s.click("loyaltyEnabledToggle");
+                  s.enter("minimumRedeemField", QStringLiteral("lots"));
+                  return s.find("loyaltyMessage");
+              },
+              "minimumRedeemField"},
+             {"the discount limit refused",
+              [](RoomShell& s) {
+                  s.bringIntoSight("discountLimitField");
+                  if (!s.find<QCheckBox>("approveDiscountsToggle")->isChecked())
+                      s.click("approveDiscountsToggle");
+                  s.enter("discountLimitField", QStringLiteral("half"));
+                  return s.find("approvalsMessage");
+              },
+              "discountLimitField"},
+             {"a failed save of the services",
+              [](RoomShell& s) {
+                  s.bringIntoSight("openStaffButton");
+                  s.clickUnsaved("appointmentsToggle");
+                  return s.find("servicesMessage");
+              }},
+             {"a failed save of the account names",
+              [](RoomShell& s) {
+                  s.bringIntoSight("xeroTaxRateField");
+                  s.typeOneUnsaved("xeroTaxRateField", QLatin1Char('s'));
+                  return s.find("accountingMessage");
+              }},
+             {"a failed save of the backup settings",
+              [](RoomShell& s) {
+                  s.bringIntoSight("settingsBackUpNowButton");
+                  s.clickUnsaved("autoBackupOnTillCloseToggle");
+                  return s.find("backupSettingsMessage");
+              }},
+             {"the backup folder gone",
+              [](RoomShell& s) {
+                  const QString folder = QDir(s.folder.path()).filePath(QStringLiteral("usb"));
+                  QDir().mkpath(folder);
+                  s.files.folder = folder;
+                  s.click("chooseBackupFolderButton");
+                  QDir(folder).removeRecursively();
+                  s.click("keepOnlyNewestBackupsToggle");
+                  return s.find("backupFolderWarning");
+              }},
+             {"a new user refused",
+              [](RoomShell& s) {
+                  s.bringIntoSight("createUserButton");
+                  s.click("createUserButton");
+                  return s.find("usersMessage");
+              }},
          }},
     };
 }

@@ -335,8 +335,11 @@ void ProductEditorView::build()
     // longest entry.
     m_taxes->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_taxesRow = row(m_taxChoice, QStringLiteral("Taxes"), m_taxes, nullptr, true);
-    m_taxChoice->addWidget(m_taxesRow);
-    m_taxChoice->addWidget(m_noTax);
+    for (QWidget* page : {m_taxesRow, static_cast<QWidget*>(m_noTax)}) {
+        // A page out of sight still counts towards the room.
+        SheetFit::keepRoom(page);
+        m_taxChoice->addWidget(page);
+    }
     priceLayout->addWidget(m_taxChoice);
     connect(m_taxes, &QComboBox::activated, this, [this](int i) {
         if (active())

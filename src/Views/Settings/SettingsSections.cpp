@@ -1,6 +1,7 @@
 #include "Views/Settings/SettingsSections.h"
 
 #include "Components/MessageLabel.h"
+#include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
 #include "Models/AppSettings.h"
 #include "Services/AppEnvironment.h"
@@ -42,14 +43,17 @@ SettingsBinder* binderFor(SettingsSectionModel* model, QWidget* box)
 
 QString messageOf(const SettingsSectionModel* model) { return model->errorMessage().value_or(QString()); }
 
-// The section's red message line, under its form.
+// The section's red message line, under its fields; its room is kept, so nothing below moves as
+// it comes and goes.
 void addSectionMessage(QFormLayout* form, SettingsBinder* binder, SettingsSectionModel* model, const QString& objectName)
 {
     auto* message = new MessageLabel(form->parentWidget());
     message->setObjectName(objectName);
-    form->addRow(message);
+    message->holdLines(2);
+    form->addRow(SheetFit::keptRow(message));
     binder->message(message, [model] { return messageOf(model); });
 }
+
 
 QLineEdit* lineEdit(QWidget* parent, const QString& objectName)
 {
@@ -208,17 +212,14 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
     QObject::connect(refreshButton, &QToolButton::clicked, m, [m] { m->reloadPrinters(); });
     b->enabled(refreshButton, [m] { return !m->isListingPrinters(); });
     // The list comes when the printing system answers: meanwhile, and when it could not, say so.
-    QLabel* listStatus = SettingsWidgets::helpText(QString(), box, QStringLiteral("printerListStatus"));
-    listStatus->setTextFormat(Qt::PlainText);
-    form->addRow(listStatus);
-    b->onRefresh([m, listStatus] {
-        const QString status = m->printerListStatus();
-        listStatus->setText(status);
-        listStatus->setVisible(!status.isEmpty());
-    });
+    MessageLabel* listStatus = SettingsWidgets::resultLine(box, QStringLiteral("printerListStatus"), 2);
+    listStatus->setColour(listStatus->palette().color(QPalette::PlaceholderText));
+    form->addRow(SheetFit::keptRow(listStatus));
+    b->onRefresh([m, listStatus] { listStatus->setMessage(m->printerListStatus()); });
 
     QWidget* notConnected = warningLine(ReceiptSettingsModel::notConnectedWarning(), box, QStringLiteral("printerNotConnectedWarning"));
-    form->addRow(notConnected);
+    SheetFit::keepRoom(notConnected);
+    form->addRow(SheetFit::keptRow(notConnected));
     b->visible(notConnected, [m] { return m->printerNotConnected(); });
 
     QCheckBox* automatic = checkBox(QStringLiteral("Print Receipt Automatically After Each Sale"), box, QStringLiteral("printAutomaticallyToggle"));
@@ -240,13 +241,11 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
     form->addRow(testRow);
     QObject::connect(testPrint, &QPushButton::clicked, m, [m, s] { m->testPrint(s->signedInName()); });
 
-    QLabel* printResult = SettingsWidgets::colouredCaption(Palette::success(), box, QStringLiteral("printerMessage"));
-    form->addRow(printResult);
+    MessageLabel* printResult = SettingsWidgets::resultLine(box, QStringLiteral("printerMessage"), 2);
+    form->addRow(SheetFit::keptRow(printResult));
     b->onRefresh([m, printResult] {
         const auto& message = m->printerMessage();
-        printResult->setVisible(message.has_value());
-        printResult->setText(message ? message->text : QString());
-        printResult->setStyleSheet(Palette::textStyle(message && message->isError ? Palette::error() : Palette::success()));
+        SettingsWidgets::showResult(printResult, message ? message->text : QString(), message && message->isError);
     });
 
     QCheckBox* thermal = checkBox(QStringLiteral("Use 80mm Thermal Width"), box, QStringLiteral("thermalWidthToggle"));
@@ -272,7 +271,7 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
     logoLayout->addWidget(rowOf(logoColumn, {upload, remove}));
     auto* logoError = new MessageLabel(logoColumn);
     logoError->setObjectName(QStringLiteral("logoErrorMessage"));
-    logoError->setAlignment(Qt::AlignRight);
+    logoError->holdLines(2);
     logoLayout->addWidget(logoError);
     QLabel* logoHelp = SettingsWidgets::helpText(QStringLiteral("Printed centred above your business name on every receipt. Receipt printers "
                                                                 "print in black and white — a simple dark logo on a white or transparent "
@@ -320,12 +319,12 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
     country->setPlaceholderText(QStringLiteral("233"));
     form->addRow(QStringLiteral("Country Code for WhatsApp and SMS"), rowOf(box, {plus, country}));
     b->text(country, [m] { return m->countryCallingCode(); }, [m](const QString& v) { m->setCountryCallingCode(v); });
+    addSectionMessage(form, b, m, QStringLiteral("receiptMessage"));
     form->addRow(SettingsWidgets::helpText(
         QStringLiteral("The receipt screen can send a receipt by **Email**, **WhatsApp** or **SMS**: it opens the mail app, WhatsApp or the "
                        "messaging app with the receipt filled in, and you press Send there. Local numbers like 024 123 4567 get this country code "
                        "(233 = Ghana)."),
         box));
-    addSectionMessage(form, b, m, QStringLiteral("receiptMessage"));
     b->refresh();
     return box;
 }
@@ -354,20 +353,25 @@ QWidget* drawer(SettingsScreenModel& screen, QWidget* parent)
     for (const auto& c : CashDrawerSettingsModel::pinChoices())
         pin->addItem(c.title);
     auto* pinLabel = new QLabel(QStringLiteral("Drawer Pin"), box);
-    form->addRow(pinLabel, pin);
+    QLabel* pinNote = SettingsWidgets::helpText(CashDrawerSettingsModel::pinNote(), box, QStringLiteral("drawerPinNote"));
+    // The pin's rows keep their room while the drawer is not on the receipt printer, so Test
+    // Drawer stays where it was as they come and go.
+    for (QWidget* w : {static_cast<QWidget*>(pinLabel), static_cast<QWidget*>(pin), static_cast<QWidget*>(pinNote)}) {
+        SheetFit::keepRoom(w);
+        b->visible(w, [m] { return m->showsPinRow(); });
+    }
+    form->addRow(pinLabel, SheetFit::keptRow(pin));
+    form->addRow(SheetFit::keptRow(pinNote));
     b->choice(pin, [m] { return m->pinIndex(); }, [m](int i) { m->setPinIndex(i); });
     b->enabled(pin, [m] { return m->enabled(); });
-    QLabel* pinNote = SettingsWidgets::helpText(CashDrawerSettingsModel::pinNote(), box, QStringLiteral("drawerPinNote"));
-    form->addRow(pinNote);
-    for (QWidget* w : {static_cast<QWidget*>(pinLabel), static_cast<QWidget*>(pin), static_cast<QWidget*>(pinNote)})
-        b->visible(w, [m] { return m->showsPinRow(); });
 
     QCheckBox* openOnCash = checkBox(QStringLiteral("Open Automatically on Cash Sale"), box, QStringLiteral("drawerOpenOnCashSaleToggle"));
     form->addRow(openOnCash);
     b->toggle(openOnCash, [m] { return m->openOnCashSale(); }, [m](bool v) { m->setOpenOnCashSale(v); });
     b->enabled(openOnCash, [m] { return m->enabled(); });
 
-    QLabel* result = SettingsWidgets::colouredCaption(Palette::success(), box, QStringLiteral("drawerMessage"));
+    MessageLabel* result = SettingsWidgets::resultLine(box, QStringLiteral("drawerMessage"), 2);
+    result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto* test = new QPushButton(SymbolIcons::icon(QStringLiteral("tray.and.arrow.up")), QStringLiteral("Test Drawer"), box);
     test->setObjectName(QStringLiteral("testDrawerButton"));
     auto* testRow = new QWidget(box);
@@ -379,8 +383,7 @@ QWidget* drawer(SettingsScreenModel& screen, QWidget* parent)
     b->enabled(test, [m] { return m->enabled(); });
     b->onRefresh([m, result] {
         const auto& message = m->drawerMessage();
-        result->setText(message ? message->text : QString());
-        result->setStyleSheet(Palette::textStyle(message && message->isError ? Palette::error() : Palette::success()));
+        SettingsWidgets::showResult(result, message ? message->text : QString(), message && message->isError);
     });
     QObject::connect(test, &QPushButton::clicked, m, [m] { m->testDrawer(); });
     addSectionMessage(form, b, m, QStringLiteral("drawerSettingsMessage"));
@@ -460,6 +463,7 @@ QWidget* loyalty(SettingsScreenModel& screen, QWidget* parent)
     b->number(minimum, [m] { return m->minimumRedeemText(); }, [m](const QString& t) { m->setMinimumRedeemText(t); });
     form->addRow(block);
     b->enabled(block, [m] { return m->enabled(); });
+    addSectionMessage(form, b, m, QStringLiteral("loyaltyMessage"));
 
     form->addRow(SettingsWidgets::helpText(
         QStringLiteral("Customers on a sale earn points on what they pay after discounts, excluding tax. They spend points in the payment "
@@ -467,7 +471,6 @@ QWidget* loyalty(SettingsScreenModel& screen, QWidget* parent)
                        "reminder on, **Complete Sale** first asks the cashier to offer them. Refunds take back the points earned on "
                        "what's returned and give back points that were spent."),
         box));
-    addSectionMessage(form, b, m, QStringLiteral("loyaltyMessage"));
     b->refresh();
     return box;
 }
@@ -500,6 +503,7 @@ QWidget* approvals(SettingsScreenModel& screen, QWidget* parent)
     b->choice(unit, [m] { return m->discountLimitIsPercent() ? 0 : 1; }, [m](int i) { m->setDiscountLimitIsPercent(i == 0); });
     b->enabled(limitRow, [m] { return m->approveDiscounts(); });
     b->enabled(limitLabel, [m] { return m->approveDiscounts(); });
+    addSectionMessage(form, b, m, QStringLiteral("approvalsMessage"));
 
     struct Rule {
         const char* title;
@@ -534,7 +538,6 @@ QWidget* approvals(SettingsScreenModel& screen, QWidget* parent)
     audit->setObjectName(QStringLiteral("openAuditLogButton"));
     form->addRow(rowOf(box, {audit}, true));
     QObject::connect(audit, &QPushButton::clicked, m, [m] { m->openAuditLog(); });
-    addSectionMessage(form, b, m, QStringLiteral("approvalsMessage"));
     b->refresh();
     return box;
 }

@@ -27,6 +27,7 @@ struct TaxesSettingsSection::TaxRow {
     QLineEdit* name = nullptr;
     QLineEdit* rate = nullptr;
     QComboBox* mode = nullptr;
+    MessageLabel* message = nullptr;
 };
 
 struct TaxesSettingsSection::GroupBlock {
@@ -127,10 +128,13 @@ TaxesSettingsSection::TaxesSettingsSection(TaxesSettingsModel& model, MessagePre
                                                                "have **Taxable** turned off in Products."),
                                                 box));
 
-    m_result = SettingsWidgets::colouredCaption(Palette::success(), box, QStringLiteral("taxesResultMessage"));
+    // Both keep their room, so nothing moves as they come and go.
+    m_result = SettingsWidgets::resultLine(box, QStringLiteral("taxesResultMessage"), 1);
+    m_result->setColour(Palette::success());
     column->addWidget(m_result);
     m_error = new MessageLabel(box);
     m_error->setObjectName(QStringLiteral("taxesMessage"));
+    m_error->holdLines(2);
     column->addWidget(m_error);
 
     connect(addTax, &QPushButton::clicked, this, [this] { m_model.addTax(); });
@@ -185,16 +189,20 @@ TaxesSettingsSection::TaxRow* TaxesSettingsSection::taxRow(Tax* tax)
     row->mode->setFixedWidth(190);
     QToolButton* remove = trashButton(row->widget, QStringLiteral("deleteTaxButton"));
     remove->setToolTip(QStringLiteral("Delete this tax"));
+    // A refusal of what was typed into the row stands beside it, in room the row always keeps.
+    row->message = SettingsWidgets::resultLine(row->widget, QStringLiteral("taxRowMessage"), MessageLabel::fieldLines);
+    row->message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     h->addWidget(row->name);
     h->addWidget(row->rate);
     h->addWidget(new QLabel(QStringLiteral("%"), row->widget));
     h->addWidget(row->mode);
-    h->addStretch(1);
+    h->addWidget(row->message, 1);
     h->addWidget(remove);
 
     connect(row->name, &QLineEdit::textEdited, this, [this, id](const QString& text) {
         if (Tax* t = taxWithId(id))
             m_model.setTaxName(*t, text);
+        noteRefusal(id);
     });
     QLineEdit* rate = row->rate;
     connect(rate, &QLineEdit::editingFinished, this, [this, id, rate] {
@@ -203,7 +211,7 @@ TaxesSettingsSection::TaxRow* TaxesSettingsSection::taxRow(Tax* tax)
         rate->setModified(false);
         if (Tax* t = taxWithId(id))
             m_model.setTaxRateText(*t, rate->text());
-        refresh();
+        noteRefusal(id);
     });
     connect(row->mode, &QComboBox::activated, this, [this, id](int index) {
         if (Tax* t = taxWithId(id))
@@ -392,11 +400,22 @@ void TaxesSettingsSection::refresh()
     TaxGroup* fallback = m_model.defaultGroup();
     m_defaultGroup->setCurrentIndex(fallback ? m_defaultGroup->findData(fallback->id()) : -1);
 
-    const auto& result = m_model.message();
-    m_result->setVisible(result.has_value());
-    m_result->setText(result.value_or(QString()));
-    m_error->setMessage(m_model.errorMessage().value_or(QString()));
+    m_result->setMessage(m_model.message().value_or(QString()));
+    const QString error = m_model.errorMessage().value_or(QString());
+    if (error != m_refusal)
+        m_refusedTax = QUuid();
+    for (auto it = m_taxRowsById.cbegin(); it != m_taxRowsById.cend(); ++it)
+        it.value()->message->setMessage(it.key() == m_refusedTax ? error : QString());
+    m_error->setMessage(m_refusedTax.isNull() ? error : QString());
     m_refreshing = false;
+}
+
+void TaxesSettingsSection::noteRefusal(const QUuid& tax)
+{
+    const std::optional<QString>& error = m_model.errorMessage();
+    m_refusedTax = error ? tax : QUuid();
+    m_refusal = error.value_or(QString());
+    refresh();
 }
 
 void TaxesSettingsSection::askToDeleteTax(const QUuid& id)

@@ -7,7 +7,6 @@
 class MessagePresenter;
 class MessageLabel;
 class QComboBox;
-class QLabel;
 class QVBoxLayout;
 class Tax;
 class TaxGroup;
@@ -35,6 +34,8 @@ private:
     void askToDeleteTax(const QUuid& id);
     void askToDeleteGroup(const QUuid& id);
     Tax* taxWithId(const QUuid& id) const;
+    // After a change typed into a tax's row: a refusal it brought stands beside that row.
+    void noteRefusal(const QUuid& tax);
     TaxGroup* groupWithId(const QUuid& id) const;
 
     TaxesSettingsModel& m_model;
@@ -42,8 +43,12 @@ private:
     QVBoxLayout* m_taxRows;
     QVBoxLayout* m_groupBlocks;
     QComboBox* m_defaultGroup;
-    QLabel* m_result;
+    MessageLabel* m_result;
     MessageLabel* m_error;
+    // The tax whose field the shown refusal is about, and that refusal: it stands beside that
+    // tax's row while it is the section's message.
+    QUuid m_refusedTax;
+    QString m_refusal;
     QHash<QUuid, TaxRow*> m_taxRowsById;
     QHash<QUuid, GroupBlock*> m_groupBlocksById;
     bool m_refreshing = false;
