@@ -6,6 +6,7 @@
 #include "App/DravikApp.h"
 #include "App/ShellHarness.h"
 #include "Components/ApprovalSheet.h"
+#include "Components/StatCard.h"
 #include "Components/TwoLineLabel.h"
 #include "Models/AuditEntry.h"
 #include "Models/Category.h"
@@ -30,6 +31,7 @@
 #include "ViewModels/PurchaseOrdersViewModel.h"
 #include "Views/Navigation/MainNavigationView.h"
 #include "Views/Navigation/RootView.h"
+#include "Views/POS/CartPanelView.h"
 #include "Views/POS/POSWorkspaceView.h"
 #include "Views/POS/PaymentSheetHost.h"
 #include "Views/POS/ProductTileDelegate.h"
@@ -472,6 +474,144 @@ TEST(WindowMinimum, TheWindowOpensAt1280By800AndGoesNoSmallerThan1100By720)
     }
 }
 
+// Texts fit their tiles and buttons at the sizes a shop uses: a figure is read to the pesewa, a
+// name with its points whole.
+
+namespace {
+
+// Large figures: one product holds all the stock, worth ₵504,277,579.24, and a sale today of
+// nearly ten million in cash.
+void bigFigures(FitShell& s)
+{
+    AppEnvironment& env = s.app->environment();
+    ModelContext& ctx = env.modelContext();
+    for (Product* p : ctx.fetch(FetchDescriptor<Product>()))
+        p->setStockQuantity(0);
+    auto* excavator = ctx.create<Product>(QStringLiteral("SKU-EXC"), QString(), QStringLiteral("Excavator"), nullptr, 252138789.62, 9876543.21,
+                                          0.0, 2.0, 1.0, QString(), true, ProductType::inventory, SellingUnit::each);
+    ctx.save();
+    Cart cart;
+    cart.addOrIncrement(excavator, 1);
+    TillShift* shift = s.app->session().currentTillShift();
+    env.salesService().checkout(cart, {{PaymentMethodType::cash, 9876543.21, 9876543.21, QString()}}, s.admin, shift,
+                                env.loadOrCreateSettings());
+    excavator->setStockQuantity(2);
+    ctx.save();
+    s.settle();
+}
+
+// The figure a stat card shows, whole, or what a button reads.
+QString fitText(const QWidget* w)
+{
+    if (const auto* card = qobject_cast<const StatCard*>(w))
+        return card->value();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        return LayoutCheck::shownText(button->text());
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return label->text();
+    return {};
+}
+
+struct TextFitCase {
+    std::string what;
+    // Brings the tile or button on and gives it.
+    std::function<QWidget*(FitShell&)> show;
+    // What it must read, whole; empty for a figure only checked to fit.
+    QString reads;
+};
+
+QWidget* fitNamed(FitShell& s, const char* name)
+{
+    for (QWidget* w : s.app->window().findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// The cart with this customer on it, at the till.
+QWidget* cartCustomer(FitShell& s, Customer* customer)
+{
+    s.ringUp();
+    Cart cart = s.navigation()->posViewModel().cart();
+    cart.setCustomer(customer);
+    s.navigation()->posViewModel().setCart(cart);
+    s.settle();
+    return fitNamed(s, "customerButton");
+}
+
+// Every stat card of the section's screen, one after another.
+std::vector<TextFitCase> textFitCases()
+{
+    return {
+        {"the cart's customer with points",
+         [](FitShell& s) {
+             auto* kofi = s.app->environment().modelContext().create<Customer>(QStringLiteral("Kofi Mensah"), QStringLiteral("0244111222"),
+                                                                                QString(), QString(), qint64(50));
+             return cartCustomer(s, kofi);
+         },
+         QStringLiteral("Kofi Mensah · 50 pts")},
+        {"a customer with a long name", [](FitShell& s) { return cartCustomer(s, s.loyal); }, QStringLiteral("Abena Owusu-Ansah · 640 pts")},
+        {"held sales",
+         [](FitShell& s) {
+             s.ringUp();
+             s.app->window().findChild<CartPanelView*>()->setHeldSaleCount(12);
+             return fitNamed(s, "heldSalesButton");
+         },
+         QStringLiteral("Held Sales (12)")},
+        {"the inventory's stock value",
+         [](FitShell& s) {
+             bigFigures(s);
+             s.open(AppSection::inventory);
+             return fitNamed(s, "stockValueCard");
+         },
+         QStringLiteral("₵504,277,579.24")},
+        {"the inventory's low stock", [](FitShell& s) { s.open(AppSection::inventory); return fitNamed(s, "lowStockCard"); }, QString()},
+        {"a product's stock value",
+         [](FitShell& s) -> QWidget* {
+             bigFigures(s);
+             s.open(AppSection::inventory);
+             auto* list = s.app->window().findChild<QAbstractItemView*>(QStringLiteral("inventoryList"));
+             const QModelIndexList rows = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Excavator"));
+             if (rows.isEmpty())
+                 return nullptr;
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows.front()).center());
+             s.settle();
+             return fitNamed(s, "productStockValueCard");
+         },
+         QStringLiteral("₵504,277,579.24")},
+        {"the till's cash sales", [](FitShell& s) { bigFigures(s); s.open(AppSection::till); return fitNamed(s, "cashSalesFigure"); }, QString()},
+        {"the till's expected cash", [](FitShell& s) { bigFigures(s); s.open(AppSection::till); return fitNamed(s, "expectedCashFigure"); },
+         QString()},
+        {"the dashboard's cards", [](FitShell& s) { bigFigures(s); s.open(AppSection::dashboard); return fitNamed(s, "dashboardView"); }, QString()},
+        {"New from Low Stock", [](FitShell& s) { bigFigures(s); s.open(AppSection::purchaseOrders); return fitNamed(s, "newFromLowStockButton"); },
+         QString()},
+    };
+}
+
+} // namespace
+
+TEST_P(ScreenFit, TextsFitTheirTilesAndButtons)
+{
+    const QSize size = GetParam();
+    for (const TextFitCase& c : textFitCases()) {
+        FitShell shell(size);
+        QWidget* shown = c.show(shell);
+        shell.settle();
+        ASSERT_NE(shown, nullptr) << c.what;
+        if (!shotFolder().isEmpty())
+            LayoutCheck::saveShot(&shell.app->window(), QDir(shotFolder()).filePath(QStringLiteral("text-%1-%2x%3.png").arg(QString::fromStdString(c.what)).arg(size.width()).arg(size.height())));
+        if (!c.reads.isEmpty()) {
+            EXPECT_EQ(fitText(shown), c.reads) << c.what;
+        }
+        // A screen checks every stat card on it.
+        QList<QWidget*> checked{shown};
+        for (StatCard* card : shown->findChildren<StatCard*>())
+            checked << card;
+        for (QWidget* w : checked)
+            EXPECT_EQ(LayoutCheck::whatIsCut(w, true).toStdString(), "") << c.what << " at " << size.width() << "×" << size.height();
+    }
+}
+
 // What a person reads on a widget or a menu item: a button, menu item, check box, group box or a
 // label naming a field takes "&" as the mark of a mnemonic; any other label shows it as written.
 QString seenText(const QObject* o)
@@ -829,6 +969,16 @@ struct RoomShell : FitShell {
         const QWidget* w = find(name);
         return w && w->isVisible();
     }
+    // Clicks the list's row at this place.
+    void chooseRow(const char* list, int row)
+    {
+        auto* view = find<QAbstractItemView>(list);
+        ASSERT_TRUE(view && view->model()->rowCount() > row) << "no row " << row << " in " << list;
+        const QModelIndex index = view->model()->index(row, 0);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        settle();
+    }
     // Picks the entry with this text, as a person does from the list.
     void pick(const char* name, const QString& text)
     {
@@ -1114,6 +1264,125 @@ std::vector<RoomScreen> roomScreens()
                   s.bringIntoSight("createUserButton");
                   s.click("createUserButton");
                   return s.find("usersMessage");
+              }},
+         }},
+        {"customers",
+         [](RoomShell& s) {
+             s.open(AppSection::customers);
+             s.choose("customerList", QStringLiteral("Kwame Asante"));
+         },
+         {
+             {"the credit limit refused", [](RoomShell& s) { s.enter("creditLimitField", QStringLiteral("1,000")); return s.find("customerErrorLabel"); }},
+             {"the limit put right", [](RoomShell& s) -> QWidget* {
+                  s.enter("creditLimitField", QStringLiteral("1500"));
+                  EXPECT_FALSE(s.showing("customerErrorLabel"));
+                  return nullptr;
+              }},
+             {"an email refused",
+              [](RoomShell& s) {
+                  s.enter("customerEmailField", QStringLiteral("kwame at home"), false);
+                  s.click("saveCustomerButton");
+                  return s.find("customerErrorLabel");
+              }},
+         }},
+        {"suppliers",
+         [](RoomShell& s) {
+             s.open(AppSection::suppliers);
+             s.choose("supplierList", QStringLiteral("Accra Wholesale"));
+         },
+         {
+             {"an email refused",
+              [](RoomShell& s) {
+                  s.enter("supplierEmailField", QStringLiteral("orders at accra"), false);
+                  s.click("saveSupplierButton");
+                  return s.find("supplierErrorLabel");
+              }},
+         }},
+        {"staff",
+         [](RoomShell& s) {
+             s.open(AppSection::staff);
+             s.choose("staffList", QStringLiteral("Esi Owusu"));
+         },
+         {
+             {"the commission refused", [](RoomShell& s) { s.enter("staffCommissionField", QStringLiteral("lots")); return s.find("staffErrorLabel"); }},
+         }},
+        {"the till", [](RoomShell& s) { s.ringUp(); },
+         {
+             {"the search's clear button", [](RoomShell& s) { s.enter("posSearchField", QStringLiteral("zz"), false); return s.find("posSearchClearButton"); }},
+             {"the search cleared", [](RoomShell& s) -> QWidget* {
+                  s.click("posSearchClearButton");
+                  EXPECT_FALSE(s.showing("posSearchClearButton"));
+                  return nullptr;
+              }},
+             {"a customer with points",
+              [](RoomShell& s) {
+                  Cart cart = s.navigation()->posViewModel().cart();
+                  cart.setCustomer(s.loyal);
+                  s.navigation()->posViewModel().setCart(cart);
+                  return s.find("customerButton");
+              }},
+         }},
+        {"inventory", [](RoomShell& s) { s.open(AppSection::inventory); },
+         {
+             {"a product chosen", [](RoomShell& s) {
+                  s.choose("inventoryList", QStringLiteral("Ideal Milk"));
+                  return s.find("adjustStockButton");
+              }},
+         }},
+        {"reports", [](RoomShell& s) { s.open(AppSection::reports); },
+         {
+             {"an export that could not be written",
+              [](RoomShell& s) {
+                  s.files.save = QDir(s.folder.path()).filePath(QStringLiteral("no such folder/sales.csv"));
+                  s.click("exportCSVButton");
+                  return s.find("reportsErrorLabel");
+              }},
+         }},
+        {"sales history", [](RoomShell& s) { s.open(AppSection::salesHistory); },
+         {
+             {"a sale chosen", [](RoomShell& s) {
+                  s.chooseRow("salesHistoryList", 0);
+                  return s.find("reprintReceiptButton");
+              }},
+         }},
+        {"refunds", [](RoomShell& s) { s.open(AppSection::refunds); },
+         {
+             {"a receipt not found", [](RoomShell& s) { s.enter("receiptNumberField", QStringLiteral("INV-20260302-9999")); return s.find("refundErrorLabel"); }},
+         }},
+        {"appointments", [](RoomShell& s) { s.open(AppSection::appointments); },
+         {
+             {"a booking chosen", [](RoomShell& s) {
+                  s.chooseRow("appointmentList", 0);
+                  return s.find("appointmentEditor");
+              }},
+         }},
+        {"till and shifts", [](RoomShell& s) { s.open(AppSection::till); },
+         {
+             {"a cash movement refused",
+              [](RoomShell& s) {
+                  s.enter("payAmountField", QStringLiteral("lots"), false);
+                  s.click("recordMovementButton");
+                  return s.find("tillErrorLabel");
+              }},
+         }},
+        {"the dashboard", [](RoomShell& s) { s.open(AppSection::dashboard); },
+         {
+             {"a product running low",
+              [](RoomShell& s) {
+                  s.product(QStringLiteral("Ideal Milk"))->setStockQuantity(2);
+                  s.context().save();
+                  s.settle();
+                  return s.find("lowStockCard");
+              }},
+         }},
+        {"signing in",
+         [](RoomShell& s) { s.click("signOutButton"); },
+         {
+             {"a wrong password",
+              [](RoomShell& s) {
+                  s.enter("usernameField", QStringLiteral("ama"), false);
+                  s.enter("passwordField", QStringLiteral("not the password"));
+                  return s.find("loginErrorLabel");
               }},
          }},
     };

@@ -54,8 +54,14 @@ signals:
     // takes it.
     void findProductRequested();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
+    // The customer's name and points on their button, the name cut short when the panel is too
+    // narrow for both.
+    void showCustomer();
     void updateRows();
     CartLineRow* makeRow(const QUuid& lineID, const CartLineRowText& text, const std::vector<StaffMember*>& staff);
     void refreshTotals();
