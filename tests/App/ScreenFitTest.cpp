@@ -585,6 +585,22 @@ std::vector<TextFitCase> textFitCases()
         {"the dashboard's cards", [](FitShell& s) { bigFigures(s); s.open(AppSection::dashboard); return fitNamed(s, "dashboardView"); }, QString()},
         {"New from Low Stock", [](FitShell& s) { bigFigures(s); s.open(AppSection::purchaseOrders); return fitNamed(s, "newFromLowStockButton"); },
          QString()},
+        {"an order's low-stock button",
+         [](FitShell& s) -> QWidget* {
+             ModelContext& ctx = s.app->environment().modelContext();
+             for (Product* p : ctx.fetch(FetchDescriptor<Product>())) {
+                 p->setStockQuantity(0);
+                 p->setSupplier(QStringLiteral("Accra Wholesale & Sons"));
+             }
+             ctx.save();
+             auto* screen = s.open(AppSection::purchaseOrders)->findChild<PurchaseOrdersView*>();
+             for (PurchaseOrder* order : ctx.fetch(FetchDescriptor<PurchaseOrder>()))
+                 if (order->number() == QStringLiteral("PO-0001"))
+                     screen->viewModel().select(order->id());
+             s.settle();
+             return screen->detail() ? screen->detail()->findChild<QWidget*>(QStringLiteral("addLowStockButton")) : nullptr;
+         },
+         QString()},
     };
 }
 
@@ -863,6 +879,22 @@ struct RoomShell : FitShell {
     }
     // The application goes before the fakes it uses.
     ~RoomShell() { app.reset(); }
+
+    // The application afresh on a store nobody has set up: the first run's screen.
+    void startAfresh()
+    {
+        const QSize size = app->window().size();
+        app.reset();
+        app = std::make_unique<DravikApp>(makeRegistry(freshStores));
+        AppEnvironment& env = app->environment();
+        env.setFileDialogs(&files);
+        env.setAlertPresenter(&files);
+        env.setMessagePresenter(&platform);
+        app->show();
+        app->window().resize(size);
+        settle();
+    }
+    TempStoreDir freshStores;
 
     QWidget* window() const { return &app->window(); }
     ModelContext& context() const { return app->environment().modelContext(); }
@@ -1321,6 +1353,12 @@ std::vector<RoomScreen> roomScreens()
                   s.navigation()->posViewModel().setCart(cart);
                   return s.find("customerButton");
               }},
+             {"the backup reminder closed", [](RoomShell& s) -> QWidget* {
+                  EXPECT_TRUE(s.showing("backupReminderBanner"));
+                  s.click("bannerDismissButton");
+                  EXPECT_FALSE(s.showing("backupReminderBanner"));
+                  return nullptr;
+              }},
          }},
         {"inventory", [](RoomShell& s) { s.open(AppSection::inventory); },
          {
@@ -1373,6 +1411,20 @@ std::vector<RoomScreen> roomScreens()
                   s.context().save();
                   s.settle();
                   return s.find("lowStockCard");
+              }},
+         }},
+        {"the first run",
+         [](RoomShell& s) { s.startAfresh(); },
+         {
+             {"passwords that don't match",
+              [](RoomShell& s) {
+                  s.enter("businessNameField", QStringLiteral("Ama's Corner Shop"), false);
+                  s.enter("adminNameField", QStringLiteral("Ama Mensah"), false);
+                  s.enter("adminUsernameField", QStringLiteral("ama"), false);
+                  s.enter("adminPasswordField", QStringLiteral("secret1"), false);
+                  s.enter("confirmPasswordField", QStringLiteral("secret2"), false);
+                  s.click("createAccountButton");
+                  return s.find("firstRunErrorLabel");
               }},
          }},
         {"signing in",
