@@ -24,8 +24,9 @@ public:
     // a message cleared) and a tap lands where the person aimed.
     void setKeepsHeight(bool keeps) { m_keepsHeight = keeps; }
 
-    // A part that comes and goes as a person types (a preview, a switch) keeps its room while
-    // hidden, at least `lines` lines of its font, so what is below or beside it stays put.
+    // A part that comes and goes, on a sheet or a screen (a preview, a switch, an optional line or
+    // row), keeps its room while hidden, at least `lines` lines of its font, so what is below or
+    // beside it stays put.
     static void keepRoom(QWidget* part, int lines = 0);
     // The part in a layout of its own, for a row of a QFormLayout: a form drops the row of a hidden
     // widget, kept room or not, but keeps a layout's.

@@ -40,6 +40,7 @@
 #include "Views/PurchaseOrders/PurchaseOrdersView.h"
 #include "support/FakeOutsideEffects.h"
 #include "support/LayoutCheck.h"
+#include "support/ScreenTestSupport.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -952,12 +953,7 @@ struct RoomShell : FitShell {
     {
         if (!field)
             return;
-        field->setFocus();
-        field->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(field, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(field, text);
+        ScreenTest::retype(field, text);
         if (commit)
             QTest::keyClick(field, Qt::Key_Return);
         settle();

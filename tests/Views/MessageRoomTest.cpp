@@ -28,6 +28,7 @@
 #include "Views/Stores/NewMarketSheet.h"
 #include "support/FakeBackupPlatform.h"
 #include "support/FakeOutsideEffects.h"
+#include "support/ScreenTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,15 +100,7 @@ RoomPlacement roomOnly(const RoomPlacement& p, const QStringList& names)
 template <class T> T* roomFind(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
 
 // Types into a field as a person would: what was there goes.
-void roomRetype(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(field, text);
-}
+void roomRetype(QLineEdit* field, const QString& text) { ScreenTest::retype(field, text); }
 
 } // namespace
 

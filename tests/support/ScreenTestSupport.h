@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
@@ -44,6 +45,17 @@ struct ScreenTest {
         QSpontaneKeyEvent::setSpontaneous(&event);
         qApp->notify(target, &event);
         QCoreApplication::processEvents();
+    }
+
+    // Types into a field as a person would: what was there goes (all of it, for an empty text).
+    static void retype(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, text);
     }
 
     template <class T> static T* find(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
