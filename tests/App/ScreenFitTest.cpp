@@ -351,6 +351,19 @@ std::vector<FitCase> fitCases()
          true},
         {"settings", [](FitShell& s) { return s.open(AppSection::settings); }, {"moveProductsButton"}, true},
         {"reports", [](FitShell& s) { return s.open(AppSection::reports); }, {"reportsView"}, true},
+        {"sign-in-pin",
+         [](FitShell& s) -> QWidget* {
+             QMainWindow& window = s.app->window();
+             QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("signOutButton")), Qt::LeftButton);
+             s.settle();
+             auto* pin = window.findChild<QPushButton*>(QStringLiteral("pinModeButton"));
+             if (!pin)
+                 return nullptr;
+             QTest::mouseClick(pin, Qt::LeftButton);
+             s.settle();
+             return &window;
+         },
+         {"pinField", "pinPad", "signInButton"}},
     };
 }
 
