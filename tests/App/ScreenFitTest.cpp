@@ -1251,16 +1251,30 @@ std::vector<RoomScreen> roomScreens()
               [](RoomShell& s) {
                   s.bringIntoSight("reorderThresholdField");
                   s.enter("reorderThresholdField", QStringLiteral("a few"));
-                  return s.find("productsMessage");
+                  EXPECT_FALSE(s.showing("productsMessage")) << "the section's message says it again";
+                  return s.find("reorderThresholdMessage");
               },
               "reorderThresholdField"},
              {"a loyalty rule refused",
               [](RoomShell& s) {
-                  s.bringIntoSight("minimumRedeemField");
+                  s.bringIntoSight("spendPerPointField");
                   if (!s.find<QCheckBox>("loyaltyEnabledToggle")->isChecked())
                       s.click("loyaltyEnabledToggle");
+                  s.enter("spendPerPointField", QStringLiteral("lots"));
+                  return s.find("spendPerPointMessage");
+              },
+              "spendPerPointField"},
+             {"a redemption value refused", [](RoomShell& s) {
+                  s.bringIntoSight("redeemValueField");
+                  s.enter("redeemValueField", QStringLiteral("1,000"));
+                  EXPECT_FALSE(s.showing("spendPerPointMessage")) << "only the field last refused says so";
+                  return s.find("redemptionValueMessage");
+              },
+              "redeemValueField"},
+             {"the minimum refused", [](RoomShell& s) {
+                  s.bringIntoSight("minimumRedeemField");
                   s.enter("minimumRedeemField", QStringLiteral("lots"));
-                  return s.find("loyaltyMessage");
+                  return s.find("minimumRedeemMessage");
               },
               "minimumRedeemField"},
              {"the discount limit refused",
@@ -1269,7 +1283,7 @@ std::vector<RoomScreen> roomScreens()
                   if (!s.find<QCheckBox>("approveDiscountsToggle")->isChecked())
                       s.click("approveDiscountsToggle");
                   s.enter("discountLimitField", QStringLiteral("half"));
-                  return s.find("approvalsMessage");
+                  return s.find("discountLimitMessage");
               },
               "discountLimitField"},
              {"a failed save of the services",

@@ -5,6 +5,7 @@
 #include "Components/MnemonicText.h"
 #include "Components/NewCategorySheet.h"
 #include "Components/NewSupplierSheet.h"
+#include "Components/PickerWidth.h"
 #include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Product.h"
@@ -156,9 +157,6 @@ void fillCombo(QComboBox* combo, const QStringList& items, int selected)
         combo->addItems(items);
     }
     combo->setCurrentIndex(selected);
-    // A picker that must show its entries whole is never laid out narrower than its longest.
-    if (combo->sizeAdjustPolicy() == QComboBox::AdjustToContents)
-        combo->setMinimumWidth(combo->sizeHint().width());
     // What a narrow pane still cuts off can be read in full on hovering.
     combo->setToolTip(combo->currentText());
 }
@@ -331,9 +329,6 @@ void ProductEditorView::build()
     m_taxChoice = new QStackedWidget(pricing);
     m_noTax = caption(ProductEditorViewModel::noTaxCaption(), m_taxChoice, QStringLiteral("noTaxCaption"));
     m_taxes = storePicker(pricing, QStringLiteral("productTaxesPicker"));
-    // A tax group's entry ends in its total ("— 20%"): the picker is never narrower than its
-    // longest entry.
-    m_taxes->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_taxesRow = row(m_taxChoice, QStringLiteral("Taxes"), m_taxes, nullptr, true);
     for (QWidget* page : {m_taxesRow, static_cast<QWidget*>(m_noTax)}) {
         // A page out of sight still counts towards the room.
@@ -500,6 +495,9 @@ void ProductEditorView::refresh()
     }
     m_taxChoice->setCurrentWidget(p.isTaxable() ? m_taxesRow : m_noTax);
     fillCombo(m_taxes, vm.taxChoices(), vm.selectedTaxChoice());
+    // A tax group's entry ends in its total ("— 20%"): the picker is never narrower than its
+    // longest entry.
+    PickerWidth::fitEntries(m_taxes);
     const QString breakdown = vm.taxBreakdown();
     m_breakdown->setText(breakdown);
     m_breakdown->setVisible(p.isTaxable() && !breakdown.isEmpty());

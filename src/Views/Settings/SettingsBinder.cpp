@@ -34,7 +34,7 @@ void SettingsBinder::text(QLineEdit* edit, std::function<QString()> get, std::fu
     });
 }
 
-void SettingsBinder::number(QLineEdit* edit, std::function<QString()> get, std::function<void(const QString&)> set)
+void SettingsBinder::number(QLineEdit* edit, std::function<QString()> get, std::function<void(const QString&)> set, MessageLabel* fieldMessage)
 {
     QPointer<QLineEdit> e(edit);
     onRefresh([e, get] {
@@ -42,14 +42,30 @@ void SettingsBinder::number(QLineEdit* edit, std::function<QString()> get, std::
         if (e && !e->isModified() && e->text() != get())
             e->setText(get());
     });
-    connect(edit, &QLineEdit::editingFinished, this, [this, e, set] {
+    if (fieldMessage) {
+        QPointer<MessageLabel> m(fieldMessage);
+        onRefresh([this, e, m] {
+            if (m)
+                m->setMessage(refusalAt(e));
+        });
+    }
+    connect(edit, &QLineEdit::editingFinished, this, [this, e, set, hasMessage = fieldMessage != nullptr] {
         if (m_refreshing || !e || !e->isModified())
             return;
         e->setModified(false);
         set(e->text());
+        m_refusal = sectionText();
+        m_refusedAt = hasMessage && !m_refusal.isEmpty() ? e.data() : nullptr;
         // A refused entry, or one the model shows in its own form, shows the stored value.
         refresh();
     });
+}
+
+QString SettingsBinder::sectionText() const { return m_section ? m_section() : QString(); }
+
+QString SettingsBinder::refusalAt(const QLineEdit* edit) const
+{
+    return edit && edit == m_refusedAt && sectionText() == m_refusal ? m_refusal : QString();
 }
 
 void SettingsBinder::toggle(QAbstractButton* button, std::function<bool()> get, std::function<void(bool)> set)
@@ -93,6 +109,17 @@ void SettingsBinder::message(MessageLabel* label, std::function<QString()> get)
     onRefresh([l, get] {
         if (l)
             l->setMessage(get());
+    });
+}
+
+void SettingsBinder::sectionMessage(MessageLabel* label, std::function<QString()> get)
+{
+    m_section = std::move(get);
+    QPointer<MessageLabel> l(label);
+    onRefresh([this, l] {
+        const QString text = sectionText();
+        if (l)
+            l->setMessage(m_refusedAt && text == m_refusal ? QString() : text);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "Views/Settings/SettingsSections.h"
 
 #include "Components/MessageLabel.h"
+#include "Components/PickerWidth.h"
 #include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
 #include "Models/AppSettings.h"
@@ -51,7 +52,16 @@ void addSectionMessage(QFormLayout* form, SettingsBinder* binder, SettingsSectio
     message->setObjectName(objectName);
     message->holdLines(2);
     form->addRow(SheetFit::keptRow(message));
-    binder->message(message, [model] { return messageOf(model); });
+    binder->sectionMessage(message, [model] { return messageOf(model); });
+}
+
+// The message of the field on the row above, on a row of its own right under it in the field
+// column, keeping its room.
+MessageLabel* addFieldMessage(QFormLayout* form, const QString& objectName)
+{
+    MessageLabel* message = MessageLabel::forField(objectName, form->parentWidget());
+    form->addRow(QString(), SheetFit::keptRow(message));
+    return message;
 }
 
 
@@ -173,7 +183,7 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
     // Printer rows.
     auto* printer = new QComboBox(box);
     printer->setObjectName(QStringLiteral("receiptPrinterPicker"));
-    printer->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+
     auto* refreshButton = new QToolButton(box);
     refreshButton->setObjectName(QStringLiteral("refreshPrintersButton"));
     refreshButton->setIcon(SymbolIcons::icon(QStringLiteral("arrow.clockwise")));
@@ -201,6 +211,7 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
                 if (i == 0 && !m->installedPrinters().empty())
                     printer->insertSeparator(1);
             }
+            PickerWidth::fitEntries(printer);
         }
         printer->setCurrentIndex(printer->findData(m->selectedPrinterEntry()));
     });
@@ -416,7 +427,8 @@ QWidget* products(SettingsScreenModel& screen, QWidget* parent)
 
     QLineEdit* threshold = numberEdit(box, QStringLiteral("reorderThresholdField"), 80);
     form->addRow(QStringLiteral("Default Reorder Threshold"), rowOf(box, {threshold}));
-    b->number(threshold, [m] { return m->reorderThresholdText(); }, [m](const QString& t) { m->setReorderThresholdText(t); });
+    b->number(threshold, [m] { return m->reorderThresholdText(); }, [m](const QString& t) { m->setReorderThresholdText(t); },
+              addFieldMessage(form, QStringLiteral("reorderThresholdMessage")));
     addSectionMessage(form, b, m, QStringLiteral("productsMessage"));
     b->refresh();
     return box;
@@ -448,22 +460,25 @@ QWidget* loyalty(SettingsScreenModel& screen, QWidget* parent)
     QLineEdit* spend = numberEdit(block, QStringLiteral("spendPerPointField"), 90);
     rules->addRow(QStringLiteral("Earn 1 Point for Every"),
                   rowOf(block, {symbolLabel(QStringLiteral("spendSymbol")), spend, new QLabel(QStringLiteral("spent"))}));
-    b->number(spend, [m] { return m->spendPerPointText(); }, [m](const QString& t) { m->setSpendPerPointText(t); });
+    b->number(spend, [m] { return m->spendPerPointText(); }, [m](const QString& t) { m->setSpendPerPointText(t); },
+              addFieldMessage(rules, QStringLiteral("spendPerPointMessage")));
     QLineEdit* points = numberEdit(block, QStringLiteral("redeemPointsField"), 70);
     QLineEdit* value = numberEdit(block, QStringLiteral("redeemValueField"), 80);
     rules->addRow(QStringLiteral("Redemption Value"),
                   rowOf(block, {points, new QLabel(QStringLiteral("points =")), symbolLabel(QStringLiteral("redeemSymbol")), value}));
-    b->number(points, [m] { return m->redeemPointsText(); }, [m](const QString& t) { m->setRedeemPointsText(t); });
-    b->number(value, [m] { return m->redeemValueText(); }, [m](const QString& t) { m->setRedeemValueText(t); });
+    // Both fields of the row share the message under it.
+    MessageLabel* redeemMessage = addFieldMessage(rules, QStringLiteral("redemptionValueMessage"));
+    b->number(points, [m] { return m->redeemPointsText(); }, [m](const QString& t) { m->setRedeemPointsText(t); }, redeemMessage);
+    b->number(value, [m] { return m->redeemValueText(); }, [m](const QString& t) { m->setRedeemValueText(t); }, redeemMessage);
     QCheckBox* remind = checkBox(QStringLiteral("Remind the Cashier at Payment"), block, QStringLiteral("remindAtPaymentToggle"));
     rules->addRow(remind);
     b->toggle(remind, [m] { return m->remindAtPayment(); }, [m](bool v) { m->setRemindAtPayment(v); });
     QLineEdit* minimum = numberEdit(block, QStringLiteral("minimumRedeemField"), 80);
     rules->addRow(QStringLiteral("Minimum Points to Redeem"), rowOf(block, {minimum}));
-    b->number(minimum, [m] { return m->minimumRedeemText(); }, [m](const QString& t) { m->setMinimumRedeemText(t); });
+    b->number(minimum, [m] { return m->minimumRedeemText(); }, [m](const QString& t) { m->setMinimumRedeemText(t); },
+              addFieldMessage(rules, QStringLiteral("minimumRedeemMessage")));
     form->addRow(block);
     b->enabled(block, [m] { return m->enabled(); });
-    addSectionMessage(form, b, m, QStringLiteral("loyaltyMessage"));
 
     form->addRow(SettingsWidgets::helpText(
         QStringLiteral("Customers on a sale earn points on what they pay after discounts, excluding tax. They spend points in the payment "
@@ -471,6 +486,7 @@ QWidget* loyalty(SettingsScreenModel& screen, QWidget* parent)
                        "reminder on, **Complete Sale** first asks the cashier to offer them. Refunds take back the points earned on "
                        "what's returned and give back points that were spent."),
         box));
+    addSectionMessage(form, b, m, QStringLiteral("loyaltyMessage"));
     b->refresh();
     return box;
 }
@@ -498,12 +514,12 @@ QWidget* approvals(SettingsScreenModel& screen, QWidget* parent)
     auto* limitLabel = new QLabel(QStringLiteral("Discount Limit"), box);
     QWidget* limitRow = rowOf(box, {limit, unit});
     form->addRow(limitLabel, limitRow);
-    b->number(limit, [m] { return m->discountLimitText(); }, [m](const QString& t) { m->setDiscountLimitText(t); });
+    b->number(limit, [m] { return m->discountLimitText(); }, [m](const QString& t) { m->setDiscountLimitText(t); },
+              addFieldMessage(form, QStringLiteral("discountLimitMessage")));
     b->onRefresh([m, unit] { unit->setItemText(1, m->amountChoiceTitle()); });
     b->choice(unit, [m] { return m->discountLimitIsPercent() ? 0 : 1; }, [m](int i) { m->setDiscountLimitIsPercent(i == 0); });
     b->enabled(limitRow, [m] { return m->approveDiscounts(); });
     b->enabled(limitLabel, [m] { return m->approveDiscounts(); });
-    addSectionMessage(form, b, m, QStringLiteral("approvalsMessage"));
 
     struct Rule {
         const char* title;
@@ -538,6 +554,7 @@ QWidget* approvals(SettingsScreenModel& screen, QWidget* parent)
     audit->setObjectName(QStringLiteral("openAuditLogButton"));
     form->addRow(rowOf(box, {audit}, true));
     QObject::connect(audit, &QPushButton::clicked, m, [m] { m->openAuditLog(); });
+    addSectionMessage(form, b, m, QStringLiteral("approvalsMessage"));
     b->refresh();
     return box;
 }

@@ -2,6 +2,7 @@
 
 #include "Components/MessageLabel.h"
 #include "Components/MnemonicText.h"
+#include "Components/PickerWidth.h"
 #include "Components/QuestionFirst.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Tax.h"
@@ -121,7 +122,6 @@ TaxesSettingsSection::TaxesSettingsSection(TaxesSettingsModel& model, MessagePre
     defaultRow->addWidget(new QLabel(QStringLiteral("Default for New Products"), box));
     m_defaultGroup = new QComboBox(box);
     m_defaultGroup->setObjectName(QStringLiteral("defaultTaxGroupPicker"));
-    m_defaultGroup->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     defaultRow->addWidget(m_defaultGroup, 1);
     column->addLayout(defaultRow);
     column->addWidget(SettingsWidgets::helpText(QStringLiteral("A product is charged every tax ticked in its group. Items with no tax at all "
@@ -394,9 +394,22 @@ void TaxesSettingsSection::refresh()
     for (QWidget* w : groupWidgets)
         w->show();
 
-    m_defaultGroup->clear();
+    QStringList titles;
     for (TaxGroup* g : groups)
-        m_defaultGroup->addItem(TaxesSettingsModel::defaultChoiceTitle(*g), g->id());
+        titles << TaxesSettingsModel::defaultChoiceTitle(*g);
+    QStringList shownTitles;
+    for (int i = 0; i < m_defaultGroup->count(); ++i)
+        shownTitles << m_defaultGroup->itemText(i);
+    // Refilled only when its entries change: each refill would measure the picker again.
+    if (titles != shownTitles || m_defaultGroup->count() != int(groups.size())) {
+        m_defaultGroup->clear();
+        for (TaxGroup* g : groups)
+            m_defaultGroup->addItem(TaxesSettingsModel::defaultChoiceTitle(*g), g->id());
+        PickerWidth::fitEntries(m_defaultGroup);
+    } else {
+        for (int i = 0; i < int(groups.size()); ++i)
+            m_defaultGroup->setItemData(i, groups[std::size_t(i)]->id());
+    }
     TaxGroup* fallback = m_model.defaultGroup();
     m_defaultGroup->setCurrentIndex(fallback ? m_defaultGroup->findData(fallback->id()) : -1);
 
