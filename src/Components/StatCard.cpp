@@ -43,10 +43,13 @@ private:
         const int room = contentsRect().width();
         const int wide = QFontMetrics(m_font).horizontalAdvance(text());
         if (room > 0 && wide > room) {
-            qreal size = m_font.pointSizeF() * room / wide;
-            font.setPointSizeF(size);
-            while (size > 1 && QFontMetrics(font).horizontalAdvance(text()) > room)
-                font.setPointSizeF(size -= 0.5);
+            // In proportion first, then down in half points while the rounding of the glyphs
+            // still leaves it too wide.
+            for (qreal size = m_font.pointSizeF() * room / wide; size > 1; size -= 0.5) {
+                font.setPointSizeF(size);
+                if (QFontMetrics(font).horizontalAdvance(text()) <= room)
+                    break;
+            }
         }
         if (font != this->font())
             setFont(font);

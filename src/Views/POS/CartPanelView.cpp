@@ -354,7 +354,8 @@ void CartPanelView::showCustomer()
     const QString label = CartPanelModel::customerLabel(cart);
     // What the button takes besides its text: its icon and margins.
     const QFontMetrics metrics = m_customer->fontMetrics();
-    const int overhead = m_customer->sizeHint().width() - metrics.horizontalAdvance(QString(m_customer->text()).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    const QString showing = QString(m_customer->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    const int overhead = m_customer->sizeHint().width() - metrics.horizontalAdvance(showing);
     const int room = width() - 24 - overhead;
     QString shown = label;
     // A name too long for the panel gives way, the points stay.

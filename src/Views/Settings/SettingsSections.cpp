@@ -64,7 +64,6 @@ MessageLabel* addFieldMessage(QFormLayout* form, const QString& objectName)
     return message;
 }
 
-
 QLineEdit* lineEdit(QWidget* parent, const QString& objectName)
 {
     auto* edit = new QLineEdit(parent);
@@ -183,7 +182,6 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
     // Printer rows.
     auto* printer = new QComboBox(box);
     printer->setObjectName(QStringLiteral("receiptPrinterPicker"));
-
     auto* refreshButton = new QToolButton(box);
     refreshButton->setObjectName(QStringLiteral("refreshPrintersButton"));
     refreshButton->setIcon(SymbolIcons::icon(QStringLiteral("arrow.clockwise")));
