@@ -207,7 +207,10 @@ DravikApp::~DravikApp()
     // started are dropped and a print client under way is ended, so a printing system that does
     // not answer never keeps the store open after the window has closed.
     m_deviceJobRunner.shutDown();
-    // The window and the menus refer to the environment and the session: they go first.
+    // The window and the menus refer to the environment and the session: they go first. The
+    // window is put away whole first: a field that takes what was typed into it as it loses the
+    // keyboard must not redraw its screen in a window half taken apart.
+    m_window->hide();
     delete m_commands;
     m_commands = nullptr;
     m_window.reset();

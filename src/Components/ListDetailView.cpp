@@ -33,10 +33,12 @@ ListDetailView::ListDetailView(ListDetailViewModel* viewModel, const ListDetailT
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    // Above the split, so a failure is seen also while no record is selected (a failed New).
+    // Above the split, so a failure is seen also while no record is selected (a failed New); its
+    // room is kept, so the list and the detail stay where they were as it comes and goes.
     m_error = new MessageLabel(this);
     m_error->setObjectName(texts.errorName);
-    m_error->setContentsMargins(12, 8, 12, 8);
+    m_error->setContentsMargins(12, 4, 12, 4);
+    m_error->holdLines(2);
     outer->addWidget(m_error);
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
@@ -61,6 +63,8 @@ ListDetailView::ListDetailView(ListDetailViewModel* viewModel, const ListDetailT
     auto* scroll = new QScrollArea(m_detailStack);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // A scroll bar that came with a longer history would narrow every field.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_detail = new QWidget(scroll);
     m_detail->setObjectName(texts.detailName);
     scroll->setWidget(m_detail);

@@ -13,13 +13,27 @@ MessageLabel::MessageLabel(QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, Palette::error());
-    p.setColor(QPalette::Text, Palette::error());
-    setPalette(p);
+    setColour(Palette::error());
     // A message wraps to the width it is given; it never widens its form or card.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     hide();
+}
+
+MessageLabel* MessageLabel::forField(const QString& objectName, QWidget* parent)
+{
+    auto* message = new MessageLabel(parent);
+    message->setObjectName(objectName);
+    message->holdLines(fieldLines);
+    return message;
+}
+
+void MessageLabel::setColour(const QColor& colour)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Text, colour);
+    setPalette(p);
+    setForegroundRole(QPalette::WindowText);
 }
 
 void MessageLabel::setMessage(const QString& message)

@@ -15,6 +15,10 @@
 // that ends in "…" on its last line and shows whole in the tooltip. The lines stand at the top
 // of that room, or in its middle after setAlignment(... | Qt::AlignVCenter).
 //
+// A message about one field stands right under it and holds its room: forField() makes one that
+// keeps fieldLines lines, so the fields below never move (every editor's fields, and any field
+// given a message later, do the same). A screen's own message line holds its lines too.
+//
 // The text comes from the view model; a view model clears a message about a field as soon as the
 // field is corrected (ViewModels/ValidationMessage.h), and the screen passes every change on:
 //   connect(vm, &MyViewModel::changed, this, [=] { message->setMessage(vm->errorMessage()); });
@@ -22,6 +26,12 @@ class MessageLabel : public QLabel {
     Q_OBJECT
 public:
     explicit MessageLabel(QWidget* parent = nullptr);
+
+    // The lines a field's message holds under its field.
+    static constexpr int fieldLines = 2;
+    // A field's message, to be laid out right under the field: it holds fieldLines lines whether
+    // it shows or not.
+    static MessageLabel* forField(const QString& objectName, QWidget* parent);
 
     // Shows the message; an empty one hides the label (keeping its room when reserved).
     void setMessage(const QString& message);
@@ -31,6 +41,9 @@ public:
 
     void reserveLines(int lines);
     void holdLines(int lines);
+    // The colour of the text: Palette::error() unless told otherwise (a result that went well, a
+    // status line).
+    void setColour(const QColor& colour);
     // The lines shown at the label's present width: the message wrapped, cut to the held lines.
     QStringList shownLines() const;
 

@@ -213,6 +213,14 @@ void SheetFit::place(QWidget* sheet, bool centre)
         sheet->move(outer.topLeft());
 }
 
+QLayout* SheetFit::keptRow(QWidget* part)
+{
+    auto* row = new QVBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(part);
+    return row;
+}
+
 bool SheetFit::eventFilter(QObject* watched, QEvent* event)
 {
     // Before it is placed over the window, coming on screen, and whenever its content asks for

@@ -4,6 +4,7 @@
 #include <QRect>
 
 class QStackedWidget;
+class QLayout;
 class QWidget;
 
 // Keeps a sheet (a dialog over the window) as tall as its content asks, and no larger than the
@@ -29,8 +30,9 @@ public:
     // a message cleared) and a tap lands where the person aimed.
     void setKeepsHeight(bool keeps) { m_keepsHeight = keeps; }
 
-    // A part that comes and goes as a person types (a preview, a switch) keeps its room while
-    // hidden, at least `lines` lines of its font, so what is below or beside it stays put.
+    // A part that comes and goes, on a sheet or a screen (a preview, a switch, an optional line or
+    // row), keeps its room while hidden, at least `lines` lines of its font, so what is below or
+    // beside it stays put.
     static void keepRoom(QWidget* part, int lines = 0);
     // The same for a part going into a layout that gives a hidden widget no room whatever it
     // asks (a form's row): a holder to put there instead, always shown, with the part in it.
@@ -49,6 +51,10 @@ public:
     // Cuts the sheet down to its room and centres it there (`centre`), or only moves it back
     // inside the room.
     static void place(QWidget* sheet, bool centre);
+    // The part in a layout of its own, for a row of a QFormLayout: a form drops the row of a hidden
+    // widget, kept room or not, but keeps a layout's.
+    //   form->addRow(SheetFit::keptRow(message));
+    static QLayout* keptRow(QWidget* part);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

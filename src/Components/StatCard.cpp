@@ -8,6 +8,58 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+namespace {
+
+// The card's figure: in its big font while the card is wide enough for it, in a smaller one when
+// it is not, so a large amount is read whole (to the pesewa) at the smallest window. The card is
+// as tall as the big font asks either way.
+class StatCardFigure : public QLabel {
+public:
+    StatCardFigure(const QString& text, const QFont& font, QWidget* parent) : QLabel(text, parent), m_font(font)
+    {
+        setFont(font);
+        setTextFormat(Qt::PlainText);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(m_font);
+        return QSize(metrics.horizontalAdvance(text()), metrics.height()).grownBy(contentsMargins());
+    }
+    // Any width will do: the figure shrinks to it.
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        QFont font = m_font;
+        const int room = contentsRect().width();
+        const int wide = QFontMetrics(m_font).horizontalAdvance(text());
+        if (room > 0 && wide > room) {
+            // In proportion first, then down in half points while the rounding of the glyphs
+            // still leaves it too wide.
+            for (qreal size = m_font.pointSizeF() * room / wide; size > 1; size -= 0.5) {
+                font.setPointSizeF(size);
+                if (QFontMetrics(font).horizontalAdvance(text()) <= room)
+                    break;
+            }
+        }
+        if (font != this->font())
+            setFont(font);
+    }
+
+    QFont m_font;
+};
+
+} // namespace
+
 StatCard::StatCard(const QString& title, const QString& value, const std::optional<QString>& subtitle, const QString& icon,
                    const QColor& tint, QWidget* parent)
     : QWidget(parent)
@@ -26,15 +78,14 @@ StatCard::StatCard(const QString& title, const QString& value, const std::option
     iconRow->addStretch(1);
     stack->addLayout(iconRow);
 
-    m_value = new QLabel(value, this);
-    m_value->setObjectName(QStringLiteral("statCardValue"));
     // Figures and notes may carry names the user typed: never read them as markup.
-    m_value->setTextFormat(Qt::PlainText);
-    QFont big = m_value->font();
+    QFont big = font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.6);
     big.setStyleHint(QFont::Monospace, QFont::PreferDefault);
-    m_value->setFont(big);
+    m_value = new StatCardFigure(value, big, this);
+    m_value->setObjectName(QStringLiteral("statCardValue"));
+    m_value->setToolTip(value);
     stack->addWidget(m_value);
 
     m_title = new QLabel(title, this);

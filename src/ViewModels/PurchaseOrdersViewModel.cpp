@@ -148,6 +148,11 @@ void PurchaseOrdersViewModel::select(const QUuid& id)
     }
     m_selectedOrderID = id;
     m_newID = QUuid();
+    // The result of New from Low Stock is about the orders it made, not the one chosen now.
+    if (!m_message.isEmpty()) {
+        m_message.clear();
+        emit messageChanged();
+    }
     emit selectionChanged();
 }
 
@@ -226,10 +231,6 @@ void PurchaseOrdersViewModel::newOrder()
         setError(e.message());
         return;
     }
-    if (!m_message.isEmpty()) {
-        m_message.clear();
-        emit messageChanged();
-    }
     refresh();
     select(order->id());
     if (m_selectedOrderID == order->id())
@@ -260,11 +261,11 @@ void PurchaseOrdersViewModel::newFromLowStock()
     }
     if (!result.alreadyOnOrder.isEmpty())
         text += QStringLiteral(" Already on an open order: ") + result.alreadyOnOrder.join(QStringLiteral(", ")) + QLatin1Char('.');
-    m_message = text;
-    emit messageChanged();
     refresh();
     if (!result.orders.empty())
         select(result.orders.front()->id());
+    m_message = text;
+    emit messageChanged();
 }
 
 PurchaseOrdersViewModel::RowText PurchaseOrdersViewModel::rowText(const PurchaseOrder& order)

@@ -67,7 +67,8 @@ public:
     std::vector<Product*> lowStockItems() const;
     QString lowStockButtonTitle() const;
 
-    // The result line of the last New from Low Stock; empty when there is none.
+    // The result line of the last New from Low Stock, until another order is chosen; empty when
+    // there is none.
     const QString& message() const { return m_message; }
     // What went wrong with the last New Purchase Order or New from Low Stock; empty otherwise.
     const QString& errorMessage() const { return m_errorMessage; }

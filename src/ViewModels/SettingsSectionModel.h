@@ -32,6 +32,8 @@ public:
     std::optional<QString> errorMessage() const;
     // The first field holding refused text, which gets the keyboard when leaving is refused.
     std::optional<RefusedField> refusedField() const { return m_refused.first(); }
+    // The message of the field while it holds refused text; else empty.
+    QString fieldMessage(const RefusedField& field) const { return m_refused.message(field); }
     // Before the settings are left (another section, signing out, switching store, quitting, a
     // backup): false, with leaveRefused(), while a field holds refused text.
     virtual bool leave();

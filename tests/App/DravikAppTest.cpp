@@ -11,6 +11,7 @@
 #include "Services/PrinterDirectory.h"
 #include "Components/MessageLabel.h"
 #include "Models/Customer.h"
+#include "Models/Staff.h"
 #include "ViewModels/CustomersViewModel.h"
 #include "Views/Customers/CustomersView.h"
 #include "Views/Navigation/MainNavigationView.h"
@@ -422,6 +423,44 @@ TEST(DravikApp, TheSidebarHighlightsTheSectionOnShowWhileLeavingIsRefusedAndOnce
     QCoreApplication::processEvents();
     EXPECT_EQ(shownSection(app), QStringLiteral("products"));
     EXPECT_EQ(sidebarHighlight(app.window()), onProducts);
+}
+
+TEST(DravikApp, TheApplicationEndsCleanlyWithTheKeyboardInAFieldThatRedrawsItsScreenAsItLetsGo)
+{
+    // A staff member with a booking ahead, whose detail is drawn anew when a refused commission
+    // puts the stored rate back: the field does so as it loses the keyboard.
+    FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
+    TempStoreDir dir;
+    auto app = std::make_unique<DravikApp>(makeRegistry(dir));
+    ModelContext& ctx = app->environment().modelContext();
+    User* admin = addAccount(ctx, QStringLiteral("Ama"), QStringLiteral("ama"), UserRole::admin);
+    auto* esi = ctx.create<StaffMember>(QStringLiteral("Esi Owusu"), QString(), 0.1, true);
+    auto* booking = ctx.create<Appointment>(QDateTime(QDate(2026, 3, 2), QTime(15, 0), Qt::UTC), qint64(30));
+    booking->setStaffID(esi->id());
+    booking->setStaffName(esi->name());
+    booking->setServiceName(QStringLiteral("Haircut"));
+    ctx.save();
+    showActive(app->window());
+    app->session().setCurrentUser(admin);
+    clickSidebarEntry(app->window(), QStringLiteral("Staff"));
+    auto* list = app->window().findChild<QListView*>(QStringLiteral("staffList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    auto* commission = app->window().findChild<QLineEdit*>(QStringLiteral("staffCommissionField"));
+    ASSERT_NE(commission, nullptr);
+    commission->setFocus();
+    commission->selectAll();
+    QTest::keyClicks(commission, QStringLiteral("lots"));
+    QTest::keyClick(commission, Qt::Key_Return);
+    ASSERT_EQ(app->window().findChild<QLabel*>(QStringLiteral("staffErrorLabel"))->isVisible(), true);
+    commission->setFocus();
+    QTest::keyClicks(commission, QStringLiteral("x"));
+
+    // The application goes with its window on show (a quit that did not close it first): the
+    // field lets go of the keyboard in a whole window.
+    app.reset();
+    SUCCEED();
 }
 
 TEST(DravikApp, APurchaseOrderNewMadeTwiceAndLeftLeavesNoBlankDraft)

@@ -6,6 +6,7 @@
 #include "App/DravikApp.h"
 #include "App/ShellHarness.h"
 #include "Components/ApprovalSheet.h"
+#include "Components/StatCard.h"
 #include "Components/TwoLineLabel.h"
 #include "Models/AuditEntry.h"
 #include "Models/Category.h"
@@ -30,6 +31,7 @@
 #include "ViewModels/PurchaseOrdersViewModel.h"
 #include "Views/Navigation/MainNavigationView.h"
 #include "Views/Navigation/RootView.h"
+#include "Views/POS/CartPanelView.h"
 #include "Views/POS/POSWorkspaceView.h"
 #include "Views/POS/PaymentSheetHost.h"
 #include "Views/POS/ProductTileDelegate.h"
@@ -38,9 +40,12 @@
 #include "Views/PurchaseOrders/PurchaseOrdersView.h"
 #include "support/FakeOutsideEffects.h"
 #include "support/LayoutCheck.h"
+#include "support/ScreenTestSupport.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -49,8 +54,13 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTest>
 #include <functional>
@@ -341,6 +351,19 @@ std::vector<FitCase> fitCases()
          true},
         {"settings", [](FitShell& s) { return s.open(AppSection::settings); }, {"moveProductsButton"}, true},
         {"reports", [](FitShell& s) { return s.open(AppSection::reports); }, {"reportsView"}, true},
+        {"sign-in-pin",
+         [](FitShell& s) -> QWidget* {
+             QMainWindow& window = s.app->window();
+             QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("signOutButton")), Qt::LeftButton);
+             s.settle();
+             auto* pin = window.findChild<QPushButton*>(QStringLiteral("pinModeButton"));
+             if (!pin)
+                 return nullptr;
+             QTest::mouseClick(pin, Qt::LeftButton);
+             s.settle();
+             return &window;
+         },
+         {"pinField", "pinPad", "signInButton"}},
     };
 }
 
@@ -462,6 +485,160 @@ TEST(WindowMinimum, TheWindowOpensAt1280By800AndGoesNoSmallerThan1100By720)
         EXPECT_TRUE(need.width() <= room.width() && need.height() <= room.height())
             << AppSections::rawValue(section).toStdString() << " needs " << need.width() << "×" << need.height() << " of " << room.width()
             << "×" << room.height();
+    }
+}
+
+// Texts fit their tiles and buttons at the sizes a shop uses: a figure is read to the pesewa, a
+// name with its points whole.
+
+namespace {
+
+// Large figures: one product holds all the stock, worth ₵504,277,579.24, and a sale today of
+// nearly ten million in cash.
+void bigFigures(FitShell& s)
+{
+    AppEnvironment& env = s.app->environment();
+    ModelContext& ctx = env.modelContext();
+    for (Product* p : ctx.fetch(FetchDescriptor<Product>()))
+        p->setStockQuantity(0);
+    auto* excavator = ctx.create<Product>(QStringLiteral("SKU-EXC"), QString(), QStringLiteral("Excavator"), nullptr, 252138789.62, 9876543.21,
+                                          0.0, 2.0, 1.0, QString(), true, ProductType::inventory, SellingUnit::each);
+    ctx.save();
+    Cart cart;
+    cart.addOrIncrement(excavator, 1);
+    TillShift* shift = s.app->session().currentTillShift();
+    env.salesService().checkout(cart, {{PaymentMethodType::cash, 9876543.21, 9876543.21, QString()}}, s.admin, shift,
+                                env.loadOrCreateSettings());
+    excavator->setStockQuantity(2);
+    ctx.save();
+    s.settle();
+}
+
+// The figure a stat card shows, whole, or what a button reads.
+QString fitText(const QWidget* w)
+{
+    if (const auto* card = qobject_cast<const StatCard*>(w))
+        return card->value();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        return LayoutCheck::shownText(button->text());
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return label->text();
+    return {};
+}
+
+struct TextFitCase {
+    std::string what;
+    // Brings the tile or button on and gives it.
+    std::function<QWidget*(FitShell&)> show;
+    // What it must read, whole; empty for a figure only checked to fit.
+    QString reads;
+};
+
+QWidget* fitNamed(FitShell& s, const char* name)
+{
+    for (QWidget* w : s.app->window().findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// The cart with this customer on it, at the till.
+QWidget* cartCustomer(FitShell& s, Customer* customer)
+{
+    s.ringUp();
+    Cart cart = s.navigation()->posViewModel().cart();
+    cart.setCustomer(customer);
+    s.navigation()->posViewModel().setCart(cart);
+    s.settle();
+    return fitNamed(s, "customerButton");
+}
+
+// Every stat card of the section's screen, one after another.
+std::vector<TextFitCase> textFitCases()
+{
+    return {
+        {"the cart's customer with points",
+         [](FitShell& s) {
+             auto* kofi = s.app->environment().modelContext().create<Customer>(QStringLiteral("Kofi Mensah"), QStringLiteral("0244111222"),
+                                                                                QString(), QString(), qint64(50));
+             return cartCustomer(s, kofi);
+         },
+         QStringLiteral("Kofi Mensah · 50 pts")},
+        {"a customer with a long name", [](FitShell& s) { return cartCustomer(s, s.loyal); }, QStringLiteral("Abena Owusu-Ansah · 640 pts")},
+        {"held sales",
+         [](FitShell& s) {
+             s.ringUp();
+             s.app->window().findChild<CartPanelView*>()->setHeldSaleCount(12);
+             return fitNamed(s, "heldSalesButton");
+         },
+         QStringLiteral("Held Sales (12)")},
+        {"the inventory's stock value",
+         [](FitShell& s) {
+             bigFigures(s);
+             s.open(AppSection::inventory);
+             return fitNamed(s, "stockValueCard");
+         },
+         QStringLiteral("₵504,277,579.24")},
+        {"the inventory's low stock", [](FitShell& s) { s.open(AppSection::inventory); return fitNamed(s, "lowStockCard"); }, QString()},
+        {"a product's stock value",
+         [](FitShell& s) -> QWidget* {
+             bigFigures(s);
+             s.open(AppSection::inventory);
+             auto* list = s.app->window().findChild<QAbstractItemView*>(QStringLiteral("inventoryList"));
+             const QModelIndexList rows = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Excavator"));
+             if (rows.isEmpty())
+                 return nullptr;
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(rows.front()).center());
+             s.settle();
+             return fitNamed(s, "productStockValueCard");
+         },
+         QStringLiteral("₵504,277,579.24")},
+        {"the till's cash sales", [](FitShell& s) { bigFigures(s); s.open(AppSection::till); return fitNamed(s, "cashSalesFigure"); }, QString()},
+        {"the till's expected cash", [](FitShell& s) { bigFigures(s); s.open(AppSection::till); return fitNamed(s, "expectedCashFigure"); },
+         QString()},
+        {"the dashboard's cards", [](FitShell& s) { bigFigures(s); s.open(AppSection::dashboard); return fitNamed(s, "dashboardView"); }, QString()},
+        {"New from Low Stock", [](FitShell& s) { bigFigures(s); s.open(AppSection::purchaseOrders); return fitNamed(s, "newFromLowStockButton"); },
+         QString()},
+        {"an order's low-stock button",
+         [](FitShell& s) -> QWidget* {
+             ModelContext& ctx = s.app->environment().modelContext();
+             for (Product* p : ctx.fetch(FetchDescriptor<Product>())) {
+                 p->setStockQuantity(0);
+                 p->setSupplier(QStringLiteral("Accra Wholesale & Sons"));
+             }
+             ctx.save();
+             auto* screen = s.open(AppSection::purchaseOrders)->findChild<PurchaseOrdersView*>();
+             for (PurchaseOrder* order : ctx.fetch(FetchDescriptor<PurchaseOrder>()))
+                 if (order->number() == QStringLiteral("PO-0001"))
+                     screen->viewModel().select(order->id());
+             s.settle();
+             return screen->detail() ? screen->detail()->findChild<QWidget*>(QStringLiteral("addLowStockButton")) : nullptr;
+         },
+         QString()},
+    };
+}
+
+} // namespace
+
+TEST_P(ScreenFit, TextsFitTheirTilesAndButtons)
+{
+    const QSize size = GetParam();
+    for (const TextFitCase& c : textFitCases()) {
+        FitShell shell(size);
+        QWidget* shown = c.show(shell);
+        shell.settle();
+        ASSERT_NE(shown, nullptr) << c.what;
+        if (!shotFolder().isEmpty())
+            LayoutCheck::saveShot(&shell.app->window(), QDir(shotFolder()).filePath(QStringLiteral("text-%1-%2x%3.png").arg(QString::fromStdString(c.what)).arg(size.width()).arg(size.height())));
+        if (!c.reads.isEmpty()) {
+            EXPECT_EQ(fitText(shown), c.reads) << c.what;
+        }
+        // A screen checks every stat card on it.
+        QList<QWidget*> checked{shown};
+        for (StatCard* card : shown->findChildren<StatCard*>())
+            checked << card;
+        for (QWidget* w : checked)
+            EXPECT_EQ(LayoutCheck::whatIsCut(w, true).toStdString(), "") << c.what << " at " << size.width() << "×" << size.height();
     }
 }
 
@@ -608,3 +785,720 @@ TEST(MnemonicTexts, TitlesHoldingAnAmpersandShowIt)
         EXPECT_TRUE(seen.contains(c.expected)) << c.where << ": " << seen.join(QStringLiteral(" | ")).toStdString();
     }
 }
+
+// Nothing moves under the person's hand: on every screen, at the sizes a shop uses, each message
+// and optional line comes and goes while every button and field stays where it was (its place in
+// the window), and a message about a field stands right under it, in sight.
+
+namespace {
+
+// A control a person clicks or types into, and where it stood in its window.
+struct RoomPlace {
+    QPointer<QWidget> control;
+    QRect rect;
+};
+
+bool isRoomControl(const QWidget* w)
+{
+    if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w))
+        return true;
+    // A spin box's or picker's own line is judged with it.
+    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+        return !qobject_cast<const QAbstractSpinBox*>(edit->parentWidget()) && !qobject_cast<const QComboBox*>(edit->parentWidget());
+    return false;
+}
+
+QRect roomRectIn(const QWidget* w, const QWidget* window) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); }
+
+// Every control shown in the window (not in a sheet over it), with its place.
+std::vector<RoomPlace> roomPlaces(QWidget* window)
+{
+    std::vector<RoomPlace> places;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->window() == window && w->isVisible() && !w->objectName().startsWith(QLatin1String("qt_")) && isRoomControl(w))
+            places.push_back({w, roomRectIn(w, window)});
+    return places;
+}
+
+QString roomPlaceText(const QRect& r) { return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+// The controls of `before` still shown that now stand elsewhere or have another size; empty when none.
+QString roomMoves(const std::vector<RoomPlace>& before, const QWidget* window)
+{
+    QStringList moved;
+    for (const RoomPlace& p : before) {
+        if (!p.control || !p.control->isVisible() || p.control->window() != window)
+            continue;
+        const QRect now = roomRectIn(p.control, window);
+        if (now != p.rect)
+            moved << LayoutCheck::describe(p.control) + QStringLiteral(" went from ") + roomPlaceText(p.rect) + QStringLiteral(" to ")
+                         + roomPlaceText(now);
+    }
+    return moved.join(QLatin1Char('\n'));
+}
+
+// What is wrong with where a field's message stands: right under the field (or on its line, after
+// it), inside the window; empty when nothing is.
+QString roomBesideField(const QWidget* message, const QWidget* field)
+{
+    const QWidget* window = field->window();
+    const QRect m = roomRectIn(message, window);
+    const QRect f = roomRectIn(field, window);
+    const bool under = m.top() >= f.bottom() - 1 && m.top() - f.bottom() <= 12 && m.left() < f.right() && m.right() > f.left();
+    const bool after = m.left() >= f.right() && m.top() < f.bottom() && m.bottom() > f.top();
+    if (!under && !after)
+        return LayoutCheck::describe(message) + QStringLiteral(" stands at ") + roomPlaceText(m) + QStringLiteral(", away from ")
+            + LayoutCheck::describe(field) + QStringLiteral(" at ") + roomPlaceText(f);
+    if (!window->rect().contains(m))
+        return LayoutCheck::describe(message) + QStringLiteral(" at ") + roomPlaceText(m) + QStringLiteral(" is out of the window");
+    return {};
+}
+
+// Saves into and reads from the files it is told; an alert is noted and answered with its
+// default button.
+class RoomFiles : public FileDialogs, public AlertPresenter {
+public:
+    std::optional<QString> chooseFileToOpen(const QString&, const QStringList&) override { return open; }
+    std::optional<QString> chooseFileToSave(const QString&, const QString&, const QStringList&) override { return save; }
+    std::optional<QString> chooseFolder(const QString&) override { return folder; }
+    int showAlert(const Alert& alert) override
+    {
+        alerts << alert.text;
+        return alert.defaultButton;
+    }
+    std::optional<QString> open;
+    std::optional<QString> save;
+    std::optional<QString> folder;
+    QStringList alerts;
+};
+
+// The application of the fit cases, with printers, a drawer and files that answer as each step
+// asks.
+struct RoomShell : FitShell {
+    FakeDocumentPrinter documents;
+    FakeReceiptPrinter receipts;
+    FakeCashDrawer drawer;
+    RoomFiles files;
+    QTemporaryDir folder;
+
+    explicit RoomShell(QSize size) : FitShell(size)
+    {
+        AppEnvironment& env = app->environment();
+        env.setDocumentPrinter(&documents);
+        env.setReceiptPrinter(&receipts);
+        env.setCashDrawer(&drawer);
+        env.setFileDialogs(&files);
+        env.setAlertPresenter(&files);
+    }
+    // The application goes before the fakes it uses.
+    ~RoomShell() { app.reset(); }
+
+    // The application afresh on a store nobody has set up: the first run's screen.
+    void startAfresh()
+    {
+        const QSize size = app->window().size();
+        app.reset();
+        app = std::make_unique<DravikApp>(makeRegistry(freshStores));
+        AppEnvironment& env = app->environment();
+        env.setFileDialogs(&files);
+        env.setAlertPresenter(&files);
+        env.setMessagePresenter(&platform);
+        app->show();
+        app->window().resize(size);
+        settle();
+    }
+    TempStoreDir freshStores;
+
+    QWidget* window() const { return &app->window(); }
+    ModelContext& context() const { return app->environment().modelContext(); }
+    // The widget of the name on show, or else the first of the name (the screens kept hidden
+    // use some of the same names).
+    template <class T = QWidget> T* find(const char* name) const
+    {
+        const QList<T*> found = window()->findChildren<T*>(QString::fromLatin1(name));
+        EXPECT_FALSE(found.isEmpty()) << "no " << name;
+        for (T* w : found)
+            if (w->isVisible())
+                return w;
+        return found.isEmpty() ? nullptr : found.front();
+    }
+    Product* product(const QString& name) const
+    {
+        for (Product* p : context().fetch(FetchDescriptor<Product>()))
+            if (p->name() == name)
+                return p;
+        return nullptr;
+    }
+
+    // The product's taxes, or the note that it has none: whichever shows.
+    QWidget* taxesOrNone() const
+    {
+        QWidget* taxes = find("productTaxesPicker");
+        return taxes && taxes->isVisible() ? taxes : find("noTaxCaption");
+    }
+
+    // The controls as they stand, to compare with after each step.
+    std::vector<RoomPlace> before;
+    // Scrolls the page the control is in until it is in sight, as a person does before using
+    // it: the controls are where that left them.
+    void bringIntoSight(const char* name)
+    {
+        QWidget* control = find(name);
+        for (QWidget* a = control ? control->parentWidget() : nullptr; a; a = a->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(a)) {
+                area->ensureWidgetVisible(control, 0, 60);
+                break;
+            }
+        settle();
+        before = roomPlaces(window());
+    }
+
+    void click(const char* name)
+    {
+        // A tick box is clicked on its box: a wide one's middle may lie past its title.
+        if (auto* b = find<QAbstractButton>(name))
+            QTest::mouseClick(b, Qt::LeftButton, {}, qobject_cast<QCheckBox*>(b) ? QPoint(8, b->height() / 2) : b->rect().center());
+        settle();
+    }
+    // Types over what the field holds, as a person would, and takes it with Return.
+    void enter(QLineEdit* field, const QString& text, bool commit = true)
+    {
+        if (!field)
+            return;
+        ScreenTest::retype(field, text);
+        if (commit)
+            QTest::keyClick(field, Qt::Key_Return);
+        settle();
+    }
+    void enter(const char* name, const QString& text, bool commit = true) { enter(find<QLineEdit>(name), text, commit); }
+    // Clicks the row showing this text in the list.
+    void choose(const char* list, const QString& text)
+    {
+        auto* view = find<QAbstractItemView>(list);
+        if (!view)
+            return;
+        const QModelIndexList rows = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchStartsWith);
+        ASSERT_FALSE(rows.isEmpty()) << "no row " << text.toStdString() << " in " << list;
+        view->scrollTo(rows.front());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(rows.front()).center());
+        settle();
+    }
+    // Adds one letter to the end of the field, as one keystroke, and the store fails to save it.
+    void typeOneUnsaved(const char* name, QChar letter)
+    {
+        auto* field = find<QLineEdit>(name);
+        if (!field)
+            return;
+        field->setFocus();
+        field->end(false);
+        settle();
+        context().failNextSaveAtStatement(1);
+        QTest::keyClicks(field, QString(letter));
+        settle();
+    }
+    // Clicks the button, and the store fails to save what it does.
+    void clickUnsaved(const char* name)
+    {
+        settle();
+        context().failNextSaveAtStatement(1);
+        click(name);
+    }
+    // Whether the widget of the name is on show.
+    bool showing(const char* name) const
+    {
+        const QWidget* w = find(name);
+        return w && w->isVisible();
+    }
+    // Clicks the list's row at this place.
+    void chooseRow(const char* list, int row)
+    {
+        auto* view = find<QAbstractItemView>(list);
+        ASSERT_TRUE(view && view->model()->rowCount() > row) << "no row " << row << " in " << list;
+        const QModelIndex index = view->model()->index(row, 0);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        settle();
+    }
+    // Picks the entry with this text, as a person does from the list.
+    void pick(const char* name, const QString& text)
+    {
+        auto* box = find<QComboBox>(name);
+        if (!box)
+            return;
+        const int index = box->findText(text, Qt::MatchStartsWith);
+        ASSERT_GE(index, 0) << "no " << text.toStdString() << " in " << name;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        settle();
+    }
+};
+
+struct RoomStep {
+    std::string what;
+    // Brings the message or line on and gives it (it must then be on show), or none when the
+    // step takes them away.
+    std::function<QWidget*(RoomShell&)> show;
+    // The field a message is about: it stands right under it, in sight.
+    const char* field = nullptr;
+};
+
+struct RoomScreen {
+    std::string name;
+    // Opens the screen in the shell's window, at the state its steps start from.
+    std::function<void(RoomShell&)> open;
+    std::vector<RoomStep> steps;
+};
+
+std::vector<RoomScreen> roomScreens()
+{
+    return {
+        {"products",
+         [](RoomShell& s) {
+             s.open(AppSection::products);
+             s.choose("productsList", QStringLiteral("Coca-Cola 500ml"));
+         },
+         {
+             {"the SKU message", [](RoomShell& s) { s.enter("productSkuField", QStringLiteral("SKU-Fry"), false); return s.find("productSkuMessage"); },
+              "productSkuField"},
+             {"the refusal at the top", [](RoomShell& s) { s.choose("productsList", QStringLiteral("Ideal Milk")); return s.find("productsErrorLabel"); }},
+             {"the barcode message",
+              [](RoomShell& s) {
+                  s.product(QStringLiteral("Frytol Vegetable Oil 1L"))->setBarcode(QStringLiteral("6001234500017"));
+                  s.context().save();
+                  s.settle();
+                  s.enter("productBarcodeField", QStringLiteral("6001234500017"), false);
+                  return s.find("productBarcodeMessage");
+              },
+              "productBarcodeField"},
+             {"the cost price message", [](RoomShell& s) { s.enter("costPriceEdit", QStringLiteral("1,000")); return s.find("costPriceMessage"); },
+              "costPriceEdit"},
+             {"the selling price message",
+              [](RoomShell& s) { s.enter("sellingPriceEdit", QStringLiteral("1,000")); return s.find("sellingPriceMessage"); }, "sellingPriceEdit"},
+             {"the reorder level message",
+              [](RoomShell& s) {
+                  s.bringIntoSight("reorderLevelField");
+                  s.enter("reorderLevelField", QStringLiteral("a few"));
+                  return s.find("reorderLevelMessage");
+              },
+              "reorderLevelField"},
+             {"every message put right",
+              [](RoomShell& s) -> QWidget* {
+                  s.enter("productSkuField", QStringLiteral("SKU-Coc"));
+                  s.enter("productBarcodeField", QString());
+                  s.enter("costPriceEdit", QStringLiteral("3.80"));
+                  s.enter("sellingPriceEdit", QStringLiteral("7.60"));
+                  s.enter("reorderLevelField", QStringLiteral("5"));
+                  for (const char* message : {"productSkuMessage", "productBarcodeMessage", "costPriceMessage", "sellingPriceMessage",
+                                              "reorderLevelMessage", "productsErrorLabel"})
+                      EXPECT_FALSE(s.showing(message)) << message;
+                  return nullptr;
+              }},
+             {"Taxable switched", [](RoomShell& s) { s.click("productTaxableToggle"); return s.taxesOrNone(); }},
+             {"Taxable switched back", [](RoomShell& s) { s.click("productTaxableToggle"); return s.taxesOrNone(); }},
+         }},
+        {"a service",
+         [](RoomShell& s) {
+             s.open(AppSection::products);
+             s.choose("productsList", QStringLiteral("Haircut and Beard Trim"));
+         },
+         {
+             {"the commission message",
+              [](RoomShell& s) {
+                  s.bringIntoSight("commissionField");
+                  s.enter("commissionField", QStringLiteral("lots"));
+                  return s.find("commissionMessage");
+              },
+              "commissionField"},
+         }},
+        {"purchase orders",
+         [](RoomShell& s) {
+             // A product running low, for New from Low Stock.
+             s.context().create<Product>(QStringLiteral("SKU-LOW"), QString(), QStringLiteral("Kivo Gari 1kg"), nullptr, 8.0, 12.0, 0.0, 1.0, 5.0,
+                                         QStringLiteral("Accra Wholesale & Sons"), true, ProductType::inventory, SellingUnit::each);
+             s.context().save();
+             s.open(AppSection::purchaseOrders);
+         },
+         {
+             {"New from Low Stock's result", [](RoomShell& s) { s.click("newFromLowStockButton"); return s.find("lowStockResultLabel"); }},
+             {"another order chosen",
+              [](RoomShell& s) -> QWidget* {
+                  s.choose("purchaseOrderList", QStringLiteral("PO-0002"));
+                  EXPECT_FALSE(s.showing("lowStockResultLabel")) << "the result stays once another order is chosen";
+                  return nullptr;
+              }},
+         }},
+        {"a purchase order",
+         [](RoomShell& s) {
+             ModelContext& ctx = s.context();
+             // A supplier with a phone and an address, and a product of the order's supplier running low.
+             ctx.create<Supplier>(QStringLiteral("Tema Traders"), QStringLiteral("0302 123 456"), QStringLiteral("orders@tematraders.com.gh"),
+                                  QString(), QString(), true);
+             ctx.create<Product>(QStringLiteral("SKU-LOW"), QString(), QStringLiteral("Kivo Gari 1kg"), nullptr, 8.0, 12.0, 0.0, 1.0, 5.0,
+                                 QStringLiteral("Accra Wholesale & Sons"), true, ProductType::inventory, SellingUnit::each);
+             PurchaseOrder* draft = nullptr;
+             for (PurchaseOrder* order : ctx.fetch(FetchDescriptor<PurchaseOrder>()))
+                 if (order->number() == QStringLiteral("PO-0001"))
+                     draft = order;
+             for (const QString& name : {QStringLiteral("Coca-Cola 500ml"), QStringLiteral("Ideal Milk")})
+                 s.app->environment().purchaseOrderService().addLine(*draft, *s.product(name), 24, 5, true);
+             ctx.save();
+             s.open(AppSection::purchaseOrders);
+             s.choose("purchaseOrderList", QStringLiteral("PO-0001"));
+         },
+         {
+             {"another supplier's contact line", [](RoomShell& s) { s.pick("supplierPicker", QStringLiteral("Tema Traders")); return s.find("supplierContactLabel"); }},
+             {"the needed-by date", [](RoomShell& s) { s.click("neededByToggle"); return s.find("neededByDate"); }},
+             {"a line's refusal", [](RoomShell& s) { s.enter("lineQuantityField", QStringLiteral("lots")); return s.find("orderErrorLabel"); }},
+             {"the print's result",
+              [](RoomShell& s) {
+                  s.documents.saveAs = QDir(s.folder.path()).filePath(QStringLiteral("Purchase Order PO-0001 for Tema Traders Limited.pdf"));
+                  s.click("printOrderButton");
+                  return s.find("orderPrintStatusLabel");
+              }},
+             {"the line put right", [](RoomShell& s) -> QWidget* {
+                  s.enter("lineQuantityField", QStringLiteral("30"));
+                  EXPECT_FALSE(s.showing("orderErrorLabel"));
+                  return nullptr;
+              }},
+             {"the supplier without a contact", [](RoomShell& s) { s.pick("supplierPicker", QStringLiteral("Accra")); return s.find("addLowStockButton"); }},
+             {"sent", [](RoomShell& s) { s.click("markSentButton"); return s.find("receiveDeliveryButton"); }},
+         }},
+        {"settings", [](RoomShell& s) { s.open(AppSection::settings); },
+         {
+             {"a section's failed save",
+              [](RoomShell& s) {
+                  s.typeOneUnsaved("businessNameField", QLatin1Char('s'));
+                  return s.find("businessMessage");
+              }},
+             {"a tax rate refused",
+              [](RoomShell& s) {
+                  s.bringIntoSight("taxRateField");
+                  s.enter("taxRateField", QStringLiteral("1,000"));
+                  return s.find("taxRowMessage");
+              },
+              "taxRateField"},
+             {"the tax rate put right", [](RoomShell& s) -> QWidget* {
+                  s.enter("taxRateField", QStringLiteral("12.5"));
+                  EXPECT_FALSE(s.showing("taxRowMessage"));
+                  return nullptr;
+              }},
+             {"a tax group's failed save",
+              [](RoomShell& s) {
+                  s.typeOneUnsaved("groupNameField", QLatin1Char('s'));
+                  return s.find("taxesMessage");
+              }},
+             {"Test Print's result",
+              [](RoomShell& s) {
+                  s.bringIntoSight("testPrintButton");
+                  s.receipts.printFailsWith = QStringLiteral("The printer is out of paper, its cover is open and it has stopped taking jobs");
+                  s.click("testPrintButton");
+                  return s.find("printerMessage");
+              }},
+             {"the printer list's problem",
+              [](RoomShell& s) {
+                  s.printers.failWith = QStringLiteral("lpstat: scheduler is not running");
+                  s.click("refreshPrintersButton");
+                  return s.find("printerListStatus");
+              }},
+             {"a printer not connected",
+              [](RoomShell& s) {
+                  s.printers.failWith.reset();
+                  s.printers.printers = {{QStringLiteral("Thermal80"), QStringLiteral("Thermal 80mm"), false}};
+                  s.click("refreshPrintersButton");
+                  s.pick("receiptPrinterPicker", QStringLiteral("Thermal 80mm"));
+                  s.printers.printers.clear();
+                  s.click("refreshPrintersButton");
+                  return s.find("printerNotConnectedWarning");
+              }},
+             {"the logo refused",
+              [](RoomShell& s) {
+                  const QString notAnImage = QDir(s.folder.path()).filePath(QStringLiteral("logo.png"));
+                  QFile file(notAnImage);
+                  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                  file.write("not a picture");
+                  file.close();
+                  s.files.open = notAnImage;
+                  s.click("uploadLogoButton");
+                  return s.find("logoErrorMessage");
+              }},
+             {"a failed save of the receipt's country code",
+              [](RoomShell& s) {
+                  s.bringIntoSight("countryCodeField");
+                  s.typeOneUnsaved("countryCodeField", QLatin1Char('4'));
+                  return s.find("receiptMessage");
+              },
+              "countryCodeField"},
+             {"the drawer through the receipt printer",
+              [](RoomShell& s) {
+                  s.bringIntoSight("testDrawerButton");
+                  if (!s.find<QCheckBox>("drawerEnabledToggle")->isChecked())
+                      s.click("drawerEnabledToggle");
+                  s.pick("drawerConnectionPicker", QStringLiteral("Through the receipt printer"));
+                  return s.find("drawerPinPicker");
+              }},
+             {"Test Drawer's result",
+              [](RoomShell& s) {
+                  s.drawer.failWith = QStringLiteral("The receipt printer did not answer when the drawer was kicked, so check its cable");
+                  s.click("testDrawerButton");
+                  return s.find("drawerMessage");
+              }},
+             {"no drawer connected", [](RoomShell& s) -> QWidget* {
+                  s.pick("drawerConnectionPicker", QStringLiteral("No drawer"));
+                  return nullptr;
+              }},
+             {"the reorder threshold refused",
+              [](RoomShell& s) {
+                  s.bringIntoSight("reorderThresholdField");
+                  s.enter("reorderThresholdField", QStringLiteral("a few"));
+                  EXPECT_FALSE(s.showing("productsMessage")) << "the section's message says it again";
+                  return s.find("reorderThresholdMessage");
+              },
+              "reorderThresholdField"},
+             {"a loyalty rule refused",
+              [](RoomShell& s) {
+                  s.bringIntoSight("spendPerPointField");
+                  if (!s.find<QCheckBox>("loyaltyEnabledToggle")->isChecked())
+                      s.click("loyaltyEnabledToggle");
+                  s.enter("spendPerPointField", QStringLiteral("lots"));
+                  return s.find("spendPerPointMessage");
+              },
+              "spendPerPointField"},
+             {"a redemption value refused", [](RoomShell& s) {
+                  s.bringIntoSight("redeemValueField");
+                  s.enter("redeemValueField", QStringLiteral("1,000"));
+                  EXPECT_TRUE(s.showing("spendPerPointMessage")) << "each refused field keeps its message until corrected";
+                  return s.find("redemptionValueMessage");
+              },
+              "redeemValueField"},
+             {"the minimum refused", [](RoomShell& s) {
+                  s.bringIntoSight("minimumRedeemField");
+                  s.enter("minimumRedeemField", QStringLiteral("lots"));
+                  return s.find("minimumRedeemMessage");
+              },
+              "minimumRedeemField"},
+             {"the discount limit refused",
+              [](RoomShell& s) {
+                  s.bringIntoSight("discountLimitField");
+                  if (!s.find<QCheckBox>("approveDiscountsToggle")->isChecked())
+                      s.click("approveDiscountsToggle");
+                  s.enter("discountLimitField", QStringLiteral("half"));
+                  return s.find("discountLimitMessage");
+              },
+              "discountLimitField"},
+             {"a failed save of the services",
+              [](RoomShell& s) {
+                  s.bringIntoSight("openStaffButton");
+                  s.clickUnsaved("appointmentsToggle");
+                  return s.find("servicesMessage");
+              }},
+             {"a failed save of the account names",
+              [](RoomShell& s) {
+                  s.bringIntoSight("xeroTaxRateField");
+                  s.typeOneUnsaved("xeroTaxRateField", QLatin1Char('s'));
+                  return s.find("accountingMessage");
+              }},
+             {"a failed save of the backup settings",
+              [](RoomShell& s) {
+                  s.bringIntoSight("settingsBackUpNowButton");
+                  s.clickUnsaved("autoBackupOnTillCloseToggle");
+                  return s.find("backupSettingsMessage");
+              }},
+             {"the backup folder gone",
+              [](RoomShell& s) {
+                  const QString folder = QDir(s.folder.path()).filePath(QStringLiteral("usb"));
+                  QDir().mkpath(folder);
+                  s.files.folder = folder;
+                  s.click("chooseBackupFolderButton");
+                  QDir(folder).removeRecursively();
+                  s.click("keepOnlyNewestBackupsToggle");
+                  return s.find("backupFolderWarning");
+              }},
+             {"a new user refused",
+              [](RoomShell& s) {
+                  s.bringIntoSight("createUserButton");
+                  s.click("createUserButton");
+                  return s.find("usersMessage");
+              }},
+         }},
+        {"customers",
+         [](RoomShell& s) {
+             s.open(AppSection::customers);
+             s.choose("customerList", QStringLiteral("Kwame Asante"));
+         },
+         {
+             {"the credit limit refused", [](RoomShell& s) { s.enter("creditLimitField", QStringLiteral("1,000")); return s.find("customerErrorLabel"); }},
+             {"the limit put right", [](RoomShell& s) -> QWidget* {
+                  s.enter("creditLimitField", QStringLiteral("1500"));
+                  EXPECT_FALSE(s.showing("customerErrorLabel"));
+                  return nullptr;
+              }},
+             {"an email refused",
+              [](RoomShell& s) {
+                  s.enter("customerEmailField", QStringLiteral("kwame at home"), false);
+                  s.click("saveCustomerButton");
+                  return s.find("customerErrorLabel");
+              }},
+         }},
+        {"suppliers",
+         [](RoomShell& s) {
+             s.open(AppSection::suppliers);
+             s.choose("supplierList", QStringLiteral("Accra Wholesale"));
+         },
+         {
+             {"an email refused",
+              [](RoomShell& s) {
+                  s.enter("supplierEmailField", QStringLiteral("orders at accra"), false);
+                  s.click("saveSupplierButton");
+                  return s.find("supplierErrorLabel");
+              }},
+         }},
+        {"staff",
+         [](RoomShell& s) {
+             s.open(AppSection::staff);
+             s.choose("staffList", QStringLiteral("Esi Owusu"));
+         },
+         {
+             {"the commission refused", [](RoomShell& s) { s.enter("staffCommissionField", QStringLiteral("lots")); return s.find("staffErrorLabel"); }},
+         }},
+        {"the till", [](RoomShell& s) { s.ringUp(); },
+         {
+             {"the search's clear button", [](RoomShell& s) { s.enter("posSearchField", QStringLiteral("zz"), false); return s.find("posSearchClearButton"); }},
+             {"the search cleared", [](RoomShell& s) -> QWidget* {
+                  s.click("posSearchClearButton");
+                  EXPECT_FALSE(s.showing("posSearchClearButton"));
+                  return nullptr;
+              }},
+             {"a customer with points",
+              [](RoomShell& s) {
+                  Cart cart = s.navigation()->posViewModel().cart();
+                  cart.setCustomer(s.loyal);
+                  s.navigation()->posViewModel().setCart(cart);
+                  return s.find("customerButton");
+              }},
+             {"the backup reminder closed", [](RoomShell& s) -> QWidget* {
+                  EXPECT_TRUE(s.showing("backupReminderBanner"));
+                  s.click("bannerDismissButton");
+                  EXPECT_FALSE(s.showing("backupReminderBanner"));
+                  return nullptr;
+              }},
+         }},
+        {"inventory", [](RoomShell& s) { s.open(AppSection::inventory); },
+         {
+             {"a product chosen", [](RoomShell& s) {
+                  s.choose("inventoryList", QStringLiteral("Ideal Milk"));
+                  return s.find("adjustStockButton");
+              }},
+         }},
+        {"reports", [](RoomShell& s) { s.open(AppSection::reports); },
+         {
+             {"an export that could not be written",
+              [](RoomShell& s) {
+                  s.files.save = QDir(s.folder.path()).filePath(QStringLiteral("no such folder/sales.csv"));
+                  s.click("exportCSVButton");
+                  return s.find("reportsErrorLabel");
+              }},
+         }},
+        {"sales history", [](RoomShell& s) { s.open(AppSection::salesHistory); },
+         {
+             {"a sale chosen", [](RoomShell& s) {
+                  s.chooseRow("salesHistoryList", 0);
+                  return s.find("reprintReceiptButton");
+              }},
+         }},
+        {"refunds", [](RoomShell& s) { s.open(AppSection::refunds); },
+         {
+             {"a receipt not found", [](RoomShell& s) { s.enter("receiptNumberField", QStringLiteral("INV-20260302-9999")); return s.find("refundErrorLabel"); }},
+         }},
+        {"appointments", [](RoomShell& s) { s.open(AppSection::appointments); },
+         {
+             {"a booking chosen", [](RoomShell& s) {
+                  s.chooseRow("appointmentList", 0);
+                  return s.find("appointmentEditor");
+              }},
+         }},
+        {"till and shifts", [](RoomShell& s) { s.open(AppSection::till); },
+         {
+             {"a cash movement refused",
+              [](RoomShell& s) {
+                  s.enter("payAmountField", QStringLiteral("lots"), false);
+                  s.click("recordMovementButton");
+                  return s.find("tillErrorLabel");
+              }},
+         }},
+        {"the dashboard", [](RoomShell& s) { s.open(AppSection::dashboard); },
+         {
+             {"a product running low",
+              [](RoomShell& s) {
+                  s.product(QStringLiteral("Ideal Milk"))->setStockQuantity(2);
+                  s.context().save();
+                  s.settle();
+                  return s.find("lowStockCard");
+              }},
+         }},
+        {"the first run",
+         [](RoomShell& s) { s.startAfresh(); },
+         {
+             {"passwords that don't match",
+              [](RoomShell& s) {
+                  s.enter("businessNameField", QStringLiteral("Ama's Corner Shop"), false);
+                  s.enter("adminNameField", QStringLiteral("Ama Mensah"), false);
+                  s.enter("adminUsernameField", QStringLiteral("ama"), false);
+                  s.enter("adminPasswordField", QStringLiteral("secret1"), false);
+                  s.enter("confirmPasswordField", QStringLiteral("secret2"), false);
+                  s.click("createAccountButton");
+                  return s.find("firstRunErrorLabel");
+              }},
+         }},
+        {"signing in",
+         [](RoomShell& s) { s.click("signOutButton"); },
+         {
+             {"a wrong password",
+              [](RoomShell& s) {
+                  s.enter("usernameField", QStringLiteral("ama"), false);
+                  s.enter("passwordField", QStringLiteral("not the password"));
+                  return s.find("loginErrorLabel");
+              }},
+         }},
+    };
+}
+
+} // namespace
+
+struct ScreenRoom : ::testing::TestWithParam<QSize> {};
+
+TEST_P(ScreenRoom, NoButtonOrFieldMovesAsMessagesAndOptionalLinesComeAndGo)
+{
+    for (const RoomScreen& screen : roomScreens()) {
+        RoomShell shell(GetParam());
+        screen.open(shell);
+        shell.settle();
+        QWidget* window = shell.window();
+        shell.before = roomPlaces(window);
+        ASSERT_GE(shell.before.size(), 5u) << screen.name;
+        for (const RoomStep& step : screen.steps) {
+            QWidget* shown = step.show(shell);
+            shell.settle();
+            const std::string where = screen.name + ", " + step.what;
+            if (shown) {
+                EXPECT_TRUE(shown->isVisible()) << where << ": " << LayoutCheck::describe(shown).toStdString() << " is not on show";
+                if (const auto* label = qobject_cast<const QLabel*>(shown)) {
+                    EXPECT_FALSE(label->text().isEmpty()) << where;
+                }
+            }
+            const QString moves = roomMoves(shell.before, window);
+            EXPECT_TRUE(moves.isEmpty()) << where << ":\n" << moves.toStdString();
+            if (shown && step.field) {
+                if (QWidget* field = shell.find(step.field)) {
+                    const QString away = roomBesideField(shown, field);
+                    EXPECT_TRUE(away.isEmpty()) << where << ": " << away.toStdString();
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, ScreenRoom, ::testing::Values(QSize(1100, 720), QSize(1280, 800)),
+                         [](const ::testing::TestParamInfo<QSize>& info) {
+                             return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+                         });

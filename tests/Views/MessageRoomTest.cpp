@@ -99,6 +99,7 @@ RoomPlacement roomOnly(const RoomPlacement& p, const QStringList& names)
 
 template <class T> T* roomFind(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
 
+// Types into a field as a person would: what was there goes.
 void roomRetype(QLineEdit* field, const QString& text) { ScreenTest::retype(field, text); }
 
 } // namespace

@@ -47,9 +47,7 @@ struct ScreenTest {
         QCoreApplication::processEvents();
     }
 
-    template <class T> static T* find(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
-
-    // Types into a field as a person would: what was there goes (all of it, for no text).
+    // Types into a field as a person would: what was there goes (all of it, for an empty text).
     static void retype(QLineEdit* field, const QString& text)
     {
         field->setFocus();
@@ -59,6 +57,8 @@ struct ScreenTest {
         else
             QTest::keyClicks(field, text);
     }
+
+    template <class T> static T* find(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
 
     // A label's text, or "<none>" when there is no such label.
     static QString text(const QWidget* root, const char* name)

@@ -140,8 +140,9 @@ LoginView::LoginView(AppEnvironment* environment, SessionStore& session, QWidget
     m_error = new MessageLabel(card);
     m_error->setObjectName(QStringLiteral("loginErrorLabel"));
     m_error->setFixedWidth(kFormWidth);
-    // Room for the longest message, so the card keeps its size when one appears.
-    m_error->reserveLines(2);
+    // Room for the longest message, so the card keeps its size and Sign In its place whatever
+    // shows; a longer one is cut, whole in its tooltip.
+    m_error->holdLines(2);
     stack->addWidget(m_error, 0, Qt::AlignHCenter);
 
     m_pinLockTimer = new QTimer(this);

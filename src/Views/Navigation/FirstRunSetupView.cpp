@@ -110,8 +110,8 @@ FirstRunSetupView::FirstRunSetupView(AppEnvironment* environment, SessionStore& 
 
     m_error = new MessageLabel(card);
     m_error->setObjectName(QStringLiteral("firstRunErrorLabel"));
-    // The card keeps its size when a message appears.
-    m_error->reserveLines(1);
+    // The card keeps its size, and the buttons their place, whatever message appears.
+    m_error->holdLines(2);
     stack->addWidget(m_error);
 
     m_create = new QPushButton(MnemonicText::literal(tr("Create Account & Continue")), card);

@@ -120,9 +120,8 @@ MainNavigationView::MainNavigationView(AppEnvironment& environment, SessionStore
     auto* banner = new BackupReminderBanner(*m_backupReminders, m_reminderArea);
     m_reminderArea->layout()->addWidget(banner);
     connect(banner, &BackupReminderBanner::settingsRequested, this, [this] { select(AppSection::settings); });
-    const auto showReminders = [this] { m_reminderArea->setVisible(!m_backupReminders->reminders().empty()); };
-    connect(m_backupReminders, &BackupRemindersModel::changed, this, showReminders);
-    showReminders();
+    connect(m_backupReminders, &BackupRemindersModel::changed, this, [this] { showReminderArea(false); });
+    showReminderArea(false);
     detailStack->addWidget(m_reminderArea);
     m_detail = new QStackedWidget(detail);
     m_detail->setObjectName(QStringLiteral("sectionStack"));
@@ -226,8 +225,22 @@ void MainNavigationView::highlightSelection()
     m_rebuilding = false;
 }
 
+void MainNavigationView::showReminderArea(bool anotherScreen)
+{
+    // Once on show, the banner keeps its room while the screen it came over stays: a backup made
+    // or the banner closed leaves that screen's buttons and fields where they were. The next
+    // screen starts without it.
+    const bool shows = !m_backupReminders->reminders().empty();
+    QSizePolicy policy = m_reminderArea->sizePolicy();
+    if (shows || anotherScreen)
+        policy.setRetainSizeWhenHidden(shows);
+    m_reminderArea->setSizePolicy(policy);
+    m_reminderArea->setVisible(shows);
+}
+
 void MainNavigationView::showSelection()
 {
+    showReminderArea(true);
     const AppSection section = m_selection.value_or(AppSection::pos);
     const auto makeScreen = [this](AppSection s) -> QWidget* {
         QWidget* screen = SectionScreens::create(s, m_environment, m_session, m_actionBus, m_model->posViewModel());

@@ -48,6 +48,9 @@ public:
 private:
     void rebuildSidebar();
     void refreshHeader();
+    // Shows the backup reminders' banner while there are any; its room stays until another
+    // screen is shown.
+    void showReminderArea(bool anotherScreen);
     void showSelection();
     // The sidebar's current and highlighted row: the section on show.
     void highlightSelection();

@@ -4,6 +4,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/MnemonicText.h"
 #include "Components/SymbolIcons.h"
+#include "Models/Customer.h"
 #include "Models/Product.h"
 #include "Models/Staff.h"
 #include "ViewModels/CartPanelModel.h"
@@ -98,8 +99,13 @@ CartPanelView::CartPanelView(POSViewModel& viewModel, SessionStore& session, App
     header->addStretch(1);
     header->addWidget(m_heldSales);
     header->addWidget(m_cancelSale);
-    header->addWidget(m_customer);
     column->addLayout(header);
+    // The customer has a line of its own across the panel: a name with its points is read whole
+    // at the smallest window, and choosing one moves none of the header's buttons.
+    auto* customerRow = new QHBoxLayout;
+    customerRow->setContentsMargins(12, 0, 12, 12);
+    customerRow->addWidget(m_customer, 1);
+    column->addLayout(customerRow);
     column->addWidget(cartPanelDivider(this));
     m_customerPicker = new CustomerPickerPopover(m_model->customerPicker(), this);
 
@@ -356,13 +362,39 @@ void CartPanelView::refresh()
 {
     const Cart& cart = m_model->viewModel().cart();
     m_heldSales->setText(CartPanelModel::heldSalesLabel(m_heldSaleCount));
-    m_customer->setText(MnemonicText::literal(CartPanelModel::customerLabel(cart)));
+    showCustomer();
     const bool hasLines = !cart.lines.empty();
     m_cancelSale->setEnabled(hasLines);
     m_hold->setEnabled(hasLines);
     m_pay->setEnabled(hasLines);
     updateRows();
     refreshTotals();
+}
+
+void CartPanelView::showCustomer()
+{
+    const Cart& cart = m_model->viewModel().cart();
+    const QString label = CartPanelModel::customerLabel(cart);
+    // What the button takes besides its text: its icon and margins.
+    const QFontMetrics metrics = m_customer->fontMetrics();
+    const QString showing = QString(m_customer->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    const int overhead = m_customer->sizeHint().width() - metrics.horizontalAdvance(showing);
+    const int room = width() - 24 - overhead;
+    QString shown = label;
+    // A name too long for the panel gives way, the points stay.
+    if (cart.customer() && room > 0 && metrics.horizontalAdvance(label) > room) {
+        const QString name = cart.customer()->name();
+        const QString rest = label.mid(name.size());
+        shown = metrics.elidedText(name, Qt::ElideRight, std::max(0, room - metrics.horizontalAdvance(rest))) + rest;
+    }
+    m_customer->setText(MnemonicText::literal(shown));
+    m_customer->setToolTip(shown == label ? QString() : label);
+}
+
+void CartPanelView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    showCustomer();
 }
 
 void CartPanelView::updateRows()

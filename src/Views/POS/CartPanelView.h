@@ -56,11 +56,15 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Emits the action's signal, then hands the keyboard back.
     void done(void (CartPanelView::*action)());
     void refresh();
+    // The customer's name and points on their button, the name cut short when the panel is too
+    // narrow for both.
+    void showCustomer();
     void updateRows();
     CartLineRow* makeRow(const QUuid& lineID, const CartLineRowText& text, const std::vector<StaffMember*>& staff);
     void refreshTotals();

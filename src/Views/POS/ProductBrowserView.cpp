@@ -3,6 +3,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/MnemonicText.h"
 #include "Components/PlaceholderWidth.h"
+#include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
 #include "Services/AppEnvironment.h"
 #include "Utilities/ColorText.h"
@@ -77,6 +78,9 @@ ProductBrowserView::ProductBrowserView(AppEnvironment& environment, SessionStore
     m_clear->setIcon(SymbolIcons::icon(QStringLiteral("xmark.circle.fill"), palette().color(QPalette::PlaceholderText)));
     m_clear->setIconSize(QSize(20, 20));
     m_clear->setVisible(!viewModel.searchText().isEmpty());
+    // The clear button is taller than the field: its room is kept, so the box and the tiles
+    // below stay where they were as it comes and goes.
+    SheetFit::keepRoom(m_clear);
     searchRow->addWidget(scanIcon);
     searchRow->addWidget(m_search, 1);
     searchRow->addWidget(m_clear);

@@ -6,6 +6,8 @@
 #include "Components/NewCategorySheet.h"
 #include "Components/NewSupplierSheet.h"
 #include "Components/RefusedFieldFocus.h"
+#include "Components/PickerWidth.h"
+#include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Product.h"
 #include "Services/PlatformServices.h"
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <tuple>
@@ -87,13 +90,12 @@ QWidget* fieldColumn(QWidget* parent, QWidget* content)
     return w;
 }
 
-// A field's message, under it in the field column; hidden (taking no room) while empty.
+// A field's message, under it in the field column, keeping its room while empty.
 MessageLabel* fieldMessage(const QString& objectName, QWidget* parent, QVBoxLayout* layout)
 {
-    auto* message = new MessageLabel(parent);
-    message->setObjectName(objectName);
+    auto* message = MessageLabel::forField(objectName, parent);
     const int indent = kLabelWidth + kColumnGap;
-    message->setIndent(indent);
+    message->setContentsMargins(indent, 0, 0, 0);
     message->setMaximumWidth(indent + kWideFieldWidth);
     layout->addWidget(message);
     return message;
@@ -157,9 +159,6 @@ void fillCombo(QComboBox* combo, const QStringList& items, int selected)
         combo->addItems(items);
     }
     combo->setCurrentIndex(selected);
-    // A picker that must show its entries whole is never laid out narrower than its longest.
-    if (combo->sizeAdjustPolicy() == QComboBox::AdjustToContents)
-        combo->setMinimumWidth(combo->sizeHint().width());
     // What a narrow pane still cuts off can be read in full on hovering.
     combo->setToolTip(combo->currentText());
 }
@@ -328,19 +327,23 @@ void ProductEditorView::build()
         if (active())
             m_viewModel->setTaxable(on);
     });
-    m_noTax = caption(ProductEditorViewModel::noTaxCaption(), pricing, QStringLiteral("noTaxCaption"));
-    priceLayout->addWidget(m_noTax);
+    // The taxes, or the note that there are none, in one room: Taxable leaves what is below where it was.
+    m_taxChoice = new QStackedWidget(pricing);
+    m_noTax = caption(ProductEditorViewModel::noTaxCaption(), m_taxChoice, QStringLiteral("noTaxCaption"));
     m_taxes = storePicker(pricing, QStringLiteral("productTaxesPicker"));
-    // A tax group's entry ends in its total ("— 20%"): the picker is never narrower than its
-    // longest entry.
-    m_taxes->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_taxesRow = row(pricing, QStringLiteral("Taxes"), m_taxes, nullptr, true);
-    priceLayout->addWidget(m_taxesRow);
+    m_taxesRow = row(m_taxChoice, QStringLiteral("Taxes"), m_taxes, nullptr, true);
+    for (QWidget* page : {m_taxesRow, static_cast<QWidget*>(m_noTax)}) {
+        // A page out of sight still counts towards the room.
+        SheetFit::keepRoom(page);
+        m_taxChoice->addWidget(page);
+    }
+    priceLayout->addWidget(m_taxChoice);
     connect(m_taxes, &QComboBox::activated, this, [this](int i) {
         if (active())
             m_viewModel->chooseTaxChoice(i);
     });
     m_breakdown = caption(QString(), pricing, QStringLiteral("taxBreakdownCaption"));
+    SheetFit::keepRoom(m_breakdown, 2);
     priceLayout->addWidget(m_breakdown);
     m_margin = new QLabel(pricing);
     m_margin->setObjectName(QStringLiteral("marginValue"));
@@ -499,9 +502,11 @@ void ProductEditorView::refresh()
         const QSignalBlocker block(m_taxable);
         m_taxable->setChecked(p.isTaxable());
     }
-    m_noTax->setVisible(!p.isTaxable());
-    m_taxesRow->setVisible(p.isTaxable());
+    m_taxChoice->setCurrentWidget(p.isTaxable() ? m_taxesRow : m_noTax);
     fillCombo(m_taxes, vm.taxChoices(), vm.selectedTaxChoice());
+    // A tax group's entry ends in its total ("— 20%"): the picker is never narrower than its
+    // longest entry.
+    PickerWidth::fitEntries(m_taxes);
     const QString breakdown = vm.taxBreakdown();
     m_breakdown->setText(breakdown);
     m_breakdown->setVisible(p.isTaxable() && !breakdown.isEmpty());

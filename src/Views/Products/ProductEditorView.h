@@ -17,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QVBoxLayout;
 
 // The form beside the products list that edits one product in place. Every control writes
@@ -78,6 +79,7 @@ private:
     QCheckBox* m_taxable = nullptr;
     QLabel* m_noTax = nullptr;
     QWidget* m_taxesRow = nullptr;
+    QStackedWidget* m_taxChoice = nullptr;
     QComboBox* m_taxes = nullptr;
     QLabel* m_breakdown = nullptr;
     QLabel* m_margin = nullptr;

@@ -4,6 +4,7 @@
 #include "Components/PlaceholderWidth.h"
 #include "Components/ProgressSheet.h"
 #include "Components/ListPane.h"
+#include "Components/MessageLabel.h"
 #include "Utilities/ColorText.h"
 #include "Components/SymbolIcons.h"
 #include "Components/UiLog.h"
@@ -18,7 +19,6 @@
 #include "ViewModels/RecordFilterModel.h"
 #include "Views/Products/ProductEditorView.h"
 #include "Views/Products/ProductListRowDelegate.h"
-#include "Utilities/Palette.h"
 
 #include <QCoreApplication>
 #include <QComboBox>
@@ -48,11 +48,11 @@ ProductsView::ProductsView(AppEnvironment& environment, SessionStore* session, Q
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    m_error = new QLabel(this);
+    // Its room is kept, so the list and the product stay where they were as a message comes and goes.
+    m_error = new MessageLabel(this);
     m_error->setObjectName(QStringLiteral("productsErrorLabel"));
-    m_error->setStyleSheet(Palette::textStyle(Palette::error()) + QStringLiteral(" padding: 6px 12px;"));
-    m_error->setWordWrap(true);
-    m_error->hide();
+    m_error->setContentsMargins(12, 6, 12, 6);
+    m_error->holdLines(2);
     outer->addWidget(m_error);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -249,8 +249,7 @@ void ProductsView::showSelection()
 
 void ProductsView::showError(const QString& message)
 {
-    m_error->setText(message);
-    m_error->setVisible(!message.isEmpty());
+    m_error->setMessage(message);
 }
 
 void ProductsView::newProduct(std::optional<ProductType> type)

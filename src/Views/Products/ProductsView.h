@@ -9,12 +9,12 @@
 class AppEnvironment;
 class EmptyStateView;
 class ListPane;
+class MessageLabel;
 class ProductEditorView;
 class ProductsScreenModel;
 class ProgressSheet;
 class QComboBox;
 class QFrame;
-class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -67,7 +67,7 @@ private:
     SessionStore* m_session;
     ProductsScreenModel* m_screen;
 
-    QLabel* m_error = nullptr;
+    MessageLabel* m_error = nullptr;
     QLineEdit* m_search = nullptr;
     QComboBox* m_typeFilter = nullptr;
     QPushButton* m_lowStock = nullptr;

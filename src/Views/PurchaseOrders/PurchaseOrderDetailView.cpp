@@ -5,6 +5,7 @@
 #include "Components/MnemonicText.h"
 #include "Components/QuestionFirst.h"
 #include "Components/RefusedFieldFocus.h"
+#include "Components/SheetFit.h"
 #include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Product.h"
@@ -76,6 +77,8 @@ PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, RecordTab
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // A scroll bar that came with a longer order would narrow every row.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     scroll->setWidget(content);
@@ -104,20 +107,30 @@ PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, RecordTab
     titleRow->addWidget(m_value);
     headerColumn->addLayout(titleRow);
     auto* form = new QFormLayout;
-    m_headerForm = form;
     m_supplierPicker = new QComboBox(header);
     m_supplierPicker->setObjectName(QStringLiteral("supplierPicker"));
     form->addRow(QStringLiteral("Supplier"), m_supplierPicker);
-    m_contact = new CaptionLabel(QString(), header);
+    // The supplier's contact line keeps its room without one, and the date stands beside Needed
+    // By, so choosing a supplier or ticking Needed By moves nothing below.
+    m_contact = new MessageLabel(header);
     m_contact->setObjectName(QStringLiteral("supplierContactLabel"));
-    form->addRow(QString(), m_contact);
+    QFont caption = m_contact->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    m_contact->setFont(caption);
+    m_contact->setColour(palette().color(QPalette::PlaceholderText));
+    m_contact->holdLines(1);
+    form->addRow(QString(), SheetFit::keptRow(m_contact));
     m_neededBy = new QCheckBox(QStringLiteral("Needed By"), header);
     m_neededBy->setObjectName(QStringLiteral("neededByToggle"));
-    form->addRow(m_neededBy);
     m_neededByDate = new QDateEdit(header);
     m_neededByDate->setObjectName(QStringLiteral("neededByDate"));
     m_neededByDate->setCalendarPopup(true);
-    form->addRow(QStringLiteral("Date"), m_neededByDate);
+    m_neededByDate->setAccessibleName(QStringLiteral("Date"));
+    SheetFit::keepRoom(m_neededByDate);
+    auto* neededByRow = new QHBoxLayout;
+    neededByRow->addWidget(m_neededByDate);
+    neededByRow->addStretch(1);
+    form->addRow(m_neededBy, neededByRow);
     m_notes = new QLineEdit(header);
     m_notes->setObjectName(QStringLiteral("orderNotesField"));
     m_notes->setPlaceholderText(QStringLiteral("Notes for the supplier"));
@@ -183,19 +196,21 @@ PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, RecordTab
     linesColumn->addWidget(m_receivedRow);
     column->addWidget(lines);
 
+    // The message and the print's status keep their room, so the actions below stay where they
+    // were as either comes and goes.
     m_error = new MessageLabel(content);
     m_error->setObjectName(QStringLiteral("orderErrorLabel"));
+    m_error->holdLines(2);
     column->addWidget(m_error);
     // What the last print came to: "Printing…", then "Sent to the printer." (a problem is the error).
-    auto* printStatus = new CaptionLabel(QString(), content);
+    auto* printStatus = new MessageLabel(content);
     printStatus->setObjectName(QStringLiteral("orderPrintStatusLabel"));
-    printStatus->setTextFormat(Qt::PlainText);
-    printStatus->hide();
+    printStatus->setFont(caption);
+    printStatus->setColour(palette().color(QPalette::PlaceholderText));
+    printStatus->holdLines(1);
     column->addWidget(printStatus);
-    connect(m_viewModel, &PurchaseOrderDetailViewModel::printStatusChanged, printStatus, [this, printStatus] {
-        printStatus->setText(m_viewModel->printStatus());
-        printStatus->setVisible(!m_viewModel->printStatus().isEmpty());
-    });
+    connect(m_viewModel, &PurchaseOrderDetailViewModel::printStatusChanged, printStatus,
+            [this, printStatus] { printStatus->setMessage(m_viewModel->printStatus()); });
 
     // Actions.
     auto* actions = new QGroupBox(content);
@@ -285,6 +300,17 @@ PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, RecordTab
     connect(m_viewModel, &PurchaseOrderDetailViewModel::orderChanged, this, &PurchaseOrderDetailView::scheduleRefresh);
     connect(m_viewModel, &PurchaseOrderDetailViewModel::errorChanged, this, [this] { m_error->setMessage(m_viewModel->errorMessage()); });
     connect(m_viewModel, &PurchaseOrderDetailViewModel::leaveRefused, this, &PurchaseOrderDetailView::focusRefusedField);
+    // What the lines show besides comes and goes with what is done to the order here (a supplier
+    // with products running low, Mark as Sent, a delivery): each keeps its room while the order is
+    // shown and could still bring it, so the actions below stay where they were.
+    SheetFit::keepRoom(m_addLowStock);
+    if (order.isEditable())
+        SheetFit::keepRoom(m_addControls);
+    if (order.isEditable() || order.canReceive())
+        SheetFit::keepRoom(m_receivedRow);
+    // Mark as Sent's room too, so Receive Delivery… does not slide under the hand that sent it.
+    if (order.status() == PurchaseOrderStatus::draft)
+        SheetFit::keepRoom(m_markSent);
     refresh();
 }
 
@@ -333,14 +359,13 @@ void PurchaseOrderDetailView::refresh()
     m_supplierPicker->addItems(m_viewModel->supplierChoices());
     m_supplierPicker->setCurrentIndex(m_viewModel->supplierIndex());
     m_supplierPicker->setEnabled(m_viewModel->supplierEditable());
-    m_contact->setText(m_viewModel->contactLine());
+    m_contact->setMessage(m_viewModel->contactLine());
     m_neededBy->setChecked(m_viewModel->hasNeededBy());
     {
         const QSignalBlocker block(m_neededByDate);
         m_neededByDate->setDate(m_viewModel->neededByDay());
     }
-    m_headerForm->setRowVisible(m_neededByDate, m_viewModel->hasNeededBy());
-    m_headerForm->setRowVisible(m_contact, !m_viewModel->contactLine().isEmpty());
+    m_neededByDate->setVisible(m_viewModel->hasNeededBy());
     if (!m_notes->hasFocus() && m_notes->text() != order.notes()) {
         m_notes->setText(order.notes());
         // Notes longer than the field show from their start.

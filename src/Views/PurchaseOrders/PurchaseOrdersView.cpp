@@ -3,6 +3,7 @@
 #include "Components/CaptionLabel.h"
 #include "Components/EmptyStateView.h"
 #include "Components/ListPane.h"
+#include "Components/MessageLabel.h"
 #include "Components/SymbolIcons.h"
 #include "Components/WidgetRowDelegate.h"
 #include "Models/PurchaseOrder.h"
@@ -118,12 +119,13 @@ PurchaseOrdersView::PurchaseOrdersView(AppEnvironment* environment, SessionStore
     filterRow->addWidget(segments);
     filterRow->addStretch(1);
 
+    // The result of New from Low Stock keeps its room, so the list stays where it was as it comes
+    // and goes; a longer one is cut, whole in its tooltip.
     QBoxLayout* messageRow = m_listPane->addHeaderRow(8, 0);
-    m_message = new QLabel(m_listPane);
+    m_message = new MessageLabel(m_listPane);
     m_message->setObjectName(QStringLiteral("lowStockResultLabel"));
-    m_message->setWordWrap(true);
-    m_message->setForegroundRole(QPalette::PlaceholderText);
-    m_message->hide();
+    m_message->setColour(palette().color(QPalette::PlaceholderText));
+    m_message->holdLines(2);
     messageRow->addWidget(m_message, 1);
 
     m_detailStack = new QStackedWidget(split);
@@ -149,10 +151,7 @@ PurchaseOrdersView::PurchaseOrdersView(AppEnvironment* environment, SessionStore
         m_listPane->select(m_viewModel->selectedOrderID());
         rebuildDetail();
     });
-    connect(m_viewModel, &PurchaseOrdersViewModel::messageChanged, this, [this] {
-        m_message->setText(m_viewModel->message());
-        m_message->setVisible(!m_viewModel->message().isEmpty());
-    });
+    connect(m_viewModel, &PurchaseOrdersViewModel::messageChanged, this, [this] { m_message->setMessage(m_viewModel->message()); });
     // The alert is shown once the button's own click has ended.
     connect(m_viewModel, &PurchaseOrdersViewModel::errorChanged, this, [this] {
         if (!m_viewModel->errorMessage().isEmpty())

@@ -6,10 +6,10 @@
 class AppEnvironment;
 class EmptyStateView;
 class ListPane;
+class MessageLabel;
 class PurchaseOrderDetailView;
 class PurchaseOrdersViewModel;
 class QAbstractButton;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -43,7 +43,7 @@ private:
     QLineEdit* m_search;
     QAbstractButton* m_allButton;
     QAbstractButton* m_openButton;
-    QLabel* m_message;
+    MessageLabel* m_message;
     EmptyStateView* m_noOrders;
     ListPane* m_listPane;
     QStackedWidget* m_detailStack;

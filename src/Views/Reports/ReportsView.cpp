@@ -132,8 +132,10 @@ ReportsView::ReportsView(AppEnvironment* environment, SessionStore* session, QWi
     titleBlock->addWidget(m_detailLine);
     column->addLayout(titleBlock);
 
+    // Its room is kept, so the report stays where it was as a message comes and goes.
     m_error = new MessageLabel(this);
     m_error->setObjectName(QStringLiteral("reportsErrorLabel"));
+    m_error->holdLines(2);
     column->addWidget(m_error);
 
     m_body = new QStackedWidget(this);

@@ -85,6 +85,7 @@ AccountingSettingsSection::AccountingSettingsSection(AppEnvironment& environment
     // A failed save is shown, and the fields show what is stored again.
     auto* message = new MessageLabel(this);
     message->setObjectName(QStringLiteral("accountingMessage"));
+    message->holdLines(2);
     column->addWidget(message);
     binder->message(message, [m] { return m->errorMessage().value_or(QString()); });
     binder->refresh();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <algorithm>
 
 SettingsBinder::SettingsBinder(QObject* parent) : QObject(parent) {}
 
@@ -35,7 +36,8 @@ void SettingsBinder::text(QLineEdit* edit, std::function<QString()> get, std::fu
     });
 }
 
-void SettingsBinder::number(QLineEdit* edit, const QString& field, std::function<QString()> get, std::function<void(const QString&)> set)
+void SettingsBinder::number(QLineEdit* edit, const QString& field, std::function<QString()> get, std::function<void(const QString&)> set,
+                            MessageLabel* fieldMessage)
 {
     QPointer<QLineEdit> e(edit);
     m_numbers.emplace_back(field, e);
@@ -44,6 +46,22 @@ void SettingsBinder::number(QLineEdit* edit, const QString& field, std::function
         if (e && !e->isModified() && e->text() != get())
             e->setText(get());
     });
+    if (fieldMessage) {
+        QPointer<MessageLabel> m(fieldMessage);
+        const bool firstOfItsLabel = std::none_of(m_fieldLabels.begin(), m_fieldLabels.end(), [m](const auto& f) { return f.second == m; });
+        m_fieldLabels.emplace_back(field, m);
+        // A label shared by the fields of a row tells the first refusal among them.
+        if (firstOfItsLabel)
+            onRefresh([this, m] {
+                if (!m)
+                    return;
+                QString told;
+                for (const auto& [name, label] : m_fieldLabels)
+                    if (label == m && told.isEmpty() && m_fieldMessage)
+                        told = m_fieldMessage(name);
+                m->setMessage(told);
+            });
+    }
     connect(edit, &QLineEdit::editingFinished, this, [this, e, set] {
         if (m_refreshing || !e || !e->isModified())
             return;
@@ -59,6 +77,13 @@ void SettingsBinder::focusField(const QString& field)
     for (const auto& [name, edit] : m_numbers)
         if (name == field)
             RefusedFieldFocus::give(edit);
+}
+
+bool SettingsBinder::toldAtAField(const QString& message) const
+{
+    if (message.isEmpty() || !m_fieldMessage)
+        return false;
+    return std::any_of(m_fieldLabels.begin(), m_fieldLabels.end(), [&](const auto& f) { return f.second && m_fieldMessage(f.first) == message; });
 }
 
 void SettingsBinder::toggle(QAbstractButton* button, std::function<bool()> get, std::function<void(bool)> set)
@@ -102,6 +127,16 @@ void SettingsBinder::message(MessageLabel* label, std::function<QString()> get)
     onRefresh([l, get] {
         if (l)
             l->setMessage(get());
+    });
+}
+
+void SettingsBinder::sectionMessage(MessageLabel* label, std::function<QString()> get)
+{
+    QPointer<MessageLabel> l(label);
+    onRefresh([this, l, get] {
+        const QString text = get();
+        if (l)
+            l->setMessage(toldAtAField(text) ? QString() : text);
     });
 }
 

@@ -25,12 +25,19 @@ public:
     // A text written at every keystroke.
     void text(QLineEdit* edit, std::function<QString()> get, std::function<void(const QString&)> set);
     // A number read when the entry is committed (Return or leaving the field); `field` is the
-    // name the section's model gives it when it refuses what was typed.
-    void number(QLineEdit* edit, const QString& field, std::function<QString()> get, std::function<void(const QString&)> set);
+    // name the section's model gives it when it refuses what was typed. With a field message
+    // (MessageLabel::forField(), under the field) that refusal shows there rather than in the
+    // section's message; fields of one row may share one.
+    void number(QLineEdit* edit, const QString& field, std::function<QString()> get, std::function<void(const QString&)> set,
+                MessageLabel* fieldMessage = nullptr);
     void toggle(QAbstractButton* button, std::function<bool()> get, std::function<void(bool)> set);
     void choice(QComboBox* box, std::function<int()> get, std::function<void(int)> set);
     void label(QLabel* label, std::function<QString()> get);
     void message(MessageLabel* label, std::function<QString()> get);
+    // The section's own message: what went wrong, unless a field's message tells it.
+    void sectionMessage(MessageLabel* label, std::function<QString()> get);
+    // The message the section's model holds for a field by its name (empty when none).
+    void fieldMessages(std::function<QString(const QString&)> of) { m_fieldMessage = std::move(of); }
     void enabled(QWidget* widget, std::function<bool()> get);
     void visible(QWidget* widget, std::function<bool()> get);
     // Anything else to redo on refresh.
@@ -42,7 +49,13 @@ public slots:
     void focusField(const QString& field);
 
 private:
+    // Whether a field with a message of its own holds this refusal.
+    bool toldAtAField(const QString& message) const;
+
     std::vector<std::function<void()>> m_refreshers;
     std::vector<std::pair<QString, QPointer<QLineEdit>>> m_numbers;
+    // The fields whose refusals show under them, each with the message label it shows in.
+    std::vector<std::pair<QString, QPointer<MessageLabel>>> m_fieldLabels;
     bool m_refreshing = false;
+    std::function<QString(const QString&)> m_fieldMessage;
 };

@@ -1,6 +1,8 @@
 #include "Views/Settings/SettingsSections.h"
 
 #include "Components/MessageLabel.h"
+#include "Components/PickerWidth.h"
+#include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
 #include "Models/AppSettings.h"
 #include "Services/AppEnvironment.h"
@@ -37,6 +39,7 @@ SettingsBinder* binderFor(SettingsSectionModel* model, QWidget* box)
 {
     auto* binder = new SettingsBinder(box);
     QObject::connect(model, &SettingsSectionModel::changed, binder, &SettingsBinder::refresh);
+    binder->fieldMessages([model](const QString& field) { return model->fieldMessage({field}); });
     QObject::connect(model, &SettingsSectionModel::leaveRefused, binder, [binder, model] {
         if (const auto refused = model->refusedField())
             binder->focusField(refused->name);
@@ -46,13 +49,24 @@ SettingsBinder* binderFor(SettingsSectionModel* model, QWidget* box)
 
 QString messageOf(const SettingsSectionModel* model) { return model->errorMessage().value_or(QString()); }
 
-// The section's red message line, under its form.
+// The section's red message line, under its fields; its room is kept, so nothing below moves as
+// it comes and goes.
 void addSectionMessage(QFormLayout* form, SettingsBinder* binder, SettingsSectionModel* model, const QString& objectName)
 {
     auto* message = new MessageLabel(form->parentWidget());
     message->setObjectName(objectName);
-    form->addRow(message);
-    binder->message(message, [model] { return messageOf(model); });
+    message->holdLines(2);
+    form->addRow(SheetFit::keptRow(message));
+    binder->sectionMessage(message, [model] { return messageOf(model); });
+}
+
+// The message of the field on the row above, on a row of its own right under it in the field
+// column, keeping its room.
+MessageLabel* addFieldMessage(QFormLayout* form, const QString& objectName)
+{
+    MessageLabel* message = MessageLabel::forField(objectName, form->parentWidget());
+    form->addRow(QString(), SheetFit::keptRow(message));
+    return message;
 }
 
 QLineEdit* lineEdit(QWidget* parent, const QString& objectName)
@@ -173,7 +187,6 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
     // Printer rows.
     auto* printer = new QComboBox(box);
     printer->setObjectName(QStringLiteral("receiptPrinterPicker"));
-    printer->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* refreshButton = new QToolButton(box);
     refreshButton->setObjectName(QStringLiteral("refreshPrintersButton"));
     refreshButton->setIcon(SymbolIcons::icon(QStringLiteral("arrow.clockwise")));
@@ -201,6 +214,7 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
                 if (i == 0 && !m->installedPrinters().empty())
                     printer->insertSeparator(1);
             }
+            PickerWidth::fitEntries(printer);
         }
         printer->setCurrentIndex(printer->findData(m->selectedPrinterEntry()));
     });
@@ -212,17 +226,14 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
     QObject::connect(refreshButton, &QToolButton::clicked, m, [m] { m->reloadPrinters(); });
     b->enabled(refreshButton, [m] { return !m->isListingPrinters(); });
     // The list comes when the printing system answers: meanwhile, and when it could not, say so.
-    QLabel* listStatus = SettingsWidgets::helpText(QString(), box, QStringLiteral("printerListStatus"));
-    listStatus->setTextFormat(Qt::PlainText);
-    form->addRow(listStatus);
-    b->onRefresh([m, listStatus] {
-        const QString status = m->printerListStatus();
-        listStatus->setText(status);
-        listStatus->setVisible(!status.isEmpty());
-    });
+    MessageLabel* listStatus = SettingsWidgets::resultLine(box, QStringLiteral("printerListStatus"), 2);
+    listStatus->setColour(listStatus->palette().color(QPalette::PlaceholderText));
+    form->addRow(SheetFit::keptRow(listStatus));
+    b->onRefresh([m, listStatus] { listStatus->setMessage(m->printerListStatus()); });
 
     QWidget* notConnected = warningLine(ReceiptSettingsModel::notConnectedWarning(), box, QStringLiteral("printerNotConnectedWarning"));
-    form->addRow(notConnected);
+    SheetFit::keepRoom(notConnected);
+    form->addRow(SheetFit::keptRow(notConnected));
     b->visible(notConnected, [m] { return m->printerNotConnected(); });
 
     QCheckBox* automatic = checkBox(QStringLiteral("Print Receipt Automatically After Each Sale"), box, QStringLiteral("printAutomaticallyToggle"));
@@ -244,13 +255,11 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
     form->addRow(testRow);
     QObject::connect(testPrint, &QPushButton::clicked, m, [m, s] { m->testPrint(s->signedInName()); });
 
-    QLabel* printResult = SettingsWidgets::colouredCaption(Palette::success(), box, QStringLiteral("printerMessage"));
-    form->addRow(printResult);
+    MessageLabel* printResult = SettingsWidgets::resultLine(box, QStringLiteral("printerMessage"), 2);
+    form->addRow(SheetFit::keptRow(printResult));
     b->onRefresh([m, printResult] {
         const auto& message = m->printerMessage();
-        printResult->setVisible(message.has_value());
-        printResult->setText(message ? message->text : QString());
-        printResult->setStyleSheet(Palette::textStyle(message && message->isError ? Palette::error() : Palette::success()));
+        SettingsWidgets::showResult(printResult, message ? message->text : QString(), message && message->isError);
     });
 
     QCheckBox* thermal = checkBox(QStringLiteral("Use 80mm Thermal Width"), box, QStringLiteral("thermalWidthToggle"));
@@ -276,7 +285,7 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
     logoLayout->addWidget(rowOf(logoColumn, {upload, remove}));
     auto* logoError = new MessageLabel(logoColumn);
     logoError->setObjectName(QStringLiteral("logoErrorMessage"));
-    logoError->setAlignment(Qt::AlignRight);
+    logoError->holdLines(2);
     logoLayout->addWidget(logoError);
     QLabel* logoHelp = SettingsWidgets::helpText(QStringLiteral("Printed centred above your business name on every receipt. Receipt printers "
                                                                 "print in black and white — a simple dark logo on a white or transparent "
@@ -324,12 +333,12 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
     country->setPlaceholderText(QStringLiteral("233"));
     form->addRow(QStringLiteral("Country Code for WhatsApp and SMS"), rowOf(box, {plus, country}));
     b->text(country, [m] { return m->countryCallingCode(); }, [m](const QString& v) { m->setCountryCallingCode(v); });
+    addSectionMessage(form, b, m, QStringLiteral("receiptMessage"));
     form->addRow(SettingsWidgets::helpText(
         QStringLiteral("The receipt screen can send a receipt by **Email**, **WhatsApp** or **SMS**: it opens the mail app, WhatsApp or the "
                        "messaging app with the receipt filled in, and you press Send there. Local numbers like 024 123 4567 get this country code "
                        "(233 = Ghana)."),
         box));
-    addSectionMessage(form, b, m, QStringLiteral("receiptMessage"));
     b->refresh();
     return box;
 }
@@ -358,20 +367,25 @@ QWidget* drawer(SettingsScreenModel& screen, QWidget* parent)
     for (const auto& c : CashDrawerSettingsModel::pinChoices())
         pin->addItem(c.title);
     auto* pinLabel = new QLabel(QStringLiteral("Drawer Pin"), box);
-    form->addRow(pinLabel, pin);
+    QLabel* pinNote = SettingsWidgets::helpText(CashDrawerSettingsModel::pinNote(), box, QStringLiteral("drawerPinNote"));
+    // The pin's rows keep their room while the drawer is not on the receipt printer, so Test
+    // Drawer stays where it was as they come and go.
+    for (QWidget* w : {static_cast<QWidget*>(pinLabel), static_cast<QWidget*>(pin), static_cast<QWidget*>(pinNote)}) {
+        SheetFit::keepRoom(w);
+        b->visible(w, [m] { return m->showsPinRow(); });
+    }
+    form->addRow(pinLabel, SheetFit::keptRow(pin));
+    form->addRow(SheetFit::keptRow(pinNote));
     b->choice(pin, [m] { return m->pinIndex(); }, [m](int i) { m->setPinIndex(i); });
     b->enabled(pin, [m] { return m->enabled(); });
-    QLabel* pinNote = SettingsWidgets::helpText(CashDrawerSettingsModel::pinNote(), box, QStringLiteral("drawerPinNote"));
-    form->addRow(pinNote);
-    for (QWidget* w : {static_cast<QWidget*>(pinLabel), static_cast<QWidget*>(pin), static_cast<QWidget*>(pinNote)})
-        b->visible(w, [m] { return m->showsPinRow(); });
 
     QCheckBox* openOnCash = checkBox(QStringLiteral("Open Automatically on Cash Sale"), box, QStringLiteral("drawerOpenOnCashSaleToggle"));
     form->addRow(openOnCash);
     b->toggle(openOnCash, [m] { return m->openOnCashSale(); }, [m](bool v) { m->setOpenOnCashSale(v); });
     b->enabled(openOnCash, [m] { return m->enabled(); });
 
-    QLabel* result = SettingsWidgets::colouredCaption(Palette::success(), box, QStringLiteral("drawerMessage"));
+    MessageLabel* result = SettingsWidgets::resultLine(box, QStringLiteral("drawerMessage"), 2);
+    result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     auto* test = new QPushButton(SymbolIcons::icon(QStringLiteral("tray.and.arrow.up")), QStringLiteral("Test Drawer"), box);
     test->setObjectName(QStringLiteral("testDrawerButton"));
     auto* testRow = new QWidget(box);
@@ -383,8 +397,7 @@ QWidget* drawer(SettingsScreenModel& screen, QWidget* parent)
     b->enabled(test, [m] { return m->enabled(); });
     b->onRefresh([m, result] {
         const auto& message = m->drawerMessage();
-        result->setText(message ? message->text : QString());
-        result->setStyleSheet(Palette::textStyle(message && message->isError ? Palette::error() : Palette::success()));
+        SettingsWidgets::showResult(result, message ? message->text : QString(), message && message->isError);
     });
     QObject::connect(test, &QPushButton::clicked, m, [m] { m->testDrawer(); });
     addSectionMessage(form, b, m, QStringLiteral("drawerSettingsMessage"));
@@ -417,7 +430,8 @@ QWidget* products(SettingsScreenModel& screen, QWidget* parent)
 
     QLineEdit* threshold = numberEdit(box, QStringLiteral("reorderThresholdField"), 80);
     form->addRow(QStringLiteral("Default Reorder Threshold"), rowOf(box, {threshold}));
-    b->number(threshold, ProductDefaultsSettingsModel::reorderThresholdField, [m] { return m->reorderThresholdText(); }, [m](const QString& t) { m->setReorderThresholdText(t); });
+    b->number(threshold, ProductDefaultsSettingsModel::reorderThresholdField, [m] { return m->reorderThresholdText(); }, [m](const QString& t) { m->setReorderThresholdText(t); },
+              addFieldMessage(form, QStringLiteral("reorderThresholdMessage")));
     addSectionMessage(form, b, m, QStringLiteral("productsMessage"));
     b->refresh();
     return box;
@@ -449,19 +463,25 @@ QWidget* loyalty(SettingsScreenModel& screen, QWidget* parent)
     QLineEdit* spend = numberEdit(block, QStringLiteral("spendPerPointField"), 90);
     rules->addRow(QStringLiteral("Earn 1 Point for Every"),
                   rowOf(block, {symbolLabel(QStringLiteral("spendSymbol")), spend, new QLabel(QStringLiteral("spent"))}));
-    b->number(spend, LoyaltySettingsModel::spendPerPointField, [m] { return m->spendPerPointText(); }, [m](const QString& t) { m->setSpendPerPointText(t); });
+    b->number(spend, LoyaltySettingsModel::spendPerPointField, [m] { return m->spendPerPointText(); }, [m](const QString& t) { m->setSpendPerPointText(t); },
+              addFieldMessage(rules, QStringLiteral("spendPerPointMessage")));
     QLineEdit* points = numberEdit(block, QStringLiteral("redeemPointsField"), 70);
     QLineEdit* value = numberEdit(block, QStringLiteral("redeemValueField"), 80);
     rules->addRow(QStringLiteral("Redemption Value"),
                   rowOf(block, {points, new QLabel(QStringLiteral("points =")), symbolLabel(QStringLiteral("redeemSymbol")), value}));
-    b->number(points, LoyaltySettingsModel::redeemPointsField, [m] { return m->redeemPointsText(); }, [m](const QString& t) { m->setRedeemPointsText(t); });
-    b->number(value, LoyaltySettingsModel::redeemValueField, [m] { return m->redeemValueText(); }, [m](const QString& t) { m->setRedeemValueText(t); });
+    // Both fields of the row share the message under it.
+    MessageLabel* redeemMessage = addFieldMessage(rules, QStringLiteral("redemptionValueMessage"));
+    b->number(points, LoyaltySettingsModel::redeemPointsField, [m] { return m->redeemPointsText(); }, [m](const QString& t) { m->setRedeemPointsText(t); },
+              redeemMessage);
+    b->number(value, LoyaltySettingsModel::redeemValueField, [m] { return m->redeemValueText(); }, [m](const QString& t) { m->setRedeemValueText(t); },
+              redeemMessage);
     QCheckBox* remind = checkBox(QStringLiteral("Remind the Cashier at Payment"), block, QStringLiteral("remindAtPaymentToggle"));
     rules->addRow(remind);
     b->toggle(remind, [m] { return m->remindAtPayment(); }, [m](bool v) { m->setRemindAtPayment(v); });
     QLineEdit* minimum = numberEdit(block, QStringLiteral("minimumRedeemField"), 80);
     rules->addRow(QStringLiteral("Minimum Points to Redeem"), rowOf(block, {minimum}));
-    b->number(minimum, LoyaltySettingsModel::minimumRedeemField, [m] { return m->minimumRedeemText(); }, [m](const QString& t) { m->setMinimumRedeemText(t); });
+    b->number(minimum, LoyaltySettingsModel::minimumRedeemField, [m] { return m->minimumRedeemText(); }, [m](const QString& t) { m->setMinimumRedeemText(t); },
+              addFieldMessage(rules, QStringLiteral("minimumRedeemMessage")));
     form->addRow(block);
     b->enabled(block, [m] { return m->enabled(); });
 
@@ -499,7 +519,8 @@ QWidget* approvals(SettingsScreenModel& screen, QWidget* parent)
     auto* limitLabel = new QLabel(QStringLiteral("Discount Limit"), box);
     QWidget* limitRow = rowOf(box, {limit, unit});
     form->addRow(limitLabel, limitRow);
-    b->number(limit, ApprovalsSettingsModel::discountLimitField, [m] { return m->discountLimitText(); }, [m](const QString& t) { m->setDiscountLimitText(t); });
+    b->number(limit, ApprovalsSettingsModel::discountLimitField, [m] { return m->discountLimitText(); }, [m](const QString& t) { m->setDiscountLimitText(t); },
+              addFieldMessage(form, QStringLiteral("discountLimitMessage")));
     b->onRefresh([m, unit] { unit->setItemText(1, m->amountChoiceTitle()); });
     b->choice(unit, [m] { return m->discountLimitIsPercent() ? 0 : 1; }, [m](int i) { m->setDiscountLimitIsPercent(i == 0); });
     b->enabled(limitRow, [m] { return m->approveDiscounts(); });

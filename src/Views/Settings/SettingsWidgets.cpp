@@ -1,6 +1,7 @@
 #include "Views/Settings/SettingsWidgets.h"
 
 #include "Components/CaptionLabel.h"
+#include "Components/MessageLabel.h"
 #include "Components/MnemonicText.h"
 #include "Utilities/Palette.h"
 
@@ -43,17 +44,21 @@ QLabel* helpText(const QString& text, QWidget* parent, const QString& objectName
     return label;
 }
 
-QLabel* colouredCaption(const QColor& colour, QWidget* parent, const QString& objectName)
+MessageLabel* resultLine(QWidget* parent, const QString& objectName, int lines)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont f = label->font();
+    auto* line = new MessageLabel(parent);
+    line->setObjectName(objectName);
+    QFont f = line->font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
-    label->setFont(f);
-    label->setStyleSheet(Palette::textStyle(colour));
-    return label;
+    line->setFont(f);
+    line->holdLines(lines);
+    return line;
+}
+
+void showResult(MessageLabel* line, const QString& text, bool isError)
+{
+    line->setColour(isError ? Palette::error() : Palette::success());
+    line->setMessage(text);
 }
 
 } // namespace SettingsWidgets

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class QColor;
+class MessageLabel;
 class QFormLayout;
 class QGroupBox;
 class QLabel;
@@ -17,7 +17,10 @@ QGroupBox* sectionBox(const QString& title, const QString& objectName, QWidget* 
 QLabel* helpText(const QString& text, QWidget* parent, const QString& objectName = QString());
 // Plain text with **bold** parts as rich text, everything else escaped.
 QString boldMarked(const QString& text);
-// Caption-size text in one of the palette's colours (a result or a warning).
-QLabel* colouredCaption(const QColor& colour, QWidget* parent, const QString& objectName);
+// A line that tells how something went (a test print, the drawer's kick, the printer list), in
+// caption size, keeping the room of `lines` lines whether it shows or not.
+MessageLabel* resultLine(QWidget* parent, const QString& objectName, int lines);
+// Shows a result in green, or in red when it is a problem; empty text clears the line.
+void showResult(MessageLabel* line, const QString& text, bool isError);
 
 } // namespace SettingsWidgets

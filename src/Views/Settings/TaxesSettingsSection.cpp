@@ -2,6 +2,7 @@
 
 #include "Components/MessageLabel.h"
 #include "Components/MnemonicText.h"
+#include "Components/PickerWidth.h"
 #include "Components/QuestionFirst.h"
 #include "Components/RefusedFieldFocus.h"
 #include "Components/SymbolIcons.h"
@@ -28,6 +29,7 @@ struct TaxesSettingsSection::TaxRow {
     QLineEdit* name = nullptr;
     QLineEdit* rate = nullptr;
     QComboBox* mode = nullptr;
+    MessageLabel* message = nullptr;
 };
 
 struct TaxesSettingsSection::GroupBlock {
@@ -121,17 +123,19 @@ TaxesSettingsSection::TaxesSettingsSection(TaxesSettingsModel& model, MessagePre
     defaultRow->addWidget(new QLabel(QStringLiteral("Default for New Products"), box));
     m_defaultGroup = new QComboBox(box);
     m_defaultGroup->setObjectName(QStringLiteral("defaultTaxGroupPicker"));
-    m_defaultGroup->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     defaultRow->addWidget(m_defaultGroup, 1);
     column->addLayout(defaultRow);
     column->addWidget(SettingsWidgets::helpText(QStringLiteral("A product is charged every tax ticked in its group. Items with no tax at all "
                                                                "have **Taxable** turned off in Products."),
                                                 box));
 
-    m_result = SettingsWidgets::colouredCaption(Palette::success(), box, QStringLiteral("taxesResultMessage"));
+    // Both keep their room, so nothing moves as they come and go.
+    m_result = SettingsWidgets::resultLine(box, QStringLiteral("taxesResultMessage"), 1);
+    m_result->setColour(Palette::success());
     column->addWidget(m_result);
     m_error = new MessageLabel(box);
     m_error->setObjectName(QStringLiteral("taxesMessage"));
+    m_error->holdLines(2);
     column->addWidget(m_error);
 
     connect(addTax, &QPushButton::clicked, this, [this] { m_model.addTax(); });
@@ -192,16 +196,20 @@ TaxesSettingsSection::TaxRow* TaxesSettingsSection::taxRow(Tax* tax)
     row->mode->setFixedWidth(190);
     QToolButton* remove = trashButton(row->widget, QStringLiteral("deleteTaxButton"));
     remove->setToolTip(QStringLiteral("Delete this tax"));
+    // A refusal of what was typed into the row stands beside it, in room the row always keeps.
+    row->message = SettingsWidgets::resultLine(row->widget, QStringLiteral("taxRowMessage"), MessageLabel::fieldLines);
+    row->message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     h->addWidget(row->name);
     h->addWidget(row->rate);
     h->addWidget(new QLabel(QStringLiteral("%"), row->widget));
     h->addWidget(row->mode);
-    h->addStretch(1);
+    h->addWidget(row->message, 1);
     h->addWidget(remove);
 
     connect(row->name, &QLineEdit::textEdited, this, [this, id](const QString& text) {
         if (Tax* t = taxWithId(id))
             m_model.setTaxName(*t, text);
+        refresh();
     });
     QLineEdit* rate = row->rate;
     connect(rate, &QLineEdit::editingFinished, this, [this, id, rate] {
@@ -393,16 +401,37 @@ void TaxesSettingsSection::refresh()
     for (QWidget* w : groupWidgets)
         w->show();
 
-    m_defaultGroup->clear();
+    QStringList titles;
     for (TaxGroup* g : groups)
-        m_defaultGroup->addItem(TaxesSettingsModel::defaultChoiceTitle(*g), g->id());
+        titles << TaxesSettingsModel::defaultChoiceTitle(*g);
+    QStringList shownTitles;
+    for (int i = 0; i < m_defaultGroup->count(); ++i)
+        shownTitles << m_defaultGroup->itemText(i);
+    // Refilled only when its entries change: each refill would measure the picker again.
+    if (titles != shownTitles || m_defaultGroup->count() != int(groups.size())) {
+        m_defaultGroup->clear();
+        for (TaxGroup* g : groups)
+            m_defaultGroup->addItem(TaxesSettingsModel::defaultChoiceTitle(*g), g->id());
+        PickerWidth::fitEntries(m_defaultGroup);
+    } else {
+        for (int i = 0; i < int(groups.size()); ++i)
+            m_defaultGroup->setItemData(i, groups[std::size_t(i)]->id());
+    }
     TaxGroup* fallback = m_model.defaultGroup();
     m_defaultGroup->setCurrentIndex(fallback ? m_defaultGroup->findData(fallback->id()) : -1);
 
-    const auto& result = m_model.message();
-    m_result->setVisible(result.has_value());
-    m_result->setText(result.value_or(QString()));
-    m_error->setMessage(m_model.errorMessage().value_or(QString()));
+    m_result->setMessage(m_model.message().value_or(QString()));
+    // A refusal of what was typed into a row stands beside that row; anything else above.
+    const QString error = m_model.errorMessage().value_or(QString());
+    bool toldAtARow = false;
+    for (auto it = m_taxRowsById.cbegin(); it != m_taxRowsById.cend(); ++it) {
+        QString refused = m_model.fieldMessage({TaxesSettingsModel::taxNameField, it.key()});
+        if (refused.isEmpty())
+            refused = m_model.fieldMessage({TaxesSettingsModel::taxRateField, it.key()});
+        it.value()->message->setMessage(refused);
+        toldAtARow = toldAtARow || (!refused.isEmpty() && refused == error);
+    }
+    m_error->setMessage(toldAtARow ? QString() : error);
     m_refreshing = false;
 }
 

@@ -7,7 +7,6 @@
 class MessagePresenter;
 class MessageLabel;
 class QComboBox;
-class QLabel;
 class QVBoxLayout;
 class Tax;
 class TaxGroup;
@@ -42,7 +41,7 @@ private:
     QVBoxLayout* m_taxRows;
     QVBoxLayout* m_groupBlocks;
     QComboBox* m_defaultGroup;
-    QLabel* m_result;
+    MessageLabel* m_result;
     MessageLabel* m_error;
     QHash<QUuid, TaxRow*> m_taxRowsById;
     QHash<QUuid, GroupBlock*> m_groupBlocksById;

@@ -129,6 +129,8 @@ UserAccountsSection::UserAccountsSection(SettingsViewModel& model, QWidget* pare
     column->addLayout(line2);
     m_error = new MessageLabel(box);
     m_error->setObjectName(QStringLiteral("usersMessage"));
+    // Its room is kept, so Create User and the list stay where they were.
+    m_error->holdLines(2);
     column->addWidget(m_error);
     auto* create = new QPushButton(SymbolIcons::icon(QStringLiteral("person.badge.plus")), QStringLiteral("Create User"), box);
     create->setObjectName(QStringLiteral("createUserButton"));

@@ -1,6 +1,7 @@
 #include "Views/Stores/BackupSettingsSection.h"
 
 #include "Components/MessageLabel.h"
+#include "Components/SheetFit.h"
 #include "Components/MnemonicText.h"
 #include "Components/SymbolIcons.h"
 #include "Utilities/Palette.h"
@@ -85,7 +86,9 @@ BackupSettingsSection::BackupSettingsSection(AppEnvironment& environment, AppSet
     warningText->setStyleSheet(Palette::textStyle(Palette::warning()));
     warningRow->addWidget(warningIcon, 0, Qt::AlignTop);
     warningRow->addWidget(warningText, 1);
-    form->addRow(warning);
+    // The warning and the message keep their room, so the buttons below stay where they were.
+    SheetFit::keepRoom(warning, 2);
+    form->addRow(SheetFit::keptRow(warning));
 
     auto* lastBackup = new QLabel(this);
     lastBackup->setObjectName(QStringLiteral("lastBackupLabel"));
@@ -137,7 +140,8 @@ BackupSettingsSection::BackupSettingsSection(AppEnvironment& environment, AppSet
 
     auto* message = new MessageLabel(this);
     message->setObjectName(QStringLiteral("backupSettingsMessage"));
-    form->addRow(message);
+    message->holdLines(2);
+    form->addRow(SheetFit::keptRow(message));
 
     BackupSettingsModel* m = m_model;
     connect(autoBackup, &QCheckBox::toggled, m, [this, m](bool on) {

@@ -107,8 +107,11 @@ TillManagementView::TillManagementView(AppEnvironment* environment, SessionStore
     title->setObjectName(QStringLiteral("tillTitle"));
     column->addWidget(title);
 
+    // Its room is kept, so the till's fields and buttons stay where they were as a message comes
+    // and goes.
     m_error = new MessageLabel(content);
     m_error->setObjectName(QStringLiteral("tillErrorLabel"));
+    m_error->holdLines(2);
     column->addWidget(m_error);
 
     m_backupNote = new QFrame(content);

@@ -350,10 +350,13 @@ TEST(SettingsView, ARefusedNumberStaysInItsFieldWithItsMessageAndTheStoredValueU
     SettingsView view(f.env, f.session, &f.bus);
     settingsShow(view);
     auto* threshold = f.find<QLineEdit>(&view, QStringLiteral("reorderThresholdField"));
-    auto* message = f.find<MessageLabel>(&view, QStringLiteral("productsMessage"));
+    // The refusal stands under the field; the section's message does not say it again.
+    auto* message = f.find<MessageLabel>(&view, QStringLiteral("reorderThresholdMessage"));
+    auto* section = f.find<MessageLabel>(&view, QStringLiteral("productsMessage"));
     EXPECT_EQ(threshold->text(), QStringLiteral("5"));
     settingsRetype(threshold, QStringLiteral("-4"));
     EXPECT_EQ(message->message(), ProductDefaultsSettingsModel::thresholdMessage());
+    EXPECT_FALSE(section->hasMessage());
     EXPECT_EQ(threshold->text(), QStringLiteral("-4")) << "kept to be corrected";
     EXPECT_EQ(f.settings->lowStockDefaultThreshold(), 5);
     settingsRetype(threshold, QStringLiteral("8"));
