@@ -3,8 +3,7 @@
 // screen or sheet is wholly visible. Set DRAVIK_LAYOUT_SHOTS to a folder to keep a picture of
 // each case and of every section's screen, which is then checked whole as well.
 #include "App/AppCommands.h"
-#include "App/DravikApp.h"
-#include "App/ShellHarness.h"
+#include "App/AppWindowShell.h"
 #include "Components/ApprovalSheet.h"
 #include "Components/StatCard.h"
 #include "Components/TwoLineLabel.h"
@@ -70,15 +69,7 @@ namespace {
 
 // The application signed in as an administrator, over a store with a till open, a cart rung up
 // and a little of everything the other screens list.
-struct FitShell {
-    TempStoreDir dir;
-    std::unique_ptr<DravikApp> app;
-    FakePlatform platform;
-    InlineTaskRunner tasks;
-    // The printer lists answer at once: an answer that came between the layout and the check would
-    // grow a screen under the check's feet.
-    FakePrinterDirectory printers;
-    InlineTaskRunner devices;
+struct FitShell : AppWindowShell {
     User* admin = nullptr;
     Customer* owing = nullptr;
     Customer* loyal = nullptr;
@@ -86,26 +77,8 @@ struct FitShell {
 
     explicit FitShell(QSize size)
     {
-        Clock::setProvider([] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC); });
-        app = std::make_unique<DravikApp>(makeRegistry(dir));
-        AppEnvironment& env = app->environment();
-        env.setFileDialogs(&platform);
-        env.setMessagePresenter(&platform);
-        env.setUrlOpener(&platform);
-        env.setRelauncher(&platform);
-        env.setTaskRunner(&tasks);
-        env.setPrinterDirectory(&printers);
-        env.setDeviceJobRunner(&devices);
-        fill(env);
-        app->show();
-        app->session().setCurrentUser(admin);
-        app->window().resize(size);
-        settle();
-    }
-    ~FitShell()
-    {
-        app.reset();
-        Clock::setProvider({});
+        fill(app->environment());
+        showSignedIn(admin, size);
     }
 
     void fill(AppEnvironment& env)
@@ -173,15 +146,6 @@ struct FitShell {
         sent->setStatusRaw(QStringLiteral("sent"));
         ctx.save();
     }
-
-    void settle()
-    {
-        app->environment().modelContext().flushChangeNotifications();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    MainNavigationView* navigation() const { return app->window().findChild<MainNavigationView*>(); }
 
     QWidget* open(AppSection section)
     {
