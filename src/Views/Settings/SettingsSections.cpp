@@ -232,7 +232,6 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
     b->onRefresh([m, listStatus] { listStatus->setMessage(m->printerListStatus()); });
 
     QWidget* notConnected = warningLine(ReceiptSettingsModel::notConnectedWarning(), box, QStringLiteral("printerNotConnectedWarning"));
-    SheetFit::keepRoom(notConnected);
     form->addRow(SheetFit::keptRow(notConnected));
     b->visible(notConnected, [m] { return m->printerNotConnected(); });
 
