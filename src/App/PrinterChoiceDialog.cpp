@@ -52,7 +52,7 @@ PrinterChoiceDialog::PrinterChoiceDialog(const QString& jobTitle, const QStringL
     m_status->setFont(heading->font());
     m_status->holdLines(2);
     m_status->setMessage(lookingText());
-    form->addRow(QString(), SheetFit::roomFor(m_status));
+    form->addRow(QString(), SheetFit::keptRow(m_status));
 
     m_copies = new QSpinBox(this);
     m_copies->setObjectName(QStringLiteral("printCopiesField"));

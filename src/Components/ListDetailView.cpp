@@ -34,7 +34,8 @@ ListDetailView::ListDetailView(ListDetailViewModel* viewModel, const ListDetailT
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     // Above the split, so a failure is seen also while no record is selected (a failed New); its
-    // room is kept, so the list and the detail stay where they were as it comes and goes.
+    // room is kept, so the list and the detail stay where they were as it comes and goes. What a
+    // field refused stands under that field instead.
     m_error = new MessageLabel(this);
     m_error->setObjectName(texts.errorName);
     m_error->setContentsMargins(12, 4, 12, 4);
@@ -85,12 +86,12 @@ ListDetailView::ListDetailView(ListDetailViewModel* viewModel, const ListDetailT
         m_listPane->select(m_base->selectedID());
         refreshDetail();
     });
-    // Only the label: a failed save or delete refreshes, which redraws the detail, and the
+    // Only the messages: a failed save or delete refreshes, which redraws the detail, and the
     // detail's own reads may report a failure while it is drawn.
-    connect(vm, &ListDetailViewModel::errorChanged, this, [this] { m_error->setMessage(m_base->errorMessage()); });
+    connect(vm, &ListDetailViewModel::errorChanged, this, &ListDetailView::showMessages);
     connect(vm, &ListDetailViewModel::leaveRefused, this, [this] {
         if (const auto refused = m_base->refusedField())
-            RefusedFieldFocus::give(m_refusable.value(refused->name));
+            RefusedFieldFocus::give(m_refusable.value(refused->name).field);
     });
 }
 
@@ -129,17 +130,27 @@ void ListDetailView::saveOnReturn(std::initializer_list<QLineEdit*> fields)
         connect(field, &QLineEdit::returnPressed, m_base, &ListDetailViewModel::save);
 }
 
-void ListDetailView::refusableField(const QString& name, QWidget* field) { m_refusable.insert(name, field); }
+void ListDetailView::refusableField(const QString& name, QWidget* field, MessageLabel* message)
+{
+    m_refusable.insert(name, {field, message});
+}
+
+void ListDetailView::showMessages()
+{
+    m_error->setMessage(m_base->bandMessage());
+    for (auto it = m_refusable.cbegin(); it != m_refusable.cend(); ++it)
+        it->message->setMessage(m_base->fieldMessage(it.key()));
+}
 
 void ListDetailView::start()
 {
-    m_error->setMessage(m_base->errorMessage());
     m_listPane->select(m_base->selectedID());
     refreshDetail();
 }
 
 void ListDetailView::refreshDetail()
 {
+    showMessages();
     if (!m_base->selectedRecord()) {
         m_detailStack->setCurrentWidget(m_noSelection);
         return;

@@ -39,12 +39,13 @@ struct ListDetailTexts {
 };
 
 // The frame of a list-and-detail screen over a ListDetailViewModel (customers, suppliers, staff):
-// the view model's last failure above a split with, on the left, a search field and a New button
-// over a ListPane of the view model's rows (RecordRowDelegate), and on the right the selected
-// record's detail in a scroll area, or a placeholder while none is selected. The frame wires the
-// search, New, a person's choice in the list, the selection, the error label and Save; the screen
-// builds its fields into detailColumn() (placing saveButton() where it belongs), connects them to
-// its view model, and writes them in showDetail().
+// the view model's own message (a failed save, New or delete) above a split with, on the left, a
+// search field and a New button over a ListPane of the view model's rows (RecordRowDelegate), and
+// on the right the selected record's detail in a scroll area, or a placeholder while none is
+// selected. The frame wires the search, New, a person's choice in the list, the selection, the
+// messages and Save; the screen builds its fields into detailColumn() (placing saveButton() where
+// it belongs, and under each field that may refuse its message: refusableField()), connects them
+// to its view model, and writes them in showDetail().
 //
 //     SuppliersView::SuppliersView(AppEnvironment* env, QWidget* parent)
 //         : ListDetailView(new SuppliersViewModel(env), suppliersTexts(), parent) { ...fields...; start(); }
@@ -73,8 +74,10 @@ protected:
     // Return in these fields saves without closing the detail.
     void saveOnReturn(std::initializer_list<QLineEdit*> fields);
     // The widget of the view model's field of that name (see ListDetailViewModel::refusedField()),
-    // which gets the keyboard when leaving is refused for what it refused.
-    void refusableField(const QString& name, QWidget* field);
+    // which gets the keyboard when leaving is refused for what it refused, and the message right
+    // under it (MessageLabel::forField(), MessageLabel::underLastRow()) that tells what it refused
+    // (ListDetailViewModel::fieldMessage()); the message above the list leaves that to it.
+    void refusableField(const QString& name, QWidget* field, MessageLabel* message);
 
     // Writes the selected record into the detail's fields; a record is selected. Called when the
     // selection changes and after each refresh (a failed save or delete refreshes).
@@ -91,6 +94,14 @@ protected:
     static void keepText(QPlainTextEdit* field, const QString& text);
 
 private:
+    // The view model's own message above the list, and each field's under it.
+    void showMessages();
+
+    struct Refusable {
+        QWidget* field;
+        MessageLabel* message;
+    };
+
     ListDetailViewModel* m_base;
     ListPane* m_listPane;
     QStackedWidget* m_detailStack;
@@ -98,6 +109,6 @@ private:
     QWidget* m_detail;
     QVBoxLayout* m_column;
     MessageLabel* m_error;
-    QHash<QString, QWidget*> m_refusable;
+    QHash<QString, Refusable> m_refusable;
     bool m_showing = false;
 };

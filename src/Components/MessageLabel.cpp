@@ -1,8 +1,10 @@
 #include "Components/MessageLabel.h"
 
+#include "Components/SheetFit.h"
 #include "Utilities/Palette.h"
 
 #include <QEvent>
+#include <QFormLayout>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -24,6 +26,13 @@ MessageLabel* MessageLabel::forField(const QString& objectName, QWidget* parent)
     auto* message = new MessageLabel(parent);
     message->setObjectName(objectName);
     message->holdLines(fieldLines);
+    return message;
+}
+
+MessageLabel* MessageLabel::underLastRow(QFormLayout* form, const QString& objectName)
+{
+    MessageLabel* message = forField(objectName, form->parentWidget());
+    form->addRow(QString(), SheetFit::keptRow(message));
     return message;
 }
 
@@ -69,6 +78,9 @@ void MessageLabel::changeEvent(QEvent* event)
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         applyReserve();
+    // Narrower or wider margins wrap the message anew.
+    if (event->type() == QEvent::ContentsRectChange)
+        updateCutTooltip();
 }
 
 void MessageLabel::applyReserve()

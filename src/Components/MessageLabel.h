@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QStringList>
 
+class QFormLayout;
+
 // A message about what went wrong or must be corrected, under a form or a field: plain text (a
 // message may quote what the user typed) in Palette::error(), wrapping onto as many lines as it
 // needs, shown only while it has text.
@@ -32,6 +34,9 @@ public:
     // A field's message, to be laid out right under the field: it holds fieldLines lines whether
     // it shows or not.
     static MessageLabel* forField(const QString& objectName, QWidget* parent);
+    // The message of the field on the form's last row, made with forField() and put on a row of
+    // its own right under that field, in the field column.
+    static MessageLabel* underLastRow(QFormLayout* form, const QString& objectName);
 
     // Shows the message; an empty one hides the label (keeping its room when reserved).
     void setMessage(const QString& message);

@@ -159,16 +159,6 @@ void SheetFit::keepRoom(QWidget* part, int lines)
         part->setMinimumHeight(lines * part->fontMetrics().lineSpacing());
 }
 
-QWidget* SheetFit::roomFor(QWidget* part, int lines)
-{
-    auto* room = new QWidget(part->parentWidget());
-    auto* column = new QVBoxLayout(room);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(part);
-    keepRoom(part, lines);
-    return room;
-}
-
 QStackedWidget* SheetFit::alternatives(QWidget* parent)
 {
     return new AlternativesStack(parent);
@@ -213,8 +203,9 @@ void SheetFit::place(QWidget* sheet, bool centre)
         sheet->move(outer.topLeft());
 }
 
-QLayout* SheetFit::keptRow(QWidget* part)
+QLayout* SheetFit::keptRow(QWidget* part, int lines)
 {
+    keepRoom(part, lines);
     auto* row = new QVBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(part);

@@ -34,9 +34,6 @@ public:
     // row), keeps its room while hidden, at least `lines` lines of its font, so what is below or
     // beside it stays put.
     static void keepRoom(QWidget* part, int lines = 0);
-    // The same for a part going into a layout that gives a hidden widget no room whatever it
-    // asks (a form's row): a holder to put there instead, always shown, with the part in it.
-    static QWidget* roomFor(QWidget* part, int lines = 0);
     // Parts of which one shows at a time (a mode's fields, a state's line), as the pages of a
     // stack that keeps the room of the largest at the width it is given, whichever shows.
     static QStackedWidget* alternatives(QWidget* parent);
@@ -51,10 +48,11 @@ public:
     // Cuts the sheet down to its room and centres it there (`centre`), or only moves it back
     // inside the room.
     static void place(QWidget* sheet, bool centre);
-    // The part in a layout of its own, for a row of a QFormLayout: a form drops the row of a hidden
-    // widget, kept room or not, but keeps a layout's.
+    // The same for a part that goes into a row of a QFormLayout, which drops the row of a hidden
+    // widget whatever room it keeps, but keeps a layout's: the part, its room kept, in a layout of
+    // its own to put there instead.
     //   form->addRow(SheetFit::keptRow(message));
-    static QLayout* keptRow(QWidget* part);
+    static QLayout* keptRow(QWidget* part, int lines = 0);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

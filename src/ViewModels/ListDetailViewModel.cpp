@@ -175,7 +175,8 @@ bool ListDetailViewModel::save()
         return true;
     const QString refused = checkBeforeSave();
     if (!refused.isEmpty()) {
-        setError(refused, [this] { return !checkBeforeSave().isEmpty(); });
+        saveRefused();
+        tellRefusal(refused);
         return false;
     }
     takeHeldText();
@@ -234,6 +235,18 @@ void ListDetailViewModel::setError(const QString& message, std::function<bool()>
 
 void ListDetailViewModel::clearError() { setError(QString()); }
 
+void ListDetailViewModel::tellRefusal(const QString& message)
+{
+    m_error.set(message, [this] { return !checkBeforeSave().isEmpty(); });
+    // Told at its field, the message may be new there even when it reads as the last one.
+    emit errorChanged();
+}
+
+QString ListDetailViewModel::bandMessage() const
+{
+    return toldAtAField(errorMessage()) ? QString() : errorMessage();
+}
+
 void ListDetailViewModel::recheckError()
 {
     if (m_error.recheck())
@@ -245,7 +258,7 @@ void ListDetailViewModel::refuseTyped(const RefusedField& field, const QString& 
     if (!selectedRecord())
         return;
     m_refused.refuse(field, text, message);
-    setError(message, [this] { return !checkBeforeSave().isEmpty(); });
+    tellRefusal(message);
     // The field shows what was typed, with the message.
     emit selectionChanged();
 }
@@ -254,10 +267,17 @@ bool ListDetailViewModel::takeTyped(const RefusedField& field)
 {
     if (!m_refused.take(field))
         return false;
+    refusalTaken();
+    return true;
+}
+
+void ListDetailViewModel::refusalTaken()
+{
     // Another refusal still held keeps the record here: its message stands now.
     if (const QString still = checkBeforeSave(); !still.isEmpty() && errorMessage() != still)
-        setError(still, [this] { return !checkBeforeSave().isEmpty(); });
+        m_error.set(still, [this] { return !checkBeforeSave().isEmpty(); });
     else
-        recheckError();
-    return true;
+        m_error.recheck();
+    // The field's own message went, even where the screen's reads the same.
+    emit errorChanged();
 }

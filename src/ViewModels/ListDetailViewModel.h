@@ -41,6 +41,8 @@ class StoreWatch;
 // refuses (refuseTyped()) stays in it the same way, never reaching the record: until it is
 // corrected or put back (takeTyped()), saves are refused with its message and the record is not
 // left, and leaving names it with leaveRefused() so the screen gives that field the keyboard.
+// Each field's refusal stands under that field (fieldMessage()); the screen's own message
+// (bandMessage()) tells the rest: a failed save, New or delete.
 class ListDetailViewModel : public QObject {
     Q_OBJECT
 public:
@@ -90,10 +92,15 @@ public:
     virtual QString deleteQuestion() { return QString(); }
     virtual QString deleteMessage() { return QString(); }
 
-    // The last failure's message; empty otherwise.
+    // The last failure's message, a refusal included; empty otherwise.
     const QString& errorMessage() const { return m_error.text(); }
     // The field whose typed text is refused, which gets the keyboard when leaving is refused.
     virtual std::optional<RefusedField> refusedField() const { return m_refused.first(); }
+    // What the field of that name refused, shown right under it while it holds that; else empty.
+    // The screen shows it under every field that may refuse.
+    virtual QString fieldMessage(const QString& field) const { return m_refused.message({field}); }
+    // The screen's own message: the last failure, unless it is a refusal a field tells under itself.
+    QString bandMessage() const;
 
 signals:
     // The rows were read again, or the search changed.
@@ -101,6 +108,7 @@ signals:
     // Another record was chosen, or what the chosen one shows may have changed: the detail shows
     // it again (a field keeps its text while it reads the same).
     void selectionChanged();
+    // errorMessage(), bandMessage() or a field's message changed.
     void errorChanged();
     // Leaving the chosen record, or saving what was typed into it, was refused for text a field
     // refused (refusedField()).
@@ -137,6 +145,11 @@ protected:
     virtual void selectionMoved() {}
     // Whether text waits outside the record (see takeHeldText()).
     virtual bool holdsText() const { return false; }
+    // A save was refused with checkBeforeSave()'s message: what it refused is told at its field
+    // from now on.
+    virtual void saveRefused() {}
+    // Whether a field tells this message under itself (fieldMessage()).
+    virtual bool toldAtAField(const QString& message) const { return m_refused.tells(message); }
     // Whether the record holds no more than New gave it: see ListDetailOf<T>::isBlank().
     virtual bool isBlankRecord(const Record&) const { return false; }
 
@@ -157,8 +170,14 @@ protected:
     bool takeTyped(const RefusedField& field);
     // What the field shows: the text it refused, else the stored text.
     QString typedText(const RefusedField& field, const QString& stored) const { return m_refused.text(field, stored); }
+    // A refusal went (its field corrected or put back): the message names the first one still
+    // held, or goes once none is.
+    void refusalTaken();
 
 private:
+    // Shows a refusal's message, which goes by itself once nothing is refused.
+    void tellRefusal(const QString& message);
+
     void reread(const QStringList& changed);
     // Chooses the record (or none) without leaving the one chosen: it was left, or is gone.
     void moveSelection(const std::optional<QUuid>& chosen);

@@ -306,6 +306,17 @@ QString PurchaseOrderDetailViewModel::lineCostText(const PurchaseOrderLine& line
     return it != m_typing.end() ? it->second.cost() : PurchaseOrderLineEditor::costText(line.unitCost());
 }
 
+QString PurchaseOrderDetailViewModel::lineMessage(const PurchaseOrderLine& line) const
+{
+    const QString quantity = m_refused.message({lineQuantityField, line.id()});
+    return quantity.isEmpty() ? m_refused.message({lineCostField, line.id()}) : quantity;
+}
+
+QString PurchaseOrderDetailViewModel::bandMessage() const
+{
+    return m_refused.tells(m_errorMessage) ? QString() : m_errorMessage;
+}
+
 void PurchaseOrderDetailViewModel::typeLineQuantity(const PurchaseOrderLine& line, const QString& text) { typing(line).setQuantity(text); }
 
 void PurchaseOrderDetailViewModel::typeLineCost(const PurchaseOrderLine& line, const QString& text) { typing(line).setCost(text); }
@@ -369,6 +380,9 @@ void PurchaseOrderDetailViewModel::refuseLine(const PurchaseOrderLine& line, Pur
     const PurchaseOrderLineEditor& typed = typing(line);
     const bool quantity = field == PurchaseOrderLineEditor::Field::quantity;
     m_refused.refuse({quantity ? lineQuantityField : lineCostField, line.id()}, quantity ? typed.quantity() : typed.cost(), message);
+    // A refusal the service gave is the error already: told at its line now, it leaves the band.
+    if (m_errorMessage == message)
+        emit errorChanged();
     setError(message);
     emit orderChanged();
 }

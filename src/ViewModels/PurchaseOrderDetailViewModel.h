@@ -63,7 +63,11 @@ public:
 
     PurchaseOrder& order() const { return m_order; }
     const std::vector<Supplier*>& suppliers() const { return m_suppliers; }
+    // The last refusal or failure; empty otherwise.
     const QString& errorMessage() const { return m_errorMessage; }
+    // The order's own message, over its actions: errorMessage(), unless a line tells it under its
+    // figures (lineMessage()).
+    QString bandMessage() const;
 
     // Header.
     QString valueText() const;
@@ -123,6 +127,9 @@ public:
     static inline const QString lineCostField = QStringLiteral("lineCost");
     QString lineQuantityText(const PurchaseOrderLine& line) const;
     QString lineCostText(const PurchaseOrderLine& line) const;
+    // What the line's Ordered, else its Unit Cost, refused: shown right under its figures while
+    // it holds that; else empty.
+    QString lineMessage(const PurchaseOrderLine& line) const;
     void typeLineQuantity(const PurchaseOrderLine& line, const QString& text);
     void typeLineCost(const PurchaseOrderLine& line, const QString& text);
     // Hands what was typed into the line to the service (Return, the keyboard leaving the line's

@@ -42,6 +42,11 @@ QString RefusedEntries::message(const RefusedField& field) const
     return e ? e->message : QString();
 }
 
+bool RefusedEntries::tells(const QString& message) const
+{
+    return !message.isEmpty() && std::any_of(m_entries.begin(), m_entries.end(), [&message](const Entry& e) { return e.message == message; });
+}
+
 std::optional<RefusedField> RefusedEntries::first() const
 {
     if (m_entries.empty())

@@ -35,6 +35,8 @@ public:
     QString text(const RefusedField& field, const QString& stored) const;
     // The field's message; empty when it holds nothing refused.
     QString message(const RefusedField& field) const;
+    // Whether a field holds a refusal with this message: its field tells it, no other message need.
+    bool tells(const QString& message) const;
     // The first field still refused, and its message: what leaving names and focuses.
     std::optional<RefusedField> first() const;
     QString firstMessage() const;

@@ -453,7 +453,7 @@ TEST(DravikApp, TheApplicationEndsCleanlyWithTheKeyboardInAFieldThatRedrawsItsSc
     commission->selectAll();
     QTest::keyClicks(commission, QStringLiteral("lots"));
     QTest::keyClick(commission, Qt::Key_Return);
-    ASSERT_EQ(app->window().findChild<QLabel*>(QStringLiteral("staffErrorLabel"))->isVisible(), true);
+    ASSERT_EQ(app->window().findChild<QLabel*>(QStringLiteral("staffCommissionMessage"))->isVisible(), true);
     commission->setFocus();
     QTest::keyClicks(commission, QStringLiteral("x"));
 

@@ -87,6 +87,17 @@ template <class T> T* shownChild(DravikApp& app, const QString& name)
     return shownScreen(app) ? shownScreen(app)->findChild<T*>(name) : nullptr;
 }
 
+// The message of the name on the shown screen: the one on show, else the first (each line of an
+// order has one).
+MessageLabel* shownMessage(DravikApp& app, const QString& name)
+{
+    const QList<MessageLabel*> found = shownScreen(app) ? shownScreen(app)->findChildren<MessageLabel*>(name) : QList<MessageLabel*>();
+    for (MessageLabel* m : found)
+        if (m->isVisible())
+            return m;
+    return found.isEmpty() ? nullptr : found.front();
+}
+
 // A screen that edits records in place, as a person reaches one of them.
 struct InPlaceScreenPath {
     QString title;    // the sidebar's entry
@@ -196,7 +207,11 @@ struct RefusingField {
     std::function<QLineEdit*(DravikApp&)> field;
     std::function<QString(bool german)> typed;
     std::function<QString(bool german)> message;
+    // The message right under the field, and the screen's (or section's) own message, which
+    // leaves the refusal to it; none where the screen's line at the top names what keeps the
+    // record open (the products).
     QString messageLabel;
+    QString band;
     // Typed over the refused text: a value the field takes, and what the store then holds.
     QString correction;
     QString corrected;
@@ -265,60 +280,60 @@ std::vector<RefusingField> refusingFields()
     const QString enterEmail = QStringLiteral("Enter an email address like name@example.com.");
     return {
         {"cost price", Screen::products, named("costPriceEdit"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")), &thousands,
-         QStringLiteral("costPriceMessage"), QStringLiteral("12"), QStringLiteral("12"), nails([](const Product& p) { return QString::number(p.costPrice()); })},
+         QStringLiteral("costPriceMessage"), QString(), QStringLiteral("12"), QStringLiteral("12"), nails([](const Product& p) { return QString::number(p.costPrice()); })},
         {"selling price", Screen::products, named("sellingPriceEdit"), byLocale(QStringLiteral("1,000"), QStringLiteral("-3")),
-         byLocale(thousands(false), QStringLiteral("The selling price can't be negative.")), QStringLiteral("sellingPriceMessage"), QStringLiteral("3"), QStringLiteral("3"),
+         byLocale(thousands(false), QStringLiteral("The selling price can't be negative.")), QStringLiteral("sellingPriceMessage"), QString(), QStringLiteral("3"), QStringLiteral("3"),
          nails([](const Product& p) { return QString::number(p.sellingPrice()); })},
         {"reorder level", Screen::products, named("reorderLevelField"), byLocale(QStringLiteral("a dozen"), QStringLiteral("1.000")),
-         byLocale(QStringLiteral("Enter the reorder level as a number, like 5."), thousands(true)), QStringLiteral("reorderLevelMessage"),
+         byLocale(QStringLiteral("Enter the reorder level as a number, like 5."), thousands(true)), QStringLiteral("reorderLevelMessage"), QString(),
          QStringLiteral("12"), QStringLiteral("12"), nails([](const Product& p) { return QString::number(p.reorderLevel()); })},
         {"SKU", Screen::products, named("productSkuField"), always(QStringLiteral("HW-001")),
-         always(QStringLiteral("The SKU HW-001 already belongs to \u201CClaw Hammer\u201D.")), QStringLiteral("productSkuMessage"),
+         always(QStringLiteral("The SKU HW-001 already belongs to \u201CClaw Hammer\u201D.")), QStringLiteral("productSkuMessage"), QString(),
          QStringLiteral("HW-002"), QStringLiteral("HW-002"), nails([](const Product& p) { return p.sku(); })},
         {"barcode", Screen::products, named("productBarcodeField"), always(QStringLiteral("600222")),
-         always(QStringLiteral("The barcode 600222 already belongs to \u201CClaw Hammer\u201D.")), QStringLiteral("productBarcodeMessage"),
+         always(QStringLiteral("The barcode 600222 already belongs to \u201CClaw Hammer\u201D.")), QStringLiteral("productBarcodeMessage"), QString(),
          QStringLiteral("600333"), QStringLiteral("600333"), nails([](const Product& p) { return p.barcode(); })},
         {"a service's commission", Screen::service, named("commissionField"), byLocale(QStringLiteral("ten"), QStringLiteral("1.000")),
-         byLocale(enterPercent, thousands(true)), QStringLiteral("commissionMessage"), QStringLiteral("12"), QStringLiteral("0.12"),
+         byLocale(enterPercent, thousands(true)), QStringLiteral("commissionMessage"), QString(), QStringLiteral("12"), QStringLiteral("0.12"),
          storedOf<Product>(QStringLiteral("Haircut"), [](const Product& p) { return QString::number(p.commissionRate().value_or(-1)); })},
         {"an order line's Ordered", Screen::orders, lineField("lineQuantityField"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")),
-         &thousands, QStringLiteral("orderErrorLabel"), QStringLiteral("10"), QStringLiteral("10"),
+         &thousands, QStringLiteral("orderLineMessage"), QStringLiteral("orderErrorLabel"), QStringLiteral("10"), QStringLiteral("10"),
          storedOf<PurchaseOrderLine>(QStringLiteral("Nails"), [](const PurchaseOrderLine& l) { return QString::number(l.quantityOrdered()); })},
         {"an order line's Unit Cost", Screen::orders, lineField("lineCostField"), byLocale(QStringLiteral("4.50x"), QStringLiteral("2.000,50")),
-         byLocale(QStringLiteral("Enter what each unit of Nails costs (0 or more)."), thousands(true)), QStringLiteral("orderErrorLabel"),
+         byLocale(QStringLiteral("Enter what each unit of Nails costs (0 or more)."), thousands(true)), QStringLiteral("orderLineMessage"), QStringLiteral("orderErrorLabel"),
          QStringLiteral("2"), QStringLiteral("2"), storedOf<PurchaseOrderLine>(QStringLiteral("Nails"), [](const PurchaseOrderLine& l) { return QString::number(l.unitCost()); })},
         {"a customer's Credit Limit", Screen::customers, named("creditLimitField"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")),
-         &thousands, QStringLiteral("customerErrorLabel"), QStringLiteral("1000"), QStringLiteral("1000"),
+         &thousands, QStringLiteral("creditLimitMessage"), QStringLiteral("customerErrorLabel"), QStringLiteral("1000"), QStringLiteral("1000"),
          storedOf<Customer>(QStringLiteral("Kofi Mensah"), [](const Customer& c) { return QString::number(c.creditLimit()); })},
         {"a customer's Email", Screen::customers, named("customerEmailField"), always(QStringLiteral("kofi@")), always(enterEmail),
-         QStringLiteral("customerErrorLabel"), QStringLiteral("kofi@example.com"), QStringLiteral("kofi@example.com"),
+         QStringLiteral("customerEmailMessage"), QStringLiteral("customerErrorLabel"), QStringLiteral("kofi@example.com"), QStringLiteral("kofi@example.com"),
          storedOf<Customer>(QStringLiteral("Kofi Mensah"), [](const Customer& c) { return c.email(); })},
         {"a staff member's commission", Screen::staff, named("staffCommissionField"), byLocale(QStringLiteral("ten"), QStringLiteral("1.000")),
-         byLocale(enterPercent, thousands(true)), QStringLiteral("staffErrorLabel"), QStringLiteral("12"), QStringLiteral("0.12"),
+         byLocale(enterPercent, thousands(true)), QStringLiteral("staffCommissionMessage"), QStringLiteral("staffErrorLabel"), QStringLiteral("12"), QStringLiteral("0.12"),
          storedOf<StaffMember>(QStringLiteral("Esi Boateng"), [](const StaffMember& m) { return QString::number(m.commissionRate()); })},
         {"a supplier's Email", Screen::suppliers, named("supplierEmailField"), always(QStringLiteral("sales@")), always(enterEmail),
-         QStringLiteral("supplierErrorLabel"), QStringLiteral("sales@volta.example"), QStringLiteral("sales@volta.example"),
+         QStringLiteral("supplierEmailMessage"), QStringLiteral("supplierErrorLabel"), QStringLiteral("sales@volta.example"), QStringLiteral("sales@volta.example"),
          storedOf<Supplier>(QStringLiteral("Volta Wholesale"), [](const Supplier& s) { return s.email(); })},
         {"the default reorder threshold", Screen::settings, named("reorderThresholdField"), byLocale(QStringLiteral("-4"), QStringLiteral("1.000")),
          byLocale(QStringLiteral("The default reorder threshold must be a number from 0 to 1,000,000."), thousands(true)),
-         QStringLiteral("reorderThresholdMessage"), QStringLiteral("8"), QStringLiteral("8"), storedSetting([](const AppSettings& s) { return s.lowStockDefaultThreshold(); })},
+         QStringLiteral("reorderThresholdMessage"), QStringLiteral("productsMessage"), QStringLiteral("8"), QStringLiteral("8"), storedSetting([](const AppSettings& s) { return s.lowStockDefaultThreshold(); })},
         {"the spend per point", Screen::settings, named("spendPerPointField"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")), &thousands,
-         QStringLiteral("spendPerPointMessage"), QStringLiteral("20"), QStringLiteral("20"), storedSetting([](const AppSettings& s) { return s.loyaltySpendPerPoint(); })},
+         QStringLiteral("spendPerPointMessage"), QStringLiteral("loyaltyMessage"), QStringLiteral("20"), QStringLiteral("20"), storedSetting([](const AppSettings& s) { return s.loyaltySpendPerPoint(); })},
         {"the points of a redemption", Screen::settings, named("redeemPointsField"), byLocale(QStringLiteral("2.5"), QStringLiteral("2,5")),
-         always(QStringLiteral("The points of a redemption must be a whole number from 1 to 1,000,000.")), QStringLiteral("redemptionValueMessage"),
+         always(QStringLiteral("The points of a redemption must be a whole number from 1 to 1,000,000.")), QStringLiteral("redemptionValueMessage"), QStringLiteral("loyaltyMessage"),
          QStringLiteral("200"), QStringLiteral("200"), storedSetting([](const AppSettings& s) { return double(s.loyaltyRedeemPoints()); })},
         {"the redemption value", Screen::settings, named("redeemValueField"), always(QStringLiteral("abc")),
-         always(QStringLiteral("The redemption value must be an amount from 0 to 1,000,000.")), QStringLiteral("redemptionValueMessage"),
+         always(QStringLiteral("The redemption value must be an amount from 0 to 1,000,000.")), QStringLiteral("redemptionValueMessage"), QStringLiteral("loyaltyMessage"),
          QStringLiteral("6"), QStringLiteral("6"), storedSetting([](const AppSettings& s) { return s.loyaltyRedeemValue(); })},
         {"the minimum points to redeem", Screen::settings, named("minimumRedeemField"), always(QStringLiteral("-1")),
-         always(QStringLiteral("The minimum points to redeem must be a whole number from 0 to 1,000,000.")), QStringLiteral("minimumRedeemMessage"),
+         always(QStringLiteral("The minimum points to redeem must be a whole number from 0 to 1,000,000.")), QStringLiteral("minimumRedeemMessage"), QStringLiteral("loyaltyMessage"),
          QStringLiteral("50"), QStringLiteral("50"), storedSetting([](const AppSettings& s) { return double(s.loyaltyMinimumRedeem()); })},
         {"the discount limit", Screen::settings, named("discountLimitField"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")), &thousands,
-         QStringLiteral("discountLimitMessage"), QStringLiteral("15"), QStringLiteral("15"), storedSetting([](const AppSettings& s) { return s.discountLimit(); })},
+         QStringLiteral("discountLimitMessage"), QStringLiteral("approvalsMessage"), QStringLiteral("15"), QStringLiteral("15"), storedSetting([](const AppSettings& s) { return s.discountLimit(); })},
         {"a tax rate", Screen::settings, named("taxRateField"), byLocale(QStringLiteral("1,000"), QStringLiteral("1.000")), &thousands,
-         QStringLiteral("taxRowMessage"), QStringLiteral("12"), QStringLiteral("0.12"), firstTax([](const Tax& t) { return QString::number(t.rate()); })},
+         QStringLiteral("taxRowMessage"), QStringLiteral("taxesMessage"), QStringLiteral("12"), QStringLiteral("0.12"), firstTax([](const Tax& t) { return QString::number(t.rate()); })},
         {"a tax name", Screen::settings, named("taxNameField"), always(QStringLiteral("|1")),
-         always(QStringLiteral("A tax name can't contain \"|\" or a line break.")), QStringLiteral("taxRowMessage"),
+         always(QStringLiteral("A tax name can't contain \"|\" or a line break.")), QStringLiteral("taxRowMessage"), QStringLiteral("taxesMessage"),
          QStringLiteral("Levy"), QStringLiteral("Levy"), firstTax([](const Tax& t) { return t.name(); }), true},
     };
 }
@@ -406,10 +421,15 @@ void expectEveryWayOutRefusedUntilCorrected(const RefusingField& f, bool german)
         ASSERT_FALSE(field.isNull()) << "the screen was not made afresh";
         EXPECT_EQ(f.field(app), field.data());
         EXPECT_EQ(field->text(), typed) << "what was typed stays to be corrected";
-        auto* message = shownChild<MessageLabel>(app, f.messageLabel);
+        auto* message = shownMessage(app, f.messageLabel);
         ASSERT_NE(message, nullptr);
         EXPECT_EQ(message->message(), f.message(german));
         EXPECT_TRUE(message->isVisible());
+        if (!f.band.isEmpty()) {
+            auto* band = shownMessage(app, f.band);
+            ASSERT_NE(band, nullptr);
+            EXPECT_FALSE(band->isVisible()) << "said again in " << f.band.toStdString() << ": " << band->message().toStdString();
+        }
         EXPECT_EQ(QApplication::focusWidget(), field.data()) << "the refused field has the keyboard";
         // The sidebar shows the section on show, and the list the record.
         ASSERT_NE(sidebar->currentItem(), nullptr);

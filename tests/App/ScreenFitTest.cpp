@@ -1,10 +1,10 @@
 // The application's own window at the sizes a shop uses (the default 1280×800 and the smallest,
 // 1100×720), with a store full of the things that made screens cramped: every named part of a
 // screen or sheet is wholly visible. Set DRAVIK_LAYOUT_SHOTS to a folder to keep a picture of
-// each case and of every section's screen, which is then checked whole as well.
+// each case and of every section's screen, which is then checked whole as well, and of each step
+// of the walk that shows every message.
 #include "App/AppCommands.h"
-#include "App/DravikApp.h"
-#include "App/ShellHarness.h"
+#include "App/AppWindowShell.h"
 #include "Components/ApprovalSheet.h"
 #include "Components/StatCard.h"
 #include "Components/TwoLineLabel.h"
@@ -70,15 +70,7 @@ namespace {
 
 // The application signed in as an administrator, over a store with a till open, a cart rung up
 // and a little of everything the other screens list.
-struct FitShell {
-    TempStoreDir dir;
-    std::unique_ptr<DravikApp> app;
-    FakePlatform platform;
-    InlineTaskRunner tasks;
-    // The printer lists answer at once: an answer that came between the layout and the check would
-    // grow a screen under the check's feet.
-    FakePrinterDirectory printers;
-    InlineTaskRunner devices;
+struct FitShell : AppWindowShell {
     User* admin = nullptr;
     Customer* owing = nullptr;
     Customer* loyal = nullptr;
@@ -86,26 +78,8 @@ struct FitShell {
 
     explicit FitShell(QSize size)
     {
-        Clock::setProvider([] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC); });
-        app = std::make_unique<DravikApp>(makeRegistry(dir));
-        AppEnvironment& env = app->environment();
-        env.setFileDialogs(&platform);
-        env.setMessagePresenter(&platform);
-        env.setUrlOpener(&platform);
-        env.setRelauncher(&platform);
-        env.setTaskRunner(&tasks);
-        env.setPrinterDirectory(&printers);
-        env.setDeviceJobRunner(&devices);
-        fill(env);
-        app->show();
-        app->session().setCurrentUser(admin);
-        app->window().resize(size);
-        settle();
-    }
-    ~FitShell()
-    {
-        app.reset();
-        Clock::setProvider({});
+        fill(app->environment());
+        showSignedIn(admin, size);
     }
 
     void fill(AppEnvironment& env)
@@ -173,15 +147,6 @@ struct FitShell {
         sent->setStatusRaw(QStringLiteral("sent"));
         ctx.save();
     }
-
-    void settle()
-    {
-        app->environment().modelContext().flushChangeNotifications();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    MainNavigationView* navigation() const { return app->window().findChild<MainNavigationView*>(); }
 
     QWidget* open(AppSection section)
     {
@@ -1050,6 +1015,46 @@ struct RoomScreen {
     std::vector<RoomStep> steps;
 };
 
+// The store fails to save what the button does: the screen's own message tells it.
+RoomStep failedSaveStep(const char* button, const char* band)
+{
+    return {"a failed save", [=](RoomShell& s) {
+                s.clickUnsaved(button);
+                return s.find(band);
+            }};
+}
+
+// The field refuses what is typed, taken with Return or else with the button: its message stands
+// right under it, the screen's own message does not say it again, and each message named in
+// `still` stays until its field is corrected.
+RoomStep refusedStep(std::string what, const char* field, const QString& text, const char* message, const char* band,
+                     const char* button = nullptr, std::vector<const char*> still = {})
+{
+    return {std::move(what),
+            [=](RoomShell& s) {
+                s.enter(field, text, !button);
+                if (button)
+                    s.click(button);
+                EXPECT_FALSE(s.showing(band)) << "the screen's message says it again";
+                for (const char* other : still)
+                    EXPECT_TRUE(s.showing(other)) << other << " went before its field was corrected";
+                return s.find(message);
+            },
+            field};
+}
+
+// The field put right: its message goes, each named in `still` stays.
+RoomStep putRightStep(std::string what, const char* field, const QString& text, const char* message, std::vector<const char*> still = {})
+{
+    return {std::move(what), [=](RoomShell& s) -> QWidget* {
+                s.enter(field, text);
+                EXPECT_FALSE(s.showing(message)) << message;
+                for (const char* other : still)
+                    EXPECT_TRUE(s.showing(other)) << other;
+                return nullptr;
+            }};
+}
+
 std::vector<RoomScreen> roomScreens()
 {
     return {
@@ -1149,17 +1154,21 @@ std::vector<RoomScreen> roomScreens()
          {
              {"another supplier's contact line", [](RoomShell& s) { s.pick("supplierPicker", QStringLiteral("Tema Traders")); return s.find("supplierContactLabel"); }},
              {"the needed-by date", [](RoomShell& s) { s.click("neededByToggle"); return s.find("neededByDate"); }},
-             {"a line's refusal", [](RoomShell& s) { s.enter("lineQuantityField", QStringLiteral("lots")); return s.find("orderErrorLabel"); }},
+             refusedStep("a line's Ordered refused", "lineQuantityField", QStringLiteral("lots"), "orderLineMessage", "orderErrorLabel"),
+             putRightStep("the line's Ordered put right", "lineQuantityField", QStringLiteral("30"), "orderLineMessage"),
+             refusedStep("a line's Unit Cost refused", "lineCostField", QStringLiteral("1,000"), "orderLineMessage", "orderErrorLabel"),
              {"the print's result",
               [](RoomShell& s) {
                   s.documents.saveAs = QDir(s.folder.path()).filePath(QStringLiteral("Purchase Order PO-0001 for Tema Traders Limited.pdf"));
                   s.click("printOrderButton");
                   return s.find("orderPrintStatusLabel");
               }},
-             {"the line put right", [](RoomShell& s) -> QWidget* {
-                  s.enter("lineQuantityField", QStringLiteral("30"));
-                  EXPECT_FALSE(s.showing("orderErrorLabel"));
-                  return nullptr;
+             putRightStep("the line put right", "lineCostField", QStringLiteral("5"), "orderLineMessage"),
+             {"a failed save of the notes",
+              [](RoomShell& s) {
+                  s.typeOneUnsaved("orderNotesField", QLatin1Char('s'));
+                  s.click("saveOrderButton");
+                  return s.find("orderErrorLabel");
               }},
              {"the supplier without a contact", [](RoomShell& s) { s.pick("supplierPicker", QStringLiteral("Accra")); return s.find("addLowStockButton"); }},
              {"sent", [](RoomShell& s) { s.click("markSentButton"); return s.find("receiveDeliveryButton"); }},
@@ -1327,17 +1336,15 @@ std::vector<RoomScreen> roomScreens()
              s.choose("customerList", QStringLiteral("Kwame Asante"));
          },
          {
-             {"the credit limit refused", [](RoomShell& s) { s.enter("creditLimitField", QStringLiteral("1,000")); return s.find("customerErrorLabel"); }},
-             {"the limit put right", [](RoomShell& s) -> QWidget* {
-                  s.enter("creditLimitField", QStringLiteral("1500"));
+             failedSaveStep("allowCreditToggle", "customerErrorLabel"),
+             refusedStep("the credit limit refused", "creditLimitField", QStringLiteral("1,000"), "creditLimitMessage", "customerErrorLabel"),
+             refusedStep("an email refused", "customerEmailField", QStringLiteral("kwame at home"), "customerEmailMessage", "customerErrorLabel",
+                         "saveCustomerButton", {"creditLimitMessage"}),
+             putRightStep("the limit put right", "creditLimitField", QStringLiteral("1500"), "creditLimitMessage", {"customerEmailMessage"}),
+             putRightStep("the email put right", "customerEmailField", QStringLiteral("kwame@example.com"), "customerEmailMessage"),
+             {"nothing refused", [](RoomShell& s) -> QWidget* {
                   EXPECT_FALSE(s.showing("customerErrorLabel"));
                   return nullptr;
-              }},
-             {"an email refused",
-              [](RoomShell& s) {
-                  s.enter("customerEmailField", QStringLiteral("kwame at home"), false);
-                  s.click("saveCustomerButton");
-                  return s.find("customerErrorLabel");
               }},
          }},
         {"suppliers",
@@ -1346,12 +1353,10 @@ std::vector<RoomScreen> roomScreens()
              s.choose("supplierList", QStringLiteral("Accra Wholesale"));
          },
          {
-             {"an email refused",
-              [](RoomShell& s) {
-                  s.enter("supplierEmailField", QStringLiteral("orders at accra"), false);
-                  s.click("saveSupplierButton");
-                  return s.find("supplierErrorLabel");
-              }},
+             failedSaveStep("supplierActiveToggle", "supplierErrorLabel"),
+             refusedStep("an email refused", "supplierEmailField", QStringLiteral("orders at accra"), "supplierEmailMessage", "supplierErrorLabel",
+                         "saveSupplierButton"),
+             putRightStep("the email put right", "supplierEmailField", QStringLiteral("orders@accra.example"), "supplierEmailMessage"),
          }},
         {"staff",
          [](RoomShell& s) {
@@ -1359,7 +1364,9 @@ std::vector<RoomScreen> roomScreens()
              s.choose("staffList", QStringLiteral("Esi Owusu"));
          },
          {
-             {"the commission refused", [](RoomShell& s) { s.enter("staffCommissionField", QStringLiteral("lots")); return s.find("staffErrorLabel"); }},
+             failedSaveStep("staffActiveToggle", "staffErrorLabel"),
+             refusedStep("the commission refused", "staffCommissionField", QStringLiteral("lots"), "staffCommissionMessage", "staffErrorLabel"),
+             putRightStep("the commission put right", "staffCommissionField", QStringLiteral("12"), "staffCommissionMessage"),
          }},
         {"the till", [](RoomShell& s) { s.ringUp(); },
          {
@@ -1485,6 +1492,10 @@ TEST_P(ScreenRoom, NoButtonOrFieldMovesAsMessagesAndOptionalLinesComeAndGo)
                 if (const auto* label = qobject_cast<const QLabel*>(shown)) {
                     EXPECT_FALSE(label->text().isEmpty()) << where;
                 }
+            }
+            if (!shotFolder().isEmpty()) {
+                const QString shot = QStringLiteral("room-%1-%2x%3.png").arg(QString::fromStdString(where)).arg(GetParam().width()).arg(GetParam().height());
+                LayoutCheck::saveShot(window, QDir(shotFolder()).filePath(shot));
             }
             const QString moves = roomMoves(shell.before, window);
             EXPECT_TRUE(moves.isEmpty()) << where << ":\n" << moves.toStdString();

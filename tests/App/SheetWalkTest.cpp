@@ -2,10 +2,9 @@
 // opens it, at the window sizes a shop uses (the default 1280×800 and the smallest, 1100×720): it
 // stands centred over the window's content and inside it with its buttons in view, and as each of
 // its modes, messages and optional lines is shown in turn, no button or field moves.
+#include "App/AppWindowShell.h"
 #include "App/DesktopPlatformServices.h"
-#include "App/DravikApp.h"
 #include "App/PrinterChoiceDialog.h"
-#include "App/ShellHarness.h"
 #include "Components/MessageLabel.h"
 #include "Models/Customer.h"
 #include "Models/Product.h"
@@ -68,15 +67,9 @@
 // The application signed in as an administrator over a store with what each sheet shows: a till
 // open with a sale in it, a sale from a till closed since, customers with points and with a debt,
 // a booked stylist, a draft and a sent purchase order, a cashier and an administrator's PIN.
-struct SheetWalkShell {
-    TempStoreDir dir;
-    std::unique_ptr<DravikApp> app;
-    FakePlatform platform;
+struct SheetWalkShell : AppWindowShell {
     FakeBackupPlatform alerts;
-    InlineTaskRunner tasks;
     HeldTaskRunner heldTasks;
-    FakePrinterDirectory printers;
-    InlineTaskRunner devices;
     FakeReceiptPrinter receiptPrinter;
     FakeMessageHandOver handOver;
     User* admin = nullptr;
@@ -93,27 +86,15 @@ struct SheetWalkShell {
 
     explicit SheetWalkShell(QSize size)
     {
-        Clock::setProvider([] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC); });
-        app = std::make_unique<DravikApp>(makeRegistry(dir));
         AppEnvironment& env = app->environment();
-        useFakes(env, platform);
         env.setAlertPresenter(&alerts);
-        env.setTaskRunner(&tasks);
-        env.setPrinterDirectory(&printers);
-        env.setDeviceJobRunner(&devices);
         env.setReceiptPrinter(&receiptPrinter);
         env.setMessageHandOver(&handOver);
         fill(env);
-        app->show();
-        app->session().setCurrentUser(admin);
-        app->window().resize(size);
-        settle();
+        showSignedIn(admin, size);
     }
-    ~SheetWalkShell()
-    {
-        app.reset();
-        Clock::setProvider({});
-    }
+    // The application goes before the fakes it uses.
+    ~SheetWalkShell() { app.reset(); }
 
     void fill(AppEnvironment& env)
     {
@@ -179,15 +160,7 @@ struct SheetWalkShell {
         env.authService().setPin(QStringLiteral("1234"), *admin);
     }
 
-    void settle()
-    {
-        app->environment().modelContext().flushChangeNotifications();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-
     QMainWindow& window() const { return app->window(); }
-    MainNavigationView* navigation() const { return window().findChild<MainNavigationView*>(); }
     template <class T = QWidget> T* find(const char* name) const { return window().findChild<T*>(QString::fromLatin1(name)); }
 
     QWidget* open(AppSection section)

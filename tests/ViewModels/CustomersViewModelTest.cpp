@@ -162,6 +162,62 @@ TEST_F(CustomersFixture, EditsSaveOnAllowCreditAndSaveAndAFailedSaveUndoesOnlyTh
     EXPECT_FALSE(s.ctx.hasChanges());
 }
 
+// Each refused field tells its own refusal, under itself, until it is corrected, whichever is
+// corrected first; the screen's own message tells only what no field does.
+TEST_F(CustomersFixture, EachRefusedFieldTellsItsOwnMessageAndTheScreensMessageTellsTheRest)
+{
+    const QString limitMessage = QStringLiteral("Type the amount without thousands separators, like 1000.00.");
+    const QString emailMessage = QStringLiteral("Enter an email address like name@example.com.");
+    const QString limit = CustomersViewModel::creditLimitField;
+    const QString email = CustomersViewModel::emailField;
+    for (const bool emailFirst : {true, false}) {
+        SCOPED_TRACE(emailFirst ? "the address corrected first" : "the limit corrected first");
+        Customer* kofi = customer(emailFirst ? "Kofi" : "Ama");
+        vm.select(kofi->id());
+        vm.setAllowCredit(true);
+        EXPECT_FALSE(vm.commitCreditLimitText(QStringLiteral("1,000")));
+        EXPECT_EQ(vm.fieldMessage(limit), limitMessage);
+        EXPECT_TRUE(vm.bandMessage().isEmpty());
+        // An address that is none is told once a save is refused for it, not while it is typed.
+        vm.setEmail(QStringLiteral("kofi@"));
+        EXPECT_TRUE(vm.fieldMessage(email).isEmpty());
+        EXPECT_FALSE(vm.save());
+        EXPECT_EQ(vm.fieldMessage(email), emailMessage);
+        EXPECT_EQ(vm.fieldMessage(limit), limitMessage);
+        EXPECT_TRUE(vm.bandMessage().isEmpty());
+
+        if (emailFirst) {
+            vm.setEmail(QStringLiteral("kofi@example.com"));
+            EXPECT_TRUE(vm.fieldMessage(email).isEmpty());
+            EXPECT_EQ(vm.fieldMessage(limit), limitMessage);
+            EXPECT_EQ(vm.errorMessage(), limitMessage);
+            EXPECT_TRUE(vm.bandMessage().isEmpty());
+            EXPECT_TRUE(vm.commitCreditLimitText(QStringLiteral("1000")));
+        } else {
+            EXPECT_TRUE(vm.commitCreditLimitText(QStringLiteral("1000")));
+            EXPECT_TRUE(vm.fieldMessage(limit).isEmpty());
+            EXPECT_EQ(vm.fieldMessage(email), emailMessage);
+            EXPECT_TRUE(vm.bandMessage().isEmpty());
+            vm.setEmail(QStringLiteral("kofi@example.com"));
+        }
+        for (const QString& field : {limit, email})
+            EXPECT_TRUE(vm.fieldMessage(field).isEmpty()) << field.toStdString();
+        EXPECT_TRUE(vm.errorMessage().isEmpty());
+
+        EXPECT_TRUE(vm.save());
+        EXPECT_EQ(kofi->email(), QStringLiteral("kofi@example.com"));
+        EXPECT_DOUBLE_EQ(kofi->creditLimit(), 1000);
+
+        // A failed save is the screen's to tell.
+        vm.setPhone(QStringLiteral("0244"));
+        s.ctx.failNextSaveAtStatement(1);
+        EXPECT_FALSE(vm.save());
+        EXPECT_FALSE(vm.bandMessage().isEmpty());
+        EXPECT_EQ(vm.bandMessage(), vm.errorMessage());
+        vm.select(std::nullopt);
+    }
+}
+
 TEST_F(CustomersFixture, DeletingDetachesPaymentsAndPointsAndKeepsSales)
 {
     Customer* kofi = customer("Kofi");

@@ -131,7 +131,7 @@ AppointmentEditorView::AppointmentEditorView(AppEnvironment* environment, Appoin
     clashLine->addWidget(clashIcon, 0, Qt::AlignTop);
     clashLine->addWidget(m_clashText, 1);
     // The warning comes and goes with the staff and the time chosen; its room stays.
-    whatForm->addRow(SheetFit::roomFor(m_clash, 2));
+    whatForm->addRow(SheetFit::keptRow(m_clash, 2));
     column->addWidget(what);
 
     auto* customer = new QGroupBox(QStringLiteral("Customer"), this);

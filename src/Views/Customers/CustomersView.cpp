@@ -1,6 +1,7 @@
 #include "Views/Customers/CustomersView.h"
 
 #include "Components/CaptionLabel.h"
+#include "Components/MessageLabel.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Customer.h"
 #include "Models/LoyaltyEntry.h"
@@ -132,6 +133,7 @@ CustomersView::CustomersView(AppEnvironment* environment, SessionStore* session,
     m_name = makeField(QStringLiteral("Name"), "customerNameField");
     m_phone = makeField(QStringLiteral("Phone"), "customerPhoneField");
     m_email = makeField(QStringLiteral("Email"), "customerEmailField");
+    MessageLabel* emailMessage = MessageLabel::underLastRow(form, QStringLiteral("customerEmailMessage"));
     m_address = makeField(QStringLiteral("Address"), "customerAddressField");
     column->addWidget(contact);
 
@@ -177,6 +179,8 @@ CustomersView::CustomersView(AppEnvironment* environment, SessionStore* session,
     m_creditLimit->setAlignment(Qt::AlignRight);
     limitRow->addWidget(m_creditLimit);
     accountColumn->addWidget(m_creditLimitRow);
+    MessageLabel* limitMessage = MessageLabel::forField(QStringLiteral("creditLimitMessage"), account);
+    accountColumn->addWidget(limitMessage);
     auto* balanceRow = new QHBoxLayout;
     balanceRow->addWidget(new QLabel(QStringLiteral("Balance Owed"), account));
     balanceRow->addStretch(1);
@@ -239,8 +243,8 @@ CustomersView::CustomersView(AppEnvironment* environment, SessionStore* session,
     connect(m_receivePayment, &QPushButton::clicked, this, &CustomersView::openPaymentSheet);
     connect(m_statement, &QPushButton::clicked, this, &CustomersView::exportStatement);
     deleteOnConfirm(remove, m_environment);
-    refusableField(CustomersViewModel::emailField, m_email);
-    refusableField(CustomersViewModel::creditLimitField, m_creditLimit);
+    refusableField(CustomersViewModel::emailField, m_email, emailMessage);
+    refusableField(CustomersViewModel::creditLimitField, m_creditLimit, limitMessage);
     start();
 }
 

@@ -159,9 +159,7 @@ PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, RecordTab
         headerRow->addWidget(m_headerCells[i], i == 0 ? 1 : 0);
     }
     // The product heading stands over the rows' product cells: as wide as they are.
-    m_headerCells[0]->setMinimumWidth(PurchaseOrderLineRow::productMinimumWidth);
-    m_headerCells[0]->setMaximumWidth(PurchaseOrderLineRow::productMaximumWidth);
-    m_headerCells[0]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    PurchaseOrderLineRow::inProductColumn(m_headerCells[0]);
     headerRow->addStretch(0);
     m_linesColumn->addLayout(headerRow);
     linesColumn->addWidget(m_linesGrid);
@@ -197,7 +195,7 @@ PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, RecordTab
     column->addWidget(lines);
 
     // The message and the print's status keep their room, so the actions below stay where they
-    // were as either comes and goes.
+    // were as either comes and goes. What a line's figure refused stands under that line.
     m_error = new MessageLabel(content);
     m_error->setObjectName(QStringLiteral("orderErrorLabel"));
     m_error->holdLines(2);
@@ -298,7 +296,7 @@ PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, RecordTab
             emit done();
     });
     connect(m_viewModel, &PurchaseOrderDetailViewModel::orderChanged, this, &PurchaseOrderDetailView::scheduleRefresh);
-    connect(m_viewModel, &PurchaseOrderDetailViewModel::errorChanged, this, [this] { m_error->setMessage(m_viewModel->errorMessage()); });
+    connect(m_viewModel, &PurchaseOrderDetailViewModel::errorChanged, this, [this] { m_error->setMessage(m_viewModel->bandMessage()); });
     connect(m_viewModel, &PurchaseOrderDetailViewModel::leaveRefused, this, &PurchaseOrderDetailView::focusRefusedField);
     // What the lines show besides comes and goes with what is done to the order here (a supplier
     // with products running low, Mark as Sent, a delivery): each keeps its room while the order is
@@ -377,7 +375,7 @@ void PurchaseOrderDetailView::refresh()
     rebuildSuggestions();
     m_receivedRow->setVisible(m_viewModel->receivedValue() > 0);
     m_receivedValue->setText(Currency::format(m_viewModel->receivedValue(), QStringLiteral("₵")));
-    m_error->setMessage(m_viewModel->errorMessage());
+    m_error->setMessage(m_viewModel->bandMessage());
 
     const auto actions = m_viewModel->actions();
     m_markSent->setVisible(actions.markSent);

@@ -1,6 +1,7 @@
 #include "Views/PurchaseOrders/PurchaseOrderLineRow.h"
 
 #include "Components/CaptionLabel.h"
+#include "Components/MessageLabel.h"
 #include "Components/SymbolIcons.h"
 #include "Models/PurchaseOrder.h"
 #include "Models/Quantity.h"
@@ -9,6 +10,7 @@
 #include "ViewModels/PurchaseOrderDetailViewModel.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,14 +40,15 @@ PurchaseOrderLineRow::PurchaseOrderLineRow(PurchaseOrderLine& line, PurchaseOrde
     : QWidget(parent), m_line(line), m_viewModel(viewModel), m_editable(editable)
 {
     setObjectName(QStringLiteral("purchaseOrderLineRow"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 2, 0, 2);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 2, 0, 2);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout;
     row->setSpacing(0);
+    column->addLayout(row);
 
     auto* product = new QWidget(this);
-    product->setMinimumWidth(productMinimumWidth);
-    product->setMaximumWidth(productMaximumWidth);
-    product->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    inProductColumn(product);
     auto* productColumn = new QVBoxLayout(product);
     productColumn->setContentsMargins(0, 0, columnGap, 0);
     productColumn->setSpacing(1);
@@ -107,6 +110,14 @@ PurchaseOrderLineRow::PurchaseOrderLineRow(PurchaseOrderLine& line, PurchaseOrde
     row->addStretch(0);
     m_cells = {product, ordered, m_received, cost, m_amount, m_remove};
 
+    // What a figure refused stands right under the figures, in room the line keeps while it may
+    // be edited here: its text starts where the product's cell ends (see eventFilter()).
+    m_message = MessageLabel::forField(QStringLiteral("orderLineMessage"), this);
+    if (!editable)
+        m_message->holdLines(0);
+    column->addWidget(m_message);
+    product->installEventFilter(this);
+
     connect(m_quantityField, &QLineEdit::textEdited, this, [this](const QString& t) { m_viewModel.typeLineQuantity(m_line, t); });
     connect(m_costField, &QLineEdit::textEdited, this, [this](const QString& t) { m_viewModel.typeLineCost(m_line, t); });
     connect(m_quantityField, &QLineEdit::returnPressed, this, &PurchaseOrderLineRow::commit);
@@ -114,6 +125,13 @@ PurchaseOrderLineRow::PurchaseOrderLineRow(PurchaseOrderLine& line, PurchaseOrde
     connect(m_remove, &QToolButton::clicked, this, [this] { emit removeRequested(&m_line); });
     connect(qApp, &QApplication::focusChanged, this, &PurchaseOrderLineRow::onFocusChanged);
     refresh(editable);
+}
+
+void PurchaseOrderLineRow::inProductColumn(QWidget* cell)
+{
+    cell->setMinimumWidth(productMinimumWidth);
+    cell->setMaximumWidth(productMaximumWidth);
+    cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 void PurchaseOrderLineRow::refresh(bool editable)
@@ -143,6 +161,7 @@ void PurchaseOrderLineRow::refresh(bool editable)
     m_cost->setVisible(!editable);
     m_costField->setVisible(editable);
     m_remove->setVisible(editable);
+    m_message->setMessage(editable ? m_viewModel.lineMessage(m_line) : QString());
 }
 
 PurchaseOrderLineRow::ColumnWidths PurchaseOrderLineRow::wantedWidths() const
@@ -157,6 +176,14 @@ void PurchaseOrderLineRow::setColumnWidths(const ColumnWidths& widths)
 {
     for (int c = 1; c < columnCount; ++c)
         m_cells[c]->setFixedWidth(widths[c]);
+}
+
+bool PurchaseOrderLineRow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The product's cell takes what room the figures leave: the message follows where it ends.
+    if (watched == m_cells[0] && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        m_message->setContentsMargins(m_cells[0]->geometry().right() + 1, 0, 0, 0);
+    return QWidget::eventFilter(watched, event);
 }
 
 void PurchaseOrderLineRow::commit()

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 
+class MessageLabel;
 class PurchaseOrderDetailViewModel;
 class PurchaseOrderLine;
 class QLabel;
@@ -12,7 +13,7 @@ class QToolButton;
 // One line of the order's lines grid: product, ordered, received, unit cost, amount and remove.
 // While the order may change, quantity and cost are fields whose text the detail's view model
 // holds; Return in either, or the focus leaving both, hands what was edited to it, which passes it
-// to the service. A figure refused stays in its field.
+// to the service. A figure refused stays in its field, its message right under the figures.
 class PurchaseOrderLineRow : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +27,9 @@ public:
     // Room between a column's content and the next column.
     static constexpr int columnGap = 8;
     using ColumnWidths = std::array<int, columnCount>;
+    // Makes the widget a cell of the product column (a row's, the heading's): added to its row
+    // with a stretch of 1, it takes the room the others leave, between the bounds above.
+    static void inProductColumn(QWidget* cell);
 
     PurchaseOrderLineRow(PurchaseOrderLine& line, PurchaseOrderDetailViewModel& viewModel, bool editable, QWidget* parent = nullptr);
 
@@ -44,6 +48,9 @@ public:
 signals:
     void removeRequested(PurchaseOrderLine* line);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onFocusChanged(QWidget* old, QWidget* now);
 
@@ -60,4 +67,5 @@ private:
     QLineEdit* m_costField;
     QLabel* m_amount;
     QToolButton* m_remove;
+    MessageLabel* m_message;
 };

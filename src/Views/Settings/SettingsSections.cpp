@@ -60,15 +60,6 @@ void addSectionMessage(QFormLayout* form, SettingsBinder* binder, SettingsSectio
     binder->sectionMessage(message, [model] { return messageOf(model); });
 }
 
-// The message of the field on the row above, on a row of its own right under it in the field
-// column, keeping its room.
-MessageLabel* addFieldMessage(QFormLayout* form, const QString& objectName)
-{
-    MessageLabel* message = MessageLabel::forField(objectName, form->parentWidget());
-    form->addRow(QString(), SheetFit::keptRow(message));
-    return message;
-}
-
 QLineEdit* lineEdit(QWidget* parent, const QString& objectName)
 {
     auto* edit = new QLineEdit(parent);
@@ -232,7 +223,6 @@ QWidget* receipt(SettingsScreenModel& screen, QWidget* parent)
     b->onRefresh([m, listStatus] { listStatus->setMessage(m->printerListStatus()); });
 
     QWidget* notConnected = warningLine(ReceiptSettingsModel::notConnectedWarning(), box, QStringLiteral("printerNotConnectedWarning"));
-    SheetFit::keepRoom(notConnected);
     form->addRow(SheetFit::keptRow(notConnected));
     b->visible(notConnected, [m] { return m->printerNotConnected(); });
 
@@ -431,7 +421,7 @@ QWidget* products(SettingsScreenModel& screen, QWidget* parent)
     QLineEdit* threshold = numberEdit(box, QStringLiteral("reorderThresholdField"), 80);
     form->addRow(QStringLiteral("Default Reorder Threshold"), rowOf(box, {threshold}));
     b->number(threshold, ProductDefaultsSettingsModel::reorderThresholdField, [m] { return m->reorderThresholdText(); }, [m](const QString& t) { m->setReorderThresholdText(t); },
-              addFieldMessage(form, QStringLiteral("reorderThresholdMessage")));
+              MessageLabel::underLastRow(form, QStringLiteral("reorderThresholdMessage")));
     addSectionMessage(form, b, m, QStringLiteral("productsMessage"));
     b->refresh();
     return box;
@@ -464,13 +454,13 @@ QWidget* loyalty(SettingsScreenModel& screen, QWidget* parent)
     rules->addRow(QStringLiteral("Earn 1 Point for Every"),
                   rowOf(block, {symbolLabel(QStringLiteral("spendSymbol")), spend, new QLabel(QStringLiteral("spent"))}));
     b->number(spend, LoyaltySettingsModel::spendPerPointField, [m] { return m->spendPerPointText(); }, [m](const QString& t) { m->setSpendPerPointText(t); },
-              addFieldMessage(rules, QStringLiteral("spendPerPointMessage")));
+              MessageLabel::underLastRow(rules, QStringLiteral("spendPerPointMessage")));
     QLineEdit* points = numberEdit(block, QStringLiteral("redeemPointsField"), 70);
     QLineEdit* value = numberEdit(block, QStringLiteral("redeemValueField"), 80);
     rules->addRow(QStringLiteral("Redemption Value"),
                   rowOf(block, {points, new QLabel(QStringLiteral("points =")), symbolLabel(QStringLiteral("redeemSymbol")), value}));
     // Both fields of the row share the message under it.
-    MessageLabel* redeemMessage = addFieldMessage(rules, QStringLiteral("redemptionValueMessage"));
+    MessageLabel* redeemMessage = MessageLabel::underLastRow(rules, QStringLiteral("redemptionValueMessage"));
     b->number(points, LoyaltySettingsModel::redeemPointsField, [m] { return m->redeemPointsText(); }, [m](const QString& t) { m->setRedeemPointsText(t); },
               redeemMessage);
     b->number(value, LoyaltySettingsModel::redeemValueField, [m] { return m->redeemValueText(); }, [m](const QString& t) { m->setRedeemValueText(t); },
@@ -481,7 +471,7 @@ QWidget* loyalty(SettingsScreenModel& screen, QWidget* parent)
     QLineEdit* minimum = numberEdit(block, QStringLiteral("minimumRedeemField"), 80);
     rules->addRow(QStringLiteral("Minimum Points to Redeem"), rowOf(block, {minimum}));
     b->number(minimum, LoyaltySettingsModel::minimumRedeemField, [m] { return m->minimumRedeemText(); }, [m](const QString& t) { m->setMinimumRedeemText(t); },
-              addFieldMessage(rules, QStringLiteral("minimumRedeemMessage")));
+              MessageLabel::underLastRow(rules, QStringLiteral("minimumRedeemMessage")));
     form->addRow(block);
     b->enabled(block, [m] { return m->enabled(); });
 
@@ -520,7 +510,7 @@ QWidget* approvals(SettingsScreenModel& screen, QWidget* parent)
     QWidget* limitRow = rowOf(box, {limit, unit});
     form->addRow(limitLabel, limitRow);
     b->number(limit, ApprovalsSettingsModel::discountLimitField, [m] { return m->discountLimitText(); }, [m](const QString& t) { m->setDiscountLimitText(t); },
-              addFieldMessage(form, QStringLiteral("discountLimitMessage")));
+              MessageLabel::underLastRow(form, QStringLiteral("discountLimitMessage")));
     b->onRefresh([m, unit] { unit->setItemText(1, m->amountChoiceTitle()); });
     b->choice(unit, [m] { return m->discountLimitIsPercent() ? 0 : 1; }, [m](int i) { m->setDiscountLimitIsPercent(i == 0); });
     b->enabled(limitRow, [m] { return m->approveDiscounts(); });

@@ -1,6 +1,7 @@
 #include "Views/Staff/StaffView.h"
 
 #include "Components/CaptionLabel.h"
+#include "Components/MessageLabel.h"
 #include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Quantity.h"
@@ -83,6 +84,7 @@ StaffView::StaffView(AppEnvironment* environment, QWidget* parent)
     rateRow->addWidget(m_commission);
     rateRow->addWidget(rateNote);
     form->addRow(QStringLiteral("Commission"), rateRow);
+    MessageLabel* commissionMessage = MessageLabel::underLastRow(form, QStringLiteral("staffCommissionMessage"));
     m_active = new QCheckBox(QStringLiteral("Active"), details);
     m_active->setObjectName(QStringLiteral("staffActiveToggle"));
     form->addRow(m_active);
@@ -138,7 +140,7 @@ StaffView::StaffView(AppEnvironment* environment, QWidget* parent)
     });
     new SubmitOnReturn(m_notes, [vm] { vm->save(); });
     deleteOnConfirm(remove, environment);
-    refusableField(StaffViewModel::commissionField, m_commission);
+    refusableField(StaffViewModel::commissionField, m_commission, commissionMessage);
     start();
 }
 

@@ -87,8 +87,7 @@ BackupSettingsSection::BackupSettingsSection(AppEnvironment& environment, AppSet
     warningRow->addWidget(warningIcon, 0, Qt::AlignTop);
     warningRow->addWidget(warningText, 1);
     // The warning and the message keep their room, so the buttons below stay where they were.
-    SheetFit::keepRoom(warning, 2);
-    form->addRow(SheetFit::keptRow(warning));
+    form->addRow(SheetFit::keptRow(warning, 2));
 
     auto* lastBackup = new QLabel(this);
     lastBackup->setObjectName(QStringLiteral("lastBackupLabel"));

@@ -1,5 +1,6 @@
 #include "Views/Suppliers/SuppliersView.h"
 
+#include "Components/MessageLabel.h"
 #include "Models/Supplier.h"
 #include "Utilities/Palette.h"
 #include "ViewModels/SuppliersViewModel.h"
@@ -56,6 +57,7 @@ SuppliersView::SuppliersView(AppEnvironment* environment, QWidget* parent)
     m_name = makeField(QStringLiteral("Name"), "supplierNameField");
     m_phone = makeField(QStringLiteral("Phone"), "supplierPhoneField");
     m_email = makeField(QStringLiteral("Email"), "supplierEmailField");
+    MessageLabel* emailMessage = MessageLabel::underLastRow(form, QStringLiteral("supplierEmailMessage"));
     m_address = makeField(QStringLiteral("Address"), "supplierAddressField");
     m_active = new QCheckBox(QStringLiteral("Active"), contact);
     m_active->setObjectName(QStringLiteral("supplierActiveToggle"));
@@ -96,7 +98,7 @@ SuppliersView::SuppliersView(AppEnvironment* environment, QWidget* parent)
             vm->setNotes(m_notes->toPlainText());
     });
     deleteOnConfirm(remove, environment);
-    refusableField(SuppliersViewModel::emailField, m_email);
+    refusableField(SuppliersViewModel::emailField, m_email, emailMessage);
     start();
 }
 

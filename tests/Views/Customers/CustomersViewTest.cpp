@@ -281,13 +281,15 @@ TEST(CustomersView, AnEmailAddressThatIsNotPlainIsRefusedWhereItIsTyped)
     view.viewModel().select(esi->id());
     f.settle();
     auto* email = CSF::find<QLineEdit>(&view, "customerEmailField");
-    auto* error = CSF::find<MessageLabel>(&view, "customerErrorLabel");
+    auto* error = CSF::find<MessageLabel>(&view, "customerEmailMessage");
     email->selectAll();
     QTest::keyClicks(email, QStringLiteral("shop@example.com',attachment='/any/local/file',x='"));
     QTest::keyClick(email, Qt::Key_Return);
     f.settle();
+    // Under the field; the screen's own message does not say it again.
     EXPECT_EQ(error->message(), QStringLiteral("Enter an email address like name@example.com."));
     EXPECT_TRUE(error->isVisible());
+    EXPECT_FALSE(CSF::find<MessageLabel>(&view, "customerErrorLabel")->isVisible());
     // What was typed stays to be corrected; the store keeps the address it had.
     EXPECT_EQ(email->text(), QStringLiteral("shop@example.com',attachment='/any/local/file',x='"));
     EXPECT_EQ(esi->email(), QStringLiteral("esi@example.com"));

@@ -261,25 +261,29 @@ TEST(PurchaseOrdersView, AFourDecimalCostIsNotRewrittenByPassingThroughTheRow)
         QTest::keyClick(field, Qt::Key_Return);
         f.settle();
     };
-    // A cost that is no number is refused with the line's message and stays in its field to be
-    // corrected; the stored cost stays. Put back, the message goes.
+    // A cost that is no number is refused with the line's message, under the line, and stays in
+    // its field to be corrected; the stored cost stays. Put back, the message goes. The order's
+    // own message does not say it again.
+    auto* lineMessage = POF::find<MessageLabel>(row, "orderLineMessage");
+    auto* orderMessage = POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel");
     retypeLine(cost, QStringLiteral("1.50x"));
-    EXPECT_EQ(POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel")->message(), PurchaseOrderError::invalidCost("Sugar").message());
+    EXPECT_EQ(lineMessage->message(), PurchaseOrderError::invalidCost("Sugar").message());
+    EXPECT_TRUE(orderMessage->message().isEmpty());
     EXPECT_EQ(cost->text(), QStringLiteral("1.50x"));
     EXPECT_DOUBLE_EQ(line->unitCost(), 4.3333);
     retypeLine(cost, QStringLiteral("4.3333"));
-    EXPECT_TRUE(POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel")->message().isEmpty());
+    EXPECT_TRUE(lineMessage->message().isEmpty());
     // Grouped thousands, in either field, are refused with their own message and change nothing.
     auto* quantity = POF::find<QLineEdit>(row, "lineQuantityField");
     for (const auto& [field, stored] : {std::pair{cost, QStringLiteral("4.3333")}, std::pair{quantity, QStringLiteral("3")}}) {
         retypeLine(field, QStringLiteral("1,500"));
-        EXPECT_EQ(POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel")->message(),
-                  QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+        EXPECT_EQ(lineMessage->message(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
+        EXPECT_TRUE(orderMessage->message().isEmpty());
         EXPECT_EQ(field->text(), QStringLiteral("1,500"));
         EXPECT_DOUBLE_EQ(line->unitCost(), 4.3333);
         EXPECT_DOUBLE_EQ(line->quantityOrdered(), 3);
         retypeLine(field, stored);
-        EXPECT_TRUE(POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel")->message().isEmpty());
+        EXPECT_TRUE(lineMessage->message().isEmpty());
         EXPECT_EQ(field->text(), stored);
     }
     // A decimal comma reads.
@@ -289,7 +293,8 @@ TEST(PurchaseOrdersView, AFourDecimalCostIsNotRewrittenByPassingThroughTheRow)
     QTest::keyClick(cost, Qt::Key_Return);
     f.settle();
     EXPECT_DOUBLE_EQ(line->unitCost(), 4.5);
-    EXPECT_TRUE(POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel")->message().isEmpty());
+    EXPECT_TRUE(lineMessage->message().isEmpty());
+    EXPECT_TRUE(orderMessage->message().isEmpty());
 }
 
 TEST(PurchaseOrdersView, ReturnInTheProductFieldAddsTheProductWhenOnlyOneMatches)

@@ -126,12 +126,14 @@ TEST(SuppliersView, AnEmailAddressThatIsNotPlainIsRefusedWhereItIsTyped)
     view.viewModel().select(acme->id());
     f.settle();
     auto* email = SF::find<QLineEdit>(&view, "supplierEmailField");
-    auto* error = SF::find<MessageLabel>(&view, "supplierErrorLabel");
+    auto* error = SF::find<MessageLabel>(&view, "supplierEmailMessage");
     email->selectAll();
     QTest::keyClicks(email, QStringLiteral("orders@acme.example,attachment=/any/local/file"));
     QTest::keyClick(email, Qt::Key_Return);
     f.settle();
+    // Under the field; the screen's own message does not say it again.
     EXPECT_EQ(error->message(), QStringLiteral("Enter an email address like name@example.com."));
+    EXPECT_TRUE(SF::find<MessageLabel>(&view, "supplierErrorLabel")->message().isEmpty());
     EXPECT_EQ(email->text(), QStringLiteral("orders@acme.example,attachment=/any/local/file"));
     EXPECT_EQ(acme->email(), QStringLiteral("orders@acme.example"));
     EXPECT_FALSE(f.ctx.hasChanges());
