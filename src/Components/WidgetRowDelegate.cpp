@@ -1,6 +1,7 @@
 #include "Components/WidgetRowDelegate.h"
 
 #include <QListView>
+#include <QWidget>
 
 WidgetRowDelegate::WidgetRowDelegate(QAbstractItemView* view, Make make) : PaintedRowDelegate(view), m_view(view), m_make(std::move(make))
 {
@@ -24,7 +25,10 @@ void WidgetRowDelegate::makeWidgets(int first, int last)
     const QAbstractItemModel* model = m_view->model();
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = model->index(row, 0);
-        // The widget it replaces is deleted by the view.
+        // The widget it replaces is deleted later by the view; hidden now, it is not drawn under
+        // the new one meanwhile.
+        if (QWidget* old = m_view->indexWidget(index))
+            old->hide();
         m_view->setIndexWidget(index, m_make(index));
         emit sizeHintChanged(index);
     }

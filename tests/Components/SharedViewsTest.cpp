@@ -3,9 +3,12 @@
 #include "Components/ProductTypeBadge.h"
 #include "Components/StatCard.h"
 #include "Components/SymbolIcons.h"
+#include "Components/WidgetRowDelegate.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
+#include <QStandardItemModel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -114,4 +117,29 @@ TEST(SymbolIcons, EverySectionSymbolHasAThemeNameAndAnIcon)
     }
     // An unknown name draws nothing rather than a stand-in from elsewhere.
     EXPECT_TRUE(SymbolIcons::icon(QStringLiteral("no.such.symbol")).isNull());
+}
+
+TEST(WidgetRowDelegate, ARowRedrawnShowsOnlyItsNewWidgetBeforeTheOldOneIsDeleted)
+{
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(QStringLiteral("PO-0001 · Tema Traders")));
+    QListView view;
+    view.setModel(&model);
+    new WidgetRowDelegate(&view, [](const QModelIndex& row) {
+        auto* label = new QLabel(row.data().toString());
+        label->setObjectName(QStringLiteral("rowLabel"));
+        return label;
+    });
+    view.resize(400, 200);
+    view.show();
+    QApplication::processEvents();
+
+    // The old widget goes only at the next turn of the event loop; until then it must not be
+    // drawn under the new one.
+    model.item(0)->setText(QStringLiteral("PO-0001 · Accra Wholesale & Sons"));
+    QStringList shown;
+    for (const QLabel* label : view.viewport()->findChildren<QLabel*>(QStringLiteral("rowLabel")))
+        if (label->isVisible())
+            shown << label->text();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("PO-0001 · Accra Wholesale & Sons")});
 }
