@@ -13,6 +13,7 @@
 #include "Services/CSVDocument.h"
 #include "Services/EditsInPlace.h"
 #include "Services/InventoryService.h"
+#include "Services/ProductCodes.h"
 #include "Services/ProductCSVService.h"
 #include "Services/TaskRunner.h"
 #include "Services/TaxSetup.h"
@@ -62,7 +63,7 @@ QVariant productRowCell(const Product& product, int role)
 
 ProductsScreenModel::ProductsScreenModel(ModelContext& context, std::function<User*()> currentUser, QObject* parent)
     : QObject(parent), m_context(context), m_store(&context),
-      m_byName(CatalogueReading::byName(context)),
+      m_byName(CatalogueReading::byName(context)), m_codes(std::make_unique<ProductCodes::Kept>(context)),
       m_currentUser(std::move(currentUser)), m_filters(std::make_unique<ProductsViewModel>())
 {
     m_rows = new RecordTableModel(RecordTableModel::cells<Product>([](const Product& p, int, int role) { return productRowCell(p, role); }), this);
@@ -123,6 +124,8 @@ bool ProductsScreenModel::readRows()
     try {
         // A row shows its product's fields and its category's name.
         m_rows->readFollowed(categories());
+        // The codes follow too, so that a keystroke in the open product's SKU or barcode finds them read.
+        m_codes->follow(m_context);
     } catch (const StoreError& e) {
         // The list keeps the rows it had; the next change tries again.
         setErrorMessage(e.message());
