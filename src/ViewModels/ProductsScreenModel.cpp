@@ -178,7 +178,13 @@ QString ProductsScreenModel::newProductTooltip() const
 
 Product* ProductsScreenModel::productWithId(const QUuid& id) const
 {
-    return m_context.first(FetchDescriptor<Product>{}.where(QStringLiteral("id"), Value(id)));
+    // The open product is asked for at every change of the catalogue: found again without a pass
+    // over every product while it is still in the store.
+    Product* last = m_foundById;
+    if (last && m_store && last->modelContext() == &m_context && !last->isDeleted() && last->id() == id)
+        return last;
+    m_foundById = m_context.first(FetchDescriptor<Product>{}.where(QStringLiteral("id"), Value(id)));
+    return m_foundById;
 }
 
 void ProductsScreenModel::setSelectedProductID(const std::optional<QUuid>& id)

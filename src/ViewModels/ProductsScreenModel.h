@@ -246,6 +246,8 @@ private:
     std::optional<QUuid> m_selectedProductID;
     std::optional<CostSnapshot> m_costWhenOpened;
     std::optional<Draft> m_draft;
+    // The product productWithId() found last (records of the catalogue stay as long as the store).
+    mutable Product* m_foundById = nullptr;
     // The editor made last: what it refused is typed into the open product as well.
     QPointer<ProductEditorViewModel> m_editor;
     // What was typed into the open product since its last save.
