@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <csignal>
@@ -44,7 +43,7 @@ int runApplication(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    auto registry = std::make_shared<MarketRegistry>(std::make_shared<QSettings>(args[2], QSettings::IniFormat), args[3]);
+    auto registry = std::make_shared<MarketRegistry>(args[2], args[3]);
     std::optional<Bench::Stopwatch> asked;
     const int status = AppMain::run(registry, [&asked](DravikApp& dravik) {
         ModelContext& ctx = dravik.environment().modelContext();
