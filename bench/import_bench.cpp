@@ -2,7 +2,8 @@
 // rows with one row changed, one inserted and one removed, and then the window as a person uses
 // it over the whole catalogue: the till and Inventory opened (a search typed in each), Purchase
 // Orders opened (an order started) and all kept alive, the products screen opened, a keystroke in
-// the open product's name and in the search, until drawn.
+// the open product's name, SKU, barcode and selling price (Return saving it) and in the search,
+// until drawn.
 // Usage: QT_QPA_PLATFORM=offscreen import_bench <store>
 // Works on a copy of the store in a temporary folder; the given file is only read.
 #include "support/BenchSupport.h"
@@ -42,6 +43,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -127,6 +129,10 @@ void importBenchSettle(ModelContext& ctx, QWidget& window)
 struct KeystrokeFigures {
     double openProductsMs = 0;
     double renameMs = 0;
+    double skuMs = 0;
+    double barcodeMs = 0;
+    double priceMs = 0;
+    double priceCommitMs = 0;
     double searchMs = 0;
     double tillSearchMs = 0;
     double inventorySearchMs = 0;
@@ -136,7 +142,7 @@ struct KeystrokeFigures {
 // own factory, the last one shown. Every screen opened stays alive, so each follows every save.
 class ImportBenchWindow {
 public:
-    explicit ImportBenchWindow(Bench::SignedInStore& store) : m_store(store)
+    explicit ImportBenchWindow(Bench::SignedInStore& store) : m_store(store), m_posViewModel(store.session())
     {
         registerBuiltSections();
         m_window.resize(1280, 800);
@@ -230,6 +236,59 @@ void importBenchStartOrder(ImportBenchWindow& window)
     window.settle();
 }
 
+// Keys pressed into a field of the open product one at a time, each until the screen is drawn
+// again; the field's text comes back to what it was.
+std::vector<double> importBenchTypeInto(ImportBenchWindow& window, QLineEdit* field, const std::vector<int>& keys, const char* what)
+{
+    if (!field)
+        importBenchFail(QStringLiteral("the open product has no %1 field").arg(QString::fromLatin1(what)));
+    const QString before = field->text();
+    field->setFocus();
+    std::vector<double> times;
+    for (int key : keys) {
+        Bench::Stopwatch w;
+        QTest::keyClick(field, Qt::Key(key));
+        window.settle();
+        times.push_back(w.milliseconds());
+    }
+    if (field->text() != before)
+        importBenchFail(QStringLiteral("the %1 did not come back to what it was: %2").arg(QString::fromLatin1(what), field->text()));
+    std::printf("a keystroke in the open product's %s, to the screen drawn again: %.1f ms (median of %zu, slowest %.1f)\n", what,
+                Bench::median(times), times.size(), *std::max_element(times.begin(), times.end()));
+    return times;
+}
+
+// A letter typed at the end of a code and taken back, twelve times: each keystroke checks the
+// code against every other product's.
+std::vector<double> importBenchTypeCode(ImportBenchWindow& window, QLineEdit* field, const char* what)
+{
+    if (field)
+        field->end(false);
+    std::vector<int> keys;
+    for (int i = 0; i < 24; ++i)
+        keys.push_back(i % 2 == 0 ? Qt::Key_X : Qt::Key_Backspace);
+    return importBenchTypeInto(window, field, keys, what);
+}
+
+// A digit typed before the price and taken back, each change committed with Return (which saves
+// it, and every list follows): the typed keys' and the Returns' medians.
+std::pair<double, double> importBenchTypePrice(ImportBenchWindow& window, QLineEdit* field)
+{
+    if (!field)
+        importBenchFail(QStringLiteral("the open product has no selling price field"));
+    std::vector<int> keys;
+    for (int i = 0; i < 6; ++i)
+        keys.insert(keys.end(), {Qt::Key_Home, Qt::Key_1, Qt::Key_Return, Qt::Key_Home, Qt::Key_Delete, Qt::Key_Return});
+    const std::vector<double> times = importBenchTypeInto(window, field, keys, "selling price");
+    std::vector<double> typed;
+    std::vector<double> commits;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        (keys[i] == Qt::Key_Return ? commits : typed).push_back(times[i]);
+    std::printf("  of which Return, saving the price: %.1f ms (median of %zu, slowest %.1f)\n", Bench::median(commits), commits.size(),
+                *std::max_element(commits.begin(), commits.end()));
+    return {Bench::median(typed), Bench::median(commits)};
+}
+
 // The screens a person opens in a day (the till, Inventory, Purchase Orders), then the products
 // screen over the whole catalogue: a product in the middle of the list opened, a letter typed
 // into its name and taken back (each saved, every list re-sorted), then a search typed letter by
@@ -282,6 +341,13 @@ KeystrokeFigures importBenchKeystrokes(Bench::SignedInStore& store)
     if (name->text() != before || view->screenModel().selectedProduct()->name() != before)
         importBenchFail(QStringLiteral("the name did not come back to what it was"));
     figures.renameMs = Bench::median(renames);
+
+    QWidget* editor = view->editor();
+    figures.skuMs = Bench::median(importBenchTypeCode(window, editor->findChild<QLineEdit*>(QStringLiteral("productSkuField")), "SKU"));
+    figures.barcodeMs =
+        Bench::median(importBenchTypeCode(window, editor->findChild<QLineEdit*>(QStringLiteral("productBarcodeField")), "barcode"));
+    std::tie(figures.priceMs, figures.priceCommitMs) =
+        importBenchTypePrice(window, editor->findChild<QLineEdit*>(QStringLiteral("sellingPriceEdit")));
 
     const std::vector<double> searches = importBenchSearch(window, search, *list->model(), "the products screen");
     figures.searchMs = Bench::median(searches);
@@ -372,9 +438,10 @@ int main(int argc, char** argv)
         }
         const KeystrokeFigures keys = importBenchKeystrokes(signedIn);
         std::printf("import-bench import-s=%.2f export-s=%.2f screen-import-s=%.2f apply-one-change-ms=%.1f open-products-ms=%.0f "
-                    "rename-keystroke-ms=%.1f search-keystroke-ms=%.1f till-search-ms=%.1f inventory-search-ms=%.1f\n",
-                    importSeconds, exportSeconds, screenSeconds, applyMs, keys.openProductsMs, keys.renameMs, keys.searchMs,
-                    keys.tillSearchMs, keys.inventorySearchMs);
+                    "rename-keystroke-ms=%.1f sku-keystroke-ms=%.1f barcode-keystroke-ms=%.1f price-keystroke-ms=%.1f price-commit-ms=%.1f "
+                    "search-keystroke-ms=%.1f till-search-ms=%.1f inventory-search-ms=%.1f\n",
+                    importSeconds, exportSeconds, screenSeconds, applyMs, keys.openProductsMs, keys.renameMs, keys.skuMs, keys.barcodeMs,
+                    keys.priceMs, keys.priceCommitMs, keys.searchMs, keys.tillSearchMs, keys.inventorySearchMs);
     } catch (const DravikError& e) {
         importBenchFail(e.message());
     }

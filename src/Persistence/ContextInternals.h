@@ -63,6 +63,8 @@ struct ModelContext::TypeStore {
     quint64 journalFrom = 0;
     // The readings of the type in one order each that some list holds (sortedReading()).
     std::vector<std::weak_ptr<SortedReading>> readings;
+    // The indexes of the type by a text each that something holds (textIndex()).
+    std::vector<std::weak_ptr<TextIndex>> indexes;
     // What a save writes with, made once per type: a save of many rows would otherwise spend
     // as long composing these texts as SQLite spends writing.
     std::vector<const LinkDescriptor*> toOneLinks;  // the links of `toOnes`

@@ -18,6 +18,7 @@ class LaneConnection;
 class ReadLanes;
 class RecordArena;
 class SortedReading;
+class TextIndex;
 namespace ContextInternals {
 struct FilterCheck;
 struct RecordDisposal;
@@ -151,6 +152,9 @@ public:
     // Every record of a reference type in one order, read as the store changes (SortedReading):
     // one per type and order while any list holds it, so the lists over a type share its sorting.
     std::shared_ptr<SortedReading> sortedReading(const EntityDescriptor& entity, const std::vector<SortField>& sortBy);
+    // Every record of a reference type by a text drawn from it (TextIndex): one per type and text
+    // while anything holds it, so the lookups by that text share what it keeps.
+    std::shared_ptr<TextIndex> textIndex(const EntityDescriptor& entity, void (*keyOf)(const Record&, QString&));
 
     // Test hook: the n-th statement (1-based) of the next save fails, with a StoreError or with
     // whatever `failure` throws.

@@ -2,6 +2,7 @@
 #include "Persistence/ReadLanes.h"
 #include "Persistence/ReadScope.h"
 #include "Persistence/SortedReading.h"
+#include "Persistence/TextIndex.h"
 #include "Persistence/SqlNames.h"
 #include "Persistence/SqliteFailure.h"
 #include "Persistence/SqliteValues.h"
@@ -249,6 +250,19 @@ std::shared_ptr<SortedReading> ModelContext::sortedReading(const EntityDescripto
     auto reading = std::make_shared<SortedReading>(e, sortBy);
     readings.push_back(reading);
     return reading;
+}
+
+std::shared_ptr<TextIndex> ModelContext::textIndex(const EntityDescriptor& e, void (*keyOf)(const Record&, QString&))
+{
+    auto& indexes = store(e).indexes;
+    indexes.erase(std::remove_if(indexes.begin(), indexes.end(), [](const std::weak_ptr<TextIndex>& i) { return i.expired(); }),
+                  indexes.end());
+    for (const std::weak_ptr<TextIndex>& held : indexes)
+        if (auto index = held.lock(); index && index->keyOf() == keyOf)
+            return index;
+    auto index = std::make_shared<TextIndex>(e, keyOf);
+    indexes.push_back(index);
+    return index;
 }
 
 std::vector<Record*> ModelContext::fetchRecords(const EntityDescriptor& e, const std::vector<FieldFilter>& filters,

@@ -13,6 +13,7 @@
 #include "Services/CSVDocument.h"
 #include "Services/EditsInPlace.h"
 #include "Services/InventoryService.h"
+#include "Services/ProductCodes.h"
 #include "Services/ProductCSVService.h"
 #include "Services/TaskRunner.h"
 #include "Services/TaxSetup.h"
@@ -62,7 +63,7 @@ QVariant productRowCell(const Product& product, int role)
 
 ProductsScreenModel::ProductsScreenModel(ModelContext& context, std::function<User*()> currentUser, QObject* parent)
     : QObject(parent), m_context(context), m_store(&context),
-      m_byName(CatalogueReading::byName(context)),
+      m_byName(CatalogueReading::byName(context)), m_codes(std::make_unique<ProductCodes::Kept>(context)),
       m_currentUser(std::move(currentUser)), m_filters(std::make_unique<ProductsViewModel>())
 {
     m_rows = new RecordTableModel(RecordTableModel::cells<Product>([](const Product& p, int, int role) { return productRowCell(p, role); }), this);
@@ -123,6 +124,8 @@ bool ProductsScreenModel::readRows()
     try {
         // A row shows its product's fields and its category's name.
         m_rows->readFollowed(categories());
+        // The codes follow too, so that a keystroke in the open product's SKU or barcode finds them read.
+        m_codes->follow(m_context);
     } catch (const StoreError& e) {
         // The list keeps the rows it had; the next change tries again.
         setErrorMessage(e.message());
@@ -175,7 +178,13 @@ QString ProductsScreenModel::newProductTooltip() const
 
 Product* ProductsScreenModel::productWithId(const QUuid& id) const
 {
-    return m_context.first(FetchDescriptor<Product>{}.where(QStringLiteral("id"), Value(id)));
+    // The open product is asked for at every change of the catalogue: found again without a pass
+    // over every product while it is still in the store.
+    Product* last = m_foundById;
+    if (last && m_store && last->modelContext() == &m_context && !last->isDeleted() && last->id() == id)
+        return last;
+    m_foundById = m_context.first(FetchDescriptor<Product>{}.where(QStringLiteral("id"), Value(id)));
+    return m_foundById;
 }
 
 void ProductsScreenModel::setSelectedProductID(const std::optional<QUuid>& id)

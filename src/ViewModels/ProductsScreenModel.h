@@ -36,6 +36,9 @@ class ImportApplier;
 struct ImportProgress;
 enum class ImportStep;
 } // namespace ProductCSVService
+namespace ProductCodes {
+class Kept;
+} // namespace ProductCodes
 
 // The products screen's own state and actions beyond its filters: the list, the open product and
 // its editor's view model with the save, close and delete actions, new products, import and
@@ -232,6 +235,8 @@ private:
     RecordFilterModel* m_listed = nullptr;
     // Every product by name, shared with the other lists over the catalogue.
     std::shared_ptr<SortedReading> m_byName;
+    // The catalogue's codes, which the open product's SKU and barcode are checked against at each keystroke.
+    std::unique_ptr<ProductCodes::Kept> m_codes;
     TaskRunner* m_taskRunner = nullptr;
     std::unique_ptr<ImportRun> m_import;
     std::function<void(ProductCSVService::ImportStep)> m_importStepHook;
@@ -241,6 +246,8 @@ private:
     std::optional<QUuid> m_selectedProductID;
     std::optional<CostSnapshot> m_costWhenOpened;
     std::optional<Draft> m_draft;
+    // The product productWithId() found last (records of the catalogue stay as long as the store).
+    mutable Product* m_foundById = nullptr;
     // The editor made last: what it refused is typed into the open product as well.
     QPointer<ProductEditorViewModel> m_editor;
     // What was typed into the open product since its last save.

@@ -629,3 +629,32 @@ TEST(ProductsScreenModel, AProductEditedSixtyFiveThousandTimesBetweenTwoReadings
     QCoreApplication::processEvents();
     EXPECT_EQ(rows->index(0, 0).data(ProductsScreenModel::PriceRole).toString(), QStringLiteral("₵7.00"));
 }
+
+TEST(ProductsScreenModel, TheOpenProductIsFoundExactlyWhileItIsInTheStore)
+{
+    // The open product is asked for at every change: each way of leaving the store, and coming back.
+    const struct {
+        const char* what;
+        bool saved;
+        std::function<void(ModelContext& ctx, Product* open)> change;
+        bool found;
+    } cases[] = {
+        {"edited", true, [](ModelContext&, Product* open) { open->setName(QStringLiteral("Brown Rice")); }, true},
+        {"deleted, not saved yet", true, [](ModelContext& ctx, Product* open) { ctx.remove(open); }, false},
+        {"deleted and saved", true, [](ModelContext& ctx, Product* open) { ctx.remove(open); ctx.save(); }, false},
+        {"deleted and rolled back", true, [](ModelContext& ctx, Product* open) { ctx.remove(open); ctx.rollback(); }, true},
+        {"never saved, rolled back", false, [](ModelContext& ctx, Product*) { ctx.rollback(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenFixture f;
+        f.store.product("Beans", 1.0);
+        Product* rice = c.saved ? f.store.product("Rice", 2.5)
+                                : f.store.ctx.create<Product>(QString(), QString(), QStringLiteral("Rice"), nullptr, 2.5, 0.0, 0.0, 0.0,
+                                                              5.0, QString(), true, ProductType::inventory, SellingUnit::each);
+        f.screen.setSelectedProductID(rice->id());
+        ASSERT_EQ(f.screen.selectedProduct(), rice);
+        c.change(f.store.ctx, rice);
+        EXPECT_EQ(f.screen.selectedProduct(), c.found ? rice : nullptr);
+    }
+}
