@@ -94,26 +94,24 @@ void TextIndex::takeIn(ModelContext& context, const std::vector<Record*>& edited
     m_clock = context.editClock();
     if (edited.empty())
         return;
-    // Each edited record leaves the entry it was listed under; those still in the store come back
+    // An edited record whose text is still the one it is listed under keeps its entry (a product
+    // renamed keeps its codes'); any other leaves it, and those still in the store come back
     // under the hash of their text now.
     std::vector<Entry> gone;
     std::vector<Entry> come;
     for (Record* r : edited) {
         quint64& listed = listedHash(*r);
+        const quint64 hash = r->modelContext() == &context && !r->isDeleted() ? hashOf(*r) : 0;
+        if (hash == listed)
+            continue;  // as listed (or named twice by the journal)
         if (listed != 0)
             gone.push_back({listed, r});
-        listed = 0;
-    }
-    for (Record* r : edited) {
-        if (listedHash(*r) != 0 || r->modelContext() != &context || r->isDeleted())
-            continue;  // named twice by the journal, or no longer in the store
-        if (const quint64 hash = hashOf(*r)) {
-            listedHash(*r) = hash;
+        if (hash != 0)
             come.push_back({hash, r});
-        }
+        listed = hash;
     }
+    m_entriesMoved += gone.size() + come.size();
     std::sort(gone.begin(), gone.end());
-    gone.erase(std::unique(gone.begin(), gone.end(), [](const Entry& a, const Entry& b) { return a.record == b.record; }), gone.end());
     std::sort(come.begin(), come.end());
     if (gone.size() + come.size() <= kPlacedOneByOne) {
         for (const Entry& e : gone)

@@ -38,6 +38,9 @@ public:
 
     // Counts the lookups that read every record (the first, another context, a journal too old).
     quint64 wholeReadings() const { return m_wholeReadings; }
+    // Counts the entries changes taken in took out or put in; an edit that leaves a record's text
+    // as it was moves none.
+    quint64 entriesMoved() const { return m_entriesMoved; }
 
 private:
     struct Entry {
@@ -62,5 +65,6 @@ private:
     // The hash each record is listed under, by the record's key (0: not listed).
     std::vector<quint64> m_listed;
     quint64 m_wholeReadings = 0;
+    quint64 m_entriesMoved = 0;
     QString m_text;  // the room each record's text is made in
 };

@@ -48,6 +48,7 @@ public:
         QString title;  // "Delivery 10 at ₵4.50", the reason, or "Cost edited"
         QString detail; // date and time, then " · " and the user's name
         QString change; // "₵2.50 → ₵2.75"
+        bool operator==(const CostHistoryRow&) const = default;
     };
 
     ProductEditorViewModel(Product& product, ModelContext& context, Actions actions, QObject* parent = nullptr);

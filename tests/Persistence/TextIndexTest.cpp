@@ -79,6 +79,30 @@ TEST(TextIndex, EveryLookupFindsWhatAPassOverAFetchFindsReadingWholeOnlyWhenTheJ
     EXPECT_EQ(index.wholeReadings(), 2u) << "the first lookup and the one after more changes than the journal keeps";
 }
 
+TEST(TextIndex, AnEditThatKeepsTheTextLeavesItsEntryWhereItIs)
+{
+    // Among many records, an edit to something else or to the same text (by case and blanks)
+    // moves no entry; a new text takes one out and puts one in.
+    TestStore store;
+    ModelContext& ctx = store.ctx();
+    std::vector<Parent*> made;
+    for (int i = 0; i < 50; ++i)
+        made.push_back(ctx.create<Parent>(QStringLiteral("p%1").arg(i)));
+    ctx.save();
+    TextIndex index(Parent::entityDescriptor(), &textIndexKeyOf);
+    ASSERT_EQ(index.find(ctx, QStringLiteral("p7")), std::vector<Record*>{made[7]});
+    made[7]->setAmount(3);
+    made[8]->setName(QStringLiteral(" P8 "));
+    ctx.save();
+    EXPECT_EQ(index.find(ctx, QStringLiteral("p8")), std::vector<Record*>{made[8]});
+    EXPECT_EQ(index.entriesMoved(), 0u);
+    made[9]->setName(QStringLiteral("p7"));
+    EXPECT_EQ(index.find(ctx, QStringLiteral("p7")), (std::vector<Record*>{made[7], made[9]}));
+    EXPECT_TRUE(index.find(ctx, QStringLiteral("p9")).empty());
+    EXPECT_EQ(index.entriesMoved(), 2u);
+    EXPECT_EQ(index.wholeReadings(), 1u);
+}
+
 TEST(TextIndex, ANewContextIsReadAfresh)
 {
     TextIndex index(Parent::entityDescriptor(), &textIndexKeyOf);

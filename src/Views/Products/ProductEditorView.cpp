@@ -536,16 +536,21 @@ void ProductEditorView::refresh()
 
 void ProductEditorView::refreshCostHistory()
 {
+    auto rows = m_viewModel->costHistoryRows();
+    QString last = rows.empty() ? m_viewModel->emptyCostHistoryCaption() : m_viewModel->costHistoryFooter();
+    if (m_historyShown && m_historyShown->first == rows && m_historyShown->second == last)
+        return;
+    m_historyShown.emplace(std::move(rows), std::move(last));
     while (QLayoutItem* item = m_historyRows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const auto rows = m_viewModel->costHistoryRows();
-    if (rows.empty()) {
-        m_historyRows->addWidget(caption(m_viewModel->emptyCostHistoryCaption(), m_history, QStringLiteral("costHistoryEmptyCaption")));
+    const QString& footer = m_historyShown->second;
+    if (m_historyShown->first.empty()) {
+        m_historyRows->addWidget(caption(footer, m_history, QStringLiteral("costHistoryEmptyCaption")));
         return;
     }
-    for (const auto& r : rows) {
+    for (const auto& r : m_historyShown->first) {
         auto* w = new QWidget(m_history);
         w->setObjectName(QStringLiteral("costHistoryRow"));
         auto* h = new QHBoxLayout(w);
@@ -562,7 +567,6 @@ void ProductEditorView::refreshCostHistory()
         h->addWidget(change);
         m_historyRows->addWidget(w);
     }
-    const QString footer = m_viewModel->costHistoryFooter();
     if (!footer.isEmpty())
         m_historyRows->addWidget(caption(footer, m_history, QStringLiteral("costHistoryFooter")));
 }

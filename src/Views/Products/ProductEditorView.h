@@ -2,14 +2,17 @@
 
 #include "Components/NewCategorySheet.h"
 #include "Components/NewSupplierSheet.h"
+#include "ViewModels/ProductEditorViewModel.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class CurrencyField;
 class MessageLabel;
 class MessagePresenter;
-class ProductEditorViewModel;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -96,6 +99,9 @@ private:
     QLineEdit* m_commission = nullptr;
     QGroupBox* m_history = nullptr;
     QVBoxLayout* m_historyRows = nullptr;
+    // What the cost history shows (its rows, then the footer or the empty caption): the same
+    // again leaves its widgets, and the form's layout, as they are.
+    std::optional<std::pair<std::vector<ProductEditorViewModel::CostHistoryRow>, QString>> m_historyShown;
     QPushButton* m_save = nullptr;
     QPushButton* m_delete = nullptr;
     QPointer<NewCategorySheet> m_categorySheet;

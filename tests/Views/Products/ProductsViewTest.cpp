@@ -710,6 +710,60 @@ TEST(ProductsView, RenamingTheChosenProductKeepsItsRowChosenAndInSightAsTheListR
     EXPECT_EQ(view.editor()->viewModel().product().name(), QStringLiteral("Aardvark"));
 }
 
+// Counts what moves or changes size inside a widget: a form laid out again moves every field,
+// and a part made anew comes with a size of its own.
+struct ProductsTestMoves : QObject {
+    QWidget* root;
+    QStringList seen;
+    explicit ProductsTestMoves(QWidget* watched) : root(watched) { qApp->installEventFilter(this); }
+    ~ProductsTestMoves() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && o->isWidgetType() && root->isAncestorOf(static_cast<QWidget*>(o)))
+            seen << QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(' ') + o->objectName();
+        return false;
+    }
+};
+
+TEST(ProductsView, TypingInTheEditorMovesNothingInIt)
+{
+    // Each keystroke saves or checks what was typed and the form shows the product again: a
+    // product with a cost history and one without keep every field, message and row where it was.
+    ProductsScreenFixture f;
+    f.product(QStringLiteral("Rice"), 2.5, 7);
+    f.product(QStringLiteral("Sugar"), 1.0, 3);
+    ProductsView view(f.env, &f.session);
+    showChoosing(view, QStringLiteral("Rice"));
+    retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("2.75"));
+    click(view.editor(), "saveProductButton");
+    f.settle();
+    for (const char* product : {"Rice", "Sugar"}) {
+        clickRow(view, QString::fromLatin1(product));
+        f.settle();
+        ProductEditorView* editor = view.editor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->findChildren<QWidget*>(QStringLiteral("costHistoryRow")).isEmpty(), QString::fromLatin1(product) == QStringLiteral("Sugar"));
+        int typedInto = 0;
+        for (QLineEdit* field : editor->findChildren<QLineEdit*>()) {
+            if (!field->isVisible() || field->isReadOnly())
+                continue;
+            SCOPED_TRACE(std::string(product) + " " + field->objectName().toStdString());
+            field->setFocus();
+            field->end(false);
+            const QString before = field->text();
+            ProductsTestMoves moves(editor);
+            for (const Qt::Key key : {Qt::Key_1, Qt::Key_Backspace}) {
+                QTest::keyClick(field, key);
+                f.settle();
+            }
+            EXPECT_EQ(field->text(), before);
+            EXPECT_EQ(moves.seen.join(QStringLiteral(", ")).toStdString(), "");
+            ++typedInto;
+        }
+        EXPECT_GE(typedInto, 6) << "name, SKU, barcode, both prices, reorder level";
+    }
+}
+
 TEST(ProductsView, AValueTheEditorRefusedKeepsTheProductChosenWithItsMessageUntilItIsCorrected)
 {
     ProductsScreenFixture f;
