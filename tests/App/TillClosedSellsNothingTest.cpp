@@ -29,8 +29,9 @@ struct ClosedTillCase {
     // A line of Rice rung up before the shift closed.
     bool cartLeftOver;
     std::function<void(TillClosedSellsNothing&)> act;
-    // What the specification has happen instead of a refusal; none: refused.
-    std::function<void(TillClosedSellsNothing&)> asSpecified = {};
+    // What a closed till still allows instead of a refusal (a cart left over, an appointment rung
+    // up); none: refused.
+    std::function<void(TillClosedSellsNothing&)> stillAllowed = {};
 };
 
 void PrintTo(const ClosedTillCase& c, std::ostream* os) { *os << c.name; }
@@ -164,8 +165,8 @@ TEST_P(TillClosedSellsNothing, NothingEntersTheHiddenCartAndTheCashierIsToldWhy)
     EXPECT_FALSE(workspace->paymentSheet() && workspace->paymentSheet()->isVisible()) << "no payment sheet";
     EXPECT_EQ(workspace->model().heldSaleCount(), 1) << "the held sale stays held";
     EXPECT_TRUE(workspace->findChild<QWidget*>(QStringLiteral("tillClosedState"))->isVisible());
-    if (GetParam().asSpecified) {
-        GetParam().asSpecified(*this);
+    if (GetParam().stillAllowed) {
+        GetParam().stillAllowed(*this);
         return;
     }
     EXPECT_EQ(vm.cart(), leftOver) << "nothing entered the cart";
