@@ -19,7 +19,6 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QEventLoop>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -189,15 +188,10 @@ void DravikApp::endFromOutside(const QString& why)
 
 void DravikApp::waitForBackup()
 {
-    BackupProgress& progress = m_environment->backupProgress();
-    if (!progress.isRunning())
-        return;
-    QEventLoop loop;
-    connect(&progress, &BackupProgress::runningChanged, &loop, [&loop](bool running) {
-        if (!running)
-            loop.quit();
-    });
-    NestedLoop::exec(loop);
+    // A request to end that comes meanwhile (a signal) does not end this wait: the backup is
+    // finished first.
+    const BackupProgress& progress = m_environment->backupProgress();
+    NestedLoop::runUntil([&progress] { return !progress.isRunning(); });
 }
 
 DravikApp::~DravikApp()

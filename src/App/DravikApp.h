@@ -40,7 +40,7 @@ public:
 
     void show();
     // Returns once no backup is under way (the window was closed some other way, or a relaunch
-    // quit the event loop).
+    // quit the event loop), however often the application is asked to end meanwhile.
     void waitForBackup();
 
     // Ends as Quit does when nobody can be asked (a signal, the window destroyed from outside):

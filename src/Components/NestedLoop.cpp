@@ -88,4 +88,14 @@ int NestedLoop::exec(QEventLoop& loop)
     return loop.exec();
 }
 
+void NestedLoop::runUntil(const std::function<bool()>& done)
+{
+    const NestedLoopScope scope;
+    // Once the application was asked to exit, QEventLoop::exec() returns at once until the main
+    // loop runs again: events are taken here one wait at a time instead.
+    QEventLoop loop;
+    while (!done())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 int NestedLoop::depth() { return g_depth; }

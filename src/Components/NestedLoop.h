@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QDialog;
 class QEventLoop;
 
@@ -19,6 +21,9 @@ namespace NestedLoop {
 int exec(QDialog& dialog);
 // Runs the loop until it is told to quit; what exec() returned.
 int exec(QEventLoop& loop);
+// Turns the event loop until `done` holds, whatever ends event loops meanwhile: a request to end
+// the application (QCoreApplication::exit()) waits for what is waited for here.
+void runUntil(const std::function<bool()>& done);
 // How many nested loops run now.
 int depth();
 

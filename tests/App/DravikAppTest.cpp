@@ -26,6 +26,7 @@
 #include "support/HeldTaskRunner.h"
 #include "support/StandInPrintClient.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -209,6 +210,47 @@ TEST(DravikApp, ClosingWaitsForABackupUnderWay)
     EXPECT_FALSE(runner.holdsWork());
     // With no backup under way the window closes at once.
     EXPECT_TRUE(app.window().close());
+}
+
+// The event loop ended under a backup (a relaunch), and while the application waits for the
+// backup it is asked to end again (SIGTERM): it still lets the store go only once the backup has ended.
+TEST(DravikApp, WaitingForABackupOutlastsAnotherRequestToEnd)
+{
+    TempStoreDir dir;
+    DravikApp app(makeRegistry(dir));
+    HeldTaskRunner runner;
+    FakeBackupPlatform alerts;
+    app.environment().setTaskRunner(&runner);
+    app.environment().setAlertPresenter(&alerts);
+    app.environment().setDocumentsFolder(dir.path(QStringLiteral("Documents")));
+    app.show();
+
+    BackupActions::backUpNow(app.environment(), true, false);
+    ASSERT_TRUE(runner.holdsWork());
+    QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+    ASSERT_TRUE(app.environment().backupProgress().isRunning());
+
+    // Asked to end once the wait has begun; the backup ends on a later turn of the event loop.
+    bool returned = false;
+    bool finishedWhileWaiting = false;
+    QTimer::singleShot(0, &app, [&] {
+        app.endFromOutside(QStringLiteral("SIGTERM came"));
+        QTimer::singleShot(0, &app, [&] {
+            finishedWhileWaiting = !returned;
+            runner.finish();
+        });
+    });
+    app.waitForBackup();
+    returned = true;
+    EXPECT_TRUE(finishedWhileWaiting);
+    EXPECT_FALSE(app.environment().backupProgress().isRunning());
+    EXPECT_EQ(alerts.alertTitles(), QStringList{QStringLiteral("Backup complete")});
+    EXPECT_FALSE(app.window().isVisible());
+
+    // The request to exit is spent, as it would be by main's return.
+    QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
 }
 
 TEST(DravikApp, StartUpRemovesWhatInterruptedBackupsAndRestoresLeft)
