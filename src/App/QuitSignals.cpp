@@ -48,20 +48,32 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent)
     sigemptyset(&action.sa_mask);
     // Interrupted calls go on: the request is handled from the event loop.
     action.sa_flags = SA_RESTART;
-    for (const int signal : kQuitSignals)
-        if (::sigaction(signal, &action, nullptr) != 0)
-            qCWarning(lcUi) << "The handler for" << name(signal) << "couldn't be installed:" << qt_error_string(errno);
+    static_assert(std::tuple_size_v<decltype(m_previous)> == kQuitSignals.size());
+    for (std::size_t i = 0; i < kQuitSignals.size(); ++i) {
+        Previous& previous = m_previous[i];
+        previous.signal = kQuitSignals[i];
+        if (::sigaction(previous.signal, nullptr, &previous.action) != 0) {
+            qCWarning(lcUi) << "The handling of" << name(previous.signal) << "couldn't be read:" << qt_error_string(errno);
+            continue;
+        }
+        // Whoever started the application asked it to outlive the terminal or Ctrl+C; a request
+        // to end that way is not one. SIGTERM is always a request to end.
+        if (previous.signal != SIGTERM && previous.action.sa_handler == SIG_IGN && !(previous.action.sa_flags & SA_SIGINFO))
+            continue;
+        if (::sigaction(previous.signal, &action, nullptr) != 0)
+            qCWarning(lcUi) << "The handler for" << name(previous.signal) << "couldn't be installed:" << qt_error_string(errno);
+        else
+            previous.replaced = true;
+    }
 }
 
 QuitSignals::~QuitSignals()
 {
     if (m_readEnd < 0)
         return;
-    struct sigaction action{};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : kQuitSignals)
-        ::sigaction(signal, &action, nullptr);
+    for (const Previous& previous : m_previous)
+        if (previous.replaced)
+            ::sigaction(previous.signal, &previous.action, nullptr);
     const int writeEnd = quitSignalWriteEnd;
     quitSignalWriteEnd = -1;
     ::close(writeEnd);

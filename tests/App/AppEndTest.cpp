@@ -1,4 +1,5 @@
 #include "App/CustomerInPlace.h"
+#include "App/QuitSignals.h"
 #include "App/ShellHarness.h"
 #include "Models/Customer.h"
 #include "Models/Product.h"
@@ -22,10 +23,14 @@ namespace {
 // The application as main runs it, in a process of its own, on the test's folder.
 class AppEndChild {
 public:
-    explicit AppEndChild(const TempStoreDir& dir, const QStringList& what, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+    explicit AppEndChild(const TempStoreDir& dir, const QStringList& what, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                         const std::function<void()>& beforeStart = {})
         : m_dir(dir)
     {
         m_process.setProcessEnvironment(environment);
+        // In the child, before the program starts: what it inherits from whoever starts it.
+        if (beforeStart)
+            m_process.setChildProcessModifier(beforeStart);
         m_process.setProgram(QStringLiteral(DRAVIK_APP_END_CHILD));
         m_process.setArguments(QStringList{registryFile(), supportFolder()} + what);
         m_process.start();
@@ -97,6 +102,18 @@ private:
     QByteArray m_said;
     QString m_log;
 };
+
+// Stands for a handler the process had before the application's.
+extern "C" void handlerBeforeTheApplications(int) {}
+
+using SignalHandler = void (*)(int);
+
+SignalHandler signalHandler(int signal)
+{
+    struct sigaction action{};
+    ::sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+}
 
 } // namespace
 
@@ -240,4 +257,68 @@ TEST(AppEnd, TheWindowDestroyedOnARealDisplayEndsTheApplication)
     }
     server.terminate();
     server.waitForFinished(10000);
+}
+
+// Started with SIGHUP ignored (nohup) or SIGINT ignored (a job a shell runs in the background),
+// the application keeps running when the terminal goes or Ctrl+C is pressed there, and still
+// ends as Quit does on SIGTERM.
+TEST(AppEnd, ASignalIgnoredWhenTheApplicationStartedIsLeftIgnored)
+{
+    for (const int ignored : {SIGHUP, SIGINT}) {
+        SCOPED_TRACE(QuitSignals::name(ignored).toStdString());
+        TempStoreDir dir;
+        AppEndChild child(dir, {QStringLiteral("phone")}, QProcessEnvironment::systemEnvironment(), [ignored] {
+            struct sigaction ignore{};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            ::sigaction(ignored, &ignore, nullptr);
+        });
+        ASSERT_TRUE(child.ready());
+        // A signal handled would be read before the SIGTERM after it (the lower number first).
+        child.signal(ignored);
+        child.signal(SIGTERM);
+        ASSERT_TRUE(child.endedNormally()) << child.log().toStdString();
+        EXPECT_TRUE(child.log().contains(QStringLiteral("Ending as Quit does: SIGTERM came"))) << child.log().toStdString();
+        EXPECT_FALSE(child.log().contains(QuitSignals::name(ignored) + QStringLiteral(" came"))) << child.log().toStdString();
+        EXPECT_EQ(child.storedPhone(), QStringLiteral("0244 555 123 / 0"));
+        EXPECT_EQ(child.locksLeft(), QStringList());
+    }
+}
+
+// While the application runs, each request to end is its own, but for SIGINT and SIGHUP the
+// process was started ignoring; when it goes, each signal is handled as before it came.
+TEST(AppEnd, EachSignalIsHandledAsBeforeOnceTheApplicationHasGone)
+{
+    struct Case {
+        const char* what;
+        int signal;
+        SignalHandler before;
+        bool takenOver;
+    };
+    const std::vector<Case> cases{
+        {"SIGTERM handled before", SIGTERM, handlerBeforeTheApplications, true},
+        {"SIGTERM ignored before", SIGTERM, SIG_IGN, true},
+        {"SIGTERM by default", SIGTERM, SIG_DFL, true},
+        {"SIGINT handled before", SIGINT, handlerBeforeTheApplications, true},
+        {"SIGINT ignored before", SIGINT, SIG_IGN, false},
+        {"SIGHUP handled before", SIGHUP, handlerBeforeTheApplications, true},
+        {"SIGHUP ignored before", SIGHUP, SIG_IGN, false},
+        {"SIGHUP by default", SIGHUP, SIG_DFL, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct sigaction original{};
+        struct sigaction before{};
+        before.sa_handler = c.before;
+        sigemptyset(&before.sa_mask);
+        ASSERT_EQ(::sigaction(c.signal, &before, &original), 0);
+        {
+            const QuitSignals quitSignals;
+            const SignalHandler meanwhile = signalHandler(c.signal);
+            EXPECT_EQ(meanwhile != c.before, c.takenOver);
+            EXPECT_NE(meanwhile, SIG_DFL);
+        }
+        EXPECT_EQ(signalHandler(c.signal), c.before);
+        ::sigaction(c.signal, &original, nullptr);
+    }
 }
