@@ -34,7 +34,11 @@ namespace {
 // which would go on without a window, holding the store.
 class WindowDestroyedFilter final : public QAbstractNativeEventFilter {
 public:
-    WindowDestroyedFilter(const QWidget& window, std::function<void()> gone) : m_window(window), m_gone(std::move(gone)) {}
+    // `gone` is told in `context`'s time: a notice still waiting when it goes is dropped.
+    WindowDestroyedFilter(const QWidget& window, QObject& context, std::function<void()> gone)
+        : m_window(window), m_context(context), m_gone(std::move(gone))
+    {
+    }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
@@ -51,12 +55,13 @@ public:
         if (destroyed != quint32(m_window.internalWinId()))
             return false;
         // Told from the event loop: the window system's event is finished with first.
-        QTimer::singleShot(0, QCoreApplication::instance(), m_gone);
+        QTimer::singleShot(0, &m_context, m_gone);
         return false;
     }
 
 private:
     const QWidget& m_window;
+    QObject& m_context;
     std::function<void()> m_gone;
 };
 
@@ -115,7 +120,7 @@ DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
         if (!m_ending)
             saveTypedForEnd(QStringLiteral("the application is quitting"));
     });
-    m_windowGone = std::make_unique<WindowDestroyedFilter>(*m_window, [this] {
+    m_windowGone = std::make_unique<WindowDestroyedFilter>(*m_window, *this, [this] {
         endFromOutside(QStringLiteral("the window was destroyed from outside the application"));
     });
     QCoreApplication::instance()->installNativeEventFilter(m_windowGone.get());

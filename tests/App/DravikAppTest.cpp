@@ -24,9 +24,11 @@
 #include "support/StoreReadBack.h"
 #include "support/FakeBackupPlatform.h"
 #include "support/HeldTaskRunner.h"
+#include "support/LogCapture.h"
 #include "support/StandInPrintClient.h"
 
 #include <QApplication>
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,6 +41,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <gtest/gtest.h>
 
 TEST(DravikApp, FirstLaunchRegistersTheDefaultStoreAndShowsFirstRunSetup)
@@ -251,6 +254,27 @@ TEST(DravikApp, WaitingForABackupOutlastsAnotherRequestToEnd)
     // The request to exit is spent, as it would be by main's return.
     QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     QApplication::exec();
+}
+
+// The window system says the window is gone just as the application is put away (a relaunch
+// under way): the notice, told once the event loop turns, goes with the application.
+TEST(DravikApp, ANoticeThatTheWindowIsGoneGoesWithTheApplication)
+{
+    TempStoreDir dir;
+    LogCapture log;
+    {
+        DravikApp app(makeRegistry(dir));
+        app.show();
+        // xcb_destroy_notify_event_t for the window, as the X server sends it.
+        unsigned char event[32] = {17};
+        const quint32 window = quint32(app.window().winId());
+        std::memcpy(event + 4, &window, sizeof window);
+        std::memcpy(event + 8, &window, sizeof window);
+        qintptr result = 0;
+        QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), event, &result);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.lines().filter(QStringLiteral("the window was destroyed")).isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(DravikApp, StartUpRemovesWhatInterruptedBackupsAndRestoresLeft)
