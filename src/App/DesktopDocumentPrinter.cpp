@@ -1,6 +1,5 @@
 #include "App/DesktopDocumentPrinter.h"
 
-#include "App/DesktopPlatformServices.h"
 #include "App/PrinterChoiceDialog.h"
 #include "Components/NestedLoop.h"
 #include "Components/UiLog.h"
@@ -89,10 +88,12 @@ std::optional<DesktopDocumentPrinter::Choice> DesktopDocumentPrinter::choosePrin
         return std::nullopt;
     Choice choice;
     if (dialog.savesToFile()) {
-        DesktopPlatformServices files;
-        files.setParentWindow(m_parent);
-        const std::optional<QString> file = files.chooseFileToSave(PrinterChoiceDialog::fileEntryText(), jobTitle + QStringLiteral(".pdf"),
-                                                                   {QStringLiteral("PDF files (*.pdf)")});
+        if (!m_fileDialogs) {
+            qCWarning(lcUi) << "No file dialogs to ask where to save" << jobTitle << "as a PDF file";
+            return std::nullopt;
+        }
+        const std::optional<QString> file = m_fileDialogs->chooseFileToSave(PrinterChoiceDialog::fileEntryText(), jobTitle + QStringLiteral(".pdf"),
+                                                                            {QStringLiteral("PDF files (*.pdf)")});
         if (!file)
             return std::nullopt;
         choice.file = *file;

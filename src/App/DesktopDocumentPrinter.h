@@ -34,6 +34,9 @@ public:
     }
     // Where the printer chosen last is kept across runs (not owned); without, only while this lives.
     void setSettings(SettingsFile* settings) { m_settings = settings; }
+    // The environment's file dialogs, which ask for the file of "Save as PDF File…" (not owned).
+    void setFileDialogs(FileDialogs* dialogs) { m_fileDialogs = dialogs; }
+    FileDialogs* fileDialogs() const { return m_fileDialogs; }
 
     // The job holds a copy of the print client; "Save as PDF File…" writes the PDF there, beside
     // the file it replaces and then renamed over it, so an existing file goes only once the new
@@ -67,5 +70,6 @@ private:
     PrinterDirectory* m_directory = nullptr;
     TaskRunner* m_runner = nullptr;
     SettingsFile* m_settings = nullptr;
+    FileDialogs* m_fileDialogs = nullptr;
     QString m_lastQueue;
 };

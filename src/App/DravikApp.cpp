@@ -101,6 +101,7 @@ DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
     m_documentPrinter.setParentWindow(m_window.get());
     m_documentPrinter.setPrinterList(&m_printers, &m_deviceJobRunner);
     m_documentPrinter.setSettings(&m_registry->settings());
+    m_documentPrinter.setFileDialogs(m_environment->fileDialogs());
 
     m_commands = new AppCommands(*m_window->menuBar(), *m_environment, m_session, m_actionBus, this);
     m_rootView = new RootView(*m_environment, m_session, m_actionBus, m_window.get());

@@ -12,6 +12,7 @@
 #include "support/StandInPrintClient.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +41,21 @@ protected:
         offered = offeredFirst;
         return answer;
     }
+};
+
+// The file dialogs, asked for where to save: what they were asked, and the file the test chose.
+class SaveAsDialogs : public FileDialogs {
+public:
+    std::optional<QString> chooseFileToOpen(const QString&, const QStringList&) override { return std::nullopt; }
+    std::optional<QString> chooseFileToSave(const QString& title, const QString& suggestedName, const QStringList& filters) override
+    {
+        asked << title + QStringLiteral(" | ") + suggestedName + QStringLiteral(" | ") + filters.join(QStringLiteral(";;"));
+        return chosen;
+    }
+    std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
+
+    std::optional<QString> chosen;
+    QStringList asked;
 };
 
 void writeDocumentFile(const QString& path, const QByteArray& bytes)
@@ -301,6 +319,47 @@ TEST(DesktopDocumentPrinter, SavingAsAFileKeepsTheDocumentsPaperAndReplacesAFile
     }
     EXPECT_EQ(fileBytes(target), QByteArray("an older file"));
     EXPECT_EQ(QDir(chosenFolder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Order.pdf")});
+}
+
+// "Save as PDF File…" chosen in the print dialog asks the environment's file dialogs for the
+// file, offering the document's name; the PDF is saved there, and nothing when the person cancels.
+TEST(DesktopDocumentPrinter, SaveAsPdfFileAsksTheEnvironmentsFileDialogsForTheFile)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("order.pdf"));
+    writeDocumentFile(pdf, "%PDF-1.4 order");
+    const QString target = dir.filePath(QStringLiteral("Saved order.pdf"));
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "a file chosen");
+        SaveAsDialogs dialogs;
+        if (!cancelled)
+            dialogs.chosen = target;
+        DesktopDocumentPrinter printer;
+        printer.setFileDialogs(&dialogs);
+        QObject asking;
+        QTimer::singleShot(0, &asking, [&asking] {
+            auto* choice = qobject_cast<PrinterChoiceDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(choice, nullptr);
+            auto* picker = choice->findChild<QComboBox*>(QStringLiteral("printerChoicePicker"));
+            picker->setCurrentIndex(picker->findText(QStringLiteral("Save as PDF File…")));
+            // A file dialog of the printer's own would wait here for nobody.
+            QTimer::singleShot(0, &asking, [] {
+                if (QWidget* other = QApplication::activeModalWidget()) {
+                    ADD_FAILURE() << "a dialog of its own asked: " << other->metaObject()->className();
+                    other->close();
+                }
+            });
+            QTest::mouseClick(choice->findChild<QPushButton*>(QStringLiteral("printChoiceButton")), Qt::LeftButton);
+        });
+        const std::optional<PreparedPrint> saving = printer.preparePrint(pdf, QStringLiteral("PO-0007"), QString(), QSizeF(), QString());
+        EXPECT_EQ(dialogs.asked, QStringList{QStringLiteral("Save as PDF File… | PO-0007.pdf | PDF files (*.pdf)")});
+        ASSERT_EQ(saving.has_value(), !cancelled);
+        if (cancelled)
+            continue;
+        EXPECT_EQ(saving->savedFile, target);
+        saving->job();
+        EXPECT_EQ(fileBytes(target), QByteArray("%PDF-1.4 order"));
+    }
 }
 
 // "Save as PDF File…" on a disk that fills up part-way through the file: every try says why

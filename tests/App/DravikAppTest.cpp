@@ -64,7 +64,11 @@ TEST(DravikApp, FirstLaunchRegistersTheDefaultStoreAndShowsFirstRunSetup)
     EXPECT_EQ(app.environment().actionBus(), &app.actionBus());
     // Printing, the printer list and the hand-over to mail and messaging are the desktop's own.
     EXPECT_NE(dynamic_cast<SystemPrinterDirectory*>(&app.environment().printerDirectory()), nullptr);
-    EXPECT_NE(dynamic_cast<DesktopDocumentPrinter*>(app.environment().documentPrinter()), nullptr);
+    auto* documents = dynamic_cast<DesktopDocumentPrinter*>(app.environment().documentPrinter());
+    ASSERT_NE(documents, nullptr);
+    // "Save as PDF File…" asks where through the environment's file dialogs.
+    EXPECT_EQ(documents->fileDialogs(), app.environment().fileDialogs());
+    EXPECT_NE(documents->fileDialogs(), nullptr);
     EXPECT_NE(dynamic_cast<XdgMessageHandOver*>(app.environment().messageHandOver()), nullptr);
     EXPECT_NE(app.environment().relauncher(), nullptr);
 
