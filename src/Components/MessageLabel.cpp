@@ -76,7 +76,8 @@ void MessageLabel::holdLines(int lines)
 void MessageLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    // Held lines keep their room inside the margins, whenever the margins come.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ContentsRectChange)
         applyReserve();
     // Narrower or wider margins wrap the message anew.
     if (event->type() == QEvent::ContentsRectChange)

@@ -76,6 +76,22 @@ TEST(MessageLabel, HeldLinesKeepTheButtonBelowWhereItIsWhateverTheMessage)
     }
 }
 
+// Margins given after the lines are held (a sheet's own padding) add to the room, so the held
+// lines still show whole inside them.
+TEST(MessageLabel, MarginsGivenAfterHoldingLinesStillLeaveTheHeldLinesTheirRoom)
+{
+    MessageLabel message;
+    message.holdLines(2);
+    message.setContentsMargins(4, 6, 4, 8);
+    message.resize(240, message.height());
+    message.setMessage(QStringLiteral(
+        "The printer Front Counter is paused, so the receipt is waiting in its queue; ask someone who looks after the printers "
+        "to start it again, then print the receipt once more."));
+    EXPECT_EQ(message.shownLines().size(), 2);
+    EXPECT_EQ(message.contentsRect().height(), 2 * message.fontMetrics().lineSpacing());
+    EXPECT_EQ(message.height(), 2 * message.fontMetrics().lineSpacing() + 6 + 8);
+}
+
 TEST(ProductTypeBadge, TitlesPerTypeAndForm)
 {
     struct Case {
