@@ -102,10 +102,10 @@ CartPanelView::CartPanelView(POSViewModel& viewModel, SessionStore& session, App
     column->addLayout(header);
     // The customer has a line of its own across the panel: a name with its points is read whole
     // at the smallest window, and choosing one moves none of the header's buttons.
-    auto* customerRow = new QHBoxLayout;
-    customerRow->setContentsMargins(12, 0, 12, 12);
-    customerRow->addWidget(m_customer, 1);
-    column->addLayout(customerRow);
+    m_customerRow = new QHBoxLayout;
+    m_customerRow->setContentsMargins(12, 0, 12, 12);
+    m_customerRow->addWidget(m_customer, 1);
+    column->addLayout(m_customerRow);
     column->addWidget(cartPanelDivider(this));
     m_customerPicker = new CustomerPickerPopover(m_model->customerPicker(), this);
 
@@ -375,11 +375,12 @@ void CartPanelView::showCustomer()
 {
     const Cart& cart = m_model->viewModel().cart();
     const QString label = CartPanelModel::customerLabel(cart);
-    // What the button takes besides its text: its icon and margins.
+    // What the button takes besides its text: its icon and margins; and the row's margins.
     const QFontMetrics metrics = m_customer->fontMetrics();
     const QString showing = QString(m_customer->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
     const int overhead = m_customer->sizeHint().width() - metrics.horizontalAdvance(showing);
-    const int room = width() - 24 - overhead;
+    const QMargins rowMargins = m_customerRow->contentsMargins();
+    const int room = width() - rowMargins.left() - rowMargins.right() - overhead;
     QString shown = label;
     // A name too long for the panel gives way, the points stay.
     if (cart.customer() && room > 0 && metrics.horizontalAdvance(label) > room) {

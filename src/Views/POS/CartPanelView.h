@@ -13,6 +13,7 @@ class CustomerPickerPopover;
 class EmptyStateView;
 class POSViewModel;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -79,6 +80,7 @@ private:
     QPushButton* m_heldSales;
     QToolButton* m_cancelSale;
     QPushButton* m_customer;
+    QHBoxLayout* m_customerRow = nullptr;
     CustomerPickerPopover* m_customerPicker;
     QStackedWidget* m_linesStack;
     EmptyStateView* m_empty;
