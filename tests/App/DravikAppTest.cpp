@@ -1,6 +1,7 @@
 #include "App/DravikApp.h"
 #include "App/ShellHarness.h"
 #include "App/WindowClicks.h"
+#include "App/WindowDestroyedNotice.h"
 #include "Models/Product.h"
 #include "Models/TillShift.h"
 #include "Services/BackupActions.h"
@@ -28,7 +29,6 @@
 #include "support/StandInPrintClient.h"
 
 #include <QApplication>
-#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -41,7 +41,6 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
-#include <cstring>
 #include <gtest/gtest.h>
 
 TEST(DravikApp, FirstLaunchRegistersTheDefaultStoreAndShowsFirstRunSetup)
@@ -185,18 +184,34 @@ TEST(DravikApp, MaintenanceThatCannotFinishIsShownAndTheStoreStillOpens)
     EXPECT_FALSE(app.session().settings()->staffDefaultsApplied());
 }
 
-TEST(DravikApp, ClosingWaitsForABackupUnderWay)
-{
+namespace {
+
+// The application on screen with a backup under way, held by the test until it lets it run; its
+// alerts recorded.
+struct AppBackingUp {
     TempStoreDir dir;
-    DravikApp app(makeRegistry(dir));
+    DravikApp app{makeRegistry(dir)};
     HeldTaskRunner runner;
     FakeBackupPlatform alerts;
-    app.environment().setTaskRunner(&runner);
-    app.environment().setAlertPresenter(&alerts);
-    app.environment().setDocumentsFolder(dir.path(QStringLiteral("Documents")));
-    app.show();
 
-    BackupActions::backUpNow(app.environment(), true, false);
+    AppBackingUp()
+    {
+        app.environment().setTaskRunner(&runner);
+        app.environment().setAlertPresenter(&alerts);
+        app.environment().setDocumentsFolder(dir.path(QStringLiteral("Documents")));
+        app.show();
+        BackupActions::backUpNow(app.environment(), true, false);
+    }
+};
+
+} // namespace
+
+TEST(DravikApp, ClosingWaitsForABackupUnderWay)
+{
+    AppBackingUp backing;
+    DravikApp& app = backing.app;
+    HeldTaskRunner& runner = backing.runner;
+    FakeBackupPlatform& alerts = backing.alerts;
     ASSERT_TRUE(runner.holdsWork());
     // Closed while the copy is made: the window stays until the backup has ended and said so.
     EXPECT_FALSE(app.window().close());
@@ -223,16 +238,10 @@ TEST(DravikApp, ClosingWaitsForABackupUnderWay)
 // backup it is asked to end again (SIGTERM): it still lets the store go only once the backup has ended.
 TEST(DravikApp, WaitingForABackupOutlastsAnotherRequestToEnd)
 {
-    TempStoreDir dir;
-    DravikApp app(makeRegistry(dir));
-    HeldTaskRunner runner;
-    FakeBackupPlatform alerts;
-    app.environment().setTaskRunner(&runner);
-    app.environment().setAlertPresenter(&alerts);
-    app.environment().setDocumentsFolder(dir.path(QStringLiteral("Documents")));
-    app.show();
-
-    BackupActions::backUpNow(app.environment(), true, false);
+    AppBackingUp backing;
+    DravikApp& app = backing.app;
+    HeldTaskRunner& runner = backing.runner;
+    FakeBackupPlatform& alerts = backing.alerts;
     ASSERT_TRUE(runner.holdsWork());
     QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     QApplication::exec();
@@ -269,13 +278,7 @@ TEST(DravikApp, ANoticeThatTheWindowIsGoneGoesWithTheApplication)
     {
         DravikApp app(makeRegistry(dir));
         app.show();
-        // xcb_destroy_notify_event_t for the window, as the X server sends it.
-        unsigned char event[32] = {17};
-        const quint32 window = quint32(app.window().winId());
-        std::memcpy(event + 4, &window, sizeof window);
-        std::memcpy(event + 8, &window, sizeof window);
-        qintptr result = 0;
-        QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), event, &result);
+        tellWindowDestroyed(app.window());
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(log.lines().filter(QStringLiteral("the window was destroyed")).isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();

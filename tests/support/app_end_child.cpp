@@ -13,6 +13,7 @@
 #include "App/AppMain.h"
 #include "App/CustomerInPlace.h"
 #include "App/DravikApp.h"
+#include "App/WindowDestroyedNotice.h"
 #include "Models/Customer.h"
 #include "Models/Product.h"
 #include "Persistence/ModelContext.h"
@@ -24,7 +25,6 @@
 #include "Views/Products/ProductEditorView.h"
 #include "Views/Products/ProductsView.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListView>
@@ -95,13 +95,7 @@ void followInput(DravikApp& app)
         if (std::strncmp(line, "close", 5) == 0) {
             app.window().windowHandle()->close();
         } else if (std::strncmp(line, "destroy", 7) == 0) {
-            // xcb_destroy_notify_event_t for the window, as the X server sends it.
-            unsigned char event[32] = {17};
-            const quint32 window = quint32(app.window().winId());
-            std::memcpy(event + 4, &window, sizeof window);
-            std::memcpy(event + 8, &window, sizeof window);
-            qintptr result = 0;
-            QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), event, &result);
+            tellWindowDestroyed(app.window());
         }
     });
 }
