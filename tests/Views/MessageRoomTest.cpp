@@ -28,6 +28,7 @@
 #include "Views/Stores/NewMarketSheet.h"
 #include "support/FakeBackupPlatform.h"
 #include "support/FakeOutsideEffects.h"
+#include "support/LayoutCheck.h"
 #include "support/ScreenTestSupport.h"
 
 #include <QApplication>
@@ -38,62 +39,48 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
-#include <map>
-
-// Where each named control is on the screen, and how large its sheet is.
-struct RoomPlacement {
-    QSize sheet;
-    std::map<QString, QRect> controls;
-};
 
 namespace {
 
-QString roomRect(const QRect& r) { return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
-
-// The shown controls of these names under `sheet`, the keys of every keypad in it among them.
-RoomPlacement roomPlacement(QWidget* sheet, const QStringList& names)
+// Where the sheet is, and the shown controls of these names under it, the keys of every keypad in
+// it among them.
+LayoutCheck::Placement roomPlacement(QWidget* sheet, const QStringList& names)
 {
     nextTurns();
-    RoomPlacement p{sheet->size(), {}};
     QStringList all = names;
     for (NumericKeypad* keypad : sheet->findChildren<NumericKeypad*>())
         if (keypad->isVisible())
             for (QPushButton* key : keypad->findChildren<QPushButton*>())
                 all << key->objectName();
+    LayoutCheck::Placement p = LayoutCheck::placementOf(sheet);
+    std::erase_if(p.controls, [&all](const auto& control) { return !all.contains(LayoutCheck::controlName(control.first)); });
+    // A named part that holds controls (a list of rows that scrolls) is watched whole, too.
     for (const QString& name : all)
-        if (auto* w = sheet->findChild<QWidget*>(name); w && w->isVisible())
+        if (auto* w = sheet->findChild<QWidget*>(name);
+            w && w->isVisible() && std::ranges::none_of(p.controls, [&name](const auto& c) { return LayoutCheck::controlName(c.first) == name; }))
             p.controls[name] = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
     return p;
 }
 
 // What moved from `before` to `after`, among the controls `after` still shows; empty when nothing did.
-QString roomMoves(const RoomPlacement& before, const RoomPlacement& after)
+QString roomMoves(const LayoutCheck::Placement& before, const LayoutCheck::Placement& after)
 {
     QStringList moves;
-    if (before.sheet != after.sheet)
-        moves << QStringLiteral("the sheet went from %1×%2 to %3×%4")
-                     .arg(before.sheet.width())
-                     .arg(before.sheet.height())
-                     .arg(after.sheet.width())
-                     .arg(after.sheet.height());
-    for (const auto& [name, rect] : after.controls) {
-        const auto it = before.controls.find(name);
-        if (it == before.controls.end())
-            moves << name + QStringLiteral(" was not shown before");
-        else if (it->second != rect)
-            moves << name + QStringLiteral(" moved from ") + roomRect(it->second) + QStringLiteral(" to ") + roomRect(rect);
-    }
+    if (QString moved = LayoutCheck::movedBetween(before, after); !moved.isEmpty())
+        moves << moved;
+    for (const auto& [key, rect] : after.controls)
+        if (!before.controls.contains(key))
+            moves << key + QStringLiteral(" was not shown before");
     return moves.join(QStringLiteral("; "));
 }
 
 // Only the controls of these names.
-RoomPlacement roomOnly(const RoomPlacement& p, const QStringList& names)
+LayoutCheck::Placement roomOnly(const LayoutCheck::Placement& p, const QStringList& names)
 {
-    RoomPlacement out{p.sheet, {}};
-    for (const QString& n : names)
-        if (const auto it = p.controls.find(n); it != p.controls.end())
-            out.controls[n] = it->second;
+    LayoutCheck::Placement out = p;
+    std::erase_if(out.controls, [&names](const auto& control) { return !names.contains(LayoutCheck::controlName(control.first)); });
     return out;
 }
 
@@ -110,7 +97,7 @@ struct MessageRoom : ::testing::Test {
     QWidget window;
     QWidget* sheet = nullptr;
     QStringList controls;
-    RoomPlacement open;
+    LayoutCheck::Placement open;
 
     void SetUp() override
     {
