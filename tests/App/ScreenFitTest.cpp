@@ -5,6 +5,7 @@
 // of the walk that shows every message.
 #include "App/AppCommands.h"
 #include "App/AppWindowShell.h"
+#include "App/WindowClicks.h"
 #include "Components/ApprovalSheet.h"
 #include "Components/StatCard.h"
 #include "Components/TwoLineLabel.h"
@@ -887,22 +888,14 @@ struct RoomShell : FitShell {
     {
         if (!field)
             return;
-        ScreenTest::retype(field, text);
-        if (commit)
-            QTest::keyClick(field, Qt::Key_Return);
+        ScreenTest::retype(field, text, commit);
         settle();
     }
     void enter(const char* name, const QString& text, bool commit = true) { enter(find<QLineEdit>(name), text, commit); }
     // Clicks the row showing this text in the list.
     void choose(const char* list, const QString& text)
     {
-        auto* view = find<QAbstractItemView>(list);
-        if (!view)
-            return;
-        const QModelIndexList rows = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchStartsWith);
-        ASSERT_FALSE(rows.isEmpty()) << "no row " << text.toStdString() << " in " << list;
-        view->scrollTo(rows.front());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(rows.front()).center());
+        clickListRow(find<QAbstractItemView>(list), text);
         settle();
     }
     // Adds one letter to the end of the field, as one keystroke, and the store fails to save it.
@@ -934,11 +927,7 @@ struct RoomShell : FitShell {
     // Clicks the list's row at this place.
     void chooseRow(const char* list, int row)
     {
-        auto* view = find<QAbstractItemView>(list);
-        ASSERT_TRUE(view && view->model()->rowCount() > row) << "no row " << row << " in " << list;
-        const QModelIndex index = view->model()->index(row, 0);
-        view->scrollTo(index);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        clickListRow(find<QAbstractItemView>(list), row);
         settle();
     }
     // Picks the entry with this text, as a person does from the list.

@@ -86,9 +86,6 @@ LayoutCheck::Placement roomOnly(const LayoutCheck::Placement& p, const QStringLi
 
 template <class T> T* roomFind(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
 
-// Types into a field as a person would: what was there goes.
-void roomRetype(QLineEdit* field, const QString& text) { ScreenTest::retype(field, text); }
-
 } // namespace
 
 // A cashier at an open till, in a window of the smallest size the till opens at.
@@ -138,11 +135,11 @@ TEST_F(MessageRoom, ThePaymentSheetKeepsCompleteSaleAndTheKeypadWhereTheyWere)
     QTest::mouseClick(complete, Qt::LeftButton);
     ASSERT_EQ(message->message(), QStringLiteral("Cash tendered is less than the amount due."));
     EXPECT_EQ(moved(), "") << "with the cash message";
-    roomRetype(roomFind<QLineEdit>(&host, "cashTenderedField"), QStringLiteral("1,000"));
+    ScreenTest::retype(roomFind<QLineEdit>(&host, "cashTenderedField"), QStringLiteral("1,000"));
     QTest::mouseClick(complete, Qt::LeftButton);
     ASSERT_EQ(message->message(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
     EXPECT_EQ(moved(), "") << "with the thousands message";
-    roomRetype(roomFind<QLineEdit>(&host, "cashTenderedField"), QStringLiteral("50"));
+    ScreenTest::retype(roomFind<QLineEdit>(&host, "cashTenderedField"), QStringLiteral("50"));
     ASSERT_FALSE(message->hasMessage());
     EXPECT_EQ(moved(), "") << "once the message went";
 
@@ -168,7 +165,7 @@ TEST_F(MessageRoom, TheQuantitySheetKeepsItsKeypadAndButtonsWhereTheyWere)
     auto* field = roomFind<QLineEdit>(&sheet, "quantityField");
     auto* message = roomFind<MessageLabel>(&sheet, "quantityMessage");
     for (const QString& typed : {QStringLiteral("x"), QStringLiteral("1,000"), QStringLiteral("1.5"), QStringLiteral("0.0001"), QString()}) {
-        roomRetype(field, typed);
+        ScreenTest::retype(field, typed);
         EXPECT_EQ(message->hasMessage(), typed == QStringLiteral("x") || typed == QStringLiteral("1,000") || typed == QStringLiteral("0.0001"))
             << typed.toStdString();
         EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
@@ -190,23 +187,23 @@ TEST_F(MessageRoom, AdjustPointsKeepsItsFieldsAndSaveWhereTheyWere)
     auto* message = roomFind<MessageLabel>(&sheet, "adjustPointsError");
 
     // The new balance's preview comes with the points typed.
-    roomRetype(points, QStringLiteral("50"));
+    ScreenTest::retype(points, QStringLiteral("50"));
     ASSERT_TRUE(roomFind<QWidget>(&sheet, "newBalancePreview")->isVisible());
     EXPECT_EQ(moved(), "") << "with the preview";
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_EQ(message->message(), QStringLiteral("Enter a reason for the adjustment."));
     EXPECT_EQ(moved(), "") << "with the reason message";
-    roomRetype(points, QStringLiteral("1,000"));
+    ScreenTest::retype(points, QStringLiteral("1,000"));
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_EQ(message->message(), QStringLiteral("Type the amount without thousands separators, like 1000."));
     EXPECT_EQ(moved(), "") << "with the thousands message";
     QTest::mouseClick(roomFind<QPushButton>(&sheet, "removePointsButton"), Qt::LeftButton);
-    roomRetype(points, QStringLiteral("30"));
+    ScreenTest::retype(points, QStringLiteral("30"));
     QTest::keyClicks(roomFind<QLineEdit>(&sheet, "reasonField"), QStringLiteral("Correction"));
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_EQ(message->message(), QStringLiteral("The customer only has 20 points — you can't take away more than that."));
     EXPECT_EQ(moved(), "") << "with the balance message";
-    roomRetype(points, QStringLiteral("5"));
+    ScreenTest::retype(points, QStringLiteral("5"));
     ASSERT_FALSE(message->hasMessage());
     EXPECT_EQ(moved(), "") << "once the message went";
 }
@@ -225,12 +222,12 @@ TEST_F(MessageRoom, AdjustStockKeepsItsFieldsAndButtonsWhereTheyWere)
     auto* apply = roomFind<QPushButton>(&sheet, "applyButton");
     auto* message = roomFind<MessageLabel>(&sheet, "errorMessage");
     for (const QString& typed : {QStringLiteral("Dented"), QStringLiteral("1,000"), QStringLiteral("2.5")}) {
-        roomRetype(quantity, typed);
+        ScreenTest::retype(quantity, typed);
         QTest::mouseClick(apply, Qt::LeftButton);
         ASSERT_TRUE(message->hasMessage()) << typed.toStdString();
         EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
     }
-    roomRetype(quantity, QStringLiteral("2"));
+    ScreenTest::retype(quantity, QStringLiteral("2"));
     ASSERT_FALSE(message->hasMessage());
     EXPECT_EQ(moved(), "") << "once the message went";
 }
@@ -256,7 +253,7 @@ TEST_F(MessageRoom, TheRefundScreenKeepsItsFormWhereItWas)
     auto* weight = roomFind<QLineEdit>(&view, "refundAmountField");
     auto* message = roomFind<MessageLabel>(&view, "refundErrorLabel");
     for (const QString& typed : {QStringLiteral("Dented tin"), QStringLiteral("1,000"), QStringLiteral("1.5")}) {
-        roomRetype(weight, typed);
+        ScreenTest::retype(weight, typed);
         EXPECT_EQ(message->hasMessage(), typed != QStringLiteral("1.5")) << typed.toStdString();
         EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
     }
@@ -286,7 +283,7 @@ TEST_F(MessageRoom, TheApprovalAndReceivePaymentSheetsKeepTheirButtonsWhereTheyW
     opened(&payment, {QStringLiteral("recordPaymentButton"), QStringLiteral("cancelButton"), QStringLiteral("paymentAmountField")});
     ASSERT_EQ(open.controls.size(), 3u);
     for (const QString& typed : {QStringLiteral("Dented tin"), QStringLiteral("1,000")}) {
-        roomRetype(roomFind<QLineEdit>(&payment, "paymentAmountField"), typed);
+        ScreenTest::retype(roomFind<QLineEdit>(&payment, "paymentAmountField"), typed);
         QTest::mouseClick(roomFind<QPushButton>(&payment, "recordPaymentButton"), Qt::LeftButton);
         ASSERT_TRUE(roomFind<MessageLabel>(&payment, "paymentError")->hasMessage()) << typed.toStdString();
         EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
@@ -351,20 +348,20 @@ TEST_F(MessageRoom, ReceiptAndSendReceiptKeepTheirButtonsWhereTheyWere)
     auto* recipient = roomFind<QLineEdit>(send, "recipientField");
     auto* sendButton = roomFind<QPushButton>(send, "sendButton");
     auto* sendMessage = roomFind<MessageLabel>(send, "sendErrorLabel");
-    roomRetype(recipient, QStringLiteral("esi@"));
+    ScreenTest::retype(recipient, QStringLiteral("esi@"));
     ASSERT_TRUE(roomFind<QCheckBox>(send, "saveToCustomerToggle")->isVisible());
     EXPECT_EQ(moved(), "") << "with the offer to keep the address";
     QTest::mouseClick(sendButton, Qt::LeftButton);
     ASSERT_EQ(sendMessage->message(), QStringLiteral("Enter an email address like name@example.com."));
     EXPECT_EQ(moved(), "") << "with the address message";
-    roomRetype(recipient, QStringLiteral("esi@example.com"));
+    ScreenTest::retype(recipient, QStringLiteral("esi@example.com"));
     QTest::mouseClick(sendButton, Qt::LeftButton);
     ASSERT_TRUE(sendMessage->message().startsWith(QStringLiteral("The mail app can't send"))) << sendMessage->message().toStdString();
     EXPECT_EQ(moved(), "") << "with the mail program's message";
-    roomRetype(recipient, QString());
+    ScreenTest::retype(recipient, QString());
     EXPECT_EQ(moved(), "") << "once the address went";
     s.env.setMessageHandOver(&handOver);
-    roomRetype(recipient, QStringLiteral("esi@example.com"));
+    ScreenTest::retype(recipient, QStringLiteral("esi@example.com"));
     QTest::mouseClick(sendButton, Qt::LeftButton);
     EXPECT_EQ(handOver.emails.size(), 1u);
     receipt->reject();
@@ -394,12 +391,12 @@ TEST_F(MessageRoom, ReceivingADeliveryKeepsItsFieldsAndButtonsWhereTheyWere)
     auto* receive = roomFind<QPushButton>(&sheet, "receiveIntoStockButton");
     auto* message = roomFind<MessageLabel>(&sheet, "receiveErrorLabel");
     for (const QString& typed : {QStringLiteral("Dented tin"), QStringLiteral("1,000")}) {
-        roomRetype(arrived[0], typed);
+        ScreenTest::retype(arrived[0], typed);
         QTest::mouseClick(receive, Qt::LeftButton);
         ASSERT_TRUE(message->hasMessage()) << typed.toStdString();
         EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
     }
-    roomRetype(costs[1], QStringLiteral("twelve"));
+    ScreenTest::retype(costs[1], QStringLiteral("twelve"));
     QTest::mouseClick(receive, Qt::LeftButton);
     ASSERT_TRUE(message->hasMessage());
     EXPECT_EQ(moved(), "") << "with the cost message";
@@ -409,7 +406,7 @@ TEST_F(MessageRoom, ReceivingADeliveryKeepsItsFieldsAndButtonsWhereTheyWere)
     ASSERT_EQ(previews.size(), 2);
     ASSERT_FALSE(previews[0]->isVisible());
     EXPECT_EQ(moved(), "") << "with nothing arrived";
-    roomRetype(arrived[0], QStringLiteral("12"));
+    ScreenTest::retype(arrived[0], QStringLiteral("12"));
     ASSERT_TRUE(previews[0]->isVisible());
     EXPECT_EQ(moved(), "") << "with the first line's preview";
 }
@@ -481,8 +478,8 @@ TEST_F(MessageRoom, NewCategoryAndNewStoreKeepTheirFieldsAndButtonsWhereTheyWere
     QTest::mouseClick(create, Qt::LeftButton);
     ASSERT_EQ(marketMessage->message(), QStringLiteral("Passwords don't match."));
     EXPECT_EQ(moved(), "") << "with the password message";
-    roomRetype(market.findChild<QLineEdit*>(QStringLiteral("marketNameField")), QString());
-    roomRetype(market.findChild<QLineEdit*>(QStringLiteral("confirmPasswordField")), QStringLiteral("secret1"));
+    ScreenTest::retype(market.findChild<QLineEdit*>(QStringLiteral("marketNameField")), QString());
+    ScreenTest::retype(market.findChild<QLineEdit*>(QStringLiteral("confirmPasswordField")), QStringLiteral("secret1"));
     QTest::mouseClick(create, Qt::LeftButton);
     ASSERT_TRUE(marketMessage->hasMessage());
     EXPECT_EQ(moved(), "") << "with the store's message: " << marketMessage->message().toStdString();

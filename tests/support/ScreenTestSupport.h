@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <QtTest/qtestspontaneevent.h>
+#include <gtest/gtest.h>
 
 // What screen tests do again and again: show a screen as the active window, let it see the
 // store's changes, and find its widgets by object name.
@@ -48,14 +49,18 @@ struct ScreenTest {
     }
 
     // Types into a field as a person would: what was there goes (all of it, for an empty text).
-    static void retype(QLineEdit* field, const QString& text)
+    static void retype(QLineEdit* field, const QString& text, bool commit = false)
     {
+        ASSERT_NE(field, nullptr);
         field->setFocus();
         field->selectAll();
         if (text.isEmpty())
             QTest::keyClick(field, Qt::Key_Backspace);
         else
             QTest::keyClicks(field, text);
+        // And takes it with Return.
+        if (commit)
+            QTest::keyClick(field, Qt::Key_Return);
     }
 
     template <class T> static T* find(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
