@@ -808,13 +808,7 @@ TEST_P(SheetWalk, TheDesktopsOwnDialogsOpenCentredInTheWindow)
         SheetWalkShell shell(GetParam());
         std::string seen = "no dialog came";
         const QRect room = windowRoom(shell.window());
-        QTimer::singleShot(0, [&seen, room] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (!dialog)
-                return;
-            seen = placementProblem(dialog, room) + hiddenButtons(dialog);
-            dialog->close();
-        });
+        const ModalCloser closer([&seen, room](QWidget* dialog) { seen = placementProblem(dialog, room) + hiddenButtons(dialog); });
         c.ask(shell.app->platformServices());
         EXPECT_EQ(seen, "") << c.name;
     }

@@ -1,6 +1,7 @@
 #include "Components/NestedLoop.h"
 
 #include "App/DesktopPlatformServices.h"
+#include "support/ScreenTestSupport.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -65,14 +67,14 @@ TEST(NestedLoop, WhatIsEndedWhileAQuestionIsOpenGoesOnlyOnceItHasReturned)
         QPointer<QWidget> askerAlive(asker);
         QPointer<QWidget> rowAlive(row);
         bool askerWholeInside = false;
+        std::optional<ModalCloser> answer;
         // Inside the question's loop: the asker is ended, then a later turn looks and answers.
         QTimer::singleShot(0, [&] {
             EXPECT_EQ(NestedLoop::depth(), 1);
             asker->deleteLater();
             QTimer::singleShot(0, [&] {
                 askerWholeInside = askerAlive && rowAlive;
-                if (QWidget* open = QApplication::activeModalWidget())
-                    open->close();
+                answer.emplace();
             });
         });
         c.ask(desktop);
