@@ -329,18 +329,9 @@ KeystrokeFigures importBenchKeystrokes(Bench::SignedInStore& store)
         importBenchFail(QStringLiteral("the products screen has no open product or no search field"));
     const QString before = name->text();
 
-    std::vector<double> renames;
-    name->setFocus();
-    name->end(false);
-    for (int i = 0; i < 24; ++i) {
-        Bench::Stopwatch w;
-        QTest::keyClick(name, i % 2 == 0 ? Qt::Key_X : Qt::Key_Backspace);
-        window.settle();
-        renames.push_back(w.milliseconds());
-    }
-    if (name->text() != before || view->screenModel().selectedProduct()->name() != before)
-        importBenchFail(QStringLiteral("the name did not come back to what it was"));
-    figures.renameMs = Bench::median(renames);
+    figures.renameMs = Bench::median(importBenchTypeCode(window, name, "name"));
+    if (view->screenModel().selectedProduct()->name() != before)
+        importBenchFail(QStringLiteral("the stored name did not come back to what it was"));
 
     QWidget* editor = view->editor();
     figures.skuMs = Bench::median(importBenchTypeCode(window, editor->findChild<QLineEdit*>(QStringLiteral("productSkuField")), "SKU"));
@@ -351,8 +342,6 @@ KeystrokeFigures importBenchKeystrokes(Bench::SignedInStore& store)
 
     const std::vector<double> searches = importBenchSearch(window, search, *list->model(), "the products screen");
     figures.searchMs = Bench::median(searches);
-    std::printf("a keystroke in the open product's name, to the screen drawn again: %.1f ms (median of %zu, slowest %.1f)\n",
-                figures.renameMs, renames.size(), *std::max_element(renames.begin(), renames.end()));
     return figures;
 }
 

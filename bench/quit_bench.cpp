@@ -141,7 +141,7 @@ int main(int argc, char** argv)
         quitToExit.push_back(quit.toExitMs);
         signalToExit.push_back(signalled.toExitMs);
     }
-    std::printf("quit-ms=%.1f quit-exit-ms=%.1f sigterm-exit-ms=%.1f\n", Bench::median(quitInApp), Bench::median(quitToExit),
+    std::printf("quit-bench quit-ms=%.1f quit-exit-ms=%.1f sigterm-exit-ms=%.1f\n", Bench::median(quitInApp), Bench::median(quitToExit),
                 Bench::median(signalToExit));
     return 0;
 }

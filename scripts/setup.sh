@@ -12,8 +12,12 @@ PACKAGES=(
   fonts-dejavu-core breeze-icon-theme cups-client xdg-utils desktop-file-utils
   unzip
   poppler-utils
-  xvfb xdotool
 )
+# DRAVIK_TEST_PACKAGES: what only the tests need, on top (scripts/test.sh names them).
+if [ -n "${DRAVIK_TEST_PACKAGES:-}" ]; then
+  read -r -a test_packages <<< "$DRAVIK_TEST_PACKAGES"
+  PACKAGES+=("${test_packages[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -26,9 +30,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   SUDO=""
   if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+  # Through env, as sudo drops the caller's environment: apt never stops to ask.
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -qq </dev/null
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 fi
 
 BUILD_DIR=${BUILD_DIR:-build}

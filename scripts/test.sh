@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$(date +%s)
 # The application and what the tests run; the benchmarks are built by scripts/setup.sh alone.
-DRAVIK_TARGETS="dravik core_tests ui_tests backup_crash_child silent_catch_check" bash scripts/setup.sh
+# The tests alone need an X server of their own (Xvfb) and xdotool, to close the window from outside.
+DRAVIK_TEST_PACKAGES="xvfb xdotool" DRAVIK_TARGETS="dravik core_tests ui_tests backup_crash_child silent_catch_check" bash scripts/setup.sh
 built=$(date +%s)
 cd "${BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen

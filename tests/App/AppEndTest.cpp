@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -68,10 +69,16 @@ public:
 
     QString registryFile() const { return m_dir.path(QStringLiteral("registry.ini")); }
     QString supportFolder() const { return m_dir.path(QStringLiteral("support")); }
+    // The active store's file, as the running copy made it: only read, the registry is its own.
     QString storeFile() const
     {
-        MarketRegistry registry(registryFile(), supportFolder());
-        return registry.storeFilePath(registry.bootstrapIfNeeded());
+        const MarketRegistry registry(registryFile(), supportFolder());
+        const std::optional<MarketInfo> active = registry.activeMarket();
+        if (!active) {
+            ADD_FAILURE() << "the registry names no active store";
+            return QString();
+        }
+        return registry.storeFilePath(*active);
     }
     // The lock files a running copy holds: the data folder's and the store's.
     QStringList locksLeft() const

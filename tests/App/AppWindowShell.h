@@ -13,9 +13,9 @@
 #include "App/DravikApp.h"
 #include "App/ShellHarness.h"
 #include "Services/TaskRunner.h"
-#include "Utilities/Clock.h"
 #include "Views/Navigation/MainNavigationView.h"
 #include "support/FakeOutsideEffects.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -24,6 +24,8 @@
 #include <memory>
 
 struct AppWindowShell {
+    // First in, last out: the application never sees the clock run.
+    FixedClock clock{QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC)};
     TempStoreDir dir;
     std::unique_ptr<DravikApp> app;
     FakePlatform platform;
@@ -35,7 +37,6 @@ struct AppWindowShell {
 
     AppWindowShell()
     {
-        Clock::setProvider([] { return QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC); });
         app = std::make_unique<DravikApp>(makeRegistry(dir));
         AppEnvironment& env = app->environment();
         useFakes(env, platform);
@@ -46,7 +47,6 @@ struct AppWindowShell {
     ~AppWindowShell()
     {
         app.reset();
-        Clock::setProvider({});
     }
     AppWindowShell(const AppWindowShell&) = delete;
     AppWindowShell& operator=(const AppWindowShell&) = delete;

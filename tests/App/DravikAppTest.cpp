@@ -530,10 +530,26 @@ TEST(DravikApp, TheApplicationEndsCleanlyWithTheKeyboardInAFieldThatRedrawsItsSc
     commission->setFocus();
     QTest::keyClicks(commission, QStringLiteral("x"));
 
+    // Each time the field lets go of the keyboard; told at once when that comes in a window
+    // already half taken apart (no longer the main window it was), before the field redraws.
+    struct LettingGo : QObject {
+        int times = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::FocusOut) {
+                ++times;
+                EXPECT_NE(qobject_cast<QMainWindow*>(static_cast<QWidget*>(watched)->window()), nullptr)
+                    << "the field lets go of the keyboard in a window half taken apart";
+            }
+            return false;
+        }
+    } lettingGo;
+    commission->installEventFilter(&lettingGo);
+
     // The application goes with its window on show (a quit that did not close it first): the
     // field lets go of the keyboard in a whole window.
     app.reset();
-    SUCCEED();
+    EXPECT_GE(lettingGo.times, 1);
 }
 
 TEST(DravikApp, APurchaseOrderNewMadeTwiceAndLeftLeavesNoBlankDraft)

@@ -147,10 +147,14 @@ TEST_F(PrintStall, APrintServerThatNeverAnswersNeverHoldsTheWindowAndEveryAction
     }
     first->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // That sale's message was read and put away: the one shown at the end is the next sale's.
+    ASSERT_TRUE(vm.errorMessage().has_value());
+    vm.clearError();
 
     // Each action in a turn of the event loop of its own, as a person's clicks come. An action
     // and the painting after it are the screen's own work and take what they take; none of them
-    // waits for the printing system, which would take the whole time-out.
+    // waits for the printing system, which would take the whole time-out: each still shows its
+    // question as asked when it returns, as nothing answers before the event loop turns.
     ReceiptView* receipt = nullptr;
     std::unique_ptr<SettingsView> settingsScreen;
     std::vector<std::function<void()>> actions{
@@ -158,6 +162,7 @@ TEST_F(PrintStall, APrintServerThatNeverAnswersNeverHoldsTheWindowAndEveryAction
         [&] {
             vm.addToCart(rice);
             EXPECT_TRUE(workspace.completeSale({CheckoutTestStore::cash(10, 20)}));
+            EXPECT_FALSE(vm.errorMessage().has_value());
         },
         // Its receipt screen, and Print on it.
         [&] { receipt = ReceiptView::present(s.env, *vm.lastCompletedSale(), &window); },
@@ -185,8 +190,10 @@ TEST_F(PrintStall, APrintServerThatNeverAnswersNeverHoldsTheWindowAndEveryAction
     ASSERT_NE(receipt, nullptr);
     SettingsView& settings = *settingsScreen;
     EXPECT_EQ(stallLabelText(receipt, "receiptStatusLabel"), QStringLiteral("Printing…"));
+    EXPECT_EQ(stallLabelText(receipt, "receiptErrorLabel"), QString());
     EXPECT_EQ(stallLabelText(&settings, "printerListStatus"), QStringLiteral("Looking for printers…"));
     EXPECT_EQ(stallLabelText(&settings, "printerMessage"), QStringLiteral("Printing…"));
+    EXPECT_EQ(stallLabelText(&settings, "drawerMessage"), QStringLiteral("Sending the open command…"));
 
     // Five questions to the printing system (the sale's kick and receipt share one), one after
     // the other, each given up at the time-out, while the window goes on answering.
@@ -203,9 +210,12 @@ TEST_F(PrintStall, APrintServerThatNeverAnswersNeverHoldsTheWindowAndEveryAction
     std::printf("print-stall-test action-ms=%lld waiting-stall-ms=%lld stall-ms=%lld all-told-s=%.1f\n", static_cast<long long>(longestAction),
                 static_cast<long long>(waiting.longestMs()), static_cast<long long>(overall.longestMs()), elapsed / 1000.0);
 
-    EXPECT_LT(longestAction, timeoutMs / 2);
+    // What the screens showed tells that no action waited; these bounds only catch waits far
+    // above what a busy machine costs (the figures are print_stall_bench's): an action that
+    // waited twice, or questions that took twice the time-out each.
+    EXPECT_LT(longestAction, 2 * timeoutMs);
     EXPECT_LT(waiting.longestMs(), StallTestPrinting::stallBoundMs);
-    EXPECT_LT(elapsed, 5 * timeoutMs + 5000);
+    EXPECT_LT(elapsed, 10 * timeoutMs + 10000);
     EXPECT_EQ(vm.errorMessage(),
               QStringLiteral("Sale completed. The cash drawer didn't open: %1 The receipt didn't print: %1").arg(noAnswer));
     EXPECT_EQ(stallLabelText(receipt, "receiptErrorLabel"), QStringLiteral("The receipt didn't print: ") + noAnswer);

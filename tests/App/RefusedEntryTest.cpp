@@ -70,12 +70,6 @@ RefusalStore fillRefusalStore(DravikApp& app)
     return s;
 }
 
-QWidget* shownScreen(DravikApp& app)
-{
-    auto* navigation = qobject_cast<MainNavigationView*>(app.rootView().content());
-    return navigation ? navigation->currentScreen() : nullptr;
-}
-
 QAbstractItemView* shownList(DravikApp& app)
 {
     auto* pane = shownScreen(app) ? shownScreen(app)->findChild<ListPane*>() : nullptr;

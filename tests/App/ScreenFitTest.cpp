@@ -5,6 +5,7 @@
 // of the walk that shows every message.
 #include "App/AppCommands.h"
 #include "App/AppWindowShell.h"
+#include "App/WindowClicks.h"
 #include "Components/ApprovalSheet.h"
 #include "Components/StatCard.h"
 #include "Components/TwoLineLabel.h"
@@ -757,51 +758,7 @@ TEST(MnemonicTexts, TitlesHoldingAnAmpersandShowIt)
 
 namespace {
 
-// A control a person clicks or types into, and where it stood in its window.
-struct RoomPlace {
-    QPointer<QWidget> control;
-    QRect rect;
-};
-
-bool isRoomControl(const QWidget* w)
-{
-    if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
-        || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractItemView*>(w))
-        return true;
-    // A spin box's or picker's own line is judged with it.
-    if (const auto* edit = qobject_cast<const QLineEdit*>(w))
-        return !qobject_cast<const QAbstractSpinBox*>(edit->parentWidget()) && !qobject_cast<const QComboBox*>(edit->parentWidget());
-    return false;
-}
-
 QRect roomRectIn(const QWidget* w, const QWidget* window) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); }
-
-// Every control shown in the window (not in a sheet over it), with its place.
-std::vector<RoomPlace> roomPlaces(QWidget* window)
-{
-    std::vector<RoomPlace> places;
-    for (QWidget* w : window->findChildren<QWidget*>())
-        if (w->window() == window && w->isVisible() && !w->objectName().startsWith(QLatin1String("qt_")) && isRoomControl(w))
-            places.push_back({w, roomRectIn(w, window)});
-    return places;
-}
-
-QString roomPlaceText(const QRect& r) { return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
-
-// The controls of `before` still shown that now stand elsewhere or have another size; empty when none.
-QString roomMoves(const std::vector<RoomPlace>& before, const QWidget* window)
-{
-    QStringList moved;
-    for (const RoomPlace& p : before) {
-        if (!p.control || !p.control->isVisible() || p.control->window() != window)
-            continue;
-        const QRect now = roomRectIn(p.control, window);
-        if (now != p.rect)
-            moved << LayoutCheck::describe(p.control) + QStringLiteral(" went from ") + roomPlaceText(p.rect) + QStringLiteral(" to ")
-                         + roomPlaceText(now);
-    }
-    return moved.join(QLatin1Char('\n'));
-}
 
 // What is wrong with where a field's message stands: right under the field (or on its line, after
 // it), inside the window; empty when nothing is.
@@ -813,10 +770,10 @@ QString roomBesideField(const QWidget* message, const QWidget* field)
     const bool under = m.top() >= f.bottom() - 1 && m.top() - f.bottom() <= 12 && m.left() < f.right() && m.right() > f.left();
     const bool after = m.left() >= f.right() && m.top() < f.bottom() && m.bottom() > f.top();
     if (!under && !after)
-        return LayoutCheck::describe(message) + QStringLiteral(" stands at ") + roomPlaceText(m) + QStringLiteral(", away from ")
-            + LayoutCheck::describe(field) + QStringLiteral(" at ") + roomPlaceText(f);
+        return LayoutCheck::describe(message) + QStringLiteral(" stands at ") + LayoutCheck::rectText(m) + QStringLiteral(", away from ")
+            + LayoutCheck::describe(field) + QStringLiteral(" at ") + LayoutCheck::rectText(f);
     if (!window->rect().contains(m))
-        return LayoutCheck::describe(message) + QStringLiteral(" at ") + roomPlaceText(m) + QStringLiteral(" is out of the window");
+        return LayoutCheck::describe(message) + QStringLiteral(" at ") + LayoutCheck::rectText(m) + QStringLiteral(" is out of the window");
     return {};
 }
 
@@ -904,7 +861,7 @@ struct RoomShell : FitShell {
     }
 
     // The controls as they stand, to compare with after each step.
-    std::vector<RoomPlace> before;
+    LayoutCheck::Placement before;
     // Scrolls the page the control is in until it is in sight, as a person does before using
     // it: the controls are where that left them.
     void bringIntoSight(const char* name)
@@ -916,7 +873,7 @@ struct RoomShell : FitShell {
                 break;
             }
         settle();
-        before = roomPlaces(window());
+        before = LayoutCheck::placementOf(window());
     }
 
     void click(const char* name)
@@ -931,22 +888,14 @@ struct RoomShell : FitShell {
     {
         if (!field)
             return;
-        ScreenTest::retype(field, text);
-        if (commit)
-            QTest::keyClick(field, Qt::Key_Return);
+        ScreenTest::retype(field, text, commit);
         settle();
     }
     void enter(const char* name, const QString& text, bool commit = true) { enter(find<QLineEdit>(name), text, commit); }
     // Clicks the row showing this text in the list.
     void choose(const char* list, const QString& text)
     {
-        auto* view = find<QAbstractItemView>(list);
-        if (!view)
-            return;
-        const QModelIndexList rows = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchStartsWith);
-        ASSERT_FALSE(rows.isEmpty()) << "no row " << text.toStdString() << " in " << list;
-        view->scrollTo(rows.front());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(rows.front()).center());
+        clickListRow(find<QAbstractItemView>(list), text);
         settle();
     }
     // Adds one letter to the end of the field, as one keystroke, and the store fails to save it.
@@ -978,11 +927,7 @@ struct RoomShell : FitShell {
     // Clicks the list's row at this place.
     void chooseRow(const char* list, int row)
     {
-        auto* view = find<QAbstractItemView>(list);
-        ASSERT_TRUE(view && view->model()->rowCount() > row) << "no row " << row << " in " << list;
-        const QModelIndex index = view->model()->index(row, 0);
-        view->scrollTo(index);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        clickListRow(find<QAbstractItemView>(list), row);
         settle();
     }
     // Picks the entry with this text, as a person does from the list.
@@ -1481,8 +1426,8 @@ TEST_P(ScreenRoom, NoButtonOrFieldMovesAsMessagesAndOptionalLinesComeAndGo)
         screen.open(shell);
         shell.settle();
         QWidget* window = shell.window();
-        shell.before = roomPlaces(window);
-        ASSERT_GE(shell.before.size(), 5u) << screen.name;
+        shell.before = LayoutCheck::placementOf(window);
+        ASSERT_GE(shell.before.controls.size(), 5u) << screen.name;
         for (const RoomStep& step : screen.steps) {
             QWidget* shown = step.show(shell);
             shell.settle();
@@ -1497,7 +1442,7 @@ TEST_P(ScreenRoom, NoButtonOrFieldMovesAsMessagesAndOptionalLinesComeAndGo)
                 const QString shot = QStringLiteral("room-%1-%2x%3.png").arg(QString::fromStdString(where)).arg(GetParam().width()).arg(GetParam().height());
                 LayoutCheck::saveShot(window, QDir(shotFolder()).filePath(shot));
             }
-            const QString moves = roomMoves(shell.before, window);
+            const QString moves = LayoutCheck::movedBetween(shell.before, LayoutCheck::placementOf(window));
             EXPECT_TRUE(moves.isEmpty()) << where << ":\n" << moves.toStdString();
             if (shown && step.field) {
                 if (QWidget* field = shell.find(step.field)) {

@@ -302,56 +302,6 @@ void chooseIn(SheetWalkShell& s, QComboBox* picker, int index)
     s.settle();
 }
 
-// The controls a person taps or types into, shown, each by the names of its parents from the sheet
-// down (a sheet's rows made again stand under the same names), with its place on the screen.
-bool isControl(const QWidget* w)
-{
-    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w)
-        || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w)
-        || qobject_cast<const QAbstractItemView*>(w);
-}
-
-void collectControls(const QWidget* parent, const QString& path, std::map<QString, QRect>& out)
-{
-    std::map<QString, int> seen;
-    for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->isWindow() || !child->isVisible() || qobject_cast<const QScrollBar*>(child))
-            continue;
-        const QString label = child->objectName().isEmpty() ? QString::fromLatin1(child->metaObject()->className()) : child->objectName();
-        const QString key = path + QLatin1Char('/') + label + QLatin1Char('#') + QString::number(seen[label]++);
-        if (isControl(child))
-            out[key] = QRect(child->mapToGlobal(QPoint(0, 0)), child->size());
-        else
-            collectControls(child, key, out);
-    }
-}
-
-struct Placement {
-    QRect sheet;
-    std::map<QString, QRect> controls;
-};
-
-Placement placementOf(QWidget* sheet)
-{
-    Placement p{sheet->frameGeometry(), {}};
-    collectControls(sheet, QString(), p.controls);
-    return p;
-}
-
-QString rectText(const QRect& r) { return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
-
-// What moved between the two, among the controls shown in both; empty when nothing did.
-std::string movedBetween(const Placement& before, const Placement& after)
-{
-    QStringList moves;
-    if (before.sheet != after.sheet)
-        moves << QStringLiteral("the sheet went from ") + rectText(before.sheet) + QStringLiteral(" to ") + rectText(after.sheet);
-    for (const auto& [key, rect] : after.controls)
-        if (const auto it = before.controls.find(key); it != before.controls.end() && it->second != rect)
-            moves << key + QStringLiteral(" moved from ") + rectText(it->second) + QStringLiteral(" to ") + rectText(rect);
-    return moves.join(QStringLiteral("; ")).toStdString();
-}
-
 // The window's content below its menus: where a sheet hangs.
 QRect windowRoom(const QMainWindow& window)
 {
@@ -365,7 +315,7 @@ std::string placementProblem(const QWidget* sheet, const QRect& room)
     const QRect frame = sheet->frameGeometry();
     QStringList problems;
     if (!room.contains(frame))
-        problems << QStringLiteral("the sheet ") + rectText(frame) + QStringLiteral(" is not inside the window's ") + rectText(room);
+        problems << QStringLiteral("the sheet ") + LayoutCheck::rectText(frame) + QStringLiteral(" is not inside the window's ") + LayoutCheck::rectText(room);
     const QPoint off = frame.center() - room.center();
     if (std::abs(off.x()) > 1 || std::abs(off.y()) > 1)
         problems << QStringLiteral("the sheet's centre is %1,%2 px off the window's").arg(off.x()).arg(off.y());
@@ -815,14 +765,14 @@ TEST_P(SheetWalk, EverySheetOpensCentredInTheWindowAndNothingMovesAsItsPartsCome
         EXPECT_EQ(hiddenButtons(sheet), "") << c.name;
         EXPECT_EQ(LayoutCheck::whatIsCut(sheet, true).toStdString(), "") << c.name;
         // Each step against the sheet as it opened and as it was just before.
-        const Placement opened = placementOf(sheet);
-        Placement before = opened;
+        const LayoutCheck::Placement opened = LayoutCheck::placementOf(sheet);
+        LayoutCheck::Placement before = opened;
         for (const WalkStep& step : c.walk) {
             EXPECT_EQ(step.step(shell, sheet), "") << c.name << ": " << step.what;
             shell.settle();
-            const Placement now = placementOf(sheet);
-            EXPECT_EQ(movedBetween(opened, now), "") << c.name << ": " << step.what << ", since the sheet opened";
-            EXPECT_EQ(movedBetween(before, now), "") << c.name << ": " << step.what;
+            const LayoutCheck::Placement now = LayoutCheck::placementOf(sheet);
+            EXPECT_EQ(LayoutCheck::movedBetween(opened, now).toStdString(), "") << c.name << ": " << step.what << ", since the sheet opened";
+            EXPECT_EQ(LayoutCheck::movedBetween(before, now).toStdString(), "") << c.name << ": " << step.what;
             before = now;
         }
     }
@@ -858,13 +808,7 @@ TEST_P(SheetWalk, TheDesktopsOwnDialogsOpenCentredInTheWindow)
         SheetWalkShell shell(GetParam());
         std::string seen = "no dialog came";
         const QRect room = windowRoom(shell.window());
-        QTimer::singleShot(0, [&seen, room] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (!dialog)
-                return;
-            seen = placementProblem(dialog, room) + hiddenButtons(dialog);
-            dialog->close();
-        });
+        const ModalCloser closer([&seen, room](QWidget* dialog) { seen = placementProblem(dialog, room) + hiddenButtons(dialog); });
         c.ask(shell.app->platformServices());
         EXPECT_EQ(seen, "") << c.name;
     }

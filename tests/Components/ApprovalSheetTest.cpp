@@ -1,7 +1,6 @@
 #include "Components/ApprovalSheet.h"
 
 #include "Components/MessageLabel.h"
-#include "Persistence/StoreError.h"
 #include "Services/CheckoutTestStore.h"
 #include "ViewModels/ApprovalRequest.h"
 #include "ViewModels/ApprovalSheetViewModel.h"
@@ -79,40 +78,4 @@ TEST_F(ApprovalSheetScreen, WithoutAPinTheSheetOnlyConfirmsAndEscapeCancels)
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(performed, 0);
-}
-
-// The store cannot be written (a full disk): each wrong PIN on the sheet still counts, and the
-// fifth locks PIN entry with its message, as with room on the disk; the right PIN is refused
-// until the lock-out has run out.
-TEST_F(ApprovalSheetScreen, WhenTheStoreCannotBeWrittenTheFifthWrongPinStillLocks)
-{
-    ApprovalSheet sheet(request(true, false), &s.env);
-    sheet.open();
-    auto* pin = find<QLineEdit>(sheet, "adminPinField");
-    auto* message = find<MessageLabel>(sheet, "approvalErrorLabel");
-    ASSERT_NE(pin, nullptr);
-    const auto enter = [&](const QString& text) {
-        s.ctx.failNextSaveAtStatement(1, [] { throw StoreError(QStringLiteral("The store could not be saved: database or disk is full")); });
-        pin->setFocus();
-        pin->selectAll();
-        QTest::keyClicks(pin, text);
-        QTest::keyClick(pin, Qt::Key_Return);
-        s.ctx.failNextSaveAtStatement(0);
-    };
-    for (int i = 1; i <= 4; ++i) {
-        enter(QStringLiteral("9999"));
-        EXPECT_EQ(message->message(), QStringLiteral("That isn't an admin's PIN. Ask an admin to enter theirs.")) << "wrong PIN " << i;
-    }
-    enter(QStringLiteral("9999"));
-    EXPECT_EQ(message->message(), QStringLiteral("Too many wrong PINs. Try again in 30 seconds."));
-    enter(QStringLiteral("1234"));
-    EXPECT_TRUE(sheet.isVisible());
-    EXPECT_EQ(message->message(), QStringLiteral("Too many wrong PINs. Try again in 30 seconds."));
-    EXPECT_EQ(performed, 0);
-    EXPECT_EQ(s.env.authService().pinLockSecondsRemaining(), 30);
-
-    s.clock.advanceSeconds(30);
-    enter(QStringLiteral("1234"));
-    EXPECT_EQ(performed, 1);
-    EXPECT_FALSE(sheet.isVisible());
 }

@@ -1,15 +1,16 @@
 #include "Components/NestedLoop.h"
 
 #include "App/DesktopPlatformServices.h"
+#include "Sources/ProjectSources.h"
+#include "support/ScreenTestSupport.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QEventLoop>
-#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -65,14 +66,14 @@ TEST(NestedLoop, WhatIsEndedWhileAQuestionIsOpenGoesOnlyOnceItHasReturned)
         QPointer<QWidget> askerAlive(asker);
         QPointer<QWidget> rowAlive(row);
         bool askerWholeInside = false;
+        std::optional<ModalCloser> answer;
         // Inside the question's loop: the asker is ended, then a later turn looks and answers.
         QTimer::singleShot(0, [&] {
             EXPECT_EQ(NestedLoop::depth(), 1);
             asker->deleteLater();
             QTimer::singleShot(0, [&] {
                 askerWholeInside = askerAlive && rowAlive;
-                if (QWidget* open = QApplication::activeModalWidget())
-                    open->close();
+                answer.emplace();
             });
         });
         c.ask(desktop);
@@ -99,20 +100,14 @@ TEST(NestedLoop, EveryNestedLoopOfTheApplicationRunsThroughIt)
         QRegularExpression(QStringLiteral("\\bQ(MessageBox|FileDialog|InputDialog|ColorDialog|FontDialog)::"
                                           "(information|warning|critical|question|about|get\\w*)\\s*\\(")),
     };
-    const QString root = QStringLiteral(DRAVIK_SOURCE_DIR "/src");
     QStringList found;
     int files = 0;
-    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = path.mid(root.size() + 1);
+    for (const auto& [relative, text] : projectSources({QStringLiteral("src")})) {
         // The one place nested loops run; the store's own exec() runs SQL.
-        if (relative.startsWith(QStringLiteral("Components/NestedLoop.")) || relative.startsWith(QStringLiteral("Persistence/")))
+        if (relative.startsWith(QStringLiteral("src/Components/NestedLoop.")) || relative.startsWith(QStringLiteral("src/Persistence/")))
             continue;
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         ++files;
-        const QStringList lines = codeOnly(QString::fromUtf8(file.readAll())).split(QLatin1Char('\n'));
+        const QStringList lines = codeOnly(text).split(QLatin1Char('\n'));
         for (int i = 0; i < lines.size(); ++i)
             for (const QRegularExpression& rule : forbidden)
                 if (rule.match(lines[i]).hasMatch())

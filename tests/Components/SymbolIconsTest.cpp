@@ -1,10 +1,9 @@
 #include "Components/SymbolIcons.h"
 #include "Models/Enums.h"
 #include "Services/AppSection.h"
+#include "Sources/ProjectSources.h"
 #include "ViewModels/ProductTypeLook.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
@@ -24,13 +23,9 @@ QSet<QString> symbolsNamedInSources()
     static const QRegularExpression notSymbol(
         QStringLiteral(R"(^(com|org|dravik)\.|\.(store|sqlite|csv|pdf|json|txt|png|svg|zip|desktop|log|lock|ini|bak|tmp)$|^\d)"));
     QSet<QString> found;
-    QDirIterator it(QStringLiteral(DRAVIK_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.fileName().contains(QLatin1String("Components/SymbolIcons")) || !file.open(QIODevice::ReadOnly))
+    for (const auto& [path, text] : projectSources({QStringLiteral("src")})) {
+        if (path.contains(QLatin1String("Components/SymbolIcons")))
             continue;
-        const QString text = QString::fromUtf8(file.readAll());
         for (const QRegularExpression* re : {&dotted, &passed}) {
             auto matches = re->globalMatch(text);
             while (matches.hasNext()) {

@@ -206,10 +206,7 @@ struct BackupTestStore {
         return QDir(backupFolder()).entryList({QStringLiteral("*.mvtbackup")}, QDir::Files, QDir::Name);
     }
     // Every entry of a folder by name, hidden and special files too.
-    static QStringList folderEntries(const QString& folder)
-    {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-    }
+    static QStringList folderEntries(const QString& folder) { return ::folderEntries(folder); }
     // A file with these bytes, its folders made as needed.
     static void writeFile(const QString& path, const QByteArray& bytes = QByteArray("x"))
     {

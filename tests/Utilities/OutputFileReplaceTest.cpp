@@ -24,11 +24,6 @@ unsigned modeOf(const QString& path)
 
 using ReplaceOp = FaultyFileIO::Op;
 
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 // Bytes that are not all alike, so a file cut short or mixed up shows.
 QByteArray replacementBytes(qint64 size)
 {
@@ -83,9 +78,9 @@ TEST(OutputFileReplace, AFailureAtAnyStepKeepsTheOldFileWholeAndSaysWhy)
             if (existing) {
                 EXPECT_EQ(fileBytes(path), old) << c.what;
                 EXPECT_EQ(modeOf(path), 0640u) << c.what;
-                EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("Products.csv")}) << c.what;
+                EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("Products.csv")}) << c.what;
             } else {
-                EXPECT_TRUE(entriesOf(dir.path()).isEmpty()) << c.what;
+                EXPECT_TRUE(folderEntries(dir.path()).isEmpty()) << c.what;
             }
         }
     }
@@ -120,7 +115,7 @@ TEST(OutputFileReplace, AWriteTheSystemCutsShortKeepsTheOldFile)
         ASSERT_TRUE(failure.has_value()) << c.what << ": reported saved";
         EXPECT_EQ(*failure, FileSizeLimit::reason()) << c.what;
         EXPECT_EQ(fileBytes(path), old) << c.what;
-        EXPECT_EQ(entriesOf(dir.path()), QStringList{QStringLiteral("End of Day.csv")}) << c.what;
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("End of Day.csv")}) << c.what;
     }
 }
 
@@ -146,5 +141,5 @@ TEST(OutputFileReplace, ReplacesTheFileWholeKeepingItsPermissionsAndItsLink)
     OutputFile::replace(link, "through the link", FileIO::system());
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(fileBytes(path), QByteArray("through the link"));
-    EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("latest.pdf"), QStringLiteral("report.pdf")}));
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList{QStringLiteral("latest.pdf"), QStringLiteral("report.pdf")}));
 }

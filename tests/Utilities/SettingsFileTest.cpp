@@ -38,11 +38,6 @@ std::vector<std::pair<QString, QVariant>> awkwardSettings()
     };
 }
 
-QStringList folderEntries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 } // namespace
 
 TEST(SettingsFile, WhatItWritesQSettingsReadsAndWhatQSettingsWroteItReads)

@@ -11,6 +11,7 @@
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 #include "support/HeldTaskRunner.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,9 +33,7 @@ struct ScreenFixture {
     // Lets a started import run to its end, as the event loop would.
     void finishImport()
     {
-        for (int turns = 0; screen.isImporting() && turns < 100000; ++turns)
-            QCoreApplication::processEvents();
-        ASSERT_FALSE(screen.isImporting());
+        ASSERT_TRUE(turnWhile([this] { return screen.isImporting(); }));
     }
 
     // What the editor does when a cost is typed: write it and save.

@@ -117,11 +117,6 @@ struct SavingOrder : PurchasingScreenStore {
     PurchaseOrder* po = order("PO-0007");
 };
 
-QStringList entriesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 } // namespace
 
 // Every screen that saves a file the person chose, over an earlier file, on a disk that fills
@@ -219,11 +214,11 @@ TEST(SavingOnAFullDisk, EveryScreenThatSavesAFileSaysWhyItCouldNotAndKeepsTheEar
         EXPECT_EQ(told, c.toldBefore + QStringLiteral("The file “%1” couldn’t be saved: %2.").arg(c.fileName, FileSizeLimit::reason()))
             << c.screen;
         EXPECT_EQ(fileBytes(path), earlier) << c.screen;
-        EXPECT_EQ(entriesIn(folder.path()), QStringList{c.fileName}) << c.screen;
+        EXPECT_EQ(folderEntries(folder.path()), QStringList{c.fileName}) << c.screen;
 
         EXPECT_EQ(screen->save(path), QString()) << c.screen << ": with room";
         EXPECT_NE(fileBytes(path), earlier) << c.screen << ": with room";
-        EXPECT_EQ(entriesIn(folder.path()), QStringList{c.fileName}) << c.screen << ": with room";
+        EXPECT_EQ(folderEntries(folder.path()), QStringList{c.fileName}) << c.screen << ": with room";
     }
 }
 
@@ -304,8 +299,7 @@ TEST(SavingOnAFullDisk, MessagesSayWhatCouldNotBeDoneAndWhy)
              return std::function<QString()>([f, screen, file] {
                  f->ctx.failNextSaveAtStatement(1);
                  screen->importFile(file);
-                 for (int turns = 0; screen->isImporting() && turns < 100000; ++turns)
-                     QCoreApplication::processEvents();
+                 turnWhile([&screen] { return screen->isImporting(); });
                  return screen->importAlertMessage();
              });
          },

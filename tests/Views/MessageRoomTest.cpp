@@ -28,6 +28,7 @@
 #include "Views/Stores/NewMarketSheet.h"
 #include "support/FakeBackupPlatform.h"
 #include "support/FakeOutsideEffects.h"
+#include "support/LayoutCheck.h"
 #include "support/ScreenTestSupport.h"
 
 #include <QApplication>
@@ -38,69 +39,52 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
-#include <map>
-
-// Where each named control is on the screen, and how large its sheet is.
-struct RoomPlacement {
-    QSize sheet;
-    std::map<QString, QRect> controls;
-};
 
 namespace {
 
-QString roomRect(const QRect& r) { return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
-
-// The shown controls of these names under `sheet`, the keys of every keypad in it among them.
-RoomPlacement roomPlacement(QWidget* sheet, const QStringList& names)
+// Where the sheet is, and the shown controls of these names under it, the keys of every keypad in
+// it among them.
+LayoutCheck::Placement roomPlacement(QWidget* sheet, const QStringList& names)
 {
     nextTurns();
-    RoomPlacement p{sheet->size(), {}};
     QStringList all = names;
     for (NumericKeypad* keypad : sheet->findChildren<NumericKeypad*>())
         if (keypad->isVisible())
             for (QPushButton* key : keypad->findChildren<QPushButton*>())
                 all << key->objectName();
+    LayoutCheck::Placement p = LayoutCheck::placementOf(sheet);
+    std::erase_if(p.controls, [&all](const auto& control) { return !all.contains(LayoutCheck::controlName(control.first)); });
+    // A named part that holds controls (a list of rows that scrolls) is watched whole, too.
     for (const QString& name : all)
-        if (auto* w = sheet->findChild<QWidget*>(name); w && w->isVisible())
+        if (auto* w = sheet->findChild<QWidget*>(name);
+            w && w->isVisible() && std::ranges::none_of(p.controls, [&name](const auto& c) { return LayoutCheck::controlName(c.first) == name; }))
             p.controls[name] = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
     return p;
 }
 
 // What moved from `before` to `after`, among the controls `after` still shows; empty when nothing did.
-QString roomMoves(const RoomPlacement& before, const RoomPlacement& after)
+QString roomMoves(const LayoutCheck::Placement& before, const LayoutCheck::Placement& after)
 {
     QStringList moves;
-    if (before.sheet != after.sheet)
-        moves << QStringLiteral("the sheet went from %1×%2 to %3×%4")
-                     .arg(before.sheet.width())
-                     .arg(before.sheet.height())
-                     .arg(after.sheet.width())
-                     .arg(after.sheet.height());
-    for (const auto& [name, rect] : after.controls) {
-        const auto it = before.controls.find(name);
-        if (it == before.controls.end())
-            moves << name + QStringLiteral(" was not shown before");
-        else if (it->second != rect)
-            moves << name + QStringLiteral(" moved from ") + roomRect(it->second) + QStringLiteral(" to ") + roomRect(rect);
-    }
+    if (QString moved = LayoutCheck::movedBetween(before, after); !moved.isEmpty())
+        moves << moved;
+    for (const auto& [key, rect] : after.controls)
+        if (!before.controls.contains(key))
+            moves << key + QStringLiteral(" was not shown before");
     return moves.join(QStringLiteral("; "));
 }
 
 // Only the controls of these names.
-RoomPlacement roomOnly(const RoomPlacement& p, const QStringList& names)
+LayoutCheck::Placement roomOnly(const LayoutCheck::Placement& p, const QStringList& names)
 {
-    RoomPlacement out{p.sheet, {}};
-    for (const QString& n : names)
-        if (const auto it = p.controls.find(n); it != p.controls.end())
-            out.controls[n] = it->second;
+    LayoutCheck::Placement out = p;
+    std::erase_if(out.controls, [&names](const auto& control) { return !names.contains(LayoutCheck::controlName(control.first)); });
     return out;
 }
 
 template <class T> T* roomFind(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
-
-// Types into a field as a person would: what was there goes.
-void roomRetype(QLineEdit* field, const QString& text) { ScreenTest::retype(field, text); }
 
 } // namespace
 
@@ -110,7 +94,7 @@ struct MessageRoom : ::testing::Test {
     QWidget window;
     QWidget* sheet = nullptr;
     QStringList controls;
-    RoomPlacement open;
+    LayoutCheck::Placement open;
 
     void SetUp() override
     {
@@ -151,11 +135,11 @@ TEST_F(MessageRoom, ThePaymentSheetKeepsCompleteSaleAndTheKeypadWhereTheyWere)
     QTest::mouseClick(complete, Qt::LeftButton);
     ASSERT_EQ(message->message(), QStringLiteral("Cash tendered is less than the amount due."));
     EXPECT_EQ(moved(), "") << "with the cash message";
-    roomRetype(roomFind<QLineEdit>(&host, "cashTenderedField"), QStringLiteral("1,000"));
+    ScreenTest::retype(roomFind<QLineEdit>(&host, "cashTenderedField"), QStringLiteral("1,000"));
     QTest::mouseClick(complete, Qt::LeftButton);
     ASSERT_EQ(message->message(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
     EXPECT_EQ(moved(), "") << "with the thousands message";
-    roomRetype(roomFind<QLineEdit>(&host, "cashTenderedField"), QStringLiteral("50"));
+    ScreenTest::retype(roomFind<QLineEdit>(&host, "cashTenderedField"), QStringLiteral("50"));
     ASSERT_FALSE(message->hasMessage());
     EXPECT_EQ(moved(), "") << "once the message went";
 
@@ -181,7 +165,7 @@ TEST_F(MessageRoom, TheQuantitySheetKeepsItsKeypadAndButtonsWhereTheyWere)
     auto* field = roomFind<QLineEdit>(&sheet, "quantityField");
     auto* message = roomFind<MessageLabel>(&sheet, "quantityMessage");
     for (const QString& typed : {QStringLiteral("x"), QStringLiteral("1,000"), QStringLiteral("1.5"), QStringLiteral("0.0001"), QString()}) {
-        roomRetype(field, typed);
+        ScreenTest::retype(field, typed);
         EXPECT_EQ(message->hasMessage(), typed == QStringLiteral("x") || typed == QStringLiteral("1,000") || typed == QStringLiteral("0.0001"))
             << typed.toStdString();
         EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
@@ -203,23 +187,23 @@ TEST_F(MessageRoom, AdjustPointsKeepsItsFieldsAndSaveWhereTheyWere)
     auto* message = roomFind<MessageLabel>(&sheet, "adjustPointsError");
 
     // The new balance's preview comes with the points typed.
-    roomRetype(points, QStringLiteral("50"));
+    ScreenTest::retype(points, QStringLiteral("50"));
     ASSERT_TRUE(roomFind<QWidget>(&sheet, "newBalancePreview")->isVisible());
     EXPECT_EQ(moved(), "") << "with the preview";
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_EQ(message->message(), QStringLiteral("Enter a reason for the adjustment."));
     EXPECT_EQ(moved(), "") << "with the reason message";
-    roomRetype(points, QStringLiteral("1,000"));
+    ScreenTest::retype(points, QStringLiteral("1,000"));
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_EQ(message->message(), QStringLiteral("Type the amount without thousands separators, like 1000."));
     EXPECT_EQ(moved(), "") << "with the thousands message";
     QTest::mouseClick(roomFind<QPushButton>(&sheet, "removePointsButton"), Qt::LeftButton);
-    roomRetype(points, QStringLiteral("30"));
+    ScreenTest::retype(points, QStringLiteral("30"));
     QTest::keyClicks(roomFind<QLineEdit>(&sheet, "reasonField"), QStringLiteral("Correction"));
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_EQ(message->message(), QStringLiteral("The customer only has 20 points — you can't take away more than that."));
     EXPECT_EQ(moved(), "") << "with the balance message";
-    roomRetype(points, QStringLiteral("5"));
+    ScreenTest::retype(points, QStringLiteral("5"));
     ASSERT_FALSE(message->hasMessage());
     EXPECT_EQ(moved(), "") << "once the message went";
 }
@@ -238,12 +222,12 @@ TEST_F(MessageRoom, AdjustStockKeepsItsFieldsAndButtonsWhereTheyWere)
     auto* apply = roomFind<QPushButton>(&sheet, "applyButton");
     auto* message = roomFind<MessageLabel>(&sheet, "errorMessage");
     for (const QString& typed : {QStringLiteral("Dented"), QStringLiteral("1,000"), QStringLiteral("2.5")}) {
-        roomRetype(quantity, typed);
+        ScreenTest::retype(quantity, typed);
         QTest::mouseClick(apply, Qt::LeftButton);
         ASSERT_TRUE(message->hasMessage()) << typed.toStdString();
         EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
     }
-    roomRetype(quantity, QStringLiteral("2"));
+    ScreenTest::retype(quantity, QStringLiteral("2"));
     ASSERT_FALSE(message->hasMessage());
     EXPECT_EQ(moved(), "") << "once the message went";
 }
@@ -269,7 +253,7 @@ TEST_F(MessageRoom, TheRefundScreenKeepsItsFormWhereItWas)
     auto* weight = roomFind<QLineEdit>(&view, "refundAmountField");
     auto* message = roomFind<MessageLabel>(&view, "refundErrorLabel");
     for (const QString& typed : {QStringLiteral("Dented tin"), QStringLiteral("1,000"), QStringLiteral("1.5")}) {
-        roomRetype(weight, typed);
+        ScreenTest::retype(weight, typed);
         EXPECT_EQ(message->hasMessage(), typed != QStringLiteral("1.5")) << typed.toStdString();
         EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
     }
@@ -299,7 +283,7 @@ TEST_F(MessageRoom, TheApprovalAndReceivePaymentSheetsKeepTheirButtonsWhereTheyW
     opened(&payment, {QStringLiteral("recordPaymentButton"), QStringLiteral("cancelButton"), QStringLiteral("paymentAmountField")});
     ASSERT_EQ(open.controls.size(), 3u);
     for (const QString& typed : {QStringLiteral("Dented tin"), QStringLiteral("1,000")}) {
-        roomRetype(roomFind<QLineEdit>(&payment, "paymentAmountField"), typed);
+        ScreenTest::retype(roomFind<QLineEdit>(&payment, "paymentAmountField"), typed);
         QTest::mouseClick(roomFind<QPushButton>(&payment, "recordPaymentButton"), Qt::LeftButton);
         ASSERT_TRUE(roomFind<MessageLabel>(&payment, "paymentError")->hasMessage()) << typed.toStdString();
         EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
@@ -364,20 +348,20 @@ TEST_F(MessageRoom, ReceiptAndSendReceiptKeepTheirButtonsWhereTheyWere)
     auto* recipient = roomFind<QLineEdit>(send, "recipientField");
     auto* sendButton = roomFind<QPushButton>(send, "sendButton");
     auto* sendMessage = roomFind<MessageLabel>(send, "sendErrorLabel");
-    roomRetype(recipient, QStringLiteral("esi@"));
+    ScreenTest::retype(recipient, QStringLiteral("esi@"));
     ASSERT_TRUE(roomFind<QCheckBox>(send, "saveToCustomerToggle")->isVisible());
     EXPECT_EQ(moved(), "") << "with the offer to keep the address";
     QTest::mouseClick(sendButton, Qt::LeftButton);
     ASSERT_EQ(sendMessage->message(), QStringLiteral("Enter an email address like name@example.com."));
     EXPECT_EQ(moved(), "") << "with the address message";
-    roomRetype(recipient, QStringLiteral("esi@example.com"));
+    ScreenTest::retype(recipient, QStringLiteral("esi@example.com"));
     QTest::mouseClick(sendButton, Qt::LeftButton);
     ASSERT_TRUE(sendMessage->message().startsWith(QStringLiteral("The mail app can't send"))) << sendMessage->message().toStdString();
     EXPECT_EQ(moved(), "") << "with the mail program's message";
-    roomRetype(recipient, QString());
+    ScreenTest::retype(recipient, QString());
     EXPECT_EQ(moved(), "") << "once the address went";
     s.env.setMessageHandOver(&handOver);
-    roomRetype(recipient, QStringLiteral("esi@example.com"));
+    ScreenTest::retype(recipient, QStringLiteral("esi@example.com"));
     QTest::mouseClick(sendButton, Qt::LeftButton);
     EXPECT_EQ(handOver.emails.size(), 1u);
     receipt->reject();
@@ -407,12 +391,12 @@ TEST_F(MessageRoom, ReceivingADeliveryKeepsItsFieldsAndButtonsWhereTheyWere)
     auto* receive = roomFind<QPushButton>(&sheet, "receiveIntoStockButton");
     auto* message = roomFind<MessageLabel>(&sheet, "receiveErrorLabel");
     for (const QString& typed : {QStringLiteral("Dented tin"), QStringLiteral("1,000")}) {
-        roomRetype(arrived[0], typed);
+        ScreenTest::retype(arrived[0], typed);
         QTest::mouseClick(receive, Qt::LeftButton);
         ASSERT_TRUE(message->hasMessage()) << typed.toStdString();
         EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
     }
-    roomRetype(costs[1], QStringLiteral("twelve"));
+    ScreenTest::retype(costs[1], QStringLiteral("twelve"));
     QTest::mouseClick(receive, Qt::LeftButton);
     ASSERT_TRUE(message->hasMessage());
     EXPECT_EQ(moved(), "") << "with the cost message";
@@ -422,7 +406,7 @@ TEST_F(MessageRoom, ReceivingADeliveryKeepsItsFieldsAndButtonsWhereTheyWere)
     ASSERT_EQ(previews.size(), 2);
     ASSERT_FALSE(previews[0]->isVisible());
     EXPECT_EQ(moved(), "") << "with nothing arrived";
-    roomRetype(arrived[0], QStringLiteral("12"));
+    ScreenTest::retype(arrived[0], QStringLiteral("12"));
     ASSERT_TRUE(previews[0]->isVisible());
     EXPECT_EQ(moved(), "") << "with the first line's preview";
 }
@@ -494,8 +478,8 @@ TEST_F(MessageRoom, NewCategoryAndNewStoreKeepTheirFieldsAndButtonsWhereTheyWere
     QTest::mouseClick(create, Qt::LeftButton);
     ASSERT_EQ(marketMessage->message(), QStringLiteral("Passwords don't match."));
     EXPECT_EQ(moved(), "") << "with the password message";
-    roomRetype(market.findChild<QLineEdit*>(QStringLiteral("marketNameField")), QString());
-    roomRetype(market.findChild<QLineEdit*>(QStringLiteral("confirmPasswordField")), QStringLiteral("secret1"));
+    ScreenTest::retype(market.findChild<QLineEdit*>(QStringLiteral("marketNameField")), QString());
+    ScreenTest::retype(market.findChild<QLineEdit*>(QStringLiteral("confirmPasswordField")), QStringLiteral("secret1"));
     QTest::mouseClick(create, Qt::LeftButton);
     ASSERT_TRUE(marketMessage->hasMessage());
     EXPECT_EQ(moved(), "") << "with the store's message: " << marketMessage->message().toStdString();

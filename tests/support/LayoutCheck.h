@@ -2,21 +2,27 @@
 
 // Whether a person sees a widget whole: shown, inside its window, not clipped by any parent (a
 // scroll area's viewport included), not squeezed below the room its content needs, and its text
-// not cut short. Screens and sheets are checked with it at the window sizes a shop uses.
+// not cut short; and whether its controls stayed where they were. Screens and sheets are checked
+// with it at the window sizes a shop uses.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
+#include <map>
 
 namespace LayoutCheck {
 
@@ -26,6 +32,66 @@ inline QString describe(const QWidget* w)
 {
     const QString name = w->objectName();
     return QString::fromLatin1(w->metaObject()->className()) + (name.isEmpty() ? QString() : QStringLiteral(" \"") + name + QLatin1Char('"'));
+}
+
+// A rectangle as a person reads it in a failure: "(x,y w×h)".
+inline QString rectText(const QRect& r) { return QStringLiteral("(%1,%2 %3×%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+// A control a person taps or types into; its own parts (a spin box's line) go with it.
+inline bool isControl(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w)
+        || qobject_cast<const QAbstractItemView*>(w);
+}
+
+// Where a sheet or window stood on the screen, and each control shown in it (not in a window of its
+// own), by the names of its parents from the root down: a row made again stands under the same name.
+struct Placement {
+    QRect root;
+    std::map<QString, QRect> controls;
+};
+
+inline void collectControls(const QWidget* parent, const QString& path, std::map<QString, QRect>& out)
+{
+    std::map<QString, int> seen;
+    for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || !child->isVisible() || qobject_cast<const QScrollBar*>(child))
+            continue;
+        const QString label = child->objectName().isEmpty() ? QString::fromLatin1(child->metaObject()->className()) : child->objectName();
+        const QString key = path + QLatin1Char('/') + label + QLatin1Char('#') + QString::number(seen[label]++);
+        if (isControl(child))
+            out[key] = QRect(child->mapToGlobal(QPoint(0, 0)), child->size());
+        else
+            collectControls(child, key, out);
+    }
+}
+
+inline Placement placementOf(const QWidget* root)
+{
+    Placement p{root->frameGeometry(), {}};
+    collectControls(root, QString(), p.controls);
+    return p;
+}
+
+// The name a control's key ends in: its object name, or its class where it has none.
+inline QString controlName(const QString& key)
+{
+    const QString last = key.section(QLatin1Char('/'), -1);
+    return last.left(last.lastIndexOf(QLatin1Char('#')));
+}
+
+// What moved between the two, the root among them, among the controls shown in both; empty when
+// nothing did.
+inline QString movedBetween(const Placement& before, const Placement& after)
+{
+    QStringList moves;
+    if (before.root != after.root)
+        moves << QStringLiteral("the whole went from ") + rectText(before.root) + QStringLiteral(" to ") + rectText(after.root);
+    for (const auto& [key, rect] : after.controls)
+        if (const auto it = before.controls.find(key); it != before.controls.end() && it->second != rect)
+            moves << key + QStringLiteral(" moved from ") + rectText(it->second) + QStringLiteral(" to ") + rectText(rect);
+    return moves.join(QStringLiteral("; "));
 }
 
 // The room a line edit gives its text.

@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QtTest/qtestspontaneevent.h>
+#include <functional>
+#include <gtest/gtest.h>
 
 // What screen tests do again and again: show a screen as the active window, let it see the
 // store's changes, and find its widgets by object name.
@@ -48,14 +51,18 @@ struct ScreenTest {
     }
 
     // Types into a field as a person would: what was there goes (all of it, for an empty text).
-    static void retype(QLineEdit* field, const QString& text)
+    static void retype(QLineEdit* field, const QString& text, bool commit = false)
     {
+        ASSERT_NE(field, nullptr);
         field->setFocus();
         field->selectAll();
         if (text.isEmpty())
             QTest::keyClick(field, Qt::Key_Backspace);
         else
             QTest::keyClicks(field, text);
+        // And takes it with Return.
+        if (commit)
+            QTest::keyClick(field, Qt::Key_Return);
     }
 
     template <class T> static T* find(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
@@ -66,4 +73,44 @@ struct ScreenTest {
         auto* label = find<QLabel>(root, name);
         return label ? label->text() : QStringLiteral("<none>");
     }
+};
+
+// Closes the modal dialog that a call about to be made opens (a question, a file dialog), looking
+// at each turn of the event loop while it lives; `look` sees the dialog first. When none comes
+// within a bounded number of turns the test fails, and whatever modal window is up is closed, so
+// the call returns instead of waiting for the test's time-out.
+class ModalCloser {
+public:
+    explicit ModalCloser(std::function<void(QWidget*)> look = {}) : m_look(std::move(look))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { turn(); });
+        m_timer.start(0);
+    }
+    ModalCloser(const ModalCloser&) = delete;
+    ModalCloser& operator=(const ModalCloser&) = delete;
+
+private:
+    static constexpr int kTurns = 500;
+    void turn()
+    {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            m_timer.stop();
+            if (m_look)
+                m_look(dialog);
+            dialog->close();
+            return;
+        }
+        // The first look comes at the next turn; later ones give the window system time.
+        m_timer.setInterval(10);
+        if (++m_turns < kTurns)
+            return;
+        m_timer.stop();
+        ADD_FAILURE() << "no dialog came within " << kTurns << " turns of the event loop";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isModal())
+                w->close();
+    }
+    std::function<void(QWidget*)> m_look;
+    QTimer m_timer;
+    int m_turns = 0;
 };

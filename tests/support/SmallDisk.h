@@ -1,8 +1,10 @@
 #pragma once
 
 // A small file system of the test's own (tmpfs), mounted in a temporary folder, which the test can
-// fill to the last byte or make read-only: a full disk as a shop's computer has one. Mounting needs
-// root; where it is not allowed, available() is false and the test says why it skips.
+// fill to the last byte or make read-only: a full disk as a shop's computer has one. It is mounted
+// in a mount namespace of the test's own, so it goes with the test's process however that ends, and
+// only the constructing thread and the threads and processes it starts afterwards see it. Mounting
+// needs root; where it is not allowed, available() is false and the test says why it skips.
 
 #include <QByteArray>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -20,7 +23,10 @@ public:
     {
         const QByteArray where = QFile::encodeName(m_dir.path());
         const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
-        if (::mount("tmpfs", where.constData(), "tmpfs", 0, options.constData()) == 0)
+        // Private below "/", so the mount is not passed back to the machine's namespace.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            m_problem = QString::fromLocal8Bit(std::strerror(errno));
+        else if (::mount("tmpfs", where.constData(), "tmpfs", 0, options.constData()) == 0)
             m_mounted = true;
         else
             m_problem = QString::fromLocal8Bit(std::strerror(errno));

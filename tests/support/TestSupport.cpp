@@ -6,6 +6,7 @@
 #include "Utilities/Clock.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <csignal>
@@ -22,10 +23,22 @@ void nextTurns()
         QCoreApplication::processEvents();
 }
 
+bool turnWhile(const std::function<bool()>& going)
+{
+    for (int turns = 0; going() && turns < 100000; ++turns)
+        QCoreApplication::processEvents();
+    return !going();
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 QString fixturePath(const QString& name) { return QStringLiteral(DRAVIK_TEST_FIXTURES "/") + name; }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 // A private temporary folder per test, holding the test's store file.
@@ -20,9 +21,14 @@ private:
 // Lets the event loop take a few turns, as it would between a person's actions: queued calls and
 // zero-time timers run.
 void nextTurns();
+// Turns the event loop, as the window would, while `going` holds (a started import, say), for at
+// most a bounded number of turns; whether it ended.
+bool turnWhile(const std::function<bool()>& going);
 
 // Every byte of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString& path);
+// The names of everything in a folder, hidden files among them, in order.
+QStringList folderEntries(const QString& folder);
 // A file kept with the tests in tests/fixtures.
 QString fixturePath(const QString& name);
 

@@ -1,18 +1,24 @@
 #include "App/ShellHarness.h"
 #include "support/TestSupport.h"
+#include "Components/ApprovalSheet.h"
+#include "Components/MessageLabel.h"
 #include "Components/NumericKeypad.h"
 #include "Models/SignInLock.h"
 #include "Persistence/StoreError.h"
 #include "Services/AuthService.h"
 #include "Views/Login/LoginView.h"
+#include "ViewModels/ApprovalRequest.h"
 #include "ViewModels/LoginViewModel.h"
 #include "Views/Navigation/RootView.h"
+#include "support/ScreenTestSupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 struct SignInFixture : ::testing::Test {
     void SetUp() override
@@ -329,16 +335,54 @@ TEST_F(SignInFixture, PinLockOutShowsInPinModeOnlyAndCountsDown)
     EXPECT_FALSE(timer->isActive());
 }
 
+// Where a password or PIN is asked, opened for the table below: its field, what its message shows
+// and whether the right one let the person through.
+struct LockOutPlace {
+    std::shared_ptr<QWidget> screen;
+    QLineEdit* field = nullptr;
+    std::function<QString()> message;
+    std::function<bool()> letThrough;
+};
+
 // The store cannot be written (a full disk under the data folder): each wrong password or PIN on
-// the sign-in screen still counts and the fifth locks, as with room on the disk. A save that
-// goes through meanwhile keeps the run's whole count in the store.
+// the sign-in screen and on the approval sheet still counts and the fifth locks, as with room on
+// the disk. A save that goes through meanwhile keeps the run's whole count in the store.
 TEST_F(SignInFixture, WhenTheStoreCannotBeWrittenTheFifthWrongPasswordOrPinStillLocks)
 {
     FixedClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+    User* cashier = h.addUser(QStringLiteral("Kofi Mensah"), QStringLiteral("kofi"), QStringLiteral("secret2"), UserRole::cashier);
+    const auto signIn = [this](bool pin) {
+        h.session.setCurrentUser(nullptr);
+        auto view = std::make_shared<LoginView>(h.environment.get(), h.session);
+        showActive(*view);
+        if (pin) {
+            QTest::mouseClick(find<QPushButton>(*view, "pinModeButton"), Qt::LeftButton);
+        } else {
+            QTest::keyClicks(find<QLineEdit>(*view, "usernameField"), QStringLiteral("ama"));
+        }
+        auto* error = find<QLabel>(*view, "loginErrorLabel");
+        return LockOutPlace{view, find<QLineEdit>(*view, pin ? "pinField" : "passwordField"),
+                            [error] { return error->isVisible() ? error->text() : QString(); },
+                            [this] { return h.session.currentUser() == admin; }};
+    };
+    auto approved = std::make_shared<int>(0);
+    const auto approval = [this, cashier, approved] {
+        h.session.setCurrentUser(cashier);
+        ApprovalRequest request;
+        request.action = AuditAction::priceChange;
+        request.summary = QStringLiteral("Rice: ₵120.00 → ₵110.00");
+        request.needsPIN = true;
+        request.perform = [approved](User*, const QString&) { ++*approved; };
+        auto sheet = std::make_shared<ApprovalSheet>(request, h.environment.get());
+        sheet->open();
+        auto* message = find<MessageLabel>(*sheet, "approvalErrorLabel");
+        return LockOutPlace{sheet, find<QLineEdit>(*sheet, "adminPinField"), [message] { return message->message(); },
+                            [sheet, approved] { return *approved == 1 && !sheet->isVisible(); }};
+    };
     struct Case {
         const char* what;
+        std::function<LockOutPlace()> open;
         bool pin;
-        const char* field;
         QString wrong;
         QString right;
         QString refused;
@@ -346,10 +390,14 @@ TEST_F(SignInFixture, WhenTheStoreCannotBeWrittenTheFifthWrongPasswordOrPinStill
         QString key;
     };
     const std::vector<Case> cases{
-        {"password", false, "passwordField", QStringLiteral("wrong"), QStringLiteral("secret1"), QStringLiteral("Incorrect username or password."),
-         QStringLiteral("Too many wrong passwords for this username. Try again in 30 seconds."), AuthService::passwordLockKey(QStringLiteral("ama"))},
-        {"PIN", true, "pinField", QStringLiteral("1111"), QStringLiteral("2468"), QStringLiteral("Incorrect PIN."),
+        {"password", [&] { return signIn(false); }, false, QStringLiteral("wrong"), QStringLiteral("secret1"),
+         QStringLiteral("Incorrect username or password."), QStringLiteral("Too many wrong passwords for this username. Try again in 30 seconds."),
+         AuthService::passwordLockKey(QStringLiteral("ama"))},
+        {"PIN", [&] { return signIn(true); }, true, QStringLiteral("1111"), QStringLiteral("2468"), QStringLiteral("Incorrect PIN."),
          QStringLiteral("Too many wrong PINs. Try again in 30 seconds."), AuthService::pinLockKey()},
+        {"the approval sheet's PIN", approval, true, QStringLiteral("9999"), QStringLiteral("2468"),
+         QStringLiteral("That isn't an admin's PIN. Ask an admin to enter theirs."), QStringLiteral("Too many wrong PINs. Try again in 30 seconds."),
+         AuthService::pinLockKey()},
     };
     const auto storedAttempts = [this](const QString& key) {
         const SignInLock* lock = h.context().first<SignInLock>(FetchDescriptor<SignInLock>{}.where("key", key));
@@ -357,43 +405,34 @@ TEST_F(SignInFixture, WhenTheStoreCannotBeWrittenTheFifthWrongPasswordOrPinStill
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        h.session.setCurrentUser(nullptr);
-        LoginView view(h.environment.get(), h.session);
-        showActive(view);
-        if (c.pin) {
-            QTest::mouseClick(find<QPushButton>(view, "pinModeButton"), Qt::LeftButton);
-        } else {
-            QTest::keyClicks(find<QLineEdit>(view, "usernameField"), QStringLiteral("ama"));
-        }
-        auto* field = find<QLineEdit>(view, c.field);
-        auto* error = find<QLabel>(view, "loginErrorLabel");
+        const LockOutPlace place = c.open();
+        QLineEdit* field = place.field;
         ASSERT_NE(field, nullptr);
         const auto attempt = [&](const QString& text, bool storeWritable) {
             if (!storeWritable)
                 h.context().failNextSaveAtStatement(1, [] { throw StoreError(QStringLiteral("The store could not be saved: database or disk is full")); });
-            field->setFocus();
-            field->selectAll();
-            QTest::keyClicks(field, text);
-            QTest::keyClick(field, Qt::Key_Return);
+            ScreenTest::retype(field, text, true);
             h.context().failNextSaveAtStatement(0);
         };
 
         for (int i = 1; i <= 4; ++i) {
             attempt(c.wrong, i == 4);
-            EXPECT_EQ(error->text(), c.refused) << "wrong attempt " << i;
+            EXPECT_EQ(place.message(), c.refused) << "wrong attempt " << i;
         }
         EXPECT_EQ(storedAttempts(c.key), 4) << "the save that went through kept the run's count";
         attempt(c.wrong, false);
-        EXPECT_TRUE(error->isVisible());
-        EXPECT_EQ(error->text(), c.locked) << "the fifth locks though its save failed";
+        EXPECT_EQ(place.message(), c.locked) << "the fifth locks though its save failed";
         EXPECT_EQ(storedAttempts(c.key), 4);
+        if (c.pin) {
+            EXPECT_EQ(h.environment->authService().pinLockSecondsRemaining(), 30);
+        }
         attempt(c.right, false);
-        EXPECT_EQ(error->text(), c.locked) << "even the right one is refused while locked";
-        EXPECT_EQ(h.session.currentUser(), nullptr);
+        EXPECT_EQ(place.message(), c.locked) << "even the right one is refused while locked";
+        EXPECT_FALSE(place.letThrough());
 
         clock.advanceSeconds(30);
         attempt(c.right, true);
-        EXPECT_EQ(h.session.currentUser(), admin);
+        EXPECT_TRUE(place.letThrough());
         EXPECT_EQ(storedAttempts(c.key), 0) << "success clears the count";
     }
 }

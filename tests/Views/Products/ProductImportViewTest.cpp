@@ -9,6 +9,7 @@
 #include "Views/Products/ProductsScreenFixture.h"
 #include "Views/Products/ProductsView.h"
 #include "support/HeldTaskRunner.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -82,8 +83,7 @@ struct ImportScreen {
     void runToTheEnd()
     {
         QThreadPool::globalInstance()->waitForDone();
-        for (int turns = 0; view->screenModel().isImporting() && turns < 100000; ++turns)
-            QCoreApplication::processEvents();
+        turnWhile([this] { return view->screenModel().isImporting(); });
         f.settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -20,6 +20,7 @@
 #include "Views/POS/ProductBrowserView.h"
 #include "Views/PurchaseOrders/PurchaseOrdersView.h"
 #include "support/HeldTaskRunner.h"
+#include "support/ScreenTestSupport.h"
 #include "support/StoreReadBack.h"
 
 #include <QCheckBox>
@@ -89,16 +90,6 @@ void click(const QObject* root, const QString& name)
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
 }
 
-// Replaces a field's text as a person would: select all, type, press Return.
-void retype(QLineEdit* edit, const QString& text)
-{
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 // Whether a picker shows its chosen entry whole rather than cut off at its edge.
 bool showsWholeText(const QComboBox* combo)
 {
@@ -152,8 +143,8 @@ TEST(ProductsView, ProductMadeInTheEditorIsFoundInTheList)
     QTest::keyClicks(name, QStringLiteral("Mango Juice"));
     QTest::keyClick(name, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), f.find<QLineEdit>(view.editor(), "productSkuField")) << "Tab moves on to the SKU";
-    retype(f.find<QLineEdit>(view.editor(), "sellingPriceEdit"), QStringLiteral("4.5"));
-    retype(f.find<QLineEdit>(view.editor(), "productSkuField"), QStringLiteral("MJ-1"));
+    ScreenTest::retype(f.find<QLineEdit>(view.editor(), "sellingPriceEdit"), QStringLiteral("4.5"), true);
+    ScreenTest::retype(f.find<QLineEdit>(view.editor(), "productSkuField"), QStringLiteral("MJ-1"), true);
     click(view.editor(), "saveProductButton");
     f.settle();
 
@@ -212,14 +203,14 @@ TEST(ProductsView, EditingTheCostAndClosingRecordsOneCostChange)
     showChoosing(view, QStringLiteral("Rice"));
     ASSERT_NE(view.editor(), nullptr);
 
-    retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("2.6"));
+    ScreenTest::retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("2.6"), true);
     // Grouped thousands change nothing: the field keeps them to be corrected and says why.
-    retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("1,000"));
+    ScreenTest::retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("1,000"), true);
     EXPECT_EQ(rice->costPrice(), 2.6);
     EXPECT_EQ(f.find<QLineEdit>(view.editor(), "costPriceEdit")->text(), QStringLiteral("1,000"));
     EXPECT_EQ(f.find<MessageLabel>(view.editor(), "costPriceMessage")->message(),
               QStringLiteral("Type the amount without thousands separators, like 1000.00."));
-    retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("2.75"));
+    ScreenTest::retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("2.75"), true);
     EXPECT_EQ(rice->costPrice(), 2.75);
     EXPECT_TRUE(f.find<MessageLabel>(view.editor(), "costPriceMessage")->message().isEmpty());
     EXPECT_TRUE(f.costChanges().empty()) << "nothing is recorded while the product stays open";
@@ -597,12 +588,12 @@ TEST(ProductsView, EditorRefusesACodeAnotherProductHasAndANegativePriceUnderTheF
 
     auto* selling = f.find<QLineEdit>(view.editor(), "sellingPriceEdit");
     auto* sellingMessage = f.find<QLabel>(view.editor(), "sellingPriceMessage");
-    retype(selling, QStringLiteral("-3"));
+    ScreenTest::retype(selling, QStringLiteral("-3"), true);
     EXPECT_TRUE(sellingMessage->isVisible());
     EXPECT_EQ(sellingMessage->text(), QStringLiteral("The selling price can't be negative."));
     EXPECT_EQ(selling->text(), QStringLiteral("-3")) << "the field keeps what was typed, to be corrected";
     EXPECT_EQ(nails->sellingPrice(), 2.0);
-    retype(selling, QStringLiteral("3"));
+    ScreenTest::retype(selling, QStringLiteral("3"), true);
     EXPECT_FALSE(sellingMessage->isVisible());
     EXPECT_EQ(nails->sellingPrice(), 3.0);
 }
@@ -664,7 +655,7 @@ TEST(ProductsView, AnEditSavedInTheEditorKeepsTheProductSelectedAndTheListWhereI
     ASSERT_FALSE(list->viewport()->rect().intersects(list->visualRect(list->selectionModel()->selectedIndexes().value(0))));
 
     // The price is saved as it is committed; the row shows it.
-    retype(f.find<QLineEdit>(view.editor(), "sellingPriceEdit"), QStringLiteral("3"));
+    ScreenTest::retype(f.find<QLineEdit>(view.editor(), "sellingPriceEdit"), QStringLiteral("3"), true);
     f.settle();
     const QModelIndexList selected = list->selectionModel()->selectedIndexes();
     ASSERT_EQ(selected.size(), 1);
@@ -734,7 +725,7 @@ TEST(ProductsView, TypingInTheEditorMovesNothingInIt)
     f.product(QStringLiteral("Sugar"), 1.0, 3);
     ProductsView view(f.env, &f.session);
     showChoosing(view, QStringLiteral("Rice"));
-    retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("2.75"));
+    ScreenTest::retype(f.find<QLineEdit>(view.editor(), "costPriceEdit"), QStringLiteral("2.75"), true);
     click(view.editor(), "saveProductButton");
     f.settle();
     for (const char* product : {"Rice", "Sugar"}) {
@@ -815,7 +806,7 @@ TEST(ProductsView, AValueTheEditorRefusedKeepsTheProductChosenWithItsMessageUnti
     EXPECT_EQ(f.find<QLineEdit>(view.editor(), "reorderLevelField")->text(), QStringLiteral("a dozen"));
     EXPECT_EQ(stored(), QStringLiteral(" / 5")) << "nothing typed is saved while a value is refused";
 
-    retype(f.find<QLineEdit>(view.editor(), "reorderLevelField"), QStringLiteral("12"));
+    ScreenTest::retype(f.find<QLineEdit>(view.editor(), "reorderLevelField"), QStringLiteral("12"), true);
     EXPECT_FALSE(reorderMessage->isVisible());
     EXPECT_FALSE(error->isVisible());
     clickRow(view, QStringLiteral("Claw Hammer"));

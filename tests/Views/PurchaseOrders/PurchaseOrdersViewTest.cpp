@@ -255,10 +255,7 @@ TEST(PurchaseOrdersView, AFourDecimalCostIsNotRewrittenByPassingThroughTheRow)
     EXPECT_DOUBLE_EQ(line->unitCost(), 4.3333);
     EXPECT_EQ(cost->text(), QStringLiteral("4.3333"));
     const auto retypeLine = [&f](QLineEdit* field, const QString& text) {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
+        ScreenTest::retype(field, text, true);
         f.settle();
     };
     // A cost that is no number is refused with the line's message, under the line, and stays in

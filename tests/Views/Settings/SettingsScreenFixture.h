@@ -36,16 +36,6 @@ struct SettingsScreenFixture : ProductsScreenFixture {
     }
 };
 
-// Replaces a field's text as a person would and commits it with Return.
-inline void settingsRetype(QLineEdit* edit, const QString& text)
-{
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 inline void settingsClick(QAbstractButton* button)
 {
     ASSERT_NE(button, nullptr);

@@ -229,7 +229,7 @@ TEST(SettingsView, ATaxAddedInTheEditorIsOfferedByTheProductEditor)
     name->setFocus();
     name->selectAll();
     QTest::keyClicks(name, QStringLiteral("Tourism Levy"));
-    settingsRetype(added->findChild<QLineEdit*>(QStringLiteral("taxRateField")), QStringLiteral("1"));
+    ScreenTest::retype(added->findChild<QLineEdit*>(QStringLiteral("taxRateField")), QStringLiteral("1"), true);
     QWidget* standard = settingsGroupBlock(&view, TaxSetup::standardGroupName());
     ASSERT_NE(standard, nullptr);
     QCheckBox* tick = nullptr;
@@ -354,12 +354,12 @@ TEST(SettingsView, ARefusedNumberStaysInItsFieldWithItsMessageAndTheStoredValueU
     auto* message = f.find<MessageLabel>(&view, QStringLiteral("reorderThresholdMessage"));
     auto* section = f.find<MessageLabel>(&view, QStringLiteral("productsMessage"));
     EXPECT_EQ(threshold->text(), QStringLiteral("5"));
-    settingsRetype(threshold, QStringLiteral("-4"));
+    ScreenTest::retype(threshold, QStringLiteral("-4"), true);
     EXPECT_EQ(message->message(), ProductDefaultsSettingsModel::thresholdMessage());
     EXPECT_FALSE(section->hasMessage());
     EXPECT_EQ(threshold->text(), QStringLiteral("-4")) << "kept to be corrected";
     EXPECT_EQ(f.settings->lowStockDefaultThreshold(), 5);
-    settingsRetype(threshold, QStringLiteral("8"));
+    ScreenTest::retype(threshold, QStringLiteral("8"), true);
     EXPECT_FALSE(message->hasMessage());
     EXPECT_EQ(f.settings->lowStockDefaultThreshold(), 8);
 }
