@@ -1,6 +1,8 @@
 #include "Components/ReportTable.h"
 #include "Components/StatCard.h"
 #include "Models/AuditEntry.h"
+#include "Models/Payment.h"
+#include "Models/Sale.h"
 #include "Services/Cart.h"
 #include "ViewModels/AppointmentBookViewModel.h"
 #include "ViewModels/AppointmentTestStore.h"
@@ -26,7 +28,8 @@
 #include <memory>
 
 // A shop whose records fall on 1 and 2 March 2026 and just after midnight on the 3rd — a sale of
-// a service by Efua, an audit entry and a booking on each — with the administrator signed in.
+// a service by Efua, an audit entry and a booking on each — with Kofi owing ₵40.00 on account
+// since 31 January, and the administrator signed in.
 struct FollowsTheDay : AppointmentTestStore, ScreenTest {
     StaffMember* efua = member(QStringLiteral("Efua"), 0.1);
     Product* braids = service(QStringLiteral("Braids"), 10);
@@ -34,6 +37,11 @@ struct FollowsTheDay : AppointmentTestStore, ScreenTest {
     FollowsTheDay()
     {
         session.setCurrentUser(admin);
+        clock.set(march(1, 12, 0).addDays(-29));
+        auto* onAccount = ctx.create<Sale>(QStringLiteral("ACC-0131"), cashier, customer(QStringLiteral("Kofi")), shift);
+        onAccount->setTotal(40);
+        ctx.create<Payment>(PaymentMethodType::onAccount, 40.0, 40.0, 0.0, QString())->setSale(onAccount);
+        ctx.save();
         recordAt(march(1, 12, 0), 1);
         recordAt(march(2, 10, 0), 2);
         recordAt(march(3, 0, 0, 30), 3);
@@ -134,17 +142,18 @@ std::vector<TodayScreen> todayScreens()
              return out;
          },
          "Today, 2 Mar 2026",
-         {"Net Sales: ₵20.00", "Transactions: 1", "Average Basket: ₵20.00", "Gross Profit: ₵10.00", "Tax Collected: ₵0.00", "₵20.00"},
+         {"Net Sales: ₵20.00", "Transactions: 1", "Average Basket: ₵20.00", "Gross Profit: ₵10.00", "Tax Collected: ₵0.00", "Owed to You: ₵40.00", "₵20.00"},
          "Today, 3 Mar 2026",
-         {"Net Sales: ₵30.00", "Transactions: 1", "Average Basket: ₵30.00", "Gross Profit: ₵15.00", "Tax Collected: ₵0.00", "₵30.00"},
+         {"Net Sales: ₵30.00", "Transactions: 1", "Average Basket: ₵30.00", "Gross Profit: ₵15.00", "Tax Collected: ₵0.00", "Owed to You: ₵40.00", "₵30.00"},
          {}, {}, {}},
         {"sales history",
          [](FTD& f) { return std::make_unique<SalesHistoryView>(&f.env, f.session); },
          [](const QWidget& v) { return followedDates(v, "historyFromDate", "historyToDate"); },
          [](const QWidget& v) { return followedRows(FTD::find<QAbstractItemView>(&v, "salesHistoryList")); },
-         "2026-01-31 – 2026-03-02", {"INV-20260302-0002", "INV-20260301-0001"},
+         // The last 30 days move whole: 31 January's sale leaves the list as the new day's comes.
+         "2026-01-31 – 2026-03-02", {"INV-20260302-0002", "INV-20260301-0001", "ACC-0131"},
          "2026-02-01 – 2026-03-03", {"INV-20260303-0003", "INV-20260302-0002", "INV-20260301-0001"},
-         setDate("historyToDate", QDate(2026, 3, 1)), "2026-01-31 – 2026-03-01", {"INV-20260301-0001"}},
+         setDate("historyToDate", QDate(2026, 3, 1)), "2026-01-31 – 2026-03-01", {"INV-20260301-0001", "ACC-0131"}},
         {"audit log",
          [](FTD& f) { return std::make_unique<AuditLogView>(&f.env); },
          [](const QWidget& v) { return followedDates(v, "auditFromDate", "auditToDate"); },
@@ -180,6 +189,21 @@ std::vector<TodayScreen> todayScreens()
          setDate("toDatePicker", QDate(2026, 3, 1)), "2026-02-23 – 2026-03-01",
          {"2026-02-23 | 0 | ₵0.00", "2026-02-24 | 0 | ₵0.00", "2026-02-25 | 0 | ₵0.00", "2026-02-26 | 0 | ₵0.00", "2026-02-27 | 0 | ₵0.00",
           "2026-02-28 | 0 | ₵0.00", "2026-03-01 | 1 | ₵10.00"}},
+        // As of today even when the person chose a period on another report first.
+        {"Accounts Receivable",
+         [](FTD& f) {
+             auto view = std::make_unique<ReportsView>(&f.env, &f.session);
+             followedReport(*view, QStringLiteral("Daily Sales"));
+             FTD::find<QDateEdit>(view.get(), "toDatePicker")->setDate(QDate(2026, 3, 1));
+             followedReport(*view, QStringLiteral("Accounts Receivable"));
+             return std::unique_ptr<QWidget>(std::move(view));
+         },
+         [](const QWidget& v) { return FTD::text(&v, "reportDetailLine").section(QStringLiteral(" · "), 0, 0); },
+         // Customer, phone, credit limit, 0–30 days, 31–60 days: the charge turns 31 days old.
+         [](const QWidget& v) { return followedReportRows(v, 0, 4); },
+         "As of 2 March 2026, 23:59", {"Kofi |  | No limit | ₵40.00 | ₵0.00", "Total |  |  | ₵40.00 | ₵0.00"},
+         "As of 3 March 2026, 00:09", {"Kofi |  | No limit | ₵0.00 | ₵40.00", "Total |  |  | ₵0.00 | ₵40.00"},
+         {}, {}, {}},
         {"appointment book",
          [](FTD& f) { return std::make_unique<AppointmentsView>(&f.env, [](Appointment&) {}); },
          [dateEdit](const QWidget& v) { return FTD::text(&v, "bookDayTitle") + QStringLiteral(" ") + dateEdit("bookDayPicker")(v); },
