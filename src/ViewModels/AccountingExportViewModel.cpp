@@ -12,13 +12,16 @@
 #include "Services/POSActionBus.h"
 #include "Services/PlainTextDocument.h"
 #include "Services/PlatformServices.h"
-#include "Utilities/Clock.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DravikError.h"
+#include "ViewModels/DayWatch.h"
 
 #include <algorithm>
 
 namespace {
+
+// The sheet opens on the last seven days up to today.
+constexpr int kExportDaysBack = 6;
 
 QString exportDayText(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -52,11 +55,13 @@ QString mismatchSentence(const std::vector<Journal>& journals)
 AccountingExportViewModel::AccountingExportViewModel(AppEnvironment& environment, QObject* parent)
     : QObject(parent), m_environment(environment)
 {
-    const QDateTime now = Clock::now().toLocalTime();
-    m_endDate = now.date();
-    m_startDate = m_endDate.addDays(-6);
+    auto* dayWatch = new DayWatch(this);
+    m_endDate = dayWatch->today();
+    m_startDate = m_endDate.addDays(-kExportDaysBack);
     if (!m_startDate.isValid())
         m_startDate = m_endDate;
+    // Left open across midnight, the sheet offers the new day's journal.
+    connect(dayWatch, &DayWatch::dayChanged, this, &AccountingExportViewModel::dayChanged);
 
     const QStringList journalTypes{Sale::entityDescriptor().name, SaleItem::entityDescriptor().name, Payment::entityDescriptor().name,
                                    CustomerPayment::entityDescriptor().name};
@@ -95,6 +100,12 @@ void AccountingExportViewModel::setEndDate(const QDate& day)
         return;
     m_endDate = day;
     recompute();
+}
+
+void AccountingExportViewModel::dayChanged(const QDate& before, const QDate& today)
+{
+    if (DayWatch::follow(m_startDate, m_endDate, kExportDaysBack, before, today))
+        recompute();
 }
 
 void AccountingExportViewModel::setFormat(AccountingFormat format)

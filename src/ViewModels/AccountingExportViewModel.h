@@ -40,6 +40,10 @@ public:
     void setStartDate(const QDate& day);
     void setEndDate(const QDate& day);
     void setFormat(AccountingFormat format);
+    // The clock's day moved on while the sheet is open (heard from a DayWatch): a period still
+    // the last seven days moves to end on the new day, a To day still on today follows it; days
+    // the person chose stay.
+    void dayChanged(const QDate& before, const QDate& today);
 
     const std::vector<Journal>& journals() const { return m_journals; }
     // The store's names and codes (the defaults where it sets none).

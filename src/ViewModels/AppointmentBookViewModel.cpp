@@ -7,6 +7,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/Palette.h"
+#include "ViewModels/DayWatch.h"
 #include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StoreWatch.h"
 #include "ViewModels/ViewModelsLog.h"
@@ -36,6 +37,8 @@ AppointmentBookViewModel::AppointmentBookViewModel(AppEnvironment* environment, 
     if (m_environment)
         new StoreWatch(&m_environment->modelContext(), {Appointment::entityDescriptor().name, StaffMember::entityDescriptor().name},
                        [this](const QStringList&) { refresh(); }, this);
+    // Left open across midnight on today, the book shows the new day.
+    connect(new DayWatch(this), &DayWatch::dayChanged, this, &AppointmentBookViewModel::dayChanged);
     refresh();
 }
 
@@ -74,6 +77,13 @@ void AppointmentBookViewModel::moveDay(int days)
 }
 
 void AppointmentBookViewModel::today() { setDay(Clock::now()); }
+
+void AppointmentBookViewModel::dayChanged(const QDate& before, const QDate& today)
+{
+    QDate shown = m_day.toLocalTime().date();
+    if (DayWatch::follow(shown, before, today))
+        this->today();
+}
 
 QString AppointmentBookViewModel::dayTitle() const { return DateHelpers::weekdayDayMonth(m_day); }
 

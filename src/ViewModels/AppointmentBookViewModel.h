@@ -42,6 +42,9 @@ public:
     // A day before or after, keeping the time of day; clears the selection.
     void moveDay(int days);
     void today();
+    // The clock's day moved on while the book is open (heard from a DayWatch): a book still on
+    // the day before shows the new day, as "Today" does; a day the person chose stays.
+    void dayChanged(const QDate& before, const QDate& today);
     // The shown day as weekday, day and month in the locale's order, without the year.
     QString dayTitle() const;
 

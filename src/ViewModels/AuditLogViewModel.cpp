@@ -10,14 +10,22 @@
 #include "Services/PDFTableDocument.h"
 #include "Services/ReportHeading.h"
 #include "Utilities/DateHelpers.h"
+#include "ViewModels/DayWatch.h"
 #include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StoreWatch.h"
 #include "ViewModels/ViewModelsLog.h"
 
 #include <QLocale>
 
+namespace {
+
+// The log opens on the last seven days and today.
+constexpr int kAuditDaysBack = 7;
+
+} // namespace
+
 AuditLogViewModel::AuditLogViewModel(const QDate& today, QObject* parent)
-    : QObject(parent), m_startDate(today.addDays(-7)), m_endDate(today)
+    : QObject(parent), m_startDate(today.addDays(-kAuditDaysBack)), m_endDate(today)
 {
     m_table = new RecordTableModel(RecordTableModel::cells<AuditEntry>([this](const AuditEntry& entry, int column, int role) -> QVariant {
         if (role != Qt::DisplayRole)
@@ -38,6 +46,8 @@ AuditLogViewModel::AuditLogViewModel(const QDate& today, AppEnvironment* environ
     connect(this, &AuditLogViewModel::periodChanged, this, qOverload<>(&AuditLogViewModel::reload));
     if (m_environment)
         new StoreWatch(&m_environment->modelContext(), {AuditEntry::entityDescriptor().name}, [this](const QStringList&) { reload(); }, this);
+    // Left open across midnight, the log lists the new day's entries.
+    connect(new DayWatch(this), &DayWatch::dayChanged, this, &AuditLogViewModel::dayChanged);
     reload();
 }
 
@@ -57,6 +67,12 @@ void AuditLogViewModel::setEndDate(const QDate& date)
         return;
     m_endDate = date;
     emit periodChanged();
+}
+
+void AuditLogViewModel::dayChanged(const QDate& before, const QDate& today)
+{
+    if (DayWatch::follow(m_startDate, m_endDate, kAuditDaysBack, before, today))
+        emit periodChanged();
 }
 
 void AuditLogViewModel::setAction(const std::optional<AuditAction>& action)

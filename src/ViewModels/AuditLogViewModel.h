@@ -39,6 +39,11 @@ public:
     const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
 
+    // The clock's day moved on while the screen is open (the screen's own hears it from a
+    // DayWatch): a period still the last seven days and today moves to end on the new day, a To
+    // day still on today follows it; days the person chose stay.
+    void dayChanged(const QDate& before, const QDate& today);
+
     // Reads the entries of the period again from the store (after a change of the dates or of the
     // store).
     void reload(ModelContext& context);

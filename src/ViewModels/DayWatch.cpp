@@ -29,8 +29,9 @@ void DayWatch::check()
     schedule();
     if (today == m_today)
         return;
+    const QDate before = m_today;
     m_today = today;
-    emit dayChanged(today);
+    emit dayChanged(before, today);
 }
 
 void DayWatch::schedule()
@@ -38,4 +39,25 @@ void DayWatch::schedule()
     const QDateTime now = Clock::now();
     const qint64 untilMidnight = now.msecsTo(DateHelpers::startOfNextDay(now));
     m_timer->start(int(std::clamp<qint64>(untilMidnight, 1, kDayWatchLongestMs)));
+}
+
+bool DayWatch::follow(QDate& day, const QDate& before, const QDate& today)
+{
+    if (!today.isValid() || today == before || day != before)
+        return false;
+    day = today;
+    return true;
+}
+
+bool DayWatch::follow(QDate& start, QDate& end, int daysBack, const QDate& before, const QDate& today)
+{
+    if (!today.isValid() || today == before || end != before)
+        return false;
+    if (start == before.addDays(-daysBack)) {
+        const QDate moved = today.addDays(-daysBack);
+        if (moved.isValid())
+            start = moved;
+    }
+    end = today;
+    return true;
 }

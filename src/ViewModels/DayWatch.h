@@ -18,8 +18,17 @@ public:
     // Looks at the clock now, as the timer does when it is due.
     void check();
 
+    // What a screen opened on today shows once the day has gone from `before` to `today`: a day
+    // still on `before` moves to `today`; one the person chose stays. True when it moved.
+    static bool follow(QDate& day, const QDate& before, const QDate& today);
+    // A period still ending on `before` ends on `today`; its start moves as much while the period
+    // is still the screen's own, `daysBack` days up to `before`, so it reads no more days than it
+    // did. A start or an end the person chose stays. True when either moved.
+    static bool follow(QDate& start, QDate& end, int daysBack, const QDate& before, const QDate& today);
+
 signals:
-    void dayChanged(const QDate& today);
+    // `before` is the day it told last (or the one it started on).
+    void dayChanged(const QDate& before, const QDate& today);
 
 private:
     void schedule();

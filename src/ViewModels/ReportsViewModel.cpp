@@ -16,17 +16,28 @@
 #include "Utilities/Clock.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/DravikError.h"
+#include "ViewModels/DayWatch.h"
 
 #include <QLocale>
 #include <algorithm>
 
+namespace {
+
+// A period report opens on the last seven days and today.
+constexpr int kReportDaysBack = 7;
+
+} // namespace
+
 ReportsViewModel::ReportsViewModel(AppEnvironment* environment, SessionStore* session, QObject* parent)
     : QObject(parent), m_environment(environment), m_session(session)
 {
-    const QDate today = Clock::now().toLocalTime().date();
-    m_startDate = today.addDays(-7);
+    auto* dayWatch = new DayWatch(this);
+    const QDate today = dayWatch->today();
+    m_startDate = today.addDays(-kReportDaysBack);
     m_endDate = today;
     m_reportDay = today;
+    // Left open across midnight, the reports show the new day.
+    connect(dayWatch, &DayWatch::dayChanged, this, &ReportsViewModel::dayChanged);
     if (m_environment)
         connect(&m_environment->modelContext(), &ModelContext::didChange, this, [this] { invalidate(); });
     if (m_session) {
@@ -67,6 +78,18 @@ void ReportsViewModel::setReportDay(const QDate& day)
         return;
     m_reportDay = day;
     invalidate();
+}
+
+void ReportsViewModel::dayChanged(const QDate& before, const QDate& today)
+{
+    const bool dayMoved = DayWatch::follow(m_reportDay, before, today);
+    const bool periodMoved = DayWatch::follow(m_startDate, m_endDate, kReportDaysBack, before, today);
+    // A report of the present state is as of today too.
+    const bool shownMoved = m_kind == ReportKind::endOfDay ? dayMoved : usesNoDates() || periodMoved;
+    if (shownMoved)
+        invalidate();
+    else if (dayMoved || periodMoved)
+        emit changed();
 }
 
 void ReportsViewModel::invalidate()

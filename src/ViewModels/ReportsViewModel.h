@@ -37,6 +37,10 @@ public:
     void setEndDate(const QDate& day);
     QDate reportDay() const { return m_reportDay; }
     void setReportDay(const QDate& day);
+    // The clock's day moved on while the screen is open (heard from a DayWatch): a day or period
+    // still on today's follows it, and a report of the present state is read again; a day or
+    // period the person chose stays.
+    void dayChanged(const QDate& before, const QDate& today);
 
     bool usesNoDates() const { return ReportKinds::usesNoDates(m_kind); }
     DateControls dateControls() const;

@@ -13,6 +13,7 @@
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/Palette.h"
+#include "ViewModels/DayWatch.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/RecordTableModel.h"
 #include "ViewModels/StoreWatch.h"
@@ -21,6 +22,9 @@
 namespace {
 
 static_assert(int(SalesHistoryViewModel::AmountRole) == int(RecordTableModel::FirstScreenRole));
+
+// The history opens on the last 30 days up to today.
+constexpr int kHistoryDaysBack = 30;
 
 QVariant saleRowCell(const Sale& sale, int role)
 {
@@ -40,7 +44,7 @@ QVariant saleRowCell(const Sale& sale, int role)
 } // namespace
 
 SalesHistoryViewModel::SalesHistoryViewModel(const QDate& today, const SessionStore& session, QObject* parent)
-    : QObject(parent), m_session(session), m_startDate(today.addDays(-30)), m_endDate(today), m_today(today)
+    : QObject(parent), m_session(session), m_startDate(today.addDays(-kHistoryDaysBack)), m_endDate(today)
 {
     makeRows();
 }
@@ -66,6 +70,8 @@ SalesHistoryViewModel::SalesHistoryViewModel(const QDate& today, const SessionSt
                            }
                        },
                        this);
+    // Left open across midnight, the history lists the new day's sales.
+    connect(new DayWatch(this), &DayWatch::dayChanged, this, &SalesHistoryViewModel::dayChanged);
     reload();
 }
 
@@ -109,14 +115,10 @@ void SalesHistoryViewModel::setSearchText(const QString& text)
     refilter();  // nothing more is read for it
 }
 
-void SalesHistoryViewModel::dayChanged(const QDate& today)
+void SalesHistoryViewModel::dayChanged(const QDate& before, const QDate& today)
 {
-    if (!today.isValid() || today == m_today)
-        return;
-    const bool followed = m_endDate == m_today;
-    m_today = today;
-    if (followed)
-        setEndDate(today);
+    if (DayWatch::follow(m_startDate, m_endDate, kHistoryDaysBack, before, today))
+        emit periodChanged();
 }
 
 void SalesHistoryViewModel::reload(ModelContext& context)

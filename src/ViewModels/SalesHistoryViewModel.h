@@ -48,9 +48,10 @@ public:
     const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
 
-    // The clock's day moved on while the screen is open: a To day that was today follows it, so
-    // the new day's sales are listed.
-    void dayChanged(const QDate& today);
+    // The clock's day moved on while the screen is open (the screen's own hears it from a
+    // DayWatch): a To day that was today follows it, and the From day too while the period is the
+    // last 30 days, so the new day's sales are listed. Days the person chose stay.
+    void dayChanged(const QDate& before, const QDate& today);
 
     // Reads the period's sales again (after a change of the dates or of the store).
     void reload(ModelContext& context);
@@ -108,7 +109,6 @@ private:
     RecordFilterModel* m_shown = nullptr;
     QDate m_startDate;
     QDate m_endDate;
-    QDate m_today;
     QString m_searchText;
     std::unique_ptr<ReadScope> m_scope;
     std::unique_ptr<ReadScope> m_selectedScope;

@@ -12,7 +12,9 @@
 #include "Utilities/DecimalInput.h"
 #include "Utilities/LocaleNumber.h"
 #include "Utilities/TextCase.h"
+#include "ViewModels/DayWatch.h"
 #include "ViewModels/RecordTableModel.h"
+#include "ViewModels/ViewModelsLog.h"
 
 #include <algorithm>
 
@@ -30,7 +32,21 @@ StaffViewModel::StaffViewModel(AppEnvironment* environment, QObject* parent)
                                  SaleItem::entityDescriptor().name},
                                 parent)
 {
+    // This month runs through today: left open across midnight, the screen counts the new day.
+    connect(new DayWatch(this), &DayWatch::dayChanged, this, &StaffViewModel::dayChanged);
     refresh();
+}
+
+void StaffViewModel::dayChanged()
+{
+    if (!environment())
+        return;
+    try {
+        readThisMonth(environment()->modelContext());
+    } catch (const StoreError& e) {
+        qCWarning(lcViewModels).noquote() << "This month's sales could not be read for the staff:" << e.message();
+    }
+    emit selectionChanged();
 }
 
 StaffViewModel::~StaffViewModel() = default;

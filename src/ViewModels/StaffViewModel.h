@@ -74,6 +74,8 @@ protected:
 
 private:
     void readThisMonth(ModelContext& context);
+    // Reads this month through the new day.
+    void dayChanged();
 
     std::vector<Appointment*> m_appointments;
     std::unique_ptr<ReadScope> m_history; // this month's sales; given back when read again

@@ -69,14 +69,14 @@ TEST_F(SalesHistoryModel, TheToDayFollowsTheClockPastMidnightUnlessChosen)
     QSignalSpy period(&vm, &SalesHistoryViewModel::periodChanged);
     vm.reload(s.ctx);
     Sale* afterMidnight = sellAt(at(3, 11, 0, 5));
-    vm.dayChanged(QDate(2026, 3, 11));
+    vm.dayChanged(QDate(2026, 3, 10), QDate(2026, 3, 11));
     EXPECT_EQ(vm.endDate(), QDate(2026, 3, 11));
     EXPECT_EQ(period.count(), 1);
     vm.reload(s.ctx);
     EXPECT_EQ(vm.visibleSales(), (std::vector<Sale*>{afterMidnight}));
 
     vm.setEndDate(QDate(2026, 3, 5));  // a day the user chose stays
-    vm.dayChanged(QDate(2026, 3, 12));
+    vm.dayChanged(QDate(2026, 3, 11), QDate(2026, 3, 12));
     EXPECT_EQ(vm.endDate(), QDate(2026, 3, 5));
 }
 

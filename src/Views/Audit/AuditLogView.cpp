@@ -120,6 +120,13 @@ AuditLogView::AuditLogView(AppEnvironment* environment, QWidget* parent)
     });
     connect(m_from, &QDateEdit::dateChanged, m_viewModel, &AuditLogViewModel::setStartDate);
     connect(m_to, &QDateEdit::dateChanged, m_viewModel, &AuditLogViewModel::setEndDate);
+    // The period may move with the day.
+    connect(m_viewModel, &AuditLogViewModel::periodChanged, this, [this] {
+        if (m_from->date() != m_viewModel->startDate())
+            m_from->setDate(m_viewModel->startDate());
+        if (m_to->date() != m_viewModel->endDate())
+            m_to->setDate(m_viewModel->endDate());
+    });
     connect(m_search, &QLineEdit::textChanged, m_viewModel, &AuditLogViewModel::setSearchText);
     connect(m_viewModel, &AuditLogViewModel::changed, this, &AuditLogView::showRows);
     connect(csv, &QPushButton::clicked, this, &AuditLogView::exportCSV);

@@ -6,7 +6,6 @@
 #include "Services/AppEnvironment.h"
 #include "Services/SessionStore.h"
 #include "Utilities/Clock.h"
-#include "ViewModels/DayWatch.h"
 #include "ViewModels/RecordFilterModel.h"
 #include "ViewModels/SalesHistoryViewModel.h"
 #include "Views/POS/ReceiptView.h"
@@ -79,8 +78,10 @@ SalesHistoryView::SalesHistoryView(AppEnvironment* environment, SessionStore& se
     connect(m_search, &QLineEdit::textChanged, m_viewModel, &SalesHistoryViewModel::setSearchText);
     connect(m_from, &QDateEdit::dateChanged, m_viewModel, &SalesHistoryViewModel::setStartDate);
     connect(m_to, &QDateEdit::dateChanged, m_viewModel, &SalesHistoryViewModel::setEndDate);
-    // The view model reads the new period itself; the To day may have moved with the clock.
+    // The view model reads the new period itself; its days may have moved with the clock.
     connect(m_viewModel, &SalesHistoryViewModel::periodChanged, this, [this] {
+        if (m_from->date() != m_viewModel->startDate())
+            m_from->setDate(m_viewModel->startDate());
         if (m_to->date() != m_viewModel->endDate())
             m_to->setDate(m_viewModel->endDate());
     });
@@ -91,8 +92,6 @@ SalesHistoryView::SalesHistoryView(AppEnvironment* environment, SessionStore& se
     });
     connect(&m_session, &SessionStore::currentUserChanged, m_viewModel, &SalesHistoryViewModel::refilter);
     connect(&m_session, &SessionStore::currentTillShiftChanged, this, &SalesHistoryView::showDetail);
-    // A screen left open overnight lists the new day's sales.
-    connect(new DayWatch(this), &DayWatch::dayChanged, this, &SalesHistoryView::checkDay);
     showDetail();
 }
 
@@ -101,8 +100,6 @@ SaleDetailView* SalesHistoryView::detail() const { return m_detail; }
 ReceiptView* SalesHistoryView::receiptSheet() const { return m_receipt; }
 
 VoidSaleSheet* SalesHistoryView::voidSheet() const { return m_voidSheet; }
-
-void SalesHistoryView::checkDay() { m_viewModel->dayChanged(historyToday()); }
 
 void SalesHistoryView::showDetail()
 {

@@ -34,8 +34,6 @@ public:
     VoidSaleSheet* voidSheet() const;
 
 public slots:
-    // Moves a To day that was today on when the clock has passed midnight.
-    void checkDay();
     void reprintSelected();
     void voidSelected();
 

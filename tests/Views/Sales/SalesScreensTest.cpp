@@ -17,7 +17,6 @@
 #include "support/FakeOutsideEffects.h"
 #include "support/ScreenTestSupport.h"
 
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +25,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -403,27 +401,6 @@ TEST_F(SalesScreens, AClosedTillDisablesTheVoidWithItsReasonAndEscapeCancelsTheS
 
 // Forty more sales of soap, a minute apart, in a history whose 21st row (newest first) is chosen
 // and scrolled past while its detail stays open.
-// Left open across midnight with today as its To day, the history moves its To day to the new
-// day at the day's change.
-TEST_F(SalesScreens, LeftOpenAcrossMidnightTheHistoryFollowsTheNewDay)
-{
-    s.clock.set(QDateTime(QDate(2026, 3, 2), QTime(23, 59, 30)));
-    SalesHistoryView view(&s.env, s.session);
-    show(view);
-    auto* to = find<QDateEdit>(view, "historyToDate");
-    ASSERT_NE(to, nullptr);
-    EXPECT_EQ(to->date(), QDate(2026, 3, 2));
-    auto* timer = view.findChild<QTimer*>(QStringLiteral("dayWatchTimer"));
-    ASSERT_NE(timer, nullptr);
-    ASSERT_TRUE(timer->isActive());
-    EXPECT_LE(timer->remainingTime(), 30 * 1000) << "due at midnight";
-
-    s.clock.set(QDateTime(QDate(2026, 3, 3), QTime(0, 0, 1)));
-    QMetaObject::invokeMethod(timer, "timeout");
-    settle();
-    EXPECT_EQ(to->date(), QDate(2026, 3, 3));
-}
-
 struct SalesHistoryKeepsItsPlace : SalesScreens {
     std::unique_ptr<SalesHistoryView> view;
     Sale* chosen = nullptr;
