@@ -267,6 +267,9 @@ bool PurchaseOrderDetailViewModel::saveTyped()
 bool PurchaseOrderDetailViewModel::commitLines()
 {
     bool ok = true;
+    // A line whose save failed shows what is stored again: its failure stays told over the order,
+    // whatever the lines after it come to.
+    QString failure;
     std::vector<QUuid> typed;
     for (const auto& [id, editor] : m_typing)
         typed.push_back(id);
@@ -279,9 +282,16 @@ bool PurchaseOrderDetailViewModel::commitLines()
             m_refused.takeRecord(id);
             continue;
         }
-        ok = commitLine(**it) && ok;
+        if (!commitLine(**it)) {
+            ok = false;
+            if (failure.isEmpty() && !m_refused.tells(m_errorMessage))
+                failure = m_errorMessage;
+        }
     }
-    if (!ok && !m_refused.isEmpty()) {
+    if (!failure.isEmpty()) {
+        setError(failure);
+        emit orderChanged();
+    } else if (!ok && !m_refused.isEmpty()) {
         // The first refusal is the one named, as its field gets the keyboard.
         setError(m_refused.firstMessage());
         emit orderChanged();
