@@ -324,7 +324,7 @@ QString PurchaseOrderDetailViewModel::lineMessage(const PurchaseOrderLine& line)
 
 QString PurchaseOrderDetailViewModel::bandMessage() const
 {
-    return m_refused.tells(m_errorMessage) ? QString() : m_errorMessage;
+    return m_refused.untold(m_errorMessage);
 }
 
 void PurchaseOrderDetailViewModel::typeLineQuantity(const PurchaseOrderLine& line, const QString& text) { typing(line).setQuantity(text); }

@@ -30,6 +30,8 @@ public:
     // The last failure or refused choice of this section, else the message of the first field
     // holding refused text; shown in red.
     std::optional<QString> errorMessage() const;
+    // The section's own message line: errorMessage(), unless a field tells it under itself.
+    QString bandMessage() const { return m_refused.untold(errorMessage().value_or(QString())); }
     // The first field holding refused text, which gets the keyboard when leaving is refused.
     std::optional<RefusedField> refusedField() const { return m_refused.first(); }
     // The message of the field while it holds refused text; else empty.
