@@ -207,9 +207,9 @@ TaxesSettingsSection::TaxRow* TaxesSettingsSection::taxRow(Tax* tax)
     h->addWidget(remove);
 
     connect(row->name, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+        // The model says changed when the name is written, refused or taken back; that redraws.
         if (Tax* t = taxWithId(id))
             m_model.setTaxName(*t, text);
-        refresh();
     });
     QLineEdit* rate = row->rate;
     connect(rate, &QLineEdit::editingFinished, this, [this, id, rate] {
