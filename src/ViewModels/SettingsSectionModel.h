@@ -68,8 +68,9 @@ protected:
     void refuse(const QString& message);
     // Refuses text typed into the field: it keeps the text, shown with the message.
     void refuseTyped(const RefusedField& field, const QString& text, const QString& message);
-    // The field took what was typed, or was put back: its refusal goes.
-    void takeTyped(const RefusedField& field);
+    // The field took what was typed, or was put back: its refusal goes (true, changed() said so
+    // then), and its message with it unless another has been told since.
+    bool takeTyped(const RefusedField& field);
     // What the field shows: the text it refused, else the stored value.
     QString typedText(const RefusedField& field, const QString& stored) const { return m_refused.text(field, stored); }
     // Typed text read with readBounded(): a number goes to `write` and takes back the field's
