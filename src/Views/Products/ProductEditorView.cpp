@@ -536,21 +536,24 @@ void ProductEditorView::refresh()
 
 void ProductEditorView::refreshCostHistory()
 {
-    auto rows = m_viewModel->costHistoryRows();
-    QString last = rows.empty() ? m_viewModel->emptyCostHistoryCaption() : m_viewModel->costHistoryFooter();
-    if (m_historyShown && m_historyShown->first == rows && m_historyShown->second == last)
+    const auto rows = m_viewModel->costHistoryRows();
+    const QString footer = rows.empty() ? m_viewModel->emptyCostHistoryCaption() : m_viewModel->costHistoryFooter();
+    QStringList shown;
+    for (const auto& r : rows)
+        shown << r.title << r.detail << r.change;
+    shown << footer;
+    if (shown == m_historyShown)
         return;
-    m_historyShown.emplace(std::move(rows), std::move(last));
+    m_historyShown = std::move(shown);
     while (QLayoutItem* item = m_historyRows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const QString& footer = m_historyShown->second;
-    if (m_historyShown->first.empty()) {
+    if (rows.empty()) {
         m_historyRows->addWidget(caption(footer, m_history, QStringLiteral("costHistoryEmptyCaption")));
         return;
     }
-    for (const auto& r : m_historyShown->first) {
+    for (const auto& r : rows) {
         auto* w = new QWidget(m_history);
         w->setObjectName(QStringLiteral("costHistoryRow"));
         auto* h = new QHBoxLayout(w);
