@@ -195,14 +195,14 @@ void POSViewModel::setQuantity(const QUuid& lineID, double quantity)
         setErrorMessage(InventoryError::invalidQuantity().message());
 }
 
-Sale* POSViewModel::checkout(const std::vector<PaymentInput>& payments, AppEnvironment& environment, SessionStore& session)
+Sale* POSViewModel::checkout(const std::vector<PaymentInput>& payments, AppEnvironment& environment)
 {
     // A sale belongs to the shift it was taken in.
-    if (!session.currentTillShift())
+    if (!m_session.currentTillShift())
         throw TillError(TillError::Kind::noOpenShift);
     StaffService::checkStaff(m_cart, !environment.staffService().activeStaff().empty());
     // The sale service also writes the sale's audit entries, in the same save as the sale.
-    Sale* sale = environment.salesService().checkout(m_cart, payments, session.currentUser(), session.currentTillShift(), session.settings());
+    Sale* sale = environment.salesService().checkout(m_cart, payments, m_session.currentUser(), m_session.currentTillShift(), m_session.settings());
     setLastCompletedSale(sale);
     setCart(Cart());
     return sale;
@@ -227,9 +227,9 @@ void POSViewModel::ringUp(const Appointment& appointment, AppEnvironment& enviro
     }
 }
 
-void POSViewModel::holdCurrentSale(AppEnvironment& environment, SessionStore& session)
+void POSViewModel::holdCurrentSale(AppEnvironment& environment)
 {
-    environment.salesService().hold(m_cart, session.currentUser(), QString());
+    environment.salesService().hold(m_cart, m_session.currentUser(), QString());
     setCart(Cart());
 }
 
