@@ -35,10 +35,9 @@ bool inventorySearchFinds(const Product& product, QStringView searchText, const 
 {
     if (foldedSearch.isEmpty())
         return true;
-    const auto parts = ProductSearchText::parts(searchText);
-    if (parts && !foldedSearch.contains(ProductSearchText::gap))
-        return parts->nameAndSku.contains(foldedSearch);
-    return TextCase::containsFolded(product.name(), foldedSearch) || TextCase::containsFolded(product.sku(), foldedSearch);
+    return ProductSearchText::finds(
+        product, searchText, ProductSearchText::Letters::Folded, foldedSearch.contains(ProductSearchText::gap),
+        [](QStringView) { return false; }, [&foldedSearch](QStringView nameOrSku) { return nameOrSku.contains(foldedSearch); });
 }
 
 QVariant inventoryRowCell(const Product& product, int role)

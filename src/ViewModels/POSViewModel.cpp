@@ -104,11 +104,11 @@ bool POSViewModel::passesCategoryAndSearch(const Product& p, QStringView searchT
 {
     if (!m_searchText.isEmpty()) {
         // The barcode first: a scanned code is found there without comparing letters.
-        const auto parts = ProductSearchText::parts(searchText);
-        const bool found = parts && !m_searchText.contains(ProductSearchText::gap) && !m_loweredSearchText.contains(ProductSearchText::gap)
-                               ? parts->barcode.contains(m_searchText) || parts->nameAndSku.contains(m_loweredSearchText)
-                               : p.barcode().contains(m_searchText) || TextCase::containsLowered(p.name(), m_loweredSearchText)
-                                     || TextCase::containsLowered(p.sku(), m_loweredSearchText);
+        const bool found = ProductSearchText::finds(
+            p, searchText, ProductSearchText::Letters::Lowered,
+            m_searchText.contains(ProductSearchText::gap) || m_loweredSearchText.contains(ProductSearchText::gap),
+            [this](QStringView barcode) { return barcode.contains(m_searchText); },
+            [this](QStringView nameOrSku) { return nameOrSku.contains(m_loweredSearchText); });
         if (!found)
             return false;
     }

@@ -96,11 +96,10 @@ bool PurchaseOrderDetailViewModel::found(const Product& product, QStringView sea
     if (m_productSearch.isEmpty())
         return false;
     // The barcode whole, as typed; the name or SKU holding the search, letter case aside.
-    const auto parts = ProductSearchText::parts(searchText);
-    if (parts && !m_foldedSearch.contains(ProductSearchText::gap))
-        return parts->barcode == m_productSearch || parts->nameAndSku.contains(m_foldedSearch);
-    return product.barcode() == m_productSearch || TextCase::containsFolded(product.name(), m_foldedSearch)
-        || TextCase::containsFolded(product.sku(), m_foldedSearch);
+    return ProductSearchText::finds(
+        product, searchText, ProductSearchText::Letters::Folded, m_foldedSearch.contains(ProductSearchText::gap),
+        [this](QStringView barcode) { return barcode == m_productSearch; },
+        [this](QStringView nameOrSku) { return nameOrSku.contains(m_foldedSearch); });
 }
 
 void PurchaseOrderDetailViewModel::setError(const QString& message)
