@@ -9,6 +9,7 @@
 #include "Models/SaleItem.h"
 #include "Models/TillShift.h"
 #include "Models/User.h"
+#include "Services/PurchaseOrderService.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/DayBuckets.h"
@@ -146,7 +147,7 @@ std::vector<LowStockRow> ReportCalculator::lowStock(const std::vector<Product*>&
 {
     std::vector<LowStockRow> rows;
     for (const Product* p : products) {
-        if (!p->isActive() || !p->tracksStock() || !(p->stockQuantity() <= p->reorderLevel()))
+        if (!PurchaseOrderService::isLowStockCandidate(*p))
             continue;
         rows.push_back({p->id(), p->name(), p->sku(), p->sellingUnit(), p->stockQuantity(), p->reorderLevel()});
     }

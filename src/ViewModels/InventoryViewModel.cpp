@@ -7,6 +7,7 @@
 #include "Persistence/ReadScope.h"
 #include "Services/AppEnvironment.h"
 #include "Services/MovementText.h"
+#include "Services/PurchaseOrderService.h"
 #include "Services/SessionStore.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
@@ -29,18 +30,14 @@ static_assert(int(InventoryViewModel::SkuRole) == int(RecordTableModel::FirstScr
 
 bool isInventoryItem(const Product& product) { return product.productType() == ProductType::inventory; }
 
-// Counted in the summary's low stock, as the low-stock report lists it.
-bool countsAsLow(const Product& product) { return product.isActive() && product.isLowStock(); }
-
 // The search folded, not trimmed, in the name or SKU: read in the row's search text.
 bool inventorySearchFinds(const Product& product, QStringView searchText, const QString& foldedSearch)
 {
     if (foldedSearch.isEmpty())
         return true;
-    const auto parts = ProductSearchText::parts(searchText);
-    if (parts && !foldedSearch.contains(ProductSearchText::gap))
-        return parts->nameAndSku.contains(foldedSearch);
-    return TextCase::containsFolded(product.name(), foldedSearch) || TextCase::containsFolded(product.sku(), foldedSearch);
+    return ProductSearchText::finds(
+        product, searchText, ProductSearchText::Letters::Folded, foldedSearch.contains(ProductSearchText::gap),
+        [](QStringView) { return false; }, [&foldedSearch](QStringView nameOrSku) { return nameOrSku.contains(foldedSearch); });
 }
 
 QVariant inventoryRowCell(const Product& product, int role)
@@ -80,7 +77,7 @@ InventoryViewModel::InventoryViewModel(AppEnvironment* environment, SessionStore
     // The summary follows the rows: every inventory item's stock value, and 1 for each active one
     // at or below its reorder level.
     m_valueTotal = m_rows->addTotal([](const Record& r) { return static_cast<const Product&>(r).stockValue(); });
-    m_lowTotal = m_rows->addTotal([](const Record& r) { return countsAsLow(static_cast<const Product&>(r)) ? 1.0 : 0.0; });
+    m_lowTotal = m_rows->addTotal([](const Record& r) { return PurchaseOrderService::isLowStockCandidate(static_cast<const Product&>(r)) ? 1.0 : 0.0; });
     if (m_environment) {
         // The inventory items among every product by name, shared with the other lists over the
         // catalogue: a save places again only the products it changed.
@@ -214,7 +211,7 @@ double InventoryViewModel::totalValuation(const std::vector<Product*>& products)
 
 int InventoryViewModel::lowStockCount(const std::vector<Product*>& products)
 {
-    return int(std::count_if(products.begin(), products.end(), [](const Product* p) { return countsAsLow(*p); }));
+    return int(std::count_if(products.begin(), products.end(), [](const Product* p) { return PurchaseOrderService::isLowStockCandidate(*p); }));
 }
 
 QString InventoryViewModel::currencySymbol(const SessionStore* session)

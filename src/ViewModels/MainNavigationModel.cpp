@@ -8,10 +8,8 @@
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/StoreWatch.h"
 
-// The cart sells in the session's till shift: the application gives the environment its session
-// before it builds any screen.
-MainNavigationModel::MainNavigationModel(AppEnvironment& environment, QObject* parent)
-    : QObject(parent), m_environment(environment), m_posViewModel(new POSViewModel(*environment.session(), this)),
+MainNavigationModel::MainNavigationModel(AppEnvironment& environment, const SessionStore& session, QObject* parent)
+    : QObject(parent), m_environment(environment), m_posViewModel(new POSViewModel(session, this)),
       m_watch(new StoreWatch(&environment.modelContext(), {AppSettings::entityDescriptor().name, User::entityDescriptor().name},
                              [this](const QStringList& changed) { emit accountsChanged(changed.contains(User::entityDescriptor().name)); },
                              this))

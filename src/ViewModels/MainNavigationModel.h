@@ -13,7 +13,8 @@ class StoreWatch;
 class MainNavigationModel : public QObject {
     Q_OBJECT
 public:
-    explicit MainNavigationModel(AppEnvironment& environment, QObject* parent = nullptr);
+    // The cart sells in the session's till shift, for its user.
+    MainNavigationModel(AppEnvironment& environment, const SessionStore& session, QObject* parent = nullptr);
 
     POSViewModel& posViewModel() const { return *m_posViewModel; }
 

@@ -104,11 +104,11 @@ bool POSViewModel::passesCategoryAndSearch(const Product& p, QStringView searchT
 {
     if (!m_searchText.isEmpty()) {
         // The barcode first: a scanned code is found there without comparing letters.
-        const auto parts = ProductSearchText::parts(searchText);
-        const bool found = parts && !m_searchText.contains(ProductSearchText::gap) && !m_loweredSearchText.contains(ProductSearchText::gap)
-                               ? parts->barcode.contains(m_searchText) || parts->nameAndSku.contains(m_loweredSearchText)
-                               : p.barcode().contains(m_searchText) || TextCase::containsLowered(p.name(), m_loweredSearchText)
-                                     || TextCase::containsLowered(p.sku(), m_loweredSearchText);
+        const bool found = ProductSearchText::finds(
+            p, searchText, ProductSearchText::Letters::Lowered,
+            m_searchText.contains(ProductSearchText::gap) || m_loweredSearchText.contains(ProductSearchText::gap),
+            [this](QStringView barcode) { return barcode.contains(m_searchText); },
+            [this](QStringView nameOrSku) { return nameOrSku.contains(m_loweredSearchText); });
         if (!found)
             return false;
     }
@@ -195,14 +195,14 @@ void POSViewModel::setQuantity(const QUuid& lineID, double quantity)
         setErrorMessage(InventoryError::invalidQuantity().message());
 }
 
-Sale* POSViewModel::checkout(const std::vector<PaymentInput>& payments, AppEnvironment& environment, SessionStore& session)
+Sale* POSViewModel::checkout(const std::vector<PaymentInput>& payments, AppEnvironment& environment)
 {
     // A sale belongs to the shift it was taken in.
-    if (!session.currentTillShift())
+    if (!m_session.currentTillShift())
         throw TillError(TillError::Kind::noOpenShift);
     StaffService::checkStaff(m_cart, !environment.staffService().activeStaff().empty());
     // The sale service also writes the sale's audit entries, in the same save as the sale.
-    Sale* sale = environment.salesService().checkout(m_cart, payments, session.currentUser(), session.currentTillShift(), session.settings());
+    Sale* sale = environment.salesService().checkout(m_cart, payments, m_session.currentUser(), m_session.currentTillShift(), m_session.settings());
     setLastCompletedSale(sale);
     setCart(Cart());
     return sale;
@@ -227,9 +227,9 @@ void POSViewModel::ringUp(const Appointment& appointment, AppEnvironment& enviro
     }
 }
 
-void POSViewModel::holdCurrentSale(AppEnvironment& environment, SessionStore& session)
+void POSViewModel::holdCurrentSale(AppEnvironment& environment)
 {
-    environment.salesService().hold(m_cart, session.currentUser(), QString());
+    environment.salesService().hold(m_cart, m_session.currentUser(), QString());
     setCart(Cart());
 }
 

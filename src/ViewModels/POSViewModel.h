@@ -72,13 +72,13 @@ public:
     // Runs the staff check and the sale service (which records the sale with its audit
     // entries), then empties the cart. Throws the services' errors with nothing changed, and
     // TillError when the session has no open till shift.
-    Sale* checkout(const std::vector<PaymentInput>& payments, AppEnvironment& environment, SessionStore& session);
+    Sale* checkout(const std::vector<PaymentInput>& payments, AppEnvironment& environment);
     // Puts a booked appointment's service into an empty cart. A booking already in the cart stays
     // as it is, and one parked in a held sale brings that sale back, so no booking is sold twice;
     // a cart holding another sale is left alone with a message.
     void ringUp(const Appointment& appointment, AppEnvironment& environment);
     // Throws the sale service's error with the cart unchanged.
-    void holdCurrentSale(AppEnvironment& environment, SessionStore& session);
+    void holdCurrentSale(AppEnvironment& environment);
     // Takes a held sale back into the cart; when it cannot be taken the message says why and the
     // cart stays.
     void recall(HeldSale* heldSale, AppEnvironment& environment);

@@ -125,7 +125,7 @@ void POSWorkspaceModel::holdSale()
     if (!m_environment)
         return;
     try {
-        m_viewModel.holdCurrentSale(*m_environment, m_session);
+        m_viewModel.holdCurrentSale(*m_environment);
     } catch (const DravikError& e) {
         m_viewModel.setErrorMessage(e.message());
     }
@@ -150,7 +150,7 @@ bool POSWorkspaceModel::completeSale(const std::vector<PaymentInput>& payments)
         return false;
     Sale* sale = nullptr;
     try {
-        sale = m_viewModel.checkout(payments, *m_environment, m_session);
+        sale = m_viewModel.checkout(payments, *m_environment);
     } catch (const DravikError& e) {
         m_viewModel.setErrorMessage(e.message());
         return false;

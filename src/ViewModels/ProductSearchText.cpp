@@ -37,3 +37,9 @@ std::optional<ProductSearchText::Parts> ProductSearchText::parts(QStringView tex
         return std::nullopt;
     return Parts{text.sliced(1, barcodeLength), text.sliced(1 + barcodeLength)};
 }
+
+ProductSearchText::OwnFields ProductSearchText::ownFields(const Product& product, Letters letters)
+{
+    const auto made = letters == Letters::Folded ? &TextCase::folded : &TextCase::lowercased;
+    return {product.barcode(), made(product.name()), made(product.sku())};
+}

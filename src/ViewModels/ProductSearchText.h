@@ -28,4 +28,29 @@ struct Parts {
 // product's own fields are read instead.
 std::optional<Parts> parts(QStringView text);
 
+// The product's barcode as stored, and its name and SKU as of() makes them.
+struct OwnFields {
+    QString barcode;
+    QString name;
+    QString sku;
+};
+OwnFields ownFields(const Product& product, Letters letters);
+
+// Whether a search finds the product: `inBarcode` tests a barcode as stored, `inNameOrSku` a text
+// holding the name or the SKU as of() makes them with `letters`. They read the parts of the
+// product's kept text `searchText`; where it cannot be taken apart, or the search holds the gap,
+// the product's own fields.
+template <class InBarcode, class InNameOrSku>
+bool finds(const Product& product, QStringView searchText, Letters letters, bool searchHoldsGap, InBarcode&& inBarcode,
+           InNameOrSku&& inNameOrSku)
+{
+    std::optional<Parts> split;
+    if (!searchHoldsGap)
+        split = parts(searchText);
+    if (split)
+        return inBarcode(split->barcode) || inNameOrSku(split->nameAndSku);
+    const OwnFields own = ownFields(product, letters);
+    return inBarcode(QStringView(own.barcode)) || inNameOrSku(QStringView(own.name)) || inNameOrSku(QStringView(own.sku));
+}
+
 } // namespace ProductSearchText

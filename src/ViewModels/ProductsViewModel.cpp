@@ -82,11 +82,10 @@ bool ProductsViewModel::passes(const Product& p, QStringView searchText) const
         return true;
     // Not trimmed: a query of one blank looks for a blank. Letters in a barcode are matched
     // whatever their case, as in the name and the SKU.
-    const auto parts = ProductSearchText::parts(searchText);
-    if (parts && !m_foldedSearch.contains(ProductSearchText::gap))
-        return m_searchMatcher.indexIn(parts->nameAndSku) >= 0 || TextCase::containsFolded(parts->barcode, m_foldedSearch);
-    return TextCase::containsFolded(p.barcode(), m_foldedSearch) || TextCase::containsFolded(p.name(), m_foldedSearch)
-        || TextCase::containsFolded(p.sku(), m_foldedSearch);
+    return ProductSearchText::finds(
+        p, searchText, ProductSearchText::Letters::Folded, m_foldedSearch.contains(ProductSearchText::gap),
+        [this](QStringView barcode) { return TextCase::containsFolded(barcode, m_foldedSearch); },
+        [this](QStringView nameOrSku) { return m_searchMatcher.indexIn(nameOrSku) >= 0; });
 }
 
 std::vector<Product*> ProductsViewModel::filtered(const std::vector<Product*>& products) const

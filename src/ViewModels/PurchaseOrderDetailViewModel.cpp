@@ -96,11 +96,10 @@ bool PurchaseOrderDetailViewModel::found(const Product& product, QStringView sea
     if (m_productSearch.isEmpty())
         return false;
     // The barcode whole, as typed; the name or SKU holding the search, letter case aside.
-    const auto parts = ProductSearchText::parts(searchText);
-    if (parts && !m_foldedSearch.contains(ProductSearchText::gap))
-        return parts->barcode == m_productSearch || parts->nameAndSku.contains(m_foldedSearch);
-    return product.barcode() == m_productSearch || TextCase::containsFolded(product.name(), m_foldedSearch)
-        || TextCase::containsFolded(product.sku(), m_foldedSearch);
+    return ProductSearchText::finds(
+        product, searchText, ProductSearchText::Letters::Folded, m_foldedSearch.contains(ProductSearchText::gap),
+        [this](QStringView barcode) { return barcode == m_productSearch; },
+        [this](QStringView nameOrSku) { return nameOrSku.contains(m_foldedSearch); });
 }
 
 void PurchaseOrderDetailViewModel::setError(const QString& message)
@@ -267,6 +266,9 @@ bool PurchaseOrderDetailViewModel::saveTyped()
 bool PurchaseOrderDetailViewModel::commitLines()
 {
     bool ok = true;
+    // A line whose save failed shows what is stored again: its failure stays told over the order,
+    // whatever the lines after it come to.
+    QString failure;
     std::vector<QUuid> typed;
     for (const auto& [id, editor] : m_typing)
         typed.push_back(id);
@@ -279,9 +281,16 @@ bool PurchaseOrderDetailViewModel::commitLines()
             m_refused.takeRecord(id);
             continue;
         }
-        ok = commitLine(**it) && ok;
+        if (!commitLine(**it)) {
+            ok = false;
+            if (failure.isEmpty() && !m_refused.tells(m_errorMessage))
+                failure = m_errorMessage;
+        }
     }
-    if (!ok && !m_refused.isEmpty()) {
+    if (!failure.isEmpty()) {
+        setError(failure);
+        emit orderChanged();
+    } else if (!ok && !m_refused.isEmpty()) {
         // The first refusal is the one named, as its field gets the keyboard.
         setError(m_refused.firstMessage());
         emit orderChanged();
@@ -314,7 +323,7 @@ QString PurchaseOrderDetailViewModel::lineMessage(const PurchaseOrderLine& line)
 
 QString PurchaseOrderDetailViewModel::bandMessage() const
 {
-    return m_refused.tells(m_errorMessage) ? QString() : m_errorMessage;
+    return m_refused.untold(m_errorMessage);
 }
 
 void PurchaseOrderDetailViewModel::typeLineQuantity(const PurchaseOrderLine& line, const QString& text) { typing(line).setQuantity(text); }

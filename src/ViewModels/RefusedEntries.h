@@ -37,6 +37,8 @@ public:
     QString message(const RefusedField& field) const;
     // Whether a field holds a refusal with this message: its field tells it, no other message need.
     bool tells(const QString& message) const;
+    // The message unless a field tells it: what the screen's or section's own message line shows.
+    QString untold(const QString& message) const { return tells(message) ? QString() : message; }
     // The first field still refused, and its message: what leaving names and focuses.
     std::optional<RefusedField> first() const;
     QString firstMessage() const;

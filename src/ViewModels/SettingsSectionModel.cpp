@@ -69,12 +69,16 @@ void SettingsSectionModel::refuseTyped(const RefusedField& field, const QString&
     emit changed();
 }
 
-void SettingsSectionModel::takeTyped(const RefusedField& field)
+bool SettingsSectionModel::takeTyped(const RefusedField& field)
 {
+    const QString message = m_refused.message(field);
     if (!m_refused.take(field))
-        return;
-    setErrorMessage(std::nullopt);
+        return false;
+    // Only the field's own refusal goes: a failed save or a refused choice told since stays.
+    if (m_errorMessage == message)
+        setErrorMessage(std::nullopt);
     emit changed();
+    return true;
 }
 
 void SettingsSectionModel::takeTypedOf(const QUuid& record)
@@ -89,8 +93,8 @@ void SettingsSectionModel::enterNumber(const RefusedField& field, const QString&
     const DecimalInput::Typed value = readBounded(text, locale, min, max, whole);
     if (value.isBlank()) {
         // An emptied field shows the stored value again.
-        takeTyped(field);
-        emit changed();
+        if (!takeTyped(field))
+            emit changed();
         return;
     }
     if (!value.value) {

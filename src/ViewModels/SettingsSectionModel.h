@@ -30,6 +30,8 @@ public:
     // The last failure or refused choice of this section, else the message of the first field
     // holding refused text; shown in red.
     std::optional<QString> errorMessage() const;
+    // The section's own message line: errorMessage(), unless a field tells it under itself.
+    QString bandMessage() const { return m_refused.untold(errorMessage().value_or(QString())); }
     // The first field holding refused text, which gets the keyboard when leaving is refused.
     std::optional<RefusedField> refusedField() const { return m_refused.first(); }
     // The message of the field while it holds refused text; else empty.
@@ -66,8 +68,9 @@ protected:
     void refuse(const QString& message);
     // Refuses text typed into the field: it keeps the text, shown with the message.
     void refuseTyped(const RefusedField& field, const QString& text, const QString& message);
-    // The field took what was typed, or was put back: its refusal goes.
-    void takeTyped(const RefusedField& field);
+    // The field took what was typed, or was put back: its refusal goes (true, changed() said so
+    // then), and its message with it unless another has been told since.
+    bool takeTyped(const RefusedField& field);
     // What the field shows: the text it refused, else the stored value.
     QString typedText(const RefusedField& field, const QString& stored) const { return m_refused.text(field, stored); }
     // Typed text read with readBounded(): a number goes to `write` and takes back the field's

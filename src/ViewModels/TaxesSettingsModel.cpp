@@ -145,8 +145,8 @@ void TaxesSettingsModel::setTaxRateText(Tax& tax, const QString& text, const QLo
     const DecimalInput::Typed percent = readBounded(text, locale, kMinRatePercent, kMaxRatePercent);
     if (percent.isBlank()) {
         // An emptied field shows the stored rate again.
-        takeTyped({taxRateField, tax.id()});
-        emit changed();
+        if (!takeTyped({taxRateField, tax.id()}))
+            emit changed();
         return;
     }
     if (!percent.value) {

@@ -132,7 +132,7 @@ TEST(EditsInPlace, WhatIsTypedIsSavedWhenTheRecordIsLeft)
             EXPECT_EQ(screen.phone(*vm->selectedRecord()), QStringLiteral("0244 111 222"));
             EXPECT_EQ(storedPhoneIn(screen, path, ama), QString());
 
-            MainNavigationModel navigation(s.env);
+            MainNavigationModel navigation(s.env, s.session);
             switch (way) {
             case Way::anotherRecord:
                 vm->select(kofi);
@@ -183,7 +183,7 @@ TEST(EditsInPlace, ANewRecordLeftBlankIsRemovedAndOneWithAnythingInItIsKept)
 
         // With its name cleared away it is blank too, here left by showing another section.
         screen.setName(*vm, QString());
-        MainNavigationModel navigation(s.env);
+        MainNavigationModel navigation(s.env, s.session);
         EXPECT_TRUE(navigation.leaveSection());
         EXPECT_EQ(storedNamesIn(screen, path), QStringList{QStringLiteral("Ama")});
         EXPECT_FALSE(vm->selectedID().has_value());
@@ -214,7 +214,7 @@ TEST(EditsInPlace, ASaveThatFailsOnLeavingIsShownAndKeepsTheRecordChosen)
         const QUuid ama = screen.add(s, QStringLiteral("Ama"));
         const QUuid kofi = screen.add(s, QStringLiteral("Kofi"));
         auto vm = screen.open(s);
-        MainNavigationModel navigation(s.env);
+        MainNavigationModel navigation(s.env, s.session);
         vm->select(ama);
 
         screen.setPhone(*vm, QStringLiteral("0244"));
@@ -449,7 +449,7 @@ TEST(EditsInPlace, WhatIsTypedIntoAProductIsSavedWhenItIsLeft)
         o.type(QStringLiteral("RC-9"));
         EXPECT_EQ(o.stored(), QStringLiteral("SKU-Rice / - / 5"));
 
-        MainNavigationModel navigation(o.s.env);
+        MainNavigationModel navigation(o.s.env, o.s.session);
         switch (way) {
         case Way::anotherProduct:
             o.screen->setSelectedProductID(o.beans->id());
@@ -474,7 +474,7 @@ TEST(EditsInPlace, WhatIsTypedIntoAProductIsSavedWhenItIsLeft)
 TEST(EditsInPlace, AProductsSaveThatFailsOnLeavingIsShownKeepsItChosenAndPutsBackWhatWasTyped)
 {
     OpenProduct o;
-    MainNavigationModel navigation(o.s.env);
+    MainNavigationModel navigation(o.s.env, o.s.session);
     const auto failToLeave = [&o, &navigation](const char* how) {
         SCOPED_TRACE(how);
         o.type(QStringLiteral("RC-9"));
@@ -713,7 +713,7 @@ TEST(EditsInPlace, AProductValueTheScreenRefusesKeepsThePersonThereUntilItIsCorr
                     + QStringLiteral(" | ") + (p->category() ? p->category()->name() : QStringLiteral("-")) + QStringLiteral(" / ")
                     + p->supplier();
             };
-            MainNavigationModel navigation(o.s.env);
+            MainNavigationModel navigation(o.s.env, o.s.session);
             const auto leave = [&]() -> bool {
                 switch (way) {
                 case Way::asked: return o.s.env.editsInPlace().leave();
@@ -880,7 +880,7 @@ TEST(EditsInPlace, APurchaseOrderNewMadeAndLeftBlankIsRemovedAndOneWithAnythingI
         return numbers;
     };
     PurchaseOrdersViewModel orders(&store.env, &store.session);
-    MainNavigationModel navigation(store.env);
+    MainNavigationModel navigation(store.env, store.session);
 
     // New twice, then another section: no blank draft stays behind.
     orders.newOrder();

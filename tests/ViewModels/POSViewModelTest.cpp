@@ -110,7 +110,7 @@ TEST_F(POSFixture, ACheckoutRecordsTheSaleAndEmptiesTheCartOrChangesNothing)
     vm.addToCart(rice);
     const Cart before = vm.cart();
     QSignalSpy cartChanges(&vm, &POSViewModel::cartChanged);
-    EXPECT_THROW(vm.checkout({CheckoutTestStore::card(5)}, s.env, s.session), SalesError);
+    EXPECT_THROW(vm.checkout({CheckoutTestStore::card(5)}, s.env), SalesError);
     EXPECT_EQ(vm.cart(), before);
     EXPECT_EQ(vm.lastCompletedSale(), nullptr);
     EXPECT_EQ(cartChanges.count(), 0);
@@ -118,7 +118,7 @@ TEST_F(POSFixture, ACheckoutRecordsTheSaleAndEmptiesTheCartOrChangesNothing)
     Cart priced = vm.cart();
     priced.setPrice(priced.lines[0].id, 9, QStringLiteral("Ama Mensah"), QStringLiteral("Dent"));
     vm.setCart(priced);
-    Sale* sale = vm.checkout({CheckoutTestStore::card(18)}, s.env, s.session);
+    Sale* sale = vm.checkout({CheckoutTestStore::card(18)}, s.env);
     EXPECT_EQ(vm.lastCompletedSale(), sale);
     EXPECT_TRUE(vm.cart().lines.empty());
     EXPECT_EQ(s.ctx.count<AuditEntry>(), 1);  // the price change, from the cart as it was
@@ -126,7 +126,7 @@ TEST_F(POSFixture, ACheckoutRecordsTheSaleAndEmptiesTheCartOrChangesNothing)
     // Without settings: the sale service's own message, not the empty-cart one.
     s.session.setSettings(nullptr);
     vm.addToCart(rice);
-    EXPECT_EQ(CheckoutTestStore::failure<SalesError>([&] { vm.checkout({CheckoutTestStore::card(10)}, s.env, s.session); }),
+    EXPECT_EQ(CheckoutTestStore::failure<SalesError>([&] { vm.checkout({CheckoutTestStore::card(10)}, s.env); }),
               SalesError(SalesError::Kind::noSettings).message());
     EXPECT_EQ(vm.lastCompletedSale(), sale);
 }
@@ -136,11 +136,11 @@ TEST_F(POSFixture, TheStaffCheckComesFirstWhenStaffExist)
     Product* cut = s.product("Haircut", 40, 0, 0, ProductType::service);
     cut->setAskForStaff(true);
     vm.addToCart(cut);
-    EXPECT_NE(vm.checkout({CheckoutTestStore::card(40)}, s.env, s.session), nullptr);
+    EXPECT_NE(vm.checkout({CheckoutTestStore::card(40)}, s.env), nullptr);
     s.ctx.create<StaffMember>(QStringLiteral("Esi"), QString(), 0.1, true);
     s.ctx.save();
     vm.addToCart(cut);
-    EXPECT_EQ(CheckoutTestStore::failure<StaffError>([&] { vm.checkout({CheckoutTestStore::card(40)}, s.env, s.session); }),
+    EXPECT_EQ(CheckoutTestStore::failure<StaffError>([&] { vm.checkout({CheckoutTestStore::card(40)}, s.env); }),
               QStringLiteral("Choose who did Haircut — click Who? on the line."));
     EXPECT_EQ(vm.cart().lines.size(), 1u);
 }
@@ -148,9 +148,9 @@ TEST_F(POSFixture, TheStaffCheckComesFirstWhenStaffExist)
 TEST_F(POSFixture, HoldingAndRecalling)
 {
     Product* rice = item("Rice", "R", "1");
-    EXPECT_THROW(vm.holdCurrentSale(s.env, s.session), SalesError);
+    EXPECT_THROW(vm.holdCurrentSale(s.env), SalesError);
     vm.addToCart(rice);
-    vm.holdCurrentSale(s.env, s.session);
+    vm.holdCurrentSale(s.env);
     EXPECT_TRUE(vm.cart().lines.empty());
     HeldSale* held = s.ctx.first<HeldSale>();
     vm.setPendingRecall(held);
@@ -208,7 +208,7 @@ TEST_F(POSFixture, ABookingIsNeverInTwoSales)
     EXPECT_FALSE(vm.errorMessage().has_value());
 
     // Parked: Ring Up brings the held sale back instead of a second cart for the booking.
-    vm.holdCurrentSale(s.env, s.session);
+    vm.holdCurrentSale(s.env);
     HeldSale* held = s.ctx.first<HeldSale>();
     ASSERT_NE(held, nullptr);
     vm.ringUp(*booking, s.env);
@@ -217,7 +217,7 @@ TEST_F(POSFixture, ABookingIsNeverInTwoSales)
     EXPECT_EQ(held->statusRaw(), QStringLiteral("recalled"));
 
     // Once sold, the booking is completed and cannot be rung up again.
-    vm.checkout({CheckoutTestStore::cash(50, 50)}, s.env, s.session);
+    vm.checkout({CheckoutTestStore::cash(50, 50)}, s.env);
     EXPECT_EQ(booking->statusRaw(), QStringLiteral("completed"));
     vm.ringUp(*booking, s.env);
     EXPECT_TRUE(vm.cart().lines.empty());
@@ -253,7 +253,7 @@ TEST(POSViewModelStaff, AnUnreadableStaffListStopsThePayInsteadOfSkippingTheStaf
     cart.addOrIncrement(ctx.first<Product>(), 1);
     vm.setCart(cart);
     EXPECT_THROW(env.staffService().activeStaff(), StoreError);
-    EXPECT_THROW(vm.checkout({CheckoutTestStore::cash(40, 40)}, env, session), StoreError);
+    EXPECT_THROW(vm.checkout({CheckoutTestStore::cash(40, 40)}, env), StoreError);
     EXPECT_EQ(ctx.count<Sale>(), 0);
     EXPECT_EQ(vm.cart(), cart);
 }

@@ -1,6 +1,9 @@
+#include "Models/Tax.h"
+#include "ViewModels/ApprovalsSettingsModel.h"
 #include "ViewModels/LoyaltySettingsModel.h"
 #include "ViewModels/ProductDefaultsSettingsModel.h"
 #include "ViewModels/SettingsTestStore.h"
+#include "ViewModels/TaxesSettingsModel.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -102,6 +105,65 @@ TEST(ProductAndLoyaltySettings, NumericFieldsKeepToTheirRanges)
                 << f.name << " <- " << typed;
             f.set(QString());
         }
+    }
+}
+
+// A field holding refused text, then another change of its section whose save fails: putting the
+// field back (emptied, or its stored text typed again) takes its refusal, and the failure stays
+// told over the section.
+TEST(SettingsSections, PuttingBackARefusedFieldKeepsAFailedSaveTold)
+{
+    SettingsTestStore s;
+    ProductDefaultsSettingsModel products(s.ctx, *s.settings);
+    LoyaltySettingsModel loyalty(s.ctx, *s.settings);
+    ApprovalsSettingsModel approvals(s.ctx, *s.settings, &s.bus);
+    TaxesSettingsModel taxes(s.ctx, *s.settings);
+    taxes.appear();
+    Tax* first = taxes.taxes().front();
+    Tax* last = taxes.taxes().back();
+    const QString firstName = first->name();
+    using Type = std::function<void(const QString&)>;
+    struct Field {
+        const char* name;
+        SettingsSectionModel* model;
+        Type type;
+        QString refused;
+        QString putBack;
+        std::function<void()> failingChange;  // another change of the section, whose save fails
+    };
+    const Field fields[] = {
+        {"reorder threshold", &products, [&](const QString& t) { products.setReorderThresholdText(t, s.locale); }, "1,000", "",
+         [&] { products.setAllowNegativeStock(!s.settings->allowNegativeStock()); }},
+        {"spend per point", &loyalty, [&](const QString& t) { loyalty.setSpendPerPointText(t, s.locale); }, "1,000", "",
+         [&] { loyalty.setRemindAtPayment(!loyalty.remindAtPayment()); }},
+        {"redeem points", &loyalty, [&](const QString& t) { loyalty.setRedeemPointsText(t, s.locale); }, "abc", "",
+         [&] { loyalty.setRemindAtPayment(!loyalty.remindAtPayment()); }},
+        {"redeem value", &loyalty, [&](const QString& t) { loyalty.setRedeemValueText(t, s.locale); }, "-1", "",
+         [&] { loyalty.setRemindAtPayment(!loyalty.remindAtPayment()); }},
+        {"minimum redeem", &loyalty, [&](const QString& t) { loyalty.setMinimumRedeemText(t, s.locale); }, "1.5", "",
+         [&] { loyalty.setRemindAtPayment(!loyalty.remindAtPayment()); }},
+        {"discount limit", &approvals, [&](const QString& t) { approvals.setDiscountLimitText(t, s.locale); }, "1,000", "",
+         [&] { approvals.setApproveRefunds(!approvals.approveRefunds()); }},
+        {"a tax's name", &taxes, [&](const QString& t) { taxes.setTaxName(*first, t); }, "VAT|1", firstName,
+         [&] { taxes.setCompound(*last, !last->isCompound()); }},
+        {"a tax's rate", &taxes, [&](const QString& t) { taxes.setTaxRateText(*first, t, s.locale); }, "1,000", "",
+         [&] { taxes.setCompound(*last, !last->isCompound()); }},
+    };
+    const QString failure = QStringLiteral("The store could not be saved: simulated write failure.");
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.name);
+        f.type(f.refused);
+        ASSERT_TRUE(f.model->refusedField().has_value());
+        s.ctx.failNextSaveAtStatement(1);
+        f.failingChange();
+        ASSERT_EQ(f.model->errorMessage(), failure);
+        f.type(f.putBack);
+        EXPECT_FALSE(f.model->refusedField().has_value());
+        EXPECT_EQ(f.model->errorMessage(), failure);
+        EXPECT_EQ(f.model->bandMessage(), failure);
+        // The next change that saves takes it.
+        f.failingChange();
+        EXPECT_EQ(f.model->errorMessage(), std::nullopt);
     }
 }
 

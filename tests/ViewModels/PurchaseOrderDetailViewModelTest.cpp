@@ -275,6 +275,65 @@ TEST(PurchaseOrderDetailViewModel, AFailedSaveIsShownAndUndoesOnlyTheDetailsOwnE
     EXPECT_FALSE(vm->hasNeededBy());
 }
 
+// Figures typed into several lines are handed over together as the order is left: a line whose
+// save fails shows what is stored again, and the failure stays told over the order whatever the
+// other lines came to.
+TEST(PurchaseOrderDetailViewModel, ALineWhoseSaveFailsIsToldWhateverTheOtherLinesCameTo)
+{
+    struct Case {
+        const char* what;
+        QString oilTyped;  // typed into a third line besides the two valid figures
+        bool oilRefused;
+    };
+    const std::vector<Case> cases{
+        {"every other line saved", QStringLiteral("5"), false},
+        {"another line refused", QStringLiteral("1,000"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DetailFixture f;
+        struct Typed {
+            PurchaseOrderLine* line;
+            double stored;
+            QString text;
+        };
+        std::vector<Typed> lines{
+            {f.store.line(*f.order, *f.store.product("Rice"), 4, 2), 4, QStringLiteral("6")},
+            {f.store.line(*f.order, *f.store.product("Soap"), 2, 1), 2, QStringLiteral("3")},
+        };
+        PurchaseOrderLine* oil = f.store.line(*f.order, *f.store.product("Oil"), 1, 3);
+        if (!c.oilRefused)
+            lines.push_back({oil, 1, c.oilTyped});
+        auto vm = f.detail();
+        for (const Typed& t : lines)
+            vm->typeLineQuantity(*t.line, t.text);
+        if (c.oilRefused)
+            vm->typeLineQuantity(*oil, c.oilTyped);
+        f.store.ctx.failNextSaveAtStatement(1);
+        EXPECT_FALSE(vm->leave());
+        // The first save made fails, whichever line it was; the ones after it go through.
+        int failed = 0;
+        for (const Typed& t : lines) {
+            if (t.line->quantityOrdered() == t.stored) {
+                ++failed;
+                EXPECT_EQ(vm->lineQuantityText(*t.line), QString::number(t.stored)) << "rolled back";
+                EXPECT_TRUE(vm->lineMessage(*t.line).isEmpty());
+            } else {
+                EXPECT_EQ(t.line->quantityOrdered(), t.text.toDouble());
+            }
+        }
+        EXPECT_EQ(failed, 1);
+        EXPECT_FALSE(vm->bandMessage().isEmpty()) << "the failed save is told";
+        EXPECT_EQ(vm->errorMessage(), vm->bandMessage());
+        if (c.oilRefused) {
+            EXPECT_EQ(oil->quantityOrdered(), 1);
+            EXPECT_EQ(vm->lineQuantityText(*oil), QStringLiteral("1,000"));
+            EXPECT_FALSE(vm->lineMessage(*oil).isEmpty());
+            EXPECT_NE(vm->lineMessage(*oil), vm->bandMessage());
+        }
+    }
+}
+
 TEST(PurchaseOrderDetailViewModel, DeliveriesListThisOrdersMovementsNewestFirst)
 {
     DetailFixture f;

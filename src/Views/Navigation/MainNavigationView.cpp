@@ -30,7 +30,7 @@ constexpr int kSectionRole = Qt::UserRole + 1;
 
 MainNavigationView::MainNavigationView(AppEnvironment& environment, SessionStore& session, POSActionBus& actionBus, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_session(session), m_actionBus(actionBus),
-      m_model(new MainNavigationModel(environment, this))
+      m_model(new MainNavigationModel(environment, session, this))
 {
     setObjectName(QStringLiteral("mainNavigationView"));
     auto* outer = new QHBoxLayout(this);

@@ -148,7 +148,8 @@ QComboBox* storePicker(QWidget* parent, const QString& objectName)
     return combo;
 }
 
-void fillCombo(QComboBox* combo, const QStringList& items, int selected)
+// True when the entries were refilled (they changed).
+bool fillCombo(QComboBox* combo, const QStringList& items, int selected)
 {
     const QSignalBlocker block(combo);
     bool same = combo->count() == items.size();
@@ -161,6 +162,7 @@ void fillCombo(QComboBox* combo, const QStringList& items, int selected)
     combo->setCurrentIndex(selected);
     // What a narrow pane still cuts off can be read in full on hovering.
     combo->setToolTip(combo->currentText());
+    return !same;
 }
 
 } // namespace
@@ -503,10 +505,10 @@ void ProductEditorView::refresh()
         m_taxable->setChecked(p.isTaxable());
     }
     m_taxChoice->setCurrentWidget(p.isTaxable() ? m_taxesRow : m_noTax);
-    fillCombo(m_taxes, vm.taxChoices(), vm.selectedTaxChoice());
     // A tax group's entry ends in its total ("— 20%"): the picker is never narrower than its
-    // longest entry.
-    PickerWidth::fitEntries(m_taxes);
+    // longest entry, measured again only when the entries change.
+    if (fillCombo(m_taxes, vm.taxChoices(), vm.selectedTaxChoice()))
+        PickerWidth::fitEntries(m_taxes);
     const QString breakdown = vm.taxBreakdown();
     m_breakdown->setText(breakdown);
     m_breakdown->setVisible(p.isTaxable() && !breakdown.isEmpty());
@@ -536,21 +538,24 @@ void ProductEditorView::refresh()
 
 void ProductEditorView::refreshCostHistory()
 {
-    auto rows = m_viewModel->costHistoryRows();
-    QString last = rows.empty() ? m_viewModel->emptyCostHistoryCaption() : m_viewModel->costHistoryFooter();
-    if (m_historyShown && m_historyShown->first == rows && m_historyShown->second == last)
+    const auto rows = m_viewModel->costHistoryRows();
+    const QString footer = rows.empty() ? m_viewModel->emptyCostHistoryCaption() : m_viewModel->costHistoryFooter();
+    QStringList shown;
+    for (const auto& r : rows)
+        shown << r.title << r.detail << r.change;
+    shown << footer;
+    if (shown == m_historyShown)
         return;
-    m_historyShown.emplace(std::move(rows), std::move(last));
+    m_historyShown = std::move(shown);
     while (QLayoutItem* item = m_historyRows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    const QString& footer = m_historyShown->second;
-    if (m_historyShown->first.empty()) {
+    if (rows.empty()) {
         m_historyRows->addWidget(caption(footer, m_history, QStringLiteral("costHistoryEmptyCaption")));
         return;
     }
-    for (const auto& r : m_historyShown->first) {
+    for (const auto& r : rows) {
         auto* w = new QWidget(m_history);
         w->setObjectName(QStringLiteral("costHistoryRow"));
         auto* h = new QHBoxLayout(w);

@@ -2,17 +2,15 @@
 
 #include "Components/NewCategorySheet.h"
 #include "Components/NewSupplierSheet.h"
-#include "ViewModels/ProductEditorViewModel.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
-#include <optional>
-#include <utility>
-#include <vector>
 
 class CurrencyField;
 class MessageLabel;
 class MessagePresenter;
+class ProductEditorViewModel;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -99,9 +97,10 @@ private:
     QLineEdit* m_commission = nullptr;
     QGroupBox* m_history = nullptr;
     QVBoxLayout* m_historyRows = nullptr;
-    // What the cost history shows (its rows, then the footer or the empty caption): the same
-    // again leaves its widgets, and the form's layout, as they are.
-    std::optional<std::pair<std::vector<ProductEditorViewModel::CostHistoryRow>, QString>> m_historyShown;
+    // The texts the cost history shows (each row's title, detail and change, then the footer or
+    // the empty caption; nothing before the first showing): the same again leaves its widgets,
+    // and the form's layout, as they are.
+    QStringList m_historyShown;
     QPushButton* m_save = nullptr;
     QPushButton* m_delete = nullptr;
     QPointer<NewCategorySheet> m_categorySheet;

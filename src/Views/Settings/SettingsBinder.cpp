@@ -79,13 +79,6 @@ void SettingsBinder::focusField(const QString& field)
             RefusedFieldFocus::give(edit);
 }
 
-bool SettingsBinder::toldAtAField(const QString& message) const
-{
-    if (message.isEmpty() || !m_fieldMessage)
-        return false;
-    return std::any_of(m_fieldLabels.begin(), m_fieldLabels.end(), [&](const auto& f) { return f.second && m_fieldMessage(f.first) == message; });
-}
-
 void SettingsBinder::toggle(QAbstractButton* button, std::function<bool()> get, std::function<void(bool)> set)
 {
     QPointer<QAbstractButton> b(button);
@@ -127,16 +120,6 @@ void SettingsBinder::message(MessageLabel* label, std::function<QString()> get)
     onRefresh([l, get] {
         if (l)
             l->setMessage(get());
-    });
-}
-
-void SettingsBinder::sectionMessage(MessageLabel* label, std::function<QString()> get)
-{
-    QPointer<MessageLabel> l(label);
-    onRefresh([this, l, get] {
-        const QString text = get();
-        if (l)
-            l->setMessage(toldAtAField(text) ? QString() : text);
     });
 }
 

@@ -34,8 +34,6 @@ public:
     void choice(QComboBox* box, std::function<int()> get, std::function<void(int)> set);
     void label(QLabel* label, std::function<QString()> get);
     void message(MessageLabel* label, std::function<QString()> get);
-    // The section's own message: what went wrong, unless a field's message tells it.
-    void sectionMessage(MessageLabel* label, std::function<QString()> get);
     // The message the section's model holds for a field by its name (empty when none).
     void fieldMessages(std::function<QString(const QString&)> of) { m_fieldMessage = std::move(of); }
     void enabled(QWidget* widget, std::function<bool()> get);
@@ -49,9 +47,6 @@ public slots:
     void focusField(const QString& field);
 
 private:
-    // Whether a field with a message of its own holds this refusal.
-    bool toldAtAField(const QString& message) const;
-
     std::vector<std::function<void()>> m_refreshers;
     std::vector<std::pair<QString, QPointer<QLineEdit>>> m_numbers;
     // The fields whose refusals show under them, each with the message label it shows in.

@@ -47,8 +47,6 @@ SettingsBinder* binderFor(SettingsSectionModel* model, QWidget* box)
     return binder;
 }
 
-QString messageOf(const SettingsSectionModel* model) { return model->errorMessage().value_or(QString()); }
-
 // The section's red message line, under its fields; its room is kept, so nothing below moves as
 // it comes and goes.
 void addSectionMessage(QFormLayout* form, SettingsBinder* binder, SettingsSectionModel* model, const QString& objectName)
@@ -57,7 +55,7 @@ void addSectionMessage(QFormLayout* form, SettingsBinder* binder, SettingsSectio
     message->setObjectName(objectName);
     message->holdLines(2);
     form->addRow(SheetFit::keptRow(message));
-    binder->sectionMessage(message, [model] { return messageOf(model); });
+    binder->message(message, [model] { return model->bandMessage(); });
 }
 
 QLineEdit* lineEdit(QWidget* parent, const QString& objectName)

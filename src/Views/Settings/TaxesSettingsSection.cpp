@@ -207,9 +207,9 @@ TaxesSettingsSection::TaxRow* TaxesSettingsSection::taxRow(Tax* tax)
     h->addWidget(remove);
 
     connect(row->name, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+        // The model says changed when the name is written, refused or taken back; that redraws.
         if (Tax* t = taxWithId(id))
             m_model.setTaxName(*t, text);
-        refresh();
     });
     QLineEdit* rate = row->rate;
     connect(rate, &QLineEdit::editingFinished, this, [this, id, rate] {
@@ -422,16 +422,13 @@ void TaxesSettingsSection::refresh()
 
     m_result->setMessage(m_model.message().value_or(QString()));
     // A refusal of what was typed into a row stands beside that row; anything else above.
-    const QString error = m_model.errorMessage().value_or(QString());
-    bool toldAtARow = false;
     for (auto it = m_taxRowsById.cbegin(); it != m_taxRowsById.cend(); ++it) {
         QString refused = m_model.fieldMessage({TaxesSettingsModel::taxNameField, it.key()});
         if (refused.isEmpty())
             refused = m_model.fieldMessage({TaxesSettingsModel::taxRateField, it.key()});
         it.value()->message->setMessage(refused);
-        toldAtARow = toldAtARow || (!refused.isEmpty() && refused == error);
     }
-    m_error->setMessage(toldAtARow ? QString() : error);
+    m_error->setMessage(m_model.bandMessage());
     m_refreshing = false;
 }
 

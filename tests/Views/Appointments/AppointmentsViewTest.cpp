@@ -133,7 +133,7 @@ TEST_F(AppointmentScreens, BookRingUpSellAndSeeTheBookingCompletedWithItsCommiss
     EXPECT_FALSE(pos.errorMessage().has_value());
 
     // The cashier takes the payment; the book then shows the booking completed with the sale.
-    Sale* sale = pos.checkout({AppointmentTestStore::cash(40, 40)}, f.env, f.session);
+    Sale* sale = pos.checkout({AppointmentTestStore::cash(40, 40)}, f.env);
     ASSERT_NE(sale, nullptr);
     f.settle();
     nav.select(AppSection::appointments);

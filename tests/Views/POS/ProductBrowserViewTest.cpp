@@ -224,7 +224,7 @@ TEST_F(ProductBrowserScreen, ASaleThatChangesStockKeepsTheGridsScrollAndCurrentT
 
     // Three sold: 7 in stock falls to 4, under the reorder level of 5.
     vm.setQuantity(vm.cart().lines[0].id, 3);
-    ASSERT_NE(vm.checkout({CheckoutTestStore::cash(9, 10)}, s.env, s.session), nullptr);
+    ASSERT_NE(vm.checkout({CheckoutTestStore::cash(9, 10)}, s.env), nullptr);
     settle();
     EXPECT_EQ(bar->value(), scrolled);
     EXPECT_EQ(grid()->currentIndex().data().toString(), chosen);
