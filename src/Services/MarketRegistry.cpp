@@ -232,9 +232,16 @@ MarketInfo MarketRegistry::createMarket(const QString& name, const std::optional
         throw StoreFileNameError(*storeFileName);
     auto markets = allMarkets();
     const QUuid id = QUuid::createUuid();
-    const MarketInfo market{id, name, storeFileName.value_or(MarketInfo::idText(id) + QStringLiteral(".store")),
-                            Clock::now().toUTC()};
-    markets.push_back(market);
+    MarketInfo market{id, name, storeFileName.value_or(MarketInfo::idText(id) + QStringLiteral(".store")), Clock::now().toUTC()};
+    // A file listed already (found unlisted by another copy's start, say) stays one store, under
+    // the id the list and its backups know it by.
+    const auto listed = std::find_if(markets.begin(), markets.end(), [&](const MarketInfo& m) { return m.storeFileName == market.storeFileName; });
+    if (listed != markets.end()) {
+        market.id = listed->id;
+        *listed = market;
+    } else {
+        markets.push_back(market);
+    }
     writeMarkets(markets);
     return market;
 }

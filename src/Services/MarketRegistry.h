@@ -67,7 +67,8 @@ public:
     // (MarketRecovery). Throws FileWriteError only when a new store had to be registered and the
     // list could not be written; a list that only needed mending stays as it is on disk then.
     MarketInfo bootstrapIfNeeded();
-    // Appends a store (one already listed with that file name is replaced); no file name gives
+    // Appends a store (one already listed with that file name is replaced, and keeps its id, which
+    // the store returned carries); no file name gives
     // "<ID>.store". Does not change the active store. Throws StoreFileNameError for a file name
     // other than "__default__" or "<UUID>.store", FileWriteError when the list cannot be written.
     MarketInfo createMarket(const QString& name, const std::optional<QString>& storeFileName = std::nullopt);

@@ -180,6 +180,22 @@ TEST_F(MarketRegistryTest, CreateMarketAppendsWithoutChangingTheActiveStore)
     EXPECT_EQ(registry.bootstrapIfNeeded(), first);
 }
 
+TEST_F(MarketRegistryTest, CreatingAStoreWhoseFileIsListedReplacesThatEntryUnderItsId)
+{
+    const MarketInfo first = registry.bootstrapIfNeeded();
+    const QString fileName = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".store");
+    const MarketInfo found = registry.createMarket(QStringLiteral("Recovered Store"), fileName);
+    const MarketInfo other = registry.createMarket(QStringLiteral("Tema"));
+    registry.setActive(found);
+
+    const MarketInfo made = registry.createMarket(QStringLiteral("Osu Branch"), fileName);
+    EXPECT_EQ(made.id, found.id);
+    EXPECT_EQ(made.name, QStringLiteral("Osu Branch"));
+    EXPECT_EQ(made.storeFileName, fileName);
+    EXPECT_EQ(registry.allMarkets(), (std::vector<MarketInfo>{first, made, other}));
+    EXPECT_EQ(registry.activeMarket(), made);
+}
+
 TEST_F(MarketRegistryTest, BadStoreFileNamesAreRefused)
 {
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
