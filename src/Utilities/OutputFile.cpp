@@ -2,6 +2,7 @@
 
 #include "Utilities/FileIO.h"
 #include "Utilities/FileIOError.h"
+#include "Utilities/Graphemes.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,22 @@ unsigned processUmask()
 }
 
 // Room for the temporary name's additions within the 255 bytes a name may have.
-constexpr int kTemporaryBaseLength = 200;
+constexpr qsizetype kTemporaryBaseBytes = 200;
+
+// The start of a file name that takes at most kTemporaryBaseBytes bytes on the disk, cut between
+// characters.
+QString temporaryBase(const QString& fileName)
+{
+    QString base;
+    qsizetype bytes = 0;
+    for (const QStringView character : Graphemes::split(fileName)) {
+        bytes += QFile::encodeName(character.toString()).size();
+        if (bytes > kTemporaryBaseBytes)
+            break;
+        base += character;
+    }
+    return base;
+}
 
 } // namespace
 
@@ -115,7 +131,7 @@ void OutputFile::replace(const QString& path, const QByteArray& bytes, FileIO& i
         mode = unsigned(st.st_mode) & 07777;
 
     // Hidden beside the file, and named after it, so a file left by a killed program is recognisable.
-    const QString base = QLatin1Char('.') + target.fileName().left(kTemporaryBaseLength) + QLatin1Char('.');
+    const QString base = QLatin1Char('.') + temporaryBase(target.fileName()) + QLatin1Char('.');
     // A random name: a file already there under it is refused (EEXIST), never written over.
     QString temporary =
         QDir(folder).filePath(base + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".saving"));

@@ -148,3 +148,34 @@ TEST(OutputFileReplace, ReplacesTheFileWholeKeepingItsPermissionsAndItsLink)
     EXPECT_EQ(fileBytes(path), QByteArray("through the link"));
     EXPECT_EQ(entriesOf(dir.path()), (QStringList{QStringLiteral("latest.pdf"), QStringLiteral("report.pdf")}));
 }
+
+// Any name that fits on the disk can be saved under: the temporary name beside it is cut to fit
+// by bytes, between characters.
+TEST(OutputFileReplace, ALongNameThatFitsIsSavedWhateverItsLetters)
+{
+    struct Case {
+        const char* what;
+        QString name;
+    };
+    const Case cases[] = {
+        {"plain letters", QString(250, QLatin1Char('a')) + QStringLiteral(".csv")},
+        {"accented letters", QString(120, QChar(0xE9)) + QStringLiteral(".csv")},
+        {"letters of three bytes", QString(80, QChar(0x20AC)) + QStringLiteral(".csv")},
+        {"letters outside the basic plane", QString(QStringLiteral("\U0001F34E")).repeated(60) + QStringLiteral(".pdf")},
+        {"letters with their marks", QStringLiteral("e\u0301").repeated(80) + QStringLiteral(".csv")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(QFile::encodeName(c.name).size(), 255);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(c.name);
+        try {
+            OutputFile::replace(path, "first", FileIO::system());
+            OutputFile::replace(path, "second", FileIO::system());
+        } catch (const FileIOError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        EXPECT_EQ(fileBytes(path), QByteArray("second"));
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{c.name});
+    }
+}
