@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
@@ -33,6 +34,9 @@ unsigned processUmask()
 
 // Room for the temporary name's additions within the 255 bytes a name may have.
 constexpr qsizetype kTemporaryBaseBytes = 200;
+
+constexpr qsizetype kTemporaryIdLength = 12;
+const QString kTemporarySuffix = QStringLiteral(".saving");
 
 // The start of a file name that takes at most kTemporaryBaseBytes bytes on the disk, cut between
 // characters.
@@ -120,6 +124,17 @@ void OutputFile::setPermissions(unsigned mode)
         fail(error);
 }
 
+bool OutputFile::isTemporaryName(const QString& fileName)
+{
+    // "." + at least one character + "." + the id + the suffix.
+    const qsizetype idStart = fileName.size() - kTemporarySuffix.size() - kTemporaryIdLength;
+    if (!fileName.startsWith(QLatin1Char('.')) || !fileName.endsWith(kTemporarySuffix) || idStart < 3
+        || fileName.at(idStart - 1) != QLatin1Char('.'))
+        return false;
+    const QStringView id = QStringView(fileName).mid(idStart, kTemporaryIdLength);
+    return std::all_of(id.begin(), id.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+}
+
 void OutputFile::replace(const QString& path, const QByteArray& bytes, FileIO& io)
 {
     const QFileInfo given(path);
@@ -134,7 +149,7 @@ void OutputFile::replace(const QString& path, const QByteArray& bytes, FileIO& i
     const QString base = QLatin1Char('.') + temporaryBase(target.fileName()) + QLatin1Char('.');
     // A random name: a file already there under it is refused (EEXIST), never written over.
     QString temporary =
-        QDir(folder).filePath(base + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".saving"));
+        QDir(folder).filePath(base + QUuid::createUuid().toString(QUuid::Id128).left(kTemporaryIdLength) + kTemporarySuffix);
     std::optional<OutputFile> out;
     out.emplace(io, temporary, true);
     try {

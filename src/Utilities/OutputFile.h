@@ -17,6 +17,9 @@ public:
     // FileIOError says why ("No space left on device"). The file keeps its permissions; a new one
     // gets the usual ones (0666 less the umask).
     static void replace(const QString& path, const QByteArray& bytes, FileIO& io);
+    // Whether a file name is one replace() gives its new file (".<name>.<12 hex digits>.saving"),
+    // which a program stopped in the middle leaves behind.
+    static bool isTemporaryName(const QString& fileName);
 
     // Creates the file with mode 0600; `exclusive` refuses a file that is already there.
     OutputFile(FileIO& io, QString path, bool exclusive = false);
