@@ -200,11 +200,15 @@ void setDisposition(int signal, void (*handler)(int))
     const pid_t client = ::_Fork();
     if (client == 0)
         runClient(launch, guard);
+    if (client < 0) {
+        // Told as the program's own failure to start is: why it could not be started.
+        const int error = errno;
+        [[maybe_unused]] const ssize_t told = ::write(launch.failureFd, &error, sizeof error);
+        ::_exit(127);
+    }
     // Nothing of the application's stays open here: its files, the store, the pipes (the client
     // has its own ends).
     closeFrom(0, -1);
-    if (client < 0)
-        ::_exit(127);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
