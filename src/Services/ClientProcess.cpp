@@ -167,16 +167,18 @@ void setDisposition(int signal, void (*handler)(int))
     const int nothing = lifted(::open("/dev/null", O_RDWR | O_CLOEXEC));
     const int output = launch.outputFd >= 0 ? lifted(launch.outputFd) : nothing;
     const int complaint = lifted(launch.complaintFd);
+    // Kept open past the streams' placing, whatever number it has.
+    const int failure = launch.failureFd > STDERR_FILENO ? launch.failureFd : lifted(launch.failureFd);
     ::dup2(nothing, STDIN_FILENO);
     ::dup2(output, STDOUT_FILENO);
     ::dup2(complaint, STDERR_FILENO);
-    closeFrom(STDERR_FILENO + 1, launch.failureFd);
+    closeFrom(STDERR_FILENO + 1, failure);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::execve(launch.path, launch.argv, launch.envp);
     const int error = errno;
-    [[maybe_unused]] const ssize_t told = ::write(launch.failureFd, &error, sizeof error);
+    [[maybe_unused]] const ssize_t told = ::write(failure, &error, sizeof error);
     ::_exit(127);
 }
 
