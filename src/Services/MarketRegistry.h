@@ -88,6 +88,8 @@ private:
     // The list under kMarketsKey; none when it is missing or not a JSON array.
     std::optional<std::vector<MarketInfo>> storedList() const;
     std::optional<std::vector<MarketInfo>> copiedList() const;
+    // The stored list, else its copy (noted), else none.
+    std::vector<MarketInfo> listOrItsCopy(const std::optional<std::vector<MarketInfo>>& stored) const;
     // Writes the list, and the active id when given (an invalid id removes it), in one write of
     // the settings file, then its copy. `extra` goes into the same write.
     void writeMarkets(const std::vector<MarketInfo>& markets, const std::optional<QUuid>& active = std::nullopt,
