@@ -124,6 +124,21 @@ void OutputFile::setPermissions(unsigned mode)
         fail(error);
 }
 
+void OutputFile::writeNew(const QString& path, const QByteArray& bytes, FileIO& io)
+{
+    std::optional<OutputFile> out;
+    out.emplace(io, path, true);
+    try {
+        out->write(bytes);
+        out->flushToDisk();
+        out->close();
+    } catch (const FileIOError&) {
+        out.reset();
+        io.remove(path);
+        throw;
+    }
+}
+
 bool OutputFile::isTemporaryName(const QString& fileName)
 {
     // "." + at least one character + "." + the id + the suffix.

@@ -179,3 +179,48 @@ TEST(OutputFileReplace, ALongNameThatFitsIsSavedWhateverItsLetters)
         EXPECT_EQ(entriesOf(dir.path()), QStringList{c.name});
     }
 }
+
+// A job's new file: whole and flushed, or not there at all and the reason said; a file already
+// there is never written over.
+TEST(OutputFileWriteNew, WritesANewFileWholeOrLeavesNoneAndSaysWhy)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FaultyFileIO&)> fault;
+        int error;
+    };
+    const Case cases[] = {
+        {"nothing fails", [](FaultyFileIO&) {}, 0},
+        {"a disk that fills part-way", [](FaultyFileIO& io) { io.diskSpace = 100; }, ENOSPC},
+        {"a flush to the disk that fails", [](FaultyFileIO& io) { io.failures.push_back({ReplaceOp::sync, 1, EIO}); }, EIO},
+        {"a close that reports an error", [](FaultyFileIO& io) { io.failures.push_back({ReplaceOp::close, 1, EIO}); }, EIO},
+        {"a file that cannot be made", [](FaultyFileIO& io) { io.failures.push_back({ReplaceOp::open, 1, EACCES}); }, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("receipt.pdf"));
+        FaultyFileIO io;
+        c.fault(io);
+        int error = 0;
+        try {
+            OutputFile::writeNew(path, replacementBytes(1000), io);
+        } catch (const FileIOError& e) {
+            error = e.code();
+            EXPECT_EQ(e.message(), FileIO::describe(e.code()));
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(entriesOf(dir.path()), c.error ? QStringList() : QStringList{QStringLiteral("receipt.pdf")});
+        if (!c.error) {
+            EXPECT_EQ(fileBytes(path), replacementBytes(1000));
+            EXPECT_EQ(modeOf(path), 0600u);
+            try {
+                OutputFile::writeNew(path, "again", FileIO::system());
+                ADD_FAILURE() << "a file already there was written over";
+            } catch (const FileIOError& e) {
+                EXPECT_EQ(e.code(), EEXIST);
+            }
+            EXPECT_EQ(fileBytes(path), replacementBytes(1000));
+        }
+    }
+}
