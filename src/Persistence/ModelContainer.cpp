@@ -1,6 +1,7 @@
 #include "Persistence/ModelContainer.h"
 #include "Persistence/SqlNames.h"
 #include "Persistence/SqliteFailure.h"
+#include "Persistence/SqliteGuards.h"
 #include "Persistence/SqliteTransaction.h"
 #include "Persistence/StoreDamagedError.h"
 #include "Persistence/StoreIdentityLock.h"
@@ -182,13 +183,7 @@ std::unique_ptr<ModelContainer> ModelContainer::open(const QString& path, const 
     const QString failure = QStringLiteral("The store file %1 could not be opened").arg(path);
     SqliteFailure::check(c->m_db, sqlite3_extended_result_codes(c->m_db, 1), failure);
     SqliteFailure::check(c->m_db, sqlite3_busy_timeout(c->m_db, 5000), failure);
-    // Whatever the file holds, it cannot change how this connection works: no triggers, no views,
-    // no functions called from the schema, no writing to the schema behind SQLite's back.
-    int on = -1;
-    SqliteFailure::check(c->m_db, sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, &on), failure);
-    SqliteFailure::check(c->m_db, sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &on), failure);
-    SqliteFailure::check(c->m_db, sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &on), failure);
-    SqliteFailure::check(c->m_db, sqlite3_db_config(c->m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &on), failure);
+    SqliteFailure::check(c->m_db, guardAgainstTheFile(c->m_db), failure);
 
     c->checkIsStore(schema);
     // Only a file known to be a store is touched: older versions left theirs readable by all.

@@ -1,4 +1,5 @@
 #include "Persistence/ReadLanes.h"
+#include "Persistence/SqliteGuards.h"
 #include "Persistence/StoreLog.h"
 
 #include <QThread>
@@ -32,11 +33,7 @@ sqlite3_stmt* LaneConnection::prepare(const QByteArray& sql, int& rc, QByteArray
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_timeout(m_db, 5000);
         // The same guards as the context's own connection: the file cannot change how it reads.
-        int on = -1;
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, &on);
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &on);
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &on);
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &on);
+        guardAgainstTheFile(m_db);
     }
     for (const auto& [text, stmt] : m_statements)
         if (text == sql)

@@ -20,6 +20,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/FileIO.h"
+#include "Utilities/SettingsFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -300,6 +301,8 @@ void removeLeftovers(AppEnvironment& environment)
     BackupLeftovers::removeSnapshots(QDir::tempPath(), environment.fileIO());
     BackupLeftovers::removePrintFolders(QDir::tempPath(), environment.fileIO());
     BackupLeftovers::removeUnfinishedRestores(environment.marketRegistry(), environment.fileIO());
+    BackupLeftovers::removeUnfinishedSaves(environment.marketRegistry().supportDirectory(), environment.fileIO());
+    BackupLeftovers::removeUnfinishedSaves(QFileInfo(environment.marketRegistry().settings().path()).absolutePath(), environment.fileIO());
     const AppSettings* settings = nullptr;
     try {
         settings = environment.modelContext().first<AppSettings>();

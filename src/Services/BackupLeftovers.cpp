@@ -7,6 +7,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/FileIO.h"
 #include "Utilities/FileLock.h"
+#include "Utilities/OutputFile.h"
 #include "Services/ServicesLog.h"
 
 #include <QDateTime>
@@ -185,6 +186,27 @@ int removeUnfinishedRestores(const MarketRegistry& registry, FileIO& io)
             || QFileInfo::exists(restoringMark(storeFile)))
             continue;
         removeUnlessHeld(lock.absoluteFilePath(), lock.absoluteFilePath(), [] { return true; });
+    }
+    return removed;
+}
+
+int removeUnfinishedSaves(const QString& folder, FileIO& io)
+{
+    int removed = 0;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral(".*")}, kWorkFiles | QDir::NoSymLinks)) {
+        if (!OutputFile::isTemporaryName(file.fileName()) || !ownedByUs(file))
+            continue;
+        // A save under way writes its file within moments and renames it at once.
+        const QDateTime touched = file.lastModified();
+        if (touched.isValid() && touched.secsTo(Clock::now()) < kUnlockedQuietSeconds)
+            continue;
+        const QString path = file.absoluteFilePath();
+        if (const int error = io.remove(path)) {
+            logKept(path, error);
+            continue;
+        }
+        qCInfo(lcServices).noquote() << "Removed a file an interrupted save left:" << path;
+        ++removed;
     }
     return removed;
 }

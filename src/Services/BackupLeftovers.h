@@ -19,6 +19,8 @@ class MarketRegistry;
 // - the files of a print job (a receipt's PDF holds the business, the items and the customer): a
 //   folder "dravik-print-XXXXXX" in the temporary folder, with its lock "work.lock" inside
 //   (WorkFolder).
+// - a file being saved whole (OutputFile::replace): ".<name>.<hex>.saving" beside it, in the data
+//   folder (the copy of the list of stores) and the settings folder; it takes no lock.
 // A work file without a lock file (made by an older version) counts as left over once nothing
 // has touched it for ten minutes.
 namespace BackupLeftovers {
@@ -39,5 +41,6 @@ int removeSnapshots(const QString& tempFolder, FileIO& io);
 int removePrintFolders(const QString& tempFolder, FileIO& io);
 int removePartialBackups(const QString& backupFolder, FileIO& io);
 int removeUnfinishedRestores(const MarketRegistry& registry, FileIO& io);
+int removeUnfinishedSaves(const QString& folder, FileIO& io);
 
 } // namespace BackupLeftovers

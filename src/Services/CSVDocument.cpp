@@ -4,7 +4,7 @@
 
 QByteArray CSVDocument::fileContents() const
 {
-    return ReportExportService::writtenBytes(QStringLiteral(".csv"), [this](const QString& path) { writeTo(path); });
+    return ReportExportService::csvText(title, headers, rows, heading);
 }
 
 void CSVDocument::writeTo(const QString& path) const

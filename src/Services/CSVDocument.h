@@ -15,8 +15,7 @@ struct CSVDocument {
     QString title;
     std::optional<ReportHeading> heading;
 
-    // The file's bytes, produced by the CSV writer in a private temporary folder that is removed
-    // afterwards. Throws FileWriteError.
+    // The bytes writeTo() writes.
     QByteArray fileContents() const;
     // Writes the file straight to the chosen location (atomically). Throws FileWriteError.
     void writeTo(const QString& path) const;

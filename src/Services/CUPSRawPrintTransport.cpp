@@ -23,7 +23,7 @@ void CUPSRawPrintTransport::send(const QByteArray& bytes, const QString& queue)
     const QString path = folder.filePath(QStringLiteral("dravik-raw-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                                          QStringLiteral(".bin"));
     try {
-        OutputFile::replace(path, bytes, FileIO::system());
+        OutputFile::writeNew(path, bytes, FileIO::system());
     } catch (const FileIOError& e) {
         throw FileWriteError(WorkFolder::notSavedText(QStringLiteral("The print job"), e.message()), e.message());
     }

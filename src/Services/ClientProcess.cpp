@@ -167,16 +167,18 @@ void setDisposition(int signal, void (*handler)(int))
     const int nothing = lifted(::open("/dev/null", O_RDWR | O_CLOEXEC));
     const int output = launch.outputFd >= 0 ? lifted(launch.outputFd) : nothing;
     const int complaint = lifted(launch.complaintFd);
+    // Kept open past the streams' placing, whatever number it has.
+    const int failure = launch.failureFd > STDERR_FILENO ? launch.failureFd : lifted(launch.failureFd);
     ::dup2(nothing, STDIN_FILENO);
     ::dup2(output, STDOUT_FILENO);
     ::dup2(complaint, STDERR_FILENO);
-    closeFrom(STDERR_FILENO + 1, launch.failureFd);
+    closeFrom(STDERR_FILENO + 1, failure);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::execve(launch.path, launch.argv, launch.envp);
     const int error = errno;
-    [[maybe_unused]] const ssize_t told = ::write(launch.failureFd, &error, sizeof error);
+    [[maybe_unused]] const ssize_t told = ::write(failure, &error, sizeof error);
     ::_exit(127);
 }
 
@@ -200,11 +202,15 @@ void setDisposition(int signal, void (*handler)(int))
     const pid_t client = ::_Fork();
     if (client == 0)
         runClient(launch, guard);
+    if (client < 0) {
+        // Told as the program's own failure to start is: why it could not be started.
+        const int error = errno;
+        [[maybe_unused]] const ssize_t told = ::write(launch.failureFd, &error, sizeof error);
+        ::_exit(127);
+    }
     // Nothing of the application's stays open here: its files, the store, the pipes (the client
     // has its own ends).
     closeFrom(0, -1);
-    if (client < 0)
-        ::_exit(127);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);

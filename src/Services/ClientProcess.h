@@ -23,7 +23,9 @@ struct ClientRun {
 // never fills this process's memory. After its time-out, or when the thread's WorkStop is asked,
 // the whole group is ended; and once the program has ended, whatever it left running in its group
 // is ended too. The group never outlives this process, however it ends (a kill included): a small
-// guard process leads it, set to be told of this process's end, and then ends the group.
+// guard process leads it, set to be told of its parent's end, and then ends the group. The system
+// tells that when the thread that started the guard ends, not the process: run() starts the
+// program and waits for it on the calling thread, which must stay the one that waits.
 namespace ClientProcess {
 
 struct Options {

@@ -2,6 +2,7 @@
 
 #include "Models/AppSettings.h"
 #include "Persistence/SqlNames.h"
+#include "Persistence/SqliteGuards.h"
 #include "Services/BackupError.h"
 #include "Services/BackupInfo.h"
 #include "Services/BackupLeftovers.h"
@@ -32,6 +33,19 @@ QString columnText(sqlite3_stmt* statement, int column)
     return text ? QString::fromUtf8(text).trimmed() : QString();
 }
 
+// Whether the file has a table (not a view or anything else) of that name.
+bool hasTable(sqlite3* db, const QString& name)
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray bytes = name.toUtf8();
+    bool found = false;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_bind_text(statement, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK)
+        found = sqlite3_step(statement) == SQLITE_ROW;
+    sqlite3_finalize(statement);
+    return found;
+}
+
 } // namespace
 
 namespace MarketRecovery {
@@ -40,8 +54,10 @@ StoreFacts readFacts(const QString& storeFile)
 {
     StoreFacts facts;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(storeFile).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 2000);
+    // A file no list names may be anything: read as the store's own connections read.
+    if (sqlite3_open_v2(QFile::encodeName(storeFile).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_busy_timeout(db, 2000) == SQLITE_OK && guardAgainstTheFile(db) == SQLITE_OK
+        && hasTable(db, AppSettings::entityDescriptor().name)) {
         const QByteArray sql = (QStringLiteral("SELECT ") + quotedSqlName(QStringLiteral("businessName")) + QStringLiteral(", ")
                                 + quotedSqlName(QStringLiteral("backupFolderPath")) + QStringLiteral(" FROM ")
                                 + quotedSqlName(AppSettings::entityDescriptor().name) + QStringLiteral(" LIMIT 1"))

@@ -23,7 +23,8 @@
 namespace {
 
 // Where QSettings keeps the user's settings of this application: "Dravik/Dravik.conf" in the
-// configuration folder.
+// configuration folder. Asked of QSettings itself: it makes that folder's path absolute and clean
+// (a relative XDG_CONFIG_HOME, a trailing slash), as QStandardPaths leaves it.
 QString userSettingsFile()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, Brand::dataFolderName(), Brand::dataFolderName()).fileName();
@@ -44,6 +45,14 @@ std::optional<std::vector<MarketInfo>> parsedList(const QByteArray& data)
             markets.push_back(*market);
     }
     return markets;
+}
+
+// The list as the settings hold it; none when it is missing or not a JSON array.
+std::optional<std::vector<MarketInfo>> listIn(const QVariant& stored)
+{
+    if (!stored.isValid() || stored.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    return parsedList(stored.toByteArray());
 }
 
 QByteArray listData(const std::vector<MarketInfo>& markets)
@@ -103,13 +112,7 @@ QString MarketRegistry::marketsDirectory() const
     return path;
 }
 
-std::optional<std::vector<MarketInfo>> MarketRegistry::storedList() const
-{
-    const QVariant stored = m_settings->value(kMarketsKey);
-    if (!stored.isValid() || stored.typeId() != QMetaType::QByteArray)
-        return std::nullopt;
-    return parsedList(stored.toByteArray());
-}
+std::optional<std::vector<MarketInfo>> MarketRegistry::storedList() const { return listIn(m_settings->value(kMarketsKey)); }
 
 std::optional<std::vector<MarketInfo>> MarketRegistry::copiedList() const
 {
@@ -119,9 +122,11 @@ std::optional<std::vector<MarketInfo>> MarketRegistry::copiedList() const
     return parsedList(copy.readAll());
 }
 
-std::vector<MarketInfo> MarketRegistry::allMarkets() const
+std::vector<MarketInfo> MarketRegistry::allMarkets() const { return listOrItsCopy(storedList()); }
+
+std::vector<MarketInfo> MarketRegistry::listOrItsCopy(const std::optional<std::vector<MarketInfo>>& stored) const
 {
-    if (auto stored = storedList())
+    if (stored)
         return *stored;
     // The settings lost or damaged: the copy beside the stores still names them, with their ids.
     if (auto copied = copiedList()) {
@@ -189,12 +194,13 @@ std::optional<MarketInfo> MarketRegistry::activeMarket() const
 
 MarketInfo MarketRegistry::bootstrapIfNeeded()
 {
-    const auto stored = storedList();
-    std::vector<MarketInfo> markets = stored ? *stored : allMarkets();
+    const QVariant storedValue = m_settings->value(kMarketsKey);
+    const auto stored = listIn(storedValue);
+    std::vector<MarketInfo> markets = listOrItsCopy(stored);
     bool mend = !stored && !markets.empty();
     // A list that does not read at all is kept aside rather than lost.
     std::vector<std::pair<QString, QVariant>> extra;
-    const QVariant unreadable = stored ? QVariant() : m_settings->value(kMarketsKey);
+    const QVariant unreadable = stored ? QVariant() : storedValue;
     if (unreadable.isValid() && !unreadable.toString().trimmed().isEmpty() && unreadable.toByteArray().trimmed() != "[]")
         extra.push_back({kUnreadableMarketsKey, unreadable});
     // No store file is left out of the list.
@@ -232,9 +238,16 @@ MarketInfo MarketRegistry::createMarket(const QString& name, const std::optional
         throw StoreFileNameError(*storeFileName);
     auto markets = allMarkets();
     const QUuid id = QUuid::createUuid();
-    const MarketInfo market{id, name, storeFileName.value_or(MarketInfo::idText(id) + QStringLiteral(".store")),
-                            Clock::now().toUTC()};
-    markets.push_back(market);
+    MarketInfo market{id, name, storeFileName.value_or(MarketInfo::idText(id) + QStringLiteral(".store")), Clock::now().toUTC()};
+    // A file listed already (found unlisted by another copy's start, say) stays one store, under
+    // the id the list and its backups know it by.
+    const auto listed = std::find_if(markets.begin(), markets.end(), [&](const MarketInfo& m) { return m.storeFileName == market.storeFileName; });
+    if (listed != markets.end()) {
+        market.id = listed->id;
+        *listed = market;
+    } else {
+        markets.push_back(market);
+    }
     writeMarkets(markets);
     return market;
 }

@@ -67,7 +67,8 @@ public:
     // (MarketRecovery). Throws FileWriteError only when a new store had to be registered and the
     // list could not be written; a list that only needed mending stays as it is on disk then.
     MarketInfo bootstrapIfNeeded();
-    // Appends a store (one already listed with that file name is replaced); no file name gives
+    // Appends a store (one already listed with that file name is replaced, and keeps its id, which
+    // the store returned carries); no file name gives
     // "<ID>.store". Does not change the active store. Throws StoreFileNameError for a file name
     // other than "__default__" or "<UUID>.store", FileWriteError when the list cannot be written.
     MarketInfo createMarket(const QString& name, const std::optional<QString>& storeFileName = std::nullopt);
@@ -87,6 +88,8 @@ private:
     // The list under kMarketsKey; none when it is missing or not a JSON array.
     std::optional<std::vector<MarketInfo>> storedList() const;
     std::optional<std::vector<MarketInfo>> copiedList() const;
+    // The stored list, else its copy (noted), else none.
+    std::vector<MarketInfo> listOrItsCopy(const std::optional<std::vector<MarketInfo>>& stored) const;
     // Writes the list, and the active id when given (an invalid id removes it), in one write of
     // the settings file, then its copy. `extra` goes into the same write.
     void writeMarkets(const std::vector<MarketInfo>& markets, const std::optional<QUuid>& active = std::nullopt,

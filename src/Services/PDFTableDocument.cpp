@@ -4,7 +4,7 @@
 
 QByteArray PDFTableDocument::fileContents() const
 {
-    return ReportExportService::writtenBytes(QStringLiteral(".pdf"), [this](const QString& path) { writeTo(path); });
+    return ReportExportService::pdfBytes(title, headers, rows, heading);
 }
 
 void PDFTableDocument::writeTo(const QString& path) const

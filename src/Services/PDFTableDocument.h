@@ -15,8 +15,7 @@ struct PDFTableDocument {
     std::vector<QStringList> rows;
     std::optional<ReportHeading> heading;
 
-    // The file's bytes, produced by the PDF writer in a private temporary folder that is removed
-    // afterwards. Throws FileWriteError.
+    // The bytes writeTo() writes. Throws FileWriteError when the document cannot be drawn.
     QByteArray fileContents() const;
     // Writes the file straight to the chosen location (atomically). Throws FileWriteError.
     void writeTo(const QString& path) const;

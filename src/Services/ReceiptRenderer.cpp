@@ -355,7 +355,7 @@ void ReceiptRenderer::draw(QPainter& painter, const ReceiptData& r, const QSizeF
     painter.restore();
 }
 
-void ReceiptRenderer::writePDF(const ReceiptData& r, ReceiptPaper paper, const QString& path)
+QByteArray ReceiptRenderer::pdf(const ReceiptData& r, ReceiptPaper paper)
 {
     const QSizeF size = contentSize(r, paper);
     const QSizeF whole(std::ceil(size.width()), std::ceil(size.height()));
@@ -379,5 +379,10 @@ void ReceiptRenderer::writePDF(const ReceiptData& r, ReceiptPaper paper, const Q
         if (!painter.end())
             throw ReceiptPrintError::pdfContextFailed();
     }
-    ReportExportService::writeAtomically(path, receiptWithExactMediaBox(pdf, size));
+    return receiptWithExactMediaBox(pdf, size);
+}
+
+void ReceiptRenderer::writePDF(const ReceiptData& r, ReceiptPaper paper, const QString& path)
+{
+    ReportExportService::writeAtomically(path, pdf(r, paper));
 }

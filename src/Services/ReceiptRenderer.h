@@ -68,9 +68,11 @@ QSizeF contentSize(const ReceiptData& receipt, bool useThermalWidth);
 // size's width is used.
 void draw(QPainter& painter, const ReceiptData& receipt, const QSizeF& size);
 
-// Writes the receipt as a one-page PDF of exactly contentSize (the whole file or nothing).
-// Throws ReceiptPrintError::pdfContextFailed when it cannot be drawn, FileWriteError (the
-// system's reason) when it cannot be saved.
+// The receipt as a one-page PDF of exactly contentSize. Throws
+// ReceiptPrintError::pdfContextFailed when it cannot be drawn.
+QByteArray pdf(const ReceiptData& receipt, ReceiptPaper paper);
+// Writes that PDF (the whole file or nothing). Throws as pdf() does, FileWriteError (the system's
+// reason) when it cannot be saved.
 void writePDF(const ReceiptData& receipt, ReceiptPaper paper, const QString& path);
 
 } // namespace ReceiptRenderer

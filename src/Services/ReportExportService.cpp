@@ -10,16 +10,12 @@
 #include "Utilities/OutputFile.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryDir>
 #include <QTextLayout>
-#include <QUuid>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -53,20 +49,6 @@ void ReportExportService::writeCSV(const QString& title, const QStringList& head
                                    const std::optional<ReportHeading>& heading, const QString& path) const
 {
     writeAtomically(path, csvText(title, headers, rows, heading));
-}
-
-QByteArray ReportExportService::writtenBytes(const QString& extension, const std::function<void(const QString& path)>& write)
-{
-    // Store data never sits under a guessable name in a shared folder.
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        throw FileWriteError(QStringLiteral("The temporary file couldn’t be created: %1").arg(dir.errorString()));
-    const QString path = dir.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + extension);
-    write(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileWriteError(QStringLiteral("The exported file couldn’t be read: %1").arg(file.errorString()));
-    return file.readAll();
 }
 
 void ReportExportService::writeAtomically(const QString& path, const QByteArray& bytes) { writeAtomically(path, bytes, FileIO::system()); }

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,11 +40,6 @@ public:
     // document cannot be drawn.
     static QByteArray pdfBytes(const QString& title, const QStringList& headers, const std::vector<QStringList>& rows,
                                const std::optional<ReportHeading>& heading);
-
-    // What `write` puts into a fresh file (named by a new UUID and `extension`, e.g. ".pdf") in a
-    // private temporary folder that is removed afterwards. Throws what `write` throws, or
-    // FileWriteError.
-    static QByteArray writtenBytes(const QString& extension, const std::function<void(const QString& path)>& write);
 
     // Replaces the file at `path` whole with `bytes`, or leaves it untouched: every file the
     // application saves for the person goes through here (OutputFile::replace). Throws

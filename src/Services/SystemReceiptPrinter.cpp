@@ -1,12 +1,14 @@
 #include "Services/SystemReceiptPrinter.h"
 
 #include "Services/PlatformServices.h"
-#include "Services/FileWriteError.h"
 #include "Services/BackupLeftovers.h"
 #include "Services/WorkFolder.h"
 #include "Services/PrintJobError.h"
 #include "Services/ReceiptData.h"
 #include "Services/ReceiptRenderer.h"
+#include "Utilities/FileIO.h"
+#include "Utilities/FileIOError.h"
+#include "Utilities/OutputFile.h"
 
 #include <memory>
 
@@ -25,10 +27,11 @@ std::optional<PreparedPrint> SystemReceiptPrinter::preparePrint(const ReceiptDat
     if (!folder->isValid())
         throw PrintJobError::refused(WorkFolder::notSavedText(QStringLiteral("The print job"), folder->errorString()));
     const QString path = folder->filePath(QStringLiteral("receipt.pdf"));
+    const QByteArray pdf = ReceiptRenderer::pdf(receipt, paper);
     try {
-        ReceiptRenderer::writePDF(receipt, paper, path);
-    } catch (const FileWriteError& e) {
-        throw PrintJobError::refused(WorkFolder::notSavedText(QStringLiteral("The print job"), e.why()));
+        OutputFile::writeNew(path, pdf, FileIO::system());
+    } catch (const FileIOError& e) {
+        throw PrintJobError::refused(WorkFolder::notSavedText(QStringLiteral("The print job"), e.message()));
     }
     std::optional<PreparedPrint> print = printing->preparePrint(path, receipt.invoiceNumber, printer ? printer->queue : QString(),
                                                                 ReceiptRenderer::contentSize(receipt, paper), offeredQueue);

@@ -2,49 +2,30 @@
 
 #include "Services/BackupLeftovers.h"
 #include "Utilities/FileIO.h"
-#include "Utilities/FileIOError.h"
 #include "Utilities/FileLock.h"
-#include "Utilities/OutputFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <cerrno>
-
-namespace {
-
-// Why a lock file could not be made in a folder of our own: what writing a file there says.
-QString whyNoLockFile(const QString& folder)
-{
-    const QString probe = QDir(folder).filePath(QStringLiteral("write-check"));
-    QString reason;
-    try {
-        OutputFile file(FileIO::system(), probe, true);
-        file.write(QByteArray(4096, ' '));
-        file.flushToDisk();
-        file.close();
-    } catch (const FileIOError& e) {
-        reason = e.message();
-    }
-    FileIO::system().remove(probe);
-    return reason.isEmpty() ? QStringLiteral("its lock file couldn’t be written") : reason;
-}
-
-} // namespace
 
 WorkFolder::WorkFolder(const QString& prefix)
     : m_folder(std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(prefix + QStringLiteral("XXXXXX"))))
 {
-    // The system's reason, taken before anything else can change it.
-    const int error = errno;
     if (!m_folder->isValid()) {
-        m_error = FileIO::describe(error ? error : EIO);
+        // The system's reason ("No space left on device"), as the folder's making took it.
+        m_error = m_folder->errorString();
         return;
     }
     m_lock = std::make_unique<FileLock>(m_folder->filePath(BackupLeftovers::kSnapshotLock));
     if (m_lock->tryLock())
         return;
-    // A folder just made is nobody else's: a lock that fails there is a disk that is full.
-    m_error = m_lock->heldElsewhere() ? QStringLiteral("another copy of the application is using it") : whyNoLockFile(m_folder->path());
+    // A folder just made is nobody else's: a lock that fails there is a disk that is full, which
+    // the lock's own try at writing there has told.
+    if (m_lock->heldElsewhere())
+        m_error = QStringLiteral("another copy of the application is using it");
+    else if (m_lock->writeError() != 0)
+        m_error = FileIO::describe(m_lock->writeError());
+    else
+        m_error = QStringLiteral("its lock file couldn’t be written");
 }
 
 QString WorkFolder::notSavedText(const QString& what, const QString& reason)

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -60,7 +62,7 @@ bool FileLock::tryLock()
         return true;
     m_writeError = 0;
     m_locked = m_lock->tryLock(0);
-    if (!m_locked && m_lock->error() == QLockFile::LockFailedError && isNobodys() && QFile::remove(m_path))
+    if (!m_locked && m_lock->error() == QLockFile::LockFailedError && isNobodys() && removeAbandoned())
         m_locked = m_lock->tryLock(0);
     if (!m_locked && m_lock->error() != QLockFile::LockFailedError)
         m_writeError = writeErrorIn(QFileInfo(m_path).absolutePath());
@@ -80,6 +82,26 @@ bool FileLock::isNobodys() const
     // QLockFile takes a lock over from a process that has ended only when it can write a lock of its
     // own for that, which a full disk does not let it.
     return host == QSysInfo::machineHostName() && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+bool FileLock::removeAbandoned() const
+{
+    // A running copy holds flock() on its lock file from the moment it made it (and so does one in
+    // the middle of taking a stale lock over): held, the file is not ours to remove, whatever it says.
+    const QByteArray name = QFile::encodeName(m_path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat opened {};
+    struct stat named {};
+    // Looked at again under the flock, through what was opened: the file at that name now may be
+    // a fresh lock that another copy wrote after it removed the stale one.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::stat(name.constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && isNobodys() && ::unlink(name.constData()) == 0)
+        removed = true;
+    ::close(fd);
+    return removed;
 }
 
 bool FileLock::heldElsewhere() const { return !m_locked && m_lock->error() == QLockFile::LockFailedError; }

@@ -35,6 +35,9 @@ public:
 private:
     // Whether the lock file there is left by a process that has ended, or half-made by one.
     bool isNobodys() const;
+    // Removes the lock file when, under its flock, it is still nobody's; false when another
+    // process holds it or it changed meanwhile.
+    bool removeAbandoned() const;
 
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;

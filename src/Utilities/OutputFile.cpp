@@ -2,11 +2,13 @@
 
 #include "Utilities/FileIO.h"
 #include "Utilities/FileIOError.h"
+#include "Utilities/Graphemes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
@@ -31,7 +33,25 @@ unsigned processUmask()
 }
 
 // Room for the temporary name's additions within the 255 bytes a name may have.
-constexpr int kTemporaryBaseLength = 200;
+constexpr qsizetype kTemporaryBaseBytes = 200;
+
+constexpr qsizetype kTemporaryIdLength = 12;
+const QString kTemporarySuffix = QStringLiteral(".saving");
+
+// The start of a file name that takes at most kTemporaryBaseBytes bytes on the disk, cut between
+// characters.
+QString temporaryBase(const QString& fileName)
+{
+    QString base;
+    qsizetype bytes = 0;
+    for (const QStringView character : Graphemes::split(fileName)) {
+        bytes += QFile::encodeName(character.toString()).size();
+        if (bytes > kTemporaryBaseBytes)
+            break;
+        base += character;
+    }
+    return base;
+}
 
 } // namespace
 
@@ -104,6 +124,32 @@ void OutputFile::setPermissions(unsigned mode)
         fail(error);
 }
 
+void OutputFile::writeNew(const QString& path, const QByteArray& bytes, FileIO& io)
+{
+    std::optional<OutputFile> out;
+    out.emplace(io, path, true);
+    try {
+        out->write(bytes);
+        out->flushToDisk();
+        out->close();
+    } catch (const FileIOError&) {
+        out.reset();
+        io.remove(path);
+        throw;
+    }
+}
+
+bool OutputFile::isTemporaryName(const QString& fileName)
+{
+    // "." + at least one character + "." + the id + the suffix.
+    const qsizetype idStart = fileName.size() - kTemporarySuffix.size() - kTemporaryIdLength;
+    if (!fileName.startsWith(QLatin1Char('.')) || !fileName.endsWith(kTemporarySuffix) || idStart < 3
+        || fileName.at(idStart - 1) != QLatin1Char('.'))
+        return false;
+    const QStringView id = QStringView(fileName).mid(idStart, kTemporaryIdLength);
+    return std::all_of(id.begin(), id.end(), [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+}
+
 void OutputFile::replace(const QString& path, const QByteArray& bytes, FileIO& io)
 {
     const QFileInfo given(path);
@@ -115,10 +161,10 @@ void OutputFile::replace(const QString& path, const QByteArray& bytes, FileIO& i
         mode = unsigned(st.st_mode) & 07777;
 
     // Hidden beside the file, and named after it, so a file left by a killed program is recognisable.
-    const QString base = QLatin1Char('.') + target.fileName().left(kTemporaryBaseLength) + QLatin1Char('.');
+    const QString base = QLatin1Char('.') + temporaryBase(target.fileName()) + QLatin1Char('.');
     // A random name: a file already there under it is refused (EEXIST), never written over.
     QString temporary =
-        QDir(folder).filePath(base + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".saving"));
+        QDir(folder).filePath(base + QUuid::createUuid().toString(QUuid::Id128).left(kTemporaryIdLength) + kTemporarySuffix);
     std::optional<OutputFile> out;
     out.emplace(io, temporary, true);
     try {

@@ -17,6 +17,13 @@ public:
     // FileIOError says why ("No space left on device"). The file keeps its permissions; a new one
     // gets the usual ones (0666 less the umask).
     static void replace(const QString& path, const QByteArray& bytes, FileIO& io);
+    // Writes `bytes` to a new file at `path` (mode 0600; a file already there is refused), flushed
+    // to the disk and closed: for files of one job in a private folder of its own, which nothing
+    // else reads before they are whole. Throws FileIOError; what was written is removed then.
+    static void writeNew(const QString& path, const QByteArray& bytes, FileIO& io);
+    // Whether a file name is one replace() gives its new file (".<name>.<12 hex digits>.saving"),
+    // which a program stopped in the middle leaves behind.
+    static bool isTemporaryName(const QString& fileName);
 
     // Creates the file with mode 0600; `exclusive` refuses a file that is already there.
     OutputFile(FileIO& io, QString path, bool exclusive = false);

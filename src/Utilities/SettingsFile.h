@@ -42,11 +42,11 @@ public:
     void setValue(const QString& key, const QVariant& value) { write({{key, value}}); }
     void remove(const QString& key) { write({{key, QVariant()}}); }
 
+private:
     // The text of a value as this writes it, and a value read from such text (QSettings' rules).
     static QByteArray encodeValue(const QVariant& value);
     static QVariant decodeValue(const QByteArray& text);
 
-private:
     struct Contents;
     void refresh() const;
 

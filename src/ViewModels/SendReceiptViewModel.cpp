@@ -11,11 +11,9 @@
 #include "Services/ReceiptSending.h"
 #include "Services/WorkFolder.h"
 #include "Utilities/Brand.h"
-#include "Utilities/FileIO.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <cerrno>
 
 namespace {
 
@@ -150,10 +148,9 @@ void SendReceiptViewModel::sendEmail(const QString& address)
     // stays for the mail application to read once this call has returned.
     QTemporaryDir folder(QDir::tempPath() + QLatin1Char('/') + Brand::productName() + QStringLiteral("-receipt-XXXXXX"));
     // A full temporary folder is no fault of the mail app: it is told as what it is.
-    const int error = errno;
     const QString attachment = QStringLiteral("The receipt’s PDF for the mail");
     if (!folder.isValid())
-        throw FileWriteError(WorkFolder::notSavedText(attachment, FileIO::describe(error ? error : EIO)));
+        throw FileWriteError(WorkFolder::notSavedText(attachment, folder.errorString()));
     const QString path = folder.filePath(mailAttachmentName(m_receipt));
     try {
         m_environment.receiptPrinter().exportPDF(m_receipt, true, path);

@@ -1,9 +1,12 @@
+#include "Services/BackupActionsHarness.h"
 #include "Services/BackupLeftovers.h"
 #include "Services/BackupTestStore.h"
 #include "Services/StoreFiles.h"
 #include "Services/WorkFolder.h"
 #include "Utilities/FileIO.h"
+#include "Utilities/FileIOError.h"
 #include "Utilities/FileLock.h"
+#include "Utilities/OutputFile.h"
 #include "Utilities/SettingsFile.h"
 #include "support/FaultyFileIO.h"
 
@@ -262,4 +265,59 @@ TEST(BackupLeftovers, PrintFilesOfAKilledCopyAreRemovedButNeverThoseARunningCopy
     running.reset();
     EXPECT_FALSE(QFileInfo::exists(runningFolder));
     EXPECT_EQ(temp.leftovers(), QStringList{QStringLiteral("dravik-print-note.txt")});
+}
+
+// A program killed while it saved a file whole leaves the new file beside it: the next start
+// removes those in the data folder and the settings folder once nothing has touched them for a
+// while, and nothing else.
+TEST(BackupLeftovers, FilesAnInterruptedSaveLeftAreRemovedAtStartUp)
+{
+    BackupActionsHarness h;
+    const QDir data(h.store.registry->supportDirectory());
+    const QDir settings(QFileInfo(h.store.registry->settings().path()).absolutePath());
+    ASSERT_NE(data, settings);
+    // Stopped after the new file was written, before it was put in place: as a kill leaves it.
+    const auto interruptedSave = [](const QDir& folder, const QString& name) {
+        const QStringList before = BackupTestStore::folderEntries(folder.path());
+        FaultyFileIO stopped;
+        stopped.failures = {{FaultyFileIO::Op::rename, 1, EIO}, {FaultyFileIO::Op::remove, 1, EIO}};
+        try {
+            OutputFile::replace(folder.filePath(name), "half saved", stopped);
+            ADD_FAILURE() << "the save went through";
+        } catch (const FileIOError& e) {
+            EXPECT_EQ(e.code(), EIO);
+        }
+        QStringList left = BackupTestStore::folderEntries(folder.path());
+        for (const QString& entry : before)
+            left.removeAll(entry);
+        EXPECT_EQ(left.size(), 1);
+        EXPECT_TRUE(left.value(0).startsWith(QLatin1Char('.') + name + QLatin1Char('.'))) << left.value(0).toStdString();
+        return left.value(0);
+    };
+    const QString oldInData = interruptedSave(data, MarketRegistry::kListCopyFileName);
+    makeOld(data.filePath(oldInData));
+    const QString oldInSettings = interruptedSave(settings, QStringLiteral("registry.ini"));
+    makeOld(settings.filePath(oldInSettings));
+    // Another running copy may be saving this one still.
+    const QString fresh = interruptedSave(settings, QStringLiteral("registry.ini"));
+    // Not of that making.
+    const QStringList others{QStringLiteral(".notes.saving"), QStringLiteral("Markets.json.0123456789ab.saving"),
+                             QStringLiteral(".Markets.json.0123456789AB.saving"), QStringLiteral(".0123456789ab.saving")};
+    for (const QString& other : others) {
+        BackupTestStore::writeFile(data.filePath(other));
+        makeOld(data.filePath(other));
+    }
+    const QStringList dataBefore = BackupTestStore::folderEntries(data.path());
+    const QStringList settingsBefore = BackupTestStore::folderEntries(settings.path());
+    ASSERT_TRUE(dataBefore.contains(oldInData));
+    ASSERT_TRUE(settingsBefore.contains(oldInSettings));
+
+    BackupActions::removeLeftovers(*h.environment);
+    QStringList dataAfter = dataBefore;
+    dataAfter.removeAll(oldInData);
+    QStringList settingsAfter = settingsBefore;
+    settingsAfter.removeAll(oldInSettings);
+    EXPECT_EQ(BackupTestStore::folderEntries(data.path()), dataAfter);
+    EXPECT_EQ(BackupTestStore::folderEntries(settings.path()), settingsAfter);
+    EXPECT_TRUE(settingsAfter.contains(fresh));
 }

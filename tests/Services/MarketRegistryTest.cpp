@@ -4,6 +4,7 @@
 #include "Models/POSSchema.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/FileWriteError.h"
+#include "Services/MarketRecovery.h"
 #include "Services/StoreBackupService.h"
 #include "Utilities/FileIO.h"
 #include "Utilities/SettingsFile.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -176,6 +178,22 @@ TEST_F(MarketRegistryTest, CreateMarketAppendsWithoutChangingTheActiveStore)
     registry.setActive(ghost);
     EXPECT_EQ(activeRaw(), MarketInfo::idText(ghost.id));
     EXPECT_EQ(registry.bootstrapIfNeeded(), first);
+}
+
+TEST_F(MarketRegistryTest, CreatingAStoreWhoseFileIsListedReplacesThatEntryUnderItsId)
+{
+    const MarketInfo first = registry.bootstrapIfNeeded();
+    const QString fileName = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".store");
+    const MarketInfo found = registry.createMarket(QStringLiteral("Recovered Store"), fileName);
+    const MarketInfo other = registry.createMarket(QStringLiteral("Tema"));
+    registry.setActive(found);
+
+    const MarketInfo made = registry.createMarket(QStringLiteral("Osu Branch"), fileName);
+    EXPECT_EQ(made.id, found.id);
+    EXPECT_EQ(made.name, QStringLiteral("Osu Branch"));
+    EXPECT_EQ(made.storeFileName, fileName);
+    EXPECT_EQ(registry.allMarkets(), (std::vector<MarketInfo>{first, made, other}));
+    EXPECT_EQ(registry.activeMarket(), made);
 }
 
 TEST_F(MarketRegistryTest, BadStoreFileNamesAreRefused)
@@ -382,4 +400,34 @@ TEST_F(MarketRegistryTest, StoreFilesThatNoListNamesAreListedAgainWithTheIdsThei
     const std::vector<MarketInfo> before = registry.allMarkets();
     EXPECT_EQ(registry.bootstrapIfNeeded(), opened);
     EXPECT_EQ(registry.allMarkets(), before);
+}
+
+// A store file no list names is read only for what its settings table says: a view, a trigger
+// or a function in the file's schema does not choose what is read.
+TEST_F(MarketRegistryTest, AnUnlistedStoresNameIsReadOnlyFromItsSettingsTable)
+{
+    struct Case {
+        const char* what;
+        const char* schema;
+        const char* businessName;
+    };
+    const Case cases[] = {
+        {"a settings table", "CREATE TABLE AppSettings (businessName TEXT, backupFolderPath TEXT);"
+                             "INSERT INTO AppSettings VALUES ('Kofi''s Corner', '/srv/backups');",
+         "Kofi's Corner"},
+        {"a view in its place", "CREATE TABLE Other (name TEXT); INSERT INTO Other VALUES ('Not Ours');"
+                                "CREATE VIEW AppSettings AS SELECT name AS businessName, '/srv' AS backupFolderPath FROM Other;",
+         ""},
+        {"no settings at all", "CREATE TABLE Other (name TEXT);", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = dir.filePath(QStringLiteral("found.store"));
+        QFile::remove(file);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, c.schema, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        EXPECT_EQ(MarketRecovery::readFacts(file).businessName, QString::fromUtf8(c.businessName));
+    }
 }

@@ -143,3 +143,79 @@ TEST(OutputFileReplace, ReplacesTheFileWholeKeepingItsPermissionsAndItsLink)
     EXPECT_EQ(fileBytes(path), QByteArray("through the link"));
     EXPECT_EQ(folderEntries(dir.path()), (QStringList{QStringLiteral("latest.pdf"), QStringLiteral("report.pdf")}));
 }
+
+// Any name that fits on the disk can be saved under: the temporary name beside it is cut to fit
+// by bytes, between characters.
+TEST(OutputFileReplace, ALongNameThatFitsIsSavedWhateverItsLetters)
+{
+    struct Case {
+        const char* what;
+        QString name;
+    };
+    const Case cases[] = {
+        {"plain letters", QString(250, QLatin1Char('a')) + QStringLiteral(".csv")},
+        {"accented letters", QString(120, QChar(0xE9)) + QStringLiteral(".csv")},
+        {"letters of three bytes", QString(80, QChar(0x20AC)) + QStringLiteral(".csv")},
+        {"letters outside the basic plane", QString(QStringLiteral("\U0001F34E")).repeated(60) + QStringLiteral(".pdf")},
+        {"letters with their marks", QStringLiteral("e\u0301").repeated(80) + QStringLiteral(".csv")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(QFile::encodeName(c.name).size(), 255);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(c.name);
+        try {
+            OutputFile::replace(path, "first", FileIO::system());
+            OutputFile::replace(path, "second", FileIO::system());
+        } catch (const FileIOError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        EXPECT_EQ(fileBytes(path), QByteArray("second"));
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{c.name});
+    }
+}
+
+// A job's new file: whole and flushed, or not there at all and the reason said; a file already
+// there is never written over.
+TEST(OutputFileWriteNew, WritesANewFileWholeOrLeavesNoneAndSaysWhy)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FaultyFileIO&)> fault;
+        int error;
+    };
+    const Case cases[] = {
+        {"nothing fails", [](FaultyFileIO&) {}, 0},
+        {"a disk that fills part-way", [](FaultyFileIO& io) { io.diskSpace = 100; }, ENOSPC},
+        {"a flush to the disk that fails", [](FaultyFileIO& io) { io.failures.push_back({ReplaceOp::sync, 1, EIO}); }, EIO},
+        {"a close that reports an error", [](FaultyFileIO& io) { io.failures.push_back({ReplaceOp::close, 1, EIO}); }, EIO},
+        {"a file that cannot be made", [](FaultyFileIO& io) { io.failures.push_back({ReplaceOp::open, 1, EACCES}); }, EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("receipt.pdf"));
+        FaultyFileIO io;
+        c.fault(io);
+        int error = 0;
+        try {
+            OutputFile::writeNew(path, replacementBytes(1000), io);
+        } catch (const FileIOError& e) {
+            error = e.code();
+            EXPECT_EQ(e.message(), FileIO::describe(e.code()));
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(entriesOf(dir.path()), c.error ? QStringList() : QStringList{QStringLiteral("receipt.pdf")});
+        if (!c.error) {
+            EXPECT_EQ(fileBytes(path), replacementBytes(1000));
+            EXPECT_EQ(modeOf(path), 0600u);
+            try {
+                OutputFile::writeNew(path, "again", FileIO::system());
+                ADD_FAILURE() << "a file already there was written over";
+            } catch (const FileIOError& e) {
+                EXPECT_EQ(e.code(), EEXIST);
+            }
+            EXPECT_EQ(fileBytes(path), replacementBytes(1000));
+        }
+    }
+}
