@@ -171,7 +171,7 @@ TEST(OutputFileReplace, ALongNameThatFitsIsSavedWhateverItsLetters)
             ADD_FAILURE() << e.message().toStdString();
         }
         EXPECT_EQ(fileBytes(path), QByteArray("second"));
-        EXPECT_EQ(entriesOf(dir.path()), QStringList{c.name});
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{c.name});
     }
 }
 
@@ -205,7 +205,7 @@ TEST(OutputFileWriteNew, WritesANewFileWholeOrLeavesNoneAndSaysWhy)
             EXPECT_EQ(e.message(), FileIO::describe(e.code()));
         }
         EXPECT_EQ(error, c.error);
-        EXPECT_EQ(entriesOf(dir.path()), c.error ? QStringList() : QStringList{QStringLiteral("receipt.pdf")});
+        EXPECT_EQ(folderEntries(dir.path()), c.error ? QStringList() : QStringList{QStringLiteral("receipt.pdf")});
         if (!c.error) {
             EXPECT_EQ(fileBytes(path), replacementBytes(1000));
             EXPECT_EQ(modeOf(path), 0600u);
