@@ -10,6 +10,7 @@
 #include "Persistence/StoreLog.h"
 
 #include "Utilities/Clock.h"
+#include "Utilities/FileIO.h"
 #include "Utilities/FileLock.h"
 #include "Utilities/PrivateFiles.h"
 
@@ -18,6 +19,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <array>
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <sqlite3.h>
@@ -165,12 +167,14 @@ std::unique_ptr<ModelContainer> ModelContainer::open(const QString& path, const 
     c->m_path = path;
     const QFileInfo info(path);
     // The store holds the shop's data and the sign-in hashes: its folder and file are private.
-    if (!PrivateFiles::makeFolder(info.absolutePath()))
-        throw StoreError(QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath()));
+    if (const int error = FileIO::system().makeFolder(info.absolutePath()))
+        throw StoreError(QStringLiteral("The folder %1 could not be created: %2.").arg(info.absolutePath(), FileIO::describe(error)));
     if (options.lock)
         c->takeLock();
-    if (!PrivateFiles::createIfMissing(path))
-        throw StoreError(QStringLiteral("The store file %1 could not be created.").arg(path));
+    if (!PrivateFiles::createIfMissing(path)) {
+        const int error = errno;
+        throw StoreError(QStringLiteral("The store file %1 could not be created: %2.").arg(path, FileIO::describe(error)));
+    }
     if (options.lock)
         c->takeIdentityLock();
 
@@ -224,7 +228,7 @@ void ModelContainer::takeLock()
         // Only a lock another running copy holds means the store is in use.
         if (failed->heldElsewhere())
             refuseAsInUse();
-        throw StoreLockError(QStringLiteral("The store file %1 can't be opened: the lock beside it can't be made, as %2.").arg(m_path, failed->problem()),
+        throw StoreLockError(QStringLiteral("The store file %1 can't be opened: the lock beside it can't be made: %2.").arg(m_path, failed->problem()),
                              failed->problem(), failed->diskFull());
     }
     m_uncleanEnd = leftOver;

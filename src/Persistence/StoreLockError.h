@@ -10,7 +10,7 @@ public:
         : StoreError(std::move(message)), m_problem(std::move(problem)), m_diskFull(diskFull)
     {
     }
-    // Why, in plain words, to follow "as" after the store's folder: "the disk that holds it is full".
+    // Why, in the system's words, to follow a colon: "No space left on device".
     const QString& problem() const { return m_problem; }
     bool diskFull() const { return m_diskFull; }
 

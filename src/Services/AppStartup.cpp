@@ -36,11 +36,10 @@ QString inUseMessage(const QString& storeName)
 
 QString lockFailedMessage(const QString& storeName, const StoreLockError& error)
 {
+    QString text = QStringLiteral("The store \u201C%1\u201D can\u2019t be opened: its folder can\u2019t be written: %2.").arg(storeName, error.problem());
     if (error.diskFull())
-        return QStringLiteral("The store \u201C%1\u201D can\u2019t be opened: the disk that holds it is full. Make room on that disk, then open "
-                              "Merovant again.")
-            .arg(storeName);
-    return QStringLiteral("The store \u201C%1\u201D can\u2019t be opened: its folder can\u2019t be written, as %2.").arg(storeName, error.problem());
+        text += QStringLiteral(" Make room on that disk, then open Merovant again.");
+    return text;
 }
 
 QString maintenanceProblemTitle()

@@ -1,20 +1,31 @@
 #include "Services/InstanceLock.h"
 
 #include "Utilities/Brand.h"
+#include "Utilities/FileIO.h"
 #include "Utilities/FileLock.h"
-#include "Utilities/PrivateFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <cerrno>
 
 InstanceLock::InstanceLock(const QString& folder) : m_folder(folder)
 {
-    PrivateFiles::makeFolder(folder);
+    m_folderError = FileIO::system().makeFolder(folder);
     m_lock = std::make_unique<FileLock>(QDir(folder).filePath(kFileName));
 }
 
 InstanceLock::~InstanceLock() = default;
 
-bool InstanceLock::tryLock() { return m_lock->tryLock(); }
+bool InstanceLock::tryLock()
+{
+    // A first start: the folder that could not be made is why no lock can be made in it (a full
+    // disk), not the folder then missing.
+    if (m_folderError != 0 && !QFileInfo(m_folder).isDir())
+        m_folderError = FileIO::system().makeFolder(m_folder);
+    else
+        m_folderError = 0;
+    return m_lock->tryLock();
+}
 
 void InstanceLock::unlock() { m_lock->unlock(); }
 
@@ -30,8 +41,10 @@ QString InstanceLock::failureMessage() const
     if (m_lock->heldElsewhere())
         return refusalMessage();
     const QString folder = QDir::toNativeSeparators(m_folder);
-    if (m_lock->diskFull())
-        return QStringLiteral("%1 can't start: the disk that holds its data (%2) is full. Make room on that disk, then start %1 again.")
-            .arg(Brand::productName(), folder);
-    return QStringLiteral("%1 can't start: its data folder %2 can't be written, as %3.").arg(Brand::productName(), folder, m_lock->problem());
+    const int error = m_folderError != 0 ? m_folderError : m_lock->writeError();
+    const QString why = m_folderError != 0 ? FileIO::describe(m_folderError) : m_lock->problem();
+    QString text = QStringLiteral("%1 can't start: its data folder %2 can't be written: %3.").arg(Brand::productName(), folder, why);
+    if (error == ENOSPC || error == EDQUOT)
+        text += QStringLiteral(" Make room on that disk, then start %1 again.").arg(Brand::productName());
+    return text;
 }

@@ -25,11 +25,13 @@ public:
     // What the second copy says before it quits.
     static QString refusalMessage();
     // What this copy says before it quits after a failed tryLock(): refusalMessage() only when
-    // another running copy holds the lock; otherwise why it could not be taken (a full disk, a
-    // folder that can't be written).
+    // another running copy holds the lock; otherwise why it could not be taken, in the system's
+    // words ("No space left on device", "Read-only file system").
     QString failureMessage() const;
 
 private:
     QString m_folder;
+    // The errno of making the folder, 0 once it is there.
+    int m_folderError = 0;
     std::unique_ptr<FileLock> m_lock;
 };

@@ -372,7 +372,8 @@ QString StoreBackupService::writeBackup(const Prepared& prepared, const QString&
     } catch (const FileIOError& e) {
         if (!partial.isEmpty())
             io.remove(partial);
-        throw BackupError::couldNotSave(folder, e.message());
+        // The system's words ("No space left on device") end as a sentence.
+        throw BackupError::couldNotSave(folder, e.message().endsWith(QLatin1Char('.')) ? e.message() : e.message() + QLatin1Char('.'));
     } catch (const ZipArchiveError& e) {
         if (!partial.isEmpty())
             io.remove(partial);
@@ -428,9 +429,15 @@ MarketInfo StoreBackupService::restore(const QString& backupFile, MarketRegistry
     const QString storeFile = QDir(markets).filePath(storeFileName);
     // Locked and marked as ours until it is registered: a restore that is stopped leaves a store
     // that the next start-up knows to remove.
+    if (const int error = io.makeFolder(markets))
+        throw BackupError::couldNotRestore(QStringLiteral("the new store's folder couldn't be made: %1.").arg(FileIO::describe(error)));
     FileLock lock(ModelContainer::lockFilePath(storeFile));
-    if (!lock.tryLock())
-        throw BackupError::couldNotRestore(QStringLiteral("the new store's file is in use."));
+    if (!lock.tryLock()) {
+        // In use only while a live process holds it; otherwise the disk says why (full, read-only).
+        if (lock.heldElsewhere())
+            throw BackupError::couldNotRestore(QStringLiteral("the new store's file is in use."));
+        throw BackupError::couldNotRestore(QStringLiteral("the new store's file couldn't be made: %1.").arg(lock.problem()));
+    }
     const QString mark = BackupLeftovers::restoringMark(storeFile);
     bool marked = false;
     const auto undo = [&] {

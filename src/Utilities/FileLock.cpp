@@ -61,12 +61,57 @@ bool FileLock::tryLock()
     if (m_locked)
         return true;
     m_writeError = 0;
+    m_held = false;
     m_locked = m_lock->tryLock(0);
-    if (!m_locked && m_lock->error() == QLockFile::LockFailedError && isNobodys() && removeAbandoned())
-        m_locked = m_lock->tryLock(0);
-    if (!m_locked && m_lock->error() != QLockFile::LockFailedError)
+    if (!m_locked && m_lock->error() == QLockFile::LockFailedError) {
+        // The lock file is there. It is another copy's only while a live process holds it.
+        switch (holder()) {
+        case Holder::live: m_held = true; break;
+        case Holder::none:
+        case Holder::unknown:
+            if (isNobodys()) {
+                // Left by a process that has ended: taken over where it can be removed; where it
+                // cannot (a disk that can only be read), that is why the lock can't be had.
+                const int error = removeAbandoned();
+                if (error == 0) {
+                    m_locked = m_lock->tryLock(0);
+                    // Another copy was quicker to take it over.
+                    m_held = !m_locked && m_lock->error() == QLockFile::LockFailedError;
+                } else if (error == EWOULDBLOCK)
+                    m_held = true;
+                else
+                    m_writeError = error;
+            } else {
+                // A running process names it, or one is making it this moment: its own, unless
+                // nothing can be written there anyway.
+                m_writeError = writeErrorIn(QFileInfo(m_path).absolutePath());
+                m_held = m_writeError == 0;
+            }
+            break;
+        }
+    }
+    if (!m_locked && !m_held && m_writeError == 0)
         m_writeError = writeErrorIn(QFileInfo(m_path).absolutePath());
     return m_locked;
+}
+
+FileLock::Holder FileLock::holder() const
+{
+    // Every copy holds flock() on its lock file from the moment it made it until it lets it go
+    // (QLockFile does, and so does one taking over a stale lock): a process that has ended holds
+    // nothing, on a disk that can only be read too. Opened for reading only, which such a disk
+    // allows; this process holds no lock of its own on the file that closing could drop.
+    const QByteArray name = QFile::encodeName(m_path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Holder::none : Holder::unknown;
+    Holder found = Holder::unknown;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        found = Holder::none;
+    else if (errno == EWOULDBLOCK)
+        found = Holder::live;
+    ::close(fd);
+    return found;
 }
 
 bool FileLock::isNobodys() const
@@ -84,39 +129,38 @@ bool FileLock::isNobodys() const
     return host == QSysInfo::machineHostName() && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
-bool FileLock::removeAbandoned() const
+int FileLock::removeAbandoned() const
 {
     // A running copy holds flock() on its lock file from the moment it made it (and so does one in
     // the middle of taking a stale lock over): held, the file is not ours to remove, whatever it says.
     const QByteArray name = QFile::encodeName(m_path);
-    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    bool removed = false;
+        return errno == ENOENT ? 0 : errno;
+    int error = 0;
     struct stat opened {};
     struct stat named {};
     // Looked at again under the flock, through what was opened: the file at that name now may be
     // a fresh lock that another copy wrote after it removed the stale one.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::stat(name.constData(), &named) == 0
-        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino && isNobodys() && ::unlink(name.constData()) == 0)
-        removed = true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        error = errno == EWOULDBLOCK ? EWOULDBLOCK : errno;
+    else if (::fstat(fd, &opened) != 0 || ::stat(name.constData(), &named) != 0 || opened.st_dev != named.st_dev
+             || opened.st_ino != named.st_ino || !isNobodys())
+        // Changed meanwhile: whoever changed it holds it now.
+        error = EWOULDBLOCK;
+    else if (::unlink(name.constData()) != 0)
+        error = errno;
     ::close(fd);
-    return removed;
+    return error;
 }
 
-bool FileLock::heldElsewhere() const { return !m_locked && m_lock->error() == QLockFile::LockFailedError; }
+bool FileLock::heldElsewhere() const { return !m_locked && m_held; }
 
 QString FileLock::problem() const
 {
-    switch (m_writeError) {
-    case ENOSPC:
-    case EDQUOT: return QStringLiteral("the disk that holds it is full");
-    case EROFS: return QStringLiteral("the disk that holds it can only be read");
-    case EACCES:
-    case EPERM: return QStringLiteral("this account isn't allowed to write there");
-    case 0: return QStringLiteral("its lock file couldn't be made there");
-    default: return QStringLiteral("the system says: ") + QString::fromLocal8Bit(std::strerror(m_writeError));
-    }
+    if (m_writeError == 0)
+        return QStringLiteral("its lock file couldn't be made there");
+    return QString::fromLocal8Bit(std::strerror(m_writeError));
 }
 
 bool FileLock::diskFull() const { return m_writeError == ENOSPC || m_writeError == EDQUOT; }

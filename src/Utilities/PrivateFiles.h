@@ -10,7 +10,7 @@ namespace PrivateFiles {
 bool makeFolder(const QString& folder);
 
 // A store file before it is opened: made empty with mode 0600 when it is not there yet. False
-// when it cannot be made.
+// when it cannot be made (errno says why).
 bool createIfMissing(const QString& path);
 // A file that other accounts may read or write (older versions made store files 0644) is
 // narrowed to its owner. Best effort: a file of another account is left as it is.

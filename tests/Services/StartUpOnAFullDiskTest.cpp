@@ -3,6 +3,7 @@
 #include "Services/AppStartup.h"
 #include "Services/InstanceLock.h"
 #include "Services/MarketRegistry.h"
+#include "support/OtherCopy.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
@@ -14,55 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Another copy of the application, in a process of its own, holding what `take` takes until it
-// is ended; or, killed at once, leaving its locks behind.
-class OtherCopy {
-public:
-    explicit OtherCopy(const std::function<bool()>& take, bool killed = false)
-    {
-        int ready[2];
-        int hold[2];
-        if (::pipe(ready) != 0 || ::pipe(hold) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(ready[0]);
-            ::close(hold[1]);
-            const char taken = take() ? 'y' : 'n';
-            if (killed)
-                ::raise(SIGKILL);
-            [[maybe_unused]] const ssize_t said = ::write(ready[1], &taken, 1);
-            char none;
-            [[maybe_unused]] const ssize_t heard = ::read(hold[0], &none, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(hold[0]);
-        m_hold = hold[1];
-        char taken = 'n';
-        if (killed) {
-            ::waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        } else if (::read(ready[0], &taken, 1) == 1 && taken == 'y') {
-            m_holds = true;
-        }
-        ::close(ready[0]);
-    }
-    ~OtherCopy()
-    {
-        if (m_hold >= 0)
-            ::close(m_hold);
-        if (m_pid > 0)
-            ::waitpid(m_pid, nullptr, 0);
-    }
-    bool holds() const { return m_holds; }
-
-private:
-    pid_t m_pid = -1;
-    int m_hold = -1;
-    bool m_holds = false;
-};
 
 enum class Arrangement { full, fullAfterAKill, readOnly, emptyLockLongAgo, heldByARunningCopy };
 
@@ -124,8 +76,8 @@ TEST(StartUpOnAFullDisk, TheDataFoldersLockIsRefusedAsAnotherCopyOnlyWhenOneRuns
         switch (s.arrangement) {
         case Arrangement::full:
             EXPECT_FALSE(taken);
-            EXPECT_EQ(lock.failureMessage(), QStringLiteral("Merovant can't start: the disk that holds its data (%1) is full. Make room on that "
-                                                            "disk, then start Merovant again.")
+            EXPECT_EQ(lock.failureMessage(), QStringLiteral("Merovant can't start: its data folder %1 can't be written: No space left on device. "
+                                                            "Make room on that disk, then start Merovant again.")
                                                  .arg(folder));
             break;
         case Arrangement::fullAfterAKill:
@@ -135,7 +87,7 @@ TEST(StartUpOnAFullDisk, TheDataFoldersLockIsRefusedAsAnotherCopyOnlyWhenOneRuns
         case Arrangement::readOnly:
             EXPECT_FALSE(taken);
             EXPECT_EQ(lock.failureMessage(),
-                      QStringLiteral("Merovant can't start: its data folder %1 can't be written, as the disk that holds it can only be read.").arg(folder));
+                      QStringLiteral("Merovant can't start: its data folder %1 can't be written: Read-only file system.").arg(folder));
             break;
         case Arrangement::emptyLockLongAgo: EXPECT_TRUE(taken) << lock.failureMessage().toStdString(); break;
         case Arrangement::heldByARunningCopy:
@@ -175,12 +127,12 @@ TEST(StartUpOnAFullDisk, TheStoresLockIsRefusedAsInUseOnlyWhenAnotherCopyRuns)
         }
         switch (s.arrangement) {
         case Arrangement::full:
-            EXPECT_EQ(said, QStringLiteral("The store \u201CDefault Market\u201D can\u2019t be opened: the disk that holds it is full. Make room on that "
-                                           "disk, then open Merovant again."));
+            EXPECT_EQ(said, QStringLiteral("The store \u201CDefault Market\u201D can\u2019t be opened: its folder can\u2019t be written: No space left "
+                                           "on device. Make room on that disk, then open Merovant again."));
             break;
         case Arrangement::readOnly:
-            EXPECT_EQ(said, QStringLiteral("The store \u201CDefault Market\u201D can\u2019t be opened: its folder can\u2019t be written, as the disk "
-                                           "that holds it can only be read."));
+            EXPECT_EQ(said, QStringLiteral("The store \u201CDefault Market\u201D can\u2019t be opened: its folder can\u2019t be written: Read-only "
+                                           "file system."));
             break;
         case Arrangement::fullAfterAKill:
         case Arrangement::emptyLockLongAgo: EXPECT_EQ(said, QString()); break;

@@ -19,14 +19,25 @@
 
 class SmallDisk {
 public:
-    explicit SmallDisk(qint64 bytes = 256 * 1024)
+    // With `entries`, no more than that many files and folders fit either, as on a disk where a
+    // new folder or an empty file needs room of its own: once fill() has run, none can be made.
+    explicit SmallDisk(qint64 bytes = 256 * 1024, qint64 entries = 0) : m_limitsEntries(entries > 0)
     {
         const QByteArray where = QFile::encodeName(m_dir.path());
-        const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
-        // Private below "/", so the mount is not passed back to the machine's namespace.
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            m_problem = QString::fromLocal8Bit(std::strerror(errno));
-        else if (::mount("tmpfs", where.constData(), "tmpfs", 0, options.constData()) == 0)
+        QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
+        if (entries > 0)
+            options += ",nr_inodes=" + QByteArray::number(entries);
+        // Private below "/", so the mount is not passed back to the machine's namespace. Once per
+        // thread: the threads it starts afterwards (a pool's) then see every later disk too.
+        static thread_local bool ownNamespace = false;
+        if (!ownNamespace) {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+                m_problem = QString::fromLocal8Bit(std::strerror(errno));
+                return;
+            }
+            ownNamespace = true;
+        }
+        if (::mount("tmpfs", where.constData(), "tmpfs", 0, options.constData()) == 0)
             m_mounted = true;
         else
             m_problem = QString::fromLocal8Bit(std::strerror(errno));
@@ -58,6 +69,16 @@ public:
         while (::write(fd, "x", 1) == 1) {
         }
         ::close(fd);
+        if (!m_limitsEntries)
+            return;
+        for (;;) {
+            const QByteArray entry = QFile::encodeName(path(QStringLiteral("entry-%1").arg(m_entries)));
+            const int made = ::open(entry.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (made < 0)
+                break;
+            ::close(made);
+            ++m_entries;
+        }
     }
     // Room again: the fillers go.
     void makeRoom()
@@ -65,8 +86,11 @@ public:
         for (int i = 0; i < m_fillers; ++i)
             QFile::remove(path(QStringLiteral("filler-%1").arg(i)));
         m_fillers = 0;
+        for (int i = 0; i < m_entries; ++i)
+            QFile::remove(path(QStringLiteral("entry-%1").arg(i)));
+        m_entries = 0;
     }
-    // Nothing can be written on it any more.
+    // Nothing can be written on it any more: not even by root, as with a folder's permissions.
     bool makeReadOnly()
     {
         return ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
@@ -77,4 +101,6 @@ private:
     bool m_mounted = false;
     QString m_problem;
     int m_fillers = 0;
+    bool m_limitsEntries = false;
+    int m_entries = 0;
 };
