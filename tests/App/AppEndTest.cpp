@@ -91,7 +91,12 @@ public:
     // Ended by a signal (SIGXFSZ), not by an exit of its own.
     bool crashed() const { return m_process.exitStatus() == QProcess::CrashExit; }
     int exitCode() const { return m_process.exitCode(); }
-    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+    // Only while it runs: the id of none (0) would signal the test's own process group.
+    void signal(int number)
+    {
+        if (m_process.state() != QProcess::NotRunning && m_process.processId() > 0)
+            ::kill(pid_t(m_process.processId()), number);
+    }
     qint64 pid() const { return m_process.processId(); }
     void tell(const QByteArray& line) { m_process.write(line + '\n'); }
     // Waits for its end: whether it exited by itself with status 0.
@@ -405,7 +410,10 @@ TEST(AppEnd, ABackupUnderWayIsFinishedAndNobodyIsAskedAsTheApplicationEnds)
         }
         // The backup goes on from here; the process ends once it has, nobody clicking anything.
         child.tell("go");
-        ASSERT_TRUE(child.endsWithin(10000)) << "still running after the backup: " << child.log().toStdString();
+        if (!child.endsWithin(10000)) {
+            ADD_FAILURE() << "still running after the backup: " << child.log().toStdString();
+            continue;
+        }
         EXPECT_FALSE(child.crashed());
         EXPECT_EQ(child.exitCode(), 0) << child.log().toStdString();
         EXPECT_EQ(AppEndChild::existing(locks), QStringList());
@@ -506,25 +514,30 @@ TEST(AppEnd, ASaveOverTheFileSizeLimitIsRefusedAndTheApplicationGoesOn)
         });
         if (c.action.isEmpty()) {
             // The store cannot be made: said before any window, in the system's words.
-            ASSERT_TRUE(child.logged(QStringLiteral("File too large"))) << child.log().toStdString();
-        } else {
-            ASSERT_TRUE(child.ready()) << (child.endsWithin(1000), child.saidSoFar().toStdString()) << child.log().toStdString()
-                                       << (child.crashed() ? " ended by a signal" : "");
-            if (c.told == "said: ") {
-                child.tell("messages");
-                ASSERT_TRUE(child.said("end of messages"));
-            } else {
-                ASSERT_TRUE(child.said(c.told)) << child.saidSoFar().toStdString();
+            if (!child.logged(QStringLiteral("File too large"))) {
+                ADD_FAILURE() << (child.endsWithin(1000), child.log().toStdString()) << (child.crashed() ? " ended by a signal" : "");
+                continue;
             }
+        } else {
+            if (!child.ready()) {
+                ADD_FAILURE() << (child.endsWithin(1000), child.saidSoFar().toStdString()) << child.log().toStdString()
+                              << (child.crashed() ? " ended by a signal" : "");
+                continue;
+            }
+            if (c.told == "said: ")
+                child.tell("messages");
+            const bool answered = child.said(c.told == "said: " ? QByteArray("end of messages") : c.told);
             const QByteArray said = child.saidSoFar();
             const qsizetype at = said.indexOf(c.told);
-            ASSERT_GE(at, 0) << said.toStdString();
-            const QByteArray told = said.mid(at, said.indexOf('\n', at) - at);
-            EXPECT_TRUE(told.contains("File too large")) << told.toStdString();
+            const QByteArray told = at < 0 ? QByteArray() : said.mid(at, said.indexOf('\n', at) - at);
+            EXPECT_TRUE(answered && told.contains("File too large")) << said.toStdString() << (child.endsWithin(0), child.log().toStdString());
             EXPECT_FALSE(told.contains("in use")) << told.toStdString();
         }
         child.signal(SIGTERM);
-        ASSERT_TRUE(child.endsWithin(60000));
+        if (!child.endsWithin(60000)) {
+            ADD_FAILURE() << "still running";
+            continue;
+        }
         EXPECT_FALSE(child.crashed()) << "ended by a signal: " << child.exitCode();
         EXPECT_NE(child.exitCode(), 153);
         for (const QString& left : filesUnder(dir.path(QString())))
