@@ -2,14 +2,14 @@
 
 #include "Components/UiLog.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
-#include <QAbstractButton>
 #include <QMessageBox>
-#include <QTextDocumentFragment>
 #include <QPointer>
+#include <QTextDocumentFragment>
 #include <QWidget>
 #include <utility>
 #include <vector>

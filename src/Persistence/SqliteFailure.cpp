@@ -30,9 +30,9 @@ QString damagedMessage(const QString& path)
 QString detail(sqlite3* db, int rc)
 {
     // SQLite calls a refused write a "disk I/O error" whatever the system said (a file over its
-    // size limit: "File too large"); the system's words tell the person what happened.
-    // The store file's own last failed read or write says it best; what SQLite kept of errno may
-    // come from a call made after it (the rollback).
+    // size limit: "File too large"); the system's words tell the person what happened. The store
+    // file's own last failed read or write says it best: what SQLite kept of errno may come from a
+    // call made after it (the rollback).
     if ((rc & 0xff) == SQLITE_IOERR && db) {
         int error = 0;
         if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &error) != SQLITE_OK || error == 0)
