@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    AppMain::ignoreFileSizeLimitSignal();
     QApplication app(argc, argv);
     QApplication::setStyle(new AppStyle);
     WheelGuard::install();

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -23,8 +24,19 @@ void tellBeforeTheWindow(QMessageBox::Icon icon, const QString& text)
 
 } // namespace
 
+void AppMain::ignoreFileSizeLimitSignal()
+{
+    // Under a file-size limit (ulimit -f) a write past it raises SIGXFSZ, which ends the process
+    // unless ignored; ignored, the write fails with EFBIG and is told like a full disk.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 int AppMain::run(std::shared_ptr<MarketRegistry> registry, const std::function<void(DravikApp&)>& started)
 {
+    ignoreFileSizeLimitSignal();
     // Taken first: a signal that comes while the store opens is handled once the event loop runs.
     QuitSignals quitSignals;
     std::unique_ptr<DravikApp> dravik;
@@ -53,6 +65,7 @@ int AppMain::run(std::shared_ptr<MarketRegistry> registry, const std::function<v
     if (started)
         started(*dravik);
     const int status = QApplication::exec();
+    dravik->beginEnding();
     // A backup under way is finished before the store is let go.
     dravik->waitForBackup();
     // A switch of store or a restore: the new copy starts once this one has let its store go.

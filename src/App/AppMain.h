@@ -13,6 +13,10 @@ class MarketRegistry;
 // clients ended, the store and the locks are let go, and a relaunch asked for starts.
 namespace AppMain {
 
+// Makes a write over the file-size limit fail (EFBIG) rather than end the process; first thing
+// in main, before anything writes, and again in run().
+void ignoreFileSizeLimitSignal();
+
 // The exit status. `started` runs once the window is shown (a test's child drives it from there).
 int run(std::shared_ptr<MarketRegistry> registry, const std::function<void(DravikApp&)>& started = {});
 

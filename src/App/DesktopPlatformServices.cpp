@@ -129,6 +129,8 @@ bool DesktopPlatformServices::open(const QUrl& url) { return QDesktopServices::o
 void DesktopPlatformServices::relaunch()
 {
     m_pending.requested = true;
+    // This copy is ending: what comes of a backup under way meanwhile goes to the log.
+    NestedLoop::setEnding(true);
     QCoreApplication::quit();
 }
 

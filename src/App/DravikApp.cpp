@@ -116,8 +116,12 @@ DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
 
     // The session's end (a logout) may be followed by nothing but a kill: what was typed is saved
     // when the session manager asks, and again as the event loop ends, however it was ended.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { saveTypedForEnd(QStringLiteral("the session is ending")); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        beginEnding();
+        saveTypedForEnd(QStringLiteral("the session is ending"));
+    });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        beginEnding();
         if (!m_ending)
             saveTypedForEnd(QStringLiteral("the application is quitting"));
     });
@@ -133,6 +137,12 @@ bool DravikApp::eventFilter(QObject* watched, QEvent* event)
         if (m_environment->backupProgress().isRunning()) {
             event->ignore();
             m_closeAfterBackup = true;
+            // Asked to close: nobody waits for the backup's outcome in a dialog. Taken back should
+            // the window stay after all (below).
+            if (!NestedLoop::isEnding()) {
+                NestedLoop::setEnding(true);
+                m_endingUntilClosed = true;
+            }
             return true;
         }
         // Ending from outside has saved what it could already; nobody is there to stay for.
@@ -142,6 +152,8 @@ bool DravikApp::eventFilter(QObject* watched, QEvent* event)
         // the window stays, showing why.
         if (!leaveScreens()) {
             qCInfo(lcUi) << "The window stays open: what was typed into the shown screen could not be saved";
+            if (std::exchange(m_endingUntilClosed, false))
+                NestedLoop::setEnding(false);
             event->ignore();
             return true;
         }
@@ -181,6 +193,7 @@ void DravikApp::saveTypedForEnd(const QString& why)
 
 void DravikApp::endFromOutside(const QString& why)
 {
+    beginEnding();
     if (std::exchange(m_ending, true)) {
         qCInfo(lcUi).noquote() << "Already ending; also" << why;
         return;
@@ -190,6 +203,12 @@ void DravikApp::endFromOutside(const QString& why)
     // A backup under way keeps the window until it has ended (see eventFilter); main waits for it.
     m_window->close();
     QCoreApplication::exit(0);
+}
+
+void DravikApp::beginEnding()
+{
+    NestedLoop::setEnding(true);
+    m_endingUntilClosed = false;
 }
 
 void DravikApp::waitForBackup()
@@ -214,6 +233,7 @@ DravikApp::~DravikApp()
     delete m_commands;
     m_commands = nullptr;
     m_window.reset();
+    NestedLoop::setEnding(false);
 }
 
 void DravikApp::show()

@@ -50,6 +50,9 @@ public:
     // `why` goes to the log.
     void endFromOutside(const QString& why);
     bool isEnding() const { return m_ending; }
+    // From here on the application is ending for good (see NestedLoop::setEnding): an outcome
+    // that comes later (a backup's, a print's) goes to the log, nobody is asked.
+    void beginEnding();
 
 protected:
     // Closing waits for a backup under way, and stays when the shown screen cannot be left.
@@ -80,6 +83,9 @@ private:
     AppCommands* m_commands = nullptr;
     bool m_closeAfterBackup = false;
     bool m_ending = false;
+    // Ending only because the window was asked to close while a backup ran: taken back if the
+    // window stays after all.
+    bool m_endingUntilClosed = false;
     // Tells when the window system destroyed the window behind the application's back.
     std::unique_ptr<QAbstractNativeEventFilter> m_windowGone;
 };

@@ -1,10 +1,15 @@
 #include "Components/NestedLoop.h"
 
+#include "Components/UiLog.h"
+
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTextDocumentFragment>
 #include <QWidget>
 #include <utility>
 #include <vector>
@@ -49,6 +54,35 @@ private:
 
 int g_depth = 0;
 HeldDeletions* g_held = nullptr;
+bool g_ending = false;
+
+// A message box's text as a person would read it: some carry markup.
+QString readable(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+}
+
+// What a dialog would have said, for the log, and the answer nobody is there to give: a message
+// box's escape button, else Cancel.
+int answerUnasked(QDialog& dialog)
+{
+    QStringList said{dialog.windowTitle()};
+    auto* box = qobject_cast<QMessageBox*>(&dialog);
+    if (box) {
+        for (const QString& text : {box->text(), box->informativeText()})
+            if (!text.isEmpty())
+                said << readable(text);
+    }
+    qCWarning(lcUi).noquote() << "Not shown, as the application is ending:" << said.join(QStringLiteral(" | "));
+    QAbstractButton* safe = box ? box->escapeButton() : nullptr;
+    if (box && !safe && box->buttons().size() == 1)
+        safe = box->buttons().constFirst();
+    if (safe)
+        safe->click();
+    else
+        dialog.done(QDialog::Rejected);
+    return dialog.result();
+}
 
 // One nested loop under way, for as long as it lives.
 class NestedLoopScope {
@@ -78,6 +112,8 @@ public:
 
 int NestedLoop::exec(QDialog& dialog)
 {
+    if (g_ending)
+        return answerUnasked(dialog);
     const NestedLoopScope scope;
     return dialog.exec();
 }
@@ -99,3 +135,7 @@ void NestedLoop::runUntil(const std::function<bool()>& done)
 }
 
 int NestedLoop::depth() { return g_depth; }
+
+void NestedLoop::setEnding(bool ending) { g_ending = ending; }
+
+bool NestedLoop::isEnding() { return g_ending; }

@@ -27,4 +27,12 @@ void runUntil(const std::function<bool()>& done);
 // How many nested loops run now.
 int depth();
 
+// Once the application is ending nobody is there to answer: exec(QDialog&) then opens nothing and
+// runs no loop. What the dialog says goes to the log and it takes its safe answer: a message box
+// its escape button (the default of an alert, Cancel of a question), any other dialog Cancel.
+// The application says so as it begins to end (from outside, Quit, the session's end, a relaunch,
+// the event loop's end) and takes it back when it has gone.
+void setEnding(bool ending);
+bool isEnding();
+
 } // namespace NestedLoop

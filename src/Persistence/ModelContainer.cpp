@@ -343,7 +343,7 @@ void ModelContainer::exec(const QString& sql)
     const QByteArray utf8 = sql.toUtf8();
     const int rc = sqlite3_exec(m_db, utf8.constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
+        QString msg = (rc & 0xff) == SQLITE_IOERR || !err ? SqliteFailure::detail(m_db, rc) : QString::fromUtf8(err);
         sqlite3_free(err);
         if (SqliteFailure::isDamage(rc))
             throw StoreDamagedError(SqliteFailure::damagedMessage(m_path));

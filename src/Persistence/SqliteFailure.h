@@ -18,6 +18,10 @@ bool isBusy(int rc);
 // What the user reads when the store file is damaged.
 QString damagedMessage(const QString& path);
 
+// SQLite's message for the failure; for a failed read or write, the system's own words
+// ("File too large", "No space left on device").
+QString detail(sqlite3* db, int rc);
+
 // Throws StoreDamagedError for a damaged file, otherwise StoreError (StoreBusyError when the file
 // was held elsewhere) with `prefix`, ": " and SQLite's message.
 [[noreturn]] void raise(sqlite3* db, int rc, const QString& prefix);

@@ -3,14 +3,20 @@
 #include "App/ShellHarness.h"
 #include "Models/Customer.h"
 #include "Models/Product.h"
+#include "Models/TillShift.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/InstanceLock.h"
 #include "Services/MarketRegistry.h"
+#include "Services/ProductCSVService.h"
+#include "Services/StoreBackupService.h"
+#include "Services/TillService.h"
 #include "support/StandInPrintClient.h"
 #include "support/StoreReadBack.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -18,6 +24,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -45,16 +52,51 @@ public:
     }
 
     // Whether it said "ready" (its screen set up) before it ended.
-    bool ready()
+    bool ready() { return said("ready"); }
+    // Whether it said the line (or a line starting with it) before it ended.
+    bool said(const QByteArray& line)
     {
-        while (!m_said.contains("ready\n")) {
+        while (!(m_said.startsWith(line) || m_said.contains('\n' + line))) {
             if (!m_process.waitForReadyRead(60000))
                 return false;
             m_said += m_process.readAllStandardOutput();
         }
         return true;
     }
-    void signal(int number) { ::kill(pid_t(m_process.processId()), number); }
+    const QByteArray& saidSoFar() const { return m_said; }
+    // Whether its log has said the text before it ended.
+    bool logged(const QString& text)
+    {
+        m_process.setReadChannel(QProcess::StandardError);
+        bool found = true;
+        while (!m_log.contains(text)) {
+            if (!m_process.waitForReadyRead(60000)) {
+                found = false;
+                break;
+            }
+            m_log += QString::fromUtf8(m_process.readAllStandardError());
+        }
+        m_process.setReadChannel(QProcess::StandardOutput);
+        return found;
+    }
+    // Whether it has ended within the time; its log is read then.
+    bool endsWithin(int milliseconds)
+    {
+        if (!m_process.waitForFinished(milliseconds))
+            return false;
+        m_log += QString::fromUtf8(m_process.readAllStandardError());
+        m_said += m_process.readAllStandardOutput();
+        return true;
+    }
+    // Ended by a signal (SIGXFSZ), not by an exit of its own.
+    bool crashed() const { return m_process.exitStatus() == QProcess::CrashExit; }
+    int exitCode() const { return m_process.exitCode(); }
+    // Only while it runs: the id of none (0) would signal the test's own process group.
+    void signal(int number)
+    {
+        if (m_process.state() != QProcess::NotRunning && m_process.processId() > 0)
+            ::kill(pid_t(m_process.processId()), number);
+    }
     qint64 pid() const { return m_process.processId(); }
     void tell(const QByteArray& line) { m_process.write(line + '\n'); }
     // Waits for its end: whether it exited by itself with status 0.
@@ -62,7 +104,7 @@ public:
     {
         if (!m_process.waitForFinished(60000))
             return false;
-        m_log = QString::fromUtf8(m_process.readAllStandardError());
+        m_log += QString::fromUtf8(m_process.readAllStandardError());
         return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
     const QString& log() const { return m_log; }
@@ -81,12 +123,14 @@ public:
         return registry.storeFilePath(*active);
     }
     // The lock files a running copy holds: the data folder's and the store's.
-    QStringList locksLeft() const
+    QStringList lockFiles() const { return {QDir(supportFolder()).filePath(InstanceLock::kFileName), ModelContainer::lockFilePath(storeFile())}; }
+    QStringList locksLeft() const { return existing(lockFiles()); }
+    static QStringList existing(const QStringList& files)
     {
         QStringList left;
-        for (const QString& lock : {QDir(supportFolder()).filePath(InstanceLock::kFileName), ModelContainer::lockFilePath(storeFile())})
-            if (QFile::exists(lock))
-                left << lock;
+        for (const QString& file : files)
+            if (QFile::exists(file))
+                left << file;
         return left;
     }
     QString storedPhone() const
@@ -327,5 +371,185 @@ TEST(AppEnd, EachSignalIsHandledAsBeforeOnceTheApplicationHasGone)
         }
         EXPECT_EQ(signalHandler(c.signal), c.before);
         ::sigaction(c.signal, &original, nullptr);
+    }
+}
+
+// Quit, a signal or a switch of store while a backup runs: the backup is finished whole, its
+// outcome goes to the log, and the process ends on its own, letting its locks go, rather than
+// waiting for someone to click OK in a window that is closing.
+TEST(AppEnd, ABackupUnderWayIsFinishedAndNobodyIsAskedAsTheApplicationEnds)
+{
+    struct Case {
+        const char* what;
+        int signal;
+        QByteArray told;  // on standard input, when no signal
+        bool switches;
+    };
+    const std::vector<Case> cases{
+        {"SIGTERM", SIGTERM, {}, false},
+        {"SIGHUP", SIGHUP, {}, false},
+        {"Quit", 0, "quit", false},
+        {"Switch Store", 0, "switch", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempStoreDir dir;
+        const QString documents = dir.path(QStringLiteral("documents"));
+        ASSERT_TRUE(QDir().mkpath(documents));
+        AppEndChild child(dir, {QStringLiteral("backup"), documents});
+        ASSERT_TRUE(child.ready()) << child.saidSoFar().toStdString();
+        const QStringList locks = child.lockFiles();
+        ASSERT_EQ(AppEndChild::existing(locks).size(), 2);
+        ASSERT_TRUE(child.said("backing up"));
+        if (c.signal != 0) {
+            child.signal(c.signal);
+            ASSERT_TRUE(child.logged(QStringLiteral("Ending as Quit does: ") + QuitSignals::name(c.signal) + QStringLiteral(" came")));
+        } else {
+            child.tell(c.told);
+            ASSERT_TRUE(child.said("asked"));
+        }
+        // The backup goes on from here; the process ends once it has, nobody clicking anything.
+        child.tell("go");
+        if (!child.endsWithin(10000)) {
+            ADD_FAILURE() << "still running after the backup: " << child.log().toStdString();
+            continue;
+        }
+        EXPECT_FALSE(child.crashed());
+        EXPECT_EQ(child.exitCode(), 0) << child.log().toStdString();
+        EXPECT_EQ(AppEndChild::existing(locks), QStringList());
+        EXPECT_TRUE(child.log().contains(QStringLiteral("Not shown, as the application is ending: Merovant | Backup complete | Backup saved:")))
+            << child.log().toStdString();
+        const QStringList backups = QDir(StoreBackupService::defaultFolder(documents)).entryList({QStringLiteral("*.mvtbackup")}, QDir::Files);
+        ASSERT_EQ(backups.size(), 1) << backups.join(QLatin1Char(' ')).toStdString();
+        EXPECT_NO_THROW(StoreBackupService::read(QDir(StoreBackupService::defaultFolder(documents)).filePath(backups.front())));
+        const MarketRegistry registry(child.registryFile(), child.supportFolder());
+        EXPECT_EQ(registry.activeMarket()->name, c.switches ? QStringLiteral("Second") : QStringLiteral("Default Market"));
+    }
+}
+
+namespace {
+
+// Every file under the folder, hidden ones too, by path relative to it.
+QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+// Under a file-size limit (ulimit -f) a save that would cross it fails as on a full disk: the
+// process is not ended by SIGXFSZ, the person is told "File too large", no temporary file stays
+// and what was there before is whole.
+TEST(AppEnd, ASaveOverTheFileSizeLimitIsRefusedAndTheApplicationGoesOn)
+{
+    constexpr rlim_t kSmallLimit = 64 * 1024;
+    constexpr int kProducts = 1500;
+    struct Case {
+        const char* what;
+        QString action;   // empty: the first start, on an empty folder
+        QByteArray told;  // what the person is told, as the child says it
+        // The limit is the store's size (it may be written, not grow), else far below it.
+        bool limitAtTheStore;
+    };
+    const std::vector<Case> cases{
+        {"export", QStringLiteral("export"), "said: ", false},
+        {"Back Up Now", QStringLiteral("backup-now"), "shown: Backup failed", false},
+        {"till close", QStringLiteral("close-till"), "said: ", false},
+        {"import", QStringLiteral("import"), "shown: Import Products", true},
+        {"first start", QString(), {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempStoreDir dir;
+        const QString work = dir.path(QStringLiteral("work"));
+        const QString temporary = dir.path(QStringLiteral("tmp"));
+        ASSERT_TRUE(QDir().mkpath(work));
+        ASSERT_TRUE(QDir().mkpath(temporary));
+        const QString exportFile = QDir(work).filePath(QStringLiteral("products.csv"));
+        const QString importFile = QDir(work).filePath(QStringLiteral("new products.csv"));
+        const QByteArray oldExport = "SKU,Name\nOLD-1,The export before\n";
+        if (!c.action.isEmpty()) {
+            // A store of some size, as the application leaves it.
+            DravikApp app(makeRegistry(dir));
+            app.show();
+            ASSERT_NE(showSectionSignedIn(app, AppSection::dashboard), nullptr);
+            ModelContext& ctx = app.environment().modelContext();
+            for (int i = 0; i < kProducts; ++i)
+                ctx.create<Product>(QStringLiteral("SKU-%1").arg(i), QString(), QStringLiteral("Product number %1 with a name of some length").arg(i), nullptr,
+                                    1.0, 2.0, 0.0, 10.0, 1.0, QString(), true, ProductType::inventory, SellingUnit::each);
+            app.environment().tillService().openShift(app.session().currentUser(), 50.0);
+            ctx.save();
+            QFile old(exportFile);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write(oldExport);
+            old.close();
+            QByteArray rows = ProductCSVService::headers().join(QLatin1Char(',')).toUtf8() + '\n';
+            for (int i = 0; i < 1000; ++i)
+                rows += QStringLiteral("NEW-%1,,Imported product number %1 with a name,,1.00,2.00,0,5,1,,Yes,Inventory,each,None\n").arg(i).toUtf8();
+            QFile csv(importFile);
+            ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+            csv.write(rows);
+            csv.close();
+        }
+        if (!c.action.isEmpty()) {
+            // Started again, as the shop would: what a start does to a store once is done.
+            DravikApp again(makeRegistry(dir));
+        }
+        rlim_t limit = kSmallLimit;
+        if (c.limitAtTheStore) {
+            const MarketRegistry registry(dir.path(QStringLiteral("registry.ini")), dir.path(QStringLiteral("support")));
+            limit = rlim_t(QFileInfo(registry.storeFilePath(*registry.activeMarket())).size());
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temporary);
+        const QString file = c.action == QLatin1String("import") ? importFile : c.action == QLatin1String("export") ? exportFile : work;
+        AppEndChild child(dir, {c.action.isEmpty() ? QStringLiteral("phone") : c.action, file}, environment, [limit] {
+            const struct rlimit fileSize{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        });
+        if (c.action.isEmpty()) {
+            // The store cannot be made: said before any window, in the system's words.
+            if (!child.logged(QStringLiteral("File too large"))) {
+                ADD_FAILURE() << (child.endsWithin(1000), child.log().toStdString()) << (child.crashed() ? " ended by a signal" : "");
+                continue;
+            }
+        } else {
+            if (!child.ready()) {
+                ADD_FAILURE() << (child.endsWithin(1000), child.saidSoFar().toStdString()) << child.log().toStdString()
+                              << (child.crashed() ? " ended by a signal" : "");
+                continue;
+            }
+            if (c.told == "said: ")
+                child.tell("messages");
+            const bool answered = child.said(c.told == "said: " ? QByteArray("end of messages") : c.told);
+            const QByteArray said = child.saidSoFar();
+            const qsizetype at = said.indexOf(c.told);
+            const QByteArray told = at < 0 ? QByteArray() : said.mid(at, said.indexOf('\n', at) - at);
+            EXPECT_TRUE(answered && told.contains("File too large")) << said.toStdString() << (child.endsWithin(0), child.log().toStdString());
+            EXPECT_FALSE(told.contains("in use")) << told.toStdString();
+        }
+        child.signal(SIGTERM);
+        if (!child.endsWithin(60000)) {
+            ADD_FAILURE() << "still running";
+            continue;
+        }
+        EXPECT_FALSE(child.crashed()) << "ended by a signal: " << child.exitCode();
+        EXPECT_NE(child.exitCode(), 153);
+        for (const QString& left : filesUnder(dir.path(QString())))
+            EXPECT_FALSE(left.endsWith(QLatin1String(".saving")) || left.endsWith(QLatin1String(".partial"))) << left.toStdString();
+        EXPECT_EQ(filesUnder(temporary), QStringList());
+        if (c.action.isEmpty())
+            continue;
+        EXPECT_EQ(fileBytes(exportFile), oldExport);
+        StoreReadBack back(child.storeFile());
+        EXPECT_EQ(back.count<Product>(), kProducts);
+        EXPECT_EQ(back.context().count(FetchDescriptor<TillShift>{}.where(QStringLiteral("statusRaw"), QStringLiteral("open"))), 1);
+        const QStringList backups = QDir(StoreBackupService::defaultFolder(work)).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(backups, QStringList());
     }
 }
