@@ -116,8 +116,8 @@ DravikApp::DravikApp(std::shared_ptr<MarketRegistry> registry, QObject* parent)
 
     // The session's end (a logout) may be followed by nothing but a kill: what was typed is saved
     // when the session manager asks, and again as the event loop ends, however it was ended.
+    // The logout may still be cancelled, so this is not yet the end: dialogs still open.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-        beginEnding();
         saveTypedForEnd(QStringLiteral("the session is ending"));
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
