@@ -179,7 +179,11 @@ void DravikApp::saveTypedForEnd(const QString& why)
 {
     if (QWidget* focused = QApplication::focusWidget(); focused && focused->window() == m_window.get())
         focused->clearFocus();
-    const int refused = m_environment->editsInPlace().leaveEach();
+    // A value a field refused is put back and told here, so the rest of what was typed is saved.
+    const EditsInPlace::Ending ending = m_environment->editsInPlace().leaveEach();
+    for (const EditsInPlace::Dropped& dropped : ending.dropped)
+        qCWarning(lcUi).noquote() << dropped.logLine(why);
+    const int refused = ending.refused;
     if (refused == 0)
         return;
     QStringList said;

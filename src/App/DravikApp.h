@@ -45,9 +45,9 @@ public:
 
     // Ends as Quit does when nobody can be asked (a signal, the window destroyed from outside):
     // what was typed into the screens is saved, and a value refused where it was typed is logged
-    // and left; then the window closes (once a backup under way has ended) and the event loop
-    // ends, so the jobs for the printing system are dropped and the store let go as after Quit.
-    // `why` goes to the log.
+    // and put back, so the other fields of its record are saved; then the window closes (once a
+    // backup under way has ended) and the event loop ends, so the jobs for the printing system are
+    // dropped and the store let go as after Quit. `why` goes to the log.
     void endFromOutside(const QString& why);
     bool isEnding() const { return m_ending; }
     // From here on the application is ending for good (see NestedLoop::setEnding): an outcome
@@ -62,7 +62,8 @@ private:
     // Saves what was typed into the shown screen (see EditsInPlace); false when that failed.
     bool leaveScreens();
     // For an end nobody can be asked about: every screen saves what was typed, whatever another
-    // refused; each refusal, with what the screen says about it, goes to the log.
+    // refused; each value a field refused is put back and goes to the log with its record, field
+    // and text, and each screen that still could not save, with what it says about it.
     void saveTypedForEnd(const QString& why);
 
     std::shared_ptr<MarketRegistry> m_registry;

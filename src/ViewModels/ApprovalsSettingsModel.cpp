@@ -105,3 +105,8 @@ void ApprovalsSettingsModel::openAuditLog()
     if (m_actionBus)
         m_actionBus->setRequestedSection(AppSection::auditLog);
 }
+
+QString ApprovalsSettingsModel::fieldTitle(const RefusedField& field) const
+{
+    return field.name == discountLimitField ? discountLimitTitle : SettingsSectionModel::fieldTitle(field);
+}

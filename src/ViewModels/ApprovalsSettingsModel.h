@@ -18,6 +18,7 @@ public:
     bool approveDiscounts() const;
     void setApproveDiscounts(bool v);
     static inline const QString discountLimitField = QStringLiteral("discountLimit");
+    static inline const QString discountLimitTitle = QStringLiteral("Discount Limit");
     // The limit, or the text the field refused.
     QString discountLimitText(const QLocale& locale = QLocale()) const;
     // 0 to 100 as a percentage of the sale, 0 to 1,000,000 as an amount; other text is refused.
@@ -49,6 +50,9 @@ public:
 
     static QString percentLimitMessage();
     static QString amountLimitMessage();
+
+protected:
+    QString fieldTitle(const RefusedField& field) const override;
 
 private:
     POSActionBus* m_actionBus;

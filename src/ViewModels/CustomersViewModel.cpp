@@ -143,6 +143,21 @@ bool CustomersViewModel::isBlank(const Customer& c) const
         && c.address().trimmed().isEmpty() && !c.allowCredit() && c.creditLimit() == 0 && c.loyaltyPoints() == 0;
 }
 
+QString CustomersViewModel::recordTitle() const
+{
+    const Customer* c = selected();
+    return EditsInPlace::recordTitle(QStringLiteral("customer"), c ? c->name() : QString());
+}
+
+QString CustomersViewModel::fieldTitle(const QString& field) const
+{
+    if (field == emailField)
+        return emailTitle;
+    if (field == creditLimitField)
+        return creditLimitTitle;
+    return ListDetailWithEmail<Customer>::fieldTitle(field);
+}
+
 void CustomersViewModel::setName(const QString& text)
 {
     edit([&](Customer& c) { c.setName(text); }, false);

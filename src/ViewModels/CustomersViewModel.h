@@ -67,6 +67,8 @@ public:
     void setAddress(const QString& text);
     void setAllowCredit(bool allow);
     static inline const QString creditLimitField = QStringLiteral("creditLimit");
+    // The credit limit field's label.
+    static inline const QString creditLimitTitle = QStringLiteral("Credit Limit");
     // The limit as the field shows it: two decimals in the user's locale; the text typed while
     // refused.
     QString creditLimitText() const;
@@ -120,6 +122,8 @@ protected:
     // lose it.
     void deleteRecord(ModelContext& context, Record& customer) override;
     void selectionMoved() override;
+    QString recordTitle() const override;
+    QString fieldTitle(const QString& field) const override;
 
 private:
     // The whole ledger; empty with the failure shown when it cannot be read.

@@ -15,7 +15,7 @@ ListDetailViewModel::ListDetailViewModel(AppEnvironment* environment, QStringLis
 {
     m_shown->setAccepts([this](const Record& r) { return matchesSearch(r); });
     if (m_environment)
-        m_environment->editsInPlace().hold(this, [this] { return leave(); }, [this] { return saveTyped(); });
+        m_environment->editsInPlace().hold(this, [this] { return leave(); }, [this] { return saveTyped(); }, [this] { return dropRefused(); });
 }
 
 ListDetailViewModel::~ListDetailViewModel()
@@ -107,6 +107,24 @@ bool ListDetailViewModel::saveTyped()
     if (refused)
         emit leaveRefused();
     return false;
+}
+
+std::vector<EditsInPlace::Dropped> ListDetailViewModel::dropRefused()
+{
+    std::vector<EditsInPlace::Dropped> dropped;
+    if (!selectedRecord())
+        return dropped;
+    const QString record = recordTitle();
+    dropRefusedText(record, dropped);
+    for (const RefusedEntries::Held& held : m_refused.held())
+        dropped.push_back({record, fieldTitle(held.field.name), held.text, held.message});
+    if (dropped.empty())
+        return dropped;
+    m_refused.clear();
+    // The fields show what the store holds again, with no message for what went.
+    refusalTaken();
+    emit selectionChanged();
+    return dropped;
 }
 
 bool ListDetailViewModel::removeBlankNew(Record& record)

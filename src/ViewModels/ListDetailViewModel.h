@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/EditsInPlace.h"
 #include "ViewModels/RecordTableModel.h"
 #include "ViewModels/RefusedEntries.h"
 #include "ViewModels/UnsavedEdits.h"
@@ -85,6 +86,10 @@ public:
     // backup through EditsInPlace): saves what was typed into it on its own, so that act's save
     // writes nothing typed here. False, as for leave(), when that failed.
     bool saveTyped();
+    // For an end nobody can be asked about (held in EditsInPlace): what the chosen record's fields
+    // refused is put back, each value told in the list, so that leave() saves the rest of what was
+    // typed into it.
+    std::vector<EditsInPlace::Dropped> dropRefused();
     // Deletes the selected record and closes the detail; a failure is shown and changes nothing.
     void deleteSelected();
     // The question (the confirmation's title) and the text asked before deleteSelected(); a
@@ -152,6 +157,14 @@ protected:
     virtual bool toldAtAField(const QString& message) const { return m_refused.tells(message); }
     // Whether the record holds no more than New gave it: see ListDetailOf<T>::isBlank().
     virtual bool isBlankRecord(const Record&) const { return false; }
+    // The chosen record as a person knows it, "customer “Kofi”" (see EditsInPlace::recordTitle()),
+    // and a field that refuses, by its RefusedField name, as the screen names it: what the log says
+    // of a value put back by dropRefused().
+    virtual QString recordTitle() const { return QStringLiteral("the chosen record"); }
+    virtual QString fieldTitle(const QString& field) const { return field; }
+    // Puts back text waiting outside the record (see takeHeldText()) that checkBeforeSave() refuses,
+    // told in `dropped` as of `record`.
+    virtual void dropRefusedText(const QString&, std::vector<EditsInPlace::Dropped>&) {}
 
     // Writes into the selected record: `keep`, called the first time the record is edited since
     // the last save, gives how to put its stored fields back. `saveNow` saves at once.

@@ -12,6 +12,8 @@
 template <class T> class ListDetailWithEmail : public ListDetailOf<T> {
 public:
     static inline const QString emailField = QStringLiteral("email");
+    // The e-mail field's label.
+    static inline const QString emailTitle = QStringLiteral("Email");
 
     void setEmail(const QString& text);
     // What the e-mail field shows: text refused as an address, else the stored address.
@@ -33,6 +35,13 @@ protected:
     bool holdsText() const override { return m_typedEmail.isTyped(); }
     void saveRefused() override { m_emailTold = m_typedEmail.isRefused(); }
     bool toldAtAField(const QString& message) const override;
+    void dropRefusedText(const QString& record, std::vector<EditsInPlace::Dropped>& dropped) override
+    {
+        if (!m_typedEmail.isRefused())
+            return;
+        dropped.push_back({record, emailTitle, m_typedEmail.fieldText(QString()), TypedEmail::message()});
+        forgetHeldText();
+    }
 
 private:
     TypedEmail m_typedEmail;

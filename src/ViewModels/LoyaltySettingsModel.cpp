@@ -93,3 +93,16 @@ void LoyaltySettingsModel::setMinimumRedeemText(const QString& text, const QLoca
     enterNumber({minimumRedeemField}, text, locale, 0, kLoyaltyMax, true, minimumRedeemMessage(),
                 [this](double v) { writeField(&AppSettings::loyaltyMinimumRedeem, &AppSettings::setLoyaltyMinimumRedeem, qint64(v)); });
 }
+
+QString LoyaltySettingsModel::fieldTitle(const RefusedField& field) const
+{
+    if (field.name == spendPerPointField)
+        return spendPerPointTitle;
+    if (field.name == redeemPointsField)
+        return redemptionValueTitle + QStringLiteral(" (points)");
+    if (field.name == redeemValueField)
+        return redemptionValueTitle + QStringLiteral(" (amount)");
+    if (field.name == minimumRedeemField)
+        return minimumRedeemTitle;
+    return SettingsSectionModel::fieldTitle(field);
+}

@@ -20,6 +20,10 @@ public:
     static inline const QString redeemPointsField = QStringLiteral("redeemPoints");
     static inline const QString redeemValueField = QStringLiteral("redeemValue");
     static inline const QString minimumRedeemField = QStringLiteral("minimumRedeem");
+    // The rows' labels; the redemption value's row holds the points and the amount they are worth.
+    static inline const QString spendPerPointTitle = QStringLiteral("Earn 1 Point for Every");
+    static inline const QString redemptionValueTitle = QStringLiteral("Redemption Value");
+    static inline const QString minimumRedeemTitle = QStringLiteral("Minimum Points to Redeem");
 
     // Two decimals in the locale; each field shows the text it refused while it holds one.
     QString spendPerPointText(const QLocale& locale = QLocale()) const;
@@ -37,4 +41,7 @@ public:
     static QString redeemPointsMessage();
     static QString redeemValueMessage();
     static QString minimumRedeemMessage();
+
+protected:
+    QString fieldTitle(const RefusedField& field) const override;
 };

@@ -50,3 +50,8 @@ void ProductDefaultsSettingsModel::setReorderThresholdText(const QString& text, 
     enterNumber({reorderThresholdField}, text, locale, 0, 1e6, false, thresholdMessage(),
                 [this](double v) { writeField(&AppSettings::lowStockDefaultThreshold, &AppSettings::setLowStockDefaultThreshold, v); });
 }
+
+QString ProductDefaultsSettingsModel::fieldTitle(const RefusedField& field) const
+{
+    return field.name == reorderThresholdField ? reorderThresholdTitle : SettingsSectionModel::fieldTitle(field);
+}

@@ -25,10 +25,14 @@ public:
     bool allowNegativeStock() const;
     void setAllowNegativeStock(bool v);
     static inline const QString reorderThresholdField = QStringLiteral("reorderThreshold");
+    static inline const QString reorderThresholdTitle = QStringLiteral("Default Reorder Threshold");
     // The threshold, or the text the field refused.
     QString reorderThresholdText(const QLocale& locale = QLocale()) const;
     // 0 to 1,000,000; anything else is refused with thresholdMessage().
     void setReorderThresholdText(const QString& text, const QLocale& locale = QLocale());
 
     static QString thresholdMessage();
+
+protected:
+    QString fieldTitle(const RefusedField& field) const override;
 };

@@ -537,6 +537,41 @@ QString ProductEditorViewModel::staffCaption()
                           "Leave the commission blank to use each staff member's own rate.");
 }
 
+// Refused values
+
+QString ProductEditorViewModel::fieldTitle(const QString& field) const
+{
+    if (field == skuField)
+        return skuTitle;
+    if (field == barcodeField)
+        return barcodeTitle;
+    if (field == costPriceField)
+        return costPriceTitle();
+    if (field == sellingPriceField)
+        return sellingPriceTitle();
+    if (field == reorderLevelField)
+        return reorderLevelTitle;
+    if (field == commissionField)
+        return commissionTitle;
+    return field;
+}
+
+std::vector<EditsInPlace::Dropped> ProductEditorViewModel::dropRefused()
+{
+    std::vector<EditsInPlace::Dropped> dropped;
+    if (m_refused.isEmpty())
+        return dropped;
+    // Named as the store knows it: a refused code never reached the product.
+    QString record = EditsInPlace::recordTitle(showsStaffSection() ? QStringLiteral("service") : QStringLiteral("product"), m_product.name());
+    if (!m_product.sku().trimmed().isEmpty())
+        record += QStringLiteral(" (SKU ") + m_product.sku().trimmed() + QLatin1Char(')');
+    for (const RefusedEntries::Held& held : m_refused.held())
+        dropped.push_back({record, fieldTitle(held.field.name), held.text, held.message});
+    m_refused.clear();
+    emit changed();
+    return dropped;
+}
+
 // Cost history
 
 std::vector<ProductEditorViewModel::CostHistoryRow> ProductEditorViewModel::costHistoryRows() const

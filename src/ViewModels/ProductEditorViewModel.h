@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Enums.h"
+#include "Services/EditsInPlace.h"
 #include "ViewModels/RefusedEntries.h"
 
 #include "Utilities/DecimalInput.h"
@@ -60,6 +61,13 @@ public:
     static inline const QString sellingPriceField = QStringLiteral("sellingPrice");
     static inline const QString reorderLevelField = QStringLiteral("reorderLevel");
     static inline const QString commissionField = QStringLiteral("commission");
+    // Their labels; the prices' are costPriceTitle() and sellingPriceTitle().
+    static inline const QString skuTitle = QStringLiteral("SKU");
+    static inline const QString barcodeTitle = QStringLiteral("Barcode");
+    static inline const QString reorderLevelTitle = QStringLiteral("Reorder Level");
+    static inline const QString commissionTitle = QStringLiteral("Commission for This Service");
+    // The label of the field of that name, as the editor shows it now.
+    QString fieldTitle(const QString& field) const;
 
     Product& product() const { return m_product; }
     // The store the product is in, for the sheets that add a category or a supplier.
@@ -171,6 +179,9 @@ public:
     QString refusedMessage() const { return m_refused.firstMessage(); }
     // The field of that value, which gets the keyboard when leaving is refused.
     std::optional<RefusedField> refusedField() const { return m_refused.first(); }
+    // For an end nobody can be asked about: every value refused is put back (the product keeps
+    // what it holds), each told in the list, so the rest of what was typed can be saved.
+    std::vector<EditsInPlace::Dropped> dropRefused();
 
     // Actions. Save leaves the editor open while a refused value is still typed.
     void save();

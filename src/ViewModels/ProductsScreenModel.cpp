@@ -108,7 +108,7 @@ ProductsScreenModel::ProductsScreenModel(AppEnvironment& environment, std::funct
     // An import reads its file away from the window's thread.
     setTaskRunner(&environment.taskRunner());
     m_environment = &environment;
-    m_environment->editsInPlace().hold(this, [this] { return leave(); }, [this] { return saveTyped(); });
+    m_environment->editsInPlace().hold(this, [this] { return leave(); }, [this] { return saveTyped(); }, [this] { return dropRefused(); });
 }
 
 void ProductsScreenModel::refresh()
@@ -253,6 +253,14 @@ bool ProductsScreenModel::saveTyped()
     }
     clearError();
     return true;
+}
+
+std::vector<EditsInPlace::Dropped> ProductsScreenModel::dropRefused()
+{
+    if (!hasStore() || refusedInOpenProduct().isEmpty())
+        return {};
+    // The editor tells its change: the message of what it refused goes with it.
+    return m_editor->dropRefused();
 }
 
 bool ProductsScreenModel::closeUntouchedDraft(Product& draft)

@@ -2,6 +2,7 @@
 
 #include "Models/Enums.h"
 #include "Persistence/Value.h"
+#include "Services/EditsInPlace.h"
 #include "ViewModels/UnsavedEdits.h"
 #include "ViewModels/ValidationMessage.h"
 
@@ -131,6 +132,10 @@ public:
     // store (a backup, a sheet that makes a category, an import); nothing is closed or removed.
     // False when that failed or a value was refused, as for leave().
     bool saveTyped();
+    // For an end nobody can be asked about (held in EditsInPlace): what the open product's editor
+    // refused is put back, each value told in the list, so that leave() saves the rest of what was
+    // typed into it.
+    std::vector<EditsInPlace::Dropped> dropRefused();
 
     // The editor's actions. saveProduct runs the change, stamps updatedAt and saves, writing what
     // was typed into the product with it; a failed save undoes the change, puts back what was

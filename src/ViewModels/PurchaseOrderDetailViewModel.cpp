@@ -76,7 +76,7 @@ PurchaseOrderDetailViewModel::PurchaseOrderDetailViewModel(PurchaseOrder& order,
     m_savedNotes = order.notes();
     m_savedExpectedDate = order.expectedDate();
     if (m_environment)
-        m_environment->editsInPlace().hold(this, [this] { return leave(); }, [this] { return saveTyped(); });
+        m_environment->editsInPlace().hold(this, [this] { return leave(); }, [this] { return saveTyped(); }, [this] { return dropRefused(); });
 }
 
 PurchaseOrderDetailViewModel::~PurchaseOrderDetailViewModel()
@@ -261,6 +261,34 @@ bool PurchaseOrderDetailViewModel::saveTyped()
     }
     // The needed-by date saves at once; only typed notes may wait.
     return m_order.notes() == m_savedNotes || saveOwnEdits();
+}
+
+std::vector<EditsInPlace::Dropped> PurchaseOrderDetailViewModel::dropRefused()
+{
+    std::vector<EditsInPlace::Dropped> dropped;
+    if (m_order.isDeleted())
+        return dropped;
+    // Each round puts back at least one typed figure, so the service may then refuse the line's
+    // other one: that goes in the next round. A line refused for figures it shows as stored keeps
+    // nothing typed.
+    while (!commitLines() && !m_refused.isEmpty()) {
+        const auto lines = m_order.lines();
+        for (const RefusedEntries::Held& held : m_refused.held()) {
+            const QUuid id = held.field.record;
+            const auto line = std::find_if(lines.begin(), lines.end(), [&id](const PurchaseOrderLine* l) { return l->id() == id; });
+            const bool quantity = held.field.name == lineQuantityField;
+            dropped.push_back({QStringLiteral("purchase order ") + m_order.number() + QStringLiteral(", ")
+                                   + EditsInPlace::recordTitle(QStringLiteral("line"), line == lines.end() ? QString() : (*line)->productName()),
+                               quantity ? lineQuantityTitle : lineCostTitle, held.text, held.message});
+            if (const auto typed = m_typing.find(id);
+                typed != m_typing.end() && !typed->second.putBack(quantity ? PurchaseOrderLineEditor::Field::quantity : PurchaseOrderLineEditor::Field::cost))
+                m_typing.erase(typed);
+        }
+        m_refused.clear();
+    }
+    if (!dropped.empty())
+        emit orderChanged();
+    return dropped;
 }
 
 bool PurchaseOrderDetailViewModel::commitLines()

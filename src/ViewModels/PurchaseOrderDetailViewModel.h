@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/EditsInPlace.h"
 #include "Services/PDFTableDocument.h"
 #include "ViewModels/PurchaseOrderLineEditor.h"
 #include "ViewModels/RefusedEntries.h"
@@ -102,6 +103,10 @@ public:
     bool saveTyped();
     // The line field whose typed figure is refused, which gets the keyboard when leaving is refused.
     std::optional<RefusedField> refusedField() const { return m_refused.first(); }
+    // For an end nobody can be asked about (held in EditsInPlace): what was typed into the lines is
+    // handed on, and each figure refused is put back, told in the list, so that the line's other
+    // figure and the rest of what was typed are saved by leave().
+    std::vector<EditsInPlace::Dropped> dropRefused();
 
     // Lines.
     const QString& productSearch() const { return m_productSearch; }
@@ -125,6 +130,9 @@ public:
     // show, the text typed and not yet taken (still being typed, or refused), else the stored figure.
     static inline const QString lineQuantityField = QStringLiteral("lineQuantity");
     static inline const QString lineCostField = QStringLiteral("lineCost");
+    // Their column headings.
+    static inline const QString lineQuantityTitle = QStringLiteral("Ordered");
+    static inline const QString lineCostTitle = QStringLiteral("Unit Cost");
     QString lineQuantityText(const PurchaseOrderLine& line) const;
     QString lineCostText(const PurchaseOrderLine& line) const;
     // What the line's Ordered, else its Unit Cost, refused: shown right under its figures while

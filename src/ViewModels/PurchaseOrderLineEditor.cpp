@@ -51,6 +51,16 @@ std::optional<PurchaseOrderLineEditor::Refusal> PurchaseOrderLineEditor::refusal
     return std::nullopt;
 }
 
+bool PurchaseOrderLineEditor::putBack(Field field)
+{
+    QString& typed = field == Field::quantity ? m_quantityText : m_costText;
+    const QString& shown = field == Field::quantity ? m_shownQuantity : m_shownCost;
+    if (typed == shown)
+        return false;
+    typed = shown;
+    return true;
+}
+
 void PurchaseOrderLineEditor::reload(const PurchaseOrderLine& line)
 {
     m_shownQuantity = m_quantityText = quantityText(line.quantityOrdered());

@@ -43,6 +43,9 @@ public:
         QString message;
     };
     std::optional<Refusal> refusal() const;
+    // The field shows the stored figure again: what was typed into it goes. False when it showed
+    // that already.
+    bool putBack(Field field);
     // Shows the stored figures again (after the service stored or refused a change).
     void reload(const PurchaseOrderLine& line);
 

@@ -4,7 +4,7 @@
 
 void RefusedEntries::refuse(const RefusedField& field, const QString& text, const QString& message)
 {
-    for (Entry& e : m_entries) {
+    for (Held& e : m_entries) {
         if (e.field == field) {
             e.text = text;
             e.message = message;
@@ -16,35 +16,35 @@ void RefusedEntries::refuse(const RefusedField& field, const QString& text, cons
 
 bool RefusedEntries::take(const RefusedField& field)
 {
-    return std::erase_if(m_entries, [&field](const Entry& e) { return e.field == field; }) > 0;
+    return std::erase_if(m_entries, [&field](const Held& e) { return e.field == field; }) > 0;
 }
 
 bool RefusedEntries::takeRecord(const QUuid& record)
 {
-    return std::erase_if(m_entries, [&record](const Entry& e) { return e.field.record == record; }) > 0;
+    return std::erase_if(m_entries, [&record](const Held& e) { return e.field.record == record; }) > 0;
 }
 
-const RefusedEntries::Entry* RefusedEntries::find(const RefusedField& field) const
+const RefusedEntries::Held* RefusedEntries::find(const RefusedField& field) const
 {
-    const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&field](const Entry& e) { return e.field == field; });
+    const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&field](const Held& e) { return e.field == field; });
     return it == m_entries.end() ? nullptr : &*it;
 }
 
 QString RefusedEntries::text(const RefusedField& field, const QString& stored) const
 {
-    const Entry* e = find(field);
+    const Held* e = find(field);
     return e ? e->text : stored;
 }
 
 QString RefusedEntries::message(const RefusedField& field) const
 {
-    const Entry* e = find(field);
+    const Held* e = find(field);
     return e ? e->message : QString();
 }
 
 bool RefusedEntries::tells(const QString& message) const
 {
-    return !message.isEmpty() && std::any_of(m_entries.begin(), m_entries.end(), [&message](const Entry& e) { return e.message == message; });
+    return !message.isEmpty() && std::any_of(m_entries.begin(), m_entries.end(), [&message](const Held& e) { return e.message == message; });
 }
 
 std::optional<RefusedField> RefusedEntries::first() const

@@ -20,6 +20,12 @@ struct RefusedField {
 // leaving is refused with the first one's message and that field gets the keyboard.
 class RefusedEntries {
 public:
+    struct Held {
+        RefusedField field;
+        QString text;
+        QString message;
+    };
+
     // Holds the text typed into the field with why it was refused (the field keeps its place
     // among those held before).
     void refuse(const RefusedField& field, const QString& text, const QString& message);
@@ -42,14 +48,11 @@ public:
     // The first field still refused, and its message: what leaving names and focuses.
     std::optional<RefusedField> first() const;
     QString firstMessage() const;
+    // Every field refused, in the order they were first refused.
+    const std::vector<Held>& held() const { return m_entries; }
 
 private:
-    struct Entry {
-        RefusedField field;
-        QString text;
-        QString message;
-    };
-    const Entry* find(const RefusedField& field) const;
+    const Held* find(const RefusedField& field) const;
 
-    std::vector<Entry> m_entries;
+    std::vector<Held> m_entries;
 };

@@ -19,6 +19,7 @@
 #include "ViewModels/ProductDefaultsSettingsModel.h"
 #include "ViewModels/ReceiptSettingsModel.h"
 #include "ViewModels/ServicesSettingsModel.h"
+#include "ViewModels/SettingsSectionModel.h"
 #include "ViewModels/SettingsViewModel.h"
 #include "ViewModels/StoreWatch.h"
 #include "ViewModels/TaxesSettingsModel.h"
@@ -49,20 +50,34 @@ SettingsScreenModel::SettingsScreenModel(AppEnvironment& environment, SessionSto
                              [this](const QStringList&) { emit settingsChanged(); }, this))
 {
     // Every change is saved as it is made: only a field's refused text keeps the person here.
-    m_environment.editsInPlace().hold(this, [this] { return leave(); }, [this] { return leave(); });
+    m_environment.editsInPlace().hold(this, [this] { return leave(); }, [this] { return leave(); }, [this] { return dropRefused(); });
 }
 
 SettingsScreenModel::~SettingsScreenModel() { m_environment.editsInPlace().release(this); }
 
-bool SettingsScreenModel::leave()
+std::vector<SettingsSectionModel*> SettingsScreenModel::sections() const
 {
     if (!hasSections())
-        return true;
-    for (SettingsSectionModel* section : std::initializer_list<SettingsSectionModel*>{
-             m_business, m_taxes, m_receipt, m_drawer, m_products, m_loyalty, m_approvals, m_services})
+        return {};
+    return {m_business, m_taxes, m_receipt, m_drawer, m_products, m_loyalty, m_approvals, m_services};
+}
+
+bool SettingsScreenModel::leave()
+{
+    for (SettingsSectionModel* section : sections())
         if (!section->leave())
             return false;
     return true;
+}
+
+std::vector<EditsInPlace::Dropped> SettingsScreenModel::dropRefused()
+{
+    std::vector<EditsInPlace::Dropped> dropped;
+    for (SettingsSectionModel* section : sections()) {
+        std::vector<EditsInPlace::Dropped> put = section->dropRefused();
+        dropped.insert(dropped.end(), put.begin(), put.end());
+    }
+    return dropped;
 }
 
 AppSettings* SettingsScreenModel::settings() const { return m_environment.modelContext().first<AppSettings>(); }

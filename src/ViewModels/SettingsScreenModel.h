@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Services/EditsInPlace.h"
+
 #include <QObject>
 #include <memory>
+#include <vector>
 
 class AppEnvironment;
 class AppSettings;
@@ -14,6 +17,7 @@ class ProductDefaultsSettingsModel;
 class ReceiptSettingsModel;
 class ServicesSettingsModel;
 class SessionStore;
+class SettingsSectionModel;
 class SettingsViewModel;
 class StoreWatch;
 class TaxesSettingsModel;
@@ -44,6 +48,9 @@ public:
     // backup; held in the environment's EditsInPlace while the screen lives): false while a
     // section's field holds text it refused, which that section then names.
     bool leave();
+    // For an end nobody can be asked about: what each section's fields refused is put back, each
+    // value told in the list (see SettingsSectionModel::dropRefused()).
+    std::vector<EditsInPlace::Dropped> dropRefused();
 
     BusinessSettingsModel* business() const { return m_business; }
     TaxesSettingsModel* taxes() const { return m_taxes; }
@@ -63,6 +70,9 @@ signals:
     void settingsChanged();
 
 private:
+    // The sections, in the screen's order; none before they are made.
+    std::vector<SettingsSectionModel*> sections() const;
+
     AppEnvironment& m_environment;
     SessionStore& m_session;
     POSActionBus* m_actionBus;

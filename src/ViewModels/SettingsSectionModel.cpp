@@ -61,6 +61,22 @@ bool SettingsSectionModel::leave()
     return false;
 }
 
+std::vector<EditsInPlace::Dropped> SettingsSectionModel::dropRefused()
+{
+    std::vector<EditsInPlace::Dropped> dropped;
+    for (const RefusedEntries::Held& held : m_refused.held()) {
+        dropped.push_back({recordTitle(held.field), fieldTitle(held.field), held.text, held.message});
+        // Its message goes with it; a failure told since stays.
+        if (m_errorMessage == held.message)
+            setErrorMessage(std::nullopt);
+    }
+    if (dropped.empty())
+        return dropped;
+    m_refused.clear();
+    emit changed();
+    return dropped;
+}
+
 void SettingsSectionModel::refuseTyped(const RefusedField& field, const QString& text, const QString& message)
 {
     m_refused.refuse(field, text, message);

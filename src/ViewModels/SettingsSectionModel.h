@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/EditsInPlace.h"
 #include "Utilities/DecimalInput.h"
 #include "ViewModels/RefusedEntries.h"
 
@@ -39,6 +40,9 @@ public:
     // Before the settings are left (another section, signing out, switching store, quitting, a
     // backup): false, with leaveRefused(), while a field holds refused text.
     virtual bool leave();
+    // For an end nobody can be asked about: the text each field refused is put back (the field
+    // shows what is stored again), each told in the list.
+    std::vector<EditsInPlace::Dropped> dropRefused();
 
 signals:
     // Something the section shows changed: the record, a watched record type or the section's
@@ -83,6 +87,10 @@ protected:
     void setErrorMessage(const std::optional<QString>& message);
     // An entry that needs no change still takes back an earlier refusal.
     void clearMessage();
+    // A field that refuses as the section labels it, and the record it belongs to as a person
+    // knows it (see EditsInPlace::recordTitle()): the settings, or a row's record (a tax).
+    virtual QString fieldTitle(const RefusedField& field) const { return field.name; }
+    virtual QString recordTitle(const RefusedField&) const { return QStringLiteral("Settings"); }
 
 private:
     ModelContext& m_context;

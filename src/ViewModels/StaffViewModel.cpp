@@ -195,6 +195,17 @@ bool StaffViewModel::isBlank(const StaffMember& m) const
         && m.commissionRate() == 0 && m.isActive();
 }
 
+QString StaffViewModel::recordTitle() const
+{
+    const StaffMember* m = selected();
+    return EditsInPlace::recordTitle(QStringLiteral("staff member"), m ? m->name() : QString());
+}
+
+QString StaffViewModel::fieldTitle(const QString& field) const
+{
+    return field == commissionField ? commissionTitle : ListDetailOf<StaffMember>::fieldTitle(field);
+}
+
 QString StaffViewModel::deleteQuestion()
 {
     const StaffMember* m = selected();

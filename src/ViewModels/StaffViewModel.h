@@ -57,6 +57,8 @@ public:
     // or the field is emptied (it then shows the stored rate).
     void setCommissionText(const QString& text);
     static inline const QString commissionField = QStringLiteral("commission");
+    // The commission field's label.
+    static inline const QString commissionTitle = QStringLiteral("Commission");
     // What the selected member's commission field shows: the text typed while refused, else the rate.
     QString commissionFieldText() const;
 
@@ -71,6 +73,8 @@ protected:
     QUuid createRecord(ModelContext& context) override;
     // Named "New Staff Member" (or nothing), active, with no phone, notes or commission.
     bool isBlank(const StaffMember& member) const override;
+    QString recordTitle() const override;
+    QString fieldTitle(const QString& field) const override;
 
 private:
     void readThisMonth(ModelContext& context);

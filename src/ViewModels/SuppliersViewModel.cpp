@@ -150,3 +150,14 @@ bool SuppliersViewModel::isBlank(const Supplier& s) const
     return (name.isEmpty() || name == kNewSupplierName) && s.phone().trimmed().isEmpty() && s.email().trimmed().isEmpty()
         && s.address().trimmed().isEmpty() && s.notes().trimmed().isEmpty() && s.isActive();
 }
+
+QString SuppliersViewModel::recordTitle() const
+{
+    const Supplier* s = selected();
+    return EditsInPlace::recordTitle(QStringLiteral("supplier"), s ? s->name() : QString());
+}
+
+QString SuppliersViewModel::fieldTitle(const QString& field) const
+{
+    return field == emailField ? emailTitle : ListDetailWithEmail<Supplier>::fieldTitle(field);
+}

@@ -59,6 +59,8 @@ protected:
     QUuid createRecord(ModelContext& context) override;
     // Named "New Supplier" (or nothing), active, with no contact or notes.
     bool isBlank(const Supplier& supplier) const override;
+    QString recordTitle() const override;
+    QString fieldTitle(const QString& field) const override;
 
 private:
     RecordTableModel* m_products = nullptr;

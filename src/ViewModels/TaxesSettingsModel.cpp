@@ -316,3 +316,20 @@ void TaxesSettingsModel::cancelDeleteGroup()
     m_groupToDelete = QUuid();
     emit changed();
 }
+
+QString TaxesSettingsModel::fieldTitle(const RefusedField& field) const
+{
+    if (field.name == taxNameField)
+        return taxNameTitle;
+    if (field.name == taxRateField)
+        return taxRateTitle;
+    return SettingsSectionModel::fieldTitle(field);
+}
+
+QString TaxesSettingsModel::recordTitle(const RefusedField& field) const
+{
+    for (const Tax* tax : context().fetch<Tax>())
+        if (tax->id() == field.record)
+            return EditsInPlace::recordTitle(QStringLiteral("tax"), tax->name());
+    return EditsInPlace::recordTitle(QStringLiteral("tax"), QString());
+}

@@ -54,6 +54,9 @@ public:
     // A tax row's name and rate fields, as refusedField() names them (with the tax's id).
     static inline const QString taxNameField = QStringLiteral("taxName");
     static inline const QString taxRateField = QStringLiteral("taxRate");
+    // What the row's fields say they hold.
+    static inline const QString taxNameTitle = QStringLiteral("Name");
+    static inline const QString taxRateTitle = QStringLiteral("Rate");
     // What they show: the text refused, else the tax's name and rateText().
     QString taxNameText(const Tax& tax) const;
     QString taxRateFieldText(const Tax& tax, const QLocale& locale = QLocale()) const;
@@ -92,6 +95,11 @@ public:
 
     static QString nameMessage();
     static QString rateMessage();
+
+protected:
+    QString fieldTitle(const RefusedField& field) const override;
+    // The tax of the row, "tax “VAT”".
+    QString recordTitle(const RefusedField& field) const override;
 
 private:
     void enterRate(Tax& tax, const QString& text, double percent);

@@ -140,6 +140,13 @@ public:
         return kofi ? kofi->phone() + QStringLiteral(" / ") + QString::number(kofi->creditLimit()) : QStringLiteral("(none)");
     }
 
+    QString storedEmail() const
+    {
+        StoreReadBack back(storeFile());
+        const Customer* kofi = back.context().first(FetchDescriptor<Customer>{}.where(QStringLiteral("name"), QStringLiteral("Kofi")));
+        return kofi ? kofi->email() : QStringLiteral("(none)");
+    }
+
     QString storedCode(const QString& product) const
     {
         StoreReadBack back(storeFile());
@@ -216,6 +223,24 @@ TEST(AppEnd, AValueRefusedWhereItWasTypedIsLoggedAndTheApplicationStillEnds)
                                                     "The SKU HW-001 already belongs to \u201CClaw Hammer\u201D.")))
         << child.log().toStdString();
     EXPECT_EQ(child.storedCode(QStringLiteral("Nails")), QString());
+    EXPECT_EQ(child.locksLeft(), QStringList());
+}
+
+// A value a field refused, with another field of the record typed before it, when SIGTERM comes:
+// the refused value is logged with its record, field and text and left out, and the field that
+// reads is saved.
+TEST(AppEnd, ARefusedFieldIsLoggedAndLeftOutAndTheFieldsThatReadAreSaved)
+{
+    TempStoreDir dir;
+    AppEndChild child(dir, {QStringLiteral("email")});
+    ASSERT_TRUE(child.ready());
+    child.signal(SIGTERM);
+    ASSERT_TRUE(child.endedNormally()) << child.log().toStdString();
+    EXPECT_TRUE(child.log().contains(QStringLiteral("What was typed into Email of customer \u201CKofi\u201D (\u201Ckofi@@example\u201D) was refused and is "
+                                                    "not saved, as SIGTERM came and nobody can be asked: Enter an email address like name@example.com.")))
+        << child.log().toStdString();
+    EXPECT_EQ(child.storedPhone(), QStringLiteral("0244 555 123 / 0"));
+    EXPECT_EQ(child.storedEmail(), QString());
     EXPECT_EQ(child.locksLeft(), QStringList());
 }
 

@@ -16,6 +16,7 @@
 #include "Services/PurchaseOrderService.h"
 #include "Utilities/LocaleSwitch.h"
 #include "Views/PurchaseOrders/PurchaseOrderLineRow.h"
+#include "support/LogCapture.h"
 #include "support/StoreReadBack.h"
 
 #include <QAction>
@@ -25,8 +26,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -465,5 +468,163 @@ TEST(RefusedEntry, EveryRefusedFieldKeepsThePersonOnTheRecordByEveryWayOutUntilI
             SCOPED_TRACE(std::string(f.name) + (german ? ", de_DE" : ", en"));
             expectEveryWayOutRefusedUntilCorrected(f, german);
         }
+    }
+}
+
+namespace {
+
+// Typed into an in-place editor beside a refused value: a field of the same record that reads.
+struct TypedThatReads {
+    std::function<QLineEdit*(DravikApp&)> field;
+    QString typed;
+    std::function<QString(StoreReadBack&)> stored;
+    QString expected;
+};
+
+// What an end from outside does with a refusing field: the value typed into another field of its
+// record is saved, and the log names the record and the field as the screen does.
+struct EndFromOutside {
+    TypedThatReads reads;
+    QString record;
+    QString field;
+};
+
+EndFromOutside endFromOutsideOf(const RefusingField& f)
+{
+    const auto nails = [](std::function<QString(const Product&)> value) { return storedOf<Product>(QStringLiteral("Nails"), std::move(value)); };
+    const TypedThatReads nailsBarcode{named("productBarcodeField"), QStringLiteral("600999"), nails([](const Product& p) { return p.barcode(); }),
+                                      QStringLiteral("600999")};
+    const TypedThatReads kofiPhone{named("customerPhoneField"), QStringLiteral("0244 555 123"),
+                                   storedOf<Customer>(QStringLiteral("Kofi Mensah"), [](const Customer& c) { return c.phone(); }),
+                                   QStringLiteral("0244 555 123")};
+    const TypedThatReads threshold{named("reorderThresholdField"), QStringLiteral("8"),
+                                   storedSetting([](const AppSettings& s) { return s.lowStockDefaultThreshold(); }), QStringLiteral("8")};
+    const TypedThatReads spend{named("spendPerPointField"), QStringLiteral("20"),
+                               storedSetting([](const AppSettings& s) { return s.loyaltySpendPerPoint(); }), QStringLiteral("20")};
+    const QString nailsLine = QStringLiteral("purchase order PO-0001, line \u201CNails\u201D");
+    const QString settings = QStringLiteral("Settings");
+    const std::map<std::string, EndFromOutside> cases{
+        {"cost price", {nailsBarcode, QStringLiteral("product \u201CNails\u201D"), QStringLiteral("Cost Price")}},
+        {"selling price", {nailsBarcode, QStringLiteral("product \u201CNails\u201D"), QStringLiteral("Selling Price")}},
+        {"reorder level", {nailsBarcode, QStringLiteral("product \u201CNails\u201D"), QStringLiteral("Reorder Level")}},
+        {"SKU", {nailsBarcode, QStringLiteral("product \u201CNails\u201D"), QStringLiteral("SKU")}},
+        {"barcode",
+         {{named("productSkuField"), QStringLiteral("NL-01"), nails([](const Product& p) { return p.sku(); }), QStringLiteral("NL-01")},
+          QStringLiteral("product \u201CNails\u201D (SKU NL-01)"), QStringLiteral("Barcode")}},
+        {"a service's commission",
+         {{named("productSkuField"), QStringLiteral("SV-01"),
+           storedOf<Product>(QStringLiteral("Haircut"), [](const Product& p) { return p.sku(); }), QStringLiteral("SV-01")},
+          QStringLiteral("service \u201CHaircut\u201D (SKU SV-01)"), QStringLiteral("Commission for This Service")}},
+        {"an order line's Ordered",
+         {{lineField("lineCostField"), QStringLiteral("0.75"),
+           storedOf<PurchaseOrderLine>(QStringLiteral("Nails"), [](const PurchaseOrderLine& l) { return QString::number(l.unitCost()); }),
+           QStringLiteral("0.75")},
+          nailsLine, QStringLiteral("Ordered")}},
+        {"an order line's Unit Cost",
+         {{lineField("lineQuantityField"), QStringLiteral("12"),
+           storedOf<PurchaseOrderLine>(QStringLiteral("Nails"), [](const PurchaseOrderLine& l) { return QString::number(l.quantityOrdered()); }),
+           QStringLiteral("12")},
+          nailsLine, QStringLiteral("Unit Cost")}},
+        {"a customer's Credit Limit", {kofiPhone, QStringLiteral("customer \u201CKofi Mensah\u201D"), QStringLiteral("Credit Limit")}},
+        {"a customer's Email", {kofiPhone, QStringLiteral("customer \u201CKofi Mensah\u201D"), QStringLiteral("Email")}},
+        {"a staff member's commission",
+         {{named("staffPhoneField"), QStringLiteral("0244 000 111"),
+           storedOf<StaffMember>(QStringLiteral("Esi Boateng"), [](const StaffMember& m) { return m.phone(); }), QStringLiteral("0244 000 111")},
+          QStringLiteral("staff member \u201CEsi Boateng\u201D"), QStringLiteral("Commission")}},
+        {"a supplier's Email",
+         {{named("supplierPhoneField"), QStringLiteral("0302 777 888"),
+           storedOf<Supplier>(QStringLiteral("Volta Wholesale"), [](const Supplier& s) { return s.phone(); }), QStringLiteral("0302 777 888")},
+          QStringLiteral("supplier \u201CVolta Wholesale\u201D"), QStringLiteral("Email")}},
+        {"the default reorder threshold", {spend, settings, QStringLiteral("Default Reorder Threshold")}},
+        {"the spend per point", {threshold, settings, QStringLiteral("Earn 1 Point for Every")}},
+        {"the points of a redemption",
+         {{named("redeemValueField"), QStringLiteral("6"), storedSetting([](const AppSettings& s) { return s.loyaltyRedeemValue(); }),
+           QStringLiteral("6")},
+          settings, QStringLiteral("Redemption Value (points)")}},
+        {"the redemption value",
+         {{named("redeemPointsField"), QStringLiteral("200"),
+           storedSetting([](const AppSettings& s) { return double(s.loyaltyRedeemPoints()); }), QStringLiteral("200")},
+          settings, QStringLiteral("Redemption Value (amount)")}},
+        {"the minimum points to redeem", {spend, settings, QStringLiteral("Minimum Points to Redeem")}},
+        {"the discount limit", {threshold, settings, QStringLiteral("Discount Limit")}},
+        {"a tax rate",
+         {{named("taxNameField"), QStringLiteral("Levy"), firstTax([](const Tax& t) { return t.name(); }), QStringLiteral("Levy")},
+          QStringLiteral("tax \u201CLevy\u201D"), QStringLiteral("Rate")}},
+        {"a tax name",
+         {{named("taxRateField"), QStringLiteral("12"), firstTax([](const Tax& t) { return QString::number(t.rate()); }), QStringLiteral("0.12")},
+          QStringLiteral("tax \u201CNHIL\u201D"), QStringLiteral("Name")}},
+    };
+    const auto found = cases.find(f.name);
+    if (found == cases.end()) {
+        ADD_FAILURE() << "no end from outside for " << f.name;
+        return {};
+    }
+    return found->second;
+}
+
+void expectEndFromOutsideSavesWhatReads(const RefusingField& f)
+{
+    const EndFromOutside end = endFromOutsideOf(f);
+    ASSERT_TRUE(end.reads.field);
+    const InPlaceScreenPath& path = pathOf(f.screen);
+    TempStoreDir dir;
+    DravikApp app(makeRegistry(dir));
+    const RefusalStore store = fillRefusalStore(app);
+    QMainWindow& window = app.window();
+    showActive(window);
+    app.session().setCurrentUser(store.admin);
+    clickSidebarEntry(window, path.title);
+    QCoreApplication::processEvents();
+    if (!path.record.isEmpty())
+        clickListRow(shownList(app), path.record);
+    QCoreApplication::processEvents();
+    const auto refusedStored = [&] {
+        StoreReadBack back(store.path);
+        return f.storedValue(back);
+    };
+    const QString refusedBefore = refusedStored();
+
+    QLineEdit* reads = end.reads.field(app);
+    ASSERT_NE(reads, nullptr);
+    reads->setFocus();
+    reads->selectAll();
+    QTest::keyClicks(reads, end.reads.typed);
+    QLineEdit* refused = f.field(app);
+    ASSERT_NE(refused, nullptr);
+    const QString typed = (f.appends ? refused->text() : QString()) + f.typed(false);
+    refused->setFocus();
+    if (f.appends)
+        refused->end(false);
+    else
+        refused->selectAll();
+    QTest::keyClicks(refused, f.typed(false));
+
+    LogCapture log;
+    app.endFromOutside(QStringLiteral("SIGTERM came"));
+    {
+        StoreReadBack back(store.path);
+        EXPECT_EQ(end.reads.stored(back), end.reads.expected) << "what was typed and reads is saved";
+        EXPECT_EQ(f.storedValue(back), refusedBefore) << "what was refused is not";
+    }
+    const QString told = QStringLiteral("What was typed into %1 of %2 (\u201C%3\u201D) was refused and is not saved, as SIGTERM came and nobody can be asked: %4")
+                             .arg(end.field, end.record, typed, f.message(false));
+    EXPECT_EQ(log.lines().filter(told).size(), 1) << told.toStdString() << "\nnot in:\n" << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.lines().filter(QStringLiteral("screen(s) was refused")).isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(window.isVisible());
+    // The request to exit is spent, as it would be by main's return.
+    QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+}
+
+} // namespace
+
+// Ended from outside (a signal, the session's end, the window destroyed), nobody can be asked to
+// correct a value a field refused: each in-place editor puts it back and logs the record, the
+// field and the text typed, and saves the other fields of the record that read.
+TEST(RefusedEntry, EndedFromOutsideEveryEditorSavesTheFieldsThatReadAndLogsTheOneRefused)
+{
+    for (const RefusingField& f : refusingFields()) {
+        SCOPED_TRACE(f.name);
+        expectEndFromOutsideSavesWhatReads(f);
     }
 }

@@ -952,3 +952,32 @@ TEST(EditsInPlace, APurchaseOrderNewMadeAndLeftBlankIsRemovedAndOneWithAnythingI
     EXPECT_TRUE(storedNumbers().contains(madeNumber));
     EXPECT_FALSE(store.ctx.hasChanges());
 }
+
+// What the log tells of a value put back as the application ends: the typed text is cut to its
+// first characters, never inside one, and stays on one line.
+TEST(EditsInPlace, AValuePutBackAtTheEndIsLoggedWithItsFirstCharactersOnOneLine)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    const QString long99 = QString(99, QLatin1Char('a'));
+    struct Case {
+        QString typed;
+        QString logged;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("kofi@@example"), QStringLiteral("kofi@@example")},
+        {QString(100, QLatin1Char('a')), QString(100, QLatin1Char('a'))},
+        {QString(101, QLatin1Char('a')), QString(100, QLatin1Char('a')) + QChar(0x2026)},
+        {long99 + emoji + emoji, long99 + emoji + QChar(0x2026)},
+        {QString(100000, QLatin1Char('b')), QString(100, QLatin1Char('b')) + QChar(0x2026)},
+        {QStringLiteral("one\ntwo\r\tthree"), QStringLiteral("one two  three")},
+    };
+    for (const Case& c : cases) {
+        const EditsInPlace::Dropped dropped{EditsInPlace::recordTitle(QStringLiteral("customer"), QStringLiteral(" Kofi ")), QStringLiteral("Email"),
+                                            c.typed, QStringLiteral("Enter an email address like name@example.com.")};
+        EXPECT_EQ(dropped.logLine(QStringLiteral("SIGTERM came")),
+                  QStringLiteral("What was typed into Email of customer \u201CKofi\u201D (\u201C") + c.logged
+                      + QStringLiteral("\u201D) was refused and is not saved, as SIGTERM came and nobody can be asked: Enter an email address like "
+                                       "name@example.com."));
+    }
+    EXPECT_EQ(EditsInPlace::recordTitle(QStringLiteral("customer"), QStringLiteral("  ")), QStringLiteral("customer (no name)"));
+}

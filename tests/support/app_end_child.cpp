@@ -6,6 +6,7 @@
 // was destroyed).
 //
 //   app_end_child <registry ini> <support folder> phone      the phone number typed in place
+//   app_end_child <registry ini> <support folder> email      the phone number, then an e-mail address the field refuses
 //   app_end_child <registry ini> <support folder> refused    a product code another product has
 //   app_end_child <registry ini> <support folder> print <lp> lpstat never answers
 //   app_end_child <registry ini> <support folder> backup <documents folder>
@@ -237,6 +238,14 @@ int main(int argc, char** argv)
             if (!view)
                 return say("no customer screen");
             QTest::keyClicks(view->findChild<QLineEdit*>(QStringLiteral("customerPhoneField")), QStringLiteral("0244 555 123"));
+        } else if (what == QLatin1String("email")) {
+            CustomersView* view = showCustomer(app);
+            if (!view)
+                return say("no customer screen");
+            QTest::keyClicks(view->findChild<QLineEdit*>(QStringLiteral("customerPhoneField")), QStringLiteral("0244 555 123"));
+            auto* email = view->findChild<QLineEdit*>(QStringLiteral("customerEmailField"));
+            email->setFocus();
+            QTest::keyClicks(email, QStringLiteral("kofi@@example"));
         } else if (what == QLatin1String("refused")) {
             if (!typeACodeInUse(app))
                 return say("no product editor");

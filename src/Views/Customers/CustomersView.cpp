@@ -132,7 +132,7 @@ CustomersView::CustomersView(AppEnvironment* environment, SessionStore* session,
     };
     m_name = makeField(QStringLiteral("Name"), "customerNameField");
     m_phone = makeField(QStringLiteral("Phone"), "customerPhoneField");
-    m_email = makeField(QStringLiteral("Email"), "customerEmailField");
+    m_email = makeField(CustomersViewModel::emailTitle, "customerEmailField");
     MessageLabel* emailMessage = MessageLabel::underLastRow(form, QStringLiteral("customerEmailMessage"));
     m_address = makeField(QStringLiteral("Address"), "customerAddressField");
     column->addWidget(contact);
@@ -170,7 +170,7 @@ CustomersView::CustomersView(AppEnvironment* environment, SessionStore* session,
     m_creditLimitRow = new QWidget(account);
     auto* limitRow = new QHBoxLayout(m_creditLimitRow);
     limitRow->setContentsMargins(0, 0, 0, 0);
-    limitRow->addWidget(new QLabel(QStringLiteral("Credit Limit"), m_creditLimitRow));
+    limitRow->addWidget(new QLabel(CustomersViewModel::creditLimitTitle, m_creditLimitRow));
     limitRow->addWidget(new CaptionLabel(QStringLiteral("(0 = no limit)"), m_creditLimitRow));
     limitRow->addStretch(1);
     m_creditLimit = new QLineEdit(m_creditLimitRow);

@@ -236,9 +236,9 @@ void ProductEditorView::build()
         return edit;
     };
     m_name = textField(QStringLiteral("Name"), QStringLiteral("productNameField"));
-    m_sku = textField(QStringLiteral("SKU"), QStringLiteral("productSkuField"));
+    m_sku = textField(ProductEditorViewModel::skuTitle, QStringLiteral("productSkuField"));
     m_skuMessage = fieldMessage(QStringLiteral("productSkuMessage"), identity, idLayout);
-    m_barcode = textField(QStringLiteral("Barcode"), QStringLiteral("productBarcodeField"));
+    m_barcode = textField(ProductEditorViewModel::barcodeTitle, QStringLiteral("productBarcodeField"));
     m_barcodeMessage = fieldMessage(QStringLiteral("productBarcodeMessage"), identity, idLayout);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (active())
@@ -367,7 +367,7 @@ void ProductEditorView::build()
         m_reorder->setObjectName(QStringLiteral("reorderLevelField"));
         m_reorder->setFixedWidth(80);
         m_reorder->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        v->addWidget(row(m_stockRows, QStringLiteral("Reorder Level"), m_reorder));
+        v->addWidget(row(m_stockRows, ProductEditorViewModel::reorderLevelTitle, m_reorder));
         m_reorderMessage = fieldMessage(QStringLiteral("reorderLevelMessage"), m_stockRows, v);
         v->addWidget(caption(ProductEditorViewModel::stockCaption(), m_stockRows, QStringLiteral("stockCaption")));
         connect(m_reorder, &QLineEdit::editingFinished, this, [this] {
@@ -411,7 +411,7 @@ void ProductEditorView::build()
     m_commission->setPlaceholderText(QStringLiteral("Staff's rate"));
     m_commission->setFixedWidth(90);
     m_commission->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    staffLayout->addWidget(row(m_staff, QStringLiteral("Commission for This Service"), m_commission, new QLabel(QStringLiteral("%"), m_staff)));
+    staffLayout->addWidget(row(m_staff, ProductEditorViewModel::commissionTitle, m_commission, new QLabel(QStringLiteral("%"), m_staff)));
     m_commissionMessage = fieldMessage(QStringLiteral("commissionMessage"), m_staff, staffLayout);
     staffLayout->addWidget(caption(ProductEditorViewModel::staffCaption(), m_staff, QStringLiteral("staffCaption")));
     connect(m_commission, &QLineEdit::editingFinished, this, [this] {

@@ -152,8 +152,8 @@ PurchaseOrderDetailView::PurchaseOrderDetailView(PurchaseOrder& order, RecordTab
     m_linesColumn->setSpacing(4);
     auto* headerRow = new QHBoxLayout;
     headerRow->setSpacing(0);
-    const QStringList headers{QStringLiteral("Product"), QStringLiteral("Ordered"), QStringLiteral("Received"), QStringLiteral("Unit Cost"),
-                              QStringLiteral("Amount"), QString()};
+    const QStringList headers{QStringLiteral("Product"), PurchaseOrderDetailViewModel::lineQuantityTitle, QStringLiteral("Received"),
+                              PurchaseOrderDetailViewModel::lineCostTitle, QStringLiteral("Amount"), QString()};
     for (int i = 0; i < PurchaseOrderLineRow::columnCount; ++i) {
         m_headerCells[i] = detailHeaderCell(headers[i], m_linesGrid);
         headerRow->addWidget(m_headerCells[i], i == 0 ? 1 : 0);

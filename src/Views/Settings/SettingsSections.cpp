@@ -417,7 +417,7 @@ QWidget* products(SettingsScreenModel& screen, QWidget* parent)
     b->toggle(negative, [m] { return m->allowNegativeStock(); }, [m](bool v) { m->setAllowNegativeStock(v); });
 
     QLineEdit* threshold = numberEdit(box, QStringLiteral("reorderThresholdField"), 80);
-    form->addRow(QStringLiteral("Default Reorder Threshold"), rowOf(box, {threshold}));
+    form->addRow(ProductDefaultsSettingsModel::reorderThresholdTitle, rowOf(box, {threshold}));
     b->number(threshold, ProductDefaultsSettingsModel::reorderThresholdField, [m] { return m->reorderThresholdText(); }, [m](const QString& t) { m->setReorderThresholdText(t); },
               MessageLabel::underLastRow(form, QStringLiteral("reorderThresholdMessage")));
     addSectionMessage(form, b, m, QStringLiteral("productsMessage"));
@@ -449,13 +449,13 @@ QWidget* loyalty(SettingsScreenModel& screen, QWidget* parent)
         return l;
     };
     QLineEdit* spend = numberEdit(block, QStringLiteral("spendPerPointField"), 90);
-    rules->addRow(QStringLiteral("Earn 1 Point for Every"),
+    rules->addRow(LoyaltySettingsModel::spendPerPointTitle,
                   rowOf(block, {symbolLabel(QStringLiteral("spendSymbol")), spend, new QLabel(QStringLiteral("spent"))}));
     b->number(spend, LoyaltySettingsModel::spendPerPointField, [m] { return m->spendPerPointText(); }, [m](const QString& t) { m->setSpendPerPointText(t); },
               MessageLabel::underLastRow(rules, QStringLiteral("spendPerPointMessage")));
     QLineEdit* points = numberEdit(block, QStringLiteral("redeemPointsField"), 70);
     QLineEdit* value = numberEdit(block, QStringLiteral("redeemValueField"), 80);
-    rules->addRow(QStringLiteral("Redemption Value"),
+    rules->addRow(LoyaltySettingsModel::redemptionValueTitle,
                   rowOf(block, {points, new QLabel(QStringLiteral("points =")), symbolLabel(QStringLiteral("redeemSymbol")), value}));
     // Both fields of the row share the message under it.
     MessageLabel* redeemMessage = MessageLabel::underLastRow(rules, QStringLiteral("redemptionValueMessage"));
@@ -467,7 +467,7 @@ QWidget* loyalty(SettingsScreenModel& screen, QWidget* parent)
     rules->addRow(remind);
     b->toggle(remind, [m] { return m->remindAtPayment(); }, [m](bool v) { m->setRemindAtPayment(v); });
     QLineEdit* minimum = numberEdit(block, QStringLiteral("minimumRedeemField"), 80);
-    rules->addRow(QStringLiteral("Minimum Points to Redeem"), rowOf(block, {minimum}));
+    rules->addRow(LoyaltySettingsModel::minimumRedeemTitle, rowOf(block, {minimum}));
     b->number(minimum, LoyaltySettingsModel::minimumRedeemField, [m] { return m->minimumRedeemText(); }, [m](const QString& t) { m->setMinimumRedeemText(t); },
               MessageLabel::underLastRow(rules, QStringLiteral("minimumRedeemMessage")));
     form->addRow(block);
@@ -504,7 +504,7 @@ QWidget* approvals(SettingsScreenModel& screen, QWidget* parent)
     unit->setFixedWidth(140);
     unit->addItem(m->percentChoiceTitle());
     unit->addItem(m->amountChoiceTitle());
-    auto* limitLabel = new QLabel(QStringLiteral("Discount Limit"), box);
+    auto* limitLabel = new QLabel(ApprovalsSettingsModel::discountLimitTitle, box);
     QWidget* limitRow = rowOf(box, {limit, unit});
     form->addRow(limitLabel, limitRow);
     b->number(limit, ApprovalsSettingsModel::discountLimitField, [m] { return m->discountLimitText(); }, [m](const QString& t) { m->setDiscountLimitText(t); },

@@ -182,11 +182,11 @@ TaxesSettingsSection::TaxRow* TaxesSettingsSection::taxRow(Tax* tax)
     h->setContentsMargins(0, 0, 0, 0);
     row->name = new QLineEdit(row->widget);
     row->name->setObjectName(QStringLiteral("taxNameField"));
-    row->name->setPlaceholderText(QStringLiteral("Name"));
+    row->name->setPlaceholderText(TaxesSettingsModel::taxNameTitle);
     row->name->setFixedWidth(160);
     row->rate = new QLineEdit(row->widget);
     row->rate->setObjectName(QStringLiteral("taxRateField"));
-    row->rate->setPlaceholderText(QStringLiteral("Rate"));
+    row->rate->setPlaceholderText(TaxesSettingsModel::taxRateTitle);
     row->rate->setFixedWidth(60);
     row->rate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->mode = new QComboBox(row->widget);

@@ -77,13 +77,13 @@ StaffView::StaffView(AppEnvironment* environment, QWidget* parent)
     m_commission->setObjectName(QStringLiteral("staffCommissionField"));
     m_commission->setFixedWidth(80);
     m_commission->setAlignment(Qt::AlignRight);
-    m_commission->setAccessibleName(QStringLiteral("Commission"));
+    m_commission->setAccessibleName(StaffViewModel::commissionTitle);
     auto* rateNote = new QLabel(QStringLiteral("% of their services, before tax"), details);
     rateNote->setForegroundRole(QPalette::PlaceholderText);
     rateRow->addStretch(1);
     rateRow->addWidget(m_commission);
     rateRow->addWidget(rateNote);
-    form->addRow(QStringLiteral("Commission"), rateRow);
+    form->addRow(StaffViewModel::commissionTitle, rateRow);
     MessageLabel* commissionMessage = MessageLabel::underLastRow(form, QStringLiteral("staffCommissionMessage"));
     m_active = new QCheckBox(QStringLiteral("Active"), details);
     m_active->setObjectName(QStringLiteral("staffActiveToggle"));

@@ -56,7 +56,7 @@ SuppliersView::SuppliersView(AppEnvironment* environment, QWidget* parent)
     };
     m_name = makeField(QStringLiteral("Name"), "supplierNameField");
     m_phone = makeField(QStringLiteral("Phone"), "supplierPhoneField");
-    m_email = makeField(QStringLiteral("Email"), "supplierEmailField");
+    m_email = makeField(SuppliersViewModel::emailTitle, "supplierEmailField");
     MessageLabel* emailMessage = MessageLabel::underLastRow(form, QStringLiteral("supplierEmailMessage"));
     m_address = makeField(QStringLiteral("Address"), "supplierAddressField");
     m_active = new QCheckBox(QStringLiteral("Active"), contact);
