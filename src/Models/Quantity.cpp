@@ -25,6 +25,16 @@ QString Quantity::enterMessage(SellingUnit unit)
     return QStringLiteral("Enter a whole number.");
 }
 
+bool Quantity::fitsUnit(double quantity, SellingUnit unit)
+{
+    if (!std::isfinite(quantity))
+        return false;
+    if (SellingUnits::allowsFractions(unit))
+        return true;
+    const double rounded = Rounding::quantity(quantity);
+    return rounded == std::trunc(rounded);
+}
+
 QString Quantity::format(double quantity, SellingUnit unit)
 {
     const QString s = SellingUnits::shortName(unit);

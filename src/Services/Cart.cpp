@@ -2,6 +2,7 @@
 
 #include "Models/Customer.h"
 #include "Models/Product.h"
+#include "Models/Quantity.h"
 #include "Models/Staff.h"
 #include "Utilities/AmountLimits.h"
 #include "Utilities/Rounding.h"
@@ -102,12 +103,12 @@ void Cart::recordDiscountApproval(const QString& approvedBy, const QString& reas
 
 bool Cart::addOrIncrement(Product* product, double quantity)
 {
-    if (!product || !AmountLimits::isSaleQuantity(quantity))
+    if (!product || !AmountLimits::isSaleQuantity(quantity) || !Quantity::fitsUnit(quantity, product->sellingUnit()))
         return false;
     for (CartLine& l : lines) {
         if (l.product && l.product->id() == product->id()) {
             const double sum = Rounding::quantity(quantity + l.quantity);
-            if (!AmountLimits::isSaleQuantity(sum))
+            if (!AmountLimits::isSaleQuantity(sum) || !Quantity::fitsUnit(sum, product->sellingUnit()))
                 return false;
             l.quantity = sum;
             return true;
@@ -187,7 +188,7 @@ bool Cart::updateQuantity(const QUuid& lineID, double quantity)
         removeLine(lineID);
         return true;
     }
-    if (!AmountLimits::isSaleQuantity(quantity))
+    if (!AmountLimits::isSaleQuantity(quantity) || (l->product && !Quantity::fitsUnit(quantity, l->product->sellingUnit())))
         return false;
     l->quantity = Rounding::quantity(quantity);
     return true;

@@ -35,8 +35,8 @@ struct CartLine {
 
 // The sale being rung up: a plain value, never stored itself. The fields are read and written
 // directly; the customer goes through setCustomer() because changing it drops the redemption.
-// Operations that change a line refuse amounts that are not finite or absurd (they return false
-// and change nothing).
+// Operations that change a line refuse amounts that are not finite or absurd, and a fraction of a
+// product counted in whole units (they return false and change nothing).
 class Cart {
 public:
     std::vector<CartLine> lines;
@@ -74,12 +74,12 @@ public:
     void recordDiscountApproval(const QString& approvedBy, const QString& reason);
 
     // Adds to the product's line (rounded to three places) or appends a new line with the
-    // quantity as given.
+    // quantity as given; the line's quantity that results fits the product's unit.
     bool addOrIncrement(Product* product, double quantity);
     void setStaff(const QUuid& lineID, const StaffMember* staff);
     std::vector<CartLine> linesMissingStaff(bool staffAvailable) const;
     bool setPrice(const QUuid& lineID, double price, const QString& approvedBy, const QString& reason);
-    // 0 or less removes the line; anything else is rounded to three places.
+    // 0 or less removes the line; anything else is rounded to three places and fits the unit.
     bool updateQuantity(const QUuid& lineID, double quantity);
     void removeLine(const QUuid& lineID);
     bool setLineDiscount(const QUuid& lineID, double discount);

@@ -55,6 +55,11 @@ InventoryError InventoryError::stockOutOfRange(const QString& productName, doubl
                           productName, 0, resultingStock);
 }
 
+InventoryError InventoryError::notWholeNumber()
+{
+    return InventoryError(Kind::notWholeNumber, Quantity::enterMessage(SellingUnit::each));
+}
+
 bool InventoryError::operator==(const InventoryError& other) const
 {
     return m_kind == other.m_kind && m_productName == other.m_productName && m_available == other.m_available

@@ -5,7 +5,7 @@
 // Failures of the stock service; each carries the message the user sees.
 class InventoryError : public DravikError {
 public:
-    enum class Kind { insufficientStock, notStockTracked, invalidQuantity, invalidCost, quantityTooLarge, costTooLarge, stockOutOfRange };
+    enum class Kind { insufficientStock, notStockTracked, invalidQuantity, invalidCost, quantityTooLarge, costTooLarge, stockOutOfRange, notWholeNumber };
 
     static InventoryError insufficientStock(const QString& productName, double available, double requested);
     static InventoryError notStockTracked(const QString& productName);
@@ -16,6 +16,8 @@ public:
     static InventoryError costTooLarge();
     // The stock the change would leave lies beyond AmountLimits::maxQuantity either way.
     static InventoryError stockOutOfRange(const QString& productName, double resultingStock);
+    // A fraction of a product counted in whole units (Quantity::fitsUnit): "Enter a whole number.".
+    static InventoryError notWholeNumber();
 
     Kind kind() const { return m_kind; }
     const QString& productName() const { return m_productName; }

@@ -2,6 +2,7 @@
 
 #include "Models/InventoryMovement.h"
 #include "Models/Product.h"
+#include "Models/Quantity.h"
 #include "Models/Sale.h"
 #include "Persistence/ModelContext.h"
 #include "Services/InventoryError.h"
@@ -23,6 +24,13 @@ void inventoryRequireQuantity(double q)
         throw InventoryError::invalidQuantity();
     if (q > AmountLimits::maxQuantity)
         throw InventoryError::quantityTooLarge();
+}
+
+// A product counted in whole units takes no fraction of one.
+void inventoryRequireFitsUnit(const Product& product, double q)
+{
+    if (!Quantity::fitsUnit(q, product.sellingUnit()))
+        throw InventoryError::notWholeNumber();
 }
 
 // Typed changes never leave a stock beyond the bound, either way.
@@ -72,6 +80,7 @@ InventoryMovement* InventoryService::recordDelivery(Product& product, double qua
     if (!product.tracksStock())
         throw InventoryError::notStockTracked(product.name());
     inventoryRequireQuantity(quantity);
+    inventoryRequireFitsUnit(product, quantity);
     if (unitCost && (!std::isfinite(*unitCost) || *unitCost < 0))
         throw InventoryError::invalidCost();
     if (unitCost && *unitCost > AmountLimits::maxMoney)
@@ -98,6 +107,7 @@ void InventoryService::stockOut(Product& product, double quantity, const QString
     if (!product.tracksStock())
         throw InventoryError::notStockTracked(product.name());
     inventoryRequireQuantity(quantity);
+    inventoryRequireFitsUnit(product, quantity);
     inventoryRequireStockWithinBound(product, -quantity);
 
     UnitOfWork unit(m_modelContext);
@@ -113,6 +123,7 @@ void InventoryService::adjust(Product& product, double newQuantity, const QStrin
         throw InventoryError::invalidQuantity();
     if (newQuantity > AmountLimits::maxQuantity)
         throw InventoryError::quantityTooLarge();
+    inventoryRequireFitsUnit(product, newQuantity);
 
     UnitOfWork unit(m_modelContext);
     // Old stock plus the difference, so the movement's change and the stock agree.

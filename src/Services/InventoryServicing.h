@@ -12,7 +12,8 @@ class User;
 // stockOut and adjust save at once; the other four only change and insert records and leave
 // the save to their caller. All throw InventoryError before changing anything: quantities lie
 // above zero and within AmountLimits::maxQuantity, unit costs within maxMoney, and a delivery,
-// stock-out or count never leaves a stock beyond maxQuantity either way.
+// stock-out or count never leaves a stock beyond maxQuantity either way; a delivery, stock-out or
+// count of a product counted in whole units is a whole number (Quantity::fitsUnit).
 class InventoryServicing {
 public:
     virtual ~InventoryServicing() = default;

@@ -69,7 +69,7 @@ void poValidateQuantity(double quantity, SellingUnit unit, const QString& name)
     const double rounded = Rounding::quantity(quantity);
     if (!(rounded > 0))
         throw PurchaseOrderError::invalidQuantity(name);
-    if (!SellingUnits::allowsFractions(unit) && rounded != std::floor(rounded))
+    if (!Quantity::fitsUnit(rounded, unit))
         throw PurchaseOrderError::invalidQuantity(name);
     if (rounded > AmountLimits::maxQuantity)
         throw PurchaseOrderError::quantityTooLarge(name);

@@ -7,6 +7,7 @@
 #include "Models/HeldSaleItem.h"
 #include "Models/Payment.h"
 #include "Models/Product.h"
+#include "Models/Quantity.h"
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
 #include "Models/Staff.h"
@@ -45,6 +46,8 @@ void checkCartAmounts(const Cart& cart, const std::vector<PaymentInput>& payment
             throw SalesError(SalesError::Kind::emptyCart);
         if (!AmountLimits::isSaleQuantity(line.quantity))
             throw InventoryError::invalidQuantity();
+        if (!Quantity::fitsUnit(line.quantity, line.product->sellingUnit()))
+            throw InventoryError::notWholeNumber();
         if (line.priceOverride && !(AmountLimits::isMoney(*line.priceOverride) && *line.priceOverride >= 0))
             throw SalesError(SalesError::Kind::invalidPrice);
         if (!AmountLimits::isMoney(line.lineDiscount))
@@ -213,6 +216,10 @@ HeldSale* SalesService::hold(const Cart& cart, User* cashier, const QString& not
 {
     if (cart.lines.empty())
         throw SalesError(SalesError::Kind::emptyCart);
+    // What is held comes back as a cart, so it holds only what a cart may: whole pieces.
+    for (const CartLine& line : cart.lines)
+        if (line.product && !Quantity::fitsUnit(line.quantity, line.product->sellingUnit()))
+            throw InventoryError::notWholeNumber();
     // A count that cannot be read fails the hold: a guessed number would label two held sales alike.
     const qint64 number = sequence ? *sequence : qint64(m_modelContext.count<HeldSale>()) + 1;
     const std::optional<QString> customerName = cart.customer() ? std::optional<QString>(cart.customer()->name()) : std::nullopt;
@@ -406,6 +413,9 @@ std::vector<RefundItem> SalesService::checkedRefund(const Sale& original, const 
         const double remaining = Rounding::quantity(r.item->quantity() - r.item->returnedQuantity());
         if (r.quantity > remaining)
             throw SalesError::returnExceedsPurchased(r.item->productNameSnapshot(), remaining);
+        // A line sold in whole units comes back in whole units, as its unit was when it was sold.
+        if (!Quantity::fitsUnit(r.quantity, Enums::fromRaw(r.item->sellingUnitRaw(), SellingUnit::each)))
+            throw InventoryError::notWholeNumber();
     }
     return rounded;
 }

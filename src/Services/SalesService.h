@@ -41,12 +41,14 @@ public:
     // none may be below zero; cash handed over covers its tender in whole cents (10.19 does not
     // pay 10.20), and the tenders add up to the total to the cent. A discount over the limit, a
     // changed price and redeemed points (each while its approval is on) need an approval naming
-    // an active administrator of this store unless the cashier is one. Throws SalesError,
+    // an active administrator of this store unless the cashier is one. A line of a product counted
+    // in whole units holds a whole number. Throws SalesError,
     // InventoryError, LoyaltyError, AccountError or the store's error. The cart is not changed.
     Sale* checkout(const Cart& cart, const std::vector<PaymentInput>& payments, User* cashier, TillShift* tillShift, AppSettings* settings);
 
     // Parks the cart; the label number is the count of held sales + 1 unless one is given. A count
-    // that cannot be read is the store's error, and nothing is held.
+    // that cannot be read is the store's error, and nothing is held; so is a fraction of a piece
+    // (InventoryError::notWholeNumber).
     HeldSale* hold(const Cart& cart, User* cashier, const QString& note, std::optional<qint64> sequence = std::nullopt);
     // A fresh cart from a held sale; lines whose product is gone are dropped. An earlier discount
     // approval is not carried: it covered the sale as it stood before the administrator, and the
@@ -70,7 +72,8 @@ public:
     Sale* refund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier, TillShift* tillShift,
                  PaymentMethodType refundMethod, AppSettings& settings, const User* approvedBy = nullptr);
     // Throws the first reason a refund of these quantities cannot be written, before anything is
-    // asked or written; gives the quantities rounded to three places.
+    // asked or written (a fraction of a line sold in whole units among them); gives the
+    // quantities rounded to three places.
     static std::vector<RefundItem> checkedRefund(const Sale& original, const std::vector<RefundItem>& items, PaymentMethodType refundMethod,
                                                  const TillShift* tillShift);
     // The money a refund of these quantities gives back, positive, rounded to cents.

@@ -156,11 +156,21 @@ void CartPanelModel::updateCart(const std::function<bool(Cart&)>& change)
         m_viewModel.setCart(cart);
 }
 
+double CartPanelModel::stepped(const CartLine& line, bool up)
+{
+    if (line.product && !SellingUnits::allowsFractions(line.product->sellingUnit())) {
+        // At three places, as the quantity is shown: 2.0004 pieces are 2, and step to 3 or 1.
+        const double shown = Rounding::quantity(line.quantity);
+        return up ? std::floor(shown) + 1 : std::ceil(shown) - 1;
+    }
+    return up ? line.quantity + 1 : line.quantity - 1;
+}
+
 void CartPanelModel::increment(const QUuid& lineID)
 {
     updateCart([&](Cart& cart) {
         const CartLine* line = cart.line(lineID);
-        return line && cart.updateQuantity(lineID, line->quantity + 1);
+        return line && cart.updateQuantity(lineID, stepped(*line, true));
     });
 }
 
@@ -168,7 +178,7 @@ void CartPanelModel::decrement(const QUuid& lineID)
 {
     updateCart([&](Cart& cart) {
         const CartLine* line = cart.line(lineID);
-        return line && cart.updateQuantity(lineID, line->quantity - 1);
+        return line && cart.updateQuantity(lineID, stepped(*line, false));
     });
 }
 

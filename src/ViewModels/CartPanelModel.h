@@ -81,6 +81,10 @@ public:
     // Line actions; a line that is no longer in the cart changes nothing.
     void increment(const QUuid& lineID);
     void decrement(const QUuid& lineID);
+    // What + (up) or − (down) makes of a line's quantity: one more or one less, and for a product
+    // counted in whole units the next whole number that way, so a step never keeps a fraction
+    // of a piece (1.5 steps to 2 or 1).
+    static double stepped(const CartLine& line, bool up);
     void remove(const QUuid& lineID);
     void chooseStaff(const QUuid& lineID, const StaffMember* staff);
 

@@ -4,6 +4,7 @@
 #include "Models/Category.h"
 #include "Models/HeldSale.h"
 #include "Models/Product.h"
+#include "Models/Quantity.h"
 #include "Models/Sale.h"
 #include "Models/Staff.h"
 #include "Persistence/ModelContext.h"
@@ -154,6 +155,8 @@ void POSViewModel::addToCart(Product* product)
     Cart cart = m_cart;
     if (cart.addOrIncrement(product, 1))
         setCart(cart);
+    else
+        setErrorMessage(refusedQuantityMessage(*product, quantityAfterAdding(cart, *product, 1)));
 }
 
 void POSViewModel::submitSearch(const std::vector<Product*>& products)
@@ -173,6 +176,21 @@ void POSViewModel::submitSearch(const std::vector<Product*>& products)
     }
 }
 
+double POSViewModel::quantityAfterAdding(const Cart& cart, const Product& product, double quantity)
+{
+    for (const CartLine& line : cart.lines)
+        if (line.product && line.product->id() == product.id())
+            return line.quantity + quantity;
+    return quantity;
+}
+
+QString POSViewModel::refusedQuantityMessage(const Product& product, double quantity)
+{
+    if (quantity > 0 && !Quantity::fitsUnit(quantity, product.sellingUnit()))
+        return InventoryError::notWholeNumber().message();
+    return InventoryError::invalidQuantity().message();
+}
+
 void POSViewModel::addMeasured(Product* product, double quantity)
 {
     setPendingMeasuredProduct(nullptr);
@@ -182,7 +200,7 @@ void POSViewModel::addMeasured(Product* product, double quantity)
     if (cart.addOrIncrement(product, quantity))
         setCart(cart);
     else
-        setErrorMessage(InventoryError::invalidQuantity().message());
+        setErrorMessage(refusedQuantityMessage(*product, quantityAfterAdding(cart, *product, quantity)));
 }
 
 void POSViewModel::setQuantity(const QUuid& lineID, double quantity)
@@ -191,8 +209,8 @@ void POSViewModel::setQuantity(const QUuid& lineID, double quantity)
     Cart cart = m_cart;
     if (cart.updateQuantity(lineID, quantity))
         setCart(cart);
-    else if (cart.line(lineID))
-        setErrorMessage(InventoryError::invalidQuantity().message());
+    else if (const CartLine* line = cart.line(lineID))
+        setErrorMessage(line->product ? refusedQuantityMessage(*line->product, quantity) : InventoryError::invalidQuantity().message());
 }
 
 Sale* POSViewModel::checkout(const std::vector<PaymentInput>& payments, AppEnvironment& environment)

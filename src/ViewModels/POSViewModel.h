@@ -68,6 +68,11 @@ public:
     void submitSearch(const std::vector<Product*>& products);
     void addMeasured(Product* product, double quantity);
     void setQuantity(const QUuid& lineID, double quantity);
+    // Why the cart refused a quantity a line of the product would hold: a fraction of a product counted in whole
+    // units is "Enter a whole number.", anything else "Quantity must be greater than zero.".
+    static QString refusedQuantityMessage(const Product& product, double quantity);
+    // What the product's line would hold with `quantity` more.
+    static double quantityAfterAdding(const Cart& cart, const Product& product, double quantity);
 
     // Runs the staff check and the sale service (which records the sale with its audit
     // entries), then empties the cart. Throws the services' errors with nothing changed, and

@@ -29,7 +29,7 @@ std::optional<double> QuantityEntryModel::parse(const QString& text, SellingUnit
     const double rounded = Rounding::quantity(*number);
     if (!(rounded > 0))
         return std::nullopt;
-    if (!SellingUnits::allowsFractions(unit) && rounded != std::trunc(rounded))
+    if (!Quantity::fitsUnit(rounded, unit))
         return std::nullopt;
     return rounded;
 }

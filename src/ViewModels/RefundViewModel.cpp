@@ -219,29 +219,33 @@ SellingUnit RefundViewModel::unitOf(const SaleItem& item)
     return Enums::fromRaw(item.sellingUnitRaw(), SellingUnit::each);
 }
 
-namespace {
+bool RefundViewModel::typedReads(const QString& text, SellingUnit unit)
+{
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::quantity);
+    return typed.isBlank() || (typed.value && *typed.value >= 0 && Quantity::fitsUnit(*typed.value, unit));
+}
 
-// A typed line quantity the refund can take: blank (none) or a number of 0 or more.
-bool refundTypedReads(const DecimalInput::Typed& typed) { return typed.isBlank() || (typed.value && *typed.value >= 0); }
-
-} // namespace
+bool RefundViewModel::clearsLine(const QString& text, SellingUnit unit)
+{
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::quantity);
+    return typed.isGroupedThousands() || (typed.value && *typed.value >= 0 && !Quantity::fitsUnit(*typed.value, unit));
+}
 
 void RefundViewModel::setTypedAmount(const SaleItem& item, const QString& text)
 {
     const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::quantity);
     const QUuid id = item.id();
+    const SellingUnit unit = unitOf(item);
     m_typedTexts[id] = text;
     if (m_message.recheck())
         emit changed();
-    if (!refundTypedReads(typed)) {
+    if (!typedReads(text, unit)) {
         // Said at once, and the message stays while this line's text still does not read.
-        m_message.set(typed.message(Quantity::enterMessage(unitOf(item))), [this, id] {
+        m_message.set(typed.message(Quantity::enterMessage(unit)), [this, id, unit] {
             const auto it = m_typedTexts.find(id);
-            return it != m_typedTexts.end() && !refundTypedReads(DecimalInput::readTyped(it->second, DecimalInput::quantity));
+            return it != m_typedTexts.end() && !typedReads(it->second, unit);
         });
-        // "1,000" takes the line out of the refund: what was read while it was being typed ("1,00"
-        // is 1) is not what was meant. Other text leaves the line as it was.
-        if (typed.isGroupedThousands())
+        if (clearsLine(text, unit))
             m_returnQuantities[id] = 0;
         emit changed();
         return;

@@ -77,12 +77,19 @@ public:
 
     // Measured lines (kg, litre, metre, hour) take a typed amount; the others a stepper of 1.
     static bool takesTypedAmount(const SaleItem& item);
+    // Whether a line's typed quantity reads: blank, or a number of 0 or more that fits the line's
+    // unit (Quantity::fitsUnit: a line sold in whole units takes no "1.5" or "0.001").
+    static bool typedReads(const QString& text, SellingUnit unit);
+    // Text that takes the line out of the refund: grouped thousands ("1,000", or "1.000" where the
+    // decimal mark is ","), or a fraction of a line sold in whole units ("1.5"). What was read
+    // while it was being typed ("1,00" is 1, "1" of "1.5") is not what was meant.
+    static bool clearsLine(const QString& text, SellingUnit unit);
     // A line's typed quantity (the measured lines' field, the stepper's text), through the one
     // reader of typed amounts: empty or 0 clears the line, a number above 0 (decimal comma
     // allowed) is taken up to what is left. Other text ("Dented tin", "-1") keeps the quantity
-    // and says what the line takes (Quantity::enterMessage). Grouped thousands ("1,000", or
-    // "1.000" where the decimal mark is ",") show the thousands message and clear the line. Such
-    // a message goes once that line's text reads.
+    // and says what the line takes (Quantity::enterMessage); text that clears the line
+    // (clearsLine) says so too ("Enter a whole number.", or the thousands message) and sets the
+    // line to 0. Such a message goes once that line's text reads.
     void setTypedAmount(const SaleItem& item, const QString& text);
     // "Purchased 2 · 1.5 eligible to return".
     static QString lineCaption(const SaleItem& item);

@@ -56,7 +56,7 @@ std::optional<double> StockAdjustmentViewModel::readQuantity(const QString& text
         return std::nullopt;
     const double q = Rounding::quantity(*value);
     // The whole-number test looks at the rounded value, so 2.0004 pieces count as 2.
-    if (!SellingUnits::allowsFractions(unit) && q != std::floor(q))
+    if (!Quantity::fitsUnit(q, unit))
         return std::nullopt;
     // A tiny amount rounds to nothing, which no operation accepts.
     if (!(q > 0))

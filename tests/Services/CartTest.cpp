@@ -30,7 +30,7 @@ struct CartFixture : ::testing::Test {
 TEST_F(CartFixture, AddingTheSameProductAddsToItsLineAndRoundsOnlyThen)
 {
     Cart cart;
-    Product* rice = product("Rice", 10);
+    Product* rice = product("Rice", 10, 0, SellingUnit::kg);
     ASSERT_TRUE(cart.addOrIncrement(rice, 1.23456));
     EXPECT_DOUBLE_EQ(cart.lines[0].quantity, 1.23456);
     ASSERT_TRUE(cart.addOrIncrement(rice, 1));
@@ -51,7 +51,7 @@ TEST_F(CartFixture, UpdatingAQuantityRoundsOrRemovesTheLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quantity);
         Cart cart;
-        cart.addOrIncrement(product("Rice", 10), 1);
+        cart.addOrIncrement(product("Rice", 10, 0, SellingUnit::kg), 1);
         ASSERT_TRUE(cart.updateQuantity(cart.lines[0].id, c.quantity));
         ASSERT_EQ(cart.lines.size(), c.kept ? 1u : 0u);
         if (c.kept) {
@@ -198,8 +198,9 @@ TEST_F(CartFixture, ItemCountCountsPiecesAndOneForEachMeasuredLine)
     cart.addOrIncrement(product("Soap", 1), 3);
     cart.addOrIncrement(product("Beef", 50, 0, SellingUnit::kg), 0.75);
     EXPECT_EQ(cart.itemCount(), 4);
+    // A line that holds a fraction of a piece (held while its product was sold by weight).
     Cart halves;
-    halves.addOrIncrement(product("Egg", 1), 2.5);
+    halves.lines.push_back(CartLine{.product = product("Egg", 1), .quantity = 2.5});
     EXPECT_EQ(halves.itemCount(), 3);
 }
 

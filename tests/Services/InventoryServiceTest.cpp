@@ -31,9 +31,10 @@ protected:
 
     ModelContext& ctx() { return container->mainContext(); }
 
-    Product* product(const QString& name, double stock, double cost = 0, ProductType type = ProductType::inventory)
+    Product* product(const QString& name, double stock, double cost = 0, ProductType type = ProductType::inventory,
+                     SellingUnit unit = SellingUnit::each)
     {
-        auto* p = ctx().create<Product>("SKU-" + name, "", name, nullptr, cost, 10.0, 0.0, stock, 5.0, "", true, type, SellingUnit::each);
+        auto* p = ctx().create<Product>("SKU-" + name, "", name, nullptr, cost, 10.0, 0.0, stock, 5.0, "", true, type, unit);
         ctx().save();
         return p;
     }
@@ -108,7 +109,7 @@ TEST_F(InventoryServiceTest, WeightedAverageCostTable)
         {0.001, 1000.00, 1, 1.00, 1.998, 1.0},     // one gram on hand: (1×1 + 0.001×1000) ÷ 1.001
     };
     for (const Case& c : cases) {
-        Product* p = product("P", c.stock, c.cost);
+        Product* p = product("P", c.stock, c.cost, ProductType::inventory, SellingUnit::kg);
         InventoryMovement* m = service->recordDelivery(*p, c.quantity, "", "", c.unitCost, nullptr);
         SCOPED_TRACE(c.stock);
         EXPECT_DOUBLE_EQ(p->costPrice(), c.costAfter);
@@ -141,16 +142,17 @@ TEST_F(InventoryServiceTest, DeliveryTypeFollowsTheSupplierText)
 
 TEST_F(InventoryServiceTest, StockIsRoundedToThreePlacesButChangesAreNot)
 {
-    Product* a = product("A", 0.1);
+    const auto kg = SellingUnit::kg;
+    Product* a = product("A", 0.1, 0, ProductType::inventory, kg);
     service->recordDelivery(*a, 0.2, "", "", std::nullopt, nullptr);
     EXPECT_EQ(a->stockQuantity(), 0.3);
 
-    Product* b = product("B", 0);
+    Product* b = product("B", 0, 0, ProductType::inventory, kg);
     service->adjust(*b, 0.0125, "Count", nullptr);
     EXPECT_EQ(b->stockQuantity(), 0.013);
 
     // Old stock plus the difference lands just below the half in binary.
-    Product* c = product("C", 10);
+    Product* c = product("C", 10, 0, ProductType::inventory, kg);
     service->adjust(*c, 0.0125, "Count", nullptr);
     EXPECT_EQ(c->stockQuantity(), 0.012);
 

@@ -167,7 +167,7 @@ TEST_F(RefundFixture, ALineDiscountAboveTheGrossNeverMakesARefundCharge)
 TEST_F(RefundFixture, TheLoyaltyShareIsTheNetBeforeTax)
 {
     Customer* kofi = s.customer("Kofi");
-    rice = s.product("Rice", 100, 10, 0.15);
+    rice = s.product("Rice", 100, 10, 0.15, ProductType::inventory, SellingUnit::kg);
     Cart cart;
     cart.addOrIncrement(rice, 1);
     cart.setCustomer(kofi);

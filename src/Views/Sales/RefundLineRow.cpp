@@ -18,12 +18,13 @@ namespace {
 
 // Whole steps, the value written in the locale's own notation without trailing zeros ("2", not
 // "2.000"). What is typed is read by the one reader of typed amounts, not the spin box's own:
-// "1,000" (or "1.000" where the decimal mark is ",") is never taken as 1. Such text waits
-// while typed, and becomes 0 on leaving the box, as the view model clears that line; other text
-// that is no quantity goes back to the line's quantity, the view model's message saying why.
+// "1,000" (or "1.000" where the decimal mark is ",") is never taken as 1, nor "1.5" pieces as 1.
+// Such text waits while typed, and becomes 0 on leaving the box, as the view model clears that
+// line; other text that is no quantity goes back to the line's quantity, the view model's message
+// saying why.
 class RefundQuantityStepper : public QDoubleSpinBox {
 public:
-    using QDoubleSpinBox::QDoubleSpinBox;
+    RefundQuantityStepper(SellingUnit unit, QWidget* parent) : QDoubleSpinBox(parent), m_unit(unit) {}
     QLineEdit* editor() const { return lineEdit(); }
 
 protected:
@@ -33,18 +34,20 @@ protected:
         const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::quantity);
         return typed.isBlank() ? 0.0 : typed.value.value_or(value());
     }
-    // A number of 0 or more is taken (held to what is left as the spin box holds it); an empty
-    // box is 0; anything else is not a quantity yet.
+    // A number of 0 or more that fits the unit is taken (held to what is left as the spin box
+    // holds it); an empty box is 0; anything else is not a quantity yet.
     QValidator::State validate(QString& text, int&) const override
     {
-        const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::quantity);
-        return typed.isBlank() || (typed.value && *typed.value >= 0) ? QValidator::Acceptable : QValidator::Intermediate;
+        return RefundViewModel::typedReads(text, m_unit) ? QValidator::Acceptable : QValidator::Intermediate;
     }
     void fixup(QString& text) const override
     {
-        if (DecimalInput::readTyped(text, DecimalInput::quantity).isGroupedThousands())
+        if (RefundViewModel::clearsLine(text, m_unit))
             text = textFromValue(0);
     }
+
+private:
+    SellingUnit m_unit;
 };
 
 } // namespace
@@ -79,7 +82,7 @@ RefundLineRow::RefundLineRow(SaleItem& item, RefundViewModel& viewModel, QWidget
         row->addWidget(unit);
         connect(m_amountField, &QLineEdit::textChanged, this, [&viewModel, &item](const QString& text) { viewModel.setTypedAmount(item, text); });
     } else {
-        auto* stepper = new RefundQuantityStepper(this);
+        auto* stepper = new RefundQuantityStepper(RefundViewModel::unitOf(item), this);
         m_stepper = stepper;
         m_stepper->setObjectName(QStringLiteral("refundQuantityStepper"));
         m_stepper->setAccessibleName(item.productNameSnapshot());
