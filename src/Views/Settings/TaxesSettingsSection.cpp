@@ -1,5 +1,6 @@
 #include "Views/Settings/TaxesSettingsSection.h"
 
+#include "Models/FieldLengths.h"
 #include "Components/MessageLabel.h"
 #include "Components/MnemonicText.h"
 #include "Components/PickerWidth.h"
@@ -243,6 +244,7 @@ TaxesSettingsSection::GroupBlock* TaxesSettingsSection::groupBlock(TaxGroup* gro
     auto* first = new QHBoxLayout;
     block->name = new QLineEdit(block->widget);
     block->name->setObjectName(QStringLiteral("groupNameField"));
+    block->name->setMaxLength(int(FieldLengths::taxGroupName));
     block->name->setPlaceholderText(QStringLiteral("Group name"));
     block->name->setMaximumWidth(280);
     block->total = new QLabel(block->widget);

@@ -1,5 +1,6 @@
 #include "Views/Suppliers/SuppliersView.h"
 
+#include "Models/FieldLengths.h"
 #include "Components/MessageLabel.h"
 #include "Models/Supplier.h"
 #include "Utilities/Palette.h"
@@ -55,6 +56,7 @@ SuppliersView::SuppliersView(AppEnvironment* environment, QWidget* parent)
         return field;
     };
     m_name = makeField(QStringLiteral("Name"), "supplierNameField");
+    m_name->setMaxLength(int(FieldLengths::supplierName));
     m_phone = makeField(QStringLiteral("Phone"), "supplierPhoneField");
     m_email = makeField(QStringLiteral("Email"), "supplierEmailField");
     MessageLabel* emailMessage = MessageLabel::underLastRow(form, QStringLiteral("supplierEmailMessage"));
