@@ -1,6 +1,5 @@
 #include "Views/Products/ProductEditorView.h"
 
-#include "Models/FieldLengths.h"
 #include "Components/CaptionLabel.h"
 #include "Components/MessageLabel.h"
 #include "Components/MnemonicText.h"
@@ -10,6 +9,7 @@
 #include "Components/PickerWidth.h"
 #include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
+#include "Models/FieldLengths.h"
 #include "Models/Product.h"
 #include "Services/PlatformServices.h"
 #include "ViewModels/ProductEditorViewModel.h"

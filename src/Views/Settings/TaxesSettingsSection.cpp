@@ -1,12 +1,12 @@
 #include "Views/Settings/TaxesSettingsSection.h"
 
-#include "Models/FieldLengths.h"
 #include "Components/MessageLabel.h"
 #include "Components/MnemonicText.h"
 #include "Components/PickerWidth.h"
 #include "Components/QuestionFirst.h"
 #include "Components/RefusedFieldFocus.h"
 #include "Components/SymbolIcons.h"
+#include "Models/FieldLengths.h"
 #include "Models/Tax.h"
 #include "Services/PlatformServices.h"
 #include "Utilities/Palette.h"

@@ -1,7 +1,7 @@
 #include "Views/Suppliers/SuppliersView.h"
 
-#include "Models/FieldLengths.h"
 #include "Components/MessageLabel.h"
+#include "Models/FieldLengths.h"
 #include "Models/Supplier.h"
 #include "Utilities/Palette.h"
 #include "ViewModels/SuppliersViewModel.h"
