@@ -38,6 +38,7 @@ constexpr std::array<qsizetype, 14> kColumnLengths{
     FieldLengths::sku,          FieldLengths::barcode,    FieldLengths::productName, FieldLengths::categoryName, FieldLengths::numberText,
     FieldLengths::numberText,   FieldLengths::numberText, FieldLengths::numberText,  FieldLengths::numberText,   FieldLengths::supplierName,
     FieldLengths::choiceWord,   FieldLengths::choiceWord, FieldLengths::choiceWord,  FieldLengths::taxGroupName};
+
 constexpr double numberLimit = 1e12;
 
 bool isHorizontalBlank(QChar c)
