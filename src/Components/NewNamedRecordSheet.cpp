@@ -34,6 +34,7 @@ NewNamedRecordSheet::NewNamedRecordSheet(NewNamedRecordViewModel* viewModel, con
     column->addWidget(title);
 
     m_name->setObjectName(lowerStem + QStringLiteral("NameField"));
+    m_name->setMaxLength(int(m_viewModel->nameLength()));
     m_name->setPlaceholderText(texts.placeholder);
     column->addWidget(m_name);
     connect(m_name, &QLineEdit::textChanged, m_viewModel, &NewNamedRecordViewModel::setName);

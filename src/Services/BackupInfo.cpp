@@ -107,9 +107,12 @@ std::optional<BackupInfo> BackupInfo::fromJson(const QByteArray& json)
     if (!created)
         return std::nullopt;
     info.createdAt = *created;
-    // The names come from a file from outside: they go into menus and the registry.
+    // The names come from a file from outside: they go into menus and the registry, and a newer
+    // version's number into a message.
     info.storeName = cleanedName(info.storeName);
     info.businessName = cleanedName(info.businessName);
+    info.appVersion = cleanedName(info.appVersion);
+    info.schemaVersion = cleanedName(info.schemaVersion);
     const auto products = manifestCount(o.value(QStringLiteral("ProductCount")));
     const auto sales = manifestCount(o.value(QStringLiteral("SaleCount")));
     if (!products || !sales)

@@ -26,7 +26,8 @@ struct BackupInfo {
     // seconds.
     QByteArray toJson() const;
     // None when a required key is missing or of the wrong type, or "CreatedAt" is not an ISO 8601
-    // date-time in UTC to whole seconds with "Z". Unknown keys are ignored. The names are cleaned.
+    // date-time in UTC to whole seconds with "Z". Unknown keys are ignored. The names and the version
+    // texts are cleaned.
     static std::optional<BackupInfo> fromJson(const QByteArray& json);
 
     static constexpr qsizetype kNameLimit = 100;

@@ -72,3 +72,10 @@ ProductCSVError ProductCSVError::unclosedQuote()
             QStringLiteral("A quoted cell is not closed before the end of the file, so the rest of the file would be read as one "
                            "cell. Nothing was imported.")};
 }
+
+ProductCSVError ProductCSVError::tooLong(int row, const QString& column, qsizetype limit)
+{
+    return {Kind::tooLong, row,
+            rowPrefix(row) + QStringLiteral(": ") + column + QStringLiteral(" is longer than ") + QString::number(limit)
+                + QStringLiteral(" characters. Nothing was imported.")};
+}

@@ -2,10 +2,11 @@
 
 #include "Utilities/DravikError.h"
 
-// Why the product import skipped a row; the message names the row as the file counts it.
+// Why the product import skipped a row, or refused the file; the message names the row as the
+// file counts it.
 class ProductCSVError : public DravikError {
 public:
-    enum class Kind { missingName, unknownType, unknownUnit, unknownTaxGroup, notANumber, belowZero, rateOutOfRange, quantityOutOfRange, unclosedQuote };
+    enum class Kind { missingName, unknownType, unknownUnit, unknownTaxGroup, notANumber, belowZero, rateOutOfRange, quantityOutOfRange, unclosedQuote, tooLong };
 
     static ProductCSVError missingName(int row);
     static ProductCSVError unknownType(int row, const QString& cell);
@@ -19,6 +20,8 @@ public:
     static ProductCSVError quantityOutOfRange(int row, const QString& column, const QString& cell);
     // The whole file: a quote left open at its end. Row 0.
     static ProductCSVError unclosedQuote();
+    // The whole file: a cell longer than its field takes (`limit` code units), which refuses it.
+    static ProductCSVError tooLong(int row, const QString& column, qsizetype limit);
 
     Kind kind() const { return m_kind; }
     int row() const { return m_row; }

@@ -1,6 +1,7 @@
 #include "Services/ProductCSVService.h"
 
 #include "Models/Category.h"
+#include "Models/FieldLengths.h"
 #include "Models/InventoryMovement.h"
 #include "Models/Product.h"
 #include "Models/Tax.h"
@@ -22,6 +23,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -30,6 +32,13 @@ namespace {
 enum Column { cSku, cBarcode, cName, cCategory, cCost, cPrice, cTaxRate, cStock, cReorder, cSupplier, cActive, cType, cUnit, cTaxGroup };
 
 const QString importReason = QStringLiteral("Imported from CSV");
+
+// The longest cell each column takes, as the field it goes into takes it (in column order).
+constexpr std::array<qsizetype, 14> kColumnLengths{
+    FieldLengths::sku,          FieldLengths::barcode,    FieldLengths::productName, FieldLengths::categoryName, FieldLengths::numberText,
+    FieldLengths::numberText,   FieldLengths::numberText, FieldLengths::numberText,  FieldLengths::numberText,   FieldLengths::supplierName,
+    FieldLengths::choiceWord,   FieldLengths::choiceWord, FieldLengths::choiceWord,  FieldLengths::taxGroupName};
+
 constexpr double numberLimit = 1e12;
 
 bool isHorizontalBlank(QChar c)
@@ -130,6 +139,19 @@ bool isInactiveWord(const QString& trimmed)
 {
     static const QStringList words{QStringLiteral("no"), QStringLiteral("false"), QStringLiteral("0"), QStringLiteral("inactive")};
     return words.contains(TextCase::lowercased(trimmed));
+}
+
+// A cell longer than its field takes refuses the whole file: it would be stored whole, or quoted
+// whole in a message. Measured as it would be stored (trimmed, without the formula guard).
+void refuseOverlongCells(const QStringList& cells, int rowNumber)
+{
+    const qsizetype used = std::min(cells.size(), qsizetype(kColumnLengths.size()));
+    for (qsizetype i = 0; i < used; ++i) {
+        const qsizetype limit = kColumnLengths[std::size_t(i)];
+        const QString& raw = cells.at(i);
+        if (raw.size() > limit && ProductCSVService::trimmedCell(CSVWriter::withoutFormulaGuard(raw)).size() > limit)
+            throw ProductCSVError::tooLong(rowNumber, ProductCSVService::headers().at(i), limit);
+    }
 }
 
 // Reads one row; returns the reason it must be skipped, if any.
@@ -426,6 +448,7 @@ PreparedImport prepareImport(const QString& csvText, const QStringList& taxGroup
             progress->permille.store(int(kReadShare + (1000 - kReadShare) * double(i) / double(rows.size())));
         }
         const int rowNumber = int(i - first) + 2;
+        refuseOverlongCells(rows[i], rowNumber);
         ImportRow r;
         if (auto problem = readRow(rows[i], rowNumber, groupKeys, r))
             prepared.issues << problem->message();

@@ -72,8 +72,9 @@ struct ImportProgress {
 };
 
 // Reads and checks the rows against the tax groups' names (in TaxSetup::groups order). Throws
-// ProductCSVError when a quote is left open at the end of the file. Stops early, cancelled, when
-// `progress` asks it to.
+// ProductCSVError when a quote is left open at the end of the file or a cell is longer than its
+// field takes (FieldLengths), naming its row and column. Stops early, cancelled, when `progress`
+// asks it to.
 PreparedImport prepareImport(const QString& csvText, const QStringList& taxGroupNames, ImportProgress* progress = nullptr);
 
 // Applies a prepared file to the store a slice at a time, as one unit of work: commit() saves
@@ -106,8 +107,9 @@ private:
 // Rows that cannot be used are skipped with a message: a number cell that is not a number or is
 // below zero, a tax rate above 100 %. Text written behind an apostrophe by the CSV writer comes
 // back without it. Every stock and cost change writes a movement. A quote left open at the end
-// of the file refuses the whole file (ProductCSVError) before anything changes. Throws
-// StoreError when the save fails, after rolling back its own changes.
+// of the file, or a cell longer than its field takes, refuses the whole file (ProductCSVError)
+// before anything changes. Throws StoreError when the save fails, after rolling back its own
+// changes.
 ImportSummary importProducts(const QString& csvText, ModelContext& context, const std::vector<Product*>& existingProducts,
                              const std::vector<Category*>& existingCategories);
 

@@ -23,3 +23,14 @@ std::vector<QStringView> Graphemes::split(const QString& text)
     }
     return out;
 }
+
+void Graphemes::forEach(const QString& text, const std::function<bool(QStringView)>& visit)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        if (end > start && !visit(QStringView(text).mid(start, end - start)))
+            return;
+        start = end;
+    }
+}

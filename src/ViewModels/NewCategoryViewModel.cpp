@@ -1,12 +1,13 @@
 #include "ViewModels/NewCategoryViewModel.h"
 
 #include "Models/Category.h"
+#include "Models/FieldLengths.h"
 #include "Persistence/ModelContext.h"
 #include "Utilities/ColorText.h"
 #include "Utilities/Palette.h"
 
 NewCategoryViewModel::NewCategoryViewModel(ModelContext& context, QObject* parent)
-    : NewNamedRecordViewModel(context, QStringLiteral("Enter a category name."), parent)
+    : NewNamedRecordViewModel(context, QStringLiteral("Enter a category name."), FieldLengths::categoryName, parent)
 {
 }
 

@@ -2,8 +2,8 @@
 
 #include "Persistence/ModelContext.h"
 
-NewNamedRecordViewModel::NewNamedRecordViewModel(ModelContext& context, QString blankNameMessage, QObject* parent)
-    : QObject(parent), m_context(context), m_blankNameMessage(std::move(blankNameMessage))
+NewNamedRecordViewModel::NewNamedRecordViewModel(ModelContext& context, QString blankNameMessage, qsizetype nameLength, QObject* parent)
+    : QObject(parent), m_context(context), m_blankNameMessage(std::move(blankNameMessage)), m_nameLength(nameLength)
 {
 }
 

@@ -18,13 +18,15 @@ public:
     const QString& name() const { return m_name; }
     void setName(const QString& name);
     const QString& errorMessage() const { return m_message.text(); }
+    // The longest name the field takes (FieldLengths).
+    qsizetype nameLength() const { return m_nameLength; }
 
 signals:
     void errorMessageChanged(const QString& message);
 
 protected:
     // `blankNameMessage` is shown when the trimmed name is empty.
-    NewNamedRecordViewModel(ModelContext& context, QString blankNameMessage, QObject* parent);
+    NewNamedRecordViewModel(ModelContext& context, QString blankNameMessage, qsizetype nameLength, QObject* parent);
 
     // Trims the name (blanks and line breaks); when nothing is left, shows the blank-name message
     // and returns none. Otherwise inserts the record that `make` builds from the trimmed name and
@@ -36,6 +38,7 @@ private:
 
     ModelContext& m_context;
     QString m_blankNameMessage;
+    qsizetype m_nameLength;
     QString m_name;
     ValidationMessage m_message;
 };

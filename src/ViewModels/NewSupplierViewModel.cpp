@@ -1,10 +1,11 @@
 #include "ViewModels/NewSupplierViewModel.h"
 
+#include "Models/FieldLengths.h"
 #include "Models/Supplier.h"
 #include "Persistence/ModelContext.h"
 
 NewSupplierViewModel::NewSupplierViewModel(ModelContext& context, QObject* parent)
-    : NewNamedRecordViewModel(context, QStringLiteral("Enter a supplier name."), parent)
+    : NewNamedRecordViewModel(context, QStringLiteral("Enter a supplier name."), FieldLengths::supplierName, parent)
 {
 }
 

@@ -1,6 +1,7 @@
 #include "ViewModels/ReceiptSettingsModel.h"
 
 #include "Models/AppSettings.h"
+#include "Services/PrintingSystemText.h"
 #include "Services/ReceiptData.h"
 #include "Utilities/Clock.h"
 #include "Utilities/DravikError.h"
@@ -95,10 +96,11 @@ std::vector<ReceiptSettingsModel::PrinterEntry> ReceiptSettingsModel::printerEnt
     for (const Printer& p : m_printers)
         entries.push_back({p.name, p.queue});
     const QString& queue = settings().receiptPrinterQueue();
+    // The queue's name came from the printing system too.
     if (printerNotConnected())
-        entries.push_back({queue + QStringLiteral(" — not connected"), queue});
+        entries.push_back({PrintingSystemText::shown(queue) + QStringLiteral(" — not connected"), queue});
     else if (!queue.isEmpty() && std::none_of(m_printers.begin(), m_printers.end(), [&queue](const Printer& p) { return p.queue == queue; }))
-        entries.push_back({queue, queue});  // not known yet either way
+        entries.push_back({PrintingSystemText::shown(queue), queue});  // not known yet either way
     return entries;
 }
 

@@ -111,11 +111,14 @@ TEST(BackupInfo, NamesFromAManifestLoseControlAndDirectionCharactersAndAreShorte
     BackupInfo info;
     info.storeName = QStringLiteral("Shop\n") + longName;
     info.businessName = QStringLiteral("\u202EBiz") + QChar(0);
+    // A newer version's number goes into a message.
+    info.appVersion = QStringLiteral("99.0") + longName;
     info.createdAt = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 30), Qt::UTC);
     const auto read = BackupInfo::fromJson(info.toJson());
     ASSERT_TRUE(read);
     EXPECT_EQ(read->storeName, QStringLiteral("Shop") + QString(96, QLatin1Char('x')));
     EXPECT_EQ(read->businessName, QStringLiteral("Biz"));
+    EXPECT_EQ(read->appVersion, QStringLiteral("99.0") + QString(96, QLatin1Char('x')));
 }
 
 TEST(BackupError, MessagesSayThisComputer)

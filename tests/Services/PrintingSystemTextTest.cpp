@@ -189,3 +189,72 @@ TEST(PrintingSystemText, CharactersThatAreNotSeenAreLeftOutOfNamesDescriptionsAn
     EXPECT_EQ(LpPrintClient::parseQueues(QStringLiteral("Office\nprinter Office is idle.\n\tDescription: %1\n").arg(family))[0].shownName(),
               family);
 }
+
+// Printing-system text is bounded by its UTF-16 code units as well as its characters, and every
+// format character outside an emoji sequence is left out, as are the Hangul fillers.
+TEST(PrintingSystemText, FormatCharactersAreLeftOutAndEveryTextIsCutByCodeUnits)
+{
+    const auto repeated = [](const QString& part, qsizetype units) {
+        QString text;
+        while (text.size() < units)
+            text += part;
+        return text;
+    };
+    const QString man = QStringLiteral("\U0001F468");
+    const QString joined = QStringLiteral("\u200D\U0001F468");
+    const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const QString england = QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F");
+    const QChar ellipsis(0x2026);
+    struct Case {
+        const char* what;
+        QString text;
+        QString shown;
+        bool hidden;
+    };
+    std::vector<Case> cases;
+    // Each format character between two words, and the invisible Hangul fillers.
+    const std::vector<char32_t> invisible{
+        0x00AD,  0x206A,  0x206B,  0x206C,  0x206D,  0x206E, 0x206F, 0xFFF9, 0xFFFA, 0xFFFB, 0xE0001, 0xE0020, 0xE0041, 0xE007F,
+        0x115F,  0x1160,  0x3164,  0xFFA0,  0x200B,  0x200C, 0x200D, 0x200E, 0x200F, 0x202A, 0x202B,  0x202C,  0x202D,  0x202E,
+        0x2060,  0x2061,  0x2062,  0x2063,  0x2064,  0xFEFF, 0x061C, 0x180E, 0x0600, 0x2066, 0x2069,  0xFE0F,  0x110BD, 0x1D173,
+    };
+    for (const char32_t c : invisible) {
+        const std::u32string text = U"Office" + std::u32string(1, c) + U"Laser";
+        cases.push_back({"a format character or filler", QString::fromUcs4(text.data(), qsizetype(text.size())), QStringLiteral("OfficeLaser"), true});
+    }
+    // Tags, joiners and the emoji variation selector outside an emoji: after a letter.
+    cases.push_back({"tags after a letter", QStringLiteral("Office") + england.mid(2) + QStringLiteral("Laser"), QStringLiteral("OfficeLaser"), true});
+    cases.push_back({"a joiner after an emoji", QStringLiteral("Office \U0001F44D\u200D Laser"), QStringLiteral("Office \U0001F44D Laser"), true});
+    // Emoji sequences keep what they are made of.
+    for (const QString& emoji : {family, england, QStringLiteral("\u2764\uFE0F"), QStringLiteral("1\uFE0F\u20E3"),
+                                 QStringLiteral("\U0001F3F3\uFE0F\u200D\U0001F308"), QStringLiteral("\U0001F1EC\U0001F1ED"),
+                                 QStringLiteral("\U0001F44D\U0001F3FD"), QStringLiteral("\U0001F469\U0001F3FE\u200D\U0001F4BB"),
+                                 QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F")})
+        cases.push_back({"an emoji sequence", QStringLiteral("Office ") + emoji + QStringLiteral(" Laser"),
+                         QStringLiteral("Office ") + emoji + QStringLiteral(" Laser"), false});
+    // One character of 100,000 code units: joined emoji, a letter under accents.
+    cases.push_back({"a chain of joined emoji of 100,000 code units", QStringLiteral("Printer ") + man + repeated(joined, 100000),
+                     QStringLiteral("Printer ") + man + repeated(joined, 30) + ellipsis, false});
+    cases.push_back({"a letter with 100,000 combining accents", QStringLiteral("Printer a") + QString(100000, QChar(0x0301)),
+                     QStringLiteral("Printer a") + QString(PrintingSystemText::kCharacterUnits - 1, QChar(0x0301)) + ellipsis, false});
+    // Fewer characters than the bound but more code units.
+    cases.push_back({"150 family emoji", repeated(family, 150 * 8), repeated(family, 49 * 8) + ellipsis, false});
+
+    for (const Case& c : cases) {
+        QString codes;
+        for (const char32_t point : c.text.left(40).toUcs4())
+            codes += QStringLiteral(" U+%1").arg(uint(point), 4, 16, QLatin1Char('0')).toUpper();
+        SCOPED_TRACE(std::string(c.what) + ":" + codes.toStdString());
+        const QString shown = PrintingSystemText::shown(c.text);
+        EXPECT_EQ(shown, c.shown) << shown.left(300).toStdString();
+        EXPECT_LE(shown.size(), PrintingSystemText::kShownUnits);
+        EXPECT_LE(Graphemes::count(shown), PrintingSystemText::kShownLength);
+        EXPECT_EQ(PrintingSystemText::holdsHiddenCharacters(c.text), c.hidden);
+        // As a printer's description in the printer list: one that holds a hidden character is
+        // left out and the queue is shown by its name.
+        const std::vector<PrintQueueState> queues =
+            LpPrintClient::parseQueues(QStringLiteral("Office\nprinter Office is idle.\n\tDescription: %1\n").arg(c.text));
+        ASSERT_EQ(queues.size(), 1u);
+        EXPECT_EQ(queues[0].shownName(), c.hidden ? QStringLiteral("Office") : c.shown);
+    }
+}

@@ -1,5 +1,6 @@
 #include "Models/AppSettings.h"
 #include "Models/Category.h"
+#include "Models/FieldLengths.h"
 #include "Models/InventoryMovement.h"
 #include "Models/POSSchema.h"
 #include "Models/Product.h"
@@ -585,6 +586,72 @@ TEST_F(ProductImport, AQuoteLeftOpenRefusesTheFileAndChangesNothing)
     EXPECT_EQ(kept->stockQuantity(), 40);
     EXPECT_EQ(ctx().count<Product>(), 1);
     EXPECT_FALSE(ctx().hasChanges());
+}
+
+// Every column's cell is bounded by what its field takes, counted in UTF-16 code units: one cell
+// over it, however far down the file, refuses the whole file with its row and column.
+TEST_F(ProductImport, ACellLongerThanItsFieldRefusesTheFileWithItsRowAndColumn)
+{
+    Product* kept = product("A", "", "Rice", 3, 40);
+    ctx().save();
+    const QString tenMegabytes(10 * 1024 * 1024, QLatin1Char('x'));
+    // An emoji is two code units: half as many characters as the field takes, and one more.
+    QString emojiName;
+    for (qsizetype i = 0; i <= FieldLengths::productName / 2; ++i)
+        emojiName += QStringLiteral("\U0001F600");
+    struct Case {
+        const char* what;
+        int column;
+        QString cell;
+        qsizetype limit;
+    };
+    const auto over = [](qsizetype limit) { return QString(limit + 1, QLatin1Char('7')); };
+    const std::vector<Case> cases{
+        {"SKU", 0, over(FieldLengths::sku), FieldLengths::sku},
+        {"Barcode", 1, over(FieldLengths::barcode), FieldLengths::barcode},
+        {"Name", 2, over(FieldLengths::productName), FieldLengths::productName},
+        {"Category", 3, over(FieldLengths::categoryName), FieldLengths::categoryName},
+        {"Cost Price", 4, over(FieldLengths::numberText), FieldLengths::numberText},
+        {"Selling Price", 5, over(FieldLengths::numberText), FieldLengths::numberText},
+        {"Tax Rate %", 6, over(FieldLengths::numberText), FieldLengths::numberText},
+        {"Stock Quantity", 7, over(FieldLengths::numberText), FieldLengths::numberText},
+        {"Reorder Level", 8, over(FieldLengths::numberText), FieldLengths::numberText},
+        {"Supplier", 9, over(FieldLengths::supplierName), FieldLengths::supplierName},
+        {"Active", 10, over(FieldLengths::choiceWord), FieldLengths::choiceWord},
+        {"Type", 11, over(FieldLengths::choiceWord), FieldLengths::choiceWord},
+        {"Unit", 12, over(FieldLengths::choiceWord), FieldLengths::choiceWord},
+        {"Tax Group", 13, over(FieldLengths::taxGroupName), FieldLengths::taxGroupName},
+        {"Name of 10 MB", 2, tenMegabytes, FieldLengths::productName},
+        {"Barcode of 10 MB", 1, tenMegabytes, FieldLengths::barcode},
+        {"Name of 10 MB in quotes", 2, QLatin1Char('"') + tenMegabytes + QLatin1Char('"'), FieldLengths::productName},
+        {"Name in emoji, fewer characters than code units", 2, emojiName, FieldLengths::productName},
+        {"Name behind the formula guard", 2, QStringLiteral("'=") + over(FieldLengths::productName), FieldLengths::productName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList cells{"B", "", "Beans", "", "1", "2", "", "3", "4", "", "Yes", "Inventory", "each", ""};
+        cells[c.column] = c.cell;
+        const QString text = header + "A,,Rice,,3,4,,41,5\n" + cells.join(QLatin1Char(',')) + "\n" + "C,,Salt,,1,2,,3,4\n";
+        try {
+            import(text);
+            ADD_FAILURE() << "the file was taken";
+        } catch (const ProductCSVError& e) {
+            EXPECT_EQ(e.kind(), ProductCSVError::Kind::tooLong);
+            EXPECT_EQ(e.row(), 3);
+            EXPECT_EQ(e.message(), QStringLiteral("Row 3: %1 is longer than %2 characters. Nothing was imported.")
+                                       .arg(ProductCSVService::headers().at(c.column))
+                                       .arg(c.limit));
+        }
+        EXPECT_EQ(kept->stockQuantity(), 40);
+        EXPECT_EQ(ctx().count<Product>(), 1);
+        EXPECT_EQ(ctx().count<Category>(), 0);
+        EXPECT_FALSE(ctx().hasChanges());
+    }
+    // A cell as long as its field takes, blanks around it, is imported whole.
+    const QString longest(FieldLengths::productName, QLatin1Char('n'));
+    const auto s = import(header + "L,,  " + longest + "  ,,1,2\n");
+    EXPECT_EQ(s.created, 1);
+    EXPECT_EQ(bySku("L")->name(), longest);
 }
 
 TEST_F(ProductImport, FormulaLookingTextSurvivesExportAndImport)

@@ -281,6 +281,16 @@ TEST(ProductsScreenModel, ImportReportsWhatItDidOrWhyItCouldNot)
     f.screen.importFile(dir.filePath("missing.csv"));
     f.finishImport();
     EXPECT_TRUE(f.screen.importAlertMessage().startsWith(QStringLiteral("Couldn't read that file: ")));
+
+    // A name of 10 MB refuses the file, naming its row and column; nothing of it is imported.
+    QByteArray huge = ProductCSVService::headers().join(',').toUtf8() + "\nB-1,,Beans,Pulses,1,2,0,10,2\nB-2,,";
+    huge += QByteArray(10 * 1024 * 1024, 'n') + ",Pulses,1,2,0,10,2\n";
+    f.screen.importFile(write("huge.csv", huge));
+    f.finishImport();
+    EXPECT_EQ(f.screen.importAlertMessage(),
+              QStringLiteral("Couldn't read that file: Row 3: Name is longer than 200 characters. Nothing was imported."));
+    EXPECT_EQ(f.store.ctx.count<Product>(), 2);
+    EXPECT_EQ(f.store.ctx.count<Category>(), 1);
     f.screen.clearImportAlert();
     EXPECT_TRUE(f.screen.importAlertMessage().isEmpty());
 }

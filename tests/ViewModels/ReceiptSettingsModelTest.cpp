@@ -1,5 +1,6 @@
 #include "ViewModels/ReceiptSettingsModel.h"
 
+#include "Services/PrintingSystemText.h"
 #include "Services/ReceiptData.h"
 #include "Utilities/DravikError.h"
 #include "support/TestSupport.h"
@@ -120,6 +121,11 @@ TEST(ReceiptSettingsModel, PrinterPicker)
     s.settings->setReceiptPrinterQueue(QStringLiteral("Gone"));
     EXPECT_TRUE(m.printerNotConnected());
     EXPECT_EQ(receiptEntryTitles(m.printerEntries()).last(), "Gone — not connected");
+    // Its name came from the printing system: cleaned and cut as a printer's name is.
+    s.settings->setReceiptPrinterQueue(QStringLiteral("Go\u00ADne") + QString(100000, QChar(0x0301)));
+    EXPECT_EQ(receiptEntryTitles(m.printerEntries()).last(),
+              QStringLiteral("Gone") + QString(PrintingSystemText::kCharacterUnits - 1, QChar(0x0301)) + QChar(0x2026) + QStringLiteral(" — not connected"));
+    s.settings->setReceiptPrinterQueue(QStringLiteral("Gone"));
     EXPECT_EQ(m.selectedPrinterEntry(), 3);
     EXPECT_TRUE(m.canPrintAutomatically());
     EXPECT_EQ(ReceiptSettingsModel::notConnectedWarning(),

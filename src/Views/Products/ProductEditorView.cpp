@@ -9,6 +9,7 @@
 #include "Components/PickerWidth.h"
 #include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
+#include "Models/FieldLengths.h"
 #include "Models/Product.h"
 #include "Services/PlatformServices.h"
 #include "ViewModels/ProductEditorViewModel.h"
@@ -228,17 +229,19 @@ void ProductEditorView::build()
                 m_viewModel->setProductType(ProductEditorViewModel::typeChoices()[std::size_t(id)]);
         });
     }
-    auto textField = [&](const QString& title, const QString& objectName) {
+    auto textField = [&](const QString& title, const QString& objectName, qsizetype length) {
         auto* edit = new QLineEdit(identity);
         edit->setObjectName(objectName);
+        edit->setMaxLength(int(length));
         edit->setMinimumWidth(200);
         idLayout->addWidget(row(identity, title, edit, nullptr, true));
         return edit;
     };
-    m_name = textField(QStringLiteral("Name"), QStringLiteral("productNameField"));
-    m_sku = textField(ProductEditorViewModel::skuTitle, QStringLiteral("productSkuField"));
+    // As long as the product import takes them.
+    m_name = textField(QStringLiteral("Name"), QStringLiteral("productNameField"), FieldLengths::productName);
+    m_sku = textField(ProductEditorViewModel::skuTitle, QStringLiteral("productSkuField"), FieldLengths::sku);
     m_skuMessage = fieldMessage(QStringLiteral("productSkuMessage"), identity, idLayout);
-    m_barcode = textField(ProductEditorViewModel::barcodeTitle, QStringLiteral("productBarcodeField"));
+    m_barcode = textField(ProductEditorViewModel::barcodeTitle, QStringLiteral("productBarcodeField"), FieldLengths::barcode);
     m_barcodeMessage = fieldMessage(QStringLiteral("productBarcodeMessage"), identity, idLayout);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (active())

@@ -6,6 +6,7 @@
 #include "Components/QuestionFirst.h"
 #include "Components/RefusedFieldFocus.h"
 #include "Components/SymbolIcons.h"
+#include "Models/FieldLengths.h"
 #include "Models/Tax.h"
 #include "Services/PlatformServices.h"
 #include "Utilities/Palette.h"
@@ -243,6 +244,7 @@ TaxesSettingsSection::GroupBlock* TaxesSettingsSection::groupBlock(TaxGroup* gro
     auto* first = new QHBoxLayout;
     block->name = new QLineEdit(block->widget);
     block->name->setObjectName(QStringLiteral("groupNameField"));
+    block->name->setMaxLength(int(FieldLengths::taxGroupName));
     block->name->setPlaceholderText(QStringLiteral("Group name"));
     block->name->setMaximumWidth(280);
     block->total = new QLabel(block->widget);

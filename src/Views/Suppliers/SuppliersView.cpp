@@ -1,6 +1,7 @@
 #include "Views/Suppliers/SuppliersView.h"
 
 #include "Components/MessageLabel.h"
+#include "Models/FieldLengths.h"
 #include "Models/Supplier.h"
 #include "Utilities/Palette.h"
 #include "ViewModels/SuppliersViewModel.h"
@@ -55,6 +56,7 @@ SuppliersView::SuppliersView(AppEnvironment* environment, QWidget* parent)
         return field;
     };
     m_name = makeField(QStringLiteral("Name"), "supplierNameField");
+    m_name->setMaxLength(int(FieldLengths::supplierName));
     m_phone = makeField(QStringLiteral("Phone"), "supplierPhoneField");
     m_email = makeField(SuppliersViewModel::emailTitle, "supplierEmailField");
     MessageLabel* emailMessage = MessageLabel::underLastRow(form, QStringLiteral("supplierEmailMessage"));

@@ -2,6 +2,7 @@
 #include "Components/MessageLabel.h"
 #include "Components/NewCategorySheet.h"
 #include "Components/ProgressSheet.h"
+#include "Models/FieldLengths.h"
 #include "Services/ProductCSVService.h"
 #include "Services/TaxSetup.h"
 #include "ViewModels/ProductEditorViewModel.h"
@@ -39,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -426,6 +428,46 @@ TEST(ProductsView, PickersShowTheWholeNameOfACategoryOrSupplierMadeInTheEditor)
     EXPECT_TRUE(showsWholeText(categories));
     EXPECT_EQ(suppliers->currentText(), QStringLiteral("Kasapreko Distributors"));
     EXPECT_TRUE(showsWholeText(suppliers));
+}
+
+// What the editor's text fields take is what the product import takes: one table of lengths.
+TEST(ProductsView, TheEditorsTextFieldsTakeNoMoreThanTheImportDoes)
+{
+    ProductsScreenFixture f;
+    Product* rice = f.product(QStringLiteral("Rice"), 2.5);
+    ProductsView view(f.env, &f.session);
+    showChoosing(view, QStringLiteral("Rice"));
+    ProductEditorView* editor = view.editor();
+    struct Case {
+        const char* sheetButton;  // none for the editor's own fields
+        std::function<QWidget*()> holder;
+        const char* field;
+        qsizetype length;
+    };
+    const std::vector<Case> cases{
+        {nullptr, [editor] { return editor; }, "productNameField", FieldLengths::productName},
+        {nullptr, [editor] { return editor; }, "productSkuField", FieldLengths::sku},
+        {nullptr, [editor] { return editor; }, "productBarcodeField", FieldLengths::barcode},
+        {"newCategoryButton", [editor] { return editor->newCategorySheet(); }, "categoryNameField", FieldLengths::categoryName},
+        {"newSupplierButton", [editor] { return editor->newSupplierSheet(); }, "supplierNameField", FieldLengths::supplierName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        if (c.sheetButton)
+            click(editor, c.sheetButton);
+        QWidget* holder = c.holder();
+        ASSERT_NE(holder, nullptr);
+        auto* field = f.find<QLineEdit>(holder, c.field);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString(c.length + 5, QLatin1Char('7')));
+        EXPECT_EQ(field->text().size(), c.length);
+        if (c.sheetButton) {
+            QTest::keyClick(field, Qt::Key_Escape);
+            f.settle();
+        }
+    }
+    EXPECT_EQ(rice->name(), QString(FieldLengths::productName, QLatin1Char('7')));
 }
 
 TEST(ProductsView, ImportReadsTheChosenFileAndSaysWhatItDid)

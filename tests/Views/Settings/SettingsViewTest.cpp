@@ -3,6 +3,7 @@
 #include "Components/EmptyStateView.h"
 #include "Components/MessageLabel.h"
 #include "Components/StatCard.h"
+#include "Models/FieldLengths.h"
 #include "Models/Tax.h"
 #include "Services/DeviceNotices.h"
 #include "Services/AppSection.h"
@@ -241,6 +242,10 @@ TEST(SettingsView, ATaxAddedInTheEditorIsOfferedByTheProductEditor)
     EXPECT_DOUBLE_EQ(rice->taxRate(), 0.21);
     settingsClick(f.find<QPushButton>(&view, QStringLiteral("addTaxGroupButton")));
     f.settle();
+    // A group's name is as long as the product import takes it.
+    QWidget* newGroup = settingsGroupBlock(&view, QStringLiteral("New Tax Group"));
+    ASSERT_NE(newGroup, nullptr);
+    EXPECT_EQ(newGroup->findChild<QLineEdit*>(QStringLiteral("groupNameField"))->maxLength(), FieldLengths::taxGroupName);
 
     ProductsView products(f.env, &f.session);
     products.resize(1100, 720);

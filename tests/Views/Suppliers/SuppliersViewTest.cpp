@@ -2,6 +2,7 @@
 
 #include "Components/EmptyStateView.h"
 #include "Components/MessageLabel.h"
+#include "Models/FieldLengths.h"
 #include "ViewModels/RecordTableModel.h"
 #include "ViewModels/SuppliersViewModel.h"
 #include "Views/Suppliers/SuppliersView.h"
@@ -46,6 +47,7 @@ TEST(SuppliersView, AddRenameAndDeleteASupplier)
     auto* name = SF::find<QLineEdit>(&view, "supplierNameField");
     ASSERT_TRUE(name->isVisible());
     EXPECT_EQ(name->text(), QStringLiteral("New Supplier"));
+    EXPECT_EQ(name->maxLength(), FieldLengths::supplierName) << "as long as the product import takes it";
     EXPECT_TRUE(SF::find<QCheckBox>(&view, "supplierActiveToggle")->isChecked());
 
     // Renaming saves at every keystroke; the product count follows the name.
