@@ -39,8 +39,8 @@ bool saysNotRunning(const QString& complaint)
 }
 
 // Why a client that ended did not succeed. The message shows at most one line of what it said;
-// all of it (up to the bound) goes to the log when that is more.
-PrintJobError clientFailure(const ClientRun& run, const QString& program)
+// all of it (up to the bound) goes to the log when that is more. `job`: it was handing a job over.
+PrintJobError clientFailure(const ClientRun& run, const QString& program, bool job)
 {
     const QStringList lines = complaintLines(run);
     const QString whole = lines.join(QLatin1Char('\n'));
@@ -48,15 +48,16 @@ PrintJobError clientFailure(const ClientRun& run, const QString& program)
         qCWarning(lcServices) << "The printing system isn't running;" << clientName(program) << "said:" << whole;
         return PrintJobError::notRunning();
     }
+    const bool crashed = run.end != ClientRun::End::exited;
     if (lines.isEmpty())
-        return PrintJobError::refused(run.end == ClientRun::End::exited
-                                          ? clientName(program) + QStringLiteral(" exited with status ") + QString::number(run.exitCode)
-                                          : clientName(program) + QStringLiteral(" stopped unexpectedly"));
+        return PrintJobError::clientFailed(crashed ? clientName(program) + QStringLiteral(" stopped unexpectedly")
+                                                   : clientName(program) + QStringLiteral(" exited with status ") + QString::number(run.exitCode),
+                                           job, crashed);
     const QString shown = PrintingSystemText::shown(lines.first());
     if (lines.size() > 1 || shown != lines.first() || run.complaintLeftOut > 0)
         qCWarning(lcServices) << clientName(program) << "said more than its message shows:" << whole << "and" << run.complaintLeftOut
                               << "bytes past what is kept";
-    return PrintJobError::refused(shown);
+    return PrintJobError::clientFailed(shown, job, crashed);
 }
 
 // Throws for a client that did not start, was stopped as the application closes, or had to be
@@ -88,7 +89,7 @@ void LpPrintClient::run(const QStringList& arguments) const
     const ClientRun run = ClientProcess::run(m_program, arguments, options);
     throwUnlessEnded(run, m_program, PrintJobError::timedOut(m_program, wholeSeconds(m_timeoutMs)));
     if (!run.succeeded())
-        throw clientFailure(run, m_program);
+        throw clientFailure(run, m_program, true);
 }
 
 void LpPrintClient::handOver(const QString& queue, const QStringList& arguments, const QString& what) const
@@ -137,7 +138,7 @@ std::vector<PrintQueueState> LpPrintClient::queues() const
     if (!run.succeeded()) {
         if (complaintLines(run).join(QLatin1Char('\n')).contains(QStringLiteral("No destinations added")))
             return {};
-        throw clientFailure(run, program);
+        throw clientFailure(run, program, false);
     }
     QByteArray listing = run.output;
     if (run.outputLeftOut > 0) {

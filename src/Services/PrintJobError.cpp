@@ -15,7 +15,8 @@ QString secondsText(int seconds)
 
 PrintJobError PrintJobError::cannotStart(const QString& program, const QString& reason)
 {
-    return {Kind::cannotStart, QFileInfo(program).fileName() + QStringLiteral(" couldn't be started: ") + reason};
+    return {Kind::cannotStart, QFileInfo(program).fileName() + QStringLiteral(" couldn't be started: ") + reason, QString(),
+            QStringLiteral("The printing system's program couldn't be started on this computer.")};
 }
 
 PrintJobError PrintJobError::refused(const QString& detail)
@@ -23,10 +24,22 @@ PrintJobError PrintJobError::refused(const QString& detail)
     return {Kind::refused, detail};
 }
 
+PrintJobError PrintJobError::clientFailed(const QString& detail, bool job, bool crashed)
+{
+    QString plain;
+    if (crashed)
+        plain = job ? QStringLiteral("The printing system's program stopped unexpectedly before it took the job.")
+                    : QStringLiteral("The printing system's program stopped unexpectedly before it listed the printers.");
+    else
+        plain = job ? QStringLiteral("The printing system didn't take the job.") : QStringLiteral("The printing system couldn't list the printers.");
+    return {Kind::refused, detail, QString(), plain};
+}
+
 PrintJobError PrintJobError::timedOut(const QString& program, int seconds)
 {
-    return {Kind::timedOut, QFileInfo(program).fileName() + QStringLiteral(" didn't finish within ") + secondsText(seconds) +
-                                QStringLiteral(", so the job was stopped.")};
+    return {Kind::timedOut,
+            QFileInfo(program).fileName() + QStringLiteral(" didn't finish within ") + secondsText(seconds) + QStringLiteral(", so the job was stopped."),
+            QString(), QStringLiteral("The printing system didn't finish within ") + secondsText(seconds) + QStringLiteral(", so the job was stopped.")};
 }
 
 PrintJobError PrintJobError::noAnswer(int seconds)
@@ -41,7 +54,8 @@ PrintJobError PrintJobError::notRunning()
 
 PrintJobError PrintJobError::stopped(const QString& program)
 {
-    return {Kind::stopped, QFileInfo(program).fileName() + QStringLiteral(" was stopped because the application is closing.")};
+    return {Kind::stopped, QFileInfo(program).fileName() + QStringLiteral(" was stopped because the application is closing."), QString(),
+            QStringLiteral("The printing system's program was stopped because the application is closing.")};
 }
 
 PrintJobError PrintJobError::paused(const QString& printerName, const QString& what)

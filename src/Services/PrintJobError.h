@@ -7,12 +7,17 @@
 // printing system did not answer a question about its printers in time. A job handed to a queue
 // that is stopped, or refused by one that takes no jobs, is told as such, naming the printer. A
 // printing system that is not running is told in plain words; the client's own go to the log.
+// Each also has its plain words, which name no program and quote none: what the till tells.
 class PrintJobError : public DravikError {
 public:
     enum class Kind { cannotStart, refused, timedOut, noAnswer, paused, notAccepting, notRunning, stopped };
 
     static PrintJobError cannotStart(const QString& program, const QString& reason);
     static PrintJobError refused(const QString& detail);
+    // A client that ended without doing what it was asked: it said `detail` (the message), or it
+    // exited with a status or was ended by a signal (`crashed`). `job`: it was handing a job over,
+    // else asking for the printers.
+    static PrintJobError clientFailed(const QString& detail, bool job, bool crashed);
     static PrintJobError timedOut(const QString& program, int seconds);
     // The printer list or a queue's state was not told within the time-out.
     static PrintJobError noAnswer(int seconds);
@@ -32,12 +37,16 @@ public:
     bool saysWhereTheJobIs() const { return m_kind == Kind::paused || m_kind == Kind::notAccepting; }
     // The same notice about another kind of job ("receipt"); any other error as it is.
     PrintJobError about(const QString& what) const;
+    // The message in the system's own words, with no program's name or text: the message itself
+    // where it has none of them.
+    QString plainMessage() const { return m_plain.isEmpty() ? message() : m_plain; }
 
 private:
-    PrintJobError(Kind kind, QString message, QString printerName = QString())
-        : DravikError(std::move(message)), m_kind(kind), m_printerName(std::move(printerName))
+    PrintJobError(Kind kind, QString message, QString printerName = QString(), QString plain = QString())
+        : DravikError(std::move(message)), m_kind(kind), m_printerName(std::move(printerName)), m_plain(std::move(plain))
     {
     }
     Kind m_kind;
     QString m_printerName;
+    QString m_plain;
 };

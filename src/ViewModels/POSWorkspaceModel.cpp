@@ -46,8 +46,11 @@ struct SaleDeviceStep {
             try {
                 (*step.job)();
             } catch (const PrintJobError& e) {
-                step.problem = e.message();
+                // Told in the system's own words; what the printing system's program said is logged.
+                step.problem = e.plainMessage();
                 step.problemStandsAlone = e.saysWhereTheJobIs();
+                if (e.plainMessage() != e.message())
+                    qCWarning(lcViewModels).noquote() << step.prefix + e.message();
             } catch (const DravikError& e) {
                 step.problem = e.message();
             }
@@ -155,9 +158,7 @@ bool POSWorkspaceModel::completeSale(const std::vector<PaymentInput>& payments)
         m_viewModel.setErrorMessage(e.message());
         return false;
     }
-    // Its screens (the payment sheet, then its receipt) are on show now; the last sale's are not.
     const QString invoice = sale ? sale->invoiceNumber() : QString();
-    m_saleOnShow = invoice;
 
     // The sale stays recorded whatever the drawer or the printer do. Both are prepared here (the
     // settings, the receipt's layout); the kick and the print job, each looking its printer up
@@ -243,16 +244,11 @@ bool POSWorkspaceModel::completeSale(const std::vector<PaymentInput>& payments)
     return true;
 }
 
-void POSWorkspaceModel::setSaleOnShow(const QString& invoiceNumber) { m_saleOnShow = invoiceNumber; }
-
 void POSWorkspaceModel::tellDeviceProblem(const QString& invoiceNumber, const QString& message)
 {
-    // Its own screen still up: told there, as any problem of the sale. Moved on: in the notice,
-    // which leaves the keyboard in the scan field.
-    if (!invoiceNumber.isEmpty() && invoiceNumber == m_saleOnShow)
-        m_viewModel.setErrorMessage(message);
-    else
-        m_environment->deviceNotices().post(invoiceNumber, message);
+    // In the notice, which leaves the keyboard where it is, also while the sale's receipt is up:
+    // a modal would take the next customer's first scan, and its Return would close it unread.
+    m_environment->deviceNotices().post(invoiceNumber, message);
 }
 
 void POSWorkspaceModel::setAutomaticPrint(AutomaticPrint print)

@@ -22,8 +22,7 @@ class StoreWatch;
 // payment, completing a sale with the drawer and the automatic receipt print, recalling and
 // cancelling held sales, and starting a new sale. Every failure goes into the view model's
 // message, which the workspace shows in its "Heads up" alert, except a drawer's or printer's that
-// comes once the cashier has moved on from the sale: that one is posted to the environment's
-// device notices. It also lists the active held sales as the store changes, for the Held Sales
+// comes after the sale: that one is posted to the environment's device notices. It also lists the active held sales as the store changes, for the Held Sales
 // button and sheet. Without an environment the actions that need services do nothing and no sale
 // is held.
 class POSWorkspaceModel : public QObject {
@@ -43,12 +42,10 @@ public:
     // Records the sale, then opens the drawer and prints as the settings say, both through the
     // environment's device runner, so the cashier goes on while a printer answers; a failure of
     // either is reported after "Sale completed. " when they have ended (a paused queue in its own
-    // words): as the message while the sale's screen is on show, else as a device notice under
-    // the sale's number. False when the sale was refused (its message is set and nothing changed).
+    // words, a printing system's failure in plain words with its program's own logged) as a device
+    // notice under the sale's number, which takes no keyboard, also while its receipt is up. False
+    // when the sale was refused (its message is set and nothing changed).
     bool completeSale(const std::vector<PaymentInput>& payments);
-    // The sale whose screen is on show (its receipt, shown again or still open); none (empty) once
-    // the cashier has left it. A completed sale's screen is on show until this says otherwise.
-    void setSaleOnShow(const QString& invoiceNumber);
     // The automatic print of the last completed sale's receipt, for its receipt screen: the
     // sale's invoice number and what came of the print, none while it is under way. Empty
     // before a sale printed automatically; a queue the printing system no longer has prints
@@ -114,5 +111,4 @@ private:
     RecordTableModel* m_heldSales;
     StoreWatch* m_watch = nullptr;
     AutomaticPrint m_automaticPrint;
-    QString m_saleOnShow;
 };

@@ -147,9 +147,11 @@ TEST_F(PrintStall, APrintServerThatNeverAnswersNeverHoldsTheWindowAndEveryAction
     }
     first->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // That sale's message was read and put away: the one shown at the end is the next sale's.
-    ASSERT_TRUE(vm.errorMessage().has_value());
-    vm.clearError();
+    // That sale's notice was read and put away: the one shown at the end is the next sale's.
+    DeviceNotices& notices = s.env.deviceNotices();
+    ASSERT_FALSE(notices.notices().empty());
+    while (!notices.notices().empty())
+        notices.dismiss(notices.notices().front().id);
 
     // Each action in a turn of the event loop of its own, as a person's clicks come. An action
     // and the painting after it are the screen's own work and take what they take; none of them
@@ -200,7 +202,7 @@ TEST_F(PrintStall, APrintServerThatNeverAnswersNeverHoldsTheWindowAndEveryAction
     WindowStallMeter waiting;
     const QString noAnswer = PrintJobError::noAnswer((timeoutMs + 999) / 1000).message();
     const auto allTold = [&] {
-        return vm.errorMessage().has_value() && !stallLabelText(receipt, "receiptErrorLabel").isEmpty()
+        return !notices.notices().empty() && !stallLabelText(receipt, "receiptErrorLabel").isEmpty()
                && stallLabelText(&settings, "printerMessage") != QStringLiteral("Printing…")
                && !stallLabelText(&settings, "drawerMessage").endsWith(QStringLiteral("…"))
                && !stallLabelText(&settings, "printerListStatus").endsWith(QStringLiteral("…"));
@@ -216,7 +218,9 @@ TEST_F(PrintStall, APrintServerThatNeverAnswersNeverHoldsTheWindowAndEveryAction
     EXPECT_LT(longestAction, 2 * timeoutMs);
     EXPECT_LT(waiting.longestMs(), StallTestPrinting::stallBoundMs);
     EXPECT_LT(elapsed, 10 * timeoutMs + 10000);
-    EXPECT_EQ(vm.errorMessage(),
+    EXPECT_FALSE(vm.errorMessage().has_value());
+    ASSERT_FALSE(notices.notices().empty());
+    EXPECT_EQ(notices.notices().back().text,
               QStringLiteral("Sale completed. The cash drawer didn't open: %1 The receipt didn't print: %1").arg(noAnswer));
     EXPECT_EQ(stallLabelText(receipt, "receiptErrorLabel"), QStringLiteral("The receipt didn't print: ") + noAnswer);
     EXPECT_EQ(stallLabelText(receipt, "receiptStatusLabel"), QString());

@@ -212,9 +212,7 @@ TEST_F(ScanAfterPointing, ACustomerChosenWithAClickLeavesTheScanFieldReadyOnceTh
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     settle();
     EXPECT_EQ(vm.cart().customer(), bank);
-    // The picker stays open after a click; closing it gives the keyboard back to the scan field.
-    ASSERT_TRUE(picker->isVisible());
-    press(Qt::Key_Escape);
+    // The click is the choice: the picker closes and gives the keyboard back to the scan field.
     EXPECT_FALSE(picker->isVisible());
     QApplication::setActiveWindow(&window);
     settle();

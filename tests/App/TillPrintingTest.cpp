@@ -5,10 +5,15 @@
 #include "Models/Sale.h"
 #include "Services/DeviceNotices.h"
 #include "Views/POS/ReceiptView.h"
+#include "Services/LpPrintClient.h"
+#include "Services/SystemPrinterDirectory.h"
 #include "support/HeldTaskRunner.h"
+#include "support/LogCapture.h"
+#include "support/StandInPrintClient.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -289,4 +294,75 @@ TEST_F(PrintingTill, ANoSaleDrawerThatDoesNotAnswerIsToldInTheNoticeWhileTheNext
     ASSERT_EQ(vm.cart().lines.size(), 1u);
     EXPECT_EQ(vm.cart().lines[0].product->barcode(), QStringLiteral("6001001"));
     EXPECT_TRUE(presenter.shown.isEmpty());
+}
+
+// However the printing system's program fails (it crashes, is killed, never answers, exits with a
+// status, says why it refuses, cannot be started), while the sale's receipt is still up: the
+// failure is told in the workspace's notice in plain words, with full stops and no program named
+// or quoted; no alert opens to take the next scan's keys, and the program's own words go to the
+// log. A real stand-in program is run for each.
+TEST_F(PrintingTill, APrintClientThatFailsIsToldInTheNoticeInPlainWordsAndNoAlertOpens)
+{
+    HeldTaskRunner runner;
+    s.env.setTaskRunner(&runner);
+    s.settings->setPrintReceiptAutomatically(true);
+    s.settings->setCashDrawerEnabled(false);
+    const QString crashed = QStringLiteral("The printing system's program stopped unexpectedly before it listed the printers.");
+    const QString refused = QStringLiteral("The printing system couldn't list the printers.");
+    struct Case {
+        const char* how;
+        std::function<void(StandInPrintClient&)> make;
+        QString told;
+        QString logged;  // a part of the log; empty: nothing to look for
+    };
+    const std::vector<Case> cases{
+        {"crashes", [](StandInPrintClient& lp) { lp.statusDoes(QStringLiteral("kill -SEGV $$\n")); }, crashed,
+         QStringLiteral("lpstat stopped unexpectedly")},
+        {"is killed", [](StandInPrintClient& lp) { lp.statusDoes(QStringLiteral("kill -KILL $$\n")); }, crashed,
+         QStringLiteral("lpstat stopped unexpectedly")},
+        {"says why after a crash", [](StandInPrintClient& lp) { lp.statusDoes(QStringLiteral("echo 'lpstat: lost' >&2\nkill -KILL $$\n")); },
+         crashed, QStringLiteral("lpstat: lost")},
+        {"never answers", [](StandInPrintClient& lp) { lp.statusHangs(); }, QStringLiteral("The printing system didn't answer within 1 second."),
+         QString()},
+        {"exits with a status", [](StandInPrintClient& lp) { lp.statusDoes(QStringLiteral("exit 3\n")); }, refused,
+         QStringLiteral("lpstat exited with status 3")},
+        {"says why it refuses", [](StandInPrintClient& lp) { lp.statusDoes(QStringLiteral("echo 'lpstat: Forbidden' >&2\nexit 1\n")); },
+         refused, QStringLiteral("lpstat: Forbidden")},
+        {"cannot be started", [](StandInPrintClient& lp) { QFile::remove(lp.statusProgram()); },
+         QStringLiteral("The printing system's program couldn't be started on this computer."), QStringLiteral("lpstat couldn't be started")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        StandInPrintClient lp;
+        c.make(lp);
+        SystemPrinterDirectory directory(LpPrintClient(lp.program(), 1000));
+        s.env.setPrinterDirectory(&directory);
+        presenter.shown.clear();
+        LogCapture log;
+
+        ReceiptView* receipt = sellInCash();
+        ASSERT_NE(receipt, nullptr);
+        const QString invoice = vm.lastCompletedSale()->invoiceNumber();
+        runner.finish();
+        settle();
+
+        EXPECT_TRUE(presenter.shown.isEmpty()) << presenter.shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), receipt) << "only the receipt is up";
+        const auto* notice = workspace->findChild<QWidget*>(QStringLiteral("deviceNotice"));
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->findChild<QLabel*>(QStringLiteral("deviceNoticeText"))->text(),
+                  invoice + QStringLiteral(" — Sale completed. The receipt didn't print: ") + c.told);
+        if (!c.logged.isEmpty()) {
+            EXPECT_GE(log.lines().filter(c.logged).size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+        }
+
+        s.env.setPrinterDirectory(&printers);
+        press(Qt::Key_Escape);
+        QApplication::setActiveWindow(&window);
+        settle();
+        while (!s.env.deviceNotices().notices().empty())
+            s.env.deviceNotices().dismiss(s.env.deviceNotices().notices().front().id);
+        settle();
+    }
 }

@@ -1,13 +1,17 @@
-// After every action at the till, by the mouse or the keyboard, and every sheet, popover or
-// notice closed in any way, the scan field has the keyboard with its text selected, so the next
-// scan replaces the search and goes into the cart. One case per action, on the till's own window
-// at 1100x720.
+// After every action at the till, by the mouse or the keyboard, every tap on a part of it that is
+// not a text field, and every sheet, popover or notice closed in any way, the scan field has the
+// keyboard with its text selected, so the next scan replaces the search and goes into the cart; a
+// scan while the receipt of the sale just made shows goes into the new sale. One case per action,
+// on the till's own window at 1100x720.
 #include "App/TillWindow.h"
+#include "App/WindowClicks.h"
 #include "Models/AppSettings.h"
 #include "Models/Product.h"
 #include "Models/Staff.h"
 #include "Services/DeviceNotices.h"
 #include "Views/POS/CartLineRow.h"
+#include "Views/Navigation/MainNavigationView.h"
+#include "Views/Navigation/SectionScreens.h"
 #include "Views/POS/CartPanelView.h"
 #include "Views/POS/HeldSalesView.h"
 #include "Views/POS/PaymentSheetHost.h"
@@ -20,9 +24,13 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 struct ScanAfterEveryAction;
@@ -64,6 +72,58 @@ struct ScanAfterEveryAction : TillWindow, ::testing::WithParamInterface<TillActi
         ASSERT_EQ(vm.cart().lines.size(), 2u);
     }
 
+    void TearDown() override
+    {
+        TillWindow::TearDown();
+        if (inSidebar)
+            SectionScreens::clear();
+    }
+
+    // The till as the signed-in window shows it, beside the sidebar, with its own sale: the
+    // workspace the navigation made.
+    bool inSidebar = false;
+    void openInNavigation()
+    {
+        inSidebar = true;
+        SectionScreens::registerCartScreen(AppSection::pos, [](AppEnvironment& e, SessionStore& session, POSActionBus& b, POSViewModel& pos) {
+            return new POSWorkspaceView(e, session, b, pos);
+        });
+        auto* navigation = new MainNavigationView(s.env, s.session, bus);
+        window.setCentralWidget(navigation);
+        settle();
+        workspace = qobject_cast<POSWorkspaceView*>(navigation->currentScreen());
+        ASSERT_NE(workspace, nullptr);
+        backToTheWindow();
+    }
+    // The sale the till on show rings up.
+    const POSViewModel& till() const { return workspace->model().viewModel(); }
+    // A mouse click on the shown widget of that name, at `at` (its centre by default).
+    void tap(const QString& name, std::optional<QPoint> at = std::nullopt)
+    {
+        QWidget* w = shown(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        tapOn(w, at);
+    }
+    void tapOn(QWidget* w, std::optional<QPoint> at = std::nullopt)
+    {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, {}, at.value_or(w->rect().center()));
+        settle();
+    }
+    void tapOnLine(const Product* product, const QString& name)
+    {
+        QWidget* row = lineRow(product);
+        ASSERT_NE(row, nullptr);
+        tapOn(row->findChild<QWidget*>(name));
+    }
+    // Something typed into the search, not selected: a scan now would be appended to it.
+    void typeSearch(const QString& text)
+    {
+        key(Qt::Key_F, Qt::ControlModifier);
+        type(text);
+        ASSERT_EQ(search()->selectedText(), QString());
+    }
+
     QString focusName() const { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("<none>"); }
     QLineEdit* search() const { return workspace->findChild<QLineEdit*>(QStringLiteral("posSearchField")); }
     void type(const QString& text)
@@ -73,7 +133,7 @@ struct ScanAfterEveryAction : TillWindow, ::testing::WithParamInterface<TillActi
     }
     double quantityOf(const Product* product) const
     {
-        for (const CartLine& line : vm.cart().lines)
+        for (const CartLine& line : till().cart().lines)
             if (line.product == product)
                 return line.quantity;
         return 0;
@@ -326,6 +386,117 @@ const std::vector<TillActionCase>& tillActions()
              f.s.env.deviceNotices().post(QStringLiteral("INV-1"), QStringLiteral("The receipt didn't print."));
              f.settle();
              f.click("deviceNoticeCloseButton");
+         }},
+        // Taps on the parts of the till that are no text field.
+        {"A line's name tapped", [](F& f) { f.tapOnLine(f.rice, "lineName"); }},
+        {"A line's quantity tapped", [](F& f) { f.tapOnLine(f.rice, "quantityLabel"); }},
+        {"A line's amount tapped", [](F& f) { f.tapOnLine(f.rice, "lineTotal"); }},
+        {"A line's row tapped between its controls", [](F& f) { f.tapOn(f.lineRow(f.rice), QPoint(2, 2)); }},
+        {"The cart's empty part below the lines tapped",
+         [](F& f) {
+             auto* lines = f.shown<QScrollArea>(QStringLiteral("cartLines"));
+             ASSERT_NE(lines, nullptr);
+             f.tapOn(lines->viewport(), QPoint(lines->viewport()->width() / 2, lines->viewport()->height() - 4));
+         }},
+        {"The empty cart tapped",
+         [](F& f) {
+             f.click("cancelSaleButton");
+             f.typeSearch(QStringLiteral("Oil"));
+             f.tap("cartEmptyState");
+         }},
+        {"A disabled button tapped (Pay with an empty cart)",
+         [](F& f) {
+             f.click("cancelSaleButton");
+             f.typeSearch(QStringLiteral("Oil"));
+             f.tap("payButton");
+         }},
+        {"The cart's title tapped", [](F& f) { f.tap("cartTitle"); }},
+        {"The cart's header beside its buttons tapped", [](F& f) { f.tap("cartPanel", QPoint(4, 4)); }},
+        {"The total tapped", [](F& f) { f.tap("totalValue"); }},
+        {"The subtotal tapped", [](F& f) { f.tap("subtotalValue"); }},
+        {"The totals' empty part tapped", [](F& f) { f.tap("cartTotals", QPoint(3, 3)); }},
+        {"The product grid's empty space tapped",
+         [](F& f) {
+             auto* grid = f.shown<QListView>(QStringLiteral("productGrid"));
+             ASSERT_NE(grid, nullptr);
+             f.tapOn(grid->viewport(), QPoint(grid->viewport()->width() - 6, grid->viewport()->height() - 6));
+         }},
+        {"The product grid's scroll bar tapped",
+         [](F& f) {
+             auto* grid = f.shown<QListView>(QStringLiteral("productGrid"));
+             ASSERT_NE(grid, nullptr);
+             f.tapOn(grid->verticalScrollBar());
+         }},
+        {"No products found tapped", [](F& f) { f.typeSearch(QStringLiteral("nothing like it")); f.tap("productsEmptyState"); }},
+        {"The category strip's empty part tapped",
+         [](F& f) {
+             auto* strip = f.shown<QScrollArea>(QStringLiteral("categoryChipStrip"));
+             ASSERT_NE(strip, nullptr);
+             f.tapOn(strip->viewport(), QPoint(strip->viewport()->width() - 4, 4));
+         }},
+        {"The scan box's margin tapped", [](F& f) { f.tap("posSearchBox", QPoint(3, 3)); }},
+        {"The products and the cart's divider tapped",
+         [](F& f) {
+             auto* splitter = f.shown<QSplitter>(QStringLiteral("posSplitter"));
+             ASSERT_NE(splitter, nullptr);
+             f.tapOn(splitter->handle(1));
+         }},
+        {"A device notice's text tapped",
+         [](F& f) {
+             f.s.env.deviceNotices().post(QStringLiteral("INV-1"), QStringLiteral("The receipt didn't print."));
+             f.settle();
+             f.tap("deviceNoticeText");
+         }},
+        {"POS Workspace in the sidebar tapped while it shows",
+         [](F& f) {
+             f.openInNavigation();
+             ASSERT_FALSE(f.HasFatalFailure());
+             f.typeSearch(QStringLiteral("Oil"));
+             clickSidebarEntry(f.window, QStringLiteral("POS Workspace"));
+             f.settle();
+         }},
+        {"The sidebar's empty part tapped while the till shows",
+         [](F& f) {
+             f.openInNavigation();
+             ASSERT_FALSE(f.HasFatalFailure());
+             f.typeSearch(QStringLiteral("Oil"));
+             auto* list = f.window.findChild<QListWidget*>(QStringLiteral("sectionList"));
+             ASSERT_NE(list, nullptr);
+             f.tapOn(list->viewport(), QPoint(list->viewport()->width() / 2, list->viewport()->height() - 4));
+         }},
+        {"Customer picker, a customer clicked",
+         [](F& f) {
+             f.click("customerButton");
+             auto* list = f.shown<QListView>(QStringLiteral("customerList"));
+             ASSERT_NE(list, nullptr);
+             QWidget* picker = f.shown(QStringLiteral("customerPicker"));
+             ASSERT_NE(picker, nullptr);
+             const QRect listAt = list->geometry();
+             const QSize pickerSize = picker->size();
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+             f.settle();
+             EXPECT_EQ(f.shown(QStringLiteral("customerPicker")), nullptr) << "the picker closed on the choice";
+             ASSERT_NE(f.vm.cart().customer(), nullptr);
+             EXPECT_EQ(f.vm.cart().customer()->name().toStdString(), "Bank Road Stores");
+             // With a customer on the sale it shows Clear Customer, and nothing else moved.
+             f.backToTheWindow();
+             f.click("customerButton");
+             ASSERT_NE(f.shown(QStringLiteral("clearCustomerButton")), nullptr);
+             EXPECT_EQ(list->geometry(), listAt);
+             EXPECT_EQ(picker->size(), pickerSize);
+             f.key(Qt::Key_Escape);
+         }},
+        // A sheet that is up when the next scan comes.
+        {"Pay, the sale completed, and the next customer's first scan while its receipt shows",
+         [](F& f) {
+             f.payInCash();
+             ASSERT_NE(f.workspace->receiptSheet(), nullptr);
+             const double before = f.quantityOf(f.rice);
+             f.type(QStringLiteral("6001001"));
+             f.key(Qt::Key_Return);
+             EXPECT_EQ(f.workspace->receiptSheet(), nullptr) << "the scan closed the receipt";
+             EXPECT_EQ(f.quantityOf(f.rice), before + 1) << "and went into the new sale";
+             EXPECT_EQ(f.till().cart().lines.size(), 1u);
          }},
         // The Sale menu's commands.
         {"Hold Sale (Ctrl+H)", [](F& f) { f.key(Qt::Key_H, Qt::ControlModifier); }},

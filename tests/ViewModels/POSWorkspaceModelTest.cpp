@@ -35,6 +35,18 @@ struct WorkspaceModelFixture : ::testing::Test {
         for (int i = 0; i < pieces; ++i)
             vm.addToCart(rice);
     }
+    // What the cashier is told of a sale's drawer and printer: the newest notice, which takes no
+    // keyboard; none without one.
+    std::optional<QString> told() const
+    {
+        const auto& notices = s.env.deviceNotices().notices();
+        return notices.empty() ? std::nullopt : std::optional<QString>(notices.back().text);
+    }
+    void dismissNotices()
+    {
+        while (!s.env.deviceNotices().notices().empty())
+            s.env.deviceNotices().dismiss(s.env.deviceNotices().notices().front().id);
+    }
 };
 
 TEST_F(WorkspaceModelFixture, AfterASaleTheDrawerAndThePrinterFollowTheSettings)
@@ -91,15 +103,17 @@ TEST_F(WorkspaceModelFixture, AfterASaleTheDrawerAndThePrinterFollowTheSettings)
             EXPECT_EQ(receiptPrinter.prints[0].invoiceNumber, vm.lastCompletedSale()->invoiceNumber());
             EXPECT_EQ(receiptPrinter.prints[0].printer->queue, QStringLiteral("Thermal"));
         }
+        EXPECT_FALSE(vm.errorMessage().has_value());
         if (c.message) {
-            ASSERT_TRUE(vm.errorMessage().has_value());
-            EXPECT_TRUE(vm.errorMessage()->startsWith(*c.message));
+            ASSERT_TRUE(told().has_value());
+            EXPECT_TRUE(told()->startsWith(*c.message));
             // The drawer's problem first, then the printer's, one blank between.
-            EXPECT_TRUE(vm.errorMessage()->contains(QStringLiteral(" The receipt didn't print: ")));
-            EXPECT_TRUE(vm.errorMessage()->endsWith(QStringLiteral("no paper")));
+            EXPECT_TRUE(told()->contains(QStringLiteral(" The receipt didn't print: ")));
+            EXPECT_TRUE(told()->endsWith(QStringLiteral("no paper")));
         } else {
-            EXPECT_FALSE(vm.errorMessage().has_value());
+            EXPECT_FALSE(told().has_value());
         }
+        dismissNotices();
     }
 }
 
@@ -279,45 +293,27 @@ TEST_F(WorkspaceModelFixture, TheDrawerAndThePrintRunAwayFromTheTillWhileTheNext
     EXPECT_EQ(notices.size(), 1u);
 }
 
-// A sale's drawer or printer problem is told as the till's message while the sale's screen is on
-// show, and as a notice once the cashier has left it (its receipt closed) or the workspace is gone
+// A sale's drawer or printer problem is told as a notice, also while the sale's receipt is still
+// open (a modal then would take the next customer's first scan), and once the workspace is gone
 // (signed out meanwhile).
-TEST_F(WorkspaceModelFixture, ASalesDeviceProblemIsToldOnItsScreenOrElseAsANotice)
+TEST_F(WorkspaceModelFixture, ASalesDeviceProblemIsToldAsANotice)
 {
     HeldTaskRunner runner;
     s.env.setTaskRunner(&runner);
     s.settings->setCashDrawerEnabled(true);
     drawer.failWith = QStringLiteral("no answer");
     const QString problem = QStringLiteral("Sale completed. The cash drawer didn't open: The printer didn't accept the command: no answer");
-    struct Case {
-        const char* what;
-        std::function<void(POSWorkspaceModel& model)> meanwhile;
-        bool asMessage;
-    };
-    const std::vector<Case> cases{
-        {"its receipt still open", [](POSWorkspaceModel&) {}, true},
-        {"its receipt closed", [](POSWorkspaceModel& model) { model.setSaleOnShow(QString()); }, false},
-        {"shown again", [this](POSWorkspaceModel& model) {
-             model.setSaleOnShow(QString());
-             model.setSaleOnShow(vm.lastCompletedSale()->invoiceNumber());
-         }, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (int sale = 0; sale < 2; ++sale) {
+        SCOPED_TRACE(sale);
         vm.clearError();
         fillCart();
         ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::cash(20, 50)}));
-        c.meanwhile(workspace);
         runner.finish();
         const auto& notices = s.env.deviceNotices().notices();
-        EXPECT_EQ(vm.errorMessage(), c.asMessage ? std::optional<QString>(problem) : std::nullopt);
-        if (c.asMessage) {
-            EXPECT_TRUE(notices.empty());
-        } else {
-            ASSERT_EQ(notices.size(), 1u);
-            EXPECT_EQ(notices[0].shownText(), vm.lastCompletedSale()->invoiceNumber() + QStringLiteral(" — ") + problem);
-            s.env.deviceNotices().dismiss(notices[0].id);
-        }
+        EXPECT_EQ(vm.errorMessage(), std::nullopt);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].shownText(), vm.lastCompletedSale()->invoiceNumber() + QStringLiteral(" — ") + problem);
+        s.env.deviceNotices().dismiss(notices[0].id);
     }
 
     // Signed out before the drawer answered: the workspace's model is gone, the notice stays.
@@ -361,7 +357,8 @@ TEST_F(WorkspaceModelFixture, TheAutomaticReceiptOnAPausedQueueOrWithoutAnAnswer
         vm.clearError();
         fillCart();
         ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::card(20)}));
-        EXPECT_EQ(vm.errorMessage(), c.message);
+        EXPECT_EQ(told(), c.message);
+        dismissNotices();
         EXPECT_EQ(workspace.automaticPrint().invoiceNumber, vm.lastCompletedSale()->invoiceNumber());
         ASSERT_TRUE(workspace.automaticPrint().outcome.has_value());
         EXPECT_EQ(workspace.automaticPrint().outcome->kind, c.kind);
@@ -385,7 +382,7 @@ TEST_F(WorkspaceModelFixture, TheDrawerAndTheReceiptAfterASaleAskThePrintingSyst
     EXPECT_EQ(printers.calls, 1);
     EXPECT_EQ(raw.jobs.size(), 1u);
     EXPECT_EQ(receiptPrinter.prints.size(), 1u);
-    EXPECT_FALSE(vm.errorMessage().has_value());
+    EXPECT_FALSE(told().has_value());
 
     // A print server that does not answer is waited for once, and both are told its answer.
     const QString noAnswer = QStringLiteral("The printing system didn't answer within 15 seconds.");
@@ -394,7 +391,7 @@ TEST_F(WorkspaceModelFixture, TheDrawerAndTheReceiptAfterASaleAskThePrintingSyst
     fillCart();
     ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::cash(20, 50)}));
     EXPECT_EQ(printers.calls, 1);
-    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Sale completed. The cash drawer didn't open: %1 The receipt didn't print: %1").arg(noAnswer));
+    EXPECT_EQ(told(), QStringLiteral("Sale completed. The cash drawer didn't open: %1 The receipt didn't print: %1").arg(noAnswer));
     EXPECT_EQ(raw.jobs.size(), 1u);
     EXPECT_EQ(receiptPrinter.prints.size(), 1u);
 }
@@ -410,8 +407,8 @@ TEST_F(WorkspaceModelFixture, AProblemFoundBeforeAnyJobIsToldAtOnce)
     fillCart();
     ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::cash(20, 20)}));
     EXPECT_FALSE(runner.holdsWork());
-    ASSERT_TRUE(vm.errorMessage().has_value());
-    EXPECT_TRUE(vm.errorMessage()->startsWith(QStringLiteral("Sale completed. The cash drawer didn't open: Choose your receipt printer")));
+    ASSERT_TRUE(told().has_value());
+    EXPECT_TRUE(told()->startsWith(QStringLiteral("Sale completed. The cash drawer didn't open: Choose your receipt printer")));
 }
 
 // Hold Sale with held sales that cannot be counted: the cashier reads the store's error and the

@@ -5,6 +5,7 @@
 #include "Models/Sale.h"
 #include "Services/CUPSRawPrintTransport.h"
 #include "Services/CheckoutTestStore.h"
+#include "Services/DeviceNotices.h"
 #include "Services/ReceiptData.h"
 #include "Services/ReceiptPrinting.h"
 #include "Services/SystemPrinterDirectory.h"
@@ -52,8 +53,10 @@ TEST(PrintingSystemDown, EveryPlaceThatAsksItSaysItIsNotRunningInPlainWords)
     POSWorkspaceModel workspace{vm, s.session, &s.env};
     vm.addToCart(rice);
     ASSERT_TRUE(workspace.completeSale({CheckoutTestStore::cash(10, 20)}));
-    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Sale completed. The cash drawer didn't open: ") + plain +
-                                     QStringLiteral(" The receipt didn't print: ") + plain);
+    EXPECT_FALSE(vm.errorMessage().has_value());
+    ASSERT_FALSE(s.env.deviceNotices().notices().empty());
+    EXPECT_EQ(s.env.deviceNotices().notices().back().text, QStringLiteral("Sale completed. The cash drawer didn't open: ") + plain +
+                                                               QStringLiteral(" The receipt didn't print: ") + plain);
 
     // The receipt screen's Print.
     std::optional<ReceiptPrintOutcome> outcome;

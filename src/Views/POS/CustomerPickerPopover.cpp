@@ -1,5 +1,6 @@
 #include "Views/POS/CustomerPickerPopover.h"
 
+#include "Components/SheetFit.h"
 #include "Components/SubmitOnReturn.h"
 #include "ViewModels/CustomerPickerModel.h"
 #include "ViewModels/RecordFilterModel.h"
@@ -36,8 +37,15 @@ CustomerPickerPopover::CustomerPickerPopover(CustomerPickerModel& model, QWidget
 
     connect(m_query, &QLineEdit::textChanged, &m_model, &CustomerPickerModel::setQuery);
     connect(m_clear, &QPushButton::clicked, &m_model, &CustomerPickerModel::clearCustomer);
-    connect(m_list, &QListView::clicked, this,
-            [this](const QModelIndex& index) { m_model.choose(index.data(RecordTableModel::IdRole).toUuid()); });
+    // Clear Customer comes and goes with the sale's customer; its room stays, so the list never
+    // moves under the pointer.
+    SheetFit::keepRoom(m_clear);
+    // A click on a customer is the choice: the picker closes, so the cashier goes on scanning
+    // and a second click of a double-click lands on nothing in it.
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
+        m_model.choose(index.data(RecordTableModel::IdRole).toUuid());
+        hide();
+    });
     // Return in the search chooses the customer when the list holds only one, and closes.
     new SubmitOnReturn(m_query, [this] {
         if (m_model.chooseSole())

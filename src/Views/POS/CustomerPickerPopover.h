@@ -8,9 +8,10 @@ class QListView;
 class QPushButton;
 
 // The customer button's popover: find a customer by name and put them on the sale, or take the
-// customer off. A click on a customer or Clear Customer leaves it open until the user clicks
-// elsewhere or presses Escape; Return in the search chooses the customer it finds when it finds
-// only one and closes it. However it closes, the cashier goes on scanning.
+// customer off. A click on a customer chooses them and closes it; Clear Customer leaves it open
+// until the user clicks elsewhere or presses Escape; Return in the search chooses the customer it
+// finds when it finds only one and closes it. Nothing in it moves as the sale's customer comes
+// and goes. However it closes, the cashier goes on scanning.
 class CustomerPickerPopover : public QFrame {
     Q_OBJECT
 public:

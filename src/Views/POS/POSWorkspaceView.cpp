@@ -24,6 +24,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -86,6 +90,13 @@ POSWorkspaceView::POSWorkspaceView(AppEnvironment& environment, SessionStore& se
     connect(&m_viewModel, &POSViewModel::pendingMeasuredProductChanged, this, &POSWorkspaceView::askAmount);
     connect(&m_viewModel, &POSViewModel::editingQuantityLineIDChanged, this, &POSWorkspaceView::askLineQuantity);
 
+    // A tap anywhere on the till's window that is not a text field gives the keyboard back to the
+    // scan field: the taps its parts take without an action of their own (a line's name, the
+    // empty cart, the totals, the grid's empty space, a scroll bar, the till's own entry in the
+    // sidebar) would otherwise leave it elsewhere or leave the search unselected, and the next
+    // scan would be lost.
+    qApp->installEventFilter(this);
+
     updateTillState();
     updateHeldSaleCount();
 }
@@ -120,6 +131,8 @@ void POSWorkspaceView::resizeEvent(QResizeEvent* event)
 
 bool POSWorkspaceView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType())
+        noticeTap(static_cast<QWidget*>(watched));
     if (watched == m_browser && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeNotice();
     if (watched == m_tillClosed && event->type() == QEvent::KeyPress) {
@@ -130,6 +143,37 @@ bool POSWorkspaceView::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+namespace {
+
+bool takesText(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w)
+            || qobject_cast<const QPlainTextEdit*>(w))
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}
+
+} // namespace
+
+void POSWorkspaceView::noticeTap(QWidget* target)
+{
+    // Anywhere in the window while the till shows (the sidebar too), not in a sheet or a popover.
+    if (m_tapPending || !isVisible() || target->window() != window() || takesText(target))
+        return;
+    m_tapPending = true;
+    // Once the tap has done what it does: what it opened (a sheet, a menu, a popover) keeps the
+    // keyboard until it closes.
+    QTimer::singleShot(0, this, [this] {
+        m_tapPending = false;
+        if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget() && isVisible())
+            findProduct();
+    });
 }
 
 void POSWorkspaceView::placeNotice()
@@ -321,15 +365,18 @@ void POSWorkspaceView::showReceipt()
         if (!self)
             return;
         self->m_receiptSheet = nullptr;
-        // The cashier has moved on: the sale's late problems come in the notice.
-        self->m_model->setSaleOnShow(QString());
         self->findProduct();
     });
-    if (!m_receiptSheet) {
-        m_model->setSaleOnShow(QString());
+    if (!m_receiptSheet)
         return;
-    }
-    m_model->setSaleOnShow(sale->invoiceNumber());
+    // The next customer's first scan while it shows closes it and goes into the new sale.
+    m_receiptSheet->forwardScans([self](const QString& code) {
+        if (!self)
+            return;
+        if (self->m_receiptSheet)
+            self->m_receiptSheet->reject();
+        self->m_browser->enterScan(code);
+    });
     // The sale's automatic print shows on its receipt: "Printing…", then what came of it.
     ReceiptViewModel* receipt = &m_receiptSheet->viewModel();
     const QString invoice = sale->invoiceNumber();

@@ -27,10 +27,11 @@ class SessionStore;
 // The point-of-sale section: a notice while the till is closed; otherwise the products beside
 // the cart panel. It hosts what comes up over them (payment, the receipt of the sale just made,
 // held sales, the replace-cart question and the "Heads up" alert) and, while it is on screen,
-// serves the Sale menu's commands through the action bus. A print or drawer failure known after
-// its screen has moved on comes in a notice over the foot of the products, which takes no
-// keyboard and moves nothing. The sale itself lives in the
-// navigation's view model, so it outlives this screen.
+// serves the Sale menu's commands through the action bus. A print or drawer failure of a sale
+// comes in a notice over the foot of the products, which takes no keyboard and moves nothing. A
+// scan while the receipt shows closes it and goes into the new sale; a tap anywhere in the window
+// that is not on a text field gives the keyboard back to the scan field. The sale itself lives in
+// the navigation's view model, so it outlives this screen.
 class POSWorkspaceView : public QWidget {
     Q_OBJECT
 public:
@@ -76,6 +77,9 @@ private:
     void updateTillState();
     void updateHeldSaleCount();
     void placeNotice();
+    // A mouse click released on `target`: unless it was on a text field, the scan field takes
+    // the keyboard once the click has done what it does.
+    void noticeTap(QWidget* target);
 
     AppEnvironment& m_environment;
     SessionStore& m_session;
@@ -94,4 +98,5 @@ private:
     QPointer<ReceiptView> m_receiptSheet;
     DeviceNoticeView* m_notice;
     bool m_alertScheduled = false;
+    bool m_tapPending = false;
 };

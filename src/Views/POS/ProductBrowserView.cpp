@@ -90,13 +90,7 @@ ProductBrowserView::ProductBrowserView(AppEnvironment& environment, SessionStore
     column->addLayout(searchMargin);
 
     connect(m_search, &QLineEdit::textEdited, &viewModel, &POSViewModel::setSearchText);
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        m_model->submitSearch();
-        // Nothing matched and the text stays: selected, so the next scan or keystroke replaces it
-        // instead of being appended to it.
-        if (!m_search->text().isEmpty())
-            m_search->selectAll();
-    });
+    connect(m_search, &QLineEdit::returnPressed, this, &ProductBrowserView::submitSearch);
     connect(m_clear, &QToolButton::clicked, this, [this] {
         m_model->clearSearch();
         focusSearch();
@@ -186,6 +180,23 @@ void ProductBrowserView::focusSearch()
     m_search->setFocus(Qt::ShortcutFocusReason);
     // Also when the field already has the keyboard: what is there is replaced by what comes next.
     m_search->selectAll();
+}
+
+void ProductBrowserView::submitSearch()
+{
+    m_model->submitSearch();
+    // Nothing matched and the text stays: selected, so the next scan or keystroke replaces it
+    // instead of being appended to it.
+    if (!m_search->text().isEmpty())
+        m_search->selectAll();
+}
+
+void ProductBrowserView::enterScan(const QString& code)
+{
+    m_search->setText(code);
+    m_model->viewModel().setSearchText(code);
+    focusSearch();
+    submitSearch();
 }
 
 void ProductBrowserView::rebuildChips()

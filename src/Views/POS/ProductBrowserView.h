@@ -25,6 +25,9 @@ public:
 
     // Puts the cursor in the search field with its text selected (Find Product).
     void focusSearch();
+    // A code a scanner typed elsewhere (over a sheet that has gone since): goes through the
+    // search field as if typed there with its Return.
+    void enterScan(const QString& code);
 
     ProductBrowserModel& model() const { return *m_model; }
 
@@ -37,6 +40,8 @@ private:
     // The grid, or the empty state when no tile passes the filter.
     void showProducts();
     void layOutGrid();
+    // The search field's Return.
+    void submitSearch();
 
     ProductBrowserModel* m_model;
     QLineEdit* m_search;

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -233,6 +234,41 @@ void ReceiptView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void ReceiptView::forwardScans(std::function<void(const QString& code)> scanned)
+{
+    m_scanned = std::move(scanned);
+    m_typed.clear();
+    // The keys go first to whichever of its controls has the keyboard (Done, as a rule).
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+bool ReceiptView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_scanned || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    // Keys for the send sheet over this one stay its own.
+    if (auto* widget = qobject_cast<QWidget*>(watched); !widget || widget->window() != this)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !m_typed.isEmpty()) {
+        const QString code = m_typed;
+        m_typed.clear();
+        m_scanned(code);
+        return true;
+    }
+    const QString text = key->text();
+    const bool typed = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty()
+                       && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+    // A space presses the button with the keyboard, unless it comes in the middle of a code.
+    if (typed && (m_typed.size() > 0 || text.trimmed() == text)) {
+        m_typed += text;
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ReceiptView::fillReceipt()

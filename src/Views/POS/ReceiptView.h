@@ -40,9 +40,16 @@ public:
     // Escape closes the screen only when it has a Done action.
     void reject() override;
 
+    // At the till the next customer's first item may be scanned while this shows: the characters
+    // typed here (a scanner types the code, then Return) are kept, and the Return that ends them
+    // hands them to `scanned` instead of pressing Done. A Return with nothing typed before it
+    // still presses Done.
+    void forwardScans(std::function<void(const QString& code)> scanned);
+
 protected:
     // Ctrl+P prints from this screen, as the Print button.
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void sendSheetOpened(SendReceiptSheet* sheet);
@@ -57,4 +64,6 @@ private:
     MessageLabel* m_status = nullptr;
     QPushButton* m_print = nullptr;
     SendReceiptSheet* m_sendSheet = nullptr;
+    std::function<void(const QString&)> m_scanned;
+    QString m_typed;
 };

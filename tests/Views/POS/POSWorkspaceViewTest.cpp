@@ -9,6 +9,7 @@
 #include "Models/Sale.h"
 #include "Models/Staff.h"
 #include "Services/CheckoutTestStore.h"
+#include "Services/DeviceNotices.h"
 #include "Services/POSActionBus.h"
 #include "Services/SalesService.h"
 #include "ViewModels/CartPanelModel.h"
@@ -283,8 +284,10 @@ TEST_F(WorkspaceScreen, ASaleShowsItsReceiptThenItsProblems)
     ASSERT_NE(view->receiptSheet(), nullptr);
     EXPECT_TRUE(view->receiptSheet()->isVisible());
     settle();
-    ASSERT_EQ(presenter.shown.size(), 2);
-    EXPECT_TRUE(presenter.shown[1].startsWith(QStringLiteral("Heads up: Sale completed. The cash drawer didn't open: ")));
+    // The drawer's problem comes in the notice, which takes no keyboard, also over the receipt.
+    EXPECT_EQ(presenter.shown.size(), 1);
+    ASSERT_EQ(s.env.deviceNotices().notices().size(), 1u);
+    EXPECT_TRUE(s.env.deviceNotices().notices()[0].text.startsWith(QStringLiteral("Sale completed. The cash drawer didn't open: ")));
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(drawer.openings, 1);
 
@@ -394,7 +397,10 @@ TEST_F(WorkspaceScreen, CustomersAreFoundByNameAndTheSaleDiscountIsTyped)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     settle();
     EXPECT_EQ(text(view.get(), "customerButton"), QStringLiteral("Bank Road Stores · 120 pts"));
-    EXPECT_TRUE(picker->isVisible());
+    // The click was the choice: the picker closed; open again, it offers Clear Customer.
+    EXPECT_FALSE(picker->isVisible());
+    click(view.get(), "customerButton");
+    ASSERT_TRUE(picker->isVisible());
     EXPECT_TRUE(picker->findChild<QPushButton*>(QStringLiteral("clearCustomerButton"))->isVisible());
     click(picker, "clearCustomerButton");
     EXPECT_EQ(text(view.get(), "customerButton"), QStringLiteral("Add Customer"));
