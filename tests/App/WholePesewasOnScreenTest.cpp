@@ -31,9 +31,10 @@ namespace {
 const QString kDecimals = QStringLiteral("Type the amount in whole pesewas, with at most two decimals, like 10.50.");
 const QString kDecimalsGerman = QStringLiteral("Type the amount in whole pesewas, with at most two decimals, like 10,50.");
 
-enum class Place { cashTendered, splitAmountCash, splitAmountCard, splitTendered, openingFloat, payIn, payOut, countedCash, accountPayment };
-
 } // namespace
+
+// Where a cash field stands.
+enum class CashPlace { cashTendered, splitAmountCash, splitAmountCard, splitTendered, openingFloat, payIn, payOut, countedCash, accountPayment };
 
 // The screen a cash field stands on, as a person finds it: the field, its message, the action
 // that would take what it holds, and how many records that action has stored.
@@ -112,35 +113,35 @@ struct CashScreenFixture : TillWindow {
         stored = [this] { return s.ctx.count<CustomerPayment>(); };
     }
 
-    void openAt(Place place)
+    void openAt(CashPlace place)
     {
         switch (place) {
-        case Place::cashTendered: field = in<QLineEdit>(openPaymentSheet(100), "cashTenderedField"); break;
-        case Place::splitAmountCash: openSplit(0, "splitAmountField"); break;
-        case Place::splitAmountCard: openSplit(1, "splitAmountField"); break;
-        case Place::splitTendered: openSplit(0, "splitTenderedField"); break;
-        case Place::openingFloat:
+        case CashPlace::cashTendered: field = in<QLineEdit>(openPaymentSheet(100), "cashTenderedField"); break;
+        case CashPlace::splitAmountCash: openSplit(0, "splitAmountField"); break;
+        case CashPlace::splitAmountCard: openSplit(1, "splitAmountField"); break;
+        case CashPlace::splitTendered: openSplit(0, "splitTenderedField"); break;
+        case CashPlace::openingFloat:
             openTill(false);
             field = in<QLineEdit>(screen, "openingFloatField");
             action = in<QAbstractButton>(screen, "openTillButton");
             stored = [this] { return s.ctx.count<TillShift>(); };
             break;
-        case Place::payIn:
-        case Place::payOut:
+        case CashPlace::payIn:
+        case CashPlace::payOut:
             openTill(true);
-            if (place == Place::payOut)
+            if (place == CashPlace::payOut)
                 QTest::mouseClick(in<QAbstractButton>(screen, "paidOutChoice"), Qt::LeftButton);
             field = in<QLineEdit>(screen, "payAmountField");
             action = in<QAbstractButton>(screen, "recordMovementButton");
             stored = [this] { return s.ctx.count<CashMovement>(); };
             break;
-        case Place::countedCash:
+        case CashPlace::countedCash:
             openTill(true);
             field = in<QLineEdit>(screen, "countedCashField");
             action = in<QAbstractButton>(screen, "closeTillButton");
             stored = [this] { return qsizetype(s.shift->isClosed() ? 1 : 0); };
             break;
-        case Place::accountPayment: openAccountPayment(); break;
+        case CashPlace::accountPayment: openAccountPayment(); break;
         }
         ASSERT_NE(field, nullptr);
         ASSERT_NE(message, nullptr);
@@ -155,7 +156,7 @@ struct CashScreenFixture : TillWindow {
 
 struct ScreenCashCase {
     const char* name;
-    Place place;
+    CashPlace place;
     bool german;
     bool keypad;
 };
@@ -215,21 +216,21 @@ TEST_P(WholePesewasOnScreen, AThirdDecimalIsRefusedInItsFieldAndNothingIsStored)
 
 INSTANTIATE_TEST_SUITE_P(EveryCashField, WholePesewasOnScreen,
                          ::testing::ValuesIn(std::vector<ScreenCashCase>{
-                             {"Cash Tendered typed", Place::cashTendered, false, false},
-                             {"Cash Tendered typed German", Place::cashTendered, true, false},
-                             {"Cash Tendered keypad", Place::cashTendered, false, true},
-                             {"Cash Tendered keypad German", Place::cashTendered, true, true},
-                             {"split cash amount", Place::splitAmountCash, false, false},
-                             {"split card amount German", Place::splitAmountCard, true, false},
-                             {"split cash tendered", Place::splitTendered, false, false},
-                             {"opening float", Place::openingFloat, false, false},
-                             {"opening float German", Place::openingFloat, true, false},
-                             {"pay in", Place::payIn, false, false},
-                             {"pay out German", Place::payOut, true, false},
-                             {"counted cash", Place::countedCash, false, false},
-                             {"counted cash German", Place::countedCash, true, false},
-                             {"account payment", Place::accountPayment, false, false},
-                             {"account payment German", Place::accountPayment, true, false},
+                             {"Cash Tendered typed", CashPlace::cashTendered, false, false},
+                             {"Cash Tendered typed German", CashPlace::cashTendered, true, false},
+                             {"Cash Tendered keypad", CashPlace::cashTendered, false, true},
+                             {"Cash Tendered keypad German", CashPlace::cashTendered, true, true},
+                             {"split cash amount", CashPlace::splitAmountCash, false, false},
+                             {"split card amount German", CashPlace::splitAmountCard, true, false},
+                             {"split cash tendered", CashPlace::splitTendered, false, false},
+                             {"opening float", CashPlace::openingFloat, false, false},
+                             {"opening float German", CashPlace::openingFloat, true, false},
+                             {"pay in", CashPlace::payIn, false, false},
+                             {"pay out German", CashPlace::payOut, true, false},
+                             {"counted cash", CashPlace::countedCash, false, false},
+                             {"counted cash German", CashPlace::countedCash, true, false},
+                             {"account payment", CashPlace::accountPayment, false, false},
+                             {"account payment German", CashPlace::accountPayment, true, false},
                          }),
                          [](const ::testing::TestParamInfo<ScreenCashCase>& info) { return tillCaseName(info.param.name); });
 
