@@ -325,12 +325,14 @@ const std::vector<CashService>& cashServices()
 
 TEST(WholePesewas, EveryServiceStoresCashInWholePesewas)
 {
+    // Rounded to cents, the amount a person sees is what it was.
+    const auto wholePesewas = [](double amount) { return Rounding::money(amount) == amount; };
     for (const CashService& service : cashServices()) {
         for (const double amount : {100.005, 0.004 + 10, 9.995, 100.05, 9.99}) {
             SCOPED_TRACE(std::string(service.name) + " " + std::to_string(amount));
             CashStore store;
             const ServiceOutcome out = service.take(store, amount);
-            if (Rounding::isWholeCents(amount)) {
+            if (wholePesewas(amount)) {
                 EXPECT_EQ(out.stored, amount);
                 EXPECT_EQ(out.message, QString());
             } else if (service.refuses) {
@@ -340,7 +342,7 @@ TEST(WholePesewas, EveryServiceStoresCashInWholePesewas)
                 EXPECT_EQ(out.stored, Rounding::money(amount));
             }
             if (out.stored) {
-                EXPECT_TRUE(Rounding::isWholeCents(*out.stored)) << *out.stored;
+                EXPECT_TRUE(wholePesewas(*out.stored)) << *out.stored;
             }
         }
     }
