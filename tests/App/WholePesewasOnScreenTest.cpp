@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -43,10 +44,11 @@ struct CashScreenFixture : TillWindow {
     std::unique_ptr<TillManagementView> till;
     std::unique_ptr<ReceiveAccountPaymentSheet> accountSheet;
     Customer* ama = nullptr;
-    QWidget* screen = nullptr;
-    QLineEdit* field = nullptr;
-    MessageLabel* message = nullptr;
-    QAbstractButton* action = nullptr;
+    // Guarded: a screen that took the amount may have closed.
+    QPointer<QWidget> screen;
+    QPointer<QLineEdit> field;
+    QPointer<MessageLabel> message;
+    QPointer<QAbstractButton> action;
     std::function<qsizetype()> stored;
 
     void TearDown() override
@@ -201,6 +203,7 @@ TEST_P(WholePesewasOnScreen, AThirdDecimalIsRefusedInItsFieldAndNothingIsStored)
     QTest::mouseClick(action, Qt::LeftButton);
     settle();
     EXPECT_EQ(stored(), before);
+    ASSERT_FALSE(screen.isNull() || field.isNull() || message.isNull()) << "the screen closed";
     EXPECT_EQ(field->text(), typed);
     EXPECT_EQ(message->message(), c.german ? kDecimalsGerman : kDecimals);
     EXPECT_EQ(QApplication::focusWidget(), field);
