@@ -144,20 +144,35 @@ void NumericKeypad::bindTo(QLineEdit* edit)
     });
 }
 
+int NumericKeypad::decimalsIn(const QString& text, const QString& decimalMark)
+{
+    qsizetype mark = text.lastIndexOf(QLatin1Char('.'));
+    if (!decimalMark.isEmpty())
+        mark = std::max(mark, text.lastIndexOf(decimalMark));
+    if (mark < 0)
+        return 0;
+    int digits = 0;
+    for (qsizetype i = mark + 1; i < text.size() && text.at(i).isDigit(); ++i)
+        ++digits;
+    return digits;
+}
+
 void NumericKeypad::press(const QString& key)
 {
     emit keyPressed(key);
     if (!m_editsText)
         return;
-    if (m_bound) {
+    QString next;
+    if (m_bound)
         m_text = m_bound->text();
-        // What is selected in the field goes with the key, as with a key typed.
-        if (m_bound->hasSelectedText()) {
-            setText(tap(m_text, key, decimalMark(), m_bound->selectionStart(), m_bound->selectionLength()));
-            return;
-        }
-    }
-    setText(tap(m_text, key, decimalMark()));
+    // What is selected in the field goes with the key, as with a key typed.
+    if (m_bound && m_bound->hasSelectedText())
+        next = tap(m_text, key, decimalMark(), m_bound->selectionStart(), m_bound->selectionLength());
+    else
+        next = tap(m_text, key, decimalMark());
+    if (m_maxDecimals >= 0 && key != QString(eraseKey) && decimalsIn(next, decimalMark()) > m_maxDecimals)
+        return;
+    setText(next);
 }
 
 QPushButton* NumericKeypad::keyButton(const QString& key) const { return findChild<QPushButton*>(keyObjectName(key)); }

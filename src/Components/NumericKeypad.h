@@ -39,6 +39,12 @@ public:
     // is selected replaces the selection.
     void bindTo(QLineEdit* edit);
 
+    // The most decimals the text takes (2 for cash: whole pesewas): a key that would make more is
+    // not taken. Erasing always is. Negative: no limit (the default).
+    void setMaxDecimals(int places) { m_maxDecimals = places; }
+    // The digits after the text's decimal mark ("." or the locale's).
+    static int decimalsIn(const QString& text, const QString& decimalMark);
+
     // Off: keys only announce themselves through keyPressed and the text is left alone (a
     // screen with its own key rule, such as PIN entry, which also replaces a selection).
     void setEditsText(bool edits) { m_editsText = edits; }
@@ -65,4 +71,5 @@ private:
     QString m_text;
     QLineEdit* m_bound = nullptr;
     bool m_editsText = true;
+    int m_maxDecimals = -1;
 };

@@ -1,5 +1,7 @@
 #include "Services/TillError.h"
 
+#include "Utilities/DecimalInput.h"
+
 namespace {
 
 QString tillErrorText(TillError::Kind kind)
@@ -10,6 +12,7 @@ QString tillErrorText(TillError::Kind kind)
     case TillError::Kind::invalidAmount: return QStringLiteral("Enter an amount greater than zero.");
     case TillError::Kind::shiftAlreadyClosed: return QStringLiteral("This till shift is already closed.");
     case TillError::Kind::invalidCount: return QStringLiteral("Enter the cash counted in the drawer: 0 or more, as a plain number.");
+    case TillError::Kind::notWholePesewas: return DecimalInput::tooManyDecimalsMessage();
     }
     return QString();
 }

@@ -5,7 +5,7 @@
 // Failures of the till: opening, counting and closing shifts, pay-ins and pay-outs.
 class TillError : public DravikError {
 public:
-    enum class Kind { shiftAlreadyOpen, noOpenShift, invalidAmount, shiftAlreadyClosed, invalidCount };
+    enum class Kind { shiftAlreadyOpen, noOpenShift, invalidAmount, shiftAlreadyClosed, invalidCount, notWholePesewas };
 
     explicit TillError(Kind kind);
     // Names whose shift is open; an empty name gives the plain sentence.

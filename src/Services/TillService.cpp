@@ -13,6 +13,18 @@
 #include "Utilities/Clock.h"
 #include "Utilities/Rounding.h"
 
+namespace {
+
+// Cash in the drawer is counted in whole pesewas: 100.005 is a typo, refused rather than stored
+// or rounded out of sight.
+void checkWholePesewas(double amount)
+{
+    if (!Rounding::isWholeCents(amount))
+        throw TillError(TillError::Kind::notWholePesewas);
+}
+
+} // namespace
+
 TillService::TillService(ModelContext& modelContext) : m_modelContext(modelContext) {}
 
 TillShift* TillService::currentOpenShift()
@@ -32,6 +44,7 @@ TillShift* TillService::openShift(User* cashier, double openingFloat)
         throw TillError::shiftAlreadyOpen(open.front()->cashier() ? open.front()->cashier()->name() : QString());
     if (!(openingFloat >= 0) || !AmountLimits::isMoney(openingFloat))
         throw TillError(TillError::Kind::invalidAmount);
+    checkWholePesewas(openingFloat);
     UnitOfWork unit(m_modelContext);
     TillShift* shift = m_modelContext.create<TillShift>(cashier, openingFloat);
     unit.commit();
@@ -71,6 +84,7 @@ TillShift* TillService::closeShift(TillShift& shift, double countedCash, const Q
         throw TillError(TillError::Kind::shiftAlreadyClosed);
     if (!(countedCash >= 0) || !AmountLimits::isMoney(countedCash))
         throw TillError(TillError::Kind::invalidCount);
+    checkWholePesewas(countedCash);
     const double expected = expectedCash(shift);
     UnitOfWork unit(m_modelContext);
     shift.setExpectedCash(expected);
@@ -87,6 +101,7 @@ CashMovement* TillService::recordCashMovement(TillShift& shift, CashMovementType
 {
     if (!(amount > 0) || !AmountLimits::isMoney(amount))
         throw TillError(TillError::Kind::invalidAmount);
+    checkWholePesewas(amount);
     UnitOfWork unit(m_modelContext);
     CashMovement* movement = m_modelContext.create<CashMovement>(&shift, type, amount, reason, by);
     unit.commit();

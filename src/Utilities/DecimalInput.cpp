@@ -1,5 +1,7 @@
 #include "Utilities/DecimalInput.h"
 
+#include "Utilities/Rounding.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -85,11 +87,23 @@ QString DecimalInput::groupedThousandsMessage(const QLocale& locale, int example
         + QStringLiteral(".");
 }
 
+QString DecimalInput::tooManyDecimalsMessage() { return tooManyDecimalsMessage(QLocale()); }
+
+QString DecimalInput::tooManyDecimalsMessage(const QLocale& locale)
+{
+    QLocale ungrouped(locale);
+    ungrouped.setNumberOptions(ungrouped.numberOptions() | QLocale::OmitGroupSeparator);
+    return QStringLiteral("Type the amount in whole pesewas, with at most two decimals, like ") + ungrouped.toString(10.5, 'f', 2)
+        + QStringLiteral(".");
+}
+
 QString DecimalInput::Typed::message(const QString& fieldMessage) const
 {
-    if (!isGroupedThousands())
-        return fieldMessage;
-    return thousandsMessage.isEmpty() ? groupedThousandsMessage() : thousandsMessage;
+    if (isGroupedThousands())
+        return thousandsMessage.isEmpty() ? groupedThousandsMessage() : thousandsMessage;
+    if (hasTooManyDecimals())
+        return thousandsMessage.isEmpty() ? tooManyDecimalsMessage() : thousandsMessage;
+    return fieldMessage;
 }
 
 namespace {
@@ -173,5 +187,7 @@ DecimalInput::Typed DecimalInput::readTyped(const QString& text, Field field, co
     }
     if (!(std::fabs(*value) <= field.bound))
         return {std::nullopt, Typed::Fault::outOfRange};
+    if (field.refusesMorePlaces && !Rounding::hasAtMostPlaces(*value, field.places))
+        return {std::nullopt, Typed::Fault::tooManyDecimals, tooManyDecimalsMessage(locale)};
     return {*value == 0 ? 0.0 : *value, Typed::Fault::none};
 }

@@ -23,8 +23,13 @@ QString trimSpacesAndTabs(const QString& text);
 struct Field {
     int places;
     double bound;
+    // A value with more decimals than `places` is refused rather than rounded later.
+    bool refusesMorePlaces = false;
 };
 inline constexpr Field money{2, AmountLimits::maxMoney};
+// Cash that changes hands (tendered, split amounts, float, pay in and out, counted cash, account
+// payments) is whole pesewas: a third decimal is a typo, never rounded away.
+inline constexpr Field cash{2, AmountLimits::maxMoney, true};
 inline constexpr Field cost{4, AmountLimits::maxMoney};
 inline constexpr Field quantity{3, AmountLimits::maxQuantity};
 // A percentage typed as such (a commission); where it is capped is the field's own rule.
@@ -38,17 +43,25 @@ inline constexpr Field points{0, double(AmountLimits::maxPoints)};
 QString groupedThousandsMessage();
 QString groupedThousandsMessage(const QLocale& locale, int exampleDecimals = 2);
 
+// The message every cash field shows for more than two decimals, its example written as the
+// locale writes a number ("like 10.50", "like 10,50" where the decimal mark is a comma).
+QString tooManyDecimalsMessage();
+QString tooManyDecimalsMessage(const QLocale& locale);
+
 // A typed field's text as read: the number, or why there is none.
 struct Typed {
-    enum class Fault { none, blank, groupedThousands, notANumber, outOfRange };
+    enum class Fault { none, blank, groupedThousands, notANumber, outOfRange, tooManyDecimals };
     std::optional<double> value;
     Fault fault = Fault::none;
-    // For grouped digits: the thousands message in the notation of the locale the text was read in.
+    // For grouped digits or too many decimals: its message in the notation of the locale the text
+    // was read in.
     QString thousandsMessage = {};
 
     bool isBlank() const { return fault == Fault::blank; }
     bool isGroupedThousands() const { return fault == Fault::groupedThousands; }
-    // The thousands message for grouped digits, otherwise the field's own message.
+    bool hasTooManyDecimals() const { return fault == Fault::tooManyDecimals; }
+    // The thousands message for grouped digits, the decimals message for a third decimal of
+    // cash, otherwise the field's own message.
     QString message(const QString& fieldMessage) const;
 };
 
@@ -59,7 +72,8 @@ struct Typed {
 // it groups, in every field ("1,500" where the locale writes ".", "1.000" where it writes ","),
 // so fields are filled in the locale's own notation (LocaleNumber). The locale's own digits and
 // signs read as well. NaN, infinity, trailing junk and sizes beyond the field's bound are
-// refused; the sign is the field's to judge.
+// refused; the sign is the field's to judge. A cash field refuses a value with more than two
+// decimals, judged on the decimal value a person sees (9.995 is refused, 9.990 reads as 9.99).
 Typed readTyped(const QString& text, Field field);
 Typed readTyped(const QString& text, Field field, const QLocale& locale);
 

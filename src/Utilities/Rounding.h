@@ -13,6 +13,12 @@ inline double money(double value) { return round(value, 2); }
 inline double quantity(double value) { return round(value, 3); }
 inline double cost(double value) { return round(value, 4); }
 
+// The value a person sees has no more than `places` decimals: 9.99 has two, 9.995 three (its
+// binary form, 9.99499…, is not what is judged). Not a number: false.
+inline bool hasAtMostPlaces(double value, int places) { return round(value, places) == value; }
+// Money in whole cents (pesewas).
+inline bool isWholeCents(double value) { return hasAtMostPlaces(value, 2); }
+
 // Money rounded to cents, as a whole number of cents, so sums and comparisons of money are exact
 // (50 + 49.99 is 9999 cents, not 100.00). Not a number gives 0; beyond 1e15 in size the value is
 // cut to ±1e15 before it is converted.

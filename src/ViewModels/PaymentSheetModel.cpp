@@ -19,8 +19,11 @@ const QString kSplitShort = QStringLiteral("Split payments must add up to the to
 const QString kSplitCashShort = QStringLiteral("Cash tendered in the split is less than the cash amount applied.");
 const QString kEnterPoints = QStringLiteral("Enter how many points to redeem.");
 
-// Every amount typed on the sheet goes through the one reader of typed money.
-DecimalInput::Typed paymentSheetAmount(const QString& text) { return DecimalInput::readTyped(text, DecimalInput::money); }
+// Every amount typed on the sheet is cash changing hands or a share of the sale, read by the one
+// reader of typed money in whole pesewas: a third decimal is refused, never rounded away.
+DecimalInput::Typed paymentSheetAmount(const QString& text) { return DecimalInput::readTyped(text, DecimalInput::cash); }
+
+bool hasTooManyDecimals(const QString& text) { return paymentSheetAmount(text).hasTooManyDecimals(); }
 
 // Cash handed over, as Complete Sale and Change Due read it: text that is no sane amount of
 // money (1e300, "inf", "1,000") counts as nothing tendered, so it is refused rather than turned
@@ -139,7 +142,33 @@ std::optional<QString> PaymentSheetModel::errorMessage() const
 void PaymentSheetModel::inputChanged()
 {
     m_message.recheck();
+    // A third decimal is told as soon as it is typed, before any other message.
+    if (const std::optional<QString> problem = decimalsProblem(); problem && m_message.text() != *problem)
+        m_message.set(*problem, [this, text = *problem] { return decimalsProblem() == text; });
     emit changed();
+}
+
+std::optional<PaymentSheetModel::TypedField> PaymentSheetModel::fieldWithTooManyDecimals() const
+{
+    if (m_mode == Mode::cash && hasTooManyDecimals(m_cashTenderedText))
+        return TypedField{TypedField::Kind::cashTendered, QUuid()};
+    if (m_mode != Mode::split)
+        return std::nullopt;
+    for (const SplitRow& r : m_splitRows) {
+        if (hasTooManyDecimals(r.amountText))
+            return TypedField{TypedField::Kind::splitAmount, r.id};
+        // Only a cash row's Tendered is read.
+        if (r.method == PaymentMethodType::cash && hasTooManyDecimals(r.tenderedText))
+            return TypedField{TypedField::Kind::splitTendered, r.id};
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PaymentSheetModel::decimalsProblem() const
+{
+    if (!fieldWithTooManyDecimals())
+        return std::nullopt;
+    return DecimalInput::tooManyDecimalsMessage();
 }
 
 void PaymentSheetModel::clearMessage()
@@ -462,8 +491,9 @@ bool PaymentSheetModel::reminderApplies() const
 
 std::optional<QString> PaymentSheetModel::cashProblem() const
 {
-    if (paymentSheetAmount(m_cashTenderedText).isGroupedThousands())
-        return DecimalInput::groupedThousandsMessage();
+    const DecimalInput::Typed typed = paymentSheetAmount(m_cashTenderedText);
+    if (typed.isGroupedThousands() || typed.hasTooManyDecimals())
+        return typed.message(kCashShort);
     // Rounded to cents, then not a cent short: 10.19 does not pay for 10.20.
     if (!Rounding::covers(saneTendered(m_cashTenderedText), m_inputs.total))
         return kCashShort;
@@ -474,6 +504,10 @@ std::optional<QString> PaymentSheetModel::splitProblem() const { return readSpli
 
 std::optional<QString> PaymentSheetModel::readSplit(std::vector<PaymentInput>* out) const
 {
+    // A third decimal in any of its fields is told first, as it was while typed.
+    if (m_mode == Mode::split)
+        if (const std::optional<QString> problem = decimalsProblem())
+            return problem;
     // A negative row could make the others add up to more than the sale while the sum still
     // matches; such rows are refused before anything is handed over.
     for (const SplitRow& r : m_splitRows)

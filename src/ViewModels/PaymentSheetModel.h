@@ -55,6 +55,17 @@ public:
     void setReferenceText(const QString& text);
     std::optional<QString> errorMessage() const;
 
+    // A typed field of the chosen mode: Cash Tendered, or a split row's amount or tendered.
+    struct TypedField {
+        enum class Kind { cashTendered, splitAmount, splitTendered };
+        Kind kind;
+        QUuid row;
+        bool operator==(const TypedField& other) const = default;
+    };
+    // Cash is typed in whole pesewas: the first field of the chosen mode with a third decimal,
+    // which the message is about as soon as it is typed and which keeps the keyboard.
+    std::optional<TypedField> fieldWithTooManyDecimals() const;
+
     // Header and money texts, with the sheet's currency symbol.
     QString money(double amount) const;
     QString totalText() const { return money(m_inputs.total); }
@@ -145,6 +156,7 @@ private:
     // while that mode is chosen. True when it found something.
     bool refused(Check check, std::optional<Mode> mode);
     std::optional<QString> cashProblem() const;
+    std::optional<QString> decimalsProblem() const;
     std::optional<QString> splitProblem() const;
     std::optional<QString> pointsProblem() const;
     // The split's payments, or why they cannot be handed over.

@@ -26,6 +26,12 @@ void ReceiveAccountPaymentViewModel::setAmountText(const QString& text)
     if (m_amountText == text)
         return;
     m_amountText = text;
+    // A third decimal is told as it is typed, and its message goes once the amount is corrected.
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::cash);
+    if (typed.hasTooManyDecimals())
+        m_errorMessage = typed.message(QString());
+    else if (m_errorMessage == DecimalInput::tooManyDecimalsMessage())
+        m_errorMessage.reset();
     emit changed();
 }
 
@@ -57,8 +63,8 @@ ReceiveAccountPaymentViewModel::TillNotice ReceiveAccountPaymentViewModel::tillN
 
 std::optional<double> ReceiveAccountPaymentViewModel::readAmount(const QString& text)
 {
-    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::money);
-    if (typed.isGroupedThousands())
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::cash);
+    if (typed.isGroupedThousands() || typed.hasTooManyDecimals())
         return std::nullopt;
     return typed.value.value_or(0);
 }
@@ -69,7 +75,7 @@ bool ReceiveAccountPaymentViewModel::record(AppEnvironment* environment, const S
         return false;
     const std::optional<double> amount = readAmount(m_amountText);
     if (!amount) {
-        m_errorMessage = DecimalInput::groupedThousandsMessage();
+        m_errorMessage = DecimalInput::readTyped(m_amountText, DecimalInput::cash).message(QString());
         emit changed();
         return false;
     }

@@ -43,16 +43,20 @@ public:
     };
     TillNotice tillNotice(const SessionStore* session) const;
 
-    // The typed amount through the one reader of money: "," reads as a decimal point ("12,5" is
+    // The typed amount through the one reader of cash: "," reads as a decimal point ("12,5" is
     // 12.5), blanks around it go, and text that is not a number or is beyond any amount reads as
-    // 0. Digits grouped in thousands ("1,000", "1,000.50") give none: "1,000" is not 1.
+    // 0. Digits grouped in thousands ("1,000", "1,000.50") give none: "1,000" is not 1; so does a
+    // third decimal ("10.005"): cash is taken in whole pesewas.
     static std::optional<double> readAmount(const QString& text);
 
     // Records the payment; true when recorded. Otherwise the message is in errorMessage and the
-    // fields keep their contents. Does nothing without the environment.
+    // fields keep their contents. Does nothing without the environment. A typed amount that does
+    // not read (amountRefused) keeps the keyboard.
     bool record(AppEnvironment* environment, const SessionStore* session);
 
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    // The typed amount is refused as it stands (grouped thousands, a third decimal).
+    bool amountRefused() const { return !readAmount(m_amountText).has_value(); }
 
 signals:
     void changed();

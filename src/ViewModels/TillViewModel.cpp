@@ -61,13 +61,29 @@ template <class T, class Signal> void assignTill(TillViewModel* vm, T& member, c
 
 } // namespace
 
-void TillViewModel::setOpeningFloatText(const QString& text) { assignTill(this, m_openingFloatText, text, &TillViewModel::openingFloatTextChanged); }
-void TillViewModel::setPayAmountText(const QString& text) { assignTill(this, m_payAmountText, text, &TillViewModel::payAmountTextChanged); }
+void TillViewModel::setOpeningFloatText(const QString& text)
+{
+    assignTill(this, m_openingFloatText, text, &TillViewModel::openingFloatTextChanged);
+    typedCash(CashField::openingFloat, text);
+}
+void TillViewModel::setPayAmountText(const QString& text)
+{
+    assignTill(this, m_payAmountText, text, &TillViewModel::payAmountTextChanged);
+    typedCash(CashField::payAmount, text);
+}
 void TillViewModel::setPayReason(const QString& text) { assignTill(this, m_payReason, text, &TillViewModel::payReasonChanged); }
 void TillViewModel::setPayType(CashMovementType type) { assignTill(this, m_payType, type, &TillViewModel::payTypeChanged); }
-void TillViewModel::setCountedCashText(const QString& text) { assignTill(this, m_countedCashText, text, &TillViewModel::countedCashTextChanged); }
+void TillViewModel::setCountedCashText(const QString& text)
+{
+    assignTill(this, m_countedCashText, text, &TillViewModel::countedCashTextChanged);
+    typedCash(CashField::countedCash, text);
+}
 void TillViewModel::setClosingNotes(const QString& text) { assignTill(this, m_closingNotes, text, &TillViewModel::closingNotesChanged); }
-void TillViewModel::setErrorMessage(const std::optional<QString>& message) { assignTill(this, m_errorMessage, message, &TillViewModel::errorMessageChanged); }
+void TillViewModel::setErrorMessage(const std::optional<QString>& message, std::optional<CashField> about)
+{
+    m_refusedField = about;
+    assignTill(this, m_errorMessage, message, &TillViewModel::errorMessageChanged);
+}
 void TillViewModel::setBackupMessage(const std::optional<QString>& message)
 {
     assignTill(this, m_backupMessage, message, &TillViewModel::backupMessageChanged);
@@ -75,19 +91,27 @@ void TillViewModel::setBackupMessage(const std::optional<QString>& message)
 
 std::optional<double> TillViewModel::readAmount(const QString& text)
 {
-    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::money);
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::cash);
     return typed.isBlank() ? 0.0 : typed.value;
 }
 
-namespace {
-
-// The field's own message, or the thousands message when its digits were grouped.
-QString tillAmountMessage(const QString& text, TillError::Kind kind)
+void TillViewModel::refuseTyped(CashField field, const QString& text, TillError::Kind kind)
 {
-    return DecimalInput::readTyped(text, DecimalInput::money).message(TillError(kind).message());
+    // The field's own message, or the thousands or decimals message.
+    setErrorMessage(DecimalInput::readTyped(text, DecimalInput::cash).message(TillError(kind).message()), field);
 }
 
-} // namespace
+void TillViewModel::typedCash(CashField field, const QString& text)
+{
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::cash);
+    if (typed.hasTooManyDecimals()) {
+        refuseTyped(field, text, TillError::Kind::notWholePesewas);
+        return;
+    }
+    // Corrected: the message about its third decimal goes.
+    if (m_refusedField == field && m_errorMessage == TillError(TillError::Kind::notWholePesewas).message())
+        setErrorMessage(std::nullopt);
+}
 
 void TillViewModel::openShift(AppEnvironment& environment, SessionStore& session)
 {
@@ -97,7 +121,7 @@ void TillViewModel::openShift(AppEnvironment& environment, SessionStore& session
     // "₵300" or "1,250.00" must not open the till with nothing in it.
     const auto openingFloat = readAmount(m_openingFloatText);
     if (!openingFloat) {
-        setErrorMessage(tillAmountMessage(m_openingFloatText, TillError::Kind::invalidAmount));
+        refuseTyped(CashField::openingFloat, m_openingFloatText, TillError::Kind::invalidAmount);
         return;
     }
     try {
@@ -112,7 +136,7 @@ void TillViewModel::recordCashMovement(TillShift& shift, AppEnvironment& environ
     setErrorMessage(std::nullopt);
     const auto amount = readAmount(m_payAmountText);
     if (!amount) {
-        setErrorMessage(tillAmountMessage(m_payAmountText, TillError::Kind::invalidAmount));
+        refuseTyped(CashField::payAmount, m_payAmountText, TillError::Kind::invalidAmount);
         return;
     }
     try {
@@ -130,7 +154,7 @@ void TillViewModel::closeShift(TillShift& shift, AppEnvironment& environment, Se
     setErrorMessage(std::nullopt);
     const auto counted = readAmount(m_countedCashText);
     if (!counted) {
-        setErrorMessage(tillAmountMessage(m_countedCashText, TillError::Kind::invalidCount));
+        refuseTyped(CashField::countedCash, m_countedCashText, TillError::Kind::invalidCount);
         return;
     }
     try {

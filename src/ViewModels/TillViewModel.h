@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Enums.h"
+#include "Services/TillError.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -48,6 +49,13 @@ public:
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
     const std::optional<QString>& backupMessage() const { return m_backupMessage; }
 
+    // The typed cash fields. A third decimal is refused as it is typed: the message shows at once
+    // and goes once the field has two decimals or fewer again.
+    enum class CashField { openingFloat, payAmount, countedCash };
+    // The field whose typed text the message is about, which keeps the keyboard; none when the
+    // message is about something else.
+    const std::optional<CashField>& refusedField() const { return m_refusedField; }
+
     void openShift(AppEnvironment& environment, SessionStore& session);
     void recordCashMovement(TillShift& shift, AppEnvironment& environment, SessionStore& session);
     void closeShift(TillShift& shift, AppEnvironment& environment, SessionStore& session);
@@ -56,8 +64,8 @@ public:
     // store's message in errorMessage, when the shift's records cannot be read.
     std::pair<QString, QString> shiftFigures(const TillShift& shift, AppEnvironment* environment);
 
-    // Typed money through the one reader of typed amounts: blank reads as 0; grouped thousands,
-    // a currency sign, not a number or beyond any amount reads as none.
+    // Typed cash through the one reader of typed amounts: blank reads as 0; grouped thousands,
+    // a third decimal, a currency sign, not a number or beyond any amount reads as none.
     static std::optional<double> readAmount(const QString& text);
 
     // The shift the card shows: the latest opened that is not closed ("closed" exactly).
@@ -90,7 +98,12 @@ signals:
     void shiftsChanged();
 
 private:
-    void setErrorMessage(const std::optional<QString>& message);
+    // The message, and the typed field it is about if any.
+    void setErrorMessage(const std::optional<QString>& message, std::optional<CashField> about = std::nullopt);
+    // What was typed into a cash field: a third decimal is told at once.
+    void typedCash(CashField field, const QString& text);
+    // The field's text does not read: its message, and the field keeps the keyboard.
+    void refuseTyped(CashField field, const QString& text, TillError::Kind kind);
     void setBackupMessage(const std::optional<QString>& message);
     void backUpAfterClose(AppEnvironment& environment);
 
@@ -101,6 +114,7 @@ private:
     QString m_countedCashText;
     QString m_closingNotes;
     std::optional<QString> m_errorMessage;
+    std::optional<CashField> m_refusedField;
     std::optional<QString> m_backupMessage;
     // Which end-of-day backup the message belongs to; opening a shift moves on from it.
     int m_backupTicket = 0;

@@ -94,10 +94,14 @@ TEST_F(TillFixture, ClosingRecordsTheCountAndTheVariance)
     EXPECT_EQ(shift->statusRaw(), QStringLiteral("closed"));
     EXPECT_TRUE(shift->closedAt().has_value());
 
+    // Counted in whole pesewas: a third decimal is refused and the shift stays open.
     TillShift* next = till.openShift(s.cashier, 305);
-    till.closeShift(*next, 305.004, QString());
-    EXPECT_EQ(next->countedCash(), 305.004);
-    EXPECT_EQ(next->variance(), 0);
+    EXPECT_EQ(tillFailure([&] { till.closeShift(*next, 305.004, QString()); }),
+              QStringLiteral("Type the amount in whole pesewas, with at most two decimals, like 10.50."));
+    EXPECT_TRUE(next->isOpen());
+    till.closeShift(*next, 305.01, QString());
+    EXPECT_EQ(next->countedCash(), 305.01);
+    EXPECT_EQ(next->variance(), 0.01);
 }
 
 TEST_F(TillFixture, AClosedShiftStaysClosedAndACountIsNeverNegative)

@@ -121,6 +121,16 @@ TEST(DecimalInputTyped, ReadsEveryTypedAmountOneWay)
         {"1000000001", quantity, en, std::nullopt, Fault::outOfRange},
         {"-4e18", quantity, en, std::nullopt, Fault::outOfRange},
         {"1e10", cost, en, 1e10, Fault::none},
+        // Cash: whole pesewas, judged on the decimal value a person sees.
+        {"100.005", DecimalInput::cash, en, std::nullopt, Fault::tooManyDecimals},
+        {"9.995", DecimalInput::cash, en, std::nullopt, Fault::tooManyDecimals},
+        {"100,005", DecimalInput::cash, de, std::nullopt, Fault::tooManyDecimals},
+        {"1e-3", DecimalInput::cash, en, std::nullopt, Fault::tooManyDecimals},
+        {"9.99", DecimalInput::cash, en, 9.99, Fault::none},
+        {"9.990", DecimalInput::cash, en, 9.99, Fault::none},
+        {"0,10", DecimalInput::cash, de, 0.1, Fault::none},
+        {"1,000", DecimalInput::cash, en, std::nullopt, Fault::groupedThousands},
+        {"100.005", money, en, 100.005, Fault::none},
     };
     for (const auto& c : cases) {
         const QLocale locale(c.language, c.language == en ? QLocale::UnitedStates : QLocale::AnyTerritory);

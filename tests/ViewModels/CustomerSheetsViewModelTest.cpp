@@ -31,7 +31,7 @@ TEST(ReceivePaymentAmount, ReadsCommasAsDecimalPointsButNotAsGrouping)
         const char* typed;
         std::optional<double> read;
     } cases[] = {
-        {"12,5", 12.5}, {" 12.5\t", 12.5}, {"", 0.0},        {"abc", 0.0},       {"0.125", 0.125}, {"nan", 0.0},
+        {"12,5", 12.5}, {" 12.5\t", 12.5}, {"", 0.0},        {"abc", 0.0},       {"0.125", std::nullopt}, {"nan", 0.0},
         {"inf", 0.0},   {"-5", -5.0},      {"1,000", std::nullopt}, {"1,000,", std::nullopt}, {"1.000", 1.0}, {"1.000.000", std::nullopt},
         {"12,500.75", std::nullopt}, {"1e3", 1000.0},
     };
@@ -60,7 +60,7 @@ TEST_F(CustomerSheetsFixture, RecordingAPayment)
     } refused[] = {
         {"", "Enter an amount greater than zero."},
         {"lots", "Enter an amount greater than zero."},
-        {"0.004", "Enter an amount greater than zero."},
+        {"0.004", "Type the amount in whole pesewas, with at most two decimals, like 10.50."},
         {"-5", "Enter an amount greater than zero."},
         {"nan", "Enter an amount greater than zero."},
         {"1e300", "Enter an amount greater than zero."},

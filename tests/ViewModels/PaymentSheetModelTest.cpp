@@ -40,6 +40,7 @@ bool samePayment(const PaymentInput& a, const PaymentInput& b)
 const QString kCashShortMessage = QStringLiteral("Cash tendered is less than the amount due.");
 const QString kSplitShortMessage = QStringLiteral("Split payments must add up to the total due.");
 const QString kSplitCashMessage = QStringLiteral("Cash tendered in the split is less than the cash amount applied.");
+#define DECIMALS_MESSAGE "Type the amount in whole pesewas, with at most two decimals, like 10.50."
 
 } // namespace
 
@@ -78,23 +79,25 @@ TEST(PaymentSheetModelTest, CashIsCheckedAgainstTheTotalAndHandedOverAsTyped)
         {"", 10, std::nullopt, "₵0.00"},
         {"", 0.01, std::nullopt, "₵0.00"},
         {"", 0, 0.0, "₵0.00"},
-        // Rounded to cents first, then at least the amount due, as the sale itself is checked.
+        // At least the amount due, compared in whole cents, as the sale itself is checked.
         {"10.20", 10.20, 10.20, "₵0.00"},
         {"10.19", 10.20, std::nullopt, "₵0.00"},
-        {"49.995", 50, 49.995, "₵0.00"},
-        {"9.995", 10, 9.995, "₵0.00"},
         {"9.99", 10, std::nullopt, "₵0.00"},
-        {"9.985", 10, std::nullopt, "₵0.00"},
-        {"9.9899", 10, std::nullopt, "₵0.00"},
         {"9.98", 10, std::nullopt, "₵0.00"},
+        {"10.00", 9.995, 10.0, "₵0.00"},
         // A cent short, whatever the binary forms of the two numbers.
         {"0.06", 0.07, std::nullopt, "₵0.00"},
         {"2.01", 2.02, std::nullopt, "₵0.00"},
-        {"0.0599", 0.07, std::nullopt, "₵0.00"},
-        {"0.0699", 0.07, 0.0699, "₵0.00"},
-        {"12.3451", 10, 12.3451, "₵2.35"},
-        // The change the sale records: 10.005 handed over is 10.01.
-        {"10.005", 10, 10.005, "₵0.01"},
+        // Cash is handed over in whole pesewas: a third decimal is refused, never rounded into
+        // cash that covers the total or into change.
+        {"49.995", 50, std::nullopt, "₵0.00", DECIMALS_MESSAGE},
+        {"9.995", 10, std::nullopt, "₵0.00", DECIMALS_MESSAGE},
+        {"9.985", 10, std::nullopt, "₵0.00", DECIMALS_MESSAGE},
+        {"9.9899", 10, std::nullopt, "₵0.00", DECIMALS_MESSAGE},
+        {"0.0599", 0.07, std::nullopt, "₵0.00", DECIMALS_MESSAGE},
+        {"0.0699", 0.07, std::nullopt, "₵0.00", DECIMALS_MESSAGE},
+        {"12.3451", 10, std::nullopt, "₵0.00", DECIMALS_MESSAGE},
+        {"10.005", 10, std::nullopt, "₵0.00", DECIMALS_MESSAGE},
         // The one reader of typed money: grouped thousands have their own message, blanks around go.
         {"1,000", 10, std::nullopt, "₵0.00", "Type the amount without thousands separators, like 1000.00."},
         {" 20 ", 10, 20.0, "₵10.00"},
@@ -211,15 +214,15 @@ TEST(PaymentSheetModelTest, SplitRowsAddUpToTheTotalWithCashCovered)
         {"empty rows", 100, {{M::cash, "", ""}, {M::card, "", ""}}, "Split payments must add up to the total due.", {}},
         {"cash exact", 100, {{M::cash, "30", ""}, {M::card, "70", ""}}, "", {{M::cash, 30, 30, {}}, {M::card, 70, 0, {}}}},
         {"cash short", 100, {{M::cash, "30", "20"}, {M::card, "70", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
-        {"cash rounding to its amount", 100, {{M::cash, "30", "29.995"}, {M::card, "70", ""}}, "", {{M::cash, 30, 29.995, {}}, {M::card, 70, 0, {}}}},
+        {"cash of a third decimal", 100, {{M::cash, "30", "29.995"}, {M::card, "70", ""}}, DECIMALS_MESSAGE, {}},
         {"cash a cent short", 100, {{M::cash, "30", "29.99"}, {M::card, "70", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
-        {"cash rounding to a cent short", 20, {{M::cash, "10", "9.985"}, {M::card, "10", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
+        {"cash of a third decimal a cent short", 20, {{M::cash, "10", "9.985"}, {M::card, "10", ""}}, DECIMALS_MESSAGE, {}},
         {"10.19 for 10.20", 20.20, {{M::cash, "10.20", "10.19"}, {M::card, "10", ""}}, "Cash tendered in the split is less than the cash amount applied.", {}},
         {"cash over", 100, {{M::cash, "30", "50"}, {M::card, "70", ""}}, "", {{M::cash, 30, 50, {}}, {M::card, 70, 0, {}}}},
         {"empty amount is 0", 100, {{M::cash, "", ""}, {M::card, "100", ""}}, "", {{M::cash, 0, 0, {}}, {M::card, 100, 0, {}}}},
         {"on account unchecked", 50, {{M::onAccount, "50", "9"}, {M::other, "", ""}}, "", {{M::onAccount, 50, 0, {}}, {M::other, 0, 0, {}}}},
         {"off by a cent", 100, {{M::cash, "30", ""}, {M::card, "69.99", ""}}, "Split payments must add up to the total due.", {}},
-        {"within a cent", 100, {{M::cash, "30", ""}, {M::card, "69.9951", ""}}, "", {{M::cash, 30, 30, {}}, {M::card, 69.9951, 0, {}}}},
+        {"an amount of a third decimal", 100, {{M::cash, "30", ""}, {M::card, "69.9951", ""}}, DECIMALS_MESSAGE, {}},
         // A negative row, or one of no sane size, is refused even when the rows add up.
         {"negative row", 100, {{M::cash, "150", ""}, {M::card, "-50", ""}}, "Split payments must add up to the total due.", {}},
         {"absurd pair", 100, {{M::cash, "1e300", ""}, {M::card, "-1e300", ""}, {M::card, "100", ""}}, "Split payments must add up to the total due.", {}},
@@ -275,6 +278,8 @@ TEST(PaymentSheetModelTest, SplitRowsRemainingAndRemoval)
     sheet.setSplitAmountText(sheet.splitRows()[0].id, QStringLiteral("40"));
     EXPECT_EQ(sheet.remainingText(), QStringLiteral("₵60.00"));
     sheet.setSplitAmountText(sheet.splitRows()[1].id, QStringLiteral("59.9951"));
+    EXPECT_EQ(sheet.remainingText(), QStringLiteral("₵60.00"));  // a third decimal counts for nothing
+    sheet.setSplitAmountText(sheet.splitRows()[1].id, QStringLiteral("60.00"));
     EXPECT_EQ(sheet.remainingText(), QStringLiteral("₵0.00"));
     EXPECT_TRUE(sheet.isSplitSettled());
     sheet.setSplitAmountText(sheet.splitRows()[1].id, QStringLiteral("70"));
@@ -396,7 +401,7 @@ TEST(PaymentSheetModelTest, ASplitCashRowHandedMoreThanItsAmountShowsTheChangeDu
     };
     const std::vector<ChangeCase> cases{
         {"", std::nullopt},      {"15", std::nullopt},    {"14", std::nullopt},          {"15.004", std::nullopt},
-        {"20", "₵5.00"},         {"15.005", "₵0.01"},     {" 20,50 ", "₵5.50"},          {"1,000", std::nullopt},
+        {"20", "₵5.00"},         {"15.005", std::nullopt},     {" 20,50 ", "₵5.50"},          {"1,000", std::nullopt},
         {"inf", std::nullopt},   {"lots", std::nullopt},
     };
     for (const ChangeCase& c : cases) {

@@ -1,6 +1,7 @@
 #include "Views/Customers/ReceiveAccountPaymentSheet.h"
 
 #include "Components/MessageLabel.h"
+#include "Components/RefusedFieldFocus.h"
 #include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
 #include "Models/Enums.h"
@@ -110,7 +111,12 @@ ReceiveAccountPaymentSheet::ReceiveAccountPaymentSheet(Customer& customer, doubl
     buttons->addWidget(recordButton);
     column->addLayout(buttons);
 
-    connect(full, &QPushButton::clicked, m_viewModel, &ReceiveAccountPaymentViewModel::fillFullBalance);
+    connect(full, &QPushButton::clicked, this, [this] {
+        m_viewModel->fillFullBalance();
+        // The amount a button set is selected, so the next digit typed starts a new amount.
+        m_amount->setFocus();
+        m_amount->selectAll();
+    });
     connect(m_amount, &QLineEdit::textEdited, m_viewModel, &ReceiveAccountPaymentViewModel::setAmountText);
     connect(m_reference, &QLineEdit::textEdited, m_viewModel, &ReceiveAccountPaymentViewModel::setReference);
     connect(m_method, &QComboBox::currentIndexChanged, this,
@@ -126,8 +132,12 @@ ReceiveAccountPaymentSheet::ReceiveAccountPaymentSheet(Customer& customer, doubl
 
 void ReceiveAccountPaymentSheet::record()
 {
-    if (m_viewModel->record(m_environment, m_session))
+    if (m_viewModel->record(m_environment, m_session)) {
         accept();
+        return;
+    }
+    if (m_viewModel->amountRefused())
+        RefusedFieldFocus::give(m_amount);
 }
 
 void ReceiveAccountPaymentSheet::sync()

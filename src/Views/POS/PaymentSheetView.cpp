@@ -4,6 +4,7 @@
 #include "Components/MessageLabel.h"
 #include "Components/MnemonicText.h"
 #include "Components/NumericKeypad.h"
+#include "Components/RefusedFieldFocus.h"
 #include "Components/SheetFit.h"
 #include "Components/SymbolIcons.h"
 #include "Services/AppEnvironment.h"
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -161,7 +163,13 @@ PaymentSheetView::PaymentSheetView(PaymentSheetModel& model, AppEnvironment& env
     bottom->addStretch(1);
     bottom->addWidget(m_complete);
     column->addLayout(bottom);
-    connect(m_complete, &QPushButton::clicked, &m_model, &PaymentSheetModel::complete);
+    connect(m_complete, &QPushButton::clicked, this, [this] {
+        // Completing may close the sheet.
+        const QPointer<PaymentSheetView> self(this);
+        m_model.complete();
+        if (self)
+            focusRefusedField();
+    });
 
     connect(&m_model, &PaymentSheetModel::changed, this, &PaymentSheetView::refresh);
     connect(&m_model, &PaymentSheetModel::splitRowsChanged, this, &PaymentSheetView::rebuildSplitRows);
@@ -298,6 +306,8 @@ QWidget* PaymentSheetView::buildCash()
     auto* keypad = new NumericKeypad(NumericKeypad::standardRows(), section);
     keypad->setObjectName(QStringLiteral("cashKeypad"));
     keypad->setMaximumWidth(300);
+    // Cash is keyed in whole pesewas: a third decimal is not taken.
+    keypad->setMaxDecimals(2);
     keypad->bindTo(m_tendered);
     column->addWidget(keypad);
     fromTheTop(column);
@@ -498,7 +508,9 @@ void PaymentSheetView::rebuildQuickCash()
         button->setMinimumHeight(quickCashHeight);
         connect(button, &QPushButton::clicked, this, [this, value] {
             m_model.chooseQuickCash(value);
+            // The amount is selected, so the next key typed or keyed starts a new amount.
             m_tendered->setFocus();
+            m_tendered->selectAll();
         });
         m_quickCashRow->addWidget(button);
     }
@@ -603,6 +615,24 @@ void PaymentSheetView::focusMode()
                 row->findChild<QLineEdit*>(QStringLiteral("splitAmountField"))->setFocus();
         break;
     }
+}
+
+void PaymentSheetView::focusRefusedField()
+{
+    const std::optional<PaymentSheetModel::TypedField> refused = m_model.fieldWithTooManyDecimals();
+    if (!refused || !m_model.errorMessage())
+        return;
+    using Kind = PaymentSheetModel::TypedField::Kind;
+    if (refused->kind == Kind::cashTendered) {
+        RefusedFieldFocus::give(m_tendered);
+        return;
+    }
+    const auto& rows = m_model.splitRows();
+    for (int i = 0; i < m_splitRows->count() && std::size_t(i) < rows.size(); ++i)
+        if (rows[std::size_t(i)].id == refused->row)
+            if (QWidget* row = m_splitRows->itemAt(i)->widget())
+                RefusedFieldFocus::give(row->findChild<QLineEdit*>(refused->kind == Kind::splitAmount ? QStringLiteral("splitAmountField")
+                                                                                                     : QStringLiteral("splitTenderedField")));
 }
 
 void PaymentSheetView::showReminder()

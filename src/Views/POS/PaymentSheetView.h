@@ -41,6 +41,8 @@ private:
     void rebuildQuickCash();
     void refresh();
     void showReminder();
+    // After Complete Sale: a field with a third decimal keeps the keyboard.
+    void focusRefusedField();
 
     PaymentSheetModel& m_model;
     AppEnvironment& m_environment;

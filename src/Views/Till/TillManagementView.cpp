@@ -2,6 +2,7 @@
 
 #include "Components/CaptionLabel.h"
 #include "Components/MessageLabel.h"
+#include "Components/RefusedFieldFocus.h"
 #include "Components/StatCard.h"
 #include "Components/SubmitOnReturn.h"
 #include "Components/SymbolIcons.h"
@@ -176,7 +177,7 @@ QWidget* TillManagementView::buildOpenFloatCard()
     column->addWidget(new CaptionLabel(QStringLiteral("Enter the opening cash float to start a new shift."), card));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Opening Float"), card));
-    auto* field = new QLineEdit(card);
+    auto* field = m_openingFloat = new QLineEdit(card);
     field->setObjectName(QStringLiteral("openingFloatField"));
     field->setPlaceholderText(QStringLiteral("0.00"));
     field->setFixedWidth(120);
@@ -189,6 +190,7 @@ QWidget* TillManagementView::buildOpenFloatCard()
     const auto openTill = [this] {
         if (m_environment)
             m_viewModel->openShift(*m_environment, m_session);
+        focusRefusedField();
     };
     connect(open, &QPushButton::clicked, this, openTill);
     // Return after typing the float opens the till, as the button does.
@@ -246,7 +248,7 @@ QWidget* TillManagementView::buildOpenShiftCard()
     m_payType->button(int(m_viewModel->payType()))->setChecked(true);
     connect(m_payType, &QButtonGroup::idClicked, m_viewModel, [this](int id) { m_viewModel->setPayType(CashMovementType(id)); });
     connect(m_viewModel, &TillViewModel::payTypeChanged, this, [this] { m_payType->button(int(m_viewModel->payType()))->setChecked(true); });
-    auto* amount = new QLineEdit(card);
+    auto* amount = m_payAmount = new QLineEdit(card);
     amount->setObjectName(QStringLiteral("payAmountField"));
     amount->setPlaceholderText(QStringLiteral("Amount"));
     amount->setFixedWidth(100);
@@ -264,6 +266,7 @@ QWidget* TillManagementView::buildOpenShiftCard()
     connect(record, &QPushButton::clicked, this, [this] {
         if (m_environment && m_shown)
             m_viewModel->recordCashMovement(*m_shown, *m_environment, m_session);
+        focusRefusedField();
     });
 
     auto* movementList = new QWidget(card);
@@ -277,7 +280,7 @@ QWidget* TillManagementView::buildOpenShiftCard()
     column->addWidget(tillHeadline(QStringLiteral("Close Till"), card, 1.0));
     auto* closeRow = new QHBoxLayout;
     closeRow->addWidget(new QLabel(QStringLiteral("Counted Cash"), card));
-    auto* counted = new QLineEdit(card);
+    auto* counted = m_countedCash = new QLineEdit(card);
     counted->setObjectName(QStringLiteral("countedCashField"));
     counted->setPlaceholderText(QStringLiteral("0.00"));
     counted->setFixedWidth(100);
@@ -294,6 +297,7 @@ QWidget* TillManagementView::buildOpenShiftCard()
     const auto closeTill = [this] {
         if (m_environment && m_shown)
             m_viewModel->closeShift(*m_shown, *m_environment, m_session);
+        focusRefusedField();
     };
     connect(close, &QPushButton::clicked, this, closeTill);
     // Return after typing the count closes the till, as the button does.
@@ -306,6 +310,18 @@ void TillManagementView::showMessages()
     m_error->setMessage(m_viewModel->errorMessage().value_or(QString()));
     m_backupText->setText(m_viewModel->backupMessage().value_or(QString()));
     m_backupNote->setVisible(m_viewModel->backupMessage().has_value());
+}
+
+void TillManagementView::focusRefusedField()
+{
+    const std::optional<TillViewModel::CashField> refused = m_viewModel->refusedField();
+    if (!refused)
+        return;
+    switch (*refused) {
+    case TillViewModel::CashField::openingFloat: RefusedFieldFocus::give(m_openingFloat); break;
+    case TillViewModel::CashField::payAmount: RefusedFieldFocus::give(m_payAmount); break;
+    case TillViewModel::CashField::countedCash: RefusedFieldFocus::give(m_countedCash); break;
+    }
 }
 
 void TillManagementView::refresh()

@@ -39,6 +39,8 @@ private:
     void bindField(QLineEdit* field, const QString& (TillViewModel::*get)() const, void (TillViewModel::*set)(const QString&),
                    void (TillViewModel::*changed)());
     void showMessages();
+    // After an action: a cash field whose text was refused keeps the keyboard.
+    void focusRefusedField();
 
     AppEnvironment* m_environment;
     SessionStore& m_session;
@@ -55,6 +57,9 @@ private:
     QWidget* m_figures = nullptr;
     QVBoxLayout* m_movements = nullptr;
     QButtonGroup* m_payType = nullptr;
+    QLineEdit* m_openingFloat = nullptr;
+    QLineEdit* m_payAmount = nullptr;
+    QLineEdit* m_countedCash = nullptr;
     QLabel* m_noHistory;
     QVBoxLayout* m_history;
 };
