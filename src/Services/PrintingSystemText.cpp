@@ -29,7 +29,7 @@ bool isInvisible(char32_t c)
            c == 0xFFA0;
 }
 
-bool isTagSpec(char32_t c) { return c >= 0xE0020 && c < kCancelTag; }
+bool isTagLetter(char32_t c) { return c >= 0xE0020 && c < kCancelTag; }
 
 // A pictograph that begins an emoji sequence (the blocks of Unicode's Extended_Pictographic), a
 // regional indicator of a flag, or a skin tone.
@@ -96,9 +96,9 @@ std::vector<Kind> kindsIn(const std::vector<CodePoint>& points)
             kinds[i] = i > 0 && i + 1 < points.size() ? Kind::shown : Kind::hidden;
         } else if (c == kEmojiPresentation) {
             kinds[i] = emoji ? Kind::shown : Kind::hidden;
-        } else if (emoji && isTagSpec(c) && i > 0 && !isTagSpec(points[i - 1].value)) {
+        } else if (emoji && isTagLetter(c) && i > 0 && !isTagLetter(points[i - 1].value)) {
             std::size_t end = i;
-            while (end < points.size() && isTagSpec(points[end].value))
+            while (end < points.size() && isTagLetter(points[end].value))
                 ++end;
             const bool closed = end < points.size() && points[end].value == kCancelTag;
             for (std::size_t t = i; t < end; ++t)
@@ -142,7 +142,7 @@ QString cutCharacter(QStringView character, qsizetype budget)
     while (!out.isEmpty()) {
         const std::vector<CodePoint> points = codePoints(out);
         const char32_t last = points.back().value;
-        if (last != kJoiner && !isTagSpec(last))
+        if (last != kJoiner && !isTagLetter(last))
             break;
         out.chop(points.back().units.size());
     }
