@@ -367,6 +367,20 @@ void leaveBy(DravikApp& app, const InPlaceScreenPath& path, const MarketInfo& ot
     }
 }
 
+// Signed in as the administrator, on the screen and record the field belongs to.
+QMainWindow& openRecordOf(DravikApp& app, const RefusalStore& store, const InPlaceScreenPath& path)
+{
+    QMainWindow& window = app.window();
+    showActive(window);
+    app.session().setCurrentUser(store.admin);
+    clickSidebarEntry(window, path.title);
+    QCoreApplication::processEvents();
+    if (!path.record.isEmpty())
+        clickListRow(shownList(app), path.record);
+    QCoreApplication::processEvents();
+    return window;
+}
+
 void expectEveryWayOutRefusedUntilCorrected(const RefusingField& f, bool german)
 {
     const InPlaceScreenPath& path = pathOf(f.screen);
@@ -376,14 +390,7 @@ void expectEveryWayOutRefusedUntilCorrected(const RefusingField& f, bool german)
     const RefusalStore store = fillRefusalStore(app);
     const MarketInfo otherStore = registry->createMarket(QStringLiteral("Branch"));
     const auto activeStore = registry->activeMarketID();
-    QMainWindow& window = app.window();
-    showActive(window);
-    app.session().setCurrentUser(store.admin);
-    clickSidebarEntry(window, path.title);
-    QCoreApplication::processEvents();
-    if (!path.record.isEmpty())
-        clickListRow(shownList(app), path.record);
-    QCoreApplication::processEvents();
+    QMainWindow& window = openRecordOf(app, store, path);
     const QPointer<QLineEdit> field = f.field(app);
     ASSERT_NE(field, nullptr);
     const auto stored = [&] {
@@ -570,14 +577,7 @@ void expectEndFromOutsideSavesWhatReads(const RefusingField& f)
     TempStoreDir dir;
     DravikApp app(makeRegistry(dir));
     const RefusalStore store = fillRefusalStore(app);
-    QMainWindow& window = app.window();
-    showActive(window);
-    app.session().setCurrentUser(store.admin);
-    clickSidebarEntry(window, path.title);
-    QCoreApplication::processEvents();
-    if (!path.record.isEmpty())
-        clickListRow(shownList(app), path.record);
-    QCoreApplication::processEvents();
+    QMainWindow& window = openRecordOf(app, store, path);
     const auto refusedStored = [&] {
         StoreReadBack back(store.path);
         return f.storedValue(back);

@@ -82,6 +82,20 @@ FieldOutcome splitAmount(PaymentMethodType method, const QString& typed)
     return out;
 }
 
+// Money paid into or out of the till's drawer.
+FieldOutcome payInOrOut(CashStore& c, CashMovementType type, const QString& typed)
+{
+    TillViewModel vm(&c.s.env);
+    vm.setPayType(type);
+    vm.setPayAmountText(typed);
+    FieldOutcome out{vm.errorMessage().value_or(QString()), {}, {}};
+    vm.recordCashMovement(*c.s.shift, c.s.env, c.s.session);
+    out.afterAction = vm.errorMessage().value_or(QString());
+    for (CashMovement* m : c.s.ctx.fetch<CashMovement>())
+        out.taken = m->amount();
+    return out;
+}
+
 struct CashField {
     const char* name;
     std::function<FieldOutcome(CashStore&, const QString&)> enter;
@@ -139,30 +153,8 @@ const std::vector<CashField>& cashFields()
              EXPECT_EQ(c.s.ctx.count<TillShift>(), out.taken ? 1 : 0);
              return out;
          }},
-        {"pay in",
-         [](CashStore& c, const QString& typed) {
-             TillViewModel vm(&c.s.env);
-             vm.setPayType(CashMovementType::payIn);
-             vm.setPayAmountText(typed);
-             FieldOutcome out{vm.errorMessage().value_or(QString()), {}, {}};
-             vm.recordCashMovement(*c.s.shift, c.s.env, c.s.session);
-             out.afterAction = vm.errorMessage().value_or(QString());
-             for (CashMovement* m : c.s.ctx.fetch<CashMovement>())
-                 out.taken = m->amount();
-             return out;
-         }},
-        {"pay out",
-         [](CashStore& c, const QString& typed) {
-             TillViewModel vm(&c.s.env);
-             vm.setPayType(CashMovementType::payOut);
-             vm.setPayAmountText(typed);
-             FieldOutcome out{vm.errorMessage().value_or(QString()), {}, {}};
-             vm.recordCashMovement(*c.s.shift, c.s.env, c.s.session);
-             out.afterAction = vm.errorMessage().value_or(QString());
-             for (CashMovement* m : c.s.ctx.fetch<CashMovement>())
-                 out.taken = m->amount();
-             return out;
-         }},
+        {"pay in", [](CashStore& c, const QString& typed) { return payInOrOut(c, CashMovementType::payIn, typed); }},
+        {"pay out", [](CashStore& c, const QString& typed) { return payInOrOut(c, CashMovementType::payOut, typed); }},
         {"counted cash",
          [](CashStore& c, const QString& typed) {
              TillViewModel vm(&c.s.env);
