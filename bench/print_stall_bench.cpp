@@ -16,6 +16,7 @@
 #include "Models/Sale.h"
 #include "Persistence/FetchDescriptor.h"
 #include "Persistence/ModelContext.h"
+#include "Services/DeviceNotices.h"
 #include "Services/AppEnvironment.h"
 #include "Services/CUPSRawPrintTransport.h"
 #include "Services/PaymentInput.h"
@@ -168,8 +169,9 @@ int main(int argc, char** argv)
                                                       1e6, QString()}}))
                 printStallBenchFail(QStringLiteral("the sale was refused: %1").arg(viewModel.errorMessage().value_or(QString())));
         },
-        [&] { return viewModel.errorMessage().has_value(); });
-    std::printf("  %s\n", qPrintable(*viewModel.errorMessage()));
+        [&] { return !env.deviceNotices().notices().empty(); });
+    // A sale's printing and drawer problems are told in the workspace's notice.
+    std::printf("  %s\n", qPrintable(env.deviceNotices().notices().back().shownText()));
     const double receiptTold = timed(
         "receipt screen: Print",
         [&] {
