@@ -182,7 +182,8 @@ void AppEnvironment::printReceipt(QObject* receiver, const ReceiptData& receipt,
 {
     using Kind = ReceiptPrintOutcome::Kind;
     // The print goes on when the screen that asked for it closes; only the telling needs it. A
-    // failure told after it has gone comes in the workspace's notice, never as a modal.
+    // failure told after it has gone comes in the workspace's notice, never as a modal; either
+    // way in the system's own words, however the printing system's program failed.
     const QPointer<QObject> target(receiver);
     const auto tell = [this, target, finished, subject = receipt.invoiceNumber](Kind kind, const std::optional<InstalledPrinter>& printer,
                                                                               const QString& message) {
@@ -211,7 +212,7 @@ void AppEnvironment::printReceipt(QObject* receiver, const ReceiptData& receipt,
         auto notice = std::make_shared<QString>();
         DeviceJobs::run(
             deviceJobRunner(), m_printCalls.get(),
-            [job = std::move(prepared->job), notice] {
+            [job = DeviceJobs::inPlainWords(std::move(prepared->job)), notice] {
                 try {
                     job();
                 } catch (const PrintJobError& e) {
@@ -236,7 +237,7 @@ void AppEnvironment::printReceipt(QObject* receiver, const ReceiptData& receipt,
         printOn(std::nullopt);
         return;
     }
-    PrinterLookups::find(deviceJobRunner(), m_printCalls.get(), printerDirectory().lookup(), queue,
+    PrinterLookups::find(deviceJobRunner(), m_printCalls.get(), DeviceJobs::inPlainWords(printerDirectory().lookup()), queue,
                          [printOn, tell, target](const std::optional<InstalledPrinter>& printer, const std::optional<QString>& problem) {
                              // A printing system that cannot say which printers it has would not
                              // fill the dialog either.

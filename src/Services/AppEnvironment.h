@@ -131,7 +131,8 @@ public:
     // receipt is laid out and the dialog shown here. The print goes on when the receiver goes (a
     // receipt screen closed meanwhile), except that a queue found gone by then shows no dialog;
     // `finished` then tells on the receiver's thread what came of it, and a failure that comes when
-    // the receiver is gone by then is posted to deviceNotices() under the receipt's number.
+    // the receiver is gone by then is posted to deviceNotices() under the receipt's number. A
+    // failure of the printing system's program is told in its plain words (DeviceJobs::plainProblem).
     void printReceipt(QObject* receiver, const ReceiptData& receipt, bool useThermalWidth, const QString& queue,
                       std::function<void(const ReceiptPrintOutcome&)> finished);
 

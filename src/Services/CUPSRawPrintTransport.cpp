@@ -35,7 +35,7 @@ void CUPSRawPrintTransport::send(const QByteArray& bytes, const QString& queue)
         // A paused or refusing queue says so itself, and so does a printing system that isn't running.
         if (e.saysWhereTheJobIs() || e.kind() == PrintJobError::Kind::notRunning)
             throw;
-        throw ReceiptHardwareError::sendFailed(e.message());
+        throw ReceiptHardwareError::sendFailed(e);
     }
 }
 

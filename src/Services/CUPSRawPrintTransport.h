@@ -11,7 +11,7 @@ public:
 
     // Throws the file's write error; PrintJobError::paused or notAccepting (about the "command")
     // when the queue is stopped or takes no jobs, notRunning when the printing system isn't; or
-    // ReceiptHardwareError::sendFailed with the client's reason.
+    // ReceiptHardwareError::sendFailed with the client's reason (and its plain words).
     void send(const QByteArray& bytes, const QString& queue) override;
     // Holds a copy of the print client: it goes on when this transport is gone.
     DeviceJob sendJob(const QByteArray& bytes, const QString& queue) override;

@@ -51,3 +51,10 @@ void DeviceJobs::start(TaskRunner& runner, QObject* receiver, const std::functio
     }
     run(runner, receiver, std::move(*job), std::move(finished));
 }
+
+QString DeviceJobs::plainProblem(const DravikError& error, const QString& context)
+{
+    if (error.plainMessage() != error.message())
+        qCWarning(lcServices).noquote() << context + error.message();
+    return error.plainMessage();
+}

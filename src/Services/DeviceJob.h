@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/DravikError.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -25,5 +27,26 @@ void run(TaskRunner& runner, QObject* receiver, DeviceJob job, std::function<voi
 // with none.
 void start(TaskRunner& runner, QObject* receiver, const std::function<std::optional<DeviceJob>()>& prepare,
            std::function<void(const std::optional<QString>& problem)> finished);
+
+// What a person is told of a failed job: the error's plain words (DravikError::plainMessage), which
+// name no program and quote none of its text, however the printing system's program failed. When
+// they differ from the message, the message goes to the log, after `context` ("The receipt didn't
+// print: ").
+QString plainProblem(const DravikError& error, const QString& context = QString());
+
+// The work (a job, a printer lookup) with its failure thrown again in plainProblem's words; an
+// error whose message is already plain is thrown as it is, so its kind still tells (a paused queue).
+template <class Work> auto inPlainWords(Work work)
+{
+    return [work = std::move(work)]() {
+        try {
+            return work();
+        } catch (const DravikError& e) {
+            if (e.plainMessage() == e.message())
+                throw;
+            throw DravikError(plainProblem(e));
+        }
+    };
+}
 
 } // namespace DeviceJobs

@@ -7,7 +7,8 @@
 // printing system did not answer a question about its printers in time. A job handed to a queue
 // that is stopped, or refused by one that takes no jobs, is told as such, naming the printer. A
 // printing system that is not running is told in plain words; the client's own go to the log.
-// Each also has its plain words, which name no program and quote none: what the till tells.
+// Each also has its plain words (plainMessage), which name no program and quote none: what the
+// till tells.
 class PrintJobError : public DravikError {
 public:
     enum class Kind { cannotStart, refused, timedOut, noAnswer, paused, notAccepting, notRunning, stopped };
@@ -37,16 +38,12 @@ public:
     bool saysWhereTheJobIs() const { return m_kind == Kind::paused || m_kind == Kind::notAccepting; }
     // The same notice about another kind of job ("receipt"); any other error as it is.
     PrintJobError about(const QString& what) const;
-    // The message in the system's own words, with no program's name or text: the message itself
-    // where it has none of them.
-    QString plainMessage() const { return m_plain.isEmpty() ? message() : m_plain; }
 
 private:
     PrintJobError(Kind kind, QString message, QString printerName = QString(), QString plain = QString())
-        : DravikError(std::move(message)), m_kind(kind), m_printerName(std::move(printerName)), m_plain(std::move(plain))
+        : DravikError(std::move(message), std::move(plain)), m_kind(kind), m_printerName(std::move(printerName))
     {
     }
     Kind m_kind;
     QString m_printerName;
-    QString m_plain;
 };

@@ -60,6 +60,13 @@ ProductCSVError ProductCSVError::quantityOutOfRange(int row, const QString& colu
                 + Quantity::format(AmountLimits::maxQuantity) + QStringLiteral(" either way.")};
 }
 
+ProductCSVError ProductCSVError::notWhole(int row, const QString& column, const QString& cell, const QString& unit)
+{
+    return {Kind::notWhole, row,
+            rowPrefix(row) + QStringLiteral(": ") + column + QLatin1Char(' ') + quoted(cell) + QStringLiteral(" is not a whole number — Unit ")
+                + quoted(unit) + QStringLiteral(" is counted in whole numbers.")};
+}
+
 ProductCSVError ProductCSVError::rateOutOfRange(int row, const QString& cell)
 {
     return {Kind::rateOutOfRange, row,

@@ -6,7 +6,7 @@
 // file counts it.
 class ProductCSVError : public DravikError {
 public:
-    enum class Kind { missingName, unknownType, unknownUnit, unknownTaxGroup, notANumber, belowZero, rateOutOfRange, quantityOutOfRange, unclosedQuote, tooLong };
+    enum class Kind { missingName, unknownType, unknownUnit, unknownTaxGroup, notANumber, belowZero, rateOutOfRange, quantityOutOfRange, notWhole, unclosedQuote, tooLong };
 
     static ProductCSVError missingName(int row);
     static ProductCSVError unknownType(int row, const QString& cell);
@@ -18,6 +18,9 @@ public:
     static ProductCSVError rateOutOfRange(int row, const QString& cell);
     // A stock or reorder quantity beyond AmountLimits::maxQuantity either way.
     static ProductCSVError quantityOutOfRange(int row, const QString& column, const QString& cell);
+    // A fraction of a product counted in whole units (Quantity::fitsUnit); `unit` as the Unit
+    // column writes it ("each").
+    static ProductCSVError notWhole(int row, const QString& column, const QString& cell, const QString& unit);
     // The whole file: a quote left open at its end. Row 0.
     static ProductCSVError unclosedQuote();
     // The whole file: a cell longer than its field takes (`limit` code units), which refuses it.

@@ -15,6 +15,7 @@
 #include "Utilities/DecimalInput.h"
 #include "Utilities/DecimalText.h"
 #include "Utilities/LocalizedOrder.h"
+#include "Utilities/Rounding.h"
 #include "Models/Quantity.h"
 #include "Utilities/TextCase.h"
 
@@ -62,11 +63,13 @@ QString typeText(const QString& raw)
 }
 
 // The unit's short text; pieces, and a stored text that names no unit, write "each".
-QString unitText(const QString& raw)
+QString unitText(SellingUnit unit)
 {
-    const QString shortName = SellingUnits::shortName(Enums::fromRaw(raw, SellingUnit::each));
+    const QString shortName = SellingUnits::shortName(unit);
     return shortName.isEmpty() ? QStringLiteral("each") : shortName;
 }
+
+QString unitText(const QString& raw) { return unitText(Enums::fromRaw(raw, SellingUnit::each)); }
 
 } // namespace
 
@@ -189,6 +192,8 @@ std::optional<ProductCSVError> readRow(const QStringList& cells, int rowNumber, 
     r.price = number(cPrice);
     r.taxRatePercent = number(cTaxRate);
     r.stock = number(cStock, Sign::any, AmountLimits::maxQuantity);
+    r.stockCell = cell(cStock);
+    r.rowNumber = rowNumber;
     r.reorder = number(cReorder, Sign::notNegative, AmountLimits::maxQuantity);
     r.supplier = cell(cSupplier);
     r.active = !isInactiveWord(cell(cActive));
@@ -450,9 +455,10 @@ PreparedImport prepareImport(const QString& csvText, const QStringList& taxGroup
         const int rowNumber = int(i - first) + 2;
         refuseOverlongCells(rows[i], rowNumber);
         ImportRow r;
-        if (auto problem = readRow(rows[i], rowNumber, groupKeys, r))
+        if (auto problem = readRow(rows[i], rowNumber, groupKeys, r)) {
             prepared.issues << problem->message();
-        else
+            prepared.issueRows.push_back(rowNumber);
+        } else
             prepared.rows.push_back(std::move(r));
     }
     if (progress)
@@ -478,7 +484,35 @@ struct ImportApplier::State {
     }
 
     void apply(const ImportRow& r);
+    // The row is skipped with this message, kept in file order among those found while reading.
+    void skip(int row, const QString& message)
+    {
+        std::vector<int>& rows = prepared.issueRows;
+        const auto at = std::upper_bound(rows.begin(), rows.end(), row);
+        summary.issues.insert(qsizetype(at - rows.begin()), message);
+        rows.insert(at, row);
+    }
 };
+
+namespace {
+
+// A stock the row would store that its product's unit does not count in (a fraction of a piece);
+// the row's Type and Unit, else the product's own, decide. Only where the stock is applied, and
+// not for what the product already holds in its unit: the store's own export reads back whole.
+std::optional<ProductCSVError> stockProblem(const ImportRow& r, const Product* product)
+{
+    if (!r.stock)
+        return std::nullopt;
+    const bool tracks = r.type ? *r.type == ProductType::inventory : !product || product->tracksStock();
+    const SellingUnit unit = r.unit ? *r.unit : product ? product->sellingUnit() : SellingUnit::each;
+    if (!tracks || Quantity::fitsUnit(*r.stock, unit))
+        return std::nullopt;
+    if (product && unit == product->sellingUnit() && Rounding::quantity(*r.stock) == Rounding::quantity(product->stockQuantity()))
+        return std::nullopt;
+    return ProductCSVError::notWhole(r.rowNumber, ProductCSVService::headers().at(cStock), r.stockCell, unitText(unit));
+}
+
+} // namespace
 
 ImportApplier::ImportApplier(ModelContext& context, PreparedImport prepared, const std::vector<Product*>& existingProducts,
                              const std::vector<Category*>& existingCategories, std::vector<TaxGroup*> groups)
@@ -544,6 +578,17 @@ void ImportApplier::cancel()
 
 void ImportApplier::State::apply(const ImportRow& r)
 {
+    Product* product = nullptr;
+    if (!r.sku.isEmpty())
+        product = bySku.find(r.sku);
+    if (!product && !r.barcode.isEmpty())
+        product = byBarcode.find(r.barcode);
+    // Checked before the row changes anything.
+    if (const std::optional<ProductCSVError> problem = stockProblem(r, product)) {
+        skip(r.rowNumber, problem->message());
+        return;
+    }
+
     Category* category = nullptr;
     if (!r.category.isEmpty()) {
         const QString key = TextCase::lowercased(r.category);
@@ -553,12 +598,6 @@ void ImportApplier::State::apply(const ImportRow& r)
             categories.insert(key, category);
         }
     }
-
-    Product* product = nullptr;
-    if (!r.sku.isEmpty())
-        product = bySku.find(r.sku);
-    if (!product && !r.barcode.isEmpty())
-        product = byBarcode.find(r.barcode);
 
     if (product) {
         // Later rows must find the product under the codes it has now.

@@ -44,6 +44,10 @@ struct ImportRow {
     // None for a blank cell: a new product takes the default (0, and 5 for the reorder level), a
     // product being updated keeps what it has.
     std::optional<double> cost, price, stock, reorder;
+    // The Stock Quantity cell as read, for a message about it once the product is known.
+    QString stockCell;
+    // The row as the file counts it.
+    int rowNumber = 0;
     std::optional<double> taxRatePercent;
     bool active = true;
     std::optional<ProductType> type;
@@ -57,6 +61,7 @@ struct ImportRow {
 struct PreparedImport {
     std::vector<ImportRow> rows; // the usable rows, in file order
     QStringList issues;          // one per skipped row, in file order
+    std::vector<int> issueRows;  // the row each issue is about
     bool cancelled = false;      // stopped on request before the end
 };
 
@@ -105,7 +110,8 @@ private:
 // Creates the products the file does not know, updates those found by SKU then barcode
 // (letter case ignored; of several products sharing a code, the first by name), creates missing categories and assigns tax groups, then saves once.
 // Rows that cannot be used are skipped with a message: a number cell that is not a number or is
-// below zero, a tax rate above 100 %. Text written behind an apostrophe by the CSV writer comes
+// below zero, a tax rate above 100 %, a fraction of stock for a product counted in whole units
+// (the row's Unit, else the product's own; judged only where the stock is applied). Text written behind an apostrophe by the CSV writer comes
 // back without it. Every stock and cost change writes a movement. A quote left open at the end
 // of the file, or a cell longer than its field takes, refuses the whole file (ProductCSVError)
 // before anything changes. Throws StoreError when the save fails, after rolling back its own

@@ -1,5 +1,7 @@
 #include "Services/ReceiptHardwareError.h"
 
+#include "Services/PrintJobError.h"
+
 ReceiptHardwareError ReceiptHardwareError::printerNotFound(const QString& queue)
 {
     return {Kind::printerNotFound, QStringLiteral("The receipt printer \"") + queue +
@@ -10,6 +12,12 @@ ReceiptHardwareError ReceiptHardwareError::printerNotFound(const QString& queue)
 ReceiptHardwareError ReceiptHardwareError::sendFailed(const QString& detail)
 {
     return {Kind::sendFailed, QStringLiteral("The printer didn't accept the command: ") + detail};
+}
+
+ReceiptHardwareError ReceiptHardwareError::sendFailed(const PrintJobError& cause)
+{
+    const QString plain = cause.plainMessage() != cause.message() ? cause.plainMessage() : QString();
+    return {Kind::sendFailed, sendFailed(cause.message()).message(), plain};
 }
 
 ReceiptHardwareError ReceiptHardwareError::noPrinterChosen()

@@ -355,8 +355,9 @@ void CartPanelModel::requestNoSale()
         // A drawer that can't open says so in the sheet. The kick itself runs off the window's
         // thread; the entry is written once the drawer has been told to open. A problem then comes
         // after the sheet has closed, when the cashier may be scanning: it is told in the
-        // workspace's notice, which leaves the keyboard where it is.
-        DeviceJob kick = m_environment->cashDrawer().prepareOpening();
+        // workspace's notice, which leaves the keyboard where it is, in the system's own words
+        // however the printing system's program failed.
+        DeviceJob kick = DeviceJobs::inPlainWords(m_environment->cashDrawer().prepareOpening());
         const User* cashier = m_session.currentUser();
         const QString cashierName = cashier ? cashier->name() : QStringLiteral("—");
         const QString approverName = approver ? approver->name() : QString();

@@ -45,14 +45,12 @@ struct SaleDeviceStep {
                 continue;
             try {
                 (*step.job)();
-            } catch (const PrintJobError& e) {
-                // Told in the system's own words; what the printing system's program said is logged.
-                step.problem = e.plainMessage();
-                step.problemStandsAlone = e.saysWhereTheJobIs();
-                if (e.plainMessage() != e.message())
-                    qCWarning(lcViewModels).noquote() << step.prefix + e.message();
             } catch (const DravikError& e) {
-                step.problem = e.message();
+                // Told in the system's own words, the printer's job and the drawer's kick alike,
+                // however the printing system's program failed; what it said is logged.
+                step.problem = DeviceJobs::plainProblem(e, step.prefix);
+                const auto* print = dynamic_cast<const PrintJobError*>(&e);
+                step.problemStandsAlone = print && print->saysWhereTheJobIs();
             }
         }
     }

@@ -6,7 +6,7 @@
 #include "Services/LoyaltyService.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DecimalInput.h"
-#include "Utilities/DecimalText.h"
+#include "Utilities/LocaleNumber.h"
 #include "Utilities/Rounding.h"
 
 #include <algorithm>
@@ -102,7 +102,7 @@ std::optional<qint64> PaymentSheetModel::readPoints(const QString& text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-QString PaymentSheetModel::amountText(double value) { return QString::fromStdString(DecimalText::fixed(value, 2)); }
+QString PaymentSheetModel::amountText(double value) { return LocaleNumber::fixed(value, 2); }
 
 void PaymentSheetModel::setInputs(const PaymentSheetInputs& inputs)
 {

@@ -41,7 +41,8 @@ public:
     static const std::vector<PaymentMethodType>& splitMethods();
     // The points typed: blanks and tabs trimmed, then a sign and digits only, within 64 bits.
     static std::optional<qint64> readPoints(const QString& text);
-    // A quick-cash amount as it fills the tendered field: two decimals.
+    // A quick-cash amount as it fills the tendered field: two decimals, written as the field reads
+    // it in the user's locale ("110,00" where the decimal mark is a comma).
     static QString amountText(double value);
 
     const PaymentSheetInputs& inputs() const { return m_inputs; }

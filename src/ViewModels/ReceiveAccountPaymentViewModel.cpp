@@ -9,8 +9,6 @@
 #include "Utilities/DravikError.h"
 #include "Utilities/LocaleNumber.h"
 
-#include <QLocale>
-
 ReceiveAccountPaymentViewModel::ReceiveAccountPaymentViewModel(Customer& customer, double owed, QObject* parent)
     : QObject(parent), m_customer(customer), m_owed(owed)
 {
@@ -50,7 +48,7 @@ const std::vector<PaymentMethodType>& ReceiveAccountPaymentViewModel::methods()
     return offered;
 }
 
-void ReceiveAccountPaymentViewModel::fillFullBalance() { setAmountText(LocaleNumber::fixed(m_owed, 2, QLocale::c())); }
+void ReceiveAccountPaymentViewModel::fillFullBalance() { setAmountText(LocaleNumber::fixed(m_owed, 2)); }
 
 ReceiveAccountPaymentViewModel::TillNotice ReceiveAccountPaymentViewModel::tillNotice(const SessionStore* session) const
 {

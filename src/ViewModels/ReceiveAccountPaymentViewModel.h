@@ -31,7 +31,7 @@ public:
     // The methods offered, in order: not On Account.
     static const std::vector<PaymentMethodType>& methods();
 
-    // Fills the amount with the balance owed, two decimals.
+    // Fills the amount with the balance owed, two decimals as the field reads them in the locale.
     void fillFullBalance();
 
     // The till notice, shown only for cash: whether a till is open decides its words.

@@ -1,12 +1,17 @@
 // Printing at the till as the cashier meets it, with the application's own Sale menu: Ctrl+P on
 // the receipt screen prints from it, and a printer that does not answer holds neither the window
 // nor the next sale.
+#include "App/DesktopDocumentPrinter.h"
 #include "App/TillWindow.h"
 #include "Models/Sale.h"
+#include "Services/CUPSRawPrintTransport.h"
+#include "Services/CashDrawerSettings.h"
+#include "Services/ConfigurableCashDrawer.h"
 #include "Services/DeviceNotices.h"
 #include "Views/POS/ReceiptView.h"
 #include "Services/LpPrintClient.h"
 #include "Services/SystemPrinterDirectory.h"
+#include "Services/SystemReceiptPrinter.h"
 #include "support/HeldTaskRunner.h"
 #include "support/LogCapture.h"
 #include "support/StandInPrintClient.h"
@@ -364,5 +369,117 @@ TEST_F(PrintingTill, APrintClientThatFailsIsToldInTheNoticeInPlainWordsAndNoAler
         while (!s.env.deviceNotices().notices().empty())
             s.env.deviceNotices().dismiss(s.env.deviceNotices().notices().front().id);
         settle();
+    }
+}
+
+// However the print client fails as it hands over the drawer's kick or a receipt printed from the
+// receipt screen (it crashes, is killed, never ends, exits with a status, says why it refuses,
+// cannot be started), the till tells it in plain words, with full stops and no program named or
+// quoted: the kick after a sale and the No Sale kick in the workspace's notice, the receipt
+// screen's Print beside its button. No alert opens; the program's own words go to the log. A real
+// stand-in program is run for each.
+TEST_F(PrintingTill, ADrawerKickOrAPrintWhoseClientFailsIsToldInPlainWordsAndNoAlertOpens)
+{
+    HeldTaskRunner runner;
+    s.env.setTaskRunner(&runner);
+    s.env.setDeviceJobRunner(&runner);
+    s.session.setCurrentUser(s.admin);  // No Sale asks only for the reason
+    s.settings->setCashDrawerConnectionRaw(CashDrawerSettings::rawValue(CashDrawerConnection::receiptPrinter));
+    s.settings->setCashDrawerPinRaw(CashDrawerSettings::rawValue(DrawerPin::pin2));
+    const QString crashed = QStringLiteral("The printing system's program stopped unexpectedly before it took the job.");
+    const QString refused = QStringLiteral("The printing system didn't take the job.");
+    struct Way {
+        const char* how;
+        std::function<void(StandInPrintClient&)> make;
+        QString told;
+        QString logged;  // a part of the log
+    };
+    const std::vector<Way> ways{
+        {"crashes", [](StandInPrintClient& lp) { lp.programDoes(QStringLiteral("kill -SEGV $$\n")); }, crashed,
+         QStringLiteral("lp stopped unexpectedly")},
+        {"is killed", [](StandInPrintClient& lp) { lp.programDoes(QStringLiteral("kill -KILL $$\n")); }, crashed,
+         QStringLiteral("lp stopped unexpectedly")},
+        {"says why after a crash", [](StandInPrintClient& lp) { lp.programDoes(QStringLiteral("echo 'lp: lost' >&2\nkill -KILL $$\n")); },
+         crashed, QStringLiteral("lp: lost")},
+        {"never ends", [](StandInPrintClient& lp) { lp.programDoes(QStringLiteral("exec sleep 20\n")); },
+         QStringLiteral("The printing system didn't finish within 1 second, so the job was stopped."),
+         QStringLiteral("lp didn't finish within 1 second")},
+        {"exits with a status", [](StandInPrintClient& lp) { lp.programDoes(QStringLiteral("exit 3\n")); }, refused,
+         QStringLiteral("lp exited with status 3")},
+        {"says why it refuses", [](StandInPrintClient& lp) { lp.programDoes(QStringLiteral("echo 'lp: Forbidden' >&2\nexit 1\n")); },
+         refused, QStringLiteral("lp: Forbidden")},
+        {"cannot be started", [](StandInPrintClient& lp) { QFile::remove(lp.program()); },
+         QStringLiteral("The printing system's program couldn't be started on this computer."), QStringLiteral("lp couldn't be started")},
+    };
+    enum class Place { afterASale, noSale, receiptPrint };
+    const std::vector<std::pair<Place, const char*>> places{
+        {Place::afterASale, "the kick after a sale"}, {Place::noSale, "the No Sale kick"}, {Place::receiptPrint, "the receipt screen's Print"}};
+    const auto shownNotice = [&]() -> std::string {
+        const auto* notice = workspace->findChild<QWidget*>(QStringLiteral("deviceNotice"));
+        return notice && notice->isVisible() ? notice->findChild<QLabel*>(QStringLiteral("deviceNoticeText"))->text().toStdString() : std::string();
+    };
+    for (const Way& way : ways) {
+        for (const auto& [place, where] : places) {
+            SCOPED_TRACE(std::string(way.how) + " at " + where);
+            StandInPrintClient lp;
+            way.make(lp);
+            const LpPrintClient client(lp.program(), 1000);
+            CUPSRawPrintTransport transport(client);
+            ConfigurableCashDrawer kicked([this] { return s.settings; }, printers, transport);
+            DesktopDocumentPrinter documents(client);
+            SystemReceiptPrinter printed([&documents] { return &documents; });
+            s.env.setCashDrawer(&kicked);
+            s.env.setReceiptPrinter(&printed);
+            s.settings->setCashDrawerEnabled(place != Place::receiptPrint);
+            presenter.shown.clear();
+            LogCapture log;
+
+            QString told;
+            if (place == Place::noSale) {
+                QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("noSaleButton")), Qt::LeftButton);
+                settle();
+                QDialog* sheet = nullptr;
+                for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("approvalSheet")))
+                    if (d->isVisible())
+                        sheet = d;
+                ASSERT_NE(sheet, nullptr);
+                QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("approvalReasonField")), QStringLiteral("Change"));
+                QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("approveButton")), Qt::LeftButton);
+                settle();
+                runner.finish();
+                settle();
+                EXPECT_EQ(shownNotice(), (QStringLiteral("No Sale — The cash drawer didn't open: ") + way.told).toStdString());
+            } else {
+                ReceiptView* receipt = sellInCash();
+                ASSERT_NE(receipt, nullptr);
+                const QString invoice = vm.lastCompletedSale()->invoiceNumber();
+                if (place == Place::receiptPrint) {
+                    QTest::mouseClick(receipt->findChild<QPushButton*>(QStringLiteral("printButton")), Qt::LeftButton);
+                    settle();
+                }
+                for (int turns = 0; runner.holdsWork() && turns < 5; ++turns)
+                    runner.finish();
+                settle();
+                EXPECT_EQ(QApplication::activeModalWidget(), receipt) << "only the receipt is up";
+                if (place == Place::afterASale) {
+                    EXPECT_EQ(shownNotice(), (invoice + QStringLiteral(" — Sale completed. The cash drawer didn't open: ") + way.told).toStdString());
+                } else {
+                    const auto* error = receipt->findChild<QLabel*>(QStringLiteral("receiptErrorLabel"));
+                    EXPECT_EQ((error->isVisible() ? error->text() : QString()).toStdString(), (QStringLiteral("The receipt didn't print: ") + way.told).toStdString());
+                    EXPECT_EQ(shownNotice(), std::string());
+                }
+                press(Qt::Key_Escape);
+            }
+            EXPECT_TRUE(presenter.shown.isEmpty()) << presenter.shown.join(QLatin1Char('\n')).toStdString();
+            EXPECT_GE(log.lines().filter(way.logged).size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+
+            s.env.setCashDrawer(&drawer);
+            s.env.setReceiptPrinter(&receiptPrinter);
+            QApplication::setActiveWindow(&window);
+            settle();
+            while (!s.env.deviceNotices().notices().empty())
+                s.env.deviceNotices().dismiss(s.env.deviceNotices().notices().front().id);
+            settle();
+        }
     }
 }

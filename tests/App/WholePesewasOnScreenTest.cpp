@@ -237,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(EveryCashField, WholePesewasOnScreen,
                          }),
                          [](const ::testing::TestParamInfo<ScreenCashCase>& info) { return tillCaseName(info.param.name); });
 
-// A button that sets an amount, then keys: the amount the keys make and, on the payment sheet,
-// the change due for it.
+// A button that sets an amount, then keys: the amount the keys make (with no key, the amount the
+// button wrote, as the field reads it in the locale) and, on the payment sheet, the change due for it.
 struct AmountButtonCase {
     const char* name;
     // The sale's total; 0 for the Receive Payment sheet of a customer owing ₵500.00.
@@ -315,5 +315,12 @@ INSTANTIATE_TEST_SUITE_P(EveryAmountButton, AmountButtons,
                              {"twenty then keypad", 3.40, "₵20.00", false, true, {"5", "0"}, "50", "₵46.60"},
                              {"full balance then typed", 0, "Full balance", false, false, {"1", "2", "0"}, "120", "120"},
                              {"full balance then typed German", 0, "Full balance", true, false, {"1", "2", "0", ",", "5"}, "120,5", "120.5"},
+                             // No key after the button: the amount as the field reads it in the locale.
+                             {"exact amount German", 110, "₵110.00", true, true, {}, "110,00", "₵0.00"},
+                             {"exact amount of pesewas German", 3.40, "₵3.40", true, false, {}, "3,40", "₵0.00"},
+                             {"twenty German", 3.40, "₵20.00", true, false, {}, "20,00", "₵16.60"},
+                             {"exact amount", 110, "₵110.00", false, true, {}, "110.00", "₵0.00"},
+                             {"full balance German", 0, "Full balance", true, false, {}, "500,00", "500"},
+                             {"full balance", 0, "Full balance", false, false, {}, "500.00", "500"},
                          }),
                          [](const ::testing::TestParamInfo<AmountButtonCase>& info) { return tillCaseName(info.param.name); });

@@ -374,6 +374,77 @@ TEST_F(ProductImport, TypeChangesDecideWhetherStockIsApplied)
     }
 }
 
+// A fraction of stock is taken only where the unit the product will have is sold in fractions:
+// the row's Unit, else the product's own; a product that keeps no stock takes the row, as its
+// stock is not applied, and so does a product that already holds that quantity in its unit (an
+// older store's file read back). A refused row changes nothing, and its message keeps its place
+// in the file.
+TEST_F(ProductImport, AFractionOfStockIsTakenOnlyByAUnitSoldInFractions)
+{
+    struct Case {
+        const char* how;
+        SellingUnit unit;      // the product's unit in the store
+        QString typeAndUnit;   // the row's Type and Unit cells
+        QString stock;         // the row's Stock Quantity cell
+        QString issue;         // empty: the row is taken
+        double stockAfter;
+        double stockBefore = 10;
+    };
+    const QString each = QStringLiteral(" is not a whole number — Unit \"each\" is counted in whole numbers.");
+    const std::vector<Case> cases{
+        {"pieces, the product's own unit", SellingUnit::each, ",", "2.5", "Stock Quantity \"2.5\"" + each, 10},
+        {"grams, the product's own unit", SellingUnit::g, ",", "0.5",
+         "Stock Quantity \"0.5\" is not a whole number — Unit \"g\" is counted in whole numbers.", 10},
+        {"kilograms, the product's own unit", SellingUnit::kg, ",", "2.5", "", 2.5},
+        {"pieces after kilograms", SellingUnit::kg, ",each", "2.5", "Stock Quantity \"2.5\"" + each, 10},
+        {"kilograms after pieces", SellingUnit::each, ",kg", "2.5", "", 2.5},
+        {"litres after pieces", SellingUnit::each, ",L", "0.75", "", 0.75},
+        {"whole pieces", SellingUnit::each, ",", "12", "", 12},
+        {"a whole number written with decimals", SellingUnit::each, ",", "3.000", "", 3},
+        {"pieces of a service", SellingUnit::each, "Service,", "2.5", "", 10},
+        {"the fraction of a piece it holds", SellingUnit::each, ",", "12.5", "", 12.5, 12.5},
+        {"another fraction of a piece than it holds", SellingUnit::each, ",", "12.25", "Stock Quantity \"12.25\"" + each, 12.5, 12.5},
+        {"the fraction it holds, now in pieces", SellingUnit::kg, ",each", "12.5", "Stock Quantity \"12.5\"" + each, 12.5, 12.5},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const QString sku = QStringLiteral("P%1").arg(++n);
+        Product* p = product(sku, "", "Old name", 1, c.stockBefore);
+        p->setSellingUnit(c.unit);
+        ctx().save();
+        const auto s = import(header + sku + ",,New name,Fresh,1,2,," + c.stock + ",5,,," + c.typeAndUnit + "\n");
+        if (c.issue.isEmpty()) {
+            EXPECT_TRUE(s.issues.isEmpty()) << s.issues.join("\n").toStdString();
+            EXPECT_EQ(s.updated, 1);
+            EXPECT_EQ(p->name(), QStringLiteral("New name"));
+        } else {
+            EXPECT_EQ(s.issues, QStringList{"Row 2: " + c.issue});
+            EXPECT_EQ(s.updated, 0);
+            EXPECT_EQ(p->name(), QStringLiteral("Old name"));
+            EXPECT_EQ(p->sellingUnit(), c.unit);
+            EXPECT_EQ(ctx().count<Category>(), 0);
+            EXPECT_TRUE(movementsOf(p).empty());
+            EXPECT_FALSE(ctx().hasChanges());
+        }
+        EXPECT_EQ(p->stockQuantity(), c.stockAfter);
+        for (Category* fresh : ctx().fetch<Category>())
+            ctx().remove(fresh);
+        ctx().save();
+    }
+
+    // Refused while the rows are applied, its message stands among those found on reading, in
+    // the file's order; a new product without a Unit is sold by the piece.
+    const auto s = import(header + "P1,,Rice,,1,2,,1.5\n" + ",,,\n" + "N,,New,,1,2,,0.5\n" + "K,,Flour,,1,2,,0.5,,,,,kg\n" +
+                          "X,,Salt,,1,2,,abc\n");
+    EXPECT_EQ(s.issues, (QStringList{"Row 2: Stock Quantity \"1.5\"" + each, "Row 3: missing product name.",
+                                     "Row 4: Stock Quantity \"0.5\"" + each, "Row 6: Stock Quantity \"abc\" is not a number."}));
+    EXPECT_EQ(s.created, 1);
+    EXPECT_EQ(bySku("N"), nullptr);
+    ASSERT_NE(bySku("K"), nullptr);
+    EXPECT_EQ(bySku("K")->stockQuantity(), 0.5);
+}
+
 TEST_F(ProductImport, EveryStockChangeWritesAnAdjustmentMovement)
 {
     auto* p = product("A", "", "Apples", 1, 10);
@@ -466,6 +537,12 @@ TEST_F(ProductImport, NumberCellsThatAreNotNumbersOrBelowZeroSkipTheRowAndChange
         {"3,4,-5,40,5", "Row 2: Tax Rate % \"-5\" is below zero."},
         {"3,4,500,40,5", "Row 2: Tax Rate % \"500\" is not between 0 and 100."},
         {"3,4,100.01,40,5", "Row 2: Tax Rate % \"100.01\" is not between 0 and 100."},
+        // Rice is sold by the piece, and so is a new product without a Unit.
+        {"3,4,,2.5,5", "Row 2: Stock Quantity \"2.5\" is not a whole number — Unit \"each\" is counted in whole numbers."},
+        {"3,4,,0.001,5", "Row 2: Stock Quantity \"0.001\" is not a whole number — Unit \"each\" is counted in whole numbers."},
+        {"3,4,,-1.5,5", "Row 2: Stock Quantity \"-1.5\" is not a whole number — Unit \"each\" is counted in whole numbers."},
+        {"3,4,,1.5,5,,,Inventory,g", "Row 2: Stock Quantity \"1.5\" is not a whole number — Unit \"g\" is counted in whole numbers."},
+        {"3,4,,40.5,5,,,,ml", "Row 2: Stock Quantity \"40.5\" is not a whole number — Unit \"ml\" is counted in whole numbers."},
     };
     for (const Case& c : cases) {
         const auto s = import(header + "A,,Rice,," + c.cells + "\n" + "B,,Beans,," + c.cells + "\n");
@@ -482,7 +559,7 @@ TEST_F(ProductImport, NumberCellsThatAreNotNumbersOrBelowZeroSkipTheRowAndChange
 
 TEST_F(ProductImport, EmptyNumberCellsKeepTheirDefaultsAndBoundsAreTaken)
 {
-    const auto s = import(header + "A,,Blank row,, ,,,,\n" + "B,,Bounds,,0,0,100,0,0\n" + "C,,Spaced,,\t2.3456 ,4,0, 2.5 ,1\n");
+    const auto s = import(header + "A,,Blank row,, ,,,,\n" + "B,,Bounds,,0,0,100,0,0\n" + "C,,Spaced,,\t2.3456 ,4,0, 2.5 ,1,,,,kg\n");
     EXPECT_TRUE(s.issues.isEmpty()) << s.issues.join("\n").toStdString();
     Product* a = bySku("A");
     EXPECT_EQ(a->costPrice(), 0);
@@ -544,6 +621,7 @@ TEST_F(ProductImport, BlankNumberCellsLeaveAnUpdatedProductAsItWas)
 TEST_F(ProductImport, NegativeStockIsImportedAndAnExportedNegativeStockComesBack)
 {
     Product* short2 = product("NEG", "", "Oversold", 3, -2);
+    short2->setSellingUnit(SellingUnit::kg);
     ctx().save();
     std::vector<QStringList> rows = ProductCSVService::exportRows(ctx().fetch<Product>());
     ASSERT_EQ(rows.size(), 1u);
