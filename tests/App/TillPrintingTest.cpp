@@ -36,6 +36,22 @@ struct PrintingTill : TillWindow {
         s.product(QStringLiteral("Rice"), 10)->setBarcode(QStringLiteral("6001001"));
         open();
     }
+    // No Sale, its reason given on the approval sheet and approved; the sheet it was, or none.
+    QDialog* noSaleFor(const QString& reason)
+    {
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("noSaleButton")), Qt::LeftButton);
+        settle();
+        QDialog* sheet = nullptr;
+        for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("approvalSheet")))
+            if (d->isVisible())
+                sheet = d;
+        if (!sheet)
+            return nullptr;
+        QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("approvalReasonField")), reason);
+        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("approveButton")), Qt::LeftButton);
+        settle();
+        return sheet;
+    }
     void scanRice()
     {
         press(Qt::Key_F, Qt::ControlModifier);
@@ -278,16 +294,8 @@ TEST_F(PrintingTill, ANoSaleDrawerThatDoesNotAnswerIsToldInTheNoticeWhileTheNext
     s.env.setDeviceJobRunner(&runner);
     drawer.failWith = QStringLiteral("no answer");
     settle();
-    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("noSaleButton")), Qt::LeftButton);
-    settle();
-    QDialog* sheet = nullptr;
-    for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("approvalSheet")))
-        if (d->isVisible())
-            sheet = d;
+    QDialog* sheet = noSaleFor(QStringLiteral("Change for the bank"));
     ASSERT_NE(sheet, nullptr);
-    QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("approvalReasonField")), QStringLiteral("Change for the bank"));
-    QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("approveButton")), Qt::LeftButton);
-    settle();
     EXPECT_FALSE(sheet->isVisible());
     ASSERT_TRUE(runner.holdsWork());
 
@@ -436,16 +444,7 @@ TEST_F(PrintingTill, ADrawerKickOrAPrintWhoseClientFailsIsToldInPlainWordsAndNoA
 
             QString told;
             if (place == Place::noSale) {
-                QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("noSaleButton")), Qt::LeftButton);
-                settle();
-                QDialog* sheet = nullptr;
-                for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("approvalSheet")))
-                    if (d->isVisible())
-                        sheet = d;
-                ASSERT_NE(sheet, nullptr);
-                QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("approvalReasonField")), QStringLiteral("Change"));
-                QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("approveButton")), Qt::LeftButton);
-                settle();
+                ASSERT_NE(noSaleFor(QStringLiteral("Change")), nullptr);
                 runner.finish();
                 settle();
                 EXPECT_EQ(shownNotice(), (QStringLiteral("No Sale — The cash drawer didn't open: ") + way.told).toStdString());
