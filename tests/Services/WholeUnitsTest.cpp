@@ -19,14 +19,14 @@ namespace {
 
 // A store with one product in the unit under test: 10 on hand, 3 of them sold on a receipt, and
 // an order for 2 more sent to its supplier.
-struct PieceStore {
+struct WholeUnitStore {
     CheckoutTestStore s;
     Product* product = nullptr;
     Sale* sale = nullptr;
     PurchaseOrder* order = nullptr;
     PurchaseOrderLine* orderLine = nullptr;
 
-    explicit PieceStore(SellingUnit unit)
+    explicit WholeUnitStore(SellingUnit unit)
     {
         product = s.product(QStringLiteral("Nails"), 4, 10, 0, ProductType::inventory, unit);
         Cart cart;
@@ -62,8 +62,8 @@ void changeCart(Cart& cart, const std::function<bool(Cart&)>& change)
 
 struct Operation {
     const char* name;
-    std::function<void(PieceStore&, double)> run;
-    // What a fraction of a piece is refused with.
+    std::function<void(WholeUnitStore&, double)> run;
+    // What a fraction of a unit sold whole is refused with.
     QString refusal;
 };
 
@@ -76,55 +76,55 @@ const std::vector<Operation>& operations()
 {
     static const std::vector<Operation> all{
         {"cart: a new line",
-         [](PieceStore& t, double q) {
+         [](WholeUnitStore& t, double q) {
              Cart cart;
              changeCart(cart, [&](Cart& c) { return c.addOrIncrement(t.product, q); });
          },
          QStringLiteral("refused")},
         {"cart: more on a line",
-         [](PieceStore& t, double q) {
+         [](WholeUnitStore& t, double q) {
              Cart cart;
              cart.addOrIncrement(t.product, 1);
              changeCart(cart, [&](Cart& c) { return c.addOrIncrement(t.product, q); });
          },
          QStringLiteral("refused")},
         {"cart: a line's quantity set",
-         [](PieceStore& t, double q) {
+         [](WholeUnitStore& t, double q) {
              Cart cart;
              cart.addOrIncrement(t.product, 1);
              changeCart(cart, [&](Cart& c) { return c.updateQuantity(c.lines[0].id, q); });
          },
          QStringLiteral("refused")},
-        {"checkout", [](PieceStore& t, double q) { t.s.sell(t.cartOf(q)); }, wholeNumber},
-        {"hold", [](PieceStore& t, double q) { t.s.sales().hold(t.cartOf(q), t.s.cashier, QString()); }, wholeNumber},
+        {"checkout", [](WholeUnitStore& t, double q) { t.s.sell(t.cartOf(q)); }, wholeNumber},
+        {"hold", [](WholeUnitStore& t, double q) { t.s.sales().hold(t.cartOf(q), t.s.cashier, QString()); }, wholeNumber},
         {"refund",
-         [](PieceStore& t, double q) {
+         [](WholeUnitStore& t, double q) {
              t.s.sales().refund(*t.sale, {{t.sale->items()[0], q}}, QStringLiteral("Damaged"), t.s.cashier, t.s.shift,
                                 PaymentMethodType::cash, *t.s.settings);
          },
          wholeNumber},
         {"stock in",
-         [](PieceStore& t, double q) {
+         [](WholeUnitStore& t, double q) {
              UnitOfWork unit(t.s.ctx);
              t.s.env.inventoryService().recordDelivery(*t.product, q, QString(), QStringLiteral("Found"), 2.0, t.s.admin);
              unit.commit();
          },
          wholeNumber},
-        {"stock out", [](PieceStore& t, double q) { t.s.env.inventoryService().stockOut(*t.product, q, QStringLiteral("Lost"), t.s.admin); },
+        {"stock out", [](WholeUnitStore& t, double q) { t.s.env.inventoryService().stockOut(*t.product, q, QStringLiteral("Lost"), t.s.admin); },
          wholeNumber},
-        {"stock count", [](PieceStore& t, double q) { t.s.env.inventoryService().adjust(*t.product, q, QStringLiteral("Count"), t.s.admin); },
+        {"stock count", [](WholeUnitStore& t, double q) { t.s.env.inventoryService().adjust(*t.product, q, QStringLiteral("Count"), t.s.admin); },
          wholeNumber},
         {"order: a line added",
-         [](PieceStore& t, double q) {
+         [](WholeUnitStore& t, double q) {
              PurchaseOrder* draft = t.s.env.purchaseOrderService().createOrder(t.s.admin);
              t.s.env.purchaseOrderService().addLine(*draft, *t.product, q, 1.5, true);
          },
          orderRefusal},
-        {"order: more on a line", [](PieceStore& t, double q) { t.s.env.purchaseOrderService().addLine(*t.order, *t.product, q, 1.5, true); },
+        {"order: more on a line", [](WholeUnitStore& t, double q) { t.s.env.purchaseOrderService().addLine(*t.order, *t.product, q, 1.5, true); },
          orderRefusal},
-        {"order: a line's quantity changed", [](PieceStore& t, double q) { t.s.env.purchaseOrderService().updateLine(*t.orderLine, q, 1.5); },
+        {"order: a line's quantity changed", [](WholeUnitStore& t, double q) { t.s.env.purchaseOrderService().updateLine(*t.orderLine, q, 1.5); },
          orderRefusal},
-        {"order: received", [](PieceStore& t, double q) { t.s.env.purchaseOrderService().receive(*t.order, {{t.orderLine, q, 1.5}}, t.s.admin); },
+        {"order: received", [](WholeUnitStore& t, double q) { t.s.env.purchaseOrderService().receive(*t.order, {{t.orderLine, q, 1.5}}, t.s.admin); },
          orderRefusal},
     };
     return all;
@@ -141,7 +141,7 @@ struct Stored {
     double ordered = 0;
     double received = 0;
 
-    static Stored of(PieceStore& t)
+    static Stored of(WholeUnitStore& t)
     {
         return {t.product->stockQuantity(),
                 t.s.ctx.count<InventoryMovement>(),
@@ -157,10 +157,10 @@ struct Stored {
 
 } // namespace
 
-// A fraction of a piece is refused by every operation that takes a quantity, and nothing is
+// A fraction of a unit sold whole is refused by every operation that takes a quantity, and nothing is
 // stored: not a line, not a movement, not a change of stock. A weighed product takes 1.25 in
 // every one of them.
-TEST(WholePieces, EveryOperationRefusesAFractionOfAPieceAndStoresNothing)
+TEST(WholeUnits, EveryOperationRefusesAFractionOfAWholeUnitAndStoresNothing)
 {
     struct Case {
         SellingUnit unit;
@@ -175,7 +175,7 @@ TEST(WholePieces, EveryOperationRefusesAFractionOfAPieceAndStoresNothing)
     for (const Operation& op : operations()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(op.name) + " · " + SellingUnits::shortName(c.unit).toStdString() + " · " + std::to_string(c.quantity));
-            PieceStore t(c.unit);
+            WholeUnitStore t(c.unit);
             const Stored before = Stored::of(t);
             std::optional<QString> refusal;
             try {

@@ -36,13 +36,13 @@ namespace {
 
 // A store with Nails in the unit under test: 10 on hand, 3 sold on a receipt, and a draft order
 // for 2 more. The administrator is signed in at an open till.
-struct PieceScreens : TillFakes {
+struct WholeUnitScreens : TillFakes {
     Product* nails = nullptr;
     Sale* sale = nullptr;
     PurchaseOrder* order = nullptr;
     PurchaseOrderLine* orderLine = nullptr;
 
-    explicit PieceScreens(SellingUnit unit)
+    explicit WholeUnitScreens(SellingUnit unit)
     {
         s.session.setCurrentUser(s.admin);
         nails = s.product(QStringLiteral("Nails"), 4, 10, 0, ProductType::inventory, unit);
@@ -70,7 +70,7 @@ QString messageOf(const QWidget* root, const char* name)
 }
 
 // Stock In, Stock Out or Adjust on the stock sheet.
-Seen stockSheet(PieceScreens& t, const char* mode, const QString& typed)
+Seen stockSheet(WholeUnitScreens& t, const char* mode, const QString& typed)
 {
     const double stock = t.nails->stockQuantity();
     StockAdjustmentSheet sheet(*t.nails, &t.s.env, &t.s.session);
@@ -83,8 +83,8 @@ Seen stockSheet(PieceScreens& t, const char* mode, const QString& typed)
 
 struct Field {
     const char* name;
-    std::function<Seen(PieceScreens&, const QString&)> type;
-    // What the field says to a fraction of a piece.
+    std::function<Seen(WholeUnitScreens&, const QString&)> type;
+    // What the field says to a fraction of a unit sold whole.
     QString message;
 };
 
@@ -97,7 +97,7 @@ const std::vector<Field>& fields()
 {
     static const std::vector<Field> all{
         {"cart: the quantity sheet",
-         [](PieceScreens& t, const QString& typed) {
+         [](WholeUnitScreens& t, const QString& typed) {
              QuantityEntrySheet sheet(*t.nails, 1, QStringLiteral("₵"), nullptr);
              QSignalSpy confirmed(&sheet, &QuantityEntrySheet::confirmed);
              sheet.open();
@@ -106,7 +106,7 @@ const std::vector<Field>& fields()
          },
          QStringLiteral("Enter a whole number above zero.")},
         {"refund: the line's quantity",
-         [](PieceScreens& t, const QString& typed) {
+         [](WholeUnitScreens& t, const QString& typed) {
              RefundView view(&t.s.env, t.s.session);
              ScreenTest::show(view);
              ScreenTest::retype(ScreenTest::find<QLineEdit>(&view, "receiptNumberField"), t.sale->invoiceNumber(), true);
@@ -126,11 +126,11 @@ const std::vector<Field>& fields()
              return Seen{messageOf(&view, "refundErrorLabel"), chosen};
          },
          wholeNumber},
-        {"stock: Stock In", [](PieceScreens& t, const QString& typed) { return stockSheet(t, "modeStockIn", typed); }, wholeNumber},
-        {"stock: Stock Out", [](PieceScreens& t, const QString& typed) { return stockSheet(t, "modeStockOut", typed); }, wholeNumber},
-        {"stock: Adjust", [](PieceScreens& t, const QString& typed) { return stockSheet(t, "modeAdjust", typed); }, wholeNumber},
+        {"stock: Stock In", [](WholeUnitScreens& t, const QString& typed) { return stockSheet(t, "modeStockIn", typed); }, wholeNumber},
+        {"stock: Stock Out", [](WholeUnitScreens& t, const QString& typed) { return stockSheet(t, "modeStockOut", typed); }, wholeNumber},
+        {"stock: Adjust", [](WholeUnitScreens& t, const QString& typed) { return stockSheet(t, "modeAdjust", typed); }, wholeNumber},
         {"order: a line's quantity",
-         [](PieceScreens& t, const QString& typed) {
+         [](WholeUnitScreens& t, const QString& typed) {
              PurchaseOrdersView view(&t.s.env, t.s.session);
              ScreenTest::show(view);
              t.settle();
@@ -149,7 +149,7 @@ const std::vector<Field>& fields()
          },
          orderRefusal},
         {"order: what arrived",
-         [](PieceScreens& t, const QString& typed) {
+         [](WholeUnitScreens& t, const QString& typed) {
              t.s.env.purchaseOrderService().markSent(*t.order);
              const double stock = t.nails->stockQuantity();
              ReceivePurchaseOrderSheet sheet(*t.order, &t.s.env, &t.s.session);
@@ -165,9 +165,9 @@ const std::vector<Field>& fields()
 
 } // namespace
 
-// A fraction of a piece typed into any quantity field is refused with the field's message and
+// A fraction of a unit sold whole typed into any quantity field is refused with the field's message and
 // changes nothing; a weighed product takes 1.25 in each of them.
-TEST(WholePiecesScreens, EveryQuantityFieldRefusesAFractionOfAPiece)
+TEST(WholeUnitsScreens, EveryQuantityFieldRefusesAFractionOfAWholeUnit)
 {
     struct Case {
         SellingUnit unit;
@@ -180,7 +180,7 @@ TEST(WholePiecesScreens, EveryQuantityFieldRefusesAFractionOfAPiece)
     for (const Field& field : fields()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(field.name) + " · " + c.typed.toStdString() + " " + SellingUnits::shortName(c.unit).toStdString());
-            PieceScreens t(c.unit);
+            WholeUnitScreens t(c.unit);
             const Seen seen = field.type(t, c.typed);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             if (c.refused) {
@@ -194,9 +194,9 @@ TEST(WholePiecesScreens, EveryQuantityFieldRefusesAFractionOfAPiece)
     }
 }
 
-// The cart's + and − step a line sold by the piece to the next whole number, also a line that
+// The cart's + and − step a line sold in whole units to the next whole number, also a line that
 // came back with a fraction (a sale held while its product was sold by weight).
-TEST(WholePiecesScreens, TheCartsStepsLeaveWholePieces)
+TEST(WholeUnitsScreens, TheCartsStepsLeaveWholeUnits)
 {
     struct Case {
         double held;
@@ -206,7 +206,7 @@ TEST(WholePiecesScreens, TheCartsStepsLeaveWholePieces)
     for (const Case& c : {Case{1.5, "plusButton", QStringLiteral("2")}, Case{1.5, "minusButton", QStringLiteral("1")},
                           Case{2, "plusButton", QStringLiteral("3")}, Case{2, "minusButton", QStringLiteral("1")}}) {
         SCOPED_TRACE(std::to_string(c.held) + " " + c.button);
-        PieceScreens t(SellingUnit::each);
+        WholeUnitScreens t(SellingUnit::each);
         Cart cart;
         cart.lines.push_back(CartLine{.product = t.nails, .quantity = c.held});
         t.vm.setCart(cart);
