@@ -337,6 +337,13 @@ void POSWorkspaceView::startCheckout()
     host->setAttribute(Qt::WA_DeleteOnClose);
     m_paymentSheet = host;
     connect(host, &PaymentSheetHost::paymentsEntered, this, &POSWorkspaceView::completeSale);
+    // An item scanned while it shows goes into the sale, as from the scan field; the sheet follows
+    // the new total.
+    const QPointer<POSWorkspaceView> self(this);
+    host->forwardScans([self](const QString& code) {
+        if (self)
+            self->m_browser->enterScan(code);
+    });
     // However the sheet closes, points applied on it do not stay on the cart.
     connect(host, &QDialog::finished, this, [this, host] {
         host->host().dropRedemption();

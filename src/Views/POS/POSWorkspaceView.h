@@ -29,9 +29,10 @@ class SessionStore;
 // held sales, the replace-cart question and the "Heads up" alert) and, while it is on screen,
 // serves the Sale menu's commands through the action bus. A print or drawer failure of a sale
 // comes in a notice over the foot of the products, which takes no keyboard and moves nothing. A
-// scan while the receipt shows closes it and goes into the new sale; a tap anywhere in the window
-// that is not on a text field gives the keyboard back to the scan field. The sale itself lives in
-// the navigation's view model, so it outlives this screen.
+// scan while the receipt shows closes it and goes into the new sale, one while the payment sheet
+// shows goes into the sale being paid; a tap anywhere in the window that is not on a text field
+// gives the keyboard back to the scan field. The sale itself lives in the navigation's view
+// model, so it outlives this screen.
 class POSWorkspaceView : public QWidget {
     Q_OBJECT
 public:
