@@ -34,6 +34,8 @@ namespace {
 
 bool isOpenShift(const TillShift* shift) { return shift && shift->isOpen(); }
 
+bool isActiveHeldSale(const HeldSale& heldSale) { return heldSale.statusRaw() == QLatin1String("active"); }
+
 
 // Who acted, as the audit log names them.
 QString auditName(const User* user) { return user ? user->name() : QStringLiteral("—"); }
@@ -96,13 +98,15 @@ QString SalesService::nextReceiptNumber(AppSettings& settings)
 // --- checkout --------------------------------------------------------------------------------
 
 Sale* SalesService::checkout(const Cart& cart, const std::vector<PaymentInput>& typedPayments, User* cashier, TillShift* tillShift,
-                             AppSettings* settingsRecord)
+                             AppSettings* settingsRecord, HeldSale* recalledFrom)
 {
     if (!settingsRecord)
         throw SalesError(SalesError::Kind::noSettings);
     AppSettings& settings = *settingsRecord;
     if (cart.lines.empty())
         throw SalesError(SalesError::Kind::emptyCart);
+    if (recalledFrom && !isActiveHeldSale(*recalledFrom))
+        throw SalesError(SalesError::Kind::heldSaleNotActive);
     if (typedPayments.empty())
         throw SalesError(SalesError::Kind::missingPayment);
     if (!isOpenShift(tillShift))
@@ -150,11 +154,11 @@ Sale* SalesService::checkout(const Cart& cart, const std::vector<PaymentInput>& 
     if (paid != Rounding::cents(calculation.total))
         throw SalesError::paymentMismatch(calculation.total, double(paid) / 100);
 
-    return writeSale(working, calculation, payments, cashier, tillShift, settings);
+    return writeSale(working, calculation, payments, cashier, tillShift, settings, recalledFrom);
 }
 
 Sale* SalesService::writeSale(const Cart& cart, const CartCalculation& calculation, const std::vector<PaymentInput>& payments,
-                              User* cashier, TillShift* tillShift, AppSettings& settings)
+                              User* cashier, TillShift* tillShift, AppSettings& settings, HeldSale* recalledFrom)
 {
     UnitOfWork unit(m_modelContext);
     try {
@@ -202,6 +206,9 @@ Sale* SalesService::writeSale(const Cart& cart, const CartCalculation& calculati
         }
         // The audit trail goes with the sale: no sale is saved without it.
         ApprovalService::addSaleEntries(m_modelContext, *sale, cart, cashier, settings);
+        // The held cart ends with the sale that sells it, not before: a sale that fails leaves it held.
+        if (recalledFrom)
+            recalledFrom->setStatusRaw(QStringLiteral("recalled"));
         unit.commit();
         return sale;
     } catch (...) {
@@ -212,7 +219,7 @@ Sale* SalesService::writeSale(const Cart& cart, const CartCalculation& calculati
 
 // --- holding and recalling -------------------------------------------------------------------
 
-HeldSale* SalesService::hold(const Cart& cart, User* cashier, const QString& note, std::optional<qint64> sequence)
+HeldSale* SalesService::hold(const Cart& cart, User* cashier, const QString& note, std::optional<qint64> sequence, HeldSale* recalledFrom)
 {
     if (cart.lines.empty())
         throw SalesError(SalesError::Kind::emptyCart);
@@ -242,6 +249,9 @@ HeldSale* SalesService::hold(const Cart& cart, User* cashier, const QString& not
             item->setStaffCommissionRate(line.staffCommissionRate);
             item->setHeldSale(held);
         }
+        // The cart taken from a held sale is held anew: the old one ends in the same save.
+        if (recalledFrom && isActiveHeldSale(*recalledFrom))
+            recalledFrom->setStatusRaw(QStringLiteral("recalled"));
         unit.commit();
         return held;
     } catch (...) {
@@ -274,15 +284,20 @@ Cart SalesService::recall(const HeldSale& heldSale)
     return cart;
 }
 
-Cart SalesService::recallForSale(HeldSale& heldSale)
+Cart SalesService::recallForSale(const HeldSale& heldSale)
 {
-    if (heldSale.statusRaw() != QLatin1String("active"))
+    if (!isActiveHeldSale(heldSale))
         throw SalesError(SalesError::Kind::heldSaleNotActive);
-    // Marked and saved before the cart is handed out, so the held sale cannot come back again.
+    return recall(heldSale);
+}
+
+void SalesService::discardRecalled(HeldSale& heldSale)
+{
+    if (!isActiveHeldSale(heldSale))
+        return;
     UnitOfWork unit(m_modelContext);
     heldSale.setStatusRaw(QStringLiteral("recalled"));
     unit.commit();
-    return recall(heldSale);
 }
 
 // --- voiding ----------------------------------------------------------------------------------

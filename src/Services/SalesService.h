@@ -42,14 +42,19 @@ public:
     // pay 10.20), and the tenders add up to the total to the cent. A discount over the limit, a
     // changed price and redeemed points (each while its approval is on) need an approval naming
     // an active administrator of this store unless the cashier is one. A line of a product counted
-    // in whole units holds a whole number. Throws SalesError,
+    // in whole units holds a whole number. A cart taken back from a held sale names it: the held
+    // sale is marked "recalled" in the same save as the sale, and one no longer active refuses the
+    // sale (SalesError::heldSaleNotActive), so no held cart is sold twice. Throws SalesError,
     // InventoryError, LoyaltyError, AccountError or the store's error. The cart is not changed.
-    Sale* checkout(const Cart& cart, const std::vector<PaymentInput>& payments, User* cashier, TillShift* tillShift, AppSettings* settings);
+    Sale* checkout(const Cart& cart, const std::vector<PaymentInput>& payments, User* cashier, TillShift* tillShift, AppSettings* settings,
+                   HeldSale* recalledFrom = nullptr);
 
     // Parks the cart; the label number is the count of held sales + 1 unless one is given. A count
     // that cannot be read is the store's error, and nothing is held; so is a fraction of a piece
-    // (InventoryError::notWholeNumber).
-    HeldSale* hold(const Cart& cart, User* cashier, const QString& note, std::optional<qint64> sequence = std::nullopt);
+    // (InventoryError::notWholeNumber). A cart taken back from a held sale names it: that one is
+    // marked "recalled" in the same save as the new hold.
+    HeldSale* hold(const Cart& cart, User* cashier, const QString& note, std::optional<qint64> sequence = std::nullopt,
+                   HeldSale* recalledFrom = nullptr);
     // A fresh cart from a held sale; lines whose product is gone are dropped. An earlier discount
     // approval is not carried: it covered the sale as it stood before the administrator, and the
     // recalled one may differ (lines dropped, prices of today), so the discount is approved again
@@ -57,9 +62,14 @@ public:
     // comes back exactly as it was approved, and counts at checkout while that administrator is
     // still an active one (else the payment sheet asks again).
     static Cart recall(const HeldSale& heldSale);
-    // Marks an active held sale "recalled" and saves, then gives its cart; a held sale that is
-    // not active, or a failed save, gives an error and leaves it active.
-    Cart recallForSale(HeldSale& heldSale);
+    // The cart of an active held sale, to be rung up at the till; one that is not active gives
+    // SalesError::heldSaleNotActive. Nothing is written: the held sale stays active until the save
+    // that ends its cart (the sale, a new hold, a discard), so a sign-out, a quit or a crash in
+    // between leaves it in the held list with its lines.
+    static Cart recallForSale(const HeldSale& heldSale);
+    // The cart taken back from the held sale was thrown away on purpose: it is marked "recalled"
+    // and saved. A failed save is rolled back and thrown, and the held sale stays active.
+    void discardRecalled(HeldSale& heldSale);
 
     // The first reason the sale cannot be voided, or none.
     static std::optional<SalesError> voidProblem(const Sale& sale, const User* by, const User* approvedBy, bool cashiersMayVoid,
@@ -85,7 +95,7 @@ public:
 
 private:
     Sale* writeSale(const Cart& cart, const CartCalculation& calculation, const std::vector<PaymentInput>& payments, User* cashier,
-                    TillShift* tillShift, AppSettings& settings);
+                    TillShift* tillShift, AppSettings& settings, HeldSale* recalledFrom);
     Sale* writeRefund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier, TillShift* tillShift,
                       PaymentMethodType refundMethod, AppSettings& settings, const User* approvedBy);
     // Adds one to the shared receipt counter and gives the new number.

@@ -86,6 +86,21 @@ void POSViewModel::setEditingQuantityLineID(const std::optional<QUuid>& id)
     emit editingQuantityLineIDChanged();
 }
 
+void POSViewModel::setRecalledHeldSaleID(const std::optional<QUuid>& id)
+{
+    if (m_recalledHeldSaleID == id)
+        return;
+    m_recalledHeldSaleID = id;
+    emit recalledHeldSaleChanged();
+}
+
+HeldSale* POSViewModel::recalledHeldSale(AppEnvironment& environment) const
+{
+    if (!m_recalledHeldSaleID)
+        return nullptr;
+    return environment.modelContext().first<HeldSale>(FetchDescriptor<HeldSale>{}.where(QStringLiteral("id"), *m_recalledHeldSaleID));
+}
+
 std::vector<Product*> POSViewModel::filteredProducts(const std::vector<Product*>& products) const
 {
     std::vector<Product*> out;
@@ -220,8 +235,10 @@ Sale* POSViewModel::checkout(const std::vector<PaymentInput>& payments, AppEnvir
         throw TillError(TillError::Kind::noOpenShift);
     StaffService::checkStaff(m_cart, !environment.staffService().activeStaff().empty());
     // The sale service also writes the sale's audit entries, in the same save as the sale.
-    Sale* sale = environment.salesService().checkout(m_cart, payments, m_session.currentUser(), m_session.currentTillShift(), m_session.settings());
+    Sale* sale = environment.salesService().checkout(m_cart, payments, m_session.currentUser(), m_session.currentTillShift(), m_session.settings(),
+                                                     recalledHeldSale(environment));
     setLastCompletedSale(sale);
+    setRecalledHeldSaleID(std::nullopt);
     setCart(Cart());
     return sale;
 }
@@ -239,7 +256,10 @@ void POSViewModel::ringUp(const Appointment& appointment, AppEnvironment& enviro
         HeldSale* held = environment.modelContext().first<HeldSale>(FetchDescriptor<HeldSale>{}
                                                                         .where(QStringLiteral("appointmentID"), appointment.id())
                                                                         .where(QStringLiteral("statusRaw"), QStringLiteral("active")));
-        setCart(held ? environment.salesService().recallForSale(*held) : environment.staffService().cart(appointment));
+        const Cart cart = held ? SalesService::recallForSale(*held) : environment.staffService().cart(appointment);
+        // Its held sale stays held until the booking's sale (or a hold or a discard) ends it.
+        setRecalledHeldSaleID(held ? std::optional<QUuid>(held->id()) : std::nullopt);
+        setCart(cart);
     } catch (const DravikError& e) {
         setErrorMessage(e.message());
     }
@@ -247,21 +267,34 @@ void POSViewModel::ringUp(const Appointment& appointment, AppEnvironment& enviro
 
 void POSViewModel::holdCurrentSale(AppEnvironment& environment)
 {
-    environment.salesService().hold(m_cart, m_session.currentUser(), QString());
+    environment.salesService().hold(m_cart, m_session.currentUser(), QString(), std::nullopt, recalledHeldSale(environment));
+    setRecalledHeldSaleID(std::nullopt);
     setCart(Cart());
 }
 
-void POSViewModel::recall(HeldSale* heldSale, AppEnvironment& environment)
+void POSViewModel::recall(HeldSale* heldSale, AppEnvironment& /*environment*/)
 {
     if (m_pendingRecall)
         setPendingRecall(nullptr);
     if (!heldSale || !checkTillOpen())
         return;
     try {
-        setCart(environment.salesService().recallForSale(*heldSale));
+        const Cart cart = SalesService::recallForSale(*heldSale);
+        // Nothing is written here: the held sale whose cart this replaces is simply held again,
+        // and this one stays held until its cart is sold, held or thrown away.
+        setRecalledHeldSaleID(heldSale->id());
+        setCart(cart);
     } catch (const DravikError& e) {
         setErrorMessage(e.message());
     }
+}
+
+void POSViewModel::discardCart(AppEnvironment& environment)
+{
+    if (HeldSale* held = recalledHeldSale(environment))
+        environment.salesService().discardRecalled(*held);
+    setRecalledHeldSaleID(std::nullopt);
+    setCart(Cart());
 }
 
 void POSViewModel::clearError() { setErrorMessage(std::nullopt); }

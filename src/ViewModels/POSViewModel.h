@@ -45,6 +45,10 @@ public:
     void setPendingMeasuredProduct(Product* product);
     const std::optional<QUuid>& editingQuantityLineID() const { return m_editingQuantityLineID; }
     void setEditingQuantityLineID(const std::optional<QUuid>& id);
+    // The held sale the cart on the till was taken back from, none for a cart rung up afresh. It
+    // stays active in the store until the save that ends the cart (the sale, a new hold, a
+    // discard), which marks it "recalled"; meanwhile the held list does not offer it.
+    const std::optional<QUuid>& recalledHeldSaleID() const { return m_recalledHeldSaleID; }
 
     // Active products of the chosen category whose name or SKU (any case) or barcode (as stored)
     // holds the search text as typed; the order given.
@@ -75,18 +79,23 @@ public:
     static double quantityAfterAdding(const Cart& cart, const Product& product, double quantity);
 
     // Runs the staff check and the sale service (which records the sale with its audit
-    // entries), then empties the cart. Throws the services' errors with nothing changed, and
-    // TillError when the session has no open till shift.
+    // entries, and marks the held sale the cart came from "recalled" in the same save), then
+    // empties the cart. Throws the services' errors with nothing changed, and TillError when the
+    // session has no open till shift.
     Sale* checkout(const std::vector<PaymentInput>& payments, AppEnvironment& environment);
     // Puts a booked appointment's service into an empty cart. A booking already in the cart stays
     // as it is, and one parked in a held sale brings that sale back, so no booking is sold twice;
     // a cart holding another sale is left alone with a message.
     void ringUp(const Appointment& appointment, AppEnvironment& environment);
-    // Throws the sale service's error with the cart unchanged.
+    // Throws the sale service's error with the cart unchanged. A cart taken from a held sale ends
+    // that one in the same save.
     void holdCurrentSale(AppEnvironment& environment);
     // Takes a held sale back into the cart; when it cannot be taken the message says why and the
-    // cart stays.
+    // cart stays. Nothing is written: a held sale whose cart this replaces goes back to the list.
     void recall(HeldSale* heldSale, AppEnvironment& environment);
+    // Throws the cart away on purpose (New Sale, the cart's bin): a cart taken from a held sale
+    // marks it "recalled" first. A failed save throws the store's error with the cart kept.
+    void discardCart(AppEnvironment& environment);
     void clearError();
 
     static bool shouldOpenDrawer(const AppSettings* settings, const std::vector<PaymentInput>& payments);
@@ -100,9 +109,13 @@ signals:
     void pendingRecallChanged();
     void pendingMeasuredProductChanged();
     void editingQuantityLineIDChanged();
+    void recalledHeldSaleChanged();
 
 private:
     void setLastCompletedSale(Sale* sale);
+    void setRecalledHeldSaleID(const std::optional<QUuid>& id);
+    // The held sale the cart was taken from, as the store has it; none for a cart rung up afresh.
+    HeldSale* recalledHeldSale(AppEnvironment& environment) const;
 
     const SessionStore& m_session;
     Cart m_cart;
@@ -114,4 +127,5 @@ private:
     HeldSale* m_pendingRecall = nullptr;
     Product* m_pendingMeasuredProduct = nullptr;
     std::optional<QUuid> m_editingQuantityLineID;
+    std::optional<QUuid> m_recalledHeldSaleID;
 };

@@ -96,6 +96,9 @@ POSWorkspaceModel::POSWorkspaceModel(POSViewModel& viewModel, SessionStore& sess
         return;
     m_watch = new StoreWatch(&m_environment->modelContext(), {HeldSale::entityDescriptor().name},
                              [this](const QStringList&) { refreshHeldSales(); }, this);
+    // The held sale whose cart is on the till leaves the list while it is there, and comes back
+    // when another cart replaces it.
+    connect(&m_viewModel, &POSViewModel::recalledHeldSaleChanged, this, &POSWorkspaceModel::refreshHeldSales);
     refreshHeldSales();
 }
 
@@ -106,7 +109,11 @@ void POSWorkspaceModel::refreshHeldSales()
     if (!m_environment)
         return;
     try {
-        m_heldSales->setRecords(activeHeldSales(m_environment->modelContext()));
+        std::vector<HeldSale*> held = activeHeldSales(m_environment->modelContext());
+        // Its cart is on the till: offered again, it could be sold twice.
+        if (const std::optional<QUuid>& onTill = m_viewModel.recalledHeldSaleID())
+            std::erase_if(held, [&onTill](const HeldSale* h) { return h->id() == *onTill; });
+        m_heldSales->setRecords(held);
     } catch (const StoreError& e) {
         // The list stays as it was; the next change tries again.
         qCWarning(lcViewModels) << "The held sales could not be read:" << e.message();
@@ -314,7 +321,18 @@ QString POSWorkspaceModel::newSaleMessage() const
 
 QString POSWorkspaceModel::newSaleConfirmLabel() { return QStringLiteral("Discard and Start New Sale"); }
 
-void POSWorkspaceModel::newSale() { m_viewModel.setCart(Cart()); }
+void POSWorkspaceModel::newSale()
+{
+    if (!m_environment) {
+        m_viewModel.setCart(Cart());
+        return;
+    }
+    try {
+        m_viewModel.discardCart(*m_environment);
+    } catch (const DravikError& e) {
+        m_viewModel.setErrorMessage(e.message());
+    }
+}
 
 std::vector<HeldSale*> POSWorkspaceModel::activeHeldSales(ModelContext& context)
 {

@@ -73,11 +73,13 @@ public:
     static QString newSaleTitle();
     QString newSaleMessage() const;
     static QString newSaleConfirmLabel();
-    // Empties the cart.
+    // Empties the cart; a cart taken from a held sale ends it ("recalled") in the store first. A
+    // failed save is shown and the cart stays.
     void newSale();
 
-    // The active held sales, newest first, one row each: the label, DetailRole heldSaleDetail,
-    // and the roles below. Rows change in place, so a sheet's buttons stay where they are.
+    // The active held sales, newest first, but for the one whose cart is on the till, one row
+    // each: the label, DetailRole heldSaleDetail, and the roles below. Rows change in place, so a
+    // sheet's buttons stay where they are.
     enum HeldSaleRole { HeldSaleNoteRole = RecordTableModel::FirstScreenRole, HeldSaleAmountRole };
     RecordTableModel& heldSales() const { return *m_heldSales; }
     int heldSaleCount() const { return m_heldSales->rowCount(); }

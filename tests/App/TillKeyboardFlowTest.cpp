@@ -286,5 +286,11 @@ TEST_F(KeyboardTill, ReturnInTheHeldSalesRecallsTheChosenSaleAndAsksFirstOverACa
     press(Qt::Key_Return);
     EXPECT_EQ(presenter.asked.size(), 2);
     EXPECT_EQ(cartTotal(), other);
-    EXPECT_EQ(workspace->model().heldSaleCount(), 0);
+    // The sale it replaced is held again, not lost, and is the one offered now.
+    backToTheWindow();
+    sheet = openHeldSales();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(rowsTopDown(sheet).size(), 1);
+    EXPECT_EQ(amountOf(rowsTopDown(sheet)[0]), chosen);
+    EXPECT_EQ(workspace->model().heldSaleCount(), 1);
 }

@@ -2,8 +2,11 @@
 
 #include "Models/HeldSale.h"
 #include "Models/HeldSaleItem.h"
+#include "Models/Sale.h"
 #include "Services/SalesError.h"
+#include "support/StoreReadBack.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(SalesHold, LabelsCountEveryHeldSaleEver)
@@ -66,19 +69,92 @@ TEST(SalesHold, RecallRebuildsTheCartWithoutPointsOrTheDiscountApproval)
     EXPECT_NE(SalesService::recall(*held).lines[0].id, back.lines[0].id);
 }
 
-TEST(SalesHold, AHeldSaleIsRecalledForSaleOnceEvenWhenTheMarkCannotBeSaved)
+// Taking a held sale back into a cart writes nothing: it stays active until the save of the act
+// that ends its cart (the sale, a new hold, a discard), which marks it "recalled" with its own
+// records. An act that fails, refused or in its save, leaves it active, and nothing waits unsaved.
+TEST(SalesHold, AHeldSaleEndsInTheSaveOfTheActThatEndsItsCart)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CheckoutTestStore&, const Cart&, HeldSale*)> act;
+        QString status;
+        int sales;
+        int heldSales;
+    };
+    using S = CheckoutTestStore;
+    const std::vector<Case> cases{
+        {"sold", [](S& s, const Cart& c, HeldSale* h) { s.sales().checkout(c, {S::cash(20, 20)}, s.cashier, s.shift, s.settings, h); },
+         QStringLiteral("recalled"), 1, 1},
+        {"the sale refused", [](S& s, const Cart& c, HeldSale* h) { s.sales().checkout(c, {S::cash(19.99, 20)}, s.cashier, s.shift, s.settings, h); },
+         QStringLiteral("active"), 0, 1},
+        {"the sale's save failed",
+         [](S& s, const Cart& c, HeldSale* h) {
+             s.ctx.failNextSaveAtStatement(3);
+             s.sales().checkout(c, {S::cash(20, 20)}, s.cashier, s.shift, s.settings, h);
+         },
+         QStringLiteral("active"), 0, 1},
+        {"held again", [](S& s, const Cart& c, HeldSale* h) { s.sales().hold(c, s.cashier, QString(), std::nullopt, h); },
+         QStringLiteral("recalled"), 0, 2},
+        {"the new hold's save failed",
+         [](S& s, const Cart& c, HeldSale* h) {
+             s.ctx.failNextSaveAtStatement(2);
+             s.sales().hold(c, s.cashier, QString(), std::nullopt, h);
+         },
+         QStringLiteral("active"), 0, 1},
+        {"thrown away", [](S& s, const Cart&, HeldSale* h) { s.sales().discardRecalled(*h); }, QStringLiteral("recalled"), 0, 1},
+        {"thrown away, the save failed",
+         [](S& s, const Cart&, HeldSale* h) {
+             s.ctx.failNextSaveAtStatement(1);
+             s.sales().discardRecalled(*h);
+         },
+         QStringLiteral("active"), 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckoutTestStore s;
+        Cart cart;
+        cart.addOrIncrement(s.product("Rice", 10), 2);
+        HeldSale* held = s.sales().hold(cart, s.cashier, QString());
+        const Cart recalled = s.sales().recallForSale(*held);
+        ASSERT_EQ(recalled.lines.size(), 1u);
+        EXPECT_EQ(held->statusRaw(), QStringLiteral("active"));
+        EXPECT_FALSE(s.ctx.hasChanges());
+
+        // The acts that leave it active are the ones that fail, each with its message.
+        QString failure;
+        try {
+            c.act(s, recalled, held);
+        } catch (const DravikError& e) {
+            failure = e.message();
+        }
+        EXPECT_EQ(failure.isEmpty(), c.status == QLatin1String("recalled")) << failure.toStdString();
+        EXPECT_EQ(held->statusRaw(), c.status);
+        EXPECT_FALSE(s.ctx.hasChanges());
+        StoreReadBack back(s.dir.path());
+        ASSERT_NE(back.find<HeldSale>(held->id()), nullptr);
+        EXPECT_EQ(back.find<HeldSale>(held->id())->statusRaw(), c.status);
+        EXPECT_EQ(back.find<HeldSale>(held->id())->items().size(), 1u);
+        EXPECT_EQ(back.count<Sale>(), c.sales);
+        EXPECT_EQ(back.count<HeldSale>(), c.heldSales);
+    }
+}
+
+// A held sale that has ended is not taken back, nor sold from a cart that names it.
+TEST(SalesHold, AHeldSaleThatEndedIsNotTakenBackOrSold)
 {
     CheckoutTestStore s;
     Cart cart;
     cart.addOrIncrement(s.product("Rice", 10), 1);
     HeldSale* held = s.sales().hold(cart, s.cashier, QString());
-    s.ctx.failNextSaveAtStatement(1);
-    EXPECT_THROW(s.sales().recallForSale(*held), StoreError);
-    EXPECT_EQ(held->statusRaw(), QStringLiteral("active"));
-    EXPECT_EQ(s.sales().recallForSale(*held).lines.size(), 1u);
-    EXPECT_EQ(held->statusRaw(), QStringLiteral("recalled"));
-    EXPECT_EQ(CheckoutTestStore::failure<SalesError>([&] { s.sales().recallForSale(*held); }),
-              QStringLiteral("This held sale was already recalled or cancelled."));
+    const Cart recalled = s.sales().recallForSale(*held);
+    s.sales().hold(recalled, s.cashier, QString(), std::nullopt, held);
+    ASSERT_EQ(held->statusRaw(), QStringLiteral("recalled"));
+    const QString ended = QStringLiteral("This held sale was already recalled or cancelled.");
+    EXPECT_EQ(CheckoutTestStore::failure<SalesError>([&] { SalesService::recallForSale(*held); }), ended);
+    EXPECT_EQ(CheckoutTestStore::failure<SalesError>(
+                  [&] { s.sales().checkout(recalled, {CheckoutTestStore::cash(10, 10)}, s.cashier, s.shift, s.settings, held); }),
+              ended);
+    EXPECT_EQ(s.ctx.count<Sale>(), 0);
 }
 
 TEST(SalesHold, AFailedHoldLeavesNothingToDuplicate)

@@ -157,11 +157,16 @@ TEST_F(POSFixture, HoldingAndRecalling)
     vm.recall(held, s.env);
     EXPECT_EQ(vm.pendingRecall(), nullptr);
     EXPECT_EQ(vm.cart().lines.size(), 1u);
+    // Held until its cart is sold, held again or thrown away: nothing is written yet.
+    EXPECT_EQ(held->statusRaw(), QStringLiteral("active"));
+    EXPECT_EQ(vm.recalledHeldSaleID(), held->id());
+    EXPECT_FALSE(s.ctx.hasChanges());
+    vm.checkout({CheckoutTestStore::cash(10, 10)}, s.env);
     EXPECT_EQ(held->statusRaw(), QStringLiteral("recalled"));
+    EXPECT_EQ(vm.recalledHeldSaleID(), std::nullopt);
     EXPECT_FALSE(s.ctx.hasChanges());
 
-    // Taken once: a second recall is refused and the cart stays.
-    vm.setCart(Cart());
+    // Sold once: a second recall is refused and the cart stays.
     vm.recall(held, s.env);
     EXPECT_TRUE(vm.cart().lines.empty());
     EXPECT_EQ(vm.errorMessage(), QStringLiteral("This held sale was already recalled or cancelled."));
@@ -214,11 +219,13 @@ TEST_F(POSFixture, ABookingIsNeverInTwoSales)
     vm.ringUp(*booking, s.env);
     EXPECT_EQ(vm.cart().lines.size(), 2u);
     EXPECT_EQ(vm.cart().appointmentID, booking->id());
-    EXPECT_EQ(held->statusRaw(), QStringLiteral("recalled"));
+    EXPECT_EQ(held->statusRaw(), QStringLiteral("active"));
+    EXPECT_EQ(vm.recalledHeldSaleID(), held->id());
 
-    // Once sold, the booking is completed and cannot be rung up again.
+    // Once sold, the booking is completed and cannot be rung up again; its held sale ends with it.
     vm.checkout({CheckoutTestStore::cash(50, 50)}, s.env);
     EXPECT_EQ(booking->statusRaw(), QStringLiteral("completed"));
+    EXPECT_EQ(held->statusRaw(), QStringLiteral("recalled"));
     vm.ringUp(*booking, s.env);
     EXPECT_TRUE(vm.cart().lines.empty());
     EXPECT_EQ(vm.errorMessage(), QStringLiteral("This appointment is Completed, so it can't be rung up."));

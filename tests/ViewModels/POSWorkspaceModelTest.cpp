@@ -173,11 +173,13 @@ TEST_F(WorkspaceModelFixture, HoldingAndRecallingAsksBeforeReplacingLines)
     EXPECT_EQ(vm.pendingRecall(), nullptr);
     ASSERT_EQ(vm.cart().lines.size(), 1u);
     EXPECT_EQ(vm.cart().lines[0].quantity, 3);
-    EXPECT_EQ(held[0]->statusRaw(), QStringLiteral("recalled"));
-    EXPECT_TRUE(POSWorkspaceModel::activeHeldSales(s.ctx).empty());
+    // Held until its cart ends, but not offered while that cart is on the till.
+    EXPECT_EQ(held[0]->statusRaw(), QStringLiteral("active"));
+    EXPECT_EQ(workspace.heldSaleCount(), 0);
 
-    // Into an empty cart: at once.
+    // Held again, the old one ends with the new hold; into an empty cart: at once.
     workspace.holdSale();
+    EXPECT_EQ(held[0]->statusRaw(), QStringLiteral("recalled"));
     held = POSWorkspaceModel::activeHeldSales(s.ctx);
     ASSERT_EQ(held.size(), 1u);
     EXPECT_FALSE(workspace.requestRecall(held[0]));

@@ -8,6 +8,7 @@
 //   app_end_child <registry ini> <support folder> phone      the phone number typed in place
 //   app_end_child <registry ini> <support folder> email      the phone number, then an e-mail address the field refuses
 //   app_end_child <registry ini> <support folder> refused    a product code another product has
+//   app_end_child <registry ini> <support folder> recalled   a held sale taken back into the till's cart
 //   app_end_child <registry ini> <support folder> print <lp> lpstat never answers
 //   app_end_child <registry ini> <support folder> backup <documents folder>
 //                 Back Up Now runs and its first file write waits (it says "backing up") until a
@@ -21,6 +22,7 @@
 #include "App/AppMain.h"
 #include "App/CustomerInPlace.h"
 #include "App/DravikApp.h"
+#include "App/RecalledCartOnTill.h"
 #include "App/WindowDestroyedNotice.h"
 #include "Models/Customer.h"
 #include "Models/Product.h"
@@ -246,6 +248,9 @@ int main(int argc, char** argv)
             auto* email = view->findChild<QLineEdit*>(QStringLiteral("customerEmailField"));
             email->setFocus();
             QTest::keyClicks(email, QStringLiteral("kofi@@example"));
+        } else if (what == QLatin1String("recalled")) {
+            if (!RecalledCartOnTill::ringUpRecalledCart(app))
+                return say("no till");
         } else if (what == QLatin1String("refused")) {
             if (!typeACodeInUse(app))
                 return say("no product editor");
