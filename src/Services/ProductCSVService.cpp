@@ -546,14 +546,15 @@ bool readsAsStored(const std::optional<double>& cell, const Product& p, Column c
 ImportRow withStoredNumbers(const ImportRow& r, const Product& p)
 {
     ImportRow row = r;
-    if (readsAsStored(r.cost, p, cCost))
-        row.cost = p.costPrice();
-    if (readsAsStored(r.price, p, cPrice))
-        row.price = p.sellingPrice();
-    if (readsAsStored(r.stock, p, cStock))
-        row.stock = p.stockQuantity();
-    if (readsAsStored(r.reorder, p, cReorder))
-        row.reorder = p.reorderLevel();
+    // A cell that is the stored value itself needs no formatting to tell.
+    auto keep = [&p](std::optional<double>& cell, double stored, Column column) {
+        if (cell && *cell != stored && readsAsStored(cell, p, column))
+            cell = stored;
+    };
+    keep(row.cost, p.costPrice(), cCost);
+    keep(row.price, p.sellingPrice(), cPrice);
+    keep(row.stock, p.stockQuantity(), cStock);
+    keep(row.reorder, p.reorderLevel(), cReorder);
     if (readsAsStored(r.taxRatePercent, p, cTaxRate)) {
         row.taxRatePercent = p.taxRate() * 100;
         row.keepsTaxRate = true;
