@@ -71,6 +71,27 @@ QString unitText(SellingUnit unit)
 
 QString unitText(const QString& raw) { return unitText(Enums::fromRaw(raw, SellingUnit::each)); }
 
+// What the export writes in a number column; blank for stock and reorder level of a product that
+// keeps no stock. The import compares cells with this text, so both must come from here.
+QString numberText(const Product& p, Column column)
+{
+    const bool tracks = p.tracksStock();
+    switch (column) {
+    case cCost:
+        return fixed2(p.costPrice());
+    case cPrice:
+        return fixed2(p.sellingPrice());
+    case cTaxRate:
+        return fixed2(p.taxRate() * 100);
+    case cStock:
+        return tracks ? Quantity::format(p.stockQuantity()) : QString();
+    case cReorder:
+        return tracks ? Quantity::format(p.reorderLevel()) : QString();
+    default:
+        return QString();
+    }
+}
+
 } // namespace
 
 // The import's state belongs to the header's ImportApplier, so the tables it holds cannot be
@@ -266,7 +287,7 @@ void applyTax(Product& p, const ImportRow& r, const ImportGroups& groups)
             }
         p.setIsTaxable(true);
         p.setTaxGroup(match);
-        if (!match)
+        if (!match && !r.keepsTaxRate)
             p.setTaxRate(rate / 100);
     }
     TaxSetup::sync(p);
@@ -355,6 +376,20 @@ std::vector<QStringList> readRows(const QString& input, bool* unclosedQuote, Pro
     return rows;
 }
 
+// The export's header line, letter case and blanks around a cell aside; blank cells may follow.
+bool isExportHeader(const QStringList& cells)
+{
+    const QStringList& names = ProductCSVService::headers();
+    if (cells.size() < names.size())
+        return false;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const QString cell = TextCase::lowercased(ProductCSVService::trimmedCell(cells.at(i)));
+        if (i < names.size() ? cell != TextCase::lowercased(names.at(i)) : !cell.isEmpty())
+            return false;
+    }
+    return true;
+}
+
 void recordStockChange(ModelContext& ctx, Product* p, double before, double after)
 {
     if (after == before)
@@ -389,7 +424,6 @@ std::vector<QStringList> exportRows(const std::vector<Product*>& products)
     std::vector<QStringList> rows;
     rows.reserve(sorted.size());
     for (const Product* p : sorted) {
-        const bool tracks = p->tracksStock();
         QString taxGroup;
         if (!p->isTaxable())
             taxGroup = QStringLiteral("None");
@@ -399,11 +433,11 @@ std::vector<QStringList> exportRows(const std::vector<Product*>& products)
                         p->barcode(),
                         p->name(),
                         p->category() ? p->category()->name() : QString(),
-                        fixed2(p->costPrice()),
-                        fixed2(p->sellingPrice()),
-                        fixed2(p->taxRate() * 100),
-                        tracks ? Quantity::format(p->stockQuantity()) : QString(),
-                        tracks ? Quantity::format(p->reorderLevel()) : QString(),
+                        numberText(*p, cCost),
+                        numberText(*p, cPrice),
+                        numberText(*p, cTaxRate),
+                        numberText(*p, cStock),
+                        numberText(*p, cReorder),
                         p->supplier(),
                         p->isActive() ? QStringLiteral("Yes") : QStringLiteral("No"),
                         typeText(p->productTypeRaw()),
@@ -437,6 +471,7 @@ PreparedImport prepareImport(const QString& csvText, const QStringList& taxGroup
     std::size_t first = 0;
     if (!rows.front().isEmpty() && TextCase::lowercased(trimmedCell(rows.front().first())) == QStringLiteral("sku"))
         first = 1;
+    prepared.exportLayout = first == 1 && isExportHeader(rows.front());
 
     if (progress && progress->stepBegins)
         progress->stepBegins(ImportStep::checking);
@@ -495,6 +530,37 @@ struct ImportApplier::State {
 };
 
 namespace {
+
+// Whether the cell's number is the one the export's text of the stored value reads as: "28.17"
+// and "28.170" for a cost of 28.1667, "23.75" for 23.7504 kg.
+bool readsAsStored(const std::optional<double>& cell, const Product& p, Column column)
+{
+    if (!cell)
+        return false;
+    const std::optional<double> written = ProductCSVService::parseNumber(numberText(p, column));
+    return written && *written == *cell;
+}
+
+// The row with each number cell that reads as the product's stored value taken as that value, so
+// applying it changes nothing there.
+ImportRow withStoredNumbers(const ImportRow& r, const Product& p)
+{
+    ImportRow row = r;
+    // A cell that is the stored value itself needs no formatting to tell.
+    auto keep = [&p](std::optional<double>& cell, double stored, Column column) {
+        if (cell && *cell != stored && readsAsStored(cell, p, column))
+            cell = stored;
+    };
+    keep(row.cost, p.costPrice(), cCost);
+    keep(row.price, p.sellingPrice(), cPrice);
+    keep(row.stock, p.stockQuantity(), cStock);
+    keep(row.reorder, p.reorderLevel(), cReorder);
+    if (readsAsStored(r.taxRatePercent, p, cTaxRate)) {
+        row.taxRatePercent = p.taxRate() * 100;
+        row.keepsTaxRate = true;
+    }
+    return row;
+}
 
 // A stock the row would store that its product's unit does not count in (a fraction of a piece);
 // the row's Type and Unit, else the product's own, decide. Only where the stock is applied, and
@@ -576,13 +642,17 @@ void ImportApplier::cancel()
     m_state->unit.rollback();
 }
 
-void ImportApplier::State::apply(const ImportRow& r)
+void ImportApplier::State::apply(const ImportRow& fileRow)
 {
     Product* product = nullptr;
-    if (!r.sku.isEmpty())
-        product = bySku.find(r.sku);
-    if (!product && !r.barcode.isEmpty())
-        product = byBarcode.find(r.barcode);
+    if (!fileRow.sku.isEmpty())
+        product = bySku.find(fileRow.sku);
+    if (!product && !fileRow.barcode.isEmpty())
+        product = byBarcode.find(fileRow.barcode);
+    // A number the export wrote and the file gives back unchanged is the stored one, not its
+    // shorter text.
+    const std::optional<ImportRow> kept = product && prepared.exportLayout ? std::optional(withStoredNumbers(fileRow, *product)) : std::nullopt;
+    const ImportRow& r = kept ? *kept : fileRow;
     // Checked before the row changes anything.
     if (const std::optional<ProductCSVError> problem = stockProblem(r, product)) {
         skip(r.rowNumber, problem->message());
@@ -600,14 +670,21 @@ void ImportApplier::State::apply(const ImportRow& r)
     }
 
     if (product) {
+        const quint64 editsBefore = product->editStamp();
+        // A cell that reads as the text stored is no change: an empty cell is the empty text a
+        // stored product reads back, not a new value.
+        auto setText = [product](const QString& (Product::*get)() const, void (Product::*set)(const QString&), const QString& text) {
+            if ((product->*get)() != text)
+                (product->*set)(text);
+        };
         // Later rows must find the product under the codes it has now.
         bySku.drop(product->sku(), product);
         byBarcode.drop(product->barcode(), product);
-        product->setSku(r.sku);
-        product->setBarcode(r.barcode);
+        setText(&Product::sku, &Product::setSku, r.sku);
+        setText(&Product::barcode, &Product::setBarcode, r.barcode);
         bySku.putFirst(r.sku, product);
         byBarcode.putFirst(r.barcode, product);
-        product->setName(r.name);
+        setText(&Product::name, &Product::setName, r.name);
         product->setCategory(category);
 
         // A blank number cell leaves its field as it was, as blank Type and Unit cells do.
@@ -623,8 +700,11 @@ void ImportApplier::State::apply(const ImportRow& r)
         }
         if (r.price)
             product->setSellingPrice(*r.price);
-        // With both tax cells blank the row says nothing about tax: the product keeps its own.
-        if (!r.taxCell.isEmpty() || r.taxRatePercent)
+        // With both tax cells blank the row says nothing about tax: the product keeps its own. So
+        // it does with the cells as the export writes a taxable product without a group: its rate
+        // unchanged and no group named.
+        const bool taxAsExported = r.keepsTaxRate && r.taxCell.isEmpty() && product->isTaxable() && !product->taxGroup();
+        if ((!r.taxCell.isEmpty() || r.taxRatePercent) && !taxAsExported)
             applyTax(*product, r, groups);
         if (r.type)
             product->setProductType(*r.type);
@@ -639,9 +719,11 @@ void ImportApplier::State::apply(const ImportRow& r)
             if (r.reorder)
                 product->setReorderLevel(*r.reorder);
         }
-        product->setSupplier(r.supplier);
+        setText(&Product::supplier, &Product::setSupplier, r.supplier);
         product->setIsActive(r.active);
-        product->setUpdatedAt(now);
+        // A row that changes nothing leaves the product as it was, its modified date too.
+        if (product->editStamp() != editsBefore)
+            product->setUpdatedAt(now);
         ++summary.updated;
     } else {
         const ProductType type = r.type.value_or(ProductType::inventory);

@@ -49,6 +49,8 @@ struct ImportRow {
     // The row as the file counts it.
     int rowNumber = 0;
     std::optional<double> taxRatePercent;
+    // The Tax Rate % cell stands for the rate the product has: a flat rate stays as stored.
+    bool keepsTaxRate = false;
     bool active = true;
     std::optional<ProductType> type;
     std::optional<SellingUnit> unit;
@@ -63,6 +65,9 @@ struct PreparedImport {
     QStringList issues;          // one per skipped row, in file order
     std::vector<int> issueRows;  // the row each issue is about
     bool cancelled = false;      // stopped on request before the end
+    // The file begins with the export's own header line, so its number cells are written as the
+    // export writes them: a cell that reads as the export writes the stored value leaves it be.
+    bool exportLayout = false;
 };
 
 // The steps of reading a file: its rows read, then each row checked.
@@ -114,8 +119,10 @@ private:
 // (the row's Unit, else the product's own; judged only where the stock is applied). Text written behind an apostrophe by the CSV writer comes
 // back without it. Every stock and cost change writes a movement. A quote left open at the end
 // of the file, or a cell longer than its field takes, refuses the whole file (ProductCSVError)
-// before anything changes. Throws StoreError when the save fails, after rolling back its own
-// changes.
+// before anything changes. In a file that begins with the export's header line, a number cell of
+// an existing product that reads as the export writes its stored value (a cost of 28.1667 written
+// "28.17") leaves that value as it is: no movement, and no new modified date for a row that
+// changes nothing. Throws StoreError when the save fails, after rolling back its own changes.
 ImportSummary importProducts(const QString& csvText, ModelContext& context, const std::vector<Product*>& existingProducts,
                              const std::vector<Category*>& existingCategories);
 

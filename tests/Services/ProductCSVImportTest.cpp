@@ -10,6 +10,7 @@
 #include "Models/User.h"
 #include "Persistence/ModelContainer.h"
 #include "Services/AppEnvironment.h"
+#include "Services/InventoryService.h"
 #include "Services/ProductCSVError.h"
 #include "Services/ProductCSVService.h"
 #include "Services/ReportExportService.h"
@@ -17,14 +18,32 @@
 #include "Services/TaxSetup.h"
 #include "Utilities/CSVWriter.h"
 #include "Utilities/Clock.h"
+#include "Utilities/LocaleSwitch.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
 const QString header = QStringLiteral("SKU,Barcode,Name,Category,Cost Price,Selling Price,Tax Rate %,Stock Quantity,Reorder Level,"
                                       "Supplier,Active,Type,Unit,Tax Group\n");
+
+// Every number the store holds for a product, written in full, with its tax and modified date.
+std::string storedNumbers(const Product& p)
+{
+    return QStringLiteral("%1: cost %2, price %3, taxable %4, group %5, rate %6, stock %7, reorder %8, updated %9")
+        .arg(p.name())
+        .arg(p.costPrice(), 0, 'g', 17)
+        .arg(p.sellingPrice(), 0, 'g', 17)
+        .arg(p.isTaxable())
+        .arg(p.taxGroup() ? p.taxGroup()->name() : QStringLiteral("none"))
+        .arg(p.taxRate(), 0, 'g', 17)
+        .arg(p.stockQuantity(), 0, 'g', 17)
+        .arg(p.reorderLevel(), 0, 'g', 17)
+        .arg(p.updatedAt().toString(Qt::ISODateWithMs))
+        .toStdString();
+}
 
 } // namespace
 
@@ -54,6 +73,21 @@ protected:
         auto* levy = ctx().create<Tax>("Levy", 0.05, false, 1);
         standard = ctx().create<TaxGroup>("Standard", std::vector<Tax*>{vat, levy}, 0);
         vatOnly = ctx().create<TaxGroup>("VAT Only", std::vector<Tax*>{vat}, 1);
+    }
+
+    // The file the products screen's export writes for the whole catalogue.
+    QString exportedFile()
+    {
+        return QString::fromUtf8(ReportExportService::csvText(QStringLiteral("Report"), ProductCSVService::headers(),
+                                                              ProductCSVService::exportRows(ctx().fetch<Product>()), std::nullopt));
+    }
+
+    // Closes the store and opens its file again: what follows reads the records as stored.
+    void reopen()
+    {
+        standard = vatOnly = nullptr;
+        container.reset();
+        container = ModelContainer::open(dir.path(), POSSchema::all());
     }
 
     ProductCSVService::ImportSummary import(const QString& text)
@@ -119,15 +153,14 @@ TEST_F(ProductImport, ExportedFileEditedAndImportedUpdatesProductsFoundBySkuOrBa
     EXPECT_TRUE(summary.issues.isEmpty());
 
     EXPECT_EQ(cola->sellingPrice(), 9.99);
-    EXPECT_EQ(cola->costPrice(), 1.23); // two decimals in the file
+    // The file's "1.23" is how the export writes the cost it has: it stays, with no cost change.
+    EXPECT_EQ(cola->costPrice(), 1.23456);
     EXPECT_EQ(cola->stockQuantity(), 24);
     EXPECT_EQ(cola->category(), drinks);
     EXPECT_EQ(cola->taxGroup(), standard);
     EXPECT_DOUBLE_EQ(cola->taxRate(), 0.2);
     EXPECT_EQ(cola->updatedAt(), Clock::now());
-    auto colaMoves = movementsOf(cola);
-    ASSERT_EQ(colaMoves.size(), 1u);
-    EXPECT_EQ(colaMoves[0]->type(), InventoryMovementType::costChange);
+    EXPECT_TRUE(movementsOf(cola).empty());
 
     EXPECT_FALSE(water->isActive());
     EXPECT_EQ(water->stockQuantity(), 12.5);
@@ -924,4 +957,211 @@ TEST_F(ProductImport, AnImportStoppedPartWayTakesBackEveryChangeOfItsOwn)
     EXPECT_EQ(summary.updated, 1);
     EXPECT_EQ(bySku("N7")->taxGroup(), standard);
     EXPECT_FALSE(ctx().hasChanges());
+}
+
+// A shop's products whose numbers have more decimals than the file shows (weighted costs, a
+// weighed stock, a price and a rate of three decimals), with zero, negative and large values,
+// exported and imported unchanged, in the C locale and in German: nothing stored changes.
+TEST_F(ProductImport, AnExportedFileImportedUnchangedChangesNothingStored)
+{
+    addTaxGroups();
+    Product* frytol = product("FRY-1", "", "Frytol 1L", 27.5, 10);
+    frytol->setSellingPrice(32.5);
+    frytol->setIsTaxable(true);
+    frytol->setTaxGroup(standard);
+    TaxSetup::sync(*frytol);
+    InventoryService(ctx()).recordDelivery(*frytol, 2, QStringLiteral("Wilmar"), QString(), 31.5, nullptr);
+    ASSERT_EQ(frytol->costPrice(), 28.1667);
+    Product* gari = product("", "600200", "Gari", 7.6678, 23.7504);
+    gari->setSellingUnit(SellingUnit::kg);
+    gari->setReorderLevel(2.5004);
+    gari->setSellingPrice(9.125);
+    gari->setIsTaxable(true);
+    gari->setTaxRate(0.03125);
+    product("KS-1", "", "Key Soap", 4.4663, -3)->setSellingPrice(5.5);
+    Product* milo = product("MILO", "", "Milo 400g", 37.6571, 6);
+    milo->setSellingPrice(45.995);
+    milo->setIsTaxable(true);
+    milo->setTaxRate(0.17);
+    Product* water = product("WAT", "", "Water sachet", 0.0833, 500);
+    water->setIsTaxable(true);
+    Product* bulk = product("BULK", "", "Bulk rice", 123456789.1234, 987654321.0004);
+    bulk->setSellingUnit(SellingUnit::kg);
+    bulk->setSellingPrice(999999.999);
+    bulk->setReorderLevel(1000.0004);
+    Product* tiny = product("TINY", "", "Saffron", 0.0004, 0.0004);
+    tiny->setSellingUnit(SellingUnit::kg);
+    tiny->setSellingPrice(0.004);
+    tiny->setReorderLevel(0);
+    product("SRV", "", "Delivery service", 12.3456, 4.0004, ProductType::service)->setSellingPrice(20.125);
+    ctx().save();
+    reopen();
+    clock.advanceSeconds(86400);
+
+    auto everything = [this] {
+        std::vector<std::string> numbers;
+        for (const Product* p : ctx().fetch<Product>(FetchDescriptor<Product>{}.sortedBy(SortField::asc("name"))))
+            numbers.push_back(storedNumbers(*p));
+        return numbers;
+    };
+    auto stockValue = [this] {
+        double value = 0;
+        for (const Product* p : ctx().fetch<Product>(FetchDescriptor<Product>{}.sortedBy(SortField::asc("name"))))
+            value += p->stockValue();
+        return value;
+    };
+    const std::vector<std::string> before = everything();
+    const int movements = ctx().count<InventoryMovement>();
+    const double value = stockValue();
+    ASSERT_EQ(movements, 1); // Frytol's delivery
+
+    for (const bool german : {false, true}) {
+        SCOPED_TRACE(german ? "German locale" : "C locale");
+        std::optional<LocaleSwitch> locale;
+        if (german)
+            locale.emplace();
+        const QString file = exportedFile();
+        ASSERT_TRUE(file.contains(QStringLiteral(",28.17,32.50,20.00,12,5,"))) << file.toStdString();
+        ASSERT_TRUE(file.contains(QStringLiteral(",7.67,9.13,3.13,23.75,2.5,"))) << file.toStdString();
+        const quint64 edits = ctx().editClock();
+
+        const auto summary = import(file);
+        EXPECT_TRUE(summary.issues.isEmpty()) << summary.issues.join("\n").toStdString();
+        EXPECT_EQ(summary.created, 0);
+        EXPECT_EQ(summary.updated, 8);
+        EXPECT_EQ(everything(), before);
+        EXPECT_EQ(ctx().count<InventoryMovement>(), movements);
+        EXPECT_EQ(stockValue(), value);
+        EXPECT_EQ(ctx().editClock(), edits) << "the import changed nothing, not even for a moment";
+        EXPECT_FALSE(ctx().hasChanges());
+    }
+    // What the file holds is what was stored.
+    reopen();
+    EXPECT_EQ(everything(), before);
+}
+
+// A number cell the file changed applies as it always did, with its movement and a new modified
+// date; a cell that reads as the export's text of the stored value, however it is typed ("28.170",
+// "2.817e1" for "28.17"), leaves the stored value, its ledger and its date alone.
+TEST_F(ProductImport, ANumberCellChangedInTheFileAppliesAndOneThatReadsAsExportedDoesNot)
+{
+    enum Column { cost = 4, price = 5, taxRate = 6, stock = 7, reorder = 8 };
+    struct Case {
+        const char* what;
+        Column column;
+        double stored; // a tax rate as a fraction, as the product holds it
+        QString cell;
+        double after;
+        int movements;
+    };
+    const std::vector<Case> cases{
+        {"a weighted cost as written", cost, 28.1667, "28.17", 28.1667, 0},
+        {"the cost with a trailing zero", cost, 28.1667, "28.170", 28.1667, 0},
+        {"the cost with an exponent", cost, 28.1667, "2.817e1", 28.1667, 0},
+        {"a cost written without decimals", cost, 3.0004, "3", 3.0004, 0},
+        {"a cost near zero written as 0", cost, 0.0004, "0", 0.0004, 0},
+        {"a new cost", cost, 28.1667, "29.00", 29, 1},
+        {"a cost a pesewa lower", cost, 28.1667, "28.16", 28.16, 1},
+        {"a cost raised from nearly zero", cost, 0.0004, "0.01", 0.01, 1},
+        {"a price as written", price, 9.125, "9.13", 9.125, 0},
+        {"a new price", price, 9.125, "9.12", 9.12, 0},
+        {"a tax rate as written", taxRate, 0.03125, "3.13", 0.03125, 0},
+        {"a new tax rate", taxRate, 0.03125, "3.5", 0.035, 0},
+        {"a rate of 0 % without a group as written", taxRate, 0, "0.00", 0, 0},
+        {"a weighed stock as written", stock, 23.7504, "23.75", 23.7504, 0},
+        {"the stock with trailing zeros", stock, 23.7504, "23.7500", 23.7504, 0},
+        {"a negative stock as written", stock, -2.4996, "-2.5", -2.4996, 0},
+        {"a large stock as written", stock, 987654321.0004, "987654321", 987654321.0004, 0},
+        {"a new stock", stock, 23.7504, "24", 24, 1},
+        {"a stock a gram higher", stock, 23.7504, "23.751", 23.751, 1},
+        {"a reorder level as written", reorder, 2.5004, "2.5", 2.5004, 0},
+        {"a new reorder level", reorder, 2.5004, "3", 3, 0},
+    };
+    auto valueOf = [](const Product& p, Column c) {
+        switch (c) {
+        case cost: return p.costPrice();
+        case price: return p.sellingPrice();
+        case taxRate: return p.taxRate();
+        case stock: return p.stockQuantity();
+        case reorder: return p.reorderLevel();
+        }
+        return 0.0;
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        Product* p = product(QStringLiteral("C%1").arg(i), "", QStringLiteral("Case %1").arg(i), 1, 10);
+        p->setSellingUnit(SellingUnit::kg);
+        switch (c.column) {
+        case cost: p->setCostPrice(c.stored); break;
+        case price: p->setSellingPrice(c.stored); break;
+        case taxRate: p->setIsTaxable(true); p->setTaxRate(c.stored); break;
+        case stock: p->setStockQuantity(c.stored); break;
+        case reorder: p->setReorderLevel(c.stored); break;
+        }
+    }
+    ctx().save();
+    reopen();
+    const QDateTime created = Clock::now();
+    clock.advanceSeconds(3600);
+
+    std::vector<QStringList> rows = ProductCSVService::exportRows(ctx().fetch<Product>());
+    for (QStringList& row : rows)
+        row[cases[std::size_t(row[0].mid(1).toInt())].column] = cases[std::size_t(row[0].mid(1).toInt())].cell;
+    const auto summary = import(QString::fromUtf8(ReportExportService::csvText(QStringLiteral("Report"), ProductCSVService::headers(), rows, std::nullopt)));
+    EXPECT_TRUE(summary.issues.isEmpty()) << summary.issues.join("\n").toStdString();
+    EXPECT_EQ(summary.updated, int(cases.size()));
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        Product* p = bySku(QStringLiteral("C%1").arg(i));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(valueOf(*p, c.column), c.after);
+        EXPECT_EQ(p->isTaxable(), c.column == taxRate);
+        EXPECT_EQ(p->updatedAt(), c.after == c.stored ? created : Clock::now());
+        const std::vector<InventoryMovement*> moves = movementsOf(p);
+        EXPECT_EQ(int(moves.size()), c.movements);
+        if (int(moves.size()) != c.movements)
+            continue;
+        if (c.movements == 1 && c.column == cost) {
+            EXPECT_EQ(moves[0]->type(), InventoryMovementType::costChange);
+            EXPECT_EQ(moves[0]->costBefore(), c.stored);
+            EXPECT_EQ(moves[0]->costAfter(), c.after);
+            EXPECT_EQ(moves[0]->reason(), QStringLiteral("Imported from CSV"));
+        } else if (c.movements == 1) {
+            EXPECT_EQ(moves[0]->type(), InventoryMovementType::adjustment);
+            EXPECT_EQ(moves[0]->stockAfter(), c.after);
+        }
+    }
+}
+
+// The rule holds for files in the export's own layout, known by its header line. A file without
+// it (an older file, other columns) sets every number as its cells say, as it always did.
+TEST_F(ProductImport, AFileWithoutTheExportsHeaderLineSetsNumbersAsItsCellsSay)
+{
+    struct Case {
+        const char* what;
+        QString firstLine;
+        bool keepsStored;
+    };
+    const std::vector<Case> cases{
+        {"the export's header line", header, true},
+        {"the header line in capitals, blank cells after it", header.toUpper().chopped(1) + ",,\n", true},
+        {"no header line", "", false},
+        {"an older file's nine columns", "SKU,Barcode,Name,Category,Cost Price,Selling Price,Tax Rate %,Stock Quantity,Reorder Level\n", false},
+        {"other column names", "SKU,Barcode,Name,Category,Cost,Price,Tax %,Qty,Reorder,Supplier,Active,Type,Unit,Tax Group\n", false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const QString sku = QStringLiteral("G%1").arg(i);
+        Product* gari = product(sku, "", "Gari", 28.1667, 23.7504);
+        gari->setSellingUnit(SellingUnit::kg);
+        ctx().save();
+        const auto s = import(c.firstLine + sku + ",,Gari,,28.17,2.00,0.00,23.75,5\n");
+        EXPECT_TRUE(s.issues.isEmpty()) << s.issues.join("\n").toStdString();
+        EXPECT_EQ(gari->costPrice(), c.keepsStored ? 28.1667 : 28.17);
+        EXPECT_EQ(gari->stockQuantity(), c.keepsStored ? 23.7504 : 23.75);
+        EXPECT_EQ(movementsOf(gari).size(), c.keepsStored ? 0u : 2u);
+    }
 }

@@ -13,6 +13,7 @@
 #include "Views/Products/ProductsView.h"
 #include "Views/Products/ProductsScreenFixture.h"
 #include "Services/EditsInPlace.h"
+#include "Services/InventoryService.h"
 #include "Services/POSActionBus.h"
 #include "ViewModels/POSViewModel.h"
 #include "ViewModels/ProductBrowserModel.h"
@@ -563,6 +564,70 @@ TEST(ProductsView, ExportWritesTheWholeCatalogueToTheChosenFile)
     EXPECT_TRUE(lines[2].contains(QStringLiteral("Pears")));
     ASSERT_EQ(f.platform.messages.size(), 1) << "the export ends with a short confirmation";
     EXPECT_EQ(f.platform.messages[0], QStringLiteral("Exported 2 products to out.csv in ") + QDir::toNativeSeparators(dir.path()) + '.');
+}
+
+// The catalogue exported from the screen and imported again as it is: costs and a weighed stock
+// with more decimals than the file shows stay as stored, with no "Imported from CSV" line in
+// their cost history.
+TEST(ProductsView, ACatalogueExportedAndImportedAgainUnchangedKeepsEveryNumber)
+{
+    ProductsScreenFixture f;
+    Product* frytol = f.product(QStringLiteral("Frytol 1L"), 27.5, 10);
+    InventoryService(f.ctx).recordDelivery(*frytol, 2, QStringLiteral("Wilmar"), QString(), 31.5, nullptr);
+    Product* gari = f.product(QStringLiteral("Gari"), 7.6678, 23.7504);
+    gari->setSellingUnit(SellingUnit::kg);
+    Product* soap = f.product(QStringLiteral("Key Soap"), 4.4663, 40);
+    Product* milo = f.product(QStringLiteral("Milo 400g"), 37.6571, 6);
+    frytol->setSku(QStringLiteral("FRY-1"));
+    gari->setBarcode(QStringLiteral("600200"));
+    soap->setSku(QStringLiteral("KS-1"));
+    milo->setSku(QStringLiteral("MILO"));
+    f.ctx.save();
+    auto numbers = [&f] {
+        std::vector<std::string> all;
+        for (const Product* p : f.ctx.fetch<Product>(FetchDescriptor<Product>{}.sortedBy(SortField::asc("name"))))
+            all.push_back(QStringLiteral("%1: cost %2, stock %3, value %4, updated %5")
+                              .arg(p->name())
+                              .arg(p->costPrice(), 0, 'g', 17)
+                              .arg(p->stockQuantity(), 0, 'g', 17)
+                              .arg(p->stockValue(), 0, 'g', 17)
+                              .arg(p->updatedAt().toString(Qt::ISODateWithMs))
+                              .toStdString());
+        return all;
+    };
+    const std::vector<std::string> before = numbers();
+    ASSERT_EQ(frytol->costPrice(), 28.1667);
+    const int movements = f.ctx.count<InventoryMovement>();
+    f.clock.advanceSeconds(3600);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Products.csv"));
+    ProductsView view(f.env, &f.session);
+    view.resize(1100, 720);
+    showAsActiveWindow(view);
+    f.platform.fileToSave = path;
+    click(&view, "exportButton");
+    f.platform.fileToOpen = path;
+    click(&view, "importButton");
+    f.settle();
+
+    ASSERT_EQ(f.platform.messages.size(), 2) << f.platform.messages.join(" / ").toStdString();
+    EXPECT_EQ(f.platform.messages[1].toStdString(), "0 product(s) created, 4 updated.");
+    EXPECT_EQ(numbers(), before);
+    EXPECT_EQ(f.ctx.count<InventoryMovement>(), movements);
+    EXPECT_TRUE(f.costChanges().empty());
+    const std::vector<std::pair<QString, QStringList>> histories{
+        {QStringLiteral("Frytol 1L"), {QStringLiteral("Delivery 2 at ₵31.50")}},
+        {QStringLiteral("Gari"), {}},
+    };
+    for (const auto& [name, titles] : histories) {
+        clickRow(view, name);
+        ASSERT_NE(view.editor(), nullptr);
+        QStringList shown;
+        for (const QLabel* title : view.editor()->findChildren<QLabel*>(QStringLiteral("costHistoryTitle")))
+            shown << title->text();
+        EXPECT_EQ(shown, titles) << name.toStdString();
+    }
 }
 
 TEST(ProductsView, FailedSaveIsShownAndTheEditIsUndone)
