@@ -1,6 +1,7 @@
 #include "App/AppIcon.h"
 #include "App/AppMain.h"
 #include "Components/AppStyle.h"
+#include "Components/ClickThroughGuard.h"
 #include "Components/SheetFit.h"
 #include "Components/WheelGuard.h"
 #include "Services/MarketRegistry.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setStyle(new AppStyle);
     WheelGuard::install();
+    ClickThroughGuard::install();
     SheetFit::install();
     QGuiApplication::setApplicationDisplayName(Brand::productName());
     QGuiApplication::setDesktopFileName(Brand::desktopId());

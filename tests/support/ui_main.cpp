@@ -1,3 +1,4 @@
+#include "Components/ClickThroughGuard.h"
 #include "Components/SheetFit.h"
 #include "Components/WheelGuard.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("DravikTests"));
     // The screens run under the application's own guard and sheet placement, as they do in the program.
     WheelGuard::install();
+    ClickThroughGuard::install();
     SheetFit::install();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

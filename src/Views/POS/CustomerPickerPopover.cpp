@@ -40,8 +40,8 @@ CustomerPickerPopover::CustomerPickerPopover(CustomerPickerModel& model, QWidget
     // Clear Customer comes and goes with the sale's customer; its room stays, so the list never
     // moves under the pointer.
     SheetFit::keepRoom(m_clear);
-    // A click on a customer is the choice: the picker closes, so the cashier goes on scanning
-    // and a second click of a double-click lands on nothing in it.
+    // A click on a customer is the choice: the picker closes, so the cashier goes on scanning;
+    // the second click of a double-click reaches nothing beneath it (ClickThroughGuard).
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) {
         m_model.choose(index.data(RecordTableModel::IdRole).toUuid());
         hide();
