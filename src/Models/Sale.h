@@ -29,7 +29,8 @@ class Sale : public Record {
     DRAVIK_FIELD(double, pointsDiscount, setPointsDiscount, 0)
     DRAVIK_FIELD(qint64, pointsReversed, setPointsReversed, 0)
     DRAVIK_FIELD(qint64, pointsReturned, setPointsReturned, 0)
-    DRAVIK_FIELD(std::optional<QUuid>, refundOfSaleID, setRefundOfSaleID)
+    // Indexed: a sale's refunds are read by it.
+    DRAVIK_LOOKUP_FIELD(std::optional<QUuid>, refundOfSaleID, setRefundOfSaleID)
     DRAVIK_FIELD(std::optional<QString>, refundReason, setRefundReason)
     DRAVIK_FIELD(QString, notes, setNotes)
     DRAVIK_OPTIONAL_PERIOD_FIELD(voidedAt, setVoidedAt)

@@ -14,6 +14,7 @@
 #include "Models/TillShift.h"
 #include "Models/User.h"
 #include "Persistence/ModelContext.h"
+#include "Persistence/StoreError.h"
 #include "Services/AccountError.h"
 #include "Services/AccountsService.h"
 #include "Services/ApprovalService.h"
@@ -21,6 +22,7 @@
 #include "Services/InventoryServicing.h"
 #include "Services/LoyaltyError.h"
 #include "Services/LoyaltyService.h"
+#include "Services/ServicesLog.h"
 #include "Utilities/AmountLimits.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ReceiptNumberGenerator.h"
@@ -29,6 +31,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -374,19 +377,129 @@ std::pair<double, double> SalesService::refundParts(const SaleItem& item, double
     return {taxable, tax};
 }
 
+SalesService::ReturnedMoney SalesService::returnedMoney(const SaleItem& item, double returned)
+{
+    ReturnedMoney m;
+    const double sold = item.quantity();
+    const double back = Rounding::quantity(returned);
+    if (!(sold > 0) || !(back > 0))
+        return m;
+    // The line as the sale stored it; a discount above its gross (older records) counts up to it.
+    const double gross = std::max(sold * item.unitPrice(), 0.0);
+    const double discount = std::clamp(item.lineDiscount(), 0.0, gross);
+    const double net = gross - discount;
+    const double rate = item.taxRateSnapshot();
+    const double tax = item.pricesIncludeTax() ? net * rate / (1 + rate) : net * rate;
+    // Once wholly back, the whole of it: no rounding is kept back or paid twice.
+    const bool whole = back >= Rounding::quantity(sold);
+    const auto inProportion = [&](double figure) { return Rounding::money(whole ? figure : figure * back / sold); };
+    m.gross = inProportion(gross);
+    m.discount = inProportion(discount);
+    m.tax = inProportion(tax);
+    const double paid = m.gross - m.discount;
+    m.amount = Rounding::money(item.pricesIncludeTax() ? paid : paid + m.tax);
+    return m;
+}
+
+namespace {
+
+// The refund's lines and their sums, before the last refund of a sale takes what is left.
+struct RefundLineSums {
+    SalesService::RefundFigures figures;
+    const Sale* original = nullptr;  // none unless every entry is of one sale
+    std::map<const SaleItem*, double> backAfter;  // each listed line's returned quantity after it
+};
+
+RefundLineSums refundLineSums(const std::vector<RefundItem>& items)
+{
+    RefundLineSums out;
+    SalesService::RefundFigures& f = out.figures;
+    bool oneSale = true;
+    double subtotal = 0, discounts = 0, tax = 0, total = 0;
+    for (const RefundItem& r : items) {
+        SalesService::ReturnedMoney m;
+        const double q = r.item && std::isfinite(r.quantity) ? Rounding::quantity(r.quantity) : 0.0;
+        if (q > 0) {
+            const SaleItem& line = *r.item;
+            // A line listed twice counts twice.
+            const auto it = out.backAfter.find(&line);
+            const double before = it != out.backAfter.end() ? it->second : line.returnedQuantity();
+            const double after = Rounding::quantity(before + q);
+            out.backAfter[&line] = after;
+            const SalesService::ReturnedMoney from = SalesService::returnedMoney(line, before);
+            const SalesService::ReturnedMoney to = SalesService::returnedMoney(line, after);
+            m.gross = Rounding::money(to.gross - from.gross);
+            m.discount = Rounding::money(to.discount - from.discount);
+            m.tax = Rounding::money(to.tax - from.tax);
+            m.amount = Rounding::money(to.amount - from.amount);
+            if (!out.original)
+                out.original = line.sale();
+            else if (line.sale() != out.original)
+                oneSale = false;
+        }
+        subtotal += m.gross;
+        discounts += m.discount;
+        tax += m.tax;
+        total += m.amount;
+        f.lines.push_back(m);
+    }
+    f.subtotal = Rounding::money(subtotal);
+    f.discounts = Rounding::money(discounts);
+    f.tax = Rounding::money(tax);
+    f.total = Rounding::money(total);
+    if (!oneSale)
+        out.original = nullptr;
+    return out;
+}
+
+} // namespace
+
+SalesService::RefundFigures SalesService::refundFigures(const std::vector<RefundItem>& items)
+{
+    RefundLineSums lines = refundLineSums(items);
+    RefundFigures& f = lines.figures;
+    const Sale* original = lines.original;
+    if (!original)
+        return f;
+    for (const SaleItem* line : original->items()) {
+        const auto it = lines.backAfter.find(line);
+        const double back = it != lines.backAfter.end() ? it->second : line->returnedQuantity();
+        if (Rounding::quantity(back) < Rounding::quantity(line->quantity()))
+            return f;
+    }
+    f.returnsTheRest = true;
+    ModelContext* context = original->modelContext();
+    if (!context)
+        return f;
+    // The sale's totals less what its refunds gave back, those written before included: the
+    // sale's own rounding, and any refund that gave back a cent too many or too few, is made good.
+    double subtotal = original->subtotal();
+    double discounts = original->discountTotal();
+    double tax = original->taxTotal();
+    double total = original->total();
+    for (const Sale* earlier : context->fetch<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("refundOfSaleID"), original->id()))) {
+        subtotal += earlier->subtotal();
+        discounts += earlier->discountTotal();
+        tax += earlier->taxTotal();
+        total += earlier->total();
+    }
+    // A refund never takes money from the customer.
+    f.subtotal = std::max(Rounding::money(subtotal), 0.0);
+    f.discounts = std::max(Rounding::money(discounts), 0.0);
+    f.tax = std::max(Rounding::money(tax), 0.0);
+    f.total = std::max(Rounding::money(total), 0.0);
+    return f;
+}
+
 double SalesService::refundAmount(const std::vector<RefundItem>& items)
 {
-    double sum = 0;
-    for (const RefundItem& r : items) {
-        if (!r.item || !std::isfinite(r.quantity))
-            continue;
-        const double q = Rounding::quantity(r.quantity);
-        if (!(q > 0))
-            continue;
-        const auto [taxable, tax] = refundParts(*r.item, q);
-        sum += r.item->pricesIncludeTax() ? taxable : taxable + tax;
+    try {
+        return refundFigures(items).total;
+    } catch (const StoreError& e) {
+        // Earlier refunds that cannot be read: the lines' own figures (writing would fail too).
+        qCWarning(lcServices).noquote() << "The sale's earlier refunds could not be read:" << e.message();
+        return refundLineSums(items).figures.total;
     }
-    return Rounding::money(sum);
 }
 
 Sale* SalesService::refund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier, TillShift* tillShift,
@@ -440,23 +553,29 @@ Sale* SalesService::writeRefund(Sale& original, const std::vector<RefundItem>& i
 {
     UnitOfWork unit(m_modelContext);
     try {
+        // Worked out before anything is written: from the lines' returned quantities so far and
+        // the sale's earlier refunds, as the screen showed it.
+        const RefundFigures figures = refundFigures(items);
         Sale* refund = m_modelContext.create<Sale>(nextReceiptNumber(settings), cashier, original.customer(), tillShift);
         refund->setRefundOfSaleID(original.id());
         refund->setRefundReason(reason);
         refund->setStatus(SaleStatus::refunded);
 
-        double gross = 0, discounts = 0, taxes = 0, amount = 0, netBeforeTax = 0;
         int linesReturned = 0;
-        for (const RefundItem& r : items) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const RefundItem& r = items[i];
             const double q = r.quantity;
             if (!(q > 0))
                 continue;
             ++linesReturned;
             SaleItem& line = *r.item;
-            const double u = unitDiscount(line);
-            const auto [taxable, tax] = refundParts(line, q);
+            const ReturnedMoney& money = figures.lines[i];
+            // The refund line's discount is what makes its own amount before tax the one given
+            // back, so reports that add up lines agree with those that add up refunds.
+            const double paidBeforeDiscount = q * line.unitPrice();
+            const double discount = Rounding::round(paidBeforeDiscount - (money.gross - money.discount), 6);
             Product* product = line.product();
-            auto* back = m_modelContext.create<SaleItem>(product, -q, line.unitPrice(), line.unitCostSnapshot(), line.taxRateSnapshot(), -(q * u),
+            auto* back = m_modelContext.create<SaleItem>(product, -q, line.unitPrice(), line.unitCostSnapshot(), line.taxRateSnapshot(), -discount,
                                                          line.pricesIncludeTax());
             back->setProductNameSnapshot(line.productNameSnapshot());
             back->setSkuSnapshot(line.skuSnapshot());
@@ -470,18 +589,13 @@ Sale* SalesService::writeRefund(Sale& original, const std::vector<RefundItem>& i
             line.setReturnedQuantity(Rounding::quantity(line.returnedQuantity() + q));
             if (product)
                 m_inventoryService.restockForRefund(*product, q, *refund, cashier);
-
-            gross += q * line.unitPrice();
-            discounts += q * u;
-            taxes += tax;
-            amount += line.pricesIncludeTax() ? taxable : taxable + tax;
-            netBeforeTax += line.pricesIncludeTax() ? taxable - tax : taxable;
         }
-        refund->setSubtotal(Rounding::money(-gross));
-        refund->setLineDiscountTotal(Rounding::money(-discounts));
-        refund->setTaxTotal(Rounding::money(-taxes));
-        refund->setTotal(Rounding::money(-amount));
+        refund->setSubtotal(Rounding::money(-figures.subtotal));
+        refund->setLineDiscountTotal(Rounding::money(-figures.discounts));
+        refund->setTaxTotal(Rounding::money(-figures.tax));
+        refund->setTotal(Rounding::money(-figures.total));
         m_modelContext.create<Payment>(refundMethod, refund->total(), 0.0, 0.0, QString())->setSale(refund);
+        const double netBeforeTax = figures.total - figures.tax;
 
         bool fullyReturned = true;
         for (SaleItem* line : original.items())

@@ -86,8 +86,34 @@ public:
     // quantities rounded to three places.
     static std::vector<RefundItem> checkedRefund(const Sale& original, const std::vector<RefundItem>& items, PaymentMethodType refundMethod,
                                                  const TillShift* tillShift);
-    // The money a refund of these quantities gives back, positive, rounded to cents.
+    // The money a refund of these quantities gives back, positive, rounded to cents: what the
+    // refund records (RefundFigures::total), so what the screen shows is what is paid back.
     static double refundAmount(const std::vector<RefundItem>& items);
+
+    // Money given back for a line, each figure positive and in cents.
+    struct ReturnedMoney {
+        double gross = 0;     // quantity × unit price
+        double discount = 0;  // the line's discount with its share of the sale's and the points'
+        double tax = 0;
+        double amount = 0;    // what is paid back: gross − discount, plus the tax when it was on top
+    };
+    // What returning the first `returned` units of a line gives back in all: the line's stored
+    // figures in proportion, each rounded to cents, and all of them once the line is wholly back.
+    // A refund of q units after R gives returnedMoney(R + q) − returnedMoney(R), so a line's
+    // refunds, however split, add up to what was paid for it and never go past it.
+    static ReturnedMoney returnedMoney(const SaleItem& item, double returned);
+    // What a refund of these quantities (rounded to three places) records, positive: per entry,
+    // and the refund's totals. The refund that returns a sale's last units gives back what is left
+    // of the sale's stored totals after its earlier refunds, so the sale nets to nothing.
+    struct RefundFigures {
+        std::vector<ReturnedMoney> lines;  // one per entry, in order
+        double subtotal = 0;
+        double discounts = 0;
+        double tax = 0;
+        double total = 0;
+        bool returnsTheRest = false;  // every line of the sale is wholly back after it
+    };
+    static RefundFigures refundFigures(const std::vector<RefundItem>& items);
     // The taxable amount and the tax of returning `quantity` of a line.
     static std::pair<double, double> refundParts(const SaleItem& item, double quantity);
     // What was taken off one unit of the line, at most its price.

@@ -120,12 +120,31 @@ double RefundViewModel::remaining(const SaleItem& item)
     return left > 0 ? left : 0.0;  // NaN compares false and gives 0 too
 }
 
+bool RefundViewModel::lineReads(const SaleItem& item) const
+{
+    const auto it = m_typedTexts.find(item.id());
+    return it == m_typedTexts.end() || typedReads(it->second, unitOf(item));
+}
+
+bool RefundViewModel::allLinesRead() const
+{
+    if (!m_foundSale)
+        return true;
+    for (const SaleItem* item : m_foundSale->items())
+        if (!lineReads(*item))
+            return false;
+    return true;
+}
+
 std::vector<RefundItem> RefundViewModel::selectedEntries() const
 {
     std::vector<RefundItem> out;
     if (!m_foundSale)
         return out;
     for (SaleItem* item : m_foundSale->items()) {
+        // A line whose text the person still has to correct is not in the refund.
+        if (!lineReads(*item))
+            continue;
         const auto it = m_returnQuantities.find(item->id());
         if (it != m_returnQuantities.end() && it->second > 0)
             out.push_back({item, it->second});
@@ -150,6 +169,8 @@ QString RefundViewModel::refundAmountText() const { return Currency::format(refu
 
 bool RefundViewModel::canProcess() const
 {
+    if (!allLinesRead())
+        return false;
     // Rounded as the service rounds: 0.0004 returns nothing.
     for (const RefundItem& r : selectedEntries())
         if (Rounding::quantity(r.quantity) > 0)
@@ -171,7 +192,7 @@ QString RefundViewModel::approvalSummary() const
 
 bool RefundViewModel::readyForApproval(const SessionStore& session)
 {
-    if (!m_foundSale || !session.settings())
+    if (!m_foundSale || !session.settings() || !allLinesRead())
         return false;
     try {
         SalesService::checkedRefund(*m_foundSale, selectedEntries(), m_refundMethod, session.currentTillShift());
@@ -185,7 +206,8 @@ bool RefundViewModel::readyForApproval(const SessionStore& session)
 
 bool RefundViewModel::processRefund(AppEnvironment& environment, SessionStore& session, User* approvedBy)
 {
-    if (!m_foundSale || !session.settings())
+    // Nothing is refunded while a line's text is still to be corrected; its message says why.
+    if (!m_foundSale || !session.settings() || !allLinesRead())
         return false;
     const QString reason = m_reason.isEmpty() ? QStringLiteral("Not specified") : m_reason;
     Sale* refund = nullptr;

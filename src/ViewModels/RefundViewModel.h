@@ -52,15 +52,18 @@ public:
 
     // What is left to return from a line, never below 0.
     static double remaining(const SaleItem& item);
-    // The found sale's lines with a quantity above 0, in stored order.
+    // The found sale's lines with a quantity above 0, in stored order; a line whose typed text
+    // does not read (typedReads) is left out until it is corrected.
     std::vector<RefundItem> selectedEntries() const;
+    // Whether every line's typed text reads (a line never typed into does).
+    bool allLinesRead() const;
     // The found sale's lines that still have something to return, in stored order.
     std::vector<SaleItem*> refundableLines() const;
     // The money going back for the selected quantities, and its text with "₵".
     double refundAmount() const;
     QString refundAmountText() const;
     // A refund can be processed when some quantity is chosen, also of a line that cost nothing
-    // (its stock still goes back).
+    // (its stock still goes back), and no line's typed text is waiting to be corrected.
     bool canProcess() const;
 
     // Whether the signed-in user needs an administrator's approval for a refund.
@@ -86,8 +89,9 @@ public:
     static bool clearsLine(const QString& text, SellingUnit unit);
     // A line's typed quantity (the measured lines' field, the stepper's text), through the one
     // reader of typed amounts: empty or 0 clears the line, a number above 0 (decimal comma
-    // allowed) is taken up to what is left. Other text ("Dented tin", "-1") keeps the quantity
-    // and says what the line takes (Quantity::enterMessage); text that clears the line
+    // allowed) is taken up to what is left. Other text ("Dented tin", "-1") says what the line
+    // takes (Quantity::enterMessage) and keeps the line out of the refund until it reads (the
+    // quantity held before comes back with a step of the arrows); text that clears the line
     // (clearsLine) says so too ("Enter a whole number.", or the thousands message) and sets the
     // line to 0. Such a message goes once that line's text reads.
     void setTypedAmount(const SaleItem& item, const QString& text);
@@ -101,6 +105,7 @@ signals:
 
 private:
     void setError(std::optional<QString> message);
+    bool lineReads(const SaleItem& item) const;
 
     QString m_receiptQuery;
     Sale* m_foundSale = nullptr;

@@ -119,7 +119,7 @@ const std::vector<Field>& fields()
                  stepper->selectAll();
                  QTest::keyClicks(stepper, typed);
                  QTest::keyClick(stepper, Qt::Key_Tab);
-                 EXPECT_EQ(stepper->text().toStdString(), "0") << "the box shows the quantity it holds";
+                 EXPECT_EQ(stepper->text().toStdString(), typed.toStdString()) << "the box keeps what was typed";
              }
              const bool chosen = view.viewModel().returnQuantity(*line) != 0;
              EXPECT_EQ(ScreenTest::find<QPushButton>(&view, "processRefundButton")->isEnabled(), chosen);

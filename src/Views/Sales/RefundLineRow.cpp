@@ -7,7 +7,10 @@
 #include "Utilities/LocaleNumber.h"
 #include "ViewModels/RefundViewModel.h"
 
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,9 +22,9 @@ namespace {
 // Whole steps, the value written in the locale's own notation without trailing zeros ("2", not
 // "2.000"). What is typed is read by the one reader of typed amounts, not the spin box's own:
 // "1,000" (or "1.000" where the decimal mark is ",") is never taken as 1, nor "1.5" pieces as 1.
-// Such text waits while typed, and becomes 0 on leaving the box, as the view model clears that
-// line; other text that is no quantity goes back to the line's quantity, the view model's message
-// saying why.
+// Text that is no quantity for the line stays as typed when the box is left (Tab, Return, a click
+// elsewhere), with the view model's message beside it, until it is corrected: a spin box would
+// otherwise write its last value over it and the person would not see what was refused.
 class RefundQuantityStepper : public QDoubleSpinBox {
 public:
     RefundQuantityStepper(SellingUnit unit, QWidget* parent) : QDoubleSpinBox(parent), m_unit(unit) {}
@@ -38,15 +41,38 @@ protected:
     // holds it); an empty box is 0; anything else is not a quantity yet.
     QValidator::State validate(QString& text, int&) const override
     {
-        return RefundViewModel::typedReads(text, m_unit) ? QValidator::Acceptable : QValidator::Intermediate;
+        return reads(text) ? QValidator::Acceptable : QValidator::Intermediate;
     }
-    void fixup(QString& text) const override
+    void fixup(QString&) const override {}
+    void focusOutEvent(QFocusEvent* event) override
     {
-        if (RefundViewModel::clearsLine(text, m_unit))
-            text = textFromValue(0);
+        if (reads(text())) {
+            QDoubleSpinBox::focusOutEvent(event);
+            return;
+        }
+        QCoreApplication::sendEvent(lineEdit(), event);
+        QWidget::focusOutEvent(event);
+    }
+    // A step starts from the quantity the box held before text that did not read; that text is
+    // put back first as an edit, so the view model hears of it (the box's own revert is silent).
+    void stepBy(int steps) override
+    {
+        if (!reads(text()))
+            lineEdit()->setText(textFromValue(value()));
+        QDoubleSpinBox::stepBy(steps);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !reads(text())) {
+            event->ignore();
+            return;
+        }
+        QDoubleSpinBox::keyPressEvent(event);
     }
 
 private:
+    bool reads(const QString& text) const { return RefundViewModel::typedReads(text, m_unit); }
+
     SellingUnit m_unit;
 };
 
@@ -94,7 +120,8 @@ RefundLineRow::RefundLineRow(SaleItem& item, RefundViewModel& viewModel, QWidget
         m_stepper->setMinimumWidth(80);
         row->addWidget(m_stepper);
         connect(m_stepper, &QDoubleSpinBox::valueChanged, this, [&viewModel, &item](double value) { viewModel.setReturnQuantity(item, value); });
-        // Typed text also reaches the view model, which shows why grouped digits are refused.
-        connect(stepper->editor(), &QLineEdit::textEdited, this, [&viewModel, &item](const QString& text) { viewModel.setTypedAmount(item, text); });
+        // The text shown reaches the view model, typed or stepped: it says why text is refused
+        // and keeps the line out of the refund while such text stands.
+        connect(stepper->editor(), &QLineEdit::textChanged, this, [&viewModel, &item](const QString& text) { viewModel.setTypedAmount(item, text); });
     }
 }

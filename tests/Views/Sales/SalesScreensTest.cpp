@@ -173,9 +173,9 @@ TEST_F(SalesScreens, TheRefundQuantityBoxRefusesGroupedThousandsWithTheMessage)
         EXPECT_EQ(error->message(), thousands);
         EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*rice), 0);
         EXPECT_FALSE(process->isEnabled());
-        // Leaving the box shows the 0 it stands for, with the message still saying why.
+        // Leaving the box keeps what was typed, with the message still saying why.
         QTest::keyClick(stepper, Qt::Key_Tab);
-        EXPECT_EQ(stepper->text(), QStringLiteral("0"));
+        EXPECT_EQ(stepper->text(), c.grouped);
         EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*rice), 0);
         EXPECT_EQ(error->message(), thousands);
 
@@ -215,17 +215,20 @@ TEST_F(SalesScreens, ARefundQuantityThatIsNoNumberIsRefusedWithItsMessageAndTheL
     QTest::keyClicks(beef, QStringLiteral("1.5"));
     const QString refund = amount->text();
 
-    // Typed into the box of whole items: said at once, and leaving the box puts back the 2 it held.
+    // Typed into the box of whole items: said at once, and leaving the box keeps the text for the
+    // person to correct; the line is out of the refund meanwhile and the 2 it held waits.
     stepper->setFocus();
     stepper->selectAll();
     QTest::keyClicks(stepper, QStringLiteral("Dented tin"));
     EXPECT_EQ(error->message(), QStringLiteral("Enter a whole number."));
     EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*rice), 2);
     QTest::keyClick(stepper, Qt::Key_Tab);
-    EXPECT_EQ(stepper->text(), QStringLiteral("2"));
+    EXPECT_EQ(stepper->text(), QStringLiteral("Dented tin"));
     EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*rice), 2);
     EXPECT_EQ(error->message(), QStringLiteral("Enter a whole number."));
-    EXPECT_EQ(amount->text(), refund);
+    EXPECT_NE(amount->text(), refund);
+    EXPECT_EQ(amount->text(), QStringLiteral("₵60.00"));
+    EXPECT_FALSE(find<QPushButton>(view, "processRefundButton")->isEnabled());
     // A step of the arrows is a quantity again, and the message goes.
     stepper->setFocus();
     QTest::keyClick(stepper, Qt::Key_Down);

@@ -1,0 +1,233 @@
+#include "Components/MessageLabel.h"
+#include "Models/Sale.h"
+#include "Models/SaleItem.h"
+#include "Services/CheckoutTestStore.h"
+#include "Services/TaxSetup.h"
+#include "Utilities/Currency.h"
+#include "Utilities/LocaleSwitch.h"
+#include "Utilities/Rounding.h"
+#include "ViewModels/RefundViewModel.h"
+#include "Views/POS/ReceiptView.h"
+#include "Views/Sales/RefundView.h"
+#include "support/FakeOutsideEffects.h"
+#include "support/ScreenTestSupport.h"
+
+#include <QAbstractSpinBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+namespace {
+
+// A cashier at an open till; receipts print on a fake printer, the drawer is a fake.
+struct RefundScreen {
+    CheckoutTestStore s;
+    FakeReceiptPrinter printer;
+    FakeCashDrawer drawer;
+    FakeMessagePresenter presenter;
+
+    RefundScreen()
+    {
+        s.env.setReceiptPrinter(&printer);
+        s.env.setCashDrawer(&drawer);
+        s.env.setMessagePresenter(&presenter);
+        s.settings->setApproveDiscounts(false);
+        s.ctx.save();
+    }
+
+    template <class T> static T* find(const QWidget& root, const char* name) { return ScreenTest::find<T>(&root, name); }
+
+    static void findSale(RefundView& view, const Sale& sale)
+    {
+        ScreenTest::retype(find<QLineEdit>(view, "receiptNumberField"), sale.invoiceNumber(), true);
+    }
+    static void typeInto(QWidget* field, const QString& text)
+    {
+        field->setFocus();
+        if (auto* box = qobject_cast<QAbstractSpinBox*>(field))
+            box->selectAll();
+        else
+            qobject_cast<QLineEdit*>(field)->selectAll();
+        QTest::keyClicks(field, text);
+    }
+    static QString textOf(const QWidget* field)
+    {
+        if (auto* box = qobject_cast<const QAbstractSpinBox*>(field))
+            return box->text();
+        return qobject_cast<const QLineEdit*>(field)->text();
+    }
+};
+
+} // namespace
+
+// Returned one unit at a time on the screen, each refund gives back the amount the screen showed,
+// and together they give back exactly what was paid.
+TEST(RefundEntry, TheScreenShowsTheAmountItGivesBackAndTheRefundsAddUpToWhatWasPaid)
+{
+    struct Case {
+        const char* what;
+        double quantity;
+        double price;
+        double saleDiscount;
+        double lineDiscount;
+    };
+    const std::vector<Case> cases{{"3 x 3.33, 1.00 off", 3, 3.33, 1.00, 0}, {"7 x 1.43, 0.05 off", 7, 1.43, 0.05, 0},
+                                  {"9 x 2.22, 1.01 off", 9, 2.22, 1.01, 0}, {"3 x 10.00, 0.10 off", 3, 10.00, 0.10, 0},
+                                  {"3 x 3.33, 0.01 off the line", 3, 3.33, 0, 0.01}};
+    for (const Case& c : cases) {
+        for (bool taxed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (taxed ? " · default taxes on top" : " · untaxed"));
+            RefundScreen t;
+            if (taxed)
+                TaxSetup::ensure(t.s.ctx, t.s.settings);
+            Product* milo = t.s.product(QStringLiteral("Milo"), c.price, 100);
+            if (taxed) {
+                TaxSetup::applyDefault(*milo, t.s.ctx, t.s.settings);
+                t.s.ctx.save();
+            }
+            Cart cart;
+            cart.addOrIncrement(milo, c.quantity);
+            cart.saleDiscount = c.saleDiscount;
+            if (c.lineDiscount > 0)
+                cart.setLineDiscount(cart.lines[0].id, c.lineDiscount);
+            Sale* sale = t.s.sell(cart);
+
+            RefundView view(&t.s.env, t.s.session);
+            ScreenTest::show(view);
+            std::int64_t back = 0;
+            for (int unit = 0; unit < int(c.quantity); ++unit) {
+                RefundScreen::findSale(view, *sale);
+                auto* stepper = RefundScreen::find<QDoubleSpinBox>(view, "refundQuantityStepper");
+                ASSERT_NE(stepper, nullptr);
+                stepper->setFocus();
+                QTest::keyClick(stepper, Qt::Key_Up);
+                const QString shown = RefundScreen::find<QLabel>(view, "refundAmountLabel")->text();
+                QTest::mouseClick(RefundScreen::find<QPushButton>(view, "processRefundButton"), Qt::LeftButton);
+                ScreenTest::settle(t.s.ctx);
+                Sale* refund = view.viewModel().completedRefund();
+                ASSERT_NE(refund, nullptr);
+                EXPECT_EQ(Currency::format(-refund->total()).toStdString(), shown.toStdString()) << "unit " << unit + 1;
+                back -= Rounding::cents(refund->total());
+                if (ReceiptView* receipt = view.receiptSheet())
+                    receipt->close();
+            }
+            EXPECT_EQ(back, Rounding::cents(sale->total()));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}
+
+// Text a quantity field refuses stays as typed when the field is left, by Tab, Return, a click
+// elsewhere or the Refund button, with its message; the line is not refunded and Refund does
+// nothing until the text is corrected; a quantity typed then is refunded.
+TEST(RefundEntry, RefusedQuantityTextStaysWithItsMessageAndNothingIsRefundedUntilItIsCorrected)
+{
+    const QString wholeNumber = QStringLiteral("Enter a whole number.");
+    struct Typed {
+        const char* field;  // the Milo stepper (whole units) or the beef's weight field (kg)
+        QString text;
+        bool german;
+        QString message;
+        QString corrected;
+        double correctedQuantity;
+    };
+    const std::vector<Typed> typed{
+        {"refundQuantityStepper", QStringLiteral("1.5"), false, wholeNumber, QStringLiteral("2"), 2},
+        {"refundQuantityStepper", QStringLiteral("0.001"), false, wholeNumber, QStringLiteral("2"), 2},
+        {"refundQuantityStepper", QStringLiteral("2,5"), true, wholeNumber, QStringLiteral("2"), 2},
+        {"refundQuantityStepper", QStringLiteral("Dented tin"), false, wholeNumber, QStringLiteral("1"), 1},
+        {"refundAmountField", QStringLiteral("1,000"), false,
+         QStringLiteral("Type the amount without thousands separators, like 1000.00."), QStringLiteral("1.5"), 1.5},
+        {"refundAmountField", QStringLiteral("Dented tin"), false, QStringLiteral("Enter an amount in kg, e.g. 2.5."), QStringLiteral("1.5"), 1.5},
+    };
+    struct Leave {
+        const char* how;
+        std::function<void(RefundView&, QWidget*)> leave;
+    };
+    const std::vector<Leave> ways{
+        {"Tab", [](RefundView&, QWidget* field) { QTest::keyClick(field, Qt::Key_Tab); }},
+        {"Return", [](RefundView&, QWidget* field) { QTest::keyClick(field, Qt::Key_Return); }},
+        {"a click elsewhere",
+         [](RefundView& view, QWidget*) { QTest::mouseClick(RefundScreen::find<QLineEdit>(view, "refundReasonField"), Qt::LeftButton); }},
+        {"the Refund button",
+         [](RefundView& view, QWidget*) { QTest::mouseClick(RefundScreen::find<QPushButton>(view, "processRefundButton"), Qt::LeftButton); }},
+    };
+
+    // One case; a failed ASSERT ends only this case.
+    const auto check = [](const Typed& c, const Leave& way) {
+            std::optional<LocaleSwitch> german;
+            if (c.german)
+                german.emplace();
+            RefundScreen t;
+            Product* milo = t.s.product(QStringLiteral("Milo"), 4, 20);
+            Product* beef = t.s.product(QStringLiteral("Beef"), 40, 20, 0, ProductType::inventory, SellingUnit::kg);
+            Cart cart;
+            cart.addOrIncrement(milo, 3);
+            cart.addOrIncrement(beef, 2.5);
+            Sale* sale = t.s.sell(cart);
+            SaleItem* miloLine = sale->items()[0];
+            SaleItem* beefLine = sale->items()[1];
+            const bool onMilo = QLatin1String(c.field) == QLatin1String("refundQuantityStepper");
+            SaleItem* line = onMilo ? miloLine : beefLine;
+            const int sales = t.s.ctx.count<Sale>();
+            {
+                RefundView view(&t.s.env, t.s.session);
+                ScreenTest::show(view);
+                RefundScreen::findSale(view, *sale);
+                QPointer<QWidget> field = RefundScreen::find<QWidget>(view, c.field);
+                ASSERT_FALSE(field.isNull());
+                // The other line is chosen, so Refund would have something to give back.
+                if (onMilo)
+                    RefundScreen::typeInto(RefundScreen::find<QLineEdit>(view, "refundAmountField"), QStringLiteral("1"));
+                else
+                    RefundScreen::typeInto(RefundScreen::find<QDoubleSpinBox>(view, "refundQuantityStepper"), QStringLiteral("1"));
+
+                RefundScreen::typeInto(field, c.text);
+                way.leave(view, field);
+                ScreenTest::settle(t.s.ctx);
+                if (ReceiptView* receipt = view.receiptSheet())
+                    receipt->close();
+                // A refund written here would have taken the form, and the field, away.
+                ASSERT_EQ(t.s.ctx.count<Sale>(), sales) << "nothing is refunded";
+                ASSERT_FALSE(field.isNull());
+                EXPECT_EQ(RefundScreen::textOf(field).toStdString(), c.text.toStdString());
+                EXPECT_EQ(RefundScreen::find<MessageLabel>(view, "refundErrorLabel")->message().toStdString(), c.message.toStdString());
+                for (const RefundItem& r : view.viewModel().selectedEntries())
+                    EXPECT_NE(r.item, line) << "the line is not in the refund";
+                EXPECT_FALSE(RefundScreen::find<QPushButton>(view, "processRefundButton")->isEnabled());
+                QTest::mouseClick(RefundScreen::find<QPushButton>(view, "processRefundButton"), Qt::LeftButton);
+                ScreenTest::settle(t.s.ctx);
+                if (ReceiptView* receipt = view.receiptSheet())
+                    receipt->close();
+                // A refund written here would have taken the form, and the field, away.
+                ASSERT_EQ(t.s.ctx.count<Sale>(), sales) << "nothing is refunded";
+                ASSERT_EQ(view.viewModel().completedRefund(), nullptr);
+
+                // Corrected, the line is taken and refunded.
+                RefundScreen::typeInto(field, c.corrected);
+                EXPECT_FALSE(RefundScreen::find<MessageLabel>(view, "refundErrorLabel")->hasMessage());
+                EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*line), c.correctedQuantity);
+                ASSERT_TRUE(RefundScreen::find<QPushButton>(view, "processRefundButton")->isEnabled());
+                QTest::mouseClick(RefundScreen::find<QPushButton>(view, "processRefundButton"), Qt::LeftButton);
+                ScreenTest::settle(t.s.ctx);
+                EXPECT_DOUBLE_EQ(line->returnedQuantity(), c.correctedQuantity);
+                EXPECT_DOUBLE_EQ((onMilo ? beefLine : miloLine)->returnedQuantity(), 1);
+                if (ReceiptView* receipt = view.receiptSheet())
+                    receipt->close();
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    for (const Typed& c : typed) {
+        for (const Leave& way : ways) {
+            SCOPED_TRACE(std::string(c.field) + " · \"" + c.text.toStdString() + "\" · " + way.how);
+            check(c, way);
+        }
+    }
+}
