@@ -262,11 +262,7 @@ void RefundViewModel::setTypedAmount(const SaleItem& item, const QString& text)
     if (m_message.recheck())
         emit changed();
     if (!typedReads(text, unit)) {
-        // Said at once, and the message stays while this line's text still does not read.
-        m_message.set(typed.message(Quantity::enterMessage(unit)), [this, id, unit] {
-            const auto it = m_typedTexts.find(id);
-            return it != m_typedTexts.end() && !typedReads(it->second, unit);
-        });
+        // Said at once beside the line (lineMessage), for as long as its text does not read.
         if (clearsLine(text, unit))
             m_returnQuantities[id] = 0;
         emit changed();
@@ -280,6 +276,17 @@ void RefundViewModel::setTypedAmount(const SaleItem& item, const QString& text)
     // Typing 0 takes the line out of the refund, as clearing the field does.
     const double taken = Rounding::quantity(*number);
     setReturnQuantity(item, taken > 0 ? std::min(taken, remaining(item)) : 0.0);
+}
+
+std::optional<QString> RefundViewModel::lineMessage(const SaleItem& item) const
+{
+    const auto it = m_typedTexts.find(item.id());
+    if (it == m_typedTexts.end())
+        return std::nullopt;
+    const SellingUnit unit = unitOf(item);
+    if (typedReads(it->second, unit))
+        return std::nullopt;
+    return DecimalInput::readTyped(it->second, DecimalInput::quantity).message(Quantity::enterMessage(unit));
 }
 
 QString RefundViewModel::lineCaption(const SaleItem& item)

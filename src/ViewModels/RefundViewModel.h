@@ -93,8 +93,12 @@ public:
     // takes (Quantity::enterMessage) and keeps the line out of the refund until it reads (the
     // quantity held before comes back with a step of the arrows); text that clears the line
     // (clearsLine) says so too ("Enter a whole number.", or the thousands message) and sets the
-    // line to 0. Such a message goes once that line's text reads.
+    // line to 0. Such a message stands beside the line (lineMessage), not on the screen's message
+    // line, so a sale of many lines shows which one, and goes once that line's text reads.
     void setTypedAmount(const SaleItem& item, const QString& text);
+    // Why a line's typed quantity is refused, shown beside that line's field; none while it reads
+    // or was never typed into.
+    std::optional<QString> lineMessage(const SaleItem& item) const;
     // "Purchased 2 · 1.5 eligible to return".
     static QString lineCaption(const SaleItem& item);
     static SellingUnit unitOf(const SaleItem& item);

@@ -221,16 +221,19 @@ TEST_F(RefundScreenModel, TypedAmountsOfMeasuredLines)
         vm.setReturnQuantity(*beefLine(), c.before);
         vm.setTypedAmount(*beefLine(), c.typed);
         EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), c.after) << c.typed.toStdString();
-        EXPECT_EQ(vm.errorMessage(), c.refused ? std::optional<QString>(QStringLiteral("Enter an amount in kg, e.g. 2.5.")) : std::nullopt)
+        EXPECT_EQ(vm.lineMessage(*beefLine()), c.refused ? std::optional<QString>(QStringLiteral("Enter an amount in kg, e.g. 2.5.")) : std::nullopt)
             << c.typed.toStdString();
+        // Said beside the line, not on the screen's message line.
+        EXPECT_FALSE(vm.errorMessage().has_value()) << c.typed.toStdString();
     }
     // A line sold by the item asks for a whole number; the message goes once that line reads.
     vm.setTypedAmount(*riceLine(), QStringLiteral("Dented tin"));
-    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter a whole number."));
+    EXPECT_EQ(vm.lineMessage(*riceLine()), QStringLiteral("Enter a whole number."));
     vm.setTypedAmount(*beefLine(), QStringLiteral("1"));
-    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Enter a whole number."));
+    EXPECT_EQ(vm.lineMessage(*riceLine()), QStringLiteral("Enter a whole number."));
+    EXPECT_FALSE(vm.lineMessage(*beefLine()).has_value());
     vm.setTypedAmount(*riceLine(), QString());
-    EXPECT_FALSE(vm.errorMessage().has_value());
+    EXPECT_FALSE(vm.lineMessage(*riceLine()).has_value());
     // Grouped thousands say why and take the line out of the refund: typed a key at a time,
     // "1,00" had read as 1, which is not what was meant. An amount that reads takes the message away.
     for (const char* grouped : {"1,000", "1.000.000", "1,000.5"}) {
@@ -239,11 +242,11 @@ TEST_F(RefundScreenModel, TypedAmountsOfMeasuredLines)
         vm.setTypedAmount(*beefLine(), QString::fromUtf8(grouped));
         EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 0) << grouped;
         EXPECT_FALSE(vm.canProcess()) << grouped;
-        EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000.00.")) << grouped;
+        EXPECT_EQ(vm.lineMessage(*beefLine()), QStringLiteral("Type the amount without thousands separators, like 1000.00.")) << grouped;
     }
     vm.setTypedAmount(*beefLine(), QStringLiteral("1"));
     EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 1);
-    EXPECT_FALSE(vm.errorMessage().has_value());
+    EXPECT_FALSE(vm.lineMessage(*beefLine()).has_value());
 }
 
 TEST_F(RefundScreenModel, TypedAmountsWhereTheDecimalMarkIsAComma)
@@ -257,10 +260,10 @@ TEST_F(RefundScreenModel, TypedAmountsWhereTheDecimalMarkIsAComma)
     // never returned as 1 kg.
     vm.setTypedAmount(*beefLine(), QStringLiteral("1.000"));
     EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 0);
-    EXPECT_EQ(vm.errorMessage(), QStringLiteral("Type the amount without thousands separators, like 1000,00."));
+    EXPECT_EQ(vm.lineMessage(*beefLine()), QStringLiteral("Type the amount without thousands separators, like 1000,00."));
     vm.setTypedAmount(*beefLine(), QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 2);
-    EXPECT_FALSE(vm.errorMessage().has_value());
+    EXPECT_FALSE(vm.lineMessage(*beefLine()).has_value());
 }
 
 TEST_F(RefundScreenModel, AZeroPricedLineCanBeProcessedForItsStock)

@@ -251,7 +251,9 @@ TEST_F(MessageRoom, TheRefundScreenKeepsItsFormWhereItWas)
     opened(&view, names);
     ASSERT_EQ(open.controls.size(), 6u);
     auto* weight = roomFind<QLineEdit>(&view, "refundAmountField");
-    auto* message = roomFind<MessageLabel>(&view, "refundErrorLabel");
+    // The weight line's own message, beside its field.
+    auto* message = weight->parentWidget()->findChild<MessageLabel*>(QStringLiteral("refundLineMessage"));
+    ASSERT_NE(message, nullptr);
     for (const QString& typed : {QStringLiteral("Dented tin"), QStringLiteral("1,000"), QStringLiteral("1.5")}) {
         ScreenTest::retype(weight, typed);
         EXPECT_EQ(message->hasMessage(), typed != QStringLiteral("1.5")) << typed.toStdString();

@@ -123,7 +123,8 @@ const std::vector<Field>& fields()
              }
              const bool chosen = view.viewModel().returnQuantity(*line) != 0;
              EXPECT_EQ(ScreenTest::find<QPushButton>(&view, "processRefundButton")->isEnabled(), chosen);
-             return Seen{messageOf(&view, "refundErrorLabel"), chosen};
+             // Said beside the line's field.
+             return Seen{messageOf(&view, "refundLineMessage"), chosen};
          },
          wholeNumber},
         {"stock: Stock In", [](WholeUnitScreens& t, const QString& typed) { return stockSheet(t, "modeStockIn", typed); }, wholeNumber},

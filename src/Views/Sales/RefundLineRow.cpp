@@ -1,6 +1,7 @@
 #include "Views/Sales/RefundLineRow.h"
 
 #include "Components/CaptionLabel.h"
+#include "Components/MessageLabel.h"
 #include "Models/Enums.h"
 #include "Models/SaleItem.h"
 #include "Utilities/DecimalInput.h"
@@ -93,6 +94,14 @@ RefundLineRow::RefundLineRow(SaleItem& item, RefundViewModel& viewModel, QWidget
     texts->addWidget(name);
     texts->addWidget(caption);
     row->addLayout(texts, 1);
+
+    // Why this line's quantity is refused, right beside its field.
+    m_message = new MessageLabel(this);
+    m_message->setObjectName(QStringLiteral("refundLineMessage"));
+    m_message->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(m_message, 1);
+    connect(&viewModel, &RefundViewModel::changed, m_message,
+            [this, &viewModel, &item] { m_message->setMessage(viewModel.lineMessage(item).value_or(QString())); });
 
     const double remaining = RefundViewModel::remaining(item);
     const double current = viewModel.returnQuantity(item);

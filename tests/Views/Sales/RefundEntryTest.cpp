@@ -8,6 +8,7 @@
 #include "Utilities/Rounding.h"
 #include "ViewModels/RefundViewModel.h"
 #include "Views/POS/ReceiptView.h"
+#include "Views/Sales/RefundLineRow.h"
 #include "Views/Sales/RefundView.h"
 #include "support/FakeOutsideEffects.h"
 #include "support/ScreenTestSupport.h"
@@ -198,7 +199,11 @@ TEST(RefundEntry, RefusedQuantityTextStaysWithItsMessageAndNothingIsRefundedUnti
                 ASSERT_EQ(t.s.ctx.count<Sale>(), sales) << "nothing is refunded";
                 ASSERT_FALSE(field.isNull());
                 EXPECT_EQ(RefundScreen::textOf(field).toStdString(), c.text.toStdString());
-                EXPECT_EQ(RefundScreen::find<MessageLabel>(view, "refundErrorLabel")->message().toStdString(), c.message.toStdString());
+                // Said beside the line's own field, not on the screen's message line.
+                MessageLabel* beside = qobject_cast<RefundLineRow*>(field->parentWidget())->message();
+                EXPECT_EQ(beside->message().toStdString(), c.message.toStdString());
+                EXPECT_TRUE(beside->isVisible());
+                EXPECT_FALSE(RefundScreen::find<MessageLabel>(view, "refundErrorLabel")->hasMessage());
                 for (const RefundItem& r : view.viewModel().selectedEntries())
                     EXPECT_NE(r.item, line) << "the line is not in the refund";
                 EXPECT_FALSE(RefundScreen::find<QPushButton>(view, "processRefundButton")->isEnabled());
@@ -212,7 +217,7 @@ TEST(RefundEntry, RefusedQuantityTextStaysWithItsMessageAndNothingIsRefundedUnti
 
                 // Corrected, the line is taken and refunded.
                 RefundScreen::typeInto(field, c.corrected);
-                EXPECT_FALSE(RefundScreen::find<MessageLabel>(view, "refundErrorLabel")->hasMessage());
+                EXPECT_FALSE(qobject_cast<RefundLineRow*>(field->parentWidget())->message()->hasMessage());
                 EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*line), c.correctedQuantity);
                 ASSERT_TRUE(RefundScreen::find<QPushButton>(view, "processRefundButton")->isEnabled());
                 QTest::mouseClick(RefundScreen::find<QPushButton>(view, "processRefundButton"), Qt::LeftButton);

@@ -9,6 +9,7 @@
 #include "ViewModels/RefundViewModel.h"
 #include "ViewModels/SalesHistoryViewModel.h"
 #include "Views/POS/ReceiptView.h"
+#include "Views/Sales/RefundLineRow.h"
 #include "Views/Sales/RefundView.h"
 #include "Views/Sales/SaleDetailView.h"
 #include "Views/Sales/SaleRowDelegate.h"
@@ -164,7 +165,9 @@ TEST_F(SalesScreens, TheRefundQuantityBoxRefusesGroupedThousandsWithTheMessage)
         findTheSale(view);
         auto* stepper = find<QDoubleSpinBox>(view, "refundQuantityStepper");
         auto* process = find<QPushButton>(view, "processRefundButton");
-        auto* error = find<MessageLabel>(view, "refundErrorLabel");
+        auto* screenMessage = find<MessageLabel>(view, "refundErrorLabel");
+        // Each line says why its own quantity is refused, beside its field.
+        MessageLabel* error = qobject_cast<RefundLineRow*>(stepper->parentWidget())->message();
         SaleItem* rice = sale->items()[0];
 
         stepper->setFocus();
@@ -178,6 +181,7 @@ TEST_F(SalesScreens, TheRefundQuantityBoxRefusesGroupedThousandsWithTheMessage)
         EXPECT_EQ(stepper->text(), c.grouped);
         EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*rice), 0);
         EXPECT_EQ(error->message(), thousands);
+        EXPECT_FALSE(screenMessage->hasMessage());
 
         // A number typed plainly is taken, and the message goes.
         stepper->setFocus();
@@ -187,6 +191,7 @@ TEST_F(SalesScreens, TheRefundQuantityBoxRefusesGroupedThousandsWithTheMessage)
         EXPECT_EQ(error->message(), QString());
         EXPECT_TRUE(process->isEnabled());
         auto* beef = find<QLineEdit>(view, "refundAmountField");
+        error = qobject_cast<RefundLineRow*>(beef->parentWidget())->message();
         beef->setFocus();
         QTest::keyClicks(beef, c.decimal);
         EXPECT_DOUBLE_EQ(view.viewModel().returnQuantity(*sale->items()[1]), 1.5);
@@ -206,7 +211,7 @@ TEST_F(SalesScreens, ARefundQuantityThatIsNoNumberIsRefusedWithItsMessageAndTheL
     findTheSale(view);
     auto* stepper = find<QDoubleSpinBox>(view, "refundQuantityStepper");
     auto* beef = find<QLineEdit>(view, "refundAmountField");
-    auto* error = find<MessageLabel>(view, "refundErrorLabel");
+    MessageLabel* error = qobject_cast<RefundLineRow*>(stepper->parentWidget())->message();
     auto* amount = find<QLabel>(view, "refundAmountLabel");
     SaleItem* rice = sale->items()[0];
     SaleItem* beefLine = sale->items()[1];
@@ -236,6 +241,7 @@ TEST_F(SalesScreens, ARefundQuantityThatIsNoNumberIsRefusedWithItsMessageAndTheL
     EXPECT_FALSE(error->hasMessage());
 
     // The same in the box of a weight: the text stays for the person to correct.
+    error = qobject_cast<RefundLineRow*>(beef->parentWidget())->message();
     beef->selectAll();
     QTest::keyClicks(beef, QStringLiteral("Dented tin"));
     EXPECT_EQ(error->message(), QStringLiteral("Enter an amount in kg, e.g. 2.5."));
