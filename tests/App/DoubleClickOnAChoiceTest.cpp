@@ -16,6 +16,7 @@
 #include "Views/Products/ProductsView.h"
 #include "Views/Sales/SalesHistoryView.h"
 #include "Views/Settings/TaxesSettingsSection.h"
+#include "support/ShownWidget.h"
 #include "support/WindowPointer.h"
 
 #include <QAbstractButton>
@@ -100,18 +101,7 @@ struct DoubleClickOnAChoice : TillWindow, ::testing::WithParamInterface<ClosesOn
     }
 
     // A shown widget of that name in any window (popovers and sheets too).
-    template <class T = QWidget> T* shown(const QString& name) const
-    {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == name && top->isVisible())
-                if (auto* t = qobject_cast<T*>(top))
-                    return t;
-            for (T* w : top->findChildren<T*>(name))
-                if (w->isVisible())
-                    return w;
-        }
-        return nullptr;
-    }
+    template <class T = QWidget> T* shown(const QString& name) const { return shownWidget<T>(name); }
     QPoint centreOf(const QWidget* w) const { return w->mapToGlobal(w->rect().center()); }
     CartLineRow* lineRow(const Product* product) const
     {

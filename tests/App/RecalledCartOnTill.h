@@ -14,6 +14,7 @@
 #include "Persistence/ModelContext.h"
 #include "Services/AppEnvironment.h"
 #include "Services/SessionStore.h"
+#include "support/ShownWidget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,18 +39,7 @@ inline void settle(DravikApp& app)
 }
 
 // The shown widget of that name in any of the application's windows (its sheets too).
-template <class T = QWidget> T* shown(const QString& name)
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == name && top->isVisible())
-            if (auto* t = qobject_cast<T*>(top))
-                return t;
-        for (T* w : top->findChildren<T*>(name))
-            if (w->isVisible())
-                return w;
-    }
-    return nullptr;
-}
+template <class T = QWidget> T* shown(const QString& name) { return shownWidget<T>(name); }
 
 // A click on the shown button of that name; false when there is none.
 inline bool click(DravikApp& app, const QString& name, QWidget* within = nullptr)
