@@ -43,8 +43,12 @@ std::optional<QString> ScanBurstDetector::feed(const QKeyEvent& event)
     // A scanner holds Shift for capitals: that alone neither adds to nor breaks the run.
     if (isModifierOnly(key))
         return std::nullopt;
-    const qint64 now = m_clock();
-    const bool soon = !m_run.isEmpty() && now - m_lastKeyAt <= maxKeyGapMs;
+    // The window system's own time of the key when it gives one: keys typed while the application
+    // was busy keep their real gaps and are not taken for a scanner's burst when handled at once.
+    const bool stamped = event.timestamp() != 0;
+    const qint64 now = stamped ? qint64(event.timestamp()) : m_clock();
+    const qint64 gap = now - m_lastKeyAt;
+    const bool soon = !m_run.isEmpty() && stamped == m_lastKeyStamped && gap >= 0 && gap <= maxKeyGapMs;
     // A shortcut is a person's.
     const bool plain = !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -67,5 +71,6 @@ std::optional<QString> ScanBurstDetector::feed(const QKeyEvent& event)
     }
     m_run += text;
     m_lastKeyAt = now;
+    m_lastKeyStamped = stamped;
     return std::nullopt;
 }

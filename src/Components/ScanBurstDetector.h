@@ -14,7 +14,8 @@ class QKeyEvent;
 // case the run turns out to be a scan).
 class ScanBurstDetector {
 public:
-    // Milliseconds from any fixed start; tests give their own.
+    // Milliseconds from any fixed start; tests give their own. Used for a key the window system
+    // gives no time of its own (QInputEvent::timestamp() of 0).
     using Clock = std::function<qint64()>;
 
     // The most a scanner leaves between two keys of one code, Return included; a person's keys
@@ -38,5 +39,6 @@ private:
     Clock m_clock;
     QString m_run;
     qint64 m_lastKeyAt = 0;
+    bool m_lastKeyStamped = false;
     bool m_startedRun = false;
 };

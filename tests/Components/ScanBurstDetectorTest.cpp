@@ -88,3 +88,38 @@ TEST(ScanBurstDetector, TellsTheFirstKeyOfARun)
     EXPECT_TRUE(key(QStringLiteral("3"), 200));
     EXPECT_FALSE(key(QStringLiteral("4"), 20));
 }
+
+// Keys carry the window system's own time: what counts is when they were typed, not when the
+// application, busy for a moment, got round to them.
+TEST(ScanBurstDetector, GoesByTheTimeTheWindowSystemGaveEachKey)
+{
+    struct Case {
+        const char* name;
+        qint64 typedGap;    // between the keys' own times
+        qint64 handledGap;  // between the moments they were handled
+        std::optional<QString> code;
+    };
+    const std::vector<Case> cases{
+        {"typed by hand, handled at once after a stall", 120, 0, std::nullopt},
+        {"a scanner's burst, handled slowly", 5, 300, QStringLiteral("6001234")},
+        {"a scanner's burst, handled as it came", 5, 5, QStringLiteral("6001234")},
+        {"typed by hand, handled as it came", 150, 150, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        qint64 handled = 1000;
+        ScanBurstDetector detector([&handled] { return handled; });
+        quint64 typed = 4000000000ULL;
+        std::optional<QString> last;
+        const QString keys = QStringLiteral("6001234\r");
+        for (const QChar ch : keys) {
+            typed += quint64(c.typedGap);
+            handled += c.handledGap;
+            const bool isReturn = ch == QLatin1Char('\r');
+            QKeyEvent event(QEvent::KeyPress, isReturn ? int(Qt::Key_Return) : int(ch.unicode()), Qt::NoModifier, QString(ch));
+            event.setTimestamp(typed);
+            if (std::optional<QString> code = detector.feed(event))
+                last = code;
+        }
+        EXPECT_EQ(last, c.code) << c.name;
+    }
+}
