@@ -9,6 +9,7 @@
 #include "Services/InventoryServicing.h"
 #include "Services/PurchaseOrderService.h"
 #include "Utilities/DravikError.h"
+#include "support/WholeUnitMessages.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -67,9 +68,6 @@ struct Operation {
     QString refusal;
 };
 
-const QString wholeNumber = QStringLiteral("Enter a whole number.");
-const QString orderRefusal =
-    QStringLiteral("Enter a quantity greater than zero for Nails (whole numbers unless it's sold by weight or measure).");
 
 // Every operation that takes a quantity of a product from a caller.
 const std::vector<Operation>& operations()

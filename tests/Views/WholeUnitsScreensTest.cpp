@@ -18,6 +18,7 @@
 #include "Views/Sales/RefundView.h"
 #include "support/ScreenTestSupport.h"
 #include "support/TillFakes.h"
+#include "support/WholeUnitMessages.h"
 
 #include <QAbstractItemView>
 #include <QDoubleSpinBox>
@@ -88,9 +89,6 @@ struct Field {
     QString message;
 };
 
-const QString wholeNumber = QStringLiteral("Enter a whole number.");
-const QString orderRefusal =
-    QStringLiteral("Enter a quantity greater than zero for Nails (whole numbers unless it's sold by weight or measure).");
 
 // Every field where a quantity of a product is typed.
 const std::vector<Field>& fields()

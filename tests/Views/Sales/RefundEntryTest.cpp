@@ -9,6 +9,7 @@
 #include "ViewModels/RefundViewModel.h"
 #include "Views/POS/ReceiptView.h"
 #include "Views/Sales/RefundLineRow.h"
+#include "support/WholeUnitMessages.h"
 #include "Views/Sales/RefundView.h"
 #include "support/FakeOutsideEffects.h"
 #include "support/ScreenTestSupport.h"
@@ -130,7 +131,6 @@ TEST(RefundEntry, TheScreenShowsTheAmountItGivesBackAndTheRefundsAddUpToWhatWasP
 // nothing until the text is corrected; a quantity typed then is refunded.
 TEST(RefundEntry, RefusedQuantityTextStaysWithItsMessageAndNothingIsRefundedUntilItIsCorrected)
 {
-    const QString wholeNumber = QStringLiteral("Enter a whole number.");
     struct Typed {
         const char* field;  // the Milo stepper (whole units) or the beef's weight field (kg)
         QString text;
