@@ -35,6 +35,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -258,6 +259,18 @@ TEST_F(MessageRoom, TheRefundScreenKeepsItsFormWhereItWas)
         ScreenTest::retype(weight, typed);
         EXPECT_EQ(message->hasMessage(), typed != QStringLiteral("1.5")) << typed.toStdString();
         EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << '"';
+    }
+    ScreenTest::retype(weight, QString());
+    // The tins' line, above the beef's: its message, however long, leaves the beef's field where it was.
+    auto* tinsBox = roomFind<QDoubleSpinBox>(&view, "refundQuantityStepper");
+    auto* tinsMessage = tinsBox->parentWidget()->findChild<MessageLabel*>(QStringLiteral("refundLineMessage"));
+    ASSERT_NE(tinsMessage, nullptr);
+    for (const QString& typed : {QStringLiteral("1,000"), QStringLiteral("Dented tin"), QStringLiteral("1.5")}) {
+        tinsBox->setFocus();
+        tinsBox->selectAll();
+        QTest::keyClicks(tinsBox, typed);
+        EXPECT_TRUE(tinsMessage->hasMessage()) << typed.toStdString();
+        EXPECT_EQ(moved(), "") << "after \"" << typed.toStdString() << "\" in the tins' box";
     }
 }
 

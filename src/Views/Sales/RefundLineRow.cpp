@@ -99,6 +99,9 @@ RefundLineRow::RefundLineRow(SaleItem& item, RefundViewModel& viewModel, QWidget
     m_message = new MessageLabel(this);
     m_message->setObjectName(QStringLiteral("refundLineMessage"));
     m_message->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // One line, shown or not: a long message ends in "…" (whole in its tooltip) rather than make the
+    // row taller and move the lines below.
+    m_message->holdLines(1);
     row->addWidget(m_message, 1);
     connect(&viewModel, &RefundViewModel::changed, m_message,
             [this, &viewModel, &item] { m_message->setMessage(viewModel.lineMessage(item).value_or(QString())); });
