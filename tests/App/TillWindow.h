@@ -24,6 +24,7 @@ struct TillWindow : ::testing::Test, TillFakes {
         s.ctx.save();
         commands = std::make_unique<AppCommands>(*window.menuBar(), s.env, s.session, bus);
         workspace = new POSWorkspaceView(s.env, s.session, bus, vm);
+        workspace->setKeyClock(keysByHand());
         window.setCentralWidget(workspace);
         showActive(window);
         window.resize(1280, 800);

@@ -1,6 +1,7 @@
 #include "Views/POS/POSWorkspaceView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/ScanForwarding.h"
 #include "Models/AppSettings.h"
 #include "Models/HeldSale.h"
 #include "Models/Product.h"
@@ -133,6 +134,8 @@ bool POSWorkspaceView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType())
         noticeTap(static_cast<QWidget*>(watched));
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+        forwardScansOver(static_cast<QWidget*>(watched));
     if (watched == m_browser && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeNotice();
     if (watched == m_tillClosed && event->type() == QEvent::KeyPress) {
@@ -174,6 +177,39 @@ void POSWorkspaceView::noticeTap(QWidget* target)
         if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget() && isVisible())
             findProduct();
     });
+}
+
+void POSWorkspaceView::setKeyClock(ScanBurstDetector::Clock clock)
+{
+    m_keyClock = std::move(clock);
+    if (m_paymentSheet)
+        m_paymentSheet->setKeyClock(m_keyClock);
+    for (ScanForwarding* forwarding : findChildren<ScanForwarding*>())
+        forwarding->setKeyClock(m_keyClock);
+}
+
+void POSWorkspaceView::forwardScansOver(QWidget* window)
+{
+    const Qt::WindowType kind = window->windowType();
+    if (kind != Qt::Dialog && kind != Qt::Sheet && kind != Qt::Popup)
+        return;
+    // Only what the till opened: its sheets, pop-overs and menus, what opens over them, and the
+    // questions and alerts over its window while it shows.
+    QWidget* owner = window->parentWidget();
+    while (owner && owner != this)
+        owner = owner->parentWidget();
+    if (!owner && !(isVisible() && window->parentWidget() && window->parentWidget() == this->window()))
+        return;
+    // The payment sheet's is set when it opens; the receipt's first scan closes it instead.
+    if (ScanForwarding::of(window) || qobject_cast<ReceiptView*>(window))
+        return;
+    const QPointer<POSWorkspaceView> self(this);
+    auto* forwarding = new ScanForwarding(window, [self](const QString& code) {
+        if (self)
+            self->m_browser->enterScan(code);
+    });
+    if (m_keyClock)
+        forwarding->setKeyClock(m_keyClock);
 }
 
 void POSWorkspaceView::placeNotice()
@@ -336,6 +372,8 @@ void POSWorkspaceView::startCheckout()
     auto* host = new PaymentSheetHost(m_environment, m_session, m_viewModel, this);
     host->setAttribute(Qt::WA_DeleteOnClose);
     m_paymentSheet = host;
+    if (m_keyClock)
+        host->setKeyClock(m_keyClock);
     connect(host, &PaymentSheetHost::paymentsEntered, this, &POSWorkspaceView::completeSale);
     // An item scanned while it shows goes into the sale, as from the scan field; the sheet follows
     // the new total.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Components/ScanBurstDetector.h"
 #include "Services/PaymentInput.h"
 
 #include <QPointer>
@@ -30,7 +31,8 @@ class SessionStore;
 // serves the Sale menu's commands through the action bus. A print or drawer failure of a sale
 // comes in a notice over the foot of the products, which takes no keyboard and moves nothing. A
 // scan while the receipt shows closes it and goes into the new sale, one while the payment sheet
-// shows goes into the sale being paid; a tap anywhere in the window that is not on a text field
+// shows, or any other sheet, pop-over or prompt of the till's, goes into the sale as from the scan
+// field and leaves that window as it was; a tap anywhere in the window that is not on a text field
 // gives the keyboard back to the scan field. The sale itself lives in the navigation's view
 // model, so it outlives this screen.
 class POSWorkspaceView : public QWidget {
@@ -54,6 +56,10 @@ public:
     // The payments the payment sheet hands back: records the sale, shows its receipt, opens the
     // drawer and prints as the settings say. A refused sale leaves the payment sheet open.
     void completeSale(const std::vector<PaymentInput>& payments);
+
+    // What the keys of a scanner over the till's windows are timed by; the machine's clock unless a
+    // test gives its own.
+    void setKeyClock(ScanBurstDetector::Clock clock);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -81,6 +87,8 @@ private:
     // A mouse click released on `target`: unless it was on a text field, the scan field takes
     // the keyboard once the click has done what it does.
     void noticeTap(QWidget* target);
+    // A window of the till's has come up: a scan over it goes into the sale.
+    void forwardScansOver(QWidget* window);
 
     AppEnvironment& m_environment;
     SessionStore& m_session;
@@ -100,4 +108,5 @@ private:
     DeviceNoticeView* m_notice;
     bool m_alertScheduled = false;
     bool m_tapPending = false;
+    ScanBurstDetector::Clock m_keyClock;
 };

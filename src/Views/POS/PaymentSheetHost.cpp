@@ -1,15 +1,12 @@
 #include "Views/POS/PaymentSheetHost.h"
 
 #include "Components/ApprovalSheet.h"
+#include "Components/ScanForwarding.h"
 #include "Components/SheetFit.h"
 #include "ViewModels/PaymentSheetHostModel.h"
 #include "ViewModels/PaymentSheetModel.h"
 #include "Views/POS/PaymentSheetView.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -70,65 +67,15 @@ void PaymentSheetHost::reject()
 
 void PaymentSheetHost::forwardScans(std::function<void(const QString& code)> scanned)
 {
-    m_scanned = std::move(scanned);
-    m_burst.reset();
-    // The split rows come and go with their fields: the keys are watched on their way to any of them.
-    qApp->installEventFilter(this);
+    delete m_forwarding;
+    m_forwarding = new ScanForwarding(this, std::move(scanned));
+    if (m_keyClock)
+        m_forwarding->setKeyClock(m_keyClock);
 }
 
-void PaymentSheetHost::setKeyClock(ScanBurstDetector::Clock clock) { m_burst.setClock(std::move(clock)); }
-
-bool PaymentSheetHost::eventFilter(QObject* watched, QEvent* event)
+void PaymentSheetHost::setKeyClock(ScanBurstDetector::Clock clock)
 {
-    if (!m_scanned || event->type() != QEvent::KeyPress || !isVisible())
-        return QDialog::eventFilter(watched, event);
-    // Each key once, where it is delivered: the sheet's control with the keyboard, else the sheet.
-    // Keys for a sheet over this one (an approval, an alert) are its own.
-    QWidget* target = focusWidget() ? focusWidget() : this;
-    if (watched != target)
-        return QDialog::eventFilter(watched, event);
-    const std::optional<QString> code = m_burst.feed(*static_cast<QKeyEvent*>(event));
-    if (m_burst.startedRun())
-        rememberTypedOver(watched);
-    if (!code)
-        return QDialog::eventFilter(watched, event);
-    putBackTypedOver();
-    m_scanned(*code);
-    return true;
-}
-
-void PaymentSheetHost::rememberTypedOver(QObject* target)
-{
-    m_typedOver = {};
-    if (auto* field = qobject_cast<QLineEdit*>(target)) {
-        m_typedOver.field = field;
-        m_typedOver.text = field->text();
-        m_typedOver.cursor = field->cursorPosition();
-        m_typedOver.selectionStart = field->selectionStart();
-        m_typedOver.selectionLength = int(field->selectedText().size());
-    } else if (auto* picker = qobject_cast<QComboBox*>(target)) {
-        // A letter typed on a picker chooses the entry it begins.
-        m_typedOver.picker = picker;
-        m_typedOver.pickerIndex = picker->currentIndex();
-    }
-}
-
-void PaymentSheetHost::putBackTypedOver()
-{
-    if (QLineEdit* field = m_typedOver.field) {
-        if (field->text() != m_typedOver.text) {
-            // As an edit of the cashier's, so the sheet reads the field back as well.
-            field->selectAll();
-            field->insert(m_typedOver.text);
-        }
-        if (m_typedOver.selectionStart >= 0 && m_typedOver.selectionLength > 0)
-            field->setSelection(m_typedOver.selectionStart, m_typedOver.selectionLength);
-        else
-            field->setCursorPosition(m_typedOver.cursor);
-    }
-    if (QComboBox* picker = m_typedOver.picker; picker && picker->currentIndex() != m_typedOver.pickerIndex) {
-        picker->setCurrentIndex(m_typedOver.pickerIndex);
-        emit picker->activated(m_typedOver.pickerIndex);
-    }
-    m_typedOver = {};
+    m_keyClock = std::move(clock);
+    if (m_forwarding)
+        m_forwarding->setKeyClock(m_keyClock);
 }

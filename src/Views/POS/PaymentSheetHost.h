@@ -4,7 +4,6 @@
 #include "Services/PaymentInput.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <functional>
 #include <vector>
 
@@ -12,9 +11,8 @@ class AppEnvironment;
 class PaymentSheetHostModel;
 class PaymentSheetModel;
 class PaymentSheetView;
-class QComboBox;
-class QLineEdit;
 class POSViewModel;
+class ScanForwarding;
 class SessionStore;
 
 // The payment sheet over the workspace's cart. It gives the sheet the sale's figures, read again
@@ -45,23 +43,7 @@ public:
 signals:
     void paymentsEntered(const std::vector<PaymentInput>& payments);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    // The control a run of keys began on, as it was then.
-    struct TypedOver {
-        QPointer<QLineEdit> field;
-        QString text;
-        int cursor = 0;
-        int selectionStart = -1;
-        int selectionLength = 0;
-        QPointer<QComboBox> picker;
-        int pickerIndex = -1;
-    };
-    void rememberTypedOver(QObject* target);
-    void putBackTypedOver();
-
     void redeem(qint64 points);
     // Hands the payments on, first asking for an approval the cart still lacks.
     void handOver(const std::vector<PaymentInput>& payments);
@@ -70,7 +52,6 @@ private:
     PaymentSheetHostModel* m_host;
     PaymentSheetModel* m_sheet;
     PaymentSheetView* m_view;
-    std::function<void(const QString&)> m_scanned;
-    ScanBurstDetector m_burst;
-    TypedOver m_typedOver;
+    ScanForwarding* m_forwarding = nullptr;
+    ScanBurstDetector::Clock m_keyClock;
 };

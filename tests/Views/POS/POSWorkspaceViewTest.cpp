@@ -56,6 +56,7 @@ struct WorkspaceScreen : ::testing::Test, TillFakes {
         oil->setBarcode(QStringLiteral("222"));
         s.ctx.save();
         view = std::make_unique<POSWorkspaceView>(s.env, s.session, bus, vm);
+        view->setKeyClock(keysByHand());
         view->resize(1280, 800);
         view->show();
         settle();

@@ -1,0 +1,381 @@
+// An item scanned while any of the till's other sheets, pop-overs, prompts or menus shows goes
+// into the sale as from the scan field: that window stays open, the field with the keyboard keeps
+// what the cashier had typed there and its Return does nothing (no held sale recalled, no PIN
+// tried, no discount, price or quantity applied, no customer chosen, no receipt sent). The same
+// keys typed by a person, then Return, do what that window does on Return. The keys are timed
+// by the test's own clock.
+#include "App/TillWindow.h"
+#include "Components/ApprovalSheet.h"
+#include "Models/Customer.h"
+#include "Models/Product.h"
+#include "ViewModels/POSWorkspaceModel.h"
+#include "Views/POS/CartLineRow.h"
+#include "Views/POS/CartPanelView.h"
+#include "Views/POS/HeldSalesView.h"
+#include "Views/POS/QuantityEntrySheet.h"
+#include "Views/POS/ReceiptView.h"
+#include "Views/POS/SendReceiptSheet.h"
+#include "support/ShownWidget.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+struct ScanOverTillSheets;
+
+struct TillSheetCase {
+    const char* name;
+    // Opens the window over the till, the keyboard where a cashier's would be, and gives the window.
+    std::function<QWidget*(ScanOverTillSheets&)> open;
+    // Typed by hand before the scan, into the field with the keyboard; none: the field is left as it opened.
+    const char* before;
+    // Typed by hand instead, then Return (into a field emptied first).
+    const char* byHand;
+    // What Return did not do over the scan.
+    std::function<void(ScanOverTillSheets&)> nothingDone;
+    // What Return did after a person's keys.
+    std::function<void(ScanOverTillSheets&)> returnDone;
+};
+
+struct TillSheetScan {
+    const TillSheetCase* sheet;
+    bool scanner;
+};
+
+void PrintTo(const TillSheetScan& c, std::ostream* os) { *os << c.sheet->name << (c.scanner ? " scanned" : " by hand"); }
+
+struct ScanOverTillSheets : TillWindow, ::testing::WithParamInterface<TillSheetScan> {
+    inline static const QString sardinesCode = QStringLiteral("6001234500017");
+    Product* bread = nullptr;
+    Product* sardines = nullptr;
+    Product* sugar = nullptr;
+    Customer* bank = nullptr;
+    // The keys' clock, in milliseconds.
+    qint64 now = 1'000'000;
+    // A window of Qt's own over the till, and what it ended with.
+    std::unique_ptr<QMessageBox> box;
+    int boxResult = -1;
+
+    void SetUp() override
+    {
+        s.env.authService().setPin(QStringLiteral("1234"), *s.admin);
+        bread = s.product(QStringLiteral("Bread"), 54);
+        bread->setBarcode(QStringLiteral("6001234500001"));
+        sardines = s.product(QStringLiteral("Sardines"), 12.5);
+        sardines->setBarcode(sardinesCode);
+        sugar = s.product(QStringLiteral("Loose Sugar"), 12, 50, 0, ProductType::inventory, SellingUnit::kg);
+        sugar->setBarcode(QStringLiteral("6001234500024"));
+        bank = s.customer(QStringLiteral("Bank Road Stores"));
+        s.customer(QStringLiteral("Kofi"));
+        open();
+        workspace->setKeyClock([this] { return now; });
+        vm.addToCart(bread);
+        settle();
+    }
+    void TearDown() override
+    {
+        box.reset();
+        TillWindow::TearDown();
+    }
+
+    CartLine line(const Product* product) const
+    {
+        for (const CartLine& l : vm.cart().lines)
+            if (l.product == product)
+                return l;
+        return {};
+    }
+    double quantityOf(const Product* product) const { return line(product).quantity; }
+    CartLineRow* lineRow(const Product* product) const
+    {
+        for (CartLineRow* row : workspace->cartPanel()->rows())
+            if (row->lineID() == line(product).id)
+                return row;
+        return nullptr;
+    }
+    template <class T = QWidget> T* in(QWidget* window, const char* name) const { return window->findChild<T*>(QString::fromLatin1(name)); }
+    ApprovalSheet* approvalSheet() const
+    {
+        for (ApprovalSheet* sheet : workspace->findChildren<ApprovalSheet*>())
+            if (sheet->isVisible())
+                return sheet;
+        return nullptr;
+    }
+
+    // Where the keys go: the popup, else the control with the keyboard, else the active window.
+    static QWidget* keyboard()
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    }
+    // Each key `gap` ms after the one before, then Return as long after the last.
+    void keys(const QString& text, qint64 gap, bool thenReturn)
+    {
+        for (const QChar c : text) {
+            now += gap;
+            QTest::keyClicks(keyboard(), QString(c));
+        }
+        if (thenReturn) {
+            now += gap;
+            QTest::keyClick(keyboard(), Qt::Key_Return);
+        }
+        settle();
+    }
+    // A scanner: 8 ms apart. A person: 150 ms apart. Either after a pause.
+    void scan(const QString& code)
+    {
+        now += 1000;
+        keys(code, 8, true);
+    }
+    void typeByHand(const QString& text, bool thenReturn = false)
+    {
+        now += 1000;
+        keys(text, 150, thenReturn);
+    }
+};
+
+namespace tillSheets {
+
+using F = ScanOverTillSheets;
+
+const std::vector<TillSheetCase>& tillSheets()
+{
+    static const std::vector<TillSheetCase> cases{
+        {"Held Sales",
+         [](F& f) -> QWidget* {
+             f.workspace->model().holdSale();
+             f.settle();
+             POSActionBus::run(f.bus.recallSale());
+             f.settle();
+             return f.workspace->heldSalesSheet();
+         },
+         nullptr, "12",
+         [](F& f) {
+             EXPECT_EQ(f.quantityOf(f.bread), 0) << "no held sale recalled";
+             EXPECT_EQ(f.workspace->model().heldSaleCount(), 1);
+         },
+         [](F& f) {
+             EXPECT_EQ(f.quantityOf(f.bread), 1) << "the held sale is recalled";
+             EXPECT_EQ(f.workspace->model().heldSaleCount(), 0);
+         }},
+        {"Approval of a line discount, PIN",
+         [](F& f) -> QWidget* {
+             f.workspace->cartPanel()->openDiscountPopover(f.line(f.bread).id);
+             f.settle();
+             ScreenTest::retype(shownWidget<QLineEdit>(QStringLiteral("lineDiscountPopoverField")), QStringLiteral("30"));
+             QTest::mouseClick(shownWidget<QPushButton>(QStringLiteral("lineDiscountPopoverApply")), Qt::LeftButton);
+             f.settle();
+             return f.approvalSheet();
+         },
+         "12", "1234",
+         [](F& f) {
+             EXPECT_EQ(f.line(f.bread).lineDiscount, 0) << "nothing approved";
+             auto* error = f.in<QLabel>(f.approvalSheet(), "approvalErrorLabel");
+             EXPECT_TRUE(!error->isVisible() || error->text().isEmpty()) << "no PIN tried: " << error->text().toStdString();
+         },
+         [](F& f) {
+             EXPECT_EQ(f.line(f.bread).lineDiscount, 30) << "approved";
+             EXPECT_EQ(f.approvalSheet(), nullptr);
+         }},
+        {"No Sale, reason",
+         [](F& f) -> QWidget* {
+             f.s.session.settings()->setCashDrawerEnabled(true);
+             QTest::mouseClick(shownWidget<QPushButton>(QStringLiteral("noSaleButton")), Qt::LeftButton);
+             f.settle();
+             ApprovalSheet* sheet = f.approvalSheet();
+             if (!sheet)
+                 return nullptr;
+             // The administrator's PIN given, the cashier at the reason.
+             if (auto* pin = f.in<QLineEdit>(sheet, "adminPinField"))
+                 ScreenTest::retype(pin, QStringLiteral("1234"));
+             f.in<QLineEdit>(sheet, "approvalReasonField")->setFocus();
+             f.settle();
+             return sheet;
+         },
+         "Fl", "Float check",
+         [](F& f) {
+             auto* error = f.in<QLabel>(f.approvalSheet(), "approvalErrorLabel");
+             EXPECT_TRUE(!error->isVisible() || error->text().isEmpty()) << "nothing tried: " << error->text().toStdString();
+             EXPECT_EQ(f.drawer.prepared, 0) << "the drawer stays shut";
+         },
+         [](F& f) {
+             EXPECT_EQ(f.drawer.prepared, 1) << "the drawer opens";
+             EXPECT_EQ(f.approvalSheet(), nullptr);
+         }},
+        {"Customer picker search",
+         [](F& f) -> QWidget* {
+             QTest::mouseClick(shownWidget<QPushButton>(QStringLiteral("customerButton")), Qt::LeftButton);
+             f.settle();
+             return shownWidget(QStringLiteral("customerPicker"));
+         },
+         "Ban", "Bank",
+         [](F& f) { EXPECT_EQ(f.vm.cart().customer(), nullptr) << "no customer chosen"; },
+         [](F& f) {
+             EXPECT_EQ(f.vm.cart().customer(), f.bank);
+             EXPECT_EQ(shownWidget(QStringLiteral("customerPicker")), nullptr);
+         }},
+        {"Line discount popover",
+         [](F& f) -> QWidget* {
+             f.workspace->cartPanel()->openDiscountPopover(f.line(f.bread).id);
+             f.settle();
+             return shownWidget(QStringLiteral("lineDiscountPopover"));
+         },
+         nullptr, "5",
+         [](F& f) {
+             EXPECT_EQ(f.line(f.bread).lineDiscount, 0) << "no discount applied";
+             EXPECT_EQ(f.approvalSheet(), nullptr) << "none asked for";
+         },
+         [](F& f) {
+             EXPECT_EQ(f.line(f.bread).lineDiscount, 5);
+             EXPECT_EQ(shownWidget(QStringLiteral("lineDiscountPopover")), nullptr);
+         }},
+        {"Line price popover",
+         [](F& f) -> QWidget* {
+             f.workspace->cartPanel()->openPricePopover(f.line(f.bread).id);
+             f.settle();
+             return shownWidget(QStringLiteral("pricePopover"));
+         },
+         "6", "60",
+         [](F& f) {
+             EXPECT_FALSE(f.line(f.bread).priceOverride.has_value()) << "no price applied";
+             EXPECT_EQ(f.approvalSheet(), nullptr) << "none asked for";
+         },
+         [](F& f) {
+             // The new price, approved first when the rules ask.
+             EXPECT_TRUE(f.line(f.bread).priceOverride == 60.0 || f.approvalSheet());
+             EXPECT_EQ(shownWidget(QStringLiteral("pricePopover")), nullptr);
+         }},
+        {"Line quantity",
+         [](F& f) -> QWidget* {
+             f.vm.setEditingQuantityLineID(f.line(f.bread).id);
+             f.settle();
+             return f.workspace->quantitySheet();
+         },
+         nullptr, "3",
+         [](F& f) { EXPECT_EQ(f.quantityOf(f.bread), 1) << "no quantity confirmed"; },
+         [](F& f) {
+             EXPECT_EQ(f.quantityOf(f.bread), 3);
+             EXPECT_EQ(f.workspace->quantitySheet(), nullptr);
+         }},
+        {"Weight of a scanned item",
+         [](F& f) -> QWidget* {
+             f.scan(QStringLiteral("6001234500024"));
+             return f.workspace->quantitySheet();
+         },
+         "1", "1.5",
+         [](F& f) {
+             EXPECT_EQ(f.quantityOf(f.sugar), 0) << "no weight confirmed";
+             EXPECT_EQ(f.vm.pendingMeasuredProduct(), f.sugar);
+         },
+         [](F& f) {
+             EXPECT_EQ(f.quantityOf(f.sugar), 1.5);
+             EXPECT_EQ(f.workspace->quantitySheet(), nullptr);
+         }},
+        {"Send Receipt",
+         [](F& f) -> QWidget* {
+             f.workspace->completeSale({PaymentInput{PaymentMethodType::cash, 54, 54, {}}});
+             f.settle();
+             ReceiptView* receipt = f.workspace->receiptSheet();
+             if (!receipt)
+                 return nullptr;
+             receipt->openSendSheet(ReceiptChannel::email);
+             f.settle();
+             return receipt->sendSheet();
+         },
+         "kofi@", "kofi",
+         [](F& f) {
+             EXPECT_TRUE(f.in<QLabel>(f.workspace->receiptSheet()->sendSheet(), "sendErrorLabel")->text().isEmpty()) << "nothing sent";
+         },
+         [](F& f) {
+             SendReceiptSheet* sheet = f.workspace->receiptSheet() ? f.workspace->receiptSheet()->sendSheet() : nullptr;
+             ASSERT_NE(sheet, nullptr);
+             EXPECT_EQ(f.in<QLabel>(sheet, "sendErrorLabel")->text(), QStringLiteral("Enter an email address like name@example.com."));
+         }},
+        {"A line's menu",
+         [](F& f) -> QWidget* {
+             CartLineRow* row = f.lineRow(f.bread);
+             auto* menu = row->findChild<QMenu*>(QStringLiteral("lineMenu"));
+             auto* button = row->findChild<QWidget*>(QStringLiteral("lineMenuButton"));
+             menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+             f.settle();
+             menu->setActiveAction(menu->findChild<QAction*>(QStringLiteral("removeLineAction")));
+             return menu;
+         },
+         nullptr, "",
+         [](F& f) { EXPECT_EQ(f.quantityOf(f.bread), 1) << "the line is not removed"; },
+         [](F& f) { EXPECT_EQ(f.quantityOf(f.bread), 0) << "Return removes the line"; }},
+        {"A question over the till",
+         [](F& f) -> QWidget* {
+             f.box = std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("New Sale"), QStringLiteral("Discard the sale?"),
+                                                   QMessageBox::Ok | QMessageBox::Cancel, &f.window);
+             f.box->setDefaultButton(QMessageBox::Ok);
+             QObject::connect(f.box.get(), &QDialog::finished, [&f](int result) { f.boxResult = result; });
+             f.box->open();
+             f.settle();
+             return f.box.get();
+         },
+         nullptr, "",
+         [](F& f) { EXPECT_EQ(f.boxResult, -1) << "nothing answered"; },
+         [](F& f) { EXPECT_EQ(f.boxResult, QMessageBox::Ok); }},
+    };
+    return cases;
+}
+
+std::vector<TillSheetScan> tillSheetScans()
+{
+    std::vector<TillSheetScan> out;
+    for (const TillSheetCase& c : tillSheets())
+        for (const bool scanner : {true, false})
+            out.push_back({&c, scanner});
+    return out;
+}
+
+} // namespace tillSheets
+
+TEST_P(ScanOverTillSheets, AScanGoesIntoTheSaleAndTypingByHandDoesWhatReturnDoes)
+{
+    const TillSheetCase& c = *GetParam().sheet;
+    const QPointer<QWidget> window = c.open(*this);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_TRUE(keyboard() == window || window->isAncestorOf(keyboard())) << "the keyboard is on the window";
+    auto* field = qobject_cast<QLineEdit*>(keyboard());
+    if (field && c.before) {
+        ScreenTest::retype(field, QString());
+        typeByHand(QString::fromLatin1(c.before));
+        ASSERT_EQ(field->text(), QString::fromLatin1(c.before));
+    }
+    const QString before = field ? field->text() : QString();
+
+    if (GetParam().scanner) {
+        scan(sardinesCode);
+        EXPECT_EQ(quantityOf(sardines), 1) << "the scanned item is in the sale";
+        ASSERT_TRUE(window && window->isVisible()) << "the window is still open";
+        if (field) {
+            EXPECT_EQ(field->text(), before) << "the field keeps what was typed there";
+            EXPECT_TRUE(field->hasFocus());
+        }
+        c.nothingDone(*this);
+        EXPECT_TRUE(presenter.shown.isEmpty()) << presenter.shown.join(QStringLiteral(" | ")).toStdString();
+        return;
+    }
+
+    if (field)
+        ScreenTest::retype(field, QString());
+    typeByHand(QString::fromLatin1(c.byHand), true);
+    EXPECT_EQ(quantityOf(sardines), 0);
+    c.returnDone(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySheet, ScanOverTillSheets, ::testing::ValuesIn(tillSheets::tillSheetScans()),
+                         [](const ::testing::TestParamInfo<TillSheetScan>& info) {
+                             return tillCaseName(info.param.sheet->name) + (info.param.scanner ? "Scanned" : "ByHand");
+                         });
