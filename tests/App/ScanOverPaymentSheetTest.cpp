@@ -73,7 +73,6 @@ struct ScanOverPaymentSheet : TillWindow {
     Product* sardines = nullptr;
     Customer* customer = nullptr;
     // The keys' clock, in milliseconds.
-    qint64 now = 1'000'000;
 
     void SetUp() override
     {
@@ -143,33 +142,6 @@ struct ScanOverPaymentSheet : TillWindow {
                 QTest::mouseClick(b, Qt::LeftButton);
         settle();
         ASSERT_EQ(sheet()->sheet().mode(), mode);
-    }
-
-    // Where the keys go: the control with the keyboard, else the active window.
-    static QWidget* keyboard() { return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow(); }
-    // Each key `gap` ms after the one before, then Return as long after the last.
-    void keys(const QString& text, qint64 gap, bool thenReturn)
-    {
-        for (const QChar c : text) {
-            now += gap;
-            QTest::keyClicks(keyboard(), QString(c));
-        }
-        if (thenReturn) {
-            now += gap;
-            QTest::keyClick(keyboard(), Qt::Key_Return);
-        }
-        settle();
-    }
-    // A scanner: 8 ms apart. A person: 150 ms apart. Either after a pause.
-    void scan(const QString& code)
-    {
-        now += 1000;
-        keys(code, 8, true);
-    }
-    void typeByHand(const QString& text, bool thenReturn = false)
-    {
-        now += 1000;
-        keys(text, 150, thenReturn);
     }
 
     // The rows of a split, as the cashier filled them before the scan: 40 in cash, 14 on a card.

@@ -58,7 +58,6 @@ struct ScanOverTillSheets : TillWindow, ::testing::WithParamInterface<TillSheetS
     Product* sugar = nullptr;
     Customer* bank = nullptr;
     // The keys' clock, in milliseconds.
-    qint64 now = 1'000'000;
     // A window of Qt's own over the till, and what it ended with.
     std::unique_ptr<QMessageBox> box;
     int boxResult = -1;
@@ -109,37 +108,6 @@ struct ScanOverTillSheets : TillWindow, ::testing::WithParamInterface<TillSheetS
         return nullptr;
     }
 
-    // Where the keys go: the popup, else the control with the keyboard, else the active window.
-    static QWidget* keyboard()
-    {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            return popup->focusWidget() ? popup->focusWidget() : popup;
-        return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-    }
-    // Each key `gap` ms after the one before, then Return as long after the last.
-    void keys(const QString& text, qint64 gap, bool thenReturn)
-    {
-        for (const QChar c : text) {
-            now += gap;
-            QTest::keyClicks(keyboard(), QString(c));
-        }
-        if (thenReturn) {
-            now += gap;
-            QTest::keyClick(keyboard(), Qt::Key_Return);
-        }
-        settle();
-    }
-    // A scanner: 8 ms apart. A person: 150 ms apart. Either after a pause.
-    void scan(const QString& code)
-    {
-        now += 1000;
-        keys(code, 8, true);
-    }
-    void typeByHand(const QString& text, bool thenReturn = false)
-    {
-        now += 1000;
-        keys(text, 150, thenReturn);
-    }
 };
 
 namespace tillSheets {

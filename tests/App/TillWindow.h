@@ -8,8 +8,10 @@
 #include "Views/POS/POSWorkspaceView.h"
 #include "support/TillFakes.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QTest>
 #include <memory>
 #include <string>
 
@@ -40,6 +42,41 @@ struct TillWindow : ::testing::Test, TillFakes {
     {
         pressOnFocus(key, mods);
         settle();
+    }
+
+    // For tests that time their keys: what the till's key clock reads once they give it
+    // `[this] { return now; }`.
+    qint64 now = 1'000'000;
+    // Where the keys go: the pop-up, else the control with the keyboard, else the active window.
+    static QWidget* keyboard()
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    }
+    // Each key `gap` ms after the one before, then Return as long after the last.
+    void keys(const QString& text, qint64 gap, bool thenReturn)
+    {
+        for (const QChar c : text) {
+            now += gap;
+            QTest::keyClicks(keyboard(), QString(c));
+        }
+        if (thenReturn) {
+            now += gap;
+            QTest::keyClick(keyboard(), Qt::Key_Return);
+        }
+        settle();
+    }
+    // A scanner: 8 ms apart. A person: 150 ms apart. Either after a pause.
+    void scan(const QString& code)
+    {
+        now += 1000;
+        keys(code, 8, true);
+    }
+    void typeByHand(const QString& text, bool thenReturn = false)
+    {
+        now += 1000;
+        keys(text, 150, thenReturn);
     }
 };
 
