@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 
 namespace {
 
@@ -377,6 +378,12 @@ std::pair<double, double> SalesService::refundParts(const SaleItem& item, double
     return {taxable, tax};
 }
 
+double SalesService::taxIn(double amount, const SaleItem& item)
+{
+    const double rate = item.taxRateSnapshot();
+    return rate > 0 ? amount * rate / (1 + rate) : 0.0;
+}
+
 SalesService::ReturnedMoney SalesService::returnedMoney(const SaleItem& item, double returned)
 {
     ReturnedMoney m;
@@ -389,33 +396,39 @@ SalesService::ReturnedMoney SalesService::returnedMoney(const SaleItem& item, do
     const double discount = std::clamp(item.lineDiscount(), 0.0, gross);
     const double net = gross - discount;
     const double rate = item.taxRateSnapshot();
-    const double tax = item.pricesIncludeTax() ? net * rate / (1 + rate) : net * rate;
+    // What the customer paid for the line is what its receipt line shows, rounded once.
+    const double receiptLine = Rounding::money(item.pricesIncludeTax() || !(rate > 0) ? net : net + net * rate);
     // Once wholly back, the whole of it: no rounding is kept back or paid twice.
     const bool whole = back >= Rounding::quantity(sold);
     const auto inProportion = [&](double figure) { return Rounding::money(whole ? figure : figure * back / sold); };
-    m.gross = inProportion(gross);
     m.discount = inProportion(discount);
-    m.tax = inProportion(tax);
-    const double paid = m.gross - m.discount;
-    m.amount = Rounding::money(item.pricesIncludeTax() ? paid : paid + m.tax);
+    m.amount = inProportion(receiptLine);
+    return m.withTaxOf(item);
+}
+
+SalesService::ReturnedMoney SalesService::ReturnedMoney::withTaxOf(const SaleItem& item) const
+{
+    ReturnedMoney m = *this;
+    m.tax = Rounding::money(taxIn(m.amount, item));
+    // The gross is the figure that makes the others add up to the amount: the line's own rounding
+    // lands there, never on a discount the line did not have.
+    m.gross = Rounding::money((item.pricesIncludeTax() ? m.amount : m.amount - m.tax) + m.discount);
     return m;
 }
 
 namespace {
 
-// The refund's lines and their sums, before the last refund of a sale takes what is left.
-struct RefundLineSums {
-    SalesService::RefundFigures figures;
+// The refund's lines, before the sale's own totals bound them.
+struct RefundLines {
+    std::vector<SalesService::ReturnedMoney> lines;  // discount and amount; one per entry, in order
     const Sale* original = nullptr;  // none unless every entry is of one sale
     std::map<const SaleItem*, double> backAfter;  // each listed line's returned quantity after it
 };
 
-RefundLineSums refundLineSums(const std::vector<RefundItem>& items)
+RefundLines refundLines(const std::vector<RefundItem>& items)
 {
-    RefundLineSums out;
-    SalesService::RefundFigures& f = out.figures;
+    RefundLines out;
     bool oneSale = true;
-    double subtotal = 0, discounts = 0, tax = 0, total = 0;
     for (const RefundItem& r : items) {
         SalesService::ReturnedMoney m;
         const double q = r.item && std::isfinite(r.quantity) ? Rounding::quantity(r.quantity) : 0.0;
@@ -428,67 +441,125 @@ RefundLineSums refundLineSums(const std::vector<RefundItem>& items)
             out.backAfter[&line] = after;
             const SalesService::ReturnedMoney from = SalesService::returnedMoney(line, before);
             const SalesService::ReturnedMoney to = SalesService::returnedMoney(line, after);
-            m.gross = Rounding::money(to.gross - from.gross);
             m.discount = Rounding::money(to.discount - from.discount);
-            m.tax = Rounding::money(to.tax - from.tax);
             m.amount = Rounding::money(to.amount - from.amount);
             if (!out.original)
                 out.original = line.sale();
             else if (line.sale() != out.original)
                 oneSale = false;
         }
-        subtotal += m.gross;
-        discounts += m.discount;
-        tax += m.tax;
-        total += m.amount;
-        f.lines.push_back(m);
+        out.lines.push_back(m);
     }
-    f.subtotal = Rounding::money(subtotal);
-    f.discounts = Rounding::money(discounts);
-    f.tax = Rounding::money(tax);
-    f.total = Rounding::money(total);
     if (!oneSale)
         out.original = nullptr;
     return out;
+}
+
+// What the sale has left to give back: its stored totals less what its refunds gave back so far.
+struct SaleLeft {
+    double discounts = 0;
+    double tax = 0;
+    double total = 0;
+};
+
+SaleLeft saleLeft(const Sale& original)
+{
+    SaleLeft left{original.discountTotal(), original.taxTotal(), original.total()};
+    const auto saleLines = original.items();
+    const bool anyBack = std::any_of(saleLines.begin(), saleLines.end(), [](const SaleItem* line) { return line->returnedQuantity() > 0; });
+    ModelContext* context = original.modelContext();
+    if (anyBack && context) {
+        for (const Sale* earlier : context->fetch<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("refundOfSaleID"), original.id()))) {
+            left.discounts += earlier->discountTotal();
+            left.tax += earlier->taxTotal();
+            left.total += earlier->total();
+        }
+    }
+    left.discounts = std::max(Rounding::money(left.discounts), 0.0);
+    left.tax = std::max(Rounding::money(left.tax), 0.0);
+    left.total = std::max(Rounding::money(left.total), 0.0);
+    return left;
+}
+
+// Spreads a change of the refund's total over its lines, so they add up to it: a pesewa more goes
+// to the largest line, less comes off the largest lines first, none below nothing.
+void carryOnLines(std::vector<SalesService::ReturnedMoney>& lines, double total)
+{
+    std::int64_t change = Rounding::cents(total);
+    for (const SalesService::ReturnedMoney& m : lines)
+        change -= Rounding::cents(m.amount);
+    std::vector<std::size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lines[a].amount > lines[b].amount; });
+    for (std::size_t i : order) {
+        if (change == 0)
+            break;
+        const std::int64_t cents = Rounding::cents(lines[i].amount);
+        const std::int64_t moved = change > 0 ? change : std::max(change, -cents);
+        lines[i].amount = double(cents + moved) / 100.0;
+        change -= moved;
+    }
+}
+
+// The refund's figures from its lines: no more than the sale has left, and all that is left when
+// it returns the sale's last units.
+SalesService::RefundFigures boundBySale(const std::vector<RefundItem>& items, RefundLines refund, const SaleLeft* left, bool returnsTheRest)
+{
+    SalesService::RefundFigures f;
+    f.returnsTheRest = returnsTheRest;
+    double discounts = 0, total = 0;
+    for (const SalesService::ReturnedMoney& m : refund.lines) {
+        discounts += m.discount;
+        total += m.amount;
+    }
+    f.discounts = Rounding::money(discounts);
+    f.total = Rounding::money(total);
+    if (left) {
+        f.discounts = returnsTheRest ? left->discounts : std::min(f.discounts, left->discounts);
+        f.total = returnsTheRest ? left->total : std::min(f.total, left->total);
+        carryOnLines(refund.lines, f.total);
+    }
+    // The tax is that of the lines as they are written, so reports that read them agree; the
+    // refund that returns the last units gives back what is left of the sale's tax.
+    double tax = 0;
+    bool taxOnTop = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!(items[i].item && std::isfinite(items[i].quantity) && Rounding::quantity(items[i].quantity) > 0))
+            continue;
+        const SaleItem& line = *items[i].item;
+        refund.lines[i] = refund.lines[i].withTaxOf(line);
+        tax += SalesService::taxIn(refund.lines[i].amount, line);
+        taxOnTop = taxOnTop || !line.pricesIncludeTax();
+    }
+    f.tax = Rounding::money(tax);
+    if (left)
+        f.tax = returnsTheRest ? left->tax : std::min(f.tax, left->tax);
+    f.tax = std::min(f.tax, f.total);
+    // The refund adds up: subtotal − discounts (+ tax on top) = total. The subtotal carries the
+    // pesewas of rounding, so no refund shows a discount the sale did not give.
+    f.subtotal = Rounding::money((taxOnTop ? f.total - f.tax : f.total) + f.discounts);
+    f.lines = std::move(refund.lines);
+    return f;
 }
 
 } // namespace
 
 SalesService::RefundFigures SalesService::refundFigures(const std::vector<RefundItem>& items)
 {
-    RefundLineSums lines = refundLineSums(items);
-    RefundFigures& f = lines.figures;
+    RefundLines lines = refundLines(items);
     const Sale* original = lines.original;
     if (!original)
-        return f;
-    for (const SaleItem* line : original->items()) {
+        return boundBySale(items, std::move(lines), nullptr, false);
+    const auto saleLines = original->items();
+    const bool returnsTheRest = std::all_of(saleLines.begin(), saleLines.end(), [&](const SaleItem* line) {
         const auto it = lines.backAfter.find(line);
         const double back = it != lines.backAfter.end() ? it->second : line->returnedQuantity();
-        if (Rounding::quantity(back) < Rounding::quantity(line->quantity()))
-            return f;
-    }
-    f.returnsTheRest = true;
-    ModelContext* context = original->modelContext();
-    if (!context)
-        return f;
-    // The sale's totals less what its refunds gave back, those written before included: the
-    // sale's own rounding, and any refund that gave back a cent too many or too few, is made good.
-    double subtotal = original->subtotal();
-    double discounts = original->discountTotal();
-    double tax = original->taxTotal();
-    double total = original->total();
-    for (const Sale* earlier : context->fetch<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("refundOfSaleID"), original->id()))) {
-        subtotal += earlier->subtotal();
-        discounts += earlier->discountTotal();
-        tax += earlier->taxTotal();
-        total += earlier->total();
-    }
-    // A refund never takes money from the customer.
-    f.subtotal = std::max(Rounding::money(subtotal), 0.0);
-    f.discounts = std::max(Rounding::money(discounts), 0.0);
-    f.tax = std::max(Rounding::money(tax), 0.0);
-    f.total = std::max(Rounding::money(total), 0.0);
-    return f;
+        return Rounding::quantity(back) >= Rounding::quantity(line->quantity());
+    });
+    // The sale's own rounding, and any refund written before that gave back a pesewa too many or
+    // too few, is made good by what is left of it.
+    const SaleLeft left = saleLeft(*original);
+    return boundBySale(items, std::move(lines), &left, returnsTheRest);
 }
 
 double SalesService::refundAmount(const std::vector<RefundItem>& items)
@@ -498,7 +569,7 @@ double SalesService::refundAmount(const std::vector<RefundItem>& items)
     } catch (const StoreError& e) {
         // Earlier refunds that cannot be read: the lines' own figures (writing would fail too).
         qCWarning(lcServices).noquote() << "The sale's earlier refunds could not be read:" << e.message();
-        return refundLineSums(items).figures.total;
+        return boundBySale(items, refundLines(items), nullptr, false).total;
     }
 }
 
@@ -570,10 +641,12 @@ Sale* SalesService::writeRefund(Sale& original, const std::vector<RefundItem>& i
             ++linesReturned;
             SaleItem& line = *r.item;
             const ReturnedMoney& money = figures.lines[i];
-            // The refund line's discount is what makes its own amount before tax the one given
-            // back, so reports that add up lines agree with those that add up refunds.
-            const double paidBeforeDiscount = q * line.unitPrice();
-            const double discount = Rounding::round(paidBeforeDiscount - (money.gross - money.discount), 6);
+            // The refund line's discount is what makes its own total the amount it gives back, so
+            // its receipt line adds up with the others to the refund's total, and reports that add
+            // up lines agree with those that add up refunds.
+            const double rate = line.taxRateSnapshot();
+            const double net = line.pricesIncludeTax() || !(rate > 0) ? money.amount : money.amount / (1 + rate);
+            const double discount = Rounding::round(q * line.unitPrice() - net, 6);
             Product* product = line.product();
             auto* back = m_modelContext.create<SaleItem>(product, -q, line.unitPrice(), line.unitCostSnapshot(), line.taxRateSnapshot(), -discount,
                                                          line.pricesIncludeTax());

@@ -92,19 +92,26 @@ public:
 
     // Money given back for a line, each figure positive and in cents.
     struct ReturnedMoney {
-        double gross = 0;     // quantity × unit price
-        double discount = 0;  // the line's discount with its share of the sale's and the points'
-        double tax = 0;
-        double amount = 0;    // what is paid back: gross − discount, plus the tax when it was on top
+        double gross = 0;     // what makes gross − discount (+ tax on top) the amount
+        double discount = 0;  // the line's discount in proportion
+        double tax = 0;       // the tax in the amount, at the line's rate
+        double amount = 0;    // what is paid back
+        // The same gross and amount, with the tax and discount that go with them on this line.
+        ReturnedMoney withTaxOf(const SaleItem& item) const;
     };
-    // What returning the first `returned` units of a line gives back in all: the line's stored
-    // figures in proportion, each rounded to cents, and all of them once the line is wholly back.
-    // A refund of q units after R gives returnedMoney(R + q) − returnedMoney(R), so a line's
-    // refunds, however split, add up to what was paid for it and never go past it.
+    // The tax inside an amount of the line's money, at its rate, not rounded.
+    static double taxIn(double amount, const SaleItem& item);
+    // What returning the first `returned` units of a line gives back in all: its receipt line (its
+    // total rounded to cents) and its discount in proportion, each rounded to cents, and the whole of
+    // them once the line is wholly back. A refund of q units after R gives returnedMoney(R + q) −
+    // returnedMoney(R), so a line's refunds, however split, add up to its receipt line, and none
+    // is below nothing.
     static ReturnedMoney returnedMoney(const SaleItem& item, double returned);
     // What a refund of these quantities (rounded to three places) records, positive: per entry,
-    // and the refund's totals. The refund that returns a sale's last units gives back what is left
-    // of the sale's stored totals after its earlier refunds, so the sale nets to nothing.
+    // and the refund's totals. No refund gives back more than the sale has left (its stored totals
+    // less its earlier refunds), and the one that returns its last units gives back exactly that,
+    // so the sale nets to nothing. The refund adds up: its lines to its total, and its subtotal −
+    // discounts (+ tax on top) to its total.
     struct RefundFigures {
         std::vector<ReturnedMoney> lines;  // one per entry, in order
         double subtotal = 0;

@@ -103,8 +103,14 @@ TEST(ExactRefunds, ALineRefundedHoweverSplitGivesBackExactlyWhatWasPaid)
                 const std::int64_t paid = Rounding::cents(sale->total());
                 const std::int64_t saleTax = Rounding::cents(sale->taxTotal());
                 SaleItem* line = sale->items()[0];
-                if (taxed == Taxed::onTop || taxed == Taxed::included)
+                if (taxed == Taxed::onTop || taxed == Taxed::included) {
                     ASSERT_DOUBLE_EQ(line->taxRateSnapshot(), 0.2);
+                }
+                // The pesewa by which the sale's own receipt may not add up (its figures are each
+                // rounded on their own); every refund's receipt adds up, so that pesewa stays in
+                // gross sales once the sale is wholly refunded.
+                const std::int64_t beforeTax = Rounding::cents(sale->total()) - (taxed == Taxed::included ? 0 : saleTax);
+                const std::int64_t ownRounding = beforeTax - (Rounding::cents(sale->subtotal()) - Rounding::cents(sale->discountTotal()));
 
                 std::int64_t back = 0, taxBack = 0;
                 std::vector<Sale*> all{sale};
@@ -123,12 +129,12 @@ TEST(ExactRefunds, ALineRefundedHoweverSplitGivesBackExactlyWhatWasPaid)
                 EXPECT_EQ(taxBack, saleTax);
                 EXPECT_EQ(sale->statusRaw(), QStringLiteral("refunded"));
 
-                // The drawer holds its float again; every sales and tax figure nets to nothing.
+                // The drawer holds its float again; money and tax net to nothing.
                 EXPECT_EQ(Rounding::cents(s.env.tillService().expectedCash(*s.shift)), 20000);
                 const DailySalesSummary day = ReportCalculator::dailySales(all, sale->timestamp());
                 EXPECT_EQ(Rounding::cents(day.netTotal), 0);
                 EXPECT_EQ(Rounding::cents(day.tax), 0);
-                EXPECT_EQ(Rounding::cents(day.grossSales), 0);
+                EXPECT_EQ(Rounding::cents(day.grossSales), -ownRounding);
                 EXPECT_EQ(Rounding::cents(day.discounts), 0);
                 EXPECT_EQ(Rounding::cents(ReportCalculator::taxReport(all).taxCollected), 0);
                 for (const TaxByTaxRow& row : ReportCalculator::taxByTax(all)) {

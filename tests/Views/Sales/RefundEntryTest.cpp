@@ -126,6 +126,67 @@ TEST(RefundEntry, TheScreenShowsTheAmountItGivesBackAndTheRefundsAddUpToWhatWasP
     }
 }
 
+// Weighed and taxed lines refunded on the screen, whole or in parts: each refund gives back what the
+// screen showed, each line what its receipt line says, and the sale exactly what was paid.
+TEST(RefundEntry, AWeighedLineComesBackAsItsReceiptLineWholeOrInParts)
+{
+    struct Step {
+        bool rice;  // the rice's weight typed, else the milk's stepper raised by one
+        QString typed;
+        QString shown;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases{
+        {"whole lines", {{true, QStringLiteral("0.333"), QStringLiteral("₵3.10")}, {false, QString(), QStringLiteral("₵12.00")}}},
+        {"the rice in thirds",
+         {{true, QStringLiteral("0.111"), QStringLiteral("₵1.03")},
+          {true, QStringLiteral("0.111"), QStringLiteral("₵1.04")},
+          {false, QString(), QStringLiteral("₵12.00")},
+          {true, QStringLiteral("0.111"), QStringLiteral("₵1.03")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefundScreen t;
+        Product* rice = t.s.product(QStringLiteral("Rice (loose)"), 7.77, 100, 0.2, ProductType::inventory, SellingUnit::kg);
+        Product* milk = t.s.product(QStringLiteral("Milk"), 10.00, 100, 0.2);
+        Cart cart;
+        cart.addOrIncrement(rice, 0.333);
+        cart.addOrIncrement(milk, 1);
+        Sale* sale = t.s.sell(cart);
+        ASSERT_EQ(Currency::format(sale->total()), QStringLiteral("₵15.10"));
+
+        RefundView view(&t.s.env, t.s.session);
+        ScreenTest::show(view);
+        std::int64_t back = 0;
+        for (const Step& step : c.steps) {
+            RefundScreen::findSale(view, *sale);
+            if (step.rice) {
+                RefundScreen::typeInto(RefundScreen::find<QLineEdit>(view, "refundAmountField"), step.typed);
+            } else {
+                auto* stepper = RefundScreen::find<QDoubleSpinBox>(view, "refundQuantityStepper");
+                ASSERT_NE(stepper, nullptr);
+                stepper->setFocus();
+                QTest::keyClick(stepper, Qt::Key_Up);
+            }
+            EXPECT_EQ(RefundScreen::find<QLabel>(view, "refundAmountLabel")->text().toStdString(), step.shown.toStdString());
+            QTest::mouseClick(RefundScreen::find<QPushButton>(view, "processRefundButton"), Qt::LeftButton);
+            ScreenTest::settle(t.s.ctx);
+            Sale* refund = view.viewModel().completedRefund();
+            ASSERT_NE(refund, nullptr);
+            EXPECT_EQ(Currency::format(-refund->total()).toStdString(), step.shown.toStdString());
+            back -= Rounding::cents(refund->total());
+            if (ReceiptView* receipt = view.receiptSheet())
+                receipt->close();
+        }
+        EXPECT_EQ(back, Rounding::cents(sale->total()));
+        EXPECT_EQ(sale->statusRaw(), QStringLiteral("refunded"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // Text a quantity field refuses stays as typed when the field is left, by Tab, Return, a click
 // elsewhere or the Refund button, with its message; the line is not refunded and Refund does
 // nothing until the text is corrected; a quantity typed then is refunded.
