@@ -1,5 +1,6 @@
 #include "ViewModels/RefundViewModel.h"
 
+#include "Models/Payment.h"
 #include "Models/Quantity.h"
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
@@ -37,6 +38,7 @@ void RefundViewModel::setReason(const QString& text)
 
 void RefundViewModel::setRefundMethod(PaymentMethodType method)
 {
+    m_chosenMethod = method;
     if (m_refundMethod == method)
         return;
     m_refundMethod = method;
@@ -109,9 +111,25 @@ void RefundViewModel::search(ModelContext& context)
         setError(QStringLiteral("No original sale found for receipt \"") + number + QStringLiteral("\"."));
     else if (sale->isVoided())
         setError(QStringLiteral("Receipt ") + number + QStringLiteral(" was voided, so there's nothing to refund."));
-    else
+    else {
         m_foundSale = sale;
+        // Money goes back the way it came: a sale on account comes off the account, not the drawer.
+        m_refundMethod = soleMethod(*sale).value_or(m_chosenMethod);
+    }
     emit changed();
+}
+
+std::optional<PaymentMethodType> RefundViewModel::soleMethod(const Sale& sale)
+{
+    std::optional<PaymentMethodType> method;
+    for (const Payment* p : sale.payments()) {
+        if (Rounding::cents(p->amount()) == 0)
+            continue;
+        if (method && *method != p->method())
+            return std::nullopt;
+        method = p->method();
+    }
+    return method;
 }
 
 double RefundViewModel::remaining(const SaleItem& item)

@@ -36,6 +36,7 @@ public:
     const QString& reason() const { return m_reason; }
     void setReason(const QString& text);
     PaymentMethodType refundMethod() const { return m_refundMethod; }
+    // The cashier's choice: it stands for the sales found later that no one method paid.
     void setRefundMethod(PaymentMethodType method);
     std::optional<QString> errorMessage() const;
     // The refund written last; a search does not clear it.
@@ -46,10 +47,15 @@ public:
     void setReturnQuantity(const SaleItem& item, double quantity);
 
     // Looks the typed receipt number up (trimmed, exact) and sets the found sale or the message.
+    // A found sale starts on the one method that paid it all (soleMethod), else on the method the
+    // cashier last chose (Cash until one is chosen).
     void search(ModelContext& context);
     // The same in the screen's store.
     void search(AppEnvironment& environment);
 
+    // The method of every payment of the sale that moved money, when they are all of one method;
+    // none for a sale paid several ways or with no payment.
+    static std::optional<PaymentMethodType> soleMethod(const Sale& sale);
     // What is left to return from a line, never below 0.
     static double remaining(const SaleItem& item);
     // The found sale's lines with a quantity above 0, in stored order; a line whose typed text
@@ -116,6 +122,8 @@ private:
     std::map<QUuid, double> m_returnQuantities;
     QString m_reason;
     PaymentMethodType m_refundMethod = PaymentMethodType::cash;
+    // The method the cashier last chose, kept apart from one a found sale set.
+    PaymentMethodType m_chosenMethod = PaymentMethodType::cash;
     ValidationMessage m_message;
     // The text last typed into each line, for a message about it to go once it reads.
     std::map<QUuid, QString> m_typedTexts;

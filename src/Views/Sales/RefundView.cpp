@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -202,8 +203,11 @@ void RefundView::refresh()
         m_customer->setText(sale->customer() ? sale->customer()->name() : QStringLiteral("Walk-in"));
     }
     const int methodIndex = m_method->findData(int(vm.refundMethod()));
-    if (m_method->currentIndex() != methodIndex)
+    if (m_method->currentIndex() != methodIndex) {
+        // The picker follows a method the found sale set; only the cashier's own pick is a choice.
+        const QSignalBlocker quiet(m_method);
         m_method->setCurrentIndex(methodIndex);
+    }
     if (m_reason->text() != vm.reason())
         m_reason->setText(vm.reason());
     m_amount->setText(vm.refundAmountText());

@@ -1,7 +1,11 @@
 #include "Components/MessageLabel.h"
+#include "Models/AuditEntry.h"
+#include "Models/Payment.h"
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
+#include "Services/AccountsService.h"
 #include "Services/CheckoutTestStore.h"
+#include "Services/TillService.h"
 #include "Services/TaxSetup.h"
 #include "Utilities/Currency.h"
 #include "Utilities/LocaleSwitch.h"
@@ -15,6 +19,7 @@
 #include "support/ScreenTestSupport.h"
 
 #include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -295,5 +300,122 @@ TEST(RefundEntry, RefusedQuantityTextStaysWithItsMessageAndNothingIsRefundedUnti
             SCOPED_TRACE(std::string(c.field) + " · \"" + c.text.toStdString() + "\" · " + way.how);
             check(c, way);
         }
+    }
+}
+
+// A found sale starts on the one method that paid it all, so money goes back the way it came (a
+// sale on account comes off the account, not out of the drawer); a sale paid several ways starts
+// on the method the cashier last picked, Cash until one is picked. The cashier may pick another.
+TEST(RefundEntry, AFoundSaleStartsOnTheMethodThatPaidIt)
+{
+    using M = PaymentMethodType;
+    using Tenders = std::vector<std::pair<M, double>>;  // each sale is one Milo at 10.00
+    struct Find {
+        Tenders paid;
+        QString shown;                 // the picker when the sale is found
+        std::optional<QString> pick;   // then picked by hand
+    };
+    struct Case {
+        const char* what;
+        std::vector<Find> finds;  // the last sale found is refunded
+    };
+    const QString cash = QStringLiteral("Cash"), card = QStringLiteral("Card"), mobile = QStringLiteral("Mobile Money"),
+                  other = QStringLiteral("Other"), account = QStringLiteral("On Account");
+    const std::vector<Case> cases{
+        {"cash", {{{{M::cash, 10}}, cash, {}}}},
+        {"card", {{{{M::card, 10}}, card, {}}}},
+        {"mobile money", {{{{M::mobileMoney, 10}}, mobile, {}}}},
+        {"other", {{{{M::other, 10}}, other, {}}}},
+        {"on account", {{{{M::onAccount, 10}}, account, {}}}},
+        {"on account beside a 0.00 cash tender", {{{{M::cash, 0}, {M::onAccount, 10}}, account, {}}}},
+        {"cash and card", {{{{M::cash, 6}, {M::card, 4}}, cash, {}}}},
+        {"card and on account", {{{{M::card, 4}, {M::onAccount, 6}}, cash, {}}}},
+        {"card and on account after an on-account sale, nothing picked",
+         {{{{M::onAccount, 10}}, account, {}}, {{{M::card, 4}, {M::onAccount, 6}}, cash, {}}}},
+        {"card and mobile money after Mobile Money picked and an on-account sale",
+         {{{{M::cash, 10}}, cash, mobile}, {{{M::onAccount, 10}}, account, {}}, {{{M::card, 4}, {M::mobileMoney, 6}}, mobile, {}}}},
+        {"on account, Card picked", {{{{M::onAccount, 10}}, account, card}}},
+        {"cash and card after Other picked on an on-account sale",
+         {{{{M::onAccount, 10}}, account, other}, {{{M::cash, 6}, {M::card, 4}}, other, {}}}},
+    };
+    const auto methodTitled = [](const QString& title) {
+        for (M m : Enums::allCases<M>())
+            if (PaymentMethodTypes::title(m) == title)
+                return m;
+        ADD_FAILURE() << "no method " << title.toStdString();
+        return M::cash;
+    };
+
+    // One case; a failed ASSERT ends only this case.
+    const auto check = [&](const Case& c) {
+        RefundScreen t;
+        Product* milo = t.s.product(QStringLiteral("Milo"), 10, 100);
+        Customer* efua = t.s.customer(QStringLiteral("Efua Owusu"));
+        efua->setAllowCredit(true);
+        efua->setCreditLimit(1000);
+        t.s.ctx.save();
+        RefundView view(&t.s.env, t.s.session);
+        ScreenTest::show(view);
+        auto* picker = RefundScreen::find<QComboBox>(view, "refundMethodPicker");
+        ASSERT_NE(picker, nullptr);
+        Sale* sale = nullptr;
+        QString method;
+        for (std::size_t i = 0; i < c.finds.size(); ++i) {
+            const Find& f = c.finds[i];
+            SCOPED_TRACE("sale " + std::to_string(i + 1));
+            Cart cart;
+            cart.addOrIncrement(milo, 1);
+            cart.setCustomer(efua);
+            std::vector<PaymentInput> tenders;
+            for (const auto& [m, amount] : f.paid)
+                tenders.push_back({m, amount, m == M::cash ? amount : 0, QString()});
+            sale = t.s.sales().checkout(cart, tenders, t.s.cashier, t.s.shift, t.s.settings);
+            ASSERT_NE(sale, nullptr);
+
+            ScreenTest::retype(RefundScreen::find<QLineEdit>(view, "receiptNumberField"), sale->invoiceNumber());
+            QTest::mouseClick(RefundScreen::find<QPushButton>(view, "findSaleButton"), Qt::LeftButton);
+            ASSERT_EQ(view.viewModel().foundSale(), sale);
+            ASSERT_TRUE(picker->isVisible());
+            EXPECT_EQ(picker->currentText().toStdString(), f.shown.toStdString());
+            method = f.shown;
+            if (f.pick) {
+                // By the keyboard, as a cashier steps through the picker.
+                picker->setFocus();
+                const Qt::Key key = picker->findText(*f.pick) > picker->currentIndex() ? Qt::Key_Down : Qt::Key_Up;
+                for (int steps = 0; picker->currentText() != *f.pick && steps < picker->count(); ++steps)
+                    QTest::keyClick(picker, key);
+                ASSERT_EQ(picker->currentText().toStdString(), f.pick->toStdString());
+                method = *f.pick;
+            }
+        }
+
+        auto* stepper = RefundScreen::find<QDoubleSpinBox>(view, "refundQuantityStepper");
+        ASSERT_NE(stepper, nullptr);
+        stepper->setFocus();
+        QTest::keyClick(stepper, Qt::Key_Up);
+        EXPECT_EQ(view.viewModel().approvalSummary().toStdString(),
+                  ("Refund ₵10.00 on " + sale->invoiceNumber() + " (" + method + ").").toStdString());
+        const double drawerBefore = t.s.env.tillService().expectedCash(*t.s.shift);
+        const double owedBefore = t.s.env.accountsService().balance(*efua);
+        QTest::mouseClick(RefundScreen::find<QPushButton>(view, "processRefundButton"), Qt::LeftButton);
+        ScreenTest::settle(t.s.ctx);
+        Sale* refund = view.viewModel().completedRefund();
+        ASSERT_NE(refund, nullptr) << RefundScreen::find<MessageLabel>(view, "refundErrorLabel")->message().toStdString();
+        if (ReceiptView* receipt = view.receiptSheet())
+            receipt->close();
+
+        const M used = methodTitled(method);
+        ASSERT_EQ(refund->payments().size(), 1u);
+        EXPECT_EQ(refund->payments()[0]->method(), used);
+        EXPECT_DOUBLE_EQ(refund->payments()[0]->amount(), -10);
+        EXPECT_EQ(t.s.ctx.fetch<AuditEntry>().back()->details().toStdString(), ("1 line(s), " + method).toStdString());
+        // Cash leaves the drawer; a refund to the account lowers what the customer owes instead.
+        EXPECT_DOUBLE_EQ(t.s.env.tillService().expectedCash(*t.s.shift), drawerBefore - (used == M::cash ? 10 : 0));
+        EXPECT_DOUBLE_EQ(t.s.env.accountsService().balance(*efua), owedBefore - (used == M::onAccount ? 10 : 0));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        check(c);
     }
 }
