@@ -3,12 +3,11 @@
 #include "Utilities/Palette.h"
 
 #include <QEvent>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
 namespace {
-
-constexpr int inset = 8;
 
 QColor mixed(const QColor& base, const QColor& tint, double share)
 {
@@ -18,15 +17,16 @@ QColor mixed(const QColor& base, const QColor& tint, double share)
 
 } // namespace
 
-ScanNotice::ScanNotice(QWidget* window) : QLabel(window)
+ScanNotice::ScanNotice(QWidget* window)
+    : QLabel(window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("scanNotice"));
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setFocusPolicy(Qt::NoFocus);
-    // Whatever lies under it still takes its clicks.
+    // The window under it keeps the keyboard, and whatever lies under it takes its clicks.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Opaque, so it reads the same over any sheet.
     const QColor error = Palette::error();
     setStyleSheet(QStringLiteral("QLabel#scanNotice { background: %1; color: %2; border: 1px solid %2; border-radius: 6px;"
                                  " padding: 6px 10px; font-weight: bold; }")
@@ -65,14 +65,31 @@ void ScanNotice::say(QWidget* window, const QString& words)
 
 bool ScanNotice::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parent() && event->type() == QEvent::Resize && isVisible())
-        place();
+    if (watched == parent()) {
+        // A window of its own: it follows the window, and goes with it.
+        if (event->type() == QEvent::Hide)
+            hide();
+        else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible())
+            place();
+    }
     return QLabel::eventFilter(watched, event);
 }
 
 void ScanNotice::place()
 {
     const QWidget* window = parentWidget();
-    const int width = std::max(0, window->width() - 2 * inset);
-    setGeometry(inset, inset, width, heightForWidth(width));
+    const QRect over(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect screen = window->screen() ? window->screen()->availableGeometry() : over;
+    const int width = std::min(std::max(over.width(), minimumWidth), screen.width());
+    const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
+    int x = std::clamp(over.center().x() - width / 2, screen.left(), std::max(screen.left(), screen.right() + 1 - width));
+    // Never apart from a window that is itself partly off the screen.
+    x = std::clamp(x, over.left() - width + 1, over.right());
+    int y = over.top() - gap - height;
+    if (y < screen.top())
+        y = over.bottom() + 1 + gap;
+    // No room above or below: over the window's top edge.
+    if (y + height > screen.bottom() + 1)
+        y = std::max(screen.top(), over.top() + gap);
+    setGeometry(x, y, width, height);
 }

@@ -171,6 +171,10 @@ const std::vector<RefusingSheet>& sheets()
          }},
         {"Held Sales",
          [](F& f) -> QWidget* {
+             // A held sale to list, and bread in the cart again.
+             f.workspace->model().holdSale();
+             f.vm.addToCart(f.bread);
+             f.settle();
              POSActionBus::run(f.bus.recallSale());
              f.settle();
              return f.workspace->heldSalesSheet();
@@ -241,12 +245,6 @@ TEST_P(ScanRefusedOverTillSheets, TheWindowSaysWhatTheScanFieldSaysAndTheNextSca
     const QStringList words = scanFieldSays(code);
     ASSERT_FALSE(words.isEmpty()) << "the scan field says something of it";
     ASSERT_TRUE(sale() == QStringList{QStringLiteral("Breadx1")});
-    // A held sale for the held sales sheet to list, and the bread back in the cart.
-    if (QString::fromLatin1(GetParam().sheet->name) == QStringLiteral("Held Sales")) {
-        workspace->model().holdSale();
-        vm.addToCart(bread);
-        settle();
-    }
 
     const QPointer<QWidget> window = GetParam().sheet->open(*this);
     ASSERT_NE(window, nullptr);
@@ -263,11 +261,17 @@ TEST_P(ScanRefusedOverTillSheets, TheWindowSaysWhatTheScanFieldSaysAndTheNextSca
     ScanNotice* notice = ScanNotice::of(window);
     ASSERT_NE(notice, nullptr) << "the window says nothing";
     EXPECT_TRUE(notice->isVisible());
-    EXPECT_EQ(notice->window(), window.data());
-    EXPECT_TRUE(window->rect().contains(notice->geometry())) << "on the window, in full";
+    EXPECT_EQ(notice->parentWidget(), window.data());
+    const QRect sheetAt(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const int near = ScanNotice::gap + 1;
+    EXPECT_TRUE(sheetAt.adjusted(-near, -near, near, near).intersects(notice->geometry())) << "against the window";
     for (const QString& word : words)
         EXPECT_TRUE(notice->text().contains(word)) << notice->text().toStdString() << " lacks " << word.toStdString();
     EXPECT_EQ(keyboard(), keys.data()) << "the keyboard stays where it was";
+    if (auto* field = qobject_cast<QLineEdit*>(keys.data())) {
+        typeByHand(QStringLiteral("7"));
+        EXPECT_TRUE(field->text().endsWith(QLatin1Char('7'))) << "typing goes on: " << field->text().toStdString();
+    }
 
     scan(sardinesCode);
     EXPECT_EQ(quantityOf(sardines), 1) << "the next scan goes into the sale";
