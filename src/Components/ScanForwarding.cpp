@@ -1,5 +1,7 @@
 #include "Components/ScanForwarding.h"
 
+#include "Components/ScanNotice.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -38,7 +40,10 @@ bool ScanForwarding::eventFilter(QObject* watched, QEvent* event)
     // The sale may take the keyboard for its scan field; a pop-over keeps it, as a sheet does.
     const QPointer<QWidget> keyboard(target);
     const QPointer<QWidget> window(m_window);
-    m_scanned(*code);
+    const QString words = m_scanned(*code);
+    // Where the cashier is looking: the scan field's words behind this window would go unseen.
+    if (window && window->isVisible())
+        ScanNotice::say(window, words);
     if (window && keyboard && window->isVisible() && !keyboard->hasFocus() && keyboard != window)
         keyboard->setFocus(Qt::OtherFocusReason);
     return true;

@@ -15,12 +15,14 @@ class QWidget;
 // every key on its way while the window shows, it picks out a scanner's burst among the keys the
 // window's control with the keyboard (or the window itself) gets: the Return that ends the burst
 // presses nothing, the control is put back as it was before the burst (a field's text, cursor and
-// selection, a picker's choice) and the code goes to `scanned`. A person's keys are left alone.
-// Keys for a window over this one are that window's own.
+// selection, a picker's choice) and the code goes to `scanned`. What `scanned` says of a code
+// that did not go in is said on the window itself (ScanNotice); the next scan takes it away or
+// replaces it. A person's keys are left alone. Keys for a window over this one are that window's own.
 class ScanForwarding : public QObject {
     Q_OBJECT
 public:
-    using Scanned = std::function<void(const QString& code)>;
+    // What the till says of the code: empty when it went into the sale.
+    using Scanned = std::function<QString(const QString& code)>;
 
     // Lives as long as `window`.
     ScanForwarding(QWidget* window, Scanned scanned);

@@ -4,6 +4,7 @@
 // same keys typed by a person, then Return, complete the sale as ever. The keys are timed by the
 // test's own clock, so a busy machine cannot make a person's typing look like a scanner's.
 #include "App/TillWindow.h"
+#include "Components/ScanNotice.h"
 #include "Models/Customer.h"
 #include "Models/Payment.h"
 #include "Models/Product.h"
@@ -253,7 +254,7 @@ TEST_F(ScanOverPaymentSheet, QuickCashAndChangeFollowTheScannedItem)
 }
 
 // A scanned item sold by measure asks its amount over the sheet; an inactive one gives its
-// message; an unknown code adds nothing. None of them completes the sale.
+// message on the sheet; an unknown code adds nothing. None of them completes the sale.
 TEST_F(ScanOverPaymentSheet, MeasuredInactiveAndUnknownScansAsFromTheScanField)
 {
     Product* sugar = s.product(QStringLiteral("Loose Sugar"), 12, 50, 0, ProductType::inventory, SellingUnit::kg);
@@ -271,8 +272,11 @@ TEST_F(ScanOverPaymentSheet, MeasuredInactiveAndUnknownScansAsFromTheScanField)
 
     scan(QStringLiteral("6001234500031"));
     EXPECT_EQ(quantityOf(oil), 0);
-    EXPECT_TRUE(presenter.shown.join(QStringLiteral(" | ")).contains(QStringLiteral("Old Oil is inactive and cannot be sold.")))
-        << presenter.shown.join(QStringLiteral(" | ")).toStdString();
+    ScanNotice* notice = ScanNotice::of(sheet());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), QStringLiteral("Old Oil is inactive and cannot be sold."));
+    EXPECT_TRUE(presenter.shown.isEmpty()) << presenter.shown.join(QStringLiteral(" | ")).toStdString();
 
     scan(QStringLiteral("6001234500024"));
     QuantityEntrySheet* amount = workspace->quantitySheet();

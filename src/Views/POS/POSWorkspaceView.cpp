@@ -204,12 +204,19 @@ void POSWorkspaceView::forwardScansOver(QWidget* window)
     if (ScanForwarding::of(window) || qobject_cast<ReceiptView*>(window))
         return;
     const QPointer<POSWorkspaceView> self(this);
-    auto* forwarding = new ScanForwarding(window, [self](const QString& code) {
-        if (self)
-            self->m_browser->enterScan(code);
-    });
+    auto* forwarding = new ScanForwarding(window, [self](const QString& code) { return self ? self->scanFromSheet(code) : QString(); });
     if (m_keyClock)
         forwarding->setKeyClock(m_keyClock);
+}
+
+QString POSWorkspaceView::scanFromSheet(const QString& code)
+{
+    const QString words = m_browser->enterScan(code);
+    // Said on the window the scan came through instead of in an alert, which would wait for a
+    // click before the next scan.
+    if (!words.isEmpty() && m_viewModel.errorMessage() == words)
+        m_viewModel.clearError();
+    return words;
 }
 
 void POSWorkspaceView::placeNotice()
@@ -378,10 +385,7 @@ void POSWorkspaceView::startCheckout()
     // An item scanned while it shows goes into the sale, as from the scan field; the sheet follows
     // the new total.
     const QPointer<POSWorkspaceView> self(this);
-    host->forwardScans([self](const QString& code) {
-        if (self)
-            self->m_browser->enterScan(code);
-    });
+    host->forwardScans([self](const QString& code) { return self ? self->scanFromSheet(code) : QString(); });
     // However the sheet closes, points applied on it do not stay on the cart.
     connect(host, &QDialog::finished, this, [this, host] {
         host->host().dropRedemption();
@@ -414,13 +418,15 @@ void POSWorkspaceView::showReceipt()
     });
     if (!m_receiptSheet)
         return;
-    // The next customer's first scan while it shows closes it and goes into the new sale.
+    // The next customer's first scan while it shows goes into the new sale and closes it; one the
+    // scan field refuses leaves it up, saying why.
     m_receiptSheet->forwardScans([self](const QString& code) {
         if (!self)
-            return;
-        if (self->m_receiptSheet)
+            return QString();
+        const QString words = self->scanFromSheet(code);
+        if (words.isEmpty() && self->m_receiptSheet)
             self->m_receiptSheet->reject();
-        self->m_browser->enterScan(code);
+        return words;
     });
     // The sale's automatic print shows on its receipt: "Printing…", then what came of it.
     ReceiptViewModel* receipt = &m_receiptSheet->viewModel();

@@ -89,6 +89,9 @@ private:
     void noticeTap(QWidget* target);
     // A window of the till's has come up: a scan over it goes into the sale.
     void forwardScansOver(QWidget* window);
+    // A scan that came over a sheet or pop-over, into the sale through the scan field; gives what
+    // the scan field says of it (empty when it went in), for the window it came through to say.
+    QString scanFromSheet(const QString& code);
 
     AppEnvironment& m_environment;
     SessionStore& m_session;

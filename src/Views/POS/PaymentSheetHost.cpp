@@ -65,7 +65,7 @@ void PaymentSheetHost::reject()
     QDialog::reject();
 }
 
-void PaymentSheetHost::forwardScans(std::function<void(const QString& code)> scanned)
+void PaymentSheetHost::forwardScans(ScanForwarding::Scanned scanned)
 {
     delete m_forwarding;
     m_forwarding = new ScanForwarding(this, std::move(scanned));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Components/ScanBurstDetector.h"
+#include "Components/ScanForwarding.h"
 #include "Services/PaymentInput.h"
 
 #include <QDialog>
@@ -12,7 +13,6 @@ class PaymentSheetHostModel;
 class PaymentSheetModel;
 class PaymentSheetView;
 class POSViewModel;
-class ScanForwarding;
 class SessionStore;
 
 // The payment sheet over the workspace's cart. It gives the sheet the sale's figures, read again
@@ -35,8 +35,9 @@ public:
 
     // Keys that come as a scanner types them may land in the field with the keyboard (or the sheet
     // itself); the Return that ends them completes nothing: the field is put back as it was before
-    // them and the code goes to `scanned`. A person's typing and Return complete the sale as ever.
-    void forwardScans(std::function<void(const QString& code)> scanned);
+    // them and the code goes to `scanned`; what it says of a code that did not go in shows on the
+    // sheet. A person's typing and Return complete the sale as ever.
+    void forwardScans(ScanForwarding::Scanned scanned);
     // What the keys are timed by; the machine's clock unless a test gives its own.
     void setKeyClock(ScanBurstDetector::Clock clock);
 

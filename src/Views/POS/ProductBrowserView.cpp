@@ -191,12 +191,21 @@ void ProductBrowserView::submitSearch()
         m_search->selectAll();
 }
 
-void ProductBrowserView::enterScan(const QString& code)
+QString ProductBrowserView::enterScan(const QString& code)
 {
+    POSViewModel& viewModel = m_model->viewModel();
+    bool said = false;
+    const QMetaObject::Connection saying = connect(&viewModel, &POSViewModel::errorMessageChanged, this, [&said] { said = true; });
     m_search->setText(code);
-    m_model->viewModel().setSearchText(code);
+    viewModel.setSearchText(code);
     focusSearch();
     submitSearch();
+    disconnect(saying);
+    if (said && viewModel.errorMessage())
+        return *viewModel.errorMessage();
+    if (!viewModel.searchText().isEmpty() && m_model->showsNone())
+        return m_empty->title() + QLatin1Char('\n') + m_empty->message();
+    return {};
 }
 
 void ProductBrowserView::rebuildChips()

@@ -26,8 +26,11 @@ public:
     // Puts the cursor in the search field with its text selected (Find Product).
     void focusSearch();
     // A code a scanner typed elsewhere (over a sheet that has gone since): goes through the
-    // search field as if typed there with its Return.
-    void enterScan(const QString& code);
+    // search field as if typed there with its Return. Gives what the till then says of it: the
+    // workspace's message the scan set (an inactive product, a refused quantity, a closed till),
+    // else, when nothing matched, the words of the grid's empty state; none when it went into
+    // the sale, or when the grid shows products that hold the code.
+    QString enterScan(const QString& code);
 
     ProductBrowserModel& model() const { return *m_model; }
 

@@ -1,6 +1,7 @@
 #include "Views/POS/ReceiptView.h"
 
 #include "Components/MessageLabel.h"
+#include "Components/ScanNotice.h"
 #include "Components/SymbolIcons.h"
 #include "Services/AppEnvironment.h"
 #include "Services/PlatformServices.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -236,7 +238,7 @@ void ReceiptView::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void ReceiptView::forwardScans(std::function<void(const QString& code)> scanned)
+void ReceiptView::forwardScans(std::function<QString(const QString& code)> scanned)
 {
     m_scanned = std::move(scanned);
     m_typed.clear();
@@ -257,7 +259,10 @@ bool ReceiptView::eventFilter(QObject* watched, QEvent* event)
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !m_typed.isEmpty()) {
         const QString code = m_typed;
         m_typed.clear();
-        m_scanned(code);
+        const QPointer<ReceiptView> self(this);
+        const QString words = m_scanned(code);
+        if (self && isVisible())
+            ScanNotice::say(this, words);
         return true;
     }
     const QString text = key->text();

@@ -42,9 +42,9 @@ public:
 
     // At the till the next customer's first item may be scanned while this shows: the characters
     // typed here (a scanner types the code, then Return) are kept, and the Return that ends them
-    // hands them to `scanned` instead of pressing Done. A Return with nothing typed before it
-    // still presses Done.
-    void forwardScans(std::function<void(const QString& code)> scanned);
+    // hands them to `scanned` instead of pressing Done; what it says of a code that did not go
+    // into the sale shows on the receipt. A Return with nothing typed before it still presses Done.
+    void forwardScans(std::function<QString(const QString& code)> scanned);
 
 protected:
     // Ctrl+P prints from this screen, as the Print button.
@@ -64,6 +64,6 @@ private:
     MessageLabel* m_status = nullptr;
     QPushButton* m_print = nullptr;
     SendReceiptSheet* m_sendSheet = nullptr;
-    std::function<void(const QString&)> m_scanned;
+    std::function<QString(const QString&)> m_scanned;
     QString m_typed;
 };
