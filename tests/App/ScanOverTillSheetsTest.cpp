@@ -2,16 +2,20 @@
 // into the sale as from the scan field: that window stays open, the field with the keyboard keeps
 // what the cashier had typed there and its Return does nothing (no held sale recalled, no PIN
 // tried, no discount, price or quantity applied, no customer chosen, no receipt sent). The same
-// keys typed by a person, then Return, do what that window does on Return. The keys are timed
-// by the test's own clock.
+// keys typed by a person, then Return, do what that window does on Return. A code the till
+// refuses (nothing has it, an inactive product) is said on that window in the scan field's words,
+// without an alert to click away. The keys are timed by the test's own clock.
 #include "App/TillWindow.h"
 #include "Components/ApprovalSheet.h"
+#include "Components/EmptyStateView.h"
+#include "Components/ScanNotice.h"
 #include "Models/Customer.h"
 #include "Models/Product.h"
 #include "ViewModels/POSWorkspaceModel.h"
 #include "Views/POS/CartLineRow.h"
 #include "Views/POS/CartPanelView.h"
 #include "Views/POS/HeldSalesView.h"
+#include "Views/POS/PaymentSheetHost.h"
 #include "Views/POS/QuantityEntrySheet.h"
 #include "Views/POS/ReceiptView.h"
 #include "Views/POS/SendReceiptSheet.h"
@@ -28,20 +32,20 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-struct ScanOverTillSheets;
+struct TillSheetsOverTheTill;
 
 struct TillSheetCase {
     const char* name;
     // Opens the window over the till, the keyboard where a cashier's would be, and gives the window.
-    std::function<QWidget*(ScanOverTillSheets&)> open;
+    std::function<QWidget*(TillSheetsOverTheTill&)> open;
     // Typed by hand before the scan, into the field with the keyboard; none: the field is left as it opened.
     const char* before;
     // Typed by hand instead, then Return (into a field emptied first).
     const char* byHand;
     // What Return did not do over the scan.
-    std::function<void(ScanOverTillSheets&)> nothingDone;
+    std::function<void(TillSheetsOverTheTill&)> nothingDone;
     // What Return did after a person's keys.
-    std::function<void(ScanOverTillSheets&)> returnDone;
+    std::function<void(TillSheetsOverTheTill&)> returnDone;
 };
 
 struct TillSheetScan {
@@ -51,13 +55,25 @@ struct TillSheetScan {
 
 void PrintTo(const TillSheetScan& c, std::ostream* os) { *os << c.sheet->name << (c.scanner ? " scanned" : " by hand"); }
 
-struct ScanOverTillSheets : TillWindow, ::testing::WithParamInterface<TillSheetScan> {
+struct RefusedCode {
+    const char* name;
+    const char* code;
+};
+
+struct RefusedOverSheet {
+    const TillSheetCase* sheet;
+    const RefusedCode* code;
+};
+
+void PrintTo(const RefusedOverSheet& c, std::ostream* os) { *os << c.sheet->name << ", " << c.code->name; }
+
+// The till with bread in the cart, and the products and customers the windows over it use.
+struct TillSheetsOverTheTill : TillWindow {
     inline static const QString sardinesCode = QStringLiteral("6001234500017");
     Product* bread = nullptr;
     Product* sardines = nullptr;
     Product* sugar = nullptr;
     Customer* bank = nullptr;
-    // The keys' clock, in milliseconds.
     // A window of Qt's own over the till, and what it ended with.
     std::unique_ptr<QMessageBox> box;
     int boxResult = -1;
@@ -71,6 +87,9 @@ struct ScanOverTillSheets : TillWindow, ::testing::WithParamInterface<TillSheetS
         sardines->setBarcode(sardinesCode);
         sugar = s.product(QStringLiteral("Loose Sugar"), 12, 50, 0, ProductType::inventory, SellingUnit::kg);
         sugar->setBarcode(QStringLiteral("6001234500024"));
+        Product* tuna = s.product(QStringLiteral("Tinned Tuna"), 20);
+        tuna->setBarcode(QStringLiteral("6001234500031"));
+        tuna->setIsActive(false);
         bank = s.customer(QStringLiteral("Bank Road Stores"));
         s.customer(QStringLiteral("Kofi"));
         open();
@@ -107,12 +126,39 @@ struct ScanOverTillSheets : TillWindow, ::testing::WithParamInterface<TillSheetS
                 return sheet;
         return nullptr;
     }
-
+    // The sale as the cart shows it: each line's name and quantity.
+    QStringList sale() const
+    {
+        QStringList out;
+        for (const CartLine& l : vm.cart().lines)
+            out << (l.product ? l.product->name() : QString()) + QLatin1Char('x') + QString::number(l.quantity);
+        return out;
+    }
+    // What the scan field says when the code is scanned into it with nothing over the till: the
+    // alert's message, or the words under it where the products would be. The field is emptied after.
+    QStringList scanFieldSays(const QString& code)
+    {
+        auto* field = shownWidget<QLineEdit>(QStringLiteral("posSearchField"));
+        EXPECT_EQ(keyboard(), field);
+        const qsizetype alerts = presenter.shown.size();
+        scan(code);
+        QStringList words;
+        if (presenter.shown.size() > alerts)
+            words << presenter.shown.last().section(QStringLiteral(": "), 1);
+        else if (auto* empty = shownWidget<EmptyStateView>(QStringLiteral("productsEmptyState")))
+            words << empty->title() << empty->message();
+        ScreenTest::retype(field, QString());
+        settle();
+        return words;
+    }
 };
+
+struct ScanOverTillSheets : TillSheetsOverTheTill, ::testing::WithParamInterface<TillSheetScan> {};
+struct ScanRefusedOverTillSheets : TillSheetsOverTheTill, ::testing::WithParamInterface<RefusedOverSheet> {};
 
 namespace tillSheets {
 
-using F = ScanOverTillSheets;
+using F = TillSheetsOverTheTill;
 
 const std::vector<TillSheetCase>& tillSheets()
 {
@@ -297,6 +343,43 @@ const std::vector<TillSheetCase>& tillSheets()
     return cases;
 }
 
+// The sale's own sheets, over which a scan is tested on its own elsewhere.
+const std::vector<TillSheetCase>& saleSheets()
+{
+    static const std::vector<TillSheetCase> cases{
+        {"Payment",
+         [](F& f) -> QWidget* {
+             POSActionBus::run(f.bus.completeSale());
+             f.settle();
+             return f.workspace->paymentSheet();
+         },
+         nullptr, nullptr, {}, {}},
+        {"Receipt",
+         [](F& f) -> QWidget* {
+             f.workspace->completeSale({PaymentInput{PaymentMethodType::cash, 54, 54, {}}});
+             f.settle();
+             return f.workspace->receiptSheet();
+         },
+         nullptr, nullptr, {}, {}},
+    };
+    return cases;
+}
+
+const RefusedCode refusedCodes[] = {
+    {"a code nothing has", "2000000012345"},
+    {"an inactive product", "6001234500031"},
+};
+
+std::vector<RefusedOverSheet> refusedOverSheets()
+{
+    std::vector<RefusedOverSheet> out;
+    for (const auto* list : {&saleSheets(), &tillSheets()})
+        for (const TillSheetCase& sheet : *list)
+            for (const RefusedCode& code : refusedCodes)
+                out.push_back({&sheet, &code});
+    return out;
+}
+
 std::vector<TillSheetScan> tillSheetScans()
 {
     std::vector<TillSheetScan> out;
@@ -346,4 +429,48 @@ TEST_P(ScanOverTillSheets, AScanGoesIntoTheSaleAndTypingByHandDoesWhatReturnDoes
 INSTANTIATE_TEST_SUITE_P(EverySheet, ScanOverTillSheets, ::testing::ValuesIn(tillSheets::tillSheetScans()),
                          [](const ::testing::TestParamInfo<TillSheetScan>& info) {
                              return tillCaseName(info.param.sheet->name) + (info.param.scanner ? "Scanned" : "ByHand");
+                         });
+
+TEST_P(ScanRefusedOverTillSheets, TheWindowSaysWhatTheScanFieldSaysAndTheNextScanGoesIn)
+{
+    const QString code = QString::fromLatin1(GetParam().code->code);
+    const QStringList words = scanFieldSays(code);
+    ASSERT_FALSE(words.isEmpty()) << "the scan field says something of it";
+    ASSERT_TRUE(sale() == QStringList{QStringLiteral("Breadx1")});
+
+    const QPointer<QWidget> window = GetParam().sheet->open(*this);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+    ASSERT_TRUE(keyboard() == window || window->isAncestorOf(keyboard())) << "the keyboard is on the window";
+    const QPointer<QWidget> keys = keyboard();
+    const QStringList before = sale();
+    const qsizetype alerts = presenter.shown.size();
+
+    scan(code);
+    ASSERT_TRUE(window && window->isVisible()) << "the window is still open";
+    EXPECT_EQ(sale(), before) << "the sale is unchanged";
+    EXPECT_EQ(presenter.shown.size(), alerts) << "no alert to click away: " << presenter.shown.join(QStringLiteral(" | ")).toStdString();
+    ScanNotice* notice = ScanNotice::of(window);
+    ASSERT_NE(notice, nullptr) << "the window says nothing";
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->parentWidget(), window.data());
+    const QRect sheetAt(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const int near = ScanNotice::gap + 1;
+    EXPECT_TRUE(sheetAt.adjusted(-near, -near, near, near).intersects(notice->geometry())) << "against the window";
+    for (const QString& word : words)
+        EXPECT_TRUE(notice->text().contains(word)) << notice->text().toStdString() << " lacks " << word.toStdString();
+    EXPECT_EQ(keyboard(), keys.data()) << "the keyboard stays where it was";
+    if (auto* field = qobject_cast<QLineEdit*>(keys.data())) {
+        typeByHand(QStringLiteral("7"));
+        EXPECT_TRUE(field->text().endsWith(QLatin1Char('7'))) << "typing goes on: " << field->text().toStdString();
+    }
+
+    scan(sardinesCode);
+    EXPECT_EQ(quantityOf(sardines), 1) << "the next scan goes into the sale";
+    EXPECT_TRUE(!window || !notice->isVisible()) << "and takes the words away";
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySheet, ScanRefusedOverTillSheets, ::testing::ValuesIn(tillSheets::refusedOverSheets()),
+                         [](const ::testing::TestParamInfo<RefusedOverSheet>& info) {
+                             return tillCaseName(info.param.sheet->name) + "_" + tillCaseName(info.param.code->name);
                          });
