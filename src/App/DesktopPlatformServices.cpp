@@ -114,7 +114,22 @@ bool DesktopPlatformServices::confirm(const QString& title, const QString& messa
 bool DesktopPlatformServices::confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive,
                                       const QString& cancelLabel)
 {
+    return ask(title, message, confirmLabel, destructive, cancelLabel, nullptr);
+}
+
+bool DesktopPlatformServices::confirmFollowing(const QString& title, const FollowedMessage& message, const QString& confirmLabel,
+                                               bool destructive)
+{
+    return ask(title, message.read(), confirmLabel, destructive, QString(), &message);
+}
+
+bool DesktopPlatformServices::ask(const QString& title, const QString& message, const QString& confirmLabel, bool destructive,
+                                  const QString& cancelLabel, const FollowedMessage* followed)
+{
     QMessageBox box(destructive ? QMessageBox::Warning : QMessageBox::Question, title, message, QMessageBox::NoButton, m_parent);
+    // While it is open, it says what is so now.
+    if (followed && followed->follow)
+        followed->follow(&box, [&box, read = followed->read] { box.setText(read()); });
     QPushButton* ok = box.addButton(confirmLabel, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     QPushButton* cancel = cancelLabel.isEmpty() ? box.addButton(QMessageBox::Cancel) : box.addButton(cancelLabel, QMessageBox::RejectRole);
     // A destructive choice is never the default: Return cancels it.
