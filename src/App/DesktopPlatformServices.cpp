@@ -117,14 +117,14 @@ bool DesktopPlatformServices::confirm(const QString& title, const QString& messa
     return ask(title, message, confirmLabel, destructive, cancelLabel, nullptr);
 }
 
-bool DesktopPlatformServices::confirmFollowing(const QString& title, const FollowedMessage& message, const QString& confirmLabel,
+bool DesktopPlatformServices::confirmFollowing(const QString& title, const FollowedText& message, const QString& confirmLabel,
                                                bool destructive)
 {
     return ask(title, message.read(), confirmLabel, destructive, QString(), &message);
 }
 
 bool DesktopPlatformServices::ask(const QString& title, const QString& message, const QString& confirmLabel, bool destructive,
-                                  const QString& cancelLabel, const FollowedMessage* followed)
+                                  const QString& cancelLabel, const FollowedText* followed)
 {
     QMessageBox box(destructive ? QMessageBox::Warning : QMessageBox::Question, title, message, QMessageBox::NoButton, m_parent);
     // While it is open, it says what is so now.

@@ -34,7 +34,7 @@ public:
     bool confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive) override;
     bool confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive,
                  const QString& cancelLabel) override;
-    bool confirmFollowing(const QString& title, const FollowedMessage& message, const QString& confirmLabel, bool destructive) override;
+    bool confirmFollowing(const QString& title, const FollowedText& message, const QString& confirmLabel, bool destructive) override;
 
     bool open(const QUrl& url) override;
 
@@ -51,7 +51,7 @@ public:
 
 private:
     bool ask(const QString& title, const QString& message, const QString& confirmLabel, bool destructive, const QString& cancelLabel,
-             const FollowedMessage* followed);
+             const FollowedText* followed);
 
     QWidget* m_parent = nullptr;
     PendingRelaunch m_pending;

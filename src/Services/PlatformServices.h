@@ -2,15 +2,13 @@
 
 #include "Services/DeviceJob.h"
 #include "Services/PreparedPrint.h"
+#include "Utilities/FollowedText.h"
 
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <functional>
 #include <optional>
-
-class QObject;
 
 // Outside effects the screens reach through the environment; the application installs the
 // desktop implementations, tests install fakes. Nothing here may block a test.
@@ -73,15 +71,8 @@ public:
         (void)cancelLabel;
         return confirm(title, message, confirmLabel, destructive);
     }
-    // A message that tells of something that may change while the question is open (the cart's
-    // items, as a scan goes into the sale meanwhile).
-    struct FollowedMessage {
-        std::function<QString()> read;
-        // Calls `changed` whenever the message may read otherwise, for as long as `context` lives.
-        std::function<void(QObject* context, std::function<void()> changed)> follow;
-    };
     // The same question, its message read again whenever it may have changed while it is open.
-    virtual bool confirmFollowing(const QString& title, const FollowedMessage& message, const QString& confirmLabel, bool destructive)
+    virtual bool confirmFollowing(const QString& title, const FollowedText& message, const QString& confirmLabel, bool destructive)
     {
         return confirm(title, message.read(), confirmLabel, destructive);
     }

@@ -1,16 +1,22 @@
-// The till's questions say what their answer does, and a question that counts the cart's items
-// follows the cart while it is open: an item scanned meanwhile goes into the sale, and the count
-// shown is the cart's as it is now.
+// The till's questions say what their answer does, and a question that tells the cart's items or
+// total follows the cart while it is open: an item scanned meanwhile goes into the sale, and what
+// it shows is the cart as it is now.
 #include "App/DesktopPlatformServices.h"
 #include "App/TillWindow.h"
+#include "Components/ApprovalSheet.h"
 #include "Models/HeldSale.h"
 #include "Models/Product.h"
+#include "Views/POS/CartPanelView.h"
 #include "Views/POS/HeldSalesView.h"
+#include "Views/POS/PaymentSheetHost.h"
+#include "support/ShownWidget.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -26,6 +32,7 @@ struct TillQuestions : TillWindow {
 
     void SetUp() override
     {
+        s.env.authService().setPin(QStringLiteral("1234"), *s.admin);
         rice = s.product(QStringLiteral("Rice"), 10);
         rice->setBarcode(QStringLiteral("6001001"));
         oil = s.product(QStringLiteral("Oil"), 200);
@@ -55,6 +62,19 @@ struct TillQuestions : TillWindow {
         ASSERT_NE(recallButton, nullptr) << held->label().toStdString() << " is listed";
         QTest::mouseClick(recallButton, Qt::LeftButton);
         settle();
+    }
+    void click(const char* name)
+    {
+        QWidget* w = shownWidget(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        QTest::mouseClick(w, Qt::LeftButton);
+        settle();
+    }
+    // The sale's discount typed in the cart's totals, then Return.
+    void saleDiscount(const QString& amount)
+    {
+        click("saleDiscountField");
+        typeByHand(amount, true);
     }
     // A sale rung up afresh: the rice scanned.
     void ringUpRice()
@@ -109,10 +129,16 @@ TEST_F(TillQuestions, ReplacingTheCartSaysWhatBecomesOfIt)
 
 struct CartQuestion {
     const char* name;
-    // Opens the question over the till; returns once it has been answered.
+    // What comes before, with the rice in the cart; none for nothing.
+    std::function<void(TillQuestions&)> before;
+    // Opens the question over the till, the rice in the cart; a question that waits for its
+    // answer returns once it has been answered.
     std::function<void(TillQuestions&)> ask;
-    // What it says of the cart, for a number of items.
-    std::function<QString(int)> says;
+    // What it says of the cart as it opens, and once the sardines are scanned too.
+    QString opens;
+    QString scanned;
+    // What is left to close once the question has been declined.
+    std::function<void(TillQuestions&)> afterwards;
 };
 
 void PrintTo(const CartQuestion& c, std::ostream* os) { *os << c.name; }
@@ -122,15 +148,37 @@ struct TillQuestionFollowsTheCart : TillQuestions, ::testing::WithParamInterface
 namespace {
 
 const CartQuestion kCartQuestions[] = {
-    {"Start a new sale?", [](TillQuestions& f) { f.press(Qt::Key_N, Qt::ControlModifier); },
-     [](int items) {
-         return QStringLiteral("The ") + QString::number(items)
-                + QStringLiteral(" item(s) in the cart now will be discarded. Hold the current sale first if you want to keep it.");
-     }},
-    {"Replace the current cart?", [](TillQuestions& f) { f.recall(f.oilSale); },
-     [](int items) {
-         return QStringLiteral("Recalling \"Hold #2\" will discard the ") + QString::number(items)
-                + QStringLiteral(" item(s) in the cart now. Hold the current sale first if you want to keep it.");
+    {"Start a new sale?", {}, [](TillQuestions& f) { f.press(Qt::Key_N, Qt::ControlModifier); },
+     QStringLiteral("The 1 item(s) in the cart now will be discarded. Hold the current sale first if you want to keep it."),
+     QStringLiteral("The 2 item(s) in the cart now will be discarded. Hold the current sale first if you want to keep it."), {}},
+    {"Replace the current cart?", {}, [](TillQuestions& f) { f.recall(f.oilSale); },
+     QStringLiteral("Recalling \"Hold #2\" will discard the 1 item(s) in the cart now. Hold the current sale first if you want to keep it."),
+     QStringLiteral("Recalling \"Hold #2\" will discard the 2 item(s) in the cart now. Hold the current sale first if you want to keep it."), {}},
+    {"Approval of the sale's discount", {},
+     [](TillQuestions& f) {
+         f.saleDiscount(QStringLiteral("5"));
+     },
+     QStringLiteral("₵5.00 off a ₵10.00 sale"), QStringLiteral("₵5.00 off a ₵22.50 sale"), {}},
+    {"Approval of the sale's discount at Pay",
+     [](TillQuestions& f) {
+         // ₵5.00 off two bags of rice approved; one bag taken off, the approval no longer covers it.
+         f.scan(QStringLiteral("6001001"));
+         f.saleDiscount(QStringLiteral("5"));
+         f.click("adminPinField");
+         f.typeByHand(QStringLiteral("1234"), true);
+         ASSERT_EQ(f.vm.cart().discountApprovedForGross, 20);
+         f.click("minusButton");
+         ASSERT_EQ(f.vm.cart().lines[0].quantity, 1);
+     },
+     [](TillQuestions& f) {
+         f.click("payButton");
+         f.typeByHand(QStringLiteral("20"), true);
+     },
+     QStringLiteral("₵5.00 off a ₵10.00 sale"), QStringLiteral("₵5.00 off a ₵22.50 sale"),
+     [](TillQuestions& f) {
+         ASSERT_NE(f.workspace->paymentSheet(), nullptr) << "the payment sheet stays open";
+         f.workspace->paymentSheet()->reject();
+         f.settle();
      }},
 };
 
@@ -148,10 +196,14 @@ TEST_P(TillQuestionFollowsTheCart, AnItemScannedWhileItIsOpenIsCounted)
         ~Restore() { f.s.env.setMessagePresenter(&f.presenter); }
     } restore{*this};
     ringUpRice();
+    if (c.before)
+        c.before(*this);
+    if (HasFatalFailure())
+        return;
 
     QString opened;
     QString afterScan;
-    bool seen = false;
+    bool done = false;
     // Once the question is open: read it, scan the sardines, read it again and decline it. A
     // window that is not the question, or none after a good while, is closed so the test fails
     // instead of waiting for ever.
@@ -161,37 +213,97 @@ TEST_P(TillQuestionFollowsTheCart, AnItemScannedWhileItIsOpenIsCounted)
     QObject::connect(&answer, &QTimer::timeout, [&] {
         QWidget* open = QApplication::activeModalWidget();
         auto* box = qobject_cast<QMessageBox*>(open);
-        if (!box && ++turns < 2000)
+        auto* approval = qobject_cast<ApprovalSheet*>(open);
+        if (!box && !approval && ++turns < 2000)
             return;
         answer.stop();
-        if (!box) {
+        done = true;
+        if (!box && !approval) {
+            ADD_FAILURE() << "no question opened";
             if (open)
                 open->close();
             return;
         }
-        seen = true;
         // As the window system does: the question has the keyboard.
-        if (QApplication::activeWindow() != box) {
-            QApplication::setActiveWindow(box);
+        if (QApplication::activeWindow() != open) {
+            QApplication::setActiveWindow(open);
             settle();
         }
-        auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* text = open->findChild<QLabel*>(box ? QStringLiteral("qt_msgbox_label") : QStringLiteral("approvalSummary"));
         opened = text ? text->text() : QString();
         scan(sardinesCode);
         afterScan = text ? text->text() : QString();
-        box->escapeButton()->click();
+        if (box)
+            box->escapeButton()->click();
+        else
+            approval->reject();
+        settle();
     });
     answer.start();
     c.ask(*this);
+    if (HasFatalFailure())
+        return;
+    for (int i = 0; i < 2000 && !done; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
     answer.stop();
 
-    ASSERT_TRUE(seen) << "the question opened";
-    EXPECT_EQ(opened, c.says(1));
-    EXPECT_EQ(afterScan, c.says(2)) << "the scanned item is counted";
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(opened.contains(c.opens)) << opened.toStdString();
+    EXPECT_TRUE(afterScan.contains(c.scanned)) << "the scanned item is counted: " << afterScan.toStdString();
     // Declined: the cart keeps both items.
     ASSERT_EQ(vm.cart().lines.size(), 2u);
     EXPECT_EQ(vm.cart().lines[1].product, sardines);
+    if (c.afterwards)
+        c.afterwards(*this);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryQuestion, TillQuestionFollowsTheCart, ::testing::ValuesIn(kCartQuestions),
                          [](const ::testing::TestParamInfo<CartQuestion>& info) { return tillCaseName(info.param.name); });
+
+// An item scanned while a discount waits for its approval goes into the sale and stays there once
+// the discount is approved: the approval gives the discount to the sale as it is then.
+TEST_F(TillQuestions, AnItemScannedWhileADiscountWaitsForApprovalStaysOnceApproved)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TillQuestions&)> discount;
+        double saleDiscount;
+        double riceDiscount;
+    };
+    const std::vector<Case> cases{
+        {"the sale's discount", [](TillQuestions& f) { f.saleDiscount(QStringLiteral("5")); }, 5, 0},
+        {"a line's discount",
+         [](TillQuestions& f) {
+             f.workspace->cartPanel()->openDiscountPopover(f.vm.cart().lines[0].id);
+             f.settle();
+             ScreenTest::retype(shownWidget<QLineEdit>(QStringLiteral("lineDiscountPopoverField")), QStringLiteral("4"));
+             f.click("lineDiscountPopoverApply");
+         },
+         0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vm.setCart(Cart());
+        // The window system gives the window back its activation once a sheet has gone.
+        QApplication::setActiveWindow(&window);
+        settle();
+        ringUpRice();
+        c.discount(*this);
+        ApprovalSheet* sheet = qobject_cast<ApprovalSheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(sheet, nullptr) << "the discount waits for approval";
+        QApplication::setActiveWindow(sheet);
+        settle();
+        click("adminPinField");
+        scan(sardinesCode);
+        ASSERT_EQ(vm.cart().lines.size(), 2u);
+        typeByHand(QStringLiteral("1234"), true);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "approved";
+        ASSERT_EQ(vm.cart().lines.size(), 2u) << "the scanned item stays";
+        EXPECT_EQ(vm.cart().lines[1].product, sardines);
+        EXPECT_EQ(vm.cart().saleDiscount, c.saleDiscount);
+        EXPECT_EQ(vm.cart().lines[0].lineDiscount, c.riceDiscount);
+        EXPECT_EQ(vm.cart().discountApprovedForGross, 22.5);
+    }
+}

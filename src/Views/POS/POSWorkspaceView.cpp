@@ -306,7 +306,7 @@ void POSWorkspaceView::newSale()
     findProduct();
 }
 
-MessagePresenter::FollowedMessage POSWorkspaceView::followingCart(std::function<QString()> read)
+FollowedText POSWorkspaceView::followingCart(std::function<QString()> read)
 {
     // A scan while the question is open goes into the sale: the count it gives follows.
     return {std::move(read), [this](QObject* context, std::function<void()> changed) {

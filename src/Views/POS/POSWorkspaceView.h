@@ -80,7 +80,7 @@ private:
     void recallFromSheet(HeldSale* heldSale);
     void askReplaceCart();
     // A question's message read again as the cart changes while it is open.
-    MessagePresenter::FollowedMessage followingCart(std::function<QString()> read);
+    FollowedText followingCart(std::function<QString()> read);
     void showReceipt();
     void scheduleAlert();
     void showAlert();
