@@ -81,7 +81,11 @@ int DesktopPlatformServices::showAlert(const Alert& alert)
     // Names and paths are shown as typed, never read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(alert.title);
-    box.setInformativeText(Qt::convertFromPlainText(alert.text, Qt::WhiteSpaceNormal));
+    box.setInformativeText(Qt::convertFromPlainText(alert.followedText ? alert.followedText.read() : alert.text, Qt::WhiteSpaceNormal));
+    if (alert.followedText && alert.followedText.follow)
+        alert.followedText.follow(&box, [&box, read = alert.followedText.read] {
+            box.setInformativeText(Qt::convertFromPlainText(read(), Qt::WhiteSpaceNormal));
+        });
     const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
     QList<QPushButton*> buttons;
     for (const QString& title : titles)

@@ -45,6 +45,9 @@ struct Alert {
     Style style = Style::warning;
     QString title;
     QString text;
+    // Set when the text tells of something that may change while the alert is up (the sale, as a
+    // scan goes into it): shown instead of `text`, as it reads now.
+    FollowedText followedText;
     // In order; none means a single "OK".
     QStringList buttons;
     // The button Return chooses; -1 for none.

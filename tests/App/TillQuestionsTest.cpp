@@ -180,6 +180,26 @@ const CartQuestion kCartQuestions[] = {
          f.workspace->paymentSheet()->reject();
          f.settle();
      }},
+    {"Reminder of the customer's points at Pay",
+     [](TillQuestions& f) {
+         // Ama's 1,000 points are worth ₵50.00, more than the sale.
+         f.s.customer(QStringLiteral("Ama"), 1000);
+         f.click("customerButton");
+         f.typeByHand(QStringLiteral("Ama"), true);
+         ASSERT_NE(f.vm.cart().customer(), nullptr);
+         QApplication::setActiveWindow(&f.window);
+         f.settle();
+     },
+     [](TillQuestions& f) {
+         f.click("payButton");
+         f.typeByHand(QStringLiteral("30"), true);
+     },
+     QStringLiteral("They can take up to ₵10.00 off this sale."), QStringLiteral("They can take up to ₵22.50 off this sale."),
+     [](TillQuestions& f) {
+         ASSERT_NE(f.workspace->paymentSheet(), nullptr) << "the payment sheet stays open";
+         f.workspace->paymentSheet()->reject();
+         f.settle();
+     }},
 };
 
 } // namespace
@@ -190,11 +210,17 @@ TEST_P(TillQuestionFollowsTheCart, AnItemScannedWhileItIsOpenIsCounted)
     // The desktop's own question, over the till's window.
     DesktopPlatformServices desktop;
     desktop.setParentWindow(&window);
-    s.env.setMessagePresenter(&desktop);
     struct Restore {
         TillQuestions& f;
-        ~Restore() { f.s.env.setMessagePresenter(&f.presenter); }
-    } restore{*this};
+        AlertPresenter* alerts;
+        ~Restore()
+        {
+            f.s.env.setMessagePresenter(&f.presenter);
+            f.s.env.setAlertPresenter(alerts);
+        }
+    } restore{*this, s.env.alertPresenter()};
+    s.env.setMessagePresenter(&desktop);
+    s.env.setAlertPresenter(&desktop);
     ringUpRice();
     if (c.before)
         c.before(*this);
@@ -229,10 +255,17 @@ TEST_P(TillQuestionFollowsTheCart, AnItemScannedWhileItIsOpenIsCounted)
             QApplication::setActiveWindow(open);
             settle();
         }
-        auto* text = open->findChild<QLabel*>(box ? QStringLiteral("qt_msgbox_label") : QStringLiteral("approvalSummary"));
-        opened = text ? text->text() : QString();
+        // What it says: a message box's text and its informative text, an approval's summary.
+        const auto shown = [open] {
+            QStringList said;
+            for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel", "approvalSummary"})
+                if (auto* label = open->findChild<QLabel*>(QString::fromLatin1(name)))
+                    said << label->text();
+            return said.join(QLatin1Char('\n'));
+        };
+        opened = shown();
         scan(sardinesCode);
-        afterScan = text ? text->text() : QString();
+        afterScan = shown();
         if (box)
             box->escapeButton()->click();
         else
