@@ -2,7 +2,7 @@
 
 #include "Components/ScanBurstDetector.h"
 #include "Services/PaymentInput.h"
-#include "Services/PlatformServices.h"
+#include "Utilities/FollowedText.h"
 
 #include <QPointer>
 #include <QWidget>
