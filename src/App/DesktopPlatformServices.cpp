@@ -81,7 +81,11 @@ int DesktopPlatformServices::showAlert(const Alert& alert)
     // Names and paths are shown as typed, never read as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(alert.title);
-    box.setInformativeText(Qt::convertFromPlainText(alert.text, Qt::WhiteSpaceNormal));
+    box.setInformativeText(Qt::convertFromPlainText(alert.followedText ? alert.followedText.read() : alert.text, Qt::WhiteSpaceNormal));
+    if (alert.followedText && alert.followedText.follow)
+        alert.followedText.follow(&box, [&box, read = alert.followedText.read] {
+            box.setInformativeText(Qt::convertFromPlainText(read(), Qt::WhiteSpaceNormal));
+        });
     const QStringList titles = alert.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : alert.buttons;
     QList<QPushButton*> buttons;
     for (const QString& title : titles)
@@ -114,7 +118,22 @@ bool DesktopPlatformServices::confirm(const QString& title, const QString& messa
 bool DesktopPlatformServices::confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive,
                                       const QString& cancelLabel)
 {
+    return ask(title, message, confirmLabel, destructive, cancelLabel, nullptr);
+}
+
+bool DesktopPlatformServices::confirmFollowing(const QString& title, const FollowedText& message, const QString& confirmLabel,
+                                               bool destructive)
+{
+    return ask(title, message.read(), confirmLabel, destructive, QString(), &message);
+}
+
+bool DesktopPlatformServices::ask(const QString& title, const QString& message, const QString& confirmLabel, bool destructive,
+                                  const QString& cancelLabel, const FollowedText* followed)
+{
     QMessageBox box(destructive ? QMessageBox::Warning : QMessageBox::Question, title, message, QMessageBox::NoButton, m_parent);
+    // While it is open, it says what is so now.
+    if (followed && followed->follow)
+        followed->follow(&box, [&box, read = followed->read] { box.setText(read()); });
     QPushButton* ok = box.addButton(confirmLabel, destructive ? QMessageBox::DestructiveRole : QMessageBox::AcceptRole);
     QPushButton* cancel = cancelLabel.isEmpty() ? box.addButton(QMessageBox::Cancel) : box.addButton(cancelLabel, QMessageBox::RejectRole);
     // A destructive choice is never the default: Return cancels it.

@@ -34,6 +34,7 @@ public:
     bool confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive) override;
     bool confirm(const QString& title, const QString& message, const QString& confirmLabel, bool destructive,
                  const QString& cancelLabel) override;
+    bool confirmFollowing(const QString& title, const FollowedText& message, const QString& confirmLabel, bool destructive) override;
 
     bool open(const QUrl& url) override;
 
@@ -49,6 +50,9 @@ public:
     static void finishRelaunch(const PendingRelaunch& pending);
 
 private:
+    bool ask(const QString& title, const QString& message, const QString& confirmLabel, bool destructive, const QString& cancelLabel,
+             const FollowedText* followed);
+
     QWidget* m_parent = nullptr;
     PendingRelaunch m_pending;
 };

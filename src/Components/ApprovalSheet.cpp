@@ -43,8 +43,10 @@ ApprovalSheet::ApprovalSheet(const ApprovalRequest& request, AppEnvironment* env
     heading->addWidget(title, 1);
     column->addLayout(heading);
 
-    auto* summary = new QLabel(request.summary, this);
+    auto* summary = new QLabel(request.followedSummary ? request.followedSummary.read() : request.summary, this);
     summary->setObjectName(QStringLiteral("approvalSummary"));
+    if (request.followedSummary && request.followedSummary.follow)
+        request.followedSummary.follow(summary, [summary, read = request.followedSummary.read] { summary->setText(read()); });
     summary->setWordWrap(true);
     summary->setTextFormat(Qt::PlainText);
     column->addWidget(summary);

@@ -2,6 +2,7 @@
 
 #include "Services/DeviceJob.h"
 #include "Services/PreparedPrint.h"
+#include "Utilities/FollowedText.h"
 
 #include <QSizeF>
 #include <QString>
@@ -44,6 +45,9 @@ struct Alert {
     Style style = Style::warning;
     QString title;
     QString text;
+    // Set when the text tells of something that may change while the alert is up (the sale, as a
+    // scan goes into it): shown instead of `text`, as it reads now.
+    FollowedText followedText;
     // In order; none means a single "OK".
     QStringList buttons;
     // The button Return chooses; -1 for none.
@@ -69,6 +73,11 @@ public:
     {
         (void)cancelLabel;
         return confirm(title, message, confirmLabel, destructive);
+    }
+    // The same question, its message read again whenever it may have changed while it is open.
+    virtual bool confirmFollowing(const QString& title, const FollowedText& message, const QString& confirmLabel, bool destructive)
+    {
+        return confirm(title, message.read(), confirmLabel, destructive);
     }
 };
 

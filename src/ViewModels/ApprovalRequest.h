@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/AuditEntry.h"
+#include "Utilities/FollowedText.h"
 
 #include <QString>
 #include <QUuid>
@@ -16,6 +17,9 @@ struct ApprovalRequest {
     AuditAction action = AuditAction::discount;
     // What is about to happen, shown as written.
     QString summary;
+    // Set when what is about to happen tells of the sale, which a scan may change while the sheet
+    // is open: shown instead of `summary`, as it reads now.
+    FollowedText followedSummary;
     bool needsPIN = false;
     bool askReason = false;
     bool reasonRequired = false;

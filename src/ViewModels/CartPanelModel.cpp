@@ -223,11 +223,9 @@ void CartPanelModel::applyLineDiscount(const QUuid& lineID, const QString& text)
     const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::money);
     if (refusedTyped(typed, SalesError(SalesError::Kind::invalidDiscount).message()))
         return;
-    Cart proposed = m_viewModel.cart();
     // An empty field takes the discount off.
-    if (!proposed.setLineDiscount(lineID, typed.value.value_or(0)))
-        return;
-    applyDiscount(std::move(proposed), {});
+    const double amount = typed.value.value_or(0);
+    applyDiscount([lineID, amount](Cart& cart) { return cart.setLineDiscount(lineID, amount); }, {});
 }
 
 void CartPanelModel::setSaleDiscountText(const QString& text)
@@ -260,13 +258,19 @@ void CartPanelModel::applySaleDiscount()
         amount = 0;
     if (Rounding::sameCents(amount, m_viewModel.cart().saleDiscount))
         return;
-    Cart proposed = m_viewModel.cart();
-    proposed.saleDiscount = amount;
-    applyDiscount(std::move(proposed), [this] { refillSaleDiscountText(); });
+    applyDiscount(
+        [amount](Cart& cart) {
+            cart.saleDiscount = amount;
+            return true;
+        },
+        [this] { refillSaleDiscountText(); });
 }
 
-void CartPanelModel::applyDiscount(Cart proposed, std::function<void()> revert)
+void CartPanelModel::applyDiscount(const std::function<bool(Cart&)>& change, std::function<void()> revert)
 {
+    Cart proposed = m_viewModel.cart();
+    if (!change(proposed))
+        return;
     const AppSettings* settings = m_session.settings();
     const User* user = m_session.currentUser();
     if (!ApprovalService::discountNeedsApproval(proposed, user, settings)) {
@@ -277,13 +281,25 @@ void CartPanelModel::applyDiscount(Cart proposed, std::function<void()> revert)
     request.action = AuditAction::discount;
     // Without a settings record the rules still ask (they fail closed), but there is no limit to name.
     request.summary = ApprovalSummaries::discount(proposed, settings, currencySymbol());
+    // An item scanned while the sheet is open goes into the sale: the summary tells of the sale as
+    // it is, and the approval gives the discount to that sale, the item in it.
+    const auto proposedNow = [this, change] {
+        Cart now = m_viewModel.cart();
+        change(now);
+        return now;
+    };
+    request.followedSummary = {[this, proposedNow] { return ApprovalSummaries::discount(proposedNow(), m_session.settings(), currencySymbol()); },
+                               [this](QObject* context, std::function<void()> changed) {
+                                   connect(&m_viewModel, &POSViewModel::cartChanged, context, std::move(changed));
+                               }};
     request.needsPIN = true;
     request.askReason = true;
     request.reasonRequired = false;
     request.onCancel = std::move(revert);
-    request.perform = [this, proposed](User* approver, const QString& reason) mutable {
-        proposed.recordDiscountApproval(approver ? approver->name() : QString(), reason);
-        m_viewModel.setCart(proposed);
+    request.perform = [this, proposedNow](User* approver, const QString& reason) {
+        Cart approved = proposedNow();
+        approved.recordDiscountApproval(approver ? approver->name() : QString(), reason);
+        m_viewModel.setCart(approved);
     };
     ask(std::move(request));
 }

@@ -126,7 +126,9 @@ signals:
     void approvalRequested();
 
 private:
-    void applyDiscount(Cart proposed, std::function<void()> revert);
+    // The discount `change` makes to the cart, approved first when the rules ask; the approval
+    // applies it to the sale as it is then.
+    void applyDiscount(const std::function<bool(Cart&)>& change, std::function<void()> revert);
     // True, with the field's message shown (the thousands message for grouped digits), when the
     // typed text is something but no amount of money ("abc", "1,000", "1e400").
     bool refusedTyped(const DecimalInput::Typed& typed, const QString& fieldMessage);

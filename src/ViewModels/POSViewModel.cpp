@@ -23,6 +23,18 @@ POSViewModel::POSViewModel(const SessionStore& session, QObject* parent) : QObje
 
 void POSViewModel::setCart(const Cart& cart)
 {
+    // A cart taken from a held sale whose lines have all gone, however they went, is no longer that
+    // sale's: the held sale goes back to Held Sales as it was held, and the till starts afresh, so
+    // nothing of it (customer, discount, points, approvals) goes into the next sale, which is its own.
+    if (m_recalledHeldSaleID && cart.lines.empty()) {
+        m_recalledHeldSaleID.reset();
+        const bool changed = !(m_cart == Cart());
+        m_cart = Cart();
+        if (changed)
+            emit cartChanged();
+        emit recalledHeldSaleChanged();
+        return;
+    }
     if (m_cart == cart)
         return;
     m_cart = cart;

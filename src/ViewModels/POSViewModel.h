@@ -31,6 +31,8 @@ public:
     explicit POSViewModel(const SessionStore& session, QObject* parent = nullptr);
 
     const Cart& cart() const { return m_cart; }
+    // A cart left with no lines while it came from a held sale ends the recall instead: the till
+    // forgets the held sale, which is offered again as it was held, and the cart is a fresh empty one.
     void setCart(const Cart& cart);
     const QString& searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
@@ -47,7 +49,8 @@ public:
     void setEditingQuantityLineID(const std::optional<QUuid>& id);
     // The held sale the cart on the till was taken back from, none for a cart rung up afresh. It
     // stays active in the store until the save that ends the cart (the sale, a new hold, a
-    // discard), which marks it "recalled"; meanwhile the held list does not offer it.
+    // discard), which marks it "recalled"; meanwhile the held list does not offer it. Once the
+    // cart has no lines left it is forgotten (see setCart).
     const std::optional<QUuid>& recalledHeldSaleID() const { return m_recalledHeldSaleID; }
 
     // Active products of the chosen category whose name or SKU (any case) or barcode (as stored)

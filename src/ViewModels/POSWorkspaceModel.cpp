@@ -122,6 +122,19 @@ void POSWorkspaceModel::refreshHeldSales()
     emit heldSalesChanged();
 }
 
+HeldSale* POSWorkspaceModel::heldSaleOnTill() const
+{
+    const std::optional<QUuid>& id = m_viewModel.recalledHeldSaleID();
+    if (!m_environment || !id)
+        return nullptr;
+    try {
+        return m_environment->modelContext().first<HeldSale>(FetchDescriptor<HeldSale>{}.where(QStringLiteral("id"), *id));
+    } catch (const StoreError& e) {
+        qCWarning(lcViewModels) << "The held sale on the till could not be read:" << e.message();
+        return nullptr;
+    }
+}
+
 HeldSale* POSWorkspaceModel::heldSale(const QUuid& id) const { return m_heldSales->at<HeldSale>(m_heldSales->rowOf(id)); }
 
 bool POSWorkspaceModel::isTillOpen() const { return m_session.currentTillShift() != nullptr; }
@@ -279,7 +292,13 @@ QString POSWorkspaceModel::replaceCartTitle() { return QStringLiteral("Replace t
 QString POSWorkspaceModel::replaceCartMessage() const
 {
     const HeldSale* held = m_viewModel.pendingRecall();
-    return QStringLiteral("Recalling \"") + (held ? held->label() : QString()) + QStringLiteral("\" will discard the ")
+    const QString label = held ? held->label() : QString();
+    // A cart taken from a held sale is not thrown away: that sale goes back to the list as it was held.
+    if (const HeldSale* current = heldSaleOnTill())
+        return QStringLiteral("Recalling \"") + label + QStringLiteral("\" puts \"") + current->label()
+               + QStringLiteral("\" back in Held Sales as it was held. Changes made to it here are not kept: hold the current sale first if "
+                                "you want to keep them.");
+    return QStringLiteral("Recalling \"") + label + QStringLiteral("\" will discard the ")
            + QString::number(m_viewModel.cart().itemCount())
            + QStringLiteral(" item(s) in the cart now. Hold the current sale first if you want to keep it.");
 }

@@ -61,7 +61,8 @@ public:
     // shift nothing is recalled and the message says so.
     bool requestRecall(HeldSale* heldSale);
     static QString replaceCartTitle();
-    // The confirmation's message for the held sale waiting in pendingRecall.
+    // The confirmation's message for the held sale waiting in pendingRecall: the items of a cart
+    // rung up afresh are discarded, a cart taken from a held sale puts that one back in the list.
     QString replaceCartMessage() const;
     void confirmRecall();
     void cancelRecall();
@@ -85,6 +86,8 @@ public:
     int heldSaleCount() const { return m_heldSales->rowCount(); }
     // None when it is no longer held.
     HeldSale* heldSale(const QUuid& id) const;
+    // The held sale whose cart is on the till, as the store has it; none for a cart rung up afresh.
+    HeldSale* heldSaleOnTill() const;
     // Reads them now, not on the next turn of the event loop (a sheet opening right after a hold).
     void refreshHeldSales();
 

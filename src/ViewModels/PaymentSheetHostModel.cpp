@@ -114,6 +114,11 @@ std::optional<ApprovalRequest> PaymentSheetHostModel::approvalBeforePayment(std:
     if (ApprovalService::discountNeedsApproval(cart, user, settings)) {
         request.action = AuditAction::discount;
         request.summary = ApprovalSummaries::discount(cart, settings, symbol);
+        // An item scanned while the sheet is open goes into the sale: the summary follows it.
+        request.followedSummary = {[viewModel = &m_viewModel, settings, symbol] { return ApprovalSummaries::discount(viewModel->cart(), settings, symbol); },
+                                   [viewModel = &m_viewModel](QObject* context, std::function<void()> changed) {
+                                       QObject::connect(viewModel, &POSViewModel::cartChanged, context, std::move(changed));
+                                   }};
         request.perform = [viewModel = &m_viewModel, handOver](User* approver, const QString& reason) {
             Cart approved = viewModel->cart();
             approved.recordDiscountApproval(approver ? approver->name() : QString(), reason);

@@ -307,9 +307,18 @@ void POSWorkspaceView::newSale()
     MessagePresenter* presenter = m_environment.messagePresenter();
     if (!m_model->newSaleNeedsConfirmation()
         || (presenter
-            && presenter->confirm(POSWorkspaceModel::newSaleTitle(), m_model->newSaleMessage(), POSWorkspaceModel::newSaleConfirmLabel(), true)))
+            && presenter->confirmFollowing(POSWorkspaceModel::newSaleTitle(), followingCart([this] { return m_model->newSaleMessage(); }),
+                                           POSWorkspaceModel::newSaleConfirmLabel(), true)))
         m_model->newSale();
     findProduct();
+}
+
+FollowedText POSWorkspaceView::followingCart(std::function<QString()> read)
+{
+    // A scan while the question is open goes into the sale: the count it gives follows.
+    return {std::move(read), [this](QObject* context, std::function<void()> changed) {
+                connect(&m_viewModel, &POSViewModel::cartChanged, context, std::move(changed));
+            }};
 }
 
 void POSWorkspaceView::findProduct()
@@ -471,8 +480,9 @@ void POSWorkspaceView::askReplaceCart()
         return;
     MessagePresenter* presenter = m_environment.messagePresenter();
     const bool replace = presenter
-                         && presenter->confirm(POSWorkspaceModel::replaceCartTitle(), m_model->replaceCartMessage(),
-                                               QStringLiteral("Replace Cart"), true);
+                         && presenter->confirmFollowing(POSWorkspaceModel::replaceCartTitle(),
+                                                        followingCart([this] { return m_model->replaceCartMessage(); }),
+                                                        QStringLiteral("Replace Cart"), true);
     if (replace)
         m_model->confirmRecall();
     else

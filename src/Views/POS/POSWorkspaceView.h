@@ -2,6 +2,7 @@
 
 #include "Components/ScanBurstDetector.h"
 #include "Services/PaymentInput.h"
+#include "Utilities/FollowedText.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -78,6 +79,8 @@ private:
     void showHeldSales();
     void recallFromSheet(HeldSale* heldSale);
     void askReplaceCart();
+    // A question's message read again as the cart changes while it is open.
+    FollowedText followingCart(std::function<QString()> read);
     void showReceipt();
     void scheduleAlert();
     void showAlert();

@@ -642,6 +642,11 @@ void PaymentSheetView::showReminder()
     alert.style = Alert::Style::informational;
     alert.title = m_model.pointsReminderTitle();
     alert.text = m_model.pointsReminderMessage();
+    // What the points can take off follows the sale: an item scanned while it is up goes into it.
+    alert.followedText = {[this] { return m_model.pointsReminderMessage(); },
+                          [this](QObject* context, std::function<void()> changed) {
+                              connect(&m_model, &PaymentSheetModel::changed, context, std::move(changed));
+                          }};
     alert.buttons = {QStringLiteral("Redeem Points"), QStringLiteral("Complete Without Points")};
     alert.defaultButton = 0;
     const int chosen = alerts ? alerts->showAlert(alert) : 0;
