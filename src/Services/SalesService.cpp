@@ -391,28 +391,15 @@ SalesService::ReturnedMoney SalesService::returnedMoney(const SaleItem& item, do
     const double back = Rounding::quantity(returned);
     if (!(sold > 0) || !(back > 0))
         return m;
-    // The line as the sale stored it; a discount above its gross (older records) counts up to it.
-    const double gross = std::max(sold * item.unitPrice(), 0.0);
-    const double discount = std::clamp(item.lineDiscount(), 0.0, gross);
-    const double net = gross - discount;
-    const double rate = item.taxRateSnapshot();
-    // What the customer paid for the line is what its receipt line shows, rounded once.
-    const double receiptLine = Rounding::money(item.pricesIncludeTax() || !(rate > 0) ? net : net + net * rate);
+    // What the customer paid for the line is what its receipt line shows, rounded once; a discount
+    // above its gross (older records) counts up to it.
+    const double receiptLine = std::max(Rounding::money(item.lineTotal()), 0.0);
+    const double discount = std::clamp(item.lineDiscount(), 0.0, std::max(item.grossAmount(), 0.0));
     // Once wholly back, the whole of it: no rounding is kept back or paid twice.
     const bool whole = back >= Rounding::quantity(sold);
     const auto inProportion = [&](double figure) { return Rounding::money(whole ? figure : figure * back / sold); };
     m.discount = inProportion(discount);
     m.amount = inProportion(receiptLine);
-    return m.withTaxOf(item);
-}
-
-SalesService::ReturnedMoney SalesService::ReturnedMoney::withTaxOf(const SaleItem& item) const
-{
-    ReturnedMoney m = *this;
-    m.tax = Rounding::money(taxIn(m.amount, item));
-    // The gross is the figure that makes the others add up to the amount: the line's own rounding
-    // lands there, never on a discount the line did not have.
-    m.gross = Rounding::money((item.pricesIncludeTax() ? m.amount : m.amount - m.tax) + m.discount);
     return m;
 }
 
@@ -420,7 +407,8 @@ namespace {
 
 // The refund's lines, before the sale's own totals bound them.
 struct RefundLines {
-    std::vector<SalesService::ReturnedMoney> lines;  // discount and amount; one per entry, in order
+    std::vector<SalesService::ReturnedMoney> lines;  // one per entry, in order
+    std::vector<const SaleItem*> returned;  // each entry's line, none for an entry that returns nothing
     const Sale* original = nullptr;  // none unless every entry is of one sale
     std::map<const SaleItem*, double> backAfter;  // each listed line's returned quantity after it
 };
@@ -432,6 +420,7 @@ RefundLines refundLines(const std::vector<RefundItem>& items)
     for (const RefundItem& r : items) {
         SalesService::ReturnedMoney m;
         const double q = r.item && std::isfinite(r.quantity) ? Rounding::quantity(r.quantity) : 0.0;
+        out.returned.push_back(q > 0 ? r.item : nullptr);
         if (q > 0) {
             const SaleItem& line = *r.item;
             // A line listed twice counts twice.
@@ -503,10 +492,9 @@ void carryOnLines(std::vector<SalesService::ReturnedMoney>& lines, double total)
 
 // The refund's figures from its lines: no more than the sale has left, and all that is left when
 // it returns the sale's last units.
-SalesService::RefundFigures boundBySale(const std::vector<RefundItem>& items, RefundLines refund, const SaleLeft* left, bool returnsTheRest)
+SalesService::RefundFigures boundBySale(RefundLines refund, const SaleLeft* left, bool returnsTheRest)
 {
     SalesService::RefundFigures f;
-    f.returnsTheRest = returnsTheRest;
     double discounts = 0, total = 0;
     for (const SalesService::ReturnedMoney& m : refund.lines) {
         discounts += m.discount;
@@ -523,13 +511,11 @@ SalesService::RefundFigures boundBySale(const std::vector<RefundItem>& items, Re
     // refund that returns the last units gives back what is left of the sale's tax.
     double tax = 0;
     bool taxOnTop = false;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!(items[i].item && std::isfinite(items[i].quantity) && Rounding::quantity(items[i].quantity) > 0))
-            continue;
-        const SaleItem& line = *items[i].item;
-        refund.lines[i] = refund.lines[i].withTaxOf(line);
-        tax += SalesService::taxIn(refund.lines[i].amount, line);
-        taxOnTop = taxOnTop || !line.pricesIncludeTax();
+    for (std::size_t i = 0; i < refund.lines.size(); ++i) {
+        if (const SaleItem* line = refund.returned[i]) {
+            tax += SalesService::taxIn(refund.lines[i].amount, *line);
+            taxOnTop = taxOnTop || !line->pricesIncludeTax();
+        }
     }
     f.tax = Rounding::money(tax);
     if (left)
@@ -549,7 +535,7 @@ SalesService::RefundFigures SalesService::refundFigures(const std::vector<Refund
     RefundLines lines = refundLines(items);
     const Sale* original = lines.original;
     if (!original)
-        return boundBySale(items, std::move(lines), nullptr, false);
+        return boundBySale(std::move(lines), nullptr, false);
     const auto saleLines = original->items();
     const bool returnsTheRest = std::all_of(saleLines.begin(), saleLines.end(), [&](const SaleItem* line) {
         const auto it = lines.backAfter.find(line);
@@ -559,7 +545,7 @@ SalesService::RefundFigures SalesService::refundFigures(const std::vector<Refund
     // The sale's own rounding, and any refund written before that gave back a pesewa too many or
     // too few, is made good by what is left of it.
     const SaleLeft left = saleLeft(*original);
-    return boundBySale(items, std::move(lines), &left, returnsTheRest);
+    return boundBySale(std::move(lines), &left, returnsTheRest);
 }
 
 double SalesService::refundAmount(const std::vector<RefundItem>& items)
@@ -569,7 +555,7 @@ double SalesService::refundAmount(const std::vector<RefundItem>& items)
     } catch (const StoreError& e) {
         // Earlier refunds that cannot be read: the lines' own figures (writing would fail too).
         qCWarning(lcServices).noquote() << "The sale's earlier refunds could not be read:" << e.message();
-        return boundBySale(items, refundLines(items), nullptr, false).total;
+        return boundBySale(refundLines(items), nullptr, false).total;
     }
 }
 

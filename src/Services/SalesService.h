@@ -92,12 +92,8 @@ public:
 
     // Money given back for a line, each figure positive and in cents.
     struct ReturnedMoney {
-        double gross = 0;     // what makes gross − discount (+ tax on top) the amount
         double discount = 0;  // the line's discount in proportion
-        double tax = 0;       // the tax in the amount, at the line's rate
         double amount = 0;    // what is paid back
-        // The same gross and amount, with the tax and discount that go with them on this line.
-        ReturnedMoney withTaxOf(const SaleItem& item) const;
     };
     // The tax inside an amount of the line's money, at its rate, not rounded.
     static double taxIn(double amount, const SaleItem& item);
@@ -118,7 +114,6 @@ public:
         double discounts = 0;
         double tax = 0;
         double total = 0;
-        bool returnsTheRest = false;  // every line of the sale is wholly back after it
     };
     static RefundFigures refundFigures(const std::vector<RefundItem>& items);
     // The taxable amount and the tax of returning `quantity` of a line.

@@ -9,15 +9,15 @@
 #include "Views/POS/CartPanelView.h"
 #include "Views/POS/HeldSalesView.h"
 #include "Views/POS/PaymentSheetHost.h"
+#include "support/ScreenTestSupport.h"
 #include "support/ShownWidget.h"
 
-#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -230,57 +230,39 @@ TEST_P(TillQuestionFollowsTheCart, AnItemScannedWhileItIsOpenIsCounted)
     QString opened;
     QString afterScan;
     bool done = false;
-    // Once the question is open: read it, scan the sardines, read it again and decline it. A
-    // window that is not the question, or none after a good while, is closed so the test fails
-    // instead of waiting for ever.
-    QTimer answer;
-    answer.setInterval(5);
-    int turns = 0;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        QWidget* open = QApplication::activeModalWidget();
-        auto* box = qobject_cast<QMessageBox*>(open);
-        auto* approval = qobject_cast<ApprovalSheet*>(open);
-        if (!box && !approval && ++turns < 2000)
-            return;
-        answer.stop();
-        done = true;
-        if (!box && !approval) {
-            ADD_FAILURE() << "no question opened";
-            if (open)
-                open->close();
-            return;
-        }
-        // As the window system does: the question has the keyboard.
-        if (QApplication::activeWindow() != open) {
-            QApplication::setActiveWindow(open);
-            settle();
-        }
-        // What it says: a message box's text and its informative text, an approval's summary.
-        const auto shown = [open] {
-            QStringList said;
-            for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel", "approvalSummary"})
-                if (auto* label = open->findChild<QLabel*>(QString::fromLatin1(name)))
-                    said << label->text();
-            return said.join(QLatin1Char('\n'));
+    {
+        // Once the question is open: read it, scan the sardines and read it again; the closer then
+        // declines it.
+        const auto isQuestion = [](QWidget* open) { return qobject_cast<QMessageBox*>(open) || qobject_cast<ApprovalSheet*>(open); };
+        const auto readScanAndReadAgain = [&](QWidget* open) {
+            done = true;
+            // As the window system does: the question has the keyboard.
+            if (QApplication::activeWindow() != open) {
+                QApplication::setActiveWindow(open);
+                settle();
+            }
+            // What it says: a message box's text and its informative text, an approval's summary.
+            const auto shown = [open] {
+                QStringList said;
+                for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel", "approvalSummary"})
+                    if (auto* label = open->findChild<QLabel*>(QString::fromLatin1(name)))
+                        said << label->text();
+                return said.join(QLatin1Char('\n'));
+            };
+            opened = shown();
+            scan(sardinesCode);
+            afterScan = shown();
         };
-        opened = shown();
-        scan(sardinesCode);
-        afterScan = shown();
-        if (box)
-            box->escapeButton()->click();
-        else
-            approval->reject();
+        ModalCloser answer(readScanAndReadAgain, isQuestion);
+        c.ask(*this);
+        if (HasFatalFailure())
+            return;
+        for (int i = 0; i < 2000 && !done; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
         settle();
-    });
-    answer.start();
-    c.ask(*this);
-    if (HasFatalFailure())
-        return;
-    for (int i = 0; i < 2000 && !done; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
     }
-    answer.stop();
 
     ASSERT_TRUE(done);
     EXPECT_TRUE(opened.contains(c.opens)) << opened.toStdString();

@@ -78,10 +78,12 @@ struct ScreenTest {
 // Closes the modal dialog that a call about to be made opens (a question, a file dialog), looking
 // at each turn of the event loop while it lives; `look` sees the dialog first. When none comes
 // within a bounded number of turns the test fails, and whatever modal window is up is closed, so
-// the call returns instead of waiting for the test's time-out.
+// the call returns instead of waiting for the test's time-out. With `awaited`, only a dialog it
+// accepts is the one: another modal window on the way to it (a list it is asked from) is left up.
 class ModalCloser {
 public:
-    explicit ModalCloser(std::function<void(QWidget*)> look = {}) : m_look(std::move(look))
+    explicit ModalCloser(std::function<void(QWidget*)> look = {}, std::function<bool(QWidget*)> awaited = {})
+        : m_look(std::move(look)), m_awaited(std::move(awaited))
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { turn(); });
         m_timer.start(0);
@@ -93,7 +95,7 @@ private:
     static constexpr int kTurns = 500;
     void turn()
     {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
+        if (QWidget* dialog = QApplication::activeModalWidget(); dialog && (!m_awaited || m_awaited(dialog))) {
             m_timer.stop();
             if (m_look)
                 m_look(dialog);
@@ -111,6 +113,7 @@ private:
                 w->close();
     }
     std::function<void(QWidget*)> m_look;
+    std::function<bool(QWidget*)> m_awaited;
     QTimer m_timer;
     int m_turns = 0;
 };
