@@ -1,0 +1,626 @@
+#include "Utilities/PesewaShares.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace PesewaShares {
+
+namespace {
+
+Exact floorDiv(Exact a, Exact b)
+{
+    Exact q = a / b;
+    if (a % b != 0 && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+Exact ceilDiv(Exact a, Exact b) { return -floorDiv(-a, b); }
+
+Exact absExact(Exact a) { return a < 0 ? -a : a; }
+
+// Weights brought under 2^62 in all, so a whole of up to 2^63 pesewas times one stays inside 128
+// bits; only a vanishing part of a huge weight is lost.
+std::vector<Exact> boundedWeights(const std::vector<Exact>& weights, Exact& sum)
+{
+    std::vector<Exact> w(weights.size());
+    sum = 0;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        w[i] = std::max<Exact>(weights[i], 0);
+        sum += w[i];
+    }
+    const Exact limit = Exact(1) << 62;
+    while (sum >= limit) {
+        sum = 0;
+        for (Exact& x : w) {
+            x >>= 1;
+            sum += x;
+        }
+    }
+    return w;
+}
+
+// A little flow network: columns supply the pesewas their cells round up, rows take them.
+class Flow {
+public:
+    explicit Flow(int nodes) : m_edges(std::size_t(nodes)) {}
+
+    int add(int from, int to, std::int64_t capacity)
+    {
+        m_edges[std::size_t(from)].push_back({to, capacity, int(m_edges[std::size_t(to)].size())});
+        m_edges[std::size_t(to)].push_back({from, 0, int(m_edges[std::size_t(from)].size()) - 1});
+        return int(m_edges[std::size_t(from)].size()) - 1;
+    }
+    void raise(int from, int edge, std::int64_t by) { m_edges[std::size_t(from)][std::size_t(edge)].capacity += by; }
+    std::int64_t flowOn(int from, int edge) const
+    {
+        const Edge& e = m_edges[std::size_t(from)][std::size_t(edge)];
+        return m_edges[std::size_t(e.to)][std::size_t(e.back)].capacity;
+    }
+
+    // Pushes one pesewa at a time from `source` to `sink` while a path is left.
+    void maximise(int source, int sink)
+    {
+        std::vector<char> seen(m_edges.size());
+        for (;;) {
+            std::fill(seen.begin(), seen.end(), 0);
+            if (!push(source, sink, seen))
+                return;
+        }
+    }
+
+private:
+    struct Edge {
+        int to;
+        std::int64_t capacity;
+        int back;
+    };
+
+    bool push(int at, int sink, std::vector<char>& seen)
+    {
+        if (at == sink)
+            return true;
+        seen[std::size_t(at)] = 1;
+        for (Edge& e : m_edges[std::size_t(at)]) {
+            if (e.capacity <= 0 || seen[std::size_t(e.to)])
+                continue;
+            if (push(e.to, sink, seen)) {
+                --e.capacity;
+                ++m_edges[std::size_t(e.to)][std::size_t(e.back)].capacity;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::vector<std::vector<Edge>> m_edges;
+};
+
+// A column moved to its target in proportion, its cells still adding up to it exactly.
+void scaleColumn(std::vector<Exact>& cells, int rows, int columns, int column, Cents target)
+{
+    const Exact wanted = exactCents(target);
+    Exact sum = 0;
+    bool any = false;
+    for (int i = 0; i < rows; ++i) {
+        sum += cells[std::size_t(i * columns + column)];
+        any = any || cells[std::size_t(i * columns + column)] != 0;
+    }
+    if (sum == 0) {
+        // Nothing to scale: the column's target goes where the rows' money is.
+        std::vector<Exact> weights(static_cast<std::size_t>(rows), 0);
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < columns; ++j)
+                weights[std::size_t(i)] += absExact(cells[std::size_t(i * columns + j)]);
+        if (!any) {
+            const std::vector<Cents> parts = share(target, weights);
+            for (int i = 0; i < rows; ++i)
+                cells[std::size_t(i * columns + column)] = exactCents(parts[std::size_t(i)]);
+            return;
+        }
+    }
+    const long double factor = sum == 0 ? 0.0L : static_cast<long double>(wanted) / static_cast<long double>(sum);
+    Exact scaled = 0;
+    int largest = -1;
+    for (int i = 0; i < rows; ++i) {
+        Exact& c = cells[std::size_t(i * columns + column)];
+        c = static_cast<Exact>(std::roundl(static_cast<long double>(c) * factor));
+        scaled += c;
+        if (largest < 0 || absExact(c) > absExact(cells[std::size_t(largest * columns + column)]))
+            largest = i;
+    }
+    if (largest >= 0)
+        cells[std::size_t(largest * columns + column)] += wanted - scaled;
+}
+
+} // namespace
+
+Exact exact(double money)
+{
+    if (!std::isfinite(money))
+        return 0;
+    return static_cast<Exact>(std::roundl(static_cast<long double>(money) * static_cast<long double>(perCent) * 100.0L));
+}
+
+double money(Cents cents)
+{
+    // Divided, not multiplied by 0.01: 196 / 100.0 is the double nearest 1.96.
+    const double m = double(cents) / 100.0;
+    return m == 0.0 ? 0.0 : m;
+}
+
+std::vector<Cents> share(Cents whole, const std::vector<Exact>& weights)
+{
+    const std::size_t n = weights.size();
+    std::vector<Cents> out(n, 0);
+    if (n == 0 || whole == 0)
+        return out;
+    Exact sum = 0;
+    const std::vector<Exact> w = boundedWeights(weights, sum);
+    if (sum <= 0) {
+        out[0] = whole;
+        return out;
+    }
+    const bool negative = whole < 0;
+    const Exact magnitude = negative ? -Exact(whole) : Exact(whole);
+    std::vector<Exact> remainders(n);
+    Exact given = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Exact product = magnitude * w[i];
+        out[i] = Cents(product / sum);
+        remainders[i] = product % sum;
+        given += out[i];
+    }
+    Exact left = magnitude - given;
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return remainders[a] > remainders[b]; });
+    for (std::size_t k = 0; k < n && left > 0; ++k) {
+        if (remainders[order[k]] == 0)
+            break;
+        ++out[order[k]];
+        --left;
+    }
+    if (negative)
+        for (Cents& c : out)
+            c = -c;
+    return out;
+}
+
+std::vector<Cents> shareCapped(Cents whole, const std::vector<Exact>& weights, const std::vector<Cents>& caps)
+{
+    std::vector<Cents> out = share(whole, weights);
+    Cents over = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const Cents cap = i < caps.size() ? std::max<Cents>(caps[i], 0) : 0;
+        if (out[i] > cap) {
+            over += out[i] - cap;
+            out[i] = cap;
+        }
+    }
+    if (over == 0)
+        return out;
+    std::vector<std::size_t> order(out.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Cents ca = a < caps.size() ? caps[a] : 0, cb = b < caps.size() ? caps[b] : 0;
+        return ca > cb;
+    });
+    for (std::size_t i : order) {
+        const Cents room = std::max<Cents>((i < caps.size() ? caps[i] : 0) - out[i], 0);
+        const Cents moved = std::min(room, over);
+        out[i] += moved;
+        over -= moved;
+    }
+    // More than every cap together: the largest takes the rest.
+    if (over > 0 && !out.empty())
+        out[order.front()] += over;
+    return out;
+}
+
+std::vector<Cents> round(const Table& table)
+{
+    const int n = table.rows, k = table.columns;
+    std::vector<Exact> v = table.cells;
+    v.resize(std::size_t(n) * std::size_t(k), 0);
+    auto at = [k](int i, int j) { return std::size_t(i) * std::size_t(k) + std::size_t(j); };
+
+    for (int j = 0; j < k; ++j) {
+        Exact sum = 0;
+        for (int i = 0; i < n; ++i)
+            sum += v[at(i, j)];
+        const Cents target = std::size_t(j) < table.columnTargets.size() ? table.columnTargets[std::size_t(j)] : 0;
+        if (Exact(target) < floorDiv(sum, perCent) || Exact(target) > ceilDiv(sum, perCent))
+            scaleColumn(v, n, k, j, target);
+    }
+
+    std::vector<Cents> out(std::size_t(n) * std::size_t(k));
+    std::vector<Exact> remainder(out.size());
+    for (std::size_t c = 0; c < out.size(); ++c) {
+        const Exact f = floorDiv(v[c], perCent);
+        out[c] = Cents(f);
+        remainder[c] = v[c] - f * perCent;
+    }
+
+    // How many cells each column and each row rounds up.
+    std::vector<std::int64_t> need(static_cast<std::size_t>(k)), low(static_cast<std::size_t>(n)), high(static_cast<std::size_t>(n));
+    for (int j = 0; j < k; ++j) {
+        Cents floors = 0;
+        for (int i = 0; i < n; ++i)
+            floors += out[at(i, j)];
+        const Cents target = std::size_t(j) < table.columnTargets.size() ? table.columnTargets[std::size_t(j)] : 0;
+        need[std::size_t(j)] = target - floors;
+    }
+    const bool rowsGiven = table.rowTargets.size() == std::size_t(n);
+    for (int i = 0; i < n; ++i) {
+        Cents floors = 0;
+        Exact exactSum = 0;
+        std::int64_t open = 0;
+        for (int j = 0; j < k; ++j) {
+            floors += out[at(i, j)];
+            exactSum += v[at(i, j)];
+            open += remainder[at(i, j)] != 0 ? 1 : 0;
+        }
+        std::int64_t lo = 0, hi = 0;
+        if (rowsGiven) {
+            lo = hi = table.rowTargets[std::size_t(i)] - floors;
+        } else {
+            lo = std::int64_t(floorDiv(exactSum, perCent) - floors);
+            hi = std::int64_t(ceilDiv(exactSum, perCent) - floors);
+            if (table.rowsAtLeastZero)
+                lo = std::max<std::int64_t>(lo, -floors);
+            hi = std::max(hi, lo);
+        }
+        low[std::size_t(i)] = std::clamp<std::int64_t>(lo, 0, open);
+        high[std::size_t(i)] = std::clamp<std::int64_t>(hi, low[std::size_t(i)], open);
+    }
+
+    // Columns to rows through the cells that can round up, larger remainders tried first.
+    const int source = 0, sink = n + k + 1;
+    Flow flow(n + k + 2);
+    std::int64_t wanted = 0;
+    for (int j = 0; j < k; ++j) {
+        const std::int64_t supply = std::max<std::int64_t>(need[std::size_t(j)], 0);
+        wanted += supply;
+        flow.add(source, 1 + j, supply);
+    }
+    // Each row's way out first, so a path ends at a row before it moves another row's pesewa.
+    std::vector<int> rowEdges(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        rowEdges[std::size_t(i)] = flow.add(1 + k + i, sink, low[std::size_t(i)]);
+    std::vector<std::pair<int, int>> cellEdges(out.size(), {-1, -1});
+    for (int j = 0; j < k; ++j) {
+        std::vector<int> rows;
+        for (int i = 0; i < n; ++i)
+            if (remainder[at(i, j)] != 0)
+                rows.push_back(i);
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return remainder[at(a, j)] > remainder[at(b, j)]; });
+        for (int i : rows)
+            cellEdges[at(i, j)] = {1 + j, flow.add(1 + j, 1 + k + i, 1)};
+    }
+    flow.maximise(source, sink);
+    for (int i = 0; i < n; ++i)
+        flow.raise(1 + k + i, rowEdges[std::size_t(i)], high[std::size_t(i)] - low[std::size_t(i)]);
+    flow.maximise(source, sink);
+
+    std::int64_t sent = 0;
+    bool rowsMet = true;
+    for (int i = 0; i < n; ++i) {
+        const std::int64_t got = flow.flowOn(1 + k + i, rowEdges[std::size_t(i)]);
+        sent += got;
+        rowsMet = rowsMet && got >= low[std::size_t(i)];
+    }
+    if (sent == wanted && rowsMet) {
+        for (std::size_t c = 0; c < out.size(); ++c)
+            if (cellEdges[c].first >= 0 && flow.flowOn(cellEdges[c].first, cellEdges[c].second) > 0)
+                ++out[c];
+        return out;
+    }
+
+    // No rounding meets both sides: the side that was given holds, each of its lines rounding up
+    // its largest remainders.
+    if (rowsGiven) {
+        for (int i = 0; i < n; ++i) {
+            std::vector<int> cols(static_cast<std::size_t>(k));
+            std::iota(cols.begin(), cols.end(), 0);
+            std::stable_sort(cols.begin(), cols.end(), [&](int a, int b) { return remainder[at(i, a)] > remainder[at(i, b)]; });
+            for (std::int64_t u = 0; u < low[std::size_t(i)]; ++u)
+                ++out[at(i, cols[std::size_t(u)])];
+        }
+    } else {
+        for (int j = 0; j < k; ++j) {
+            std::vector<int> rows(static_cast<std::size_t>(n));
+            std::iota(rows.begin(), rows.end(), 0);
+            std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return remainder[at(a, j)] > remainder[at(b, j)]; });
+            const std::int64_t up = std::clamp<std::int64_t>(need[std::size_t(j)], 0, n);
+            for (std::int64_t u = 0; u < up; ++u)
+                if (remainder[at(rows[std::size_t(u)], j)] != 0)
+                    ++out[at(rows[std::size_t(u)], j)];
+        }
+    }
+    return out;
+}
+
+Cents firstPart(Cents whole, double part, double of, Half half)
+{
+    const double p = std::isfinite(part) ? part : 0.0, o = std::isfinite(of) ? of : 0.0;
+    const Exact thousandthsOf = static_cast<Exact>(std::llround(std::clamp(o, -1e12, 1e12) * 1000.0));
+    const Exact thousandths = static_cast<Exact>(std::llround(std::clamp(p, -1e12, 1e12) * 1000.0));
+    if (thousandths <= 0)
+        return 0;
+    if (thousandthsOf <= 0 || thousandths >= thousandthsOf)
+        return whole;
+    const bool negative = whole < 0;
+    const Exact product = (negative ? -Exact(whole) : Exact(whole)) * thousandths;
+    Exact q = product / thousandthsOf;
+    const Exact twice = 2 * (product % thousandthsOf);
+    if (twice > thousandthsOf || (twice == thousandthsOf && half == Half::up))
+        ++q;
+    return Cents(negative ? -q : q);
+}
+
+std::vector<Cents> firstUnits(Cents count, const std::vector<Cents>& kinds)
+{
+    const std::size_t n = kinds.size();
+    Cents all = 0;
+    for (Cents c : kinds)
+        all += std::max<Cents>(c, 0);
+    std::vector<Cents> taken(n, 0);
+    if (count <= 0 || all <= 0)
+        return taken;
+    if (count >= all) {
+        for (std::size_t j = 0; j < n; ++j)
+            taken[j] = std::max<Cents>(kinds[j], 0);
+        return taken;
+    }
+    // Unit m (from 1) of a kind of c units stands at (2m − 1) / 2c; the first `count` units in that
+    // order, the earlier kind first on a tie. Start a little under each kind's share, then take the
+    // next unit in order until there are enough.
+    Cents have = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const Cents c = std::max<Cents>(kinds[j], 0);
+        const Cents under = Cents(Exact(count) * c / all) - Cents(n) - 1;
+        taken[j] = std::clamp<Cents>(under, 0, c);
+        have += taken[j];
+    }
+    while (have < count) {
+        std::size_t best = n;
+        for (std::size_t j = 0; j < n; ++j) {
+            const Cents c = std::max<Cents>(kinds[j], 0);
+            if (taken[j] >= c)
+                continue;
+            if (best == n) {
+                best = j;
+                continue;
+            }
+            // (2a + 1) / 2c against the best's, without division.
+            const Exact mine = Exact(2 * taken[j] + 1) * std::max<Cents>(kinds[best], 0);
+            const Exact theirs = Exact(2 * taken[best] + 1) * c;
+            if (mine < theirs)
+                best = j;
+        }
+        if (best == n)
+            break;
+        ++taken[best];
+        ++have;
+    }
+    return taken;
+}
+
+namespace {
+
+// The figure worked out rather than given carries what keeps subtotal − discounts (+ tax on top)
+// at the total; it never goes below 0 and never goes to a figure the lines have none of.
+Figures reconciled(Figures f, Exact goods, Exact discounts, Exact tax)
+{
+    const Cents residual = f.total - (f.subtotal - f.discounts() + (f.taxIncluded ? 0 : f.tax));
+    if (residual != 0) {
+        bool carried = false;
+        if (!f.taxIncluded && tax > 0 && f.tax + residual >= 0) {
+            f.tax += residual;
+            carried = true;
+        }
+        if (!carried && discounts > 0 && f.discounts() - residual >= 0) {
+            // Taken off the line discounts first (worked out from each line), then the sale's, then the points'.
+            Cents left = residual;
+            for (Cents* d : {&f.lineDiscounts, &f.saleDiscount, &f.pointsDiscount}) {
+                const Cents moved = left > 0 ? std::min(left, *d) : left;
+                *d -= moved;
+                left -= moved;
+                if (left == 0)
+                    break;
+            }
+            carried = left == 0;
+        }
+        if (!carried && goods > 0 && f.subtotal + residual >= 0)
+            f.subtotal += residual;
+    }
+    if (f.taxIncluded)
+        f.tax = std::clamp<Cents>(f.tax, 0, std::max<Cents>(f.total, 0));
+    return f;
+}
+
+} // namespace
+
+Sale shareSale(const Figures& given, const std::vector<LineInput>& inputs)
+{
+    const int n = int(inputs.size());
+    std::vector<Exact> goods(static_cast<std::size_t>(n)), discount(goods.size()), points(goods.size()), tax(goods.size());
+    Exact goodsSum = 0, discountSum = 0, taxSum = 0;
+    for (int i = 0; i < n; ++i) {
+        const LineInput& in = inputs[std::size_t(i)];
+        const std::size_t s = std::size_t(i);
+        goods[s] = std::max<Exact>(exact(in.goods), 0);
+        discount[s] = std::clamp<Exact>(exact(in.discount), 0, goods[s]);
+        points[s] = std::clamp<Exact>(exact(in.points), 0, discount[s]);
+        tax[s] = std::max<Exact>(exact(in.tax), 0);
+        goodsSum += goods[s];
+        discountSum += discount[s];
+        taxSum += tax[s];
+    }
+
+    Sale out;
+    out.figures = n == 0 ? given : reconciled(given, goodsSum, discountSum, taxSum);
+    const Figures& f = out.figures;
+    out.lines.resize(std::size_t(n));
+    if (n == 0)
+        return out;
+
+    // Goods, discounts and (on top) tax in one table, so each line's amount is its exact amount
+    // rounded and never below 0.
+    Table lines;
+    lines.rows = n;
+    lines.columns = f.taxIncluded ? 2 : 3;
+    lines.rowsAtLeastZero = true;
+    lines.columnTargets = {f.subtotal, -f.discounts()};
+    if (!f.taxIncluded)
+        lines.columnTargets.push_back(f.tax);
+    for (int i = 0; i < n; ++i) {
+        lines.cells.push_back(goods[std::size_t(i)]);
+        lines.cells.push_back(-discount[std::size_t(i)]);
+        if (!f.taxIncluded)
+            lines.cells.push_back(tax[std::size_t(i)]);
+    }
+    const std::vector<Cents> table = round(lines);
+    for (int i = 0; i < n; ++i) {
+        Line& line = out.lines[std::size_t(i)];
+        line.goods = table[std::size_t(i * lines.columns)];
+        line.discount = -table[std::size_t(i * lines.columns + 1)];
+        if (!f.taxIncluded)
+            line.tax = table[std::size_t(i * lines.columns + 2)];
+        line.amount = line.goods - line.discount + (f.taxIncluded ? 0 : line.tax);
+    }
+
+    if (f.taxIncluded) {
+        // The tax inside each line's amount: shared on its own, never more than the amount.
+        Table inside;
+        inside.rows = n;
+        inside.columns = 1;
+        inside.cells = tax;
+        inside.columnTargets = {f.tax};
+        const std::vector<Cents> shared = round(inside);
+        Cents over = 0;
+        for (int i = 0; i < n; ++i) {
+            Line& line = out.lines[std::size_t(i)];
+            line.tax = shared[std::size_t(i)];
+            if (line.tax > line.amount) {
+                over += line.tax - line.amount;
+                line.tax = line.amount;
+            }
+        }
+        for (int i = 0; i < n && over > 0; ++i) {
+            Line& line = out.lines[std::size_t(i)];
+            if (tax[std::size_t(i)] == 0)
+                continue;
+            const Cents moved = std::min(over, line.amount - line.tax);
+            line.tax += moved;
+            over -= moved;
+        }
+    }
+
+    // Each line's tax over its levies, so that each levy's row of the sale is its exact sum
+    // rounded as well.
+    int labels = 0;
+    for (const LineInput& in : inputs)
+        for (const Levy& l : in.levies)
+            labels = std::max(labels, l.label + 1);
+    std::vector<int> levied;
+    for (int i = 0; i < n; ++i) {
+        const LineInput& in = inputs[std::size_t(i)];
+        Exact weight = 0;
+        for (const Levy& l : in.levies)
+            weight += std::max<Exact>(exact(l.weight), 0);
+        out.lines[std::size_t(i)].levies.assign(in.levies.size(), 0);
+        if (weight > 0 && out.lines[std::size_t(i)].tax != 0)
+            levied.push_back(i);
+    }
+    if (!levied.empty() && labels > 0) {
+        Table levies;
+        levies.rows = int(levied.size());
+        levies.columns = labels;
+        levies.cells.assign(std::size_t(levies.rows) * std::size_t(labels), 0);
+        std::vector<Exact> columnSums(static_cast<std::size_t>(labels), 0);
+        for (int r = 0; r < levies.rows; ++r) {
+            const LineInput& in = inputs[std::size_t(levied[std::size_t(r)])];
+            const Cents lineTax = out.lines[std::size_t(levied[std::size_t(r)])].tax;
+            Exact weight = 0;
+            for (const Levy& l : in.levies)
+                weight += std::max<Exact>(exact(l.weight), 0);
+            Exact placed = 0;
+            int largest = -1;
+            for (const Levy& l : in.levies) {
+                const Exact part = exactCents(lineTax) * std::max<Exact>(exact(l.weight), 0) / weight;
+                levies.cells[std::size_t(r * labels + l.label)] += part;
+                placed += part;
+                if (largest < 0 || part > levies.cells[std::size_t(r * labels + largest)])
+                    largest = l.label;
+            }
+            levies.cells[std::size_t(r * labels + largest)] += exactCents(lineTax) - placed;
+            levies.rowTargets.push_back(lineTax);
+            for (int c = 0; c < labels; ++c)
+                columnSums[std::size_t(c)] += levies.cells[std::size_t(r * labels + c)];
+        }
+        Cents leviedTax = 0;
+        for (Cents t : levies.rowTargets)
+            leviedTax += t;
+        levies.columnTargets = share(leviedTax, columnSums);
+        const std::vector<Cents> byLabel = round(levies);
+        for (int r = 0; r < levies.rows; ++r) {
+            const int i = levied[std::size_t(r)];
+            const LineInput& in = inputs[std::size_t(i)];
+            // A label twice on one line: its cents go to the first, the rest read 0.
+            std::vector<char> used(static_cast<std::size_t>(labels), 0);
+            for (std::size_t l = 0; l < in.levies.size(); ++l) {
+                const int label = in.levies[l].label;
+                if (used[std::size_t(label)])
+                    continue;
+                used[std::size_t(label)] = 1;
+                out.lines[std::size_t(i)].levies[l] = byLabel[std::size_t(r * labels + label)];
+            }
+        }
+    }
+
+    // The redeemed points ride with the discount they paid for.
+    if (f.pointsRedeemed != 0) {
+        Exact pointsSum = 0;
+        for (Exact p : points)
+            pointsSum += p;
+        const std::vector<Cents> carried = share(f.pointsRedeemed, pointsSum > 0 ? points : goods);
+        for (int i = 0; i < n; ++i)
+            out.lines[std::size_t(i)].points = carried[std::size_t(i)];
+    }
+    return out;
+}
+
+Line returnedPart(const Line& line, bool taxIncluded, double returned, double sold)
+{
+    Line out;
+    // Before tax and the discount each rounded once, the one half up and the other half down: so
+    // their sum, the goods, is quantity × price whenever that is whole pesewas.
+    const Cents net = taxIncluded ? line.amount : line.goods - line.discount;
+    const Cents netBack = firstPart(net, returned, sold, Half::up);
+    out.discount = firstPart(line.discount, returned, sold, Half::down);
+    out.goods = netBack + out.discount;
+    out.tax = firstPart(line.tax, returned, sold, Half::up);
+    out.amount = taxIncluded ? netBack : netBack + out.tax;
+    out.levies = firstUnits(out.tax, line.levies);
+    out.points = firstPart(line.points, returned, sold, Half::up);
+    return out;
+}
+
+Line difference(const Line& after, const Line& before)
+{
+    Line d;
+    d.goods = after.goods - before.goods;
+    d.discount = after.discount - before.discount;
+    d.tax = after.tax - before.tax;
+    d.amount = after.amount - before.amount;
+    d.points = after.points - before.points;
+    d.levies.resize(std::max(after.levies.size(), before.levies.size()), 0);
+    for (std::size_t i = 0; i < d.levies.size(); ++i)
+        d.levies[i] = (i < after.levies.size() ? after.levies[i] : 0) - (i < before.levies.size() ? before.levies[i] : 0);
+    return d;
+}
+
+} // namespace PesewaShares
