@@ -34,6 +34,14 @@ class SaleItem : public Record {
     DRAVIK_FIELD(std::optional<QUuid>, staffID, setStaffID)
     DRAVIK_FIELD(QString, staffName, setStaffName)
     DRAVIK_FIELD(double, commissionRate, setCommissionRate, 0)
+    // The line's share of its sale's (or refund's) money in whole pesewas, written with it: its
+    // goods, discount and tax, its tax by levy ("13;3;2", in the order of its tax mix) and the
+    // redeemed points it carries. None on a line written before lines kept it.
+    DRAVIK_FIELD(std::optional<double>, sharedGoods, setSharedGoods)
+    DRAVIK_FIELD(double, sharedDiscount, setSharedDiscount, 0)
+    DRAVIK_FIELD(double, sharedTax, setSharedTax, 0)
+    DRAVIK_FIELD(QString, sharedLeviesRaw, setSharedLeviesRaw)
+    DRAVIK_FIELD(qint64, sharedPoints, setSharedPoints, 0)
 
 public:
     double grossAmount() const { return m_unitPrice * m_quantity; }

@@ -4,6 +4,8 @@
 #include "Models/Product.h"
 #include "Models/Quantity.h"
 #include "Models/Staff.h"
+#include "Models/Tax.h"
+#include "Services/SaleMoney.h"
 #include "Utilities/AmountLimits.h"
 #include "Utilities/Rounding.h"
 #include "Utilities/TaxCalculator.h"
@@ -73,16 +75,15 @@ CartCalculation Cart::calculation(bool taxInclusive) const
 {
     std::vector<TaxCalculator::LineInput> inputs;
     inputs.reserve(lines.size());
-    for (const CartLine& l : lines)
-        inputs.push_back({l.grossAmount(), l.lineDiscount, l.product ? l.product->taxRate() : 0.0});
+    SaleMoney::Labels labels;
+    for (const CartLine& l : lines) {
+        TaxCalculator::LineInput in{l.grossAmount(), l.lineDiscount, l.product ? l.product->taxRate() : 0.0};
+        if (l.product)
+            in.levies = labels.levies(l.product->taxComponents());
+        inputs.push_back(std::move(in));
+    }
     const double pointsValue = Rounding::money(valuePerPoint * double(pointsToRedeem));
-    const double cashier = std::max(saleDiscount, 0.0);
-    CartCalculation result = TaxCalculator::calculate(inputs, cashier + pointsValue, taxInclusive);
-    const double cut = result.saleDiscount;
-    const double cashierPart = std::min(cashier, cut);
-    result.saleDiscount = Rounding::money(cashierPart);
-    result.pointsDiscount = Rounding::money(cut - cashierPart);
-    return result;
+    return TaxCalculator::calculate(inputs, std::max(saleDiscount, 0.0), taxInclusive, pointsValue, pointsValue > 0 ? pointsToRedeem : 0);
 }
 
 double Cart::approvedDiscountCover() const

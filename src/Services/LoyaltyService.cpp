@@ -100,7 +100,7 @@ void LoyaltyService::applySale(Sale& sale, qint64 redeemed, const AppSettings& s
     }
 }
 
-void LoyaltyService::applyRefund(Sale& refund, Sale& original, double share, bool fullyReturned, User* by)
+void LoyaltyService::applyRefund(Sale& refund, Sale& original, double share, bool fullyReturned, User* by, qint64 redeemedBack)
 {
     Customer* customer = original.customer();
     if (!customer)
@@ -110,7 +110,8 @@ void LoyaltyService::applyRefund(Sale& refund, Sale& original, double share, boo
     const double s = share > 0 ? std::min(share, 1.0) : 0.0;  // not a number counts as 0
     qint64 giveBack = redeemedLeft, takeBack = earnedLeft;
     if (!fullyReturned) {
-        giveBack = std::min(redeemedLeft, AmountLimits::clampedInteger(Rounding::round(s * double(original.pointsRedeemed()), 0)));
+        // The redeemed points come back with the goods they paid for, line by line.
+        giveBack = std::clamp<qint64>(redeemedBack, 0, redeemedLeft);
         takeBack = std::min(earnedLeft, AmountLimits::clampedInteger(Rounding::round(s * double(original.pointsEarned()), 0)));
     }
     if (giveBack > 0) {

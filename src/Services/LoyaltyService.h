@@ -34,7 +34,9 @@ public:
     LoyaltyEntry* record(qint64 points, Customer& customer, LoyaltyEntryKind kind, const QString& reference, const QString& note,
                          double value, User* user);
     void applySale(Sale& sale, qint64 redeemed, const AppSettings& settings, User* by);
-    void applyRefund(Sale& refund, Sale& original, double share, bool fullyReturned, User* by);
+    // Takes back the share of the points earned and gives back the redeemed points the refund
+    // returns (`redeemedBack`, those its lines carried); the last refund settles what is left.
+    void applyRefund(Sale& refund, Sale& original, double share, bool fullyReturned, User* by, qint64 redeemedBack);
     void applyVoid(Sale& sale, User* by);
     // The checks of a hand adjustment, in order (points, reason, balance); throws LoyaltyError.
     static void checkAdjustment(const Customer& customer, qint64 points, const QString& reason);

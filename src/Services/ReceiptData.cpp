@@ -7,8 +7,7 @@
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
 #include "Models/User.h"
-#include "Services/TaxSetup.h"
-#include "Utilities/Rounding.h"
+#include "Services/SaleMoney.h"
 
 #include <cstdlib>
 
@@ -45,25 +44,31 @@ ReceiptData ReceiptData::from(const Sale& sale, const AppSettings& settings)
     if (const Customer* customer = sale.customer())
         r.customerName = customer->name();
 
+    // Every figure is the sale's money as it was shared over its lines, so the receipt adds up
+    // every way: its lines to its total, subtotal − discounts (+ tax) to its total, its tax rows
+    // to its tax.
     const std::vector<SaleItem*> items = sale.items().toVector();
+    const SaleMoney money = SaleMoney::of(sale);
     r.lines.reserve(items.size());
-    for (const SaleItem* item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const SaleItem* item = items[i];
         Line line;
         line.name = item->staffName().isEmpty() ? item->productNameSnapshot()
                                                 : item->productNameSnapshot() + QStringLiteral(" (") + item->staffName() + QLatin1Char(')');
         line.quantity = item->quantity();
         line.unitPrice = item->unitPrice();
-        line.lineTotal = Rounding::money(item->lineTotal());
+        line.lineTotal = PesewaShares::money(money.line(i).amount);
         line.unitSymbol = receiptUnitSymbol(item->sellingUnitRaw());
         r.lines.push_back(std::move(line));
     }
 
-    r.subtotal = sale.subtotal();
-    r.discountTotal = sale.lineDiscountTotal() + sale.saleDiscount();
-    r.taxTotal = sale.taxTotal();
-    for (const auto& t : TaxSetup::breakdown(items, sale.taxTotal()))
-        r.taxLines.push_back({t.label, t.amount});
-    r.total = sale.total();
+    const PesewaShares::Figures& f = money.figures();
+    r.subtotal = PesewaShares::money(f.subtotal);
+    r.discountTotal = PesewaShares::money(f.lineDiscounts + f.saleDiscount);
+    r.taxTotal = PesewaShares::money(f.tax);
+    for (const SaleMoney::LevyRow& row : money.levyRows())
+        r.taxLines.push_back({row.label, PesewaShares::money(row.cents)});
+    r.total = PesewaShares::money(f.total);
 
     for (const Payment* p : sale.payments())
         r.payments.push_back({receiptMethodLabel(p->methodRaw()), p->amount(), p->tenderedAmount(), p->changeGiven()});
@@ -73,7 +78,7 @@ ReceiptData ReceiptData::from(const Sale& sale, const AppSettings& settings)
     r.isRefund = sale.isRefund();
     r.logoPNG = settings.logoPNG();
     r.pointsRedeemed = sale.pointsRedeemed();
-    r.pointsDiscount = sale.pointsDiscount();
+    r.pointsDiscount = PesewaShares::money(f.pointsDiscount);
     r.pointsEarned = sale.pointsEarned();
 
     if (sale.isVoided()) {

@@ -22,6 +22,7 @@
 #include "Services/InventoryServicing.h"
 #include "Services/LoyaltyError.h"
 #include "Services/LoyaltyService.h"
+#include "Services/SaleMoney.h"
 #include "Services/ServicesLog.h"
 #include "Utilities/AmountLimits.h"
 #include "Utilities/Clock.h"
@@ -180,9 +181,11 @@ Sale* SalesService::writeSale(const Cart& cart, const CartCalculation& calculati
             const CartLine& line = cart.lines[i];
             const LineCalculation& money = calculation.lines[i];
             Product& product = *line.product;
-            // The stored discount carries the line's share of the sale discount and the points.
+            // The stored discount carries the line's share of the sale discount and the points;
+            // the line keeps its share of the sale's money as the receipt shows it.
             auto* item = m_modelContext.create<SaleItem>(&product, line.quantity, line.unitPrice(), product.costPrice(), product.taxRate(),
-                                                         money.lineDiscount + money.saleDiscountShare, inclusive);
+                                                         PesewaShares::money(money.shared.discount), inclusive);
+            SaleMoney::store(*item, money.shared);
             if (line.staffID || !line.staffName.isEmpty()) {
                 item->setStaffID(line.staffID);
                 item->setStaffName(line.staffName);
@@ -199,6 +202,10 @@ Sale* SalesService::writeSale(const Cart& cart, const CartCalculation& calculati
             payment->setSale(sale);
         }
         LoyaltyService(m_modelContext).applySale(*sale, cart.pointsToRedeem, settings, cashier);
+        // Points the sale did not take (loyalty off) ride on no line.
+        if (sale->pointsRedeemed() == 0)
+            for (SaleItem* item : sale->items())
+                item->setSharedPoints(0);
         if (cart.appointmentID) {
             // Only a booking still booked is completed: one cancelled or marked a no-show after it
             // was rung up stays so, and one already sold keeps its first sale's invoice.
@@ -378,174 +385,151 @@ std::pair<double, double> SalesService::refundParts(const SaleItem& item, double
     return {taxable, tax};
 }
 
-double SalesService::taxIn(double amount, const SaleItem& item)
-{
-    const double rate = item.taxRateSnapshot();
-    return rate > 0 ? amount * rate / (1 + rate) : 0.0;
-}
-
-SalesService::ReturnedMoney SalesService::returnedMoney(const SaleItem& item, double returned)
-{
-    ReturnedMoney m;
-    const double sold = item.quantity();
-    const double back = Rounding::quantity(returned);
-    if (!(sold > 0) || !(back > 0))
-        return m;
-    // What the customer paid for the line is what its receipt line shows, rounded once; a discount
-    // above its gross (older records) counts up to it.
-    const double receiptLine = std::max(Rounding::money(item.lineTotal()), 0.0);
-    const double discount = std::clamp(item.lineDiscount(), 0.0, std::max(item.grossAmount(), 0.0));
-    // Once wholly back, the whole of it: no rounding is kept back or paid twice.
-    const bool whole = back >= Rounding::quantity(sold);
-    const auto inProportion = [&](double figure) { return Rounding::money(whole ? figure : figure * back / sold); };
-    m.discount = inProportion(discount);
-    m.amount = inProportion(receiptLine);
-    return m;
-}
-
 namespace {
 
-// The refund's lines, before the sale's own totals bound them.
-struct RefundLines {
-    std::vector<SalesService::ReturnedMoney> lines;  // one per entry, in order
-    std::vector<const SaleItem*> returned;  // each entry's line, none for an entry that returns nothing
-    const Sale* original = nullptr;  // none unless every entry is of one sale
-    std::map<const SaleItem*, double> backAfter;  // each listed line's returned quantity after it
-};
+using PesewaShares::Cents;
 
-RefundLines refundLines(const std::vector<RefundItem>& items)
+PesewaShares::Line negatedLine(PesewaShares::Line l)
 {
-    RefundLines out;
-    bool oneSale = true;
-    for (const RefundItem& r : items) {
-        SalesService::ReturnedMoney m;
-        const double q = r.item && std::isfinite(r.quantity) ? Rounding::quantity(r.quantity) : 0.0;
-        out.returned.push_back(q > 0 ? r.item : nullptr);
-        if (q > 0) {
-            const SaleItem& line = *r.item;
-            // A line listed twice counts twice.
-            const auto it = out.backAfter.find(&line);
-            const double before = it != out.backAfter.end() ? it->second : line.returnedQuantity();
-            const double after = Rounding::quantity(before + q);
-            out.backAfter[&line] = after;
-            const SalesService::ReturnedMoney from = SalesService::returnedMoney(line, before);
-            const SalesService::ReturnedMoney to = SalesService::returnedMoney(line, after);
-            m.discount = Rounding::money(to.discount - from.discount);
-            m.amount = Rounding::money(to.amount - from.amount);
-            if (!out.original)
-                out.original = line.sale();
-            else if (line.sale() != out.original)
-                oneSale = false;
-        }
-        out.lines.push_back(m);
-    }
-    if (!oneSale)
-        out.original = nullptr;
-    return out;
+    l.goods = -l.goods;
+    l.discount = -l.discount;
+    l.tax = -l.tax;
+    l.amount = -l.amount;
+    l.points = -l.points;
+    for (Cents& c : l.levies)
+        c = -c;
+    return l;
 }
 
-// What the sale has left to give back: its stored totals less what its refunds gave back so far.
-struct SaleLeft {
-    double discounts = 0;
-    double tax = 0;
-    double total = 0;
+// What the sale has left to give back, when a refund written before refunds kept their lines'
+// shares stands among its refunds: those gave back by another reckoning, so the rest is bounded by
+// the sale's stored figures less what they gave back. None otherwise.
+struct LeftOfOlderRefunds {
+    Cents total = 0;
+    Cents tax = 0;
 };
 
-SaleLeft saleLeft(const Sale& original)
+std::optional<LeftOfOlderRefunds> leftAfterOlderRefunds(const Sale& original)
 {
-    SaleLeft left{original.discountTotal(), original.taxTotal(), original.total()};
     const auto saleLines = original.items();
-    const bool anyBack = std::any_of(saleLines.begin(), saleLines.end(), [](const SaleItem* line) { return line->returnedQuantity() > 0; });
+    if (std::none_of(saleLines.begin(), saleLines.end(), [](const SaleItem* line) { return line->returnedQuantity() > 0; }))
+        return std::nullopt;
     ModelContext* context = original.modelContext();
-    if (anyBack && context) {
-        for (const Sale* earlier : context->fetch<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("refundOfSaleID"), original.id()))) {
-            left.discounts += earlier->discountTotal();
-            left.tax += earlier->taxTotal();
-            left.total += earlier->total();
-        }
+    if (!context)
+        return std::nullopt;
+    LeftOfOlderRefunds left{Rounding::cents(original.total()), Rounding::cents(original.taxTotal())};
+    bool older = false;
+    for (const Sale* earlier : context->fetch<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("refundOfSaleID"), original.id()))) {
+        left.total += Rounding::cents(earlier->total());
+        left.tax += Rounding::cents(earlier->taxTotal());
+        const auto lines = earlier->items();
+        older = older || std::any_of(lines.begin(), lines.end(), [](const SaleItem* l) { return !l->sharedGoods().has_value(); });
     }
-    left.discounts = std::max(Rounding::money(left.discounts), 0.0);
-    left.tax = std::max(Rounding::money(left.tax), 0.0);
-    left.total = std::max(Rounding::money(left.total), 0.0);
+    if (!older)
+        return std::nullopt;
+    left.total = std::max<Cents>(left.total, 0);
+    left.tax = std::max<Cents>(left.tax, 0);
     return left;
 }
 
-// Spreads a change of the refund's total over its lines, so they add up to it: a pesewa more goes
-// to the largest line, less comes off the largest lines first, none below nothing.
-void carryOnLines(std::vector<SalesService::ReturnedMoney>& lines, double total)
+// Moves the refund's total (and with tax on top its tax) to what the sale has left, on its
+// largest lines first, none below nothing; each line still adds up.
+void boundByLeft(std::vector<PesewaShares::Line>& lines, const std::vector<bool>& included, Cents total, Cents tax, Cents wantedTotal,
+                 Cents wantedTax)
 {
-    std::int64_t change = Rounding::cents(total);
-    for (const SalesService::ReturnedMoney& m : lines)
-        change -= Rounding::cents(m.amount);
     std::vector<std::size_t> order(lines.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lines[a].amount > lines[b].amount; });
+    Cents taxChange = wantedTax - tax;
+    Cents change = wantedTotal - total;
     for (std::size_t i : order) {
-        if (change == 0)
-            break;
-        const std::int64_t cents = Rounding::cents(lines[i].amount);
-        const std::int64_t moved = change > 0 ? change : std::max(change, -cents);
-        lines[i].amount = double(cents + moved) / 100.0;
-        change -= moved;
+        PesewaShares::Line& l = lines[i];
+        const Cents t = std::max(taxChange, -l.tax);
+        l.tax += t;
+        taxChange -= t;
+        if (!l.levies.empty())
+            l.levies.front() += t;
+        if (!included[i])
+            l.goods -= t;
+        const Cents a = std::max(change, -l.amount);
+        l.amount += a;
+        l.goods += a;
+        change -= a;
     }
-}
-
-// The refund's figures from its lines: no more than the sale has left, and all that is left when
-// it returns the sale's last units.
-SalesService::RefundFigures boundBySale(RefundLines refund, const SaleLeft* left, bool returnsTheRest)
-{
-    SalesService::RefundFigures f;
-    double discounts = 0, total = 0;
-    for (const SalesService::ReturnedMoney& m : refund.lines) {
-        discounts += m.discount;
-        total += m.amount;
-    }
-    f.discounts = Rounding::money(discounts);
-    f.total = Rounding::money(total);
-    if (left) {
-        f.discounts = returnsTheRest ? left->discounts : std::min(f.discounts, left->discounts);
-        f.total = returnsTheRest ? left->total : std::min(f.total, left->total);
-        carryOnLines(refund.lines, f.total);
-    }
-    // The tax is that of the lines as they are written, so reports that read them agree; the
-    // refund that returns the last units gives back what is left of the sale's tax.
-    double tax = 0;
-    bool taxOnTop = false;
-    for (std::size_t i = 0; i < refund.lines.size(); ++i) {
-        if (const SaleItem* line = refund.returned[i]) {
-            tax += SalesService::taxIn(refund.lines[i].amount, *line);
-            taxOnTop = taxOnTop || !line->pricesIncludeTax();
-        }
-    }
-    f.tax = Rounding::money(tax);
-    if (left)
-        f.tax = returnsTheRest ? left->tax : std::min(f.tax, left->tax);
-    f.tax = std::min(f.tax, f.total);
-    // The refund adds up: subtotal − discounts (+ tax on top) = total. The subtotal carries the
-    // pesewas of rounding, so no refund shows a discount the sale did not give.
-    f.subtotal = Rounding::money((taxOnTop ? f.total - f.tax : f.total) + f.discounts);
-    f.lines = std::move(refund.lines);
-    return f;
 }
 
 } // namespace
 
 SalesService::RefundFigures SalesService::refundFigures(const std::vector<RefundItem>& items)
 {
-    RefundLines lines = refundLines(items);
-    const Sale* original = lines.original;
-    if (!original)
-        return boundBySale(std::move(lines), nullptr, false);
-    const auto saleLines = original->items();
-    const bool returnsTheRest = std::all_of(saleLines.begin(), saleLines.end(), [&](const SaleItem* line) {
-        const auto it = lines.backAfter.find(line);
-        const double back = it != lines.backAfter.end() ? it->second : line->returnedQuantity();
-        return Rounding::quantity(back) >= Rounding::quantity(line->quantity());
-    });
-    // The sale's own rounding, and any refund written before that gave back a pesewa too many or
-    // too few, is made good by what is left of it.
-    const SaleLeft left = saleLeft(*original);
-    return boundBySale(std::move(lines), &left, returnsTheRest);
+    RefundFigures f;
+    std::map<const Sale*, SaleMoney> shared;
+    std::map<const SaleItem*, double> backAfter;
+    std::vector<bool> included;
+    const Sale* only = nullptr;
+    bool oneSale = true, returnsTheRest = true;
+    for (const RefundItem& r : items) {
+        PesewaShares::Line step;
+        const double q = r.item && std::isfinite(r.quantity) ? Rounding::quantity(r.quantity) : 0.0;
+        const Sale* sale = r.item ? r.item->sale() : nullptr;
+        if (q > 0 && sale) {
+            const SaleItem& line = *r.item;
+            auto money = shared.find(sale);
+            if (money == shared.end())
+                money = shared.emplace(sale, SaleMoney::of(*sale)).first;
+            const auto saleLines = sale->items();
+            const auto at = std::find(saleLines.begin(), saleLines.end(), &line);
+            const std::size_t index = std::size_t(at - saleLines.begin());
+            // A line listed twice counts twice.
+            const auto it = backAfter.find(&line);
+            const double before = it != backAfter.end() ? it->second : line.returnedQuantity();
+            const double after = Rounding::quantity(before + q);
+            backAfter[&line] = after;
+            if (index < money->second.lines().size()) {
+                const PesewaShares::Line& whole = money->second.line(index);
+                const bool inside = line.pricesIncludeTax();
+                step = PesewaShares::difference(PesewaShares::returnedPart(whole, inside, after, line.quantity()),
+                                                PesewaShares::returnedPart(whole, inside, before, line.quantity()));
+            }
+            if (!only)
+                only = sale;
+            else if (only != sale)
+                oneSale = false;
+        }
+        included.push_back(r.item && r.item->pricesIncludeTax());
+        f.lines.push_back(std::move(step));
+    }
+
+    if (only && oneSale) {
+        for (const SaleItem* line : only->items()) {
+            const auto it = backAfter.find(line);
+            const double back = it != backAfter.end() ? it->second : line->returnedQuantity();
+            returnsTheRest = returnsTheRest && Rounding::quantity(back) >= Rounding::quantity(line->quantity());
+        }
+        if (const std::optional<LeftOfOlderRefunds> left = leftAfterOlderRefunds(*only)) {
+            Cents total = 0, tax = 0;
+            for (const PesewaShares::Line& l : f.lines) {
+                total += l.amount;
+                tax += l.tax;
+            }
+            boundByLeft(f.lines, included, total, tax, returnsTheRest ? left->total : std::min(total, left->total),
+                        returnsTheRest ? left->tax : std::min(tax, left->tax));
+        }
+    }
+
+    Cents goods = 0, discounts = 0, tax = 0, total = 0;
+    for (const PesewaShares::Line& l : f.lines) {
+        goods += l.goods;
+        discounts += l.discount;
+        tax += l.tax;
+        total += l.amount;
+        f.points += l.points;
+    }
+    f.subtotal = PesewaShares::money(goods);
+    f.discounts = PesewaShares::money(discounts);
+    f.tax = PesewaShares::money(tax);
+    f.total = PesewaShares::money(total);
+    return f;
 }
 
 double SalesService::refundAmount(const std::vector<RefundItem>& items)
@@ -553,9 +537,9 @@ double SalesService::refundAmount(const std::vector<RefundItem>& items)
     try {
         return refundFigures(items).total;
     } catch (const StoreError& e) {
-        // Earlier refunds that cannot be read: the lines' own figures (writing would fail too).
+        // Earlier refunds that cannot be read: nothing is shown as going back (writing would fail too).
         qCWarning(lcServices).noquote() << "The sale's earlier refunds could not be read:" << e.message();
-        return boundBySale(refundLines(items), nullptr, false).total;
+        return 0;
     }
 }
 
@@ -626,16 +610,12 @@ Sale* SalesService::writeRefund(Sale& original, const std::vector<RefundItem>& i
                 continue;
             ++linesReturned;
             SaleItem& line = *r.item;
-            const ReturnedMoney& money = figures.lines[i];
-            // The refund line's discount is what makes its own total the amount it gives back, so
-            // its receipt line adds up with the others to the refund's total, and reports that add
-            // up lines agree with those that add up refunds.
-            const double rate = line.taxRateSnapshot();
-            const double net = line.pricesIncludeTax() || !(rate > 0) ? money.amount : money.amount / (1 + rate);
-            const double discount = Rounding::round(q * line.unitPrice() - net, 6);
+            const PesewaShares::Line& money = figures.lines[i];
             Product* product = line.product();
-            auto* back = m_modelContext.create<SaleItem>(product, -q, line.unitPrice(), line.unitCostSnapshot(), line.taxRateSnapshot(), -discount,
-                                                         line.pricesIncludeTax());
+            auto* back = m_modelContext.create<SaleItem>(product, -q, line.unitPrice(), line.unitCostSnapshot(), line.taxRateSnapshot(),
+                                                         -PesewaShares::money(money.discount), line.pricesIncludeTax());
+            // The refund line keeps what it gives back, part by part, as its receipt line shows it.
+            SaleMoney::store(*back, negatedLine(money));
             back->setProductNameSnapshot(line.productNameSnapshot());
             back->setSkuSnapshot(line.skuSnapshot());
             back->setProductTypeRaw(line.productTypeRaw());
@@ -662,9 +642,10 @@ Sale* SalesService::writeRefund(Sale& original, const std::vector<RefundItem>& i
                 fullyReturned = false;
         original.setStatus(fullyReturned ? SaleStatus::refunded : SaleStatus::partiallyRefunded);
 
-        const double base = original.total() - original.taxTotal();
+        const PesewaShares::Figures sold = SaleMoney::figuresOf(original);
+        const double base = PesewaShares::money(sold.total - sold.tax);
         const double share = base > 0 ? netBeforeTax / base : 1.0;
-        LoyaltyService(m_modelContext).applyRefund(*refund, original, share, fullyReturned, cashier);
+        LoyaltyService(m_modelContext).applyRefund(*refund, original, share, fullyReturned, cashier, figures.points);
         // The audit trail goes with the refund: no refund is saved without it.
         m_modelContext.create<AuditEntry>(AuditAction::refund, auditName(cashier), approvedBy ? approvedBy->name() : QString(),
                                           std::fabs(refund->total()),

@@ -86,34 +86,24 @@ public:
     // quantities rounded to three places.
     static std::vector<RefundItem> checkedRefund(const Sale& original, const std::vector<RefundItem>& items, PaymentMethodType refundMethod,
                                                  const TillShift* tillShift);
-    // The money a refund of these quantities gives back, positive, rounded to cents: what the
+    // The money a refund of these quantities gives back, positive, in whole pesewas: what the
     // refund records (RefundFigures::total), so what the screen shows is what is paid back.
     static double refundAmount(const std::vector<RefundItem>& items);
 
-    // Money given back for a line, each figure positive and in cents.
-    struct ReturnedMoney {
-        double discount = 0;  // the line's discount in proportion
-        double amount = 0;    // what is paid back
-    };
-    // The tax inside an amount of the line's money, at its rate, not rounded.
-    static double taxIn(double amount, const SaleItem& item);
-    // What returning the first `returned` units of a line gives back in all: its receipt line (its
-    // total rounded to cents) and its discount in proportion, each rounded to cents, and the whole of
-    // them once the line is wholly back. A refund of q units after R gives returnedMoney(R + q) −
-    // returnedMoney(R), so a line's refunds, however split, add up to its receipt line, and none
-    // is below nothing.
-    static ReturnedMoney returnedMoney(const SaleItem& item, double returned);
-    // What a refund of these quantities (rounded to three places) records, positive: per entry,
-    // and the refund's totals. No refund gives back more than the sale has left (its stored totals
-    // less its earlier refunds), and the one that returns its last units gives back exactly that,
-    // so the sale nets to nothing. The refund adds up: its lines to its total, and its subtotal −
-    // discounts (+ tax on top) to its total.
+    // What a refund of these quantities (rounded to three places) gives back, positive. Each
+    // line's share of its sale (SaleMoney) comes back in proportion to what is returned: the first
+    // R units of a line give back each part of it (goods, discount, tax by levy, points) rounded
+    // once, and a refund gives back the difference between after and before, so a line's refunds,
+    // however split and in whatever order among the sale's lines, add up to its share exactly and
+    // none is below nothing. The refund adds up: its lines to its total, subtotal − discounts
+    // (+ tax on top) to its total, its levies to its tax.
     struct RefundFigures {
-        std::vector<ReturnedMoney> lines;  // one per entry, in order
+        std::vector<PesewaShares::Line> lines;  // one per entry, in order
         double subtotal = 0;
         double discounts = 0;
         double tax = 0;
         double total = 0;
+        qint64 points = 0;  // redeemed points given back
     };
     static RefundFigures refundFigures(const std::vector<RefundItem>& items);
     // The taxable amount and the tax of returning `quantity` of a line.

@@ -408,23 +408,23 @@ std::vector<Cents> firstUnits(Cents count, const std::vector<Cents>& kinds)
     return taken;
 }
 
-namespace {
-
-// The figure worked out rather than given carries what keeps subtotal − discounts (+ tax on top)
-// at the total; it never goes below 0 and never goes to a figure the lines have none of.
-Figures reconciled(Figures f, Exact goods, Exact discounts, Exact tax)
+Figures reconciled(Figures f)
 {
+    // Judged on the figures themselves, so a sale read without its lines is made to add up as the
+    // sale read with them: a figure of 0 has no line to carry a pesewa.
     const Cents residual = f.total - (f.subtotal - f.discounts() + (f.taxIncluded ? 0 : f.tax));
     if (residual != 0) {
         bool carried = false;
-        if (!f.taxIncluded && tax > 0 && f.tax + residual >= 0) {
+        if (!f.taxIncluded && f.tax > 0 && f.tax + residual >= 0) {
             f.tax += residual;
             carried = true;
         }
-        if (!carried && discounts > 0 && f.discounts() - residual >= 0) {
-            // Taken off the line discounts first (worked out from each line), then the sale's, then the points'.
+        if (!carried && f.discounts() > 0 && f.discounts() - residual >= 0) {
+            // Taken off (or put on) the line discounts first, then the sale's, then the points'.
             Cents left = residual;
             for (Cents* d : {&f.lineDiscounts, &f.saleDiscount, &f.pointsDiscount}) {
+                if (*d == 0 && left < 0)
+                    continue;
                 const Cents moved = left > 0 ? std::min(left, *d) : left;
                 *d -= moved;
                 left -= moved;
@@ -433,7 +433,7 @@ Figures reconciled(Figures f, Exact goods, Exact discounts, Exact tax)
             }
             carried = left == 0;
         }
-        if (!carried && goods > 0 && f.subtotal + residual >= 0)
+        if (!carried && f.subtotal > 0 && f.subtotal + residual >= 0)
             f.subtotal += residual;
     }
     if (f.taxIncluded)
@@ -441,13 +441,10 @@ Figures reconciled(Figures f, Exact goods, Exact discounts, Exact tax)
     return f;
 }
 
-} // namespace
-
 Sale shareSale(const Figures& given, const std::vector<LineInput>& inputs)
 {
     const int n = int(inputs.size());
     std::vector<Exact> goods(static_cast<std::size_t>(n)), discount(goods.size()), points(goods.size()), tax(goods.size());
-    Exact goodsSum = 0, discountSum = 0, taxSum = 0;
     for (int i = 0; i < n; ++i) {
         const LineInput& in = inputs[std::size_t(i)];
         const std::size_t s = std::size_t(i);
@@ -455,13 +452,10 @@ Sale shareSale(const Figures& given, const std::vector<LineInput>& inputs)
         discount[s] = std::clamp<Exact>(exact(in.discount), 0, goods[s]);
         points[s] = std::clamp<Exact>(exact(in.points), 0, discount[s]);
         tax[s] = std::max<Exact>(exact(in.tax), 0);
-        goodsSum += goods[s];
-        discountSum += discount[s];
-        taxSum += tax[s];
     }
 
     Sale out;
-    out.figures = n == 0 ? given : reconciled(given, goodsSum, discountSum, taxSum);
+    out.figures = n == 0 ? given : reconciled(given);
     const Figures& f = out.figures;
     out.lines.resize(std::size_t(n));
     if (n == 0)

@@ -103,6 +103,11 @@ struct Sale {
     std::vector<Line> lines;
 };
 
+// The figures made to add up: the total always holds, and the figure worked out rather than given
+// carries what is missing: the tax when it is on top, else the discounts (the line discounts
+// first), else the subtotal; never one that is 0 or would go below it.
+Figures reconciled(Figures figures);
+
 // The sale's figures made to add up (the total always holds; the figure worked out rather than
 // given carries the pesewa: the tax when it is on top, else the discounts), then each shared over
 // the lines: goods by their goods (a line sold by the piece keeps quantity × price), discounts by

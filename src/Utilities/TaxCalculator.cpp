@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-CartCalculation TaxCalculator::calculate(const std::vector<LineInput>& lines, double saleDiscount, bool taxInclusive)
+CartCalculation TaxCalculator::calculate(const std::vector<LineInput>& lines, double saleDiscount, bool taxInclusive, double pointsValue,
+                                         std::int64_t pointsRedeemed)
 {
     CartCalculation result;
     if (lines.empty())
@@ -22,10 +23,16 @@ CartCalculation TaxCalculator::calculate(const std::vector<LineInput>& lines, do
         nets.push_back(gross - discount);
         netSum += gross - discount;
     }
-    const double effectiveSaleDiscount = std::min(std::max(saleDiscount, 0.0), netSum);
+    const double cashier = std::max(saleDiscount, 0.0);
+    const double effectiveSaleDiscount = std::min(cashier + std::max(pointsValue, 0.0), netSum);
+    // The cashier's discount first; the points take what is left of what the lines can bear.
+    const double cut = Rounding::money(effectiveSaleDiscount);
+    const double cashierPart = std::min(cashier, cut);
+    const double pointsPart = effectiveSaleDiscount > 0 ? (effectiveSaleDiscount - std::min(cashier, effectiveSaleDiscount)) : 0.0;
 
     double gross = 0, lineDiscounts = 0, taxable = 0, tax = 0;
-    result.lines.reserve(lines.size());
+    std::vector<PesewaShares::LineInput> exact;
+    exact.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const double net = nets[i];
         double share = 0, lineTaxable = net;
@@ -35,20 +42,48 @@ CartCalculation TaxCalculator::calculate(const std::vector<LineInput>& lines, do
         }
         const double rate = lines[i].taxRate;
         const double lineTax = taxInclusive ? rate * lineTaxable / (1 + rate) : rate * lineTaxable;
-        const double lineTotal = taxInclusive ? lineTaxable : lineTaxable + lineTax;
-
-        result.lines.push_back({Rounding::money(lines[i].grossAmount), Rounding::money(discounts[i]), Rounding::money(share),
-                                Rounding::money(lineTaxable), Rounding::money(lineTax), Rounding::money(lineTotal)});
+        const double linePoints = effectiveSaleDiscount > 0 ? share * (pointsPart / effectiveSaleDiscount) : 0.0;
+        exact.push_back({std::max(lines[i].grossAmount, 0.0), discounts[i] + (net - lineTaxable), linePoints, lineTax, lines[i].levies});
         gross += lines[i].grossAmount;
         lineDiscounts += discounts[i];
         taxable += lineTaxable;
         tax += lineTax;
     }
-    result.subtotal = Rounding::money(gross);
-    result.lineDiscountTotal = Rounding::money(lineDiscounts);
-    result.saleDiscount = Rounding::money(effectiveSaleDiscount);
-    result.pointsDiscount = 0;
-    result.taxTotal = Rounding::money(tax);
-    result.total = Rounding::money(taxInclusive ? taxable : taxable + tax);
+
+    PesewaShares::Figures figures;
+    figures.subtotal = Rounding::cents(gross);
+    figures.lineDiscounts = Rounding::cents(lineDiscounts);
+    figures.saleDiscount = Rounding::cents(cashierPart);
+    figures.pointsDiscount = Rounding::cents(cut - cashierPart);
+    figures.tax = Rounding::cents(tax);
+    figures.total = Rounding::cents(taxInclusive ? taxable : taxable + tax);
+    figures.pointsRedeemed = pointsRedeemed;
+    figures.taxIncluded = taxInclusive;
+    const PesewaShares::Sale shared = PesewaShares::shareSale(figures, exact);
+
+    using PesewaShares::money;
+    result.lines.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const PesewaShares::Line& s = shared.lines[i];
+        LineCalculation line;
+        line.grossAmount = money(s.goods);
+        // The line's own discount as far as its share of the discounts reaches; the rest is its
+        // share of the sale's.
+        const PesewaShares::Cents own = std::min(Rounding::cents(discounts[i]), s.discount);
+        line.lineDiscount = money(own);
+        line.saleDiscountShare = money(s.discount - own);
+        line.taxableAmount = money(s.goods - s.discount);
+        line.taxAmount = money(s.tax);
+        line.lineTotal = money(s.amount);
+        line.shared = s;
+        result.lines.push_back(std::move(line));
+    }
+    const PesewaShares::Figures& f = shared.figures;
+    result.subtotal = money(f.subtotal);
+    result.lineDiscountTotal = money(f.lineDiscounts);
+    result.saleDiscount = money(f.saleDiscount);
+    result.pointsDiscount = money(f.pointsDiscount);
+    result.taxTotal = money(f.tax);
+    result.total = money(f.total);
     return result;
 }

@@ -195,6 +195,8 @@ TEST(ExactRefunds, TheLastRefundOfASaleGivesBackWhatIsLeftOfIt)
                     r->setTotal(-(paid + tax));
                     r->setTaxTotal(-tax);
                     r->payments()[0]->setAmount(-(paid + tax));
+                    for (SaleItem* back : r->items())
+                        back->setSharedGoods(std::nullopt);
                     s.ctx.save();
                 }
                 back -= Rounding::cents(r->total());

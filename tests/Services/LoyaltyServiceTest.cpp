@@ -109,12 +109,13 @@ TEST(LoyaltyLedger, RefundsGiveBackAndTakeBackTheirShare)
     sale->setPointsDiscount(0.25);
     LoyaltyService loyalty(s.ctx);
     auto* first = s.ctx.create<Sale>(QStringLiteral("INV-2"), s.cashier, kofi, s.shift);
-    loyalty.applyRefund(*first, *sale, 0.5, false, s.cashier);
-    EXPECT_EQ(first->pointsRedeemed(), -3);  // round(2.5)
+    // The redeemed points come back as the refund's lines carried them; the earned in proportion.
+    loyalty.applyRefund(*first, *sale, 0.5, false, s.cashier, 3);
+    EXPECT_EQ(first->pointsRedeemed(), -3);
     EXPECT_EQ(first->pointsEarned(), -2);    // round(1.5)
     EXPECT_EQ(kofi->loyaltyPoints(), 21);
     auto* second = s.ctx.create<Sale>(QStringLiteral("INV-3"), s.cashier, kofi, s.shift);
-    loyalty.applyRefund(*second, *sale, 0.5, false, s.cashier);
+    loyalty.applyRefund(*second, *sale, 0.5, false, s.cashier, 2);
     EXPECT_EQ(second->pointsRedeemed(), -2);
     EXPECT_EQ(second->pointsEarned(), -1);
     EXPECT_EQ(sale->pointsReturned(), 5);
@@ -128,7 +129,7 @@ TEST(LoyaltyLedger, TakingBackMoreThanTheBalanceTakesTheBalance)
     auto* sale = s.ctx.create<Sale>(QStringLiteral("INV-1"), s.cashier, kofi, s.shift);
     sale->setPointsEarned(10);
     auto* refund = s.ctx.create<Sale>(QStringLiteral("INV-2"), s.cashier, kofi, s.shift);
-    LoyaltyService(s.ctx).applyRefund(*refund, *sale, 1, true, s.cashier);
+    LoyaltyService(s.ctx).applyRefund(*refund, *sale, 1, true, s.cashier, 0);
     EXPECT_EQ(refund->pointsEarned(), -4);
     EXPECT_EQ(sale->pointsReversed(), 10);
     EXPECT_EQ(kofi->loyaltyPoints(), 0);
@@ -136,7 +137,7 @@ TEST(LoyaltyLedger, TakingBackMoreThanTheBalanceTakesTheBalance)
     auto* again = s.ctx.create<Sale>(QStringLiteral("INV-3"), s.cashier, kofi, s.shift);
     again->setPointsEarned(6);
     auto* refund2 = s.ctx.create<Sale>(QStringLiteral("INV-4"), s.cashier, kofi, s.shift);
-    LoyaltyService(s.ctx).applyRefund(*refund2, *again, 1, true, s.cashier);
+    LoyaltyService(s.ctx).applyRefund(*refund2, *again, 1, true, s.cashier, 0);
     EXPECT_EQ(refund2->pointsEarned(), 0);
     EXPECT_EQ(s.ctx.count<LoyaltyEntry>(), 1);
 }

@@ -32,20 +32,20 @@ TEST(ReceiptData, WorkedSaleCopiesTheSaleAndSettings)
     EXPECT_EQ(r.lines[0].name, QStringLiteral("Rice 5kg"));
     EXPECT_EQ(r.lines[0].quantityText(), QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(r.lines[0].unitPrice, 60.00);
-    EXPECT_DOUBLE_EQ(r.lines[0].lineTotal, 141.60);
+    EXPECT_DOUBLE_EQ(r.lines[0].lineTotal, 133.27);
     EXPECT_EQ(r.lines[1].quantityText(), QStringLiteral("1.5 kg"));
-    EXPECT_DOUBLE_EQ(r.lines[1].lineTotal, 21.60);
+    EXPECT_DOUBLE_EQ(r.lines[1].lineTotal, 20.33);
     EXPECT_DOUBLE_EQ(r.subtotal, 138.00);
     // The points discount is a figure of its own, not part of the discount total.
     EXPECT_DOUBLE_EQ(r.discountTotal, 5.00);
     EXPECT_DOUBLE_EQ(r.pointsDiscount, 5.00);
     EXPECT_EQ(r.pointsRedeemed, 100);
     EXPECT_EQ(r.pointsEarned, 15);
-    EXPECT_DOUBLE_EQ(r.total, 155.20);
-    EXPECT_EQ(r.taxRows(), (std::vector<ReceiptTax>{{QStringLiteral("VAT"), 20.40, false},
-                                                   {QStringLiteral("NHIL"), 3.40, false},
-                                                   {QStringLiteral("GETFund Levy"), 3.40, false},
-                                                   {QStringLiteral("Total Tax"), 27.20, true}}));
+    EXPECT_DOUBLE_EQ(r.total, 153.60);
+    EXPECT_EQ(r.taxRows(), (std::vector<ReceiptTax>{{QStringLiteral("VAT"), 19.20, false},
+                                                   {QStringLiteral("NHIL"), 3.20, false},
+                                                   {QStringLiteral("GETFund Levy"), 3.20, false},
+                                                   {QStringLiteral("Total Tax"), 25.60, true}}));
     ASSERT_EQ(r.payments.size(), 2u);
     EXPECT_EQ(r.payments[0].method, QStringLiteral("Cash"));
     EXPECT_DOUBLE_EQ(r.payments[0].amount, 100.00);
@@ -103,7 +103,7 @@ TEST(ReceiptData, VoidNoteFollowsTheReasonAsStored)
         const ReceiptData r = ReceiptData::from(*sale, *store.settings);
         EXPECT_EQ(r.voidNote, c.note);
         // A voided sale keeps all its amounts.
-        EXPECT_DOUBLE_EQ(r.total, 155.20);
+        EXPECT_DOUBLE_EQ(r.total, 153.60);
     }
     Sale* completed = store.addWorkedSale(nullptr, nullptr);
     completed->setVoidReason(QStringLiteral("Wrong item"));
@@ -118,9 +118,16 @@ TEST(ReceiptData, LinesNamesUnitsTotalsAndTenderLabels)
     store.addLine(sale, QStringLiteral("Trim"), 1, 30);
     store.addLine(sale, QStringLiteral("Cloth"), 2, 5, 0, QStringLiteral("yard"));
     store.addLine(sale, QStringLiteral("Odd"), 1, 10.125);
-    store.addLine(sale, QStringLiteral("Odd back"), -1, 10.125);
     for (const char* unit : {"kg", "g", "litre", "ml", "metre", "hour"})
         store.addLine(sale, QStringLiteral("Unit"), 1, 1, 0, QString::fromLatin1(unit));
+    // 86.125 rounds to 86.13: the pesewa goes to the line with the half.
+    sale->setSubtotal(86.13);
+    sale->setTotal(86.13);
+    Sale* back = store.addSale(QStringLiteral("INV-2"));
+    back->setRefundOfSaleID(sale->id());
+    store.addLine(back, QStringLiteral("Odd back"), -1, 10.125);
+    back->setSubtotal(-10.13);
+    back->setTotal(-10.13);
     for (const char* method : {"cash", "card", "mobileMoney", "other", "onAccount", "cheque", "Cash"})
         store.addPayment(sale, QString::fromLatin1(method), 1);
 
@@ -132,9 +139,9 @@ TEST(ReceiptData, LinesNamesUnitsTotalsAndTenderLabels)
     EXPECT_EQ(r.lines[1].name, QStringLiteral("Trim"));
     EXPECT_EQ(r.lines[2].unitSymbol, QString());
     EXPECT_DOUBLE_EQ(r.lines[3].lineTotal, 10.13);
-    EXPECT_DOUBLE_EQ(r.lines[4].lineTotal, -10.13);
+    EXPECT_DOUBLE_EQ(ReceiptData::from(*back, *store.settings).lines.at(0).lineTotal, -10.13);
     QStringList units;
-    for (std::size_t i = 5; i < r.lines.size(); ++i)
+    for (std::size_t i = 4; i < r.lines.size(); ++i)
         units << r.lines[i].unitSymbol;
     EXPECT_EQ(units, (QStringList{"kg", "g", "L", "ml", "m", "hr"}));
     QStringList methods;

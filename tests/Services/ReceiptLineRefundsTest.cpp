@@ -119,8 +119,9 @@ const Bought milk{"Milk", 1, 10.00, SellingUnit::each};
 } // namespace receipt_line_refunds
 
 // Every refund gives back what the receipt lines it returns say, never below nothing and never
-// more than the sale has left; the refund that returns the last units gives back what is left, so
-// the sale nets to nothing. Each refund's receipt adds up, and the lines it stores agree with it.
+// more than the sale has left; a line refunded to the end gives back its receipt line exactly, so
+// the sale nets to nothing, tax, discounts and levies included. Each refund's receipt adds up
+// every way, and the reports that read its lines agree with it.
 TEST(ReceiptLineRefunds, EachLineComesBackAsItsReceiptLineAndTheSaleToThePesewa)
 {
     using namespace receipt_line_refunds;
@@ -174,11 +175,11 @@ TEST(ReceiptLineRefunds, EachLineComesBackAsItsReceiptLineAndTheSaleToThePesewa)
                 if (!included && !basket.receiptOnTop.empty()) {
                     ASSERT_EQ(receiptLine, basket.receiptOnTop);
                 }
-                // Where the receipt lines add up to the sale's total, each line comes back as its receipt line.
-                const bool linesAddUp = receiptLines == Rounding::cents(sale->total());
+                // The receipt lines add up to the sale's total: the money was shared once over them.
+                ASSERT_EQ(receiptLines, Rounding::cents(sale->total()));
 
                 const std::int64_t paid = Rounding::cents(sale->total());
-                std::int64_t back = 0, taxBack = 0;
+                std::int64_t back = 0, taxBack = 0, discountsBack = 0;
                 std::vector<std::int64_t> lineBack(lines.size(), 0);
                 std::vector<Sale*> all{sale};
                 const Plan plan = split.plan(basket.lines);
@@ -199,9 +200,10 @@ TEST(ReceiptLineRefunds, EachLineComesBackAsItsReceiptLineAndTheSaleToThePesewa)
                     EXPECT_GE(-Rounding::cents(r->lineDiscountTotal()), 0) << "no refund shows a discount the other way";
                     back += total;
                     taxBack += tax;
+                    discountsBack += -Rounding::cents(r->lineDiscountTotal());
                     EXPECT_LE(back, paid) << "no refund gives back more than the sale has left";
 
-                    // Its receipt adds up on every form: lines to the total, and subtotal − discounts (+ tax on top).
+                    // Its receipt adds up on every form: lines to the total, subtotal − discounts (+ tax on top), levies to tax.
                     const ReceiptData receipt = ReceiptData::from(*r, *s.settings);
                     std::int64_t linesOfRefund = 0;
                     for (const ReceiptData::Line& l : receipt.lines)
@@ -209,33 +211,26 @@ TEST(ReceiptLineRefunds, EachLineComesBackAsItsReceiptLineAndTheSaleToThePesewa)
                     EXPECT_EQ(linesOfRefund, Rounding::cents(receipt.total));
                     EXPECT_EQ(Rounding::cents(receipt.subtotal) - Rounding::cents(receipt.discountTotal) + (included ? 0 : Rounding::cents(receipt.taxTotal)),
                               Rounding::cents(receipt.total));
-                    // The lines it stores carry its money, so reports that read lines agree.
-                    double storedLines = 0, storedTax = 0;
-                    for (const SaleItem* l : r->items()) {
-                        storedLines += l->lineTotal();
-                        storedTax += l->taxAmount();
-                    }
-                    EXPECT_EQ(Rounding::cents(storedLines), Rounding::cents(r->total()));
-                    // (Short of the last refund, and of the sale's tax running out to the lines' own rounding.)
-                    if (step + 1 < plan.size() && taxBack < Rounding::cents(sale->taxTotal())) {
-                        EXPECT_NEAR(storedTax, r->taxTotal(), 0.005 + 1e-9) << "the lines' tax rounds to the refund's";
+                    std::int64_t levies = 0;
+                    for (const ReceiptData::TaxLine& t : receipt.taxLines)
+                        levies += Rounding::cents(t.amount);
+                    EXPECT_EQ(levies, Rounding::cents(receipt.taxTotal));
+                    // A refund of whole units has quantity × price as its subtotal.
+                    if (plan[step].size() == 1 && !measured(basket.lines[plan[step][0].first])) {
+                        EXPECT_EQ(-Rounding::cents(receipt.subtotal), Rounding::cents(plan[step][0].second * basket.lines[plan[step][0].first].price));
                     }
 
                     // Each line's refunds so far are no more than its receipt line, all of it once wholly back.
-                    std::size_t k = 0;
-                    for (const auto& [i, q] : plan[step]) {
-                        (void)q;
-                        lineBack[i] += -Rounding::cents(r->items()[qsizetype(k++)]->lineTotal());
-                        if (linesAddUp) {
-                            EXPECT_LE(lineBack[i], receiptLine[i]) << basket.lines[i].name;
-                        }
+                    for (std::size_t k = 0; k < plan[step].size(); ++k) {
+                        const std::size_t i = plan[step][k].first;
+                        lineBack[i] += -Rounding::cents(receipt.lines[k].lineTotal);
+                        EXPECT_LE(lineBack[i], receiptLine[i]) << basket.lines[i].name;
                     }
                 }
                 EXPECT_EQ(back, paid);
                 EXPECT_EQ(taxBack, Rounding::cents(sale->taxTotal()));
-                if (linesAddUp) {
-                    EXPECT_EQ(lineBack, receiptLine);
-                }
+                EXPECT_EQ(discountsBack, Rounding::cents(sale->discountTotal()));
+                EXPECT_EQ(lineBack, receiptLine);
                 EXPECT_EQ(sale->statusRaw(), QStringLiteral("refunded"));
 
                 EXPECT_EQ(Rounding::cents(s.env.tillService().expectedCash(*s.shift)), 20000);
@@ -243,8 +238,11 @@ TEST(ReceiptLineRefunds, EachLineComesBackAsItsReceiptLineAndTheSaleToThePesewa)
                 EXPECT_EQ(Rounding::cents(day.netTotal), 0);
                 EXPECT_EQ(Rounding::cents(day.tax), 0);
                 EXPECT_EQ(Rounding::cents(day.discounts), 0);
-                for (const TaxByTaxRow& row : ReportCalculator::taxByTax(all))
-                    EXPECT_LE(std::abs(Rounding::cents(row.tax)), 1) << row.label.toStdString();
+                EXPECT_EQ(Rounding::cents(day.grossSales), 0);
+                for (const TaxByTaxRow& row : ReportCalculator::taxByTax(all)) {
+                    EXPECT_EQ(Rounding::cents(row.tax), 0) << row.label.toStdString();
+                    EXPECT_EQ(Rounding::cents(row.taxable), 0) << row.label.toStdString();
+                }
             }
         }
     }

@@ -107,22 +107,22 @@ TEST(ReceiptRenderer, WorkedSaleRowsInOrder)
         rendererColumns(QStringLiteral("Customer"), QStringLiteral("Esi")),
         rendererRule(),
         rendererText(QStringLiteral("Rice 5kg"), RFont::boldBody, false),
-        rendererColumns(QStringLiteral("  2 x ₵60.00"), QStringLiteral("₵141.60")),
+        rendererColumns(QStringLiteral("  2 x ₵60.00"), QStringLiteral("₵133.27")),
         rendererText(QStringLiteral("Tomatoes"), RFont::boldBody, false),
-        rendererColumns(QStringLiteral("  1.5 kg x ₵12.00"), QStringLiteral("₵21.60")),
+        rendererColumns(QStringLiteral("  1.5 kg x ₵12.00"), QStringLiteral("₵20.33")),
         rendererRule(),
         rendererColumns(QStringLiteral("Subtotal"), QStringLiteral("₵138.00")),
         rendererColumns(QStringLiteral("Discount"), QStringLiteral("-₵5.00")),
         rendererColumns(QStringLiteral("Points redeemed (100)"), QStringLiteral("-₵5.00")),
-        rendererColumns(QStringLiteral("VAT"), QStringLiteral("₵20.40")),
-        rendererColumns(QStringLiteral("NHIL"), QStringLiteral("₵3.40")),
-        rendererColumns(QStringLiteral("GETFund Levy"), QStringLiteral("₵3.40")),
-        rendererColumns(QStringLiteral("Total Tax"), QStringLiteral("₵27.20"), RFont::boldBody),
-        rendererColumns(QStringLiteral("TOTAL"), QStringLiteral("₵155.20"), RFont::title),
+        rendererColumns(QStringLiteral("VAT"), QStringLiteral("₵19.20")),
+        rendererColumns(QStringLiteral("NHIL"), QStringLiteral("₵3.20")),
+        rendererColumns(QStringLiteral("GETFund Levy"), QStringLiteral("₵3.20")),
+        rendererColumns(QStringLiteral("Total Tax"), QStringLiteral("₵25.60"), RFont::boldBody),
+        rendererColumns(QStringLiteral("TOTAL"), QStringLiteral("₵153.60"), RFont::title),
         rendererSpacer(2),
         rendererColumns(QStringLiteral("Cash"), QStringLiteral("₵100.00")),
         rendererColumns(QStringLiteral("  Change"), QStringLiteral("₵20.00"), RFont::small),
-        rendererColumns(QStringLiteral("Mobile Money"), QStringLiteral("₵55.20")),
+        rendererColumns(QStringLiteral("Mobile Money"), QStringLiteral("₵53.60")),
         rendererColumns(QStringLiteral("Account balance"), QStringLiteral("₵70.00"), RFont::boldBody),
         rendererColumns(QStringLiteral("Points earned"), QStringLiteral("15")),
         rendererColumns(QStringLiteral("Points balance"), QStringLiteral("340")),
@@ -335,7 +335,7 @@ TEST(ReceiptRenderer, PDFIsOnePageOfTheReceiptsExactSizeWithItsText)
         EXPECT_TRUE(text.contains(QStringLiteral("INV-20250314-0042"))) << text.toStdString();
         // The total on the TOTAL row, against the right margin.
         const auto total = pdf.find(QStringLiteral("TOTAL"));
-        const auto amount = pdf.find(QStringLiteral("₵155.20"));
+        const auto amount = pdf.find(QStringLiteral("₵153.60"));
         ASSERT_EQ(total.size(), 1u);
         ASSERT_EQ(amount.size(), 1u);
         EXPECT_NEAR(amount[0].yMin, total[0].yMin, 1.5);

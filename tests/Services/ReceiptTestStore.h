@@ -63,22 +63,23 @@ struct ReceiptTestStore {
     }
 
     // The worked sale: two taxed lines (one by weight, one discounted), a sale discount, 100
-    // points redeemed for 5.00, cash with change and mobile money.
+    // points redeemed for 5.00, cash with change and mobile money. Each line's discount holds its
+    // own and its share of the sale's 8.00 (by 118 and 18), and the tax is on what is left.
     Sale* addWorkedSale(User* cashier, Customer* customer)
     {
         Sale* s = addSale(QStringLiteral("INV-20250314-0042"), cashier, customer);
-        addLine(s, QStringLiteral("Rice 5kg"), 2, 60.00, 2.00, QStringLiteral("each"), receiptStandardTaxMix(), 0.2);
-        addLine(s, QStringLiteral("Tomatoes"), 1.5, 12.00, 0, QStringLiteral("kg"), receiptStandardTaxMix(), 0.2);
+        addLine(s, QStringLiteral("Rice 5kg"), 2, 60.00, 8.94, QStringLiteral("each"), receiptStandardTaxMix(), 0.2);
+        addLine(s, QStringLiteral("Tomatoes"), 1.5, 12.00, 1.06, QStringLiteral("kg"), receiptStandardTaxMix(), 0.2);
         s->setSubtotal(138.00);
         s->setLineDiscountTotal(2.00);
         s->setSaleDiscount(3.00);
         s->setPointsDiscount(5.00);
         s->setPointsRedeemed(100);
         s->setPointsEarned(15);
-        s->setTaxTotal(27.20);
-        s->setTotal(155.20);
+        s->setTaxTotal(25.60);
+        s->setTotal(153.60);
         addPayment(s, QStringLiteral("cash"), 100.00, 120.00, 20.00);
-        addPayment(s, QStringLiteral("mobileMoney"), 55.20, 55.20, 0);
+        addPayment(s, QStringLiteral("mobileMoney"), 53.60, 53.60, 0);
         return s;
     }
 

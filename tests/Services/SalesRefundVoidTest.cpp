@@ -158,7 +158,13 @@ TEST_F(RefundFixture, ADeletedProductIsRefundedWithoutRestocking)
 TEST_F(RefundFixture, ALineDiscountAboveTheGrossNeverMakesARefundCharge)
 {
     sellFive(false);
-    line()->setLineDiscount(80);  // an older record: more than the line's 50.00
+    // An older record: more than the line's 50.00 off, the sale's figures as the checkout then
+    // cut it, and no share kept with the line.
+    line()->setLineDiscount(80);
+    line()->setSharedGoods(std::nullopt);
+    original->setLineDiscountTotal(50);
+    original->setTaxTotal(0);
+    original->setTotal(0);
     EXPECT_DOUBLE_EQ(SalesService::unitDiscount(*line()), 10);
     EXPECT_DOUBLE_EQ(SalesService::refundAmount({{line(), 2}}), 0);
     EXPECT_DOUBLE_EQ(refund(2)->total(), 0);

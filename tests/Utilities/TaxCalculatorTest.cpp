@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+struct ExpectedTaxLine {
+    double grossAmount, lineDiscount, saleDiscountShare, taxableAmount, taxAmount, lineTotal;
+};
+
 struct TaxCase {
     const char* name;
     std::vector<TaxCalculator::LineInput> lines;
     double saleDiscount;
     bool inclusive;
-    std::vector<LineCalculation> expectedLines;
+    std::vector<ExpectedTaxLine> expectedLines;
     double subtotal, lineDiscountTotal, cutSaleDiscount, taxTotal, total;
 };
 
@@ -42,9 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {{100, 0, 20, 80, 12, 92}, {50, 0, 10, 40, 6, 46}}, 150, 0, 30, 18, 138},
         TaxCase{"TaxInclusive", {{100, 0, 0.15}, {50, 0, 0.15}}, 30, true,
                 {{100, 0, 20, 80, 10.43, 80}, {50, 0, 10, 40, 5.22, 40}}, 150, 0, 30, 15.65, 120},
-        // Shares are not corrected for rounding: the total comes from the unrounded lines.
+        // The sale discount is shared in whole pesewas, so the lines add up to the total.
         TaxCase{"ThreeLinesOfTen", {{10, 0, 0}, {10, 0, 0}, {10, 0, 0}}, 10, false,
-                {{10, 0, 3.33, 6.67, 0, 6.67}, {10, 0, 3.33, 6.67, 0, 6.67}, {10, 0, 3.33, 6.67, 0, 6.67}}, 30, 0, 10, 0, 20},
+                {{10, 0, 3.33, 6.67, 0, 6.67}, {10, 0, 3.33, 6.67, 0, 6.67}, {10, 0, 3.34, 6.66, 0, 6.66}}, 30, 0, 10, 0, 20},
         // 6.70 × 0.15 = 1.005 on paper: the house rounding gives 1.01, not the binary 1.00.
         TaxCase{"HalfCentTax", {{6.7, 0, 0.15}}, 0, false, {{6.7, 0, 0, 6.7, 1.01, 7.71}}, 6.7, 0, 0, 1.01, 7.71},
         TaxCase{"SaleDiscountCutToTheNets", {{20, 5, 0.15}}, 100, false, {{20, 5, 15, 0, 0, 0}}, 20, 5, 15, 0, 0},

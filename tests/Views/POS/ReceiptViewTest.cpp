@@ -89,7 +89,7 @@ TEST(ReceiptView, ShowsTheReceiptAsItReadsOnPaper)
     const QStringList texts = receiptViewTexts(*view);
     EXPECT_EQ(texts.mid(0, 8), (QStringList{"My Retail Store", "---", "Receipt # | INV-20250314-0042", "Date | 14 Mar 2025, 15:09",
                                             "Cashier | Kofi", "Customer | Esi", "---", "Rice 5kg"}));
-    EXPECT_TRUE(texts.contains(QStringLiteral("TOTAL | ₵155.20")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("TOTAL | ₵153.60")));
     EXPECT_TRUE(texts.contains(QStringLiteral("  Change | ₵20.00")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Points balance | 340")));
     EXPECT_EQ(texts.last(), QStringLiteral("Thank you for your business!"));
@@ -234,7 +234,7 @@ TEST(ReceiptView, SendingByTextFromTheSheetSavesTheChangedNumber)
     EXPECT_EQ(field->text(), QStringLiteral("024 123 4567"));
     EXPECT_EQ(field->placeholderText(), QStringLiteral("024 123 4567"));
     EXPECT_FALSE(save->isVisible());
-    EXPECT_TRUE(sheet->findChild<QPlainTextEdit*>(QStringLiteral("receiptPreview"))->toPlainText().contains(QStringLiteral("TOTAL: ₵155.20")));
+    EXPECT_TRUE(sheet->findChild<QPlainTextEdit*>(QStringLiteral("receiptPreview"))->toPlainText().contains(QStringLiteral("TOTAL: ₵153.60")));
 
     // One digit changed: the switch shows, already on.
     QTest::keyClick(field, Qt::Key_End);
