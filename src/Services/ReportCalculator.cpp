@@ -10,6 +10,7 @@
 #include "Models/TillShift.h"
 #include "Models/User.h"
 #include "Services/PurchaseOrderService.h"
+#include "Services/SaleMoney.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
 #include "Utilities/DayBuckets.h"
@@ -22,20 +23,22 @@
 
 namespace {
 
-// The running sums of one day; rounded once, when the summary is made.
+// The running sums of one day, in whole pesewas: each sale's figures as they were shared, so a
+// day's gross − discounts (+ tax on top) is its net to the pesewa.
 struct DaySalesTally {
     int transactions = 0;
-    double gross = 0;
-    double discounts = 0;
-    double tax = 0;
-    double net = 0;
+    PesewaShares::Cents gross = 0;
+    PesewaShares::Cents discounts = 0;
+    PesewaShares::Cents tax = 0;
+    PesewaShares::Cents net = 0;
 
     void add(const Sale& s)
     {
-        gross += s.subtotal();
-        discounts += s.discountTotal();
-        tax += s.taxTotal();
-        net += s.total();
+        const PesewaShares::Figures f = SaleMoney::figuresOf(s);
+        gross += f.subtotal;
+        discounts += f.discounts();
+        tax += f.tax;
+        net += f.total;
         if (!s.isRefund())
             ++transactions;
     }
@@ -45,16 +48,15 @@ struct DaySalesTally {
         DailySalesSummary d;
         d.date = date;
         d.transactionCount = transactions;
-        d.grossSales = Rounding::money(gross);
-        d.discounts = Rounding::money(discounts);
-        d.tax = Rounding::money(tax);
-        d.netTotal = Rounding::money(net);
+        d.grossSales = PesewaShares::money(gross);
+        d.discounts = PesewaShares::money(discounts);
+        d.tax = PesewaShares::money(tax);
+        d.netTotal = PesewaShares::money(net);
         // The average is worked from the net total as shown, so it never disagrees with it.
         d.averageBasket = transactions == 0 ? 0.0 : Rounding::money(d.netTotal / transactions);
         return d;
     }
 };
-
 } // namespace
 
 bool ReportCalculator::isCounted(const Sale& sale) { return !sale.isVoided(); }
@@ -114,20 +116,31 @@ VoidsSummary ReportCalculator::voids(const std::vector<Sale*>& sales, const QDat
     return v;
 }
 
-double ReportCalculator::lineTakings(const SaleItem& line) { return line.lineTotal() - line.taxAmount(); }
+double ReportCalculator::lineTakings(const PesewaShares::Line& line) { return PesewaShares::money(line.amount - line.tax); }
 
 double ReportCalculator::lineCost(const SaleItem& line) { return line.unitCostSnapshot() * line.quantity(); }
 
-double ReportCalculator::grossProfit(const std::vector<Sale*>& sales)
+void ReportCalculator::forEachLine(const std::vector<Sale*>& sales, const std::function<void(const SaleItem&, const PesewaShares::Line&)>& visit)
 {
-    double profit = 0;
     for (Sale* s : sales) {
         if (!isCounted(*s))
             continue;
-        for (const SaleItem* line : s->items())
-            profit += lineTakings(*line) - lineCost(*line);
+        const SaleMoney money = SaleMoney::of(*s, SaleMoney::Detail::amounts);
+        const std::vector<SaleItem*> lines = s->items().toVector();
+        for (std::size_t i = 0; i < lines.size() && i < money.lines().size(); ++i)
+            visit(*lines[i], money.line(i));
     }
-    return Rounding::money(profit);
+}
+
+double ReportCalculator::grossProfit(const std::vector<Sale*>& sales)
+{
+    PesewaShares::Cents takings = 0;
+    double cost = 0;
+    forEachLine(sales, [&](const SaleItem& line, const PesewaShares::Line& money) {
+        takings += money.amount - money.tax;
+        cost += lineCost(line);
+    });
+    return Rounding::money(PesewaShares::money(takings) - cost);
 }
 
 std::vector<StockValuationRow> ReportCalculator::stockValuation(const std::vector<Product*>& products)
@@ -192,13 +205,12 @@ ProductType lineType(const SaleItem& line) { return Enums::fromRaw(line.productT
 std::vector<ProductSalesRow> ReportCalculator::salesByProduct(const std::vector<Sale*>& sales)
 {
     KeyedRows<ProductSalesRow, QUuid> keyed;
-    for (Sale* s : sales) {
-        if (!isCounted(*s))
-            continue;
-        for (const SaleItem* line : s->items()) {
+    forEachLine(sales, [&](const SaleItem& l, const PesewaShares::Line& money) {
+        const SaleItem* line = &l;
+        {
             const Product* p = line->product();
             if (p == nullptr)
-                continue;
+                return;
             ProductSalesRow& row = keyed.at(p->id(), [p] {
                 ProductSalesRow r;
                 r.id = p->id();
@@ -208,14 +220,16 @@ std::vector<ProductSalesRow> ReportCalculator::salesByProduct(const std::vector<
                 r.sellingUnit = p->sellingUnit();
                 return r;
             });
-            const double takings = lineTakings(*line);
+            const double takings = lineTakings(money);
             const double cost = lineCost(*line);
             row.quantitySold += line->quantity();
             row.revenue += takings;
             row.cost += cost;
             row.profit += takings - cost;
         }
-    }
+    });
+    for (ProductSalesRow& row : keyed.rows)
+        row.revenue = Rounding::money(row.revenue);
     sortByAmount(keyed.rows, [](const ProductSalesRow& r) { return r.revenue; }, [](const ProductSalesRow& r) { return r.productName; });
     return std::move(keyed.rows);
 }
@@ -224,18 +238,16 @@ std::vector<CategorySalesRow> ReportCalculator::salesByCategory(const std::vecto
 {
     const QString uncategorized = QStringLiteral("Uncategorized");
     KeyedRows<CategorySalesRow, QString> keyed;
-    for (Sale* s : sales) {
-        if (!isCounted(*s))
-            continue;
-        for (const SaleItem* line : s->items()) {
-            const Product* p = line->product();
-            const Category* c = p != nullptr ? p->category() : nullptr;
-            const QString name = c != nullptr ? c->name() : uncategorized;
-            CategorySalesRow& row = keyed.at(name, [&name] { return CategorySalesRow{name, 0, 0}; });
-            row.quantitySold += line->quantity();
-            row.revenue += lineTakings(*line);
-        }
-    }
+    forEachLine(sales, [&](const SaleItem& line, const PesewaShares::Line& money) {
+        const Product* p = line.product();
+        const Category* c = p != nullptr ? p->category() : nullptr;
+        const QString name = c != nullptr ? c->name() : uncategorized;
+        CategorySalesRow& row = keyed.at(name, [&name] { return CategorySalesRow{name, 0, 0}; });
+        row.quantitySold += line.quantity();
+        row.revenue += lineTakings(money);
+    });
+    for (CategorySalesRow& row : keyed.rows)
+        row.revenue = Rounding::money(row.revenue);
     sortByAmount(keyed.rows, [](const CategorySalesRow& r) { return r.revenue; }, [](const CategorySalesRow& r) { return r.categoryName; });
     return std::move(keyed.rows);
 }
@@ -247,24 +259,23 @@ std::vector<TypeSalesRow> ReportCalculator::salesByType(const std::vector<Sale*>
     std::vector<bool> met(types.size(), false);
     for (std::size_t i = 0; i < types.size(); ++i)
         all[i].productType = types[i];
-    for (Sale* s : sales) {
-        if (!isCounted(*s))
-            continue;
-        for (const SaleItem* line : s->items()) {
-            const auto i = static_cast<std::size_t>(lineType(*line));
-            const double takings = lineTakings(*line);
-            const double cost = lineCost(*line);
-            met[i] = true;
-            all[i].quantitySold += line->quantity();
-            all[i].revenue += takings;
-            all[i].cost += cost;
-            all[i].profit += takings - cost;
-        }
-    }
+    forEachLine(sales, [&](const SaleItem& line, const PesewaShares::Line& money) {
+        const auto i = static_cast<std::size_t>(lineType(line));
+        const double takings = lineTakings(money);
+        const double cost = lineCost(line);
+        met[i] = true;
+        all[i].quantitySold += line.quantity();
+        all[i].revenue += takings;
+        all[i].cost += cost;
+        all[i].profit += takings - cost;
+    });
     std::vector<TypeSalesRow> rows;
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (met[i])
-            rows.push_back(all[i]);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (!met[i])
+            continue;
+        all[i].revenue = Rounding::money(all[i].revenue);
+        rows.push_back(all[i]);
+    }
     return rows;
 }
 
@@ -279,7 +290,7 @@ std::vector<CashierSalesRow> ReportCalculator::salesByCashier(const std::vector<
             continue;
         CashierSalesRow& row = keyed.at(cashier->id(), [cashier] { return CashierSalesRow{cashier->id(), cashier->name(), 0, 0}; });
         ++row.transactionCount;
-        row.total += s->total();
+        row.total += PesewaShares::money(SaleMoney::figuresOf(*s).total);
     }
     sortByAmount(keyed.rows, [](const CashierSalesRow& r) { return r.total; }, [](const CashierSalesRow& r) { return r.cashierName; });
     return std::move(keyed.rows);
@@ -287,41 +298,53 @@ std::vector<CashierSalesRow> ReportCalculator::salesByCashier(const std::vector<
 
 TaxSummary ReportCalculator::taxReport(const std::vector<Sale*>& sales)
 {
-    double tax = 0;
+    PesewaShares::Cents tax = 0;
     for (const Sale* s : sales)
         if (isCounted(*s))
-            tax += s->taxTotal();
-    return {Rounding::money(tax)};
+            tax += SaleMoney::figuresOf(*s).tax;
+    return {PesewaShares::money(tax)};
 }
 
-std::vector<TaxByTaxRow> ReportCalculator::taxByTax(const std::vector<Sale*>& sales)
+std::vector<TaxByTaxRow> ReportCalculator::taxByTax(const std::vector<Sale*>& sales, double* charged)
 {
-    KeyedRows<TaxByTaxRow, QString> keyed;
-    double notTaxable = 0;
+    // Summed in whole pesewas: each line's tax as it was shared over its levies.
+    struct Sums {
+        PesewaShares::Cents taxable = 0;
+        PesewaShares::Cents tax = 0;
+    };
+    KeyedRows<std::pair<QString, Sums>, QString> keyed;
+    PesewaShares::Cents notTaxable = 0, all = 0;
+    std::vector<std::ptrdiff_t> rowOf;
     for (Sale* s : sales) {
         if (!isCounted(*s))
             continue;
-        for (const SaleItem* line : s->items()) {
-            const double net = lineTakings(*line);
-            const auto breakdown = line->taxBreakdown();
-            if (breakdown.empty()) {
+        const SaleMoney money = SaleMoney::of(*s);
+        // The sale's few labels found once, not once per line.
+        rowOf.clear();
+        for (const QString& label : money.labels())
+            rowOf.push_back(&keyed.at(label, [&label] { return std::pair<QString, Sums>{label, {}}; }) - keyed.rows.data());
+        for (std::size_t i = 0; i < money.lines().size(); ++i) {
+            const PesewaShares::Line& line = money.line(i);
+            const PesewaShares::Cents net = line.amount - line.tax;
+            all += net;
+            if (line.levies.empty()) {
                 notTaxable += net;
                 continue;
             }
-            for (const auto& [label, amount] : breakdown) {
-                TaxByTaxRow& row = keyed.at(label, [&label] { return TaxByTaxRow{label, 0, 0}; });
+            for (std::size_t j = 0; j < line.levies.size(); ++j) {
+                Sums& row = keyed.rows[std::size_t(rowOf[std::size_t(money.labelOf(i, j))])].second;
                 row.taxable += net;
-                row.tax += amount;
+                row.tax += line.levies[j];
             }
         }
     }
-    std::vector<TaxByTaxRow> rows = std::move(keyed.rows);
-    for (TaxByTaxRow& row : rows) {
-        row.taxable = Rounding::money(row.taxable);
-        row.tax = Rounding::money(row.tax);
-    }
-    if (std::abs(notTaxable) > 0.005)
-        rows.push_back({QStringLiteral("Not taxable"), Rounding::money(notTaxable), 0});
+    std::vector<TaxByTaxRow> rows;
+    for (const auto& [label, sums] : keyed.rows)
+        rows.push_back({label, PesewaShares::money(sums.taxable), PesewaShares::money(sums.tax)});
+    if (notTaxable != 0)
+        rows.push_back({QStringLiteral("Not taxable"), PesewaShares::money(notTaxable), 0});
+    if (charged)
+        *charged = PesewaShares::money(all);
     return rows;
 }
 

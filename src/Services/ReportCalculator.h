@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Services/ReportTypes.h"
+#include "Utilities/PesewaShares.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class InventoryMovement;
@@ -36,8 +38,10 @@ VoidsSummary voids(const std::vector<Sale*>& sales, const QDateTime& day);
 // Takings before tax less cost at the time of sale, over the counted sales' lines, in cents.
 double grossProfit(const std::vector<Sale*>& sales);
 
-// A line's takings before tax, after its own discount (lineTotal - taxAmount); unrounded.
-double lineTakings(const SaleItem& line);
+// A line's takings before tax, after its discounts: its share of the sale less its tax.
+double lineTakings(const PesewaShares::Line& line);
+// Each line of the counted sales with its share of its sale's money.
+void forEachLine(const std::vector<Sale*>& sales, const std::function<void(const SaleItem&, const PesewaShares::Line&)>& visit);
 // A line's cost when it was sold (unit cost snapshot × quantity); unrounded.
 double lineCost(const SaleItem& line);
 
@@ -58,7 +62,8 @@ std::vector<CashierSalesRow> salesByCashier(const std::vector<Sale*>& sales);
 TaxSummary taxReport(const std::vector<Sale*>& sales);
 // One row per tax label in the order first met (each taxed on the line's whole amount before
 // tax), then "Not taxable" when untaxed lines add up to more than half a cent either way.
-std::vector<TaxByTaxRow> taxByTax(const std::vector<Sale*>& sales);
+// `charged`, when given, gets what every line came to before tax.
+std::vector<TaxByTaxRow> taxByTax(const std::vector<Sale*>& sales, double* charged = nullptr);
 // The counted sales' payments by method title, largest total first (equal totals in the order
 // of the methods).
 std::vector<PaymentMethodRow> paymentMethodTotals(const std::vector<Sale*>& sales);

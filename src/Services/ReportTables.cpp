@@ -164,12 +164,9 @@ TextTable ReportTables::tax(const std::vector<Sale*>& sales)
 {
     TextTable t{headers(ReportKind::tax), {}};
     const TaxSummary summary = ReportCalculator::taxReport(sales);
-    for (const TaxByTaxRow& r : ReportCalculator::taxByTax(sales))
-        t.rows.push_back({r.label, money(r.taxable), r.label == QLatin1String("Not taxable") ? QStringLiteral("—") : money(r.tax)});
     double charged = 0;
-    for (Sale* s : ReportCalculator::counted(sales))
-        for (const SaleItem* line : s->items())
-            charged += ReportCalculator::lineTakings(*line);
+    for (const TaxByTaxRow& r : ReportCalculator::taxByTax(sales, &charged))
+        t.rows.push_back({r.label, money(r.taxable), r.label == QLatin1String("Not taxable") ? QStringLiteral("—") : money(r.tax)});
     t.rows.push_back({QStringLiteral("Total"), money(charged), money(summary.taxCollected)});
     return t;
 }

@@ -56,12 +56,30 @@ bool taxIncludedIn(const std::vector<SaleItem*>& items)
     return !items.empty() && std::all_of(items.begin(), items.end(), [](const SaleItem* i) { return i->pricesIncludeTax(); });
 }
 
+// "13;3;2" (a sign where one is given) as one figure per levy, read without splitting: a report
+// reads every line of a year.
 std::vector<Cents> storedLevies(const QString& raw, std::size_t count)
 {
     std::vector<Cents> out(count, 0);
-    const QStringList parts = raw.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (std::size_t i = 0; i < count && i < std::size_t(parts.size()); ++i)
-        out[i] = parts[qsizetype(i)].toLongLong();
+    std::size_t i = 0;
+    Cents value = 0;
+    bool negative = false, any = false;
+    for (const QChar ch : raw) {
+        if (ch == QLatin1Char(';')) {
+            if (any && i < count)
+                out[i] = negative ? -value : value;
+            i += any ? 1 : 0;
+            value = 0;
+            negative = any = false;
+        } else if (ch == QLatin1Char('-')) {
+            negative = true;
+        } else if (ch.isDigit() && value < (Cents(1) << 56)) {
+            value = value * 10 + ch.digitValue();
+            any = true;
+        }
+    }
+    if (any && i < count)
+        out[i] = negative ? -value : value;
     return out;
 }
 
@@ -131,36 +149,61 @@ void SaleMoney::store(SaleItem& item, const PesewaShares::Line& shared)
     item.setSharedPoints(shared.points);
 }
 
-SaleMoney SaleMoney::of(const Sale& sale)
+SaleMoney SaleMoney::of(const Sale& sale, Detail detail)
 {
     SaleMoney out;
     const std::vector<SaleItem*> items = sale.items().toVector();
+    const std::size_t n = items.size();
     const bool included = taxIncludedIn(items);
-    out.m_levyLabels.reserve(items.size());
-    std::vector<std::vector<TaxComponent>> taxes;
-    taxes.reserve(items.size());
-    for (const SaleItem* item : items) {
-        taxes.push_back(taxesOf(*item));
-        std::vector<QString> labels;
-        for (const TaxComponent& c : taxes.back())
-            labels.push_back(c.label);
-        out.m_levyLabels.push_back(std::move(labels));
-    }
 
-    const bool stored = !items.empty() && std::all_of(items.begin(), items.end(), [](const SaleItem* i) { return i->sharedGoods().has_value(); });
-    if (stored || items.empty()) {
+    // Each line's taxes as levies with label ids; the lines of a sale mostly share a few mixes.
+    struct Mix {
+        const SaleItem* first;
+        std::vector<PesewaShares::Levy> levies;
+    };
+    thread_local std::vector<Mix> mixes;
+    mixes.clear();
+    std::vector<std::size_t> mixOf(n, std::size_t(-1));
+    Labels labels;
+    out.m_levyStart.reserve(n + 1);
+    out.m_levyStart.push_back(0);
+    for (std::size_t i = 0; i < n && detail == Detail::levies; ++i) {
+        const SaleItem& item = *items[i];
+        std::size_t mix = mixes.size();
+        for (std::size_t m = 0; m < mixes.size() && mix == mixes.size(); ++m)
+            if (mixes[m].first->taxRateSnapshot() == item.taxRateSnapshot() && mixes[m].first->taxComponentsRaw() == item.taxComponentsRaw())
+                mix = m;
+        if (mix == mixes.size())
+            mixes.push_back({&item, labels.levies(taxesOf(item))});
+        mixOf[i] = mix;
+    }
+    const auto levyOf = [&](std::size_t i) -> const std::vector<PesewaShares::Levy>* {
+        return mixOf[i] < mixes.size() ? &mixes[mixOf[i]].levies : nullptr;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        if (const auto* levies = levyOf(i))
+            for (const PesewaShares::Levy& l : *levies)
+                out.m_labelOf.push_back(l.label);
+        out.m_levyStart.push_back(out.m_labelOf.size());
+    }
+    out.m_labelNames = labels.names();
+    auto levyCount = [&](std::size_t i) { return out.m_levyStart[i + 1] - out.m_levyStart[i]; };
+
+    const bool stored = n > 0 && std::all_of(items.begin(), items.end(), [](const SaleItem* i) { return i->sharedGoods().has_value(); });
+    if (stored || n == 0) {
         out.m_shared.figures = storedFigures(sale);
         out.m_shared.figures.taxIncluded = included;
-        for (std::size_t i = 0; i < items.size(); ++i) {
+        out.m_shared.lines.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
             const SaleItem& item = *items[i];
-            PesewaShares::Line line;
+            PesewaShares::Line& line = out.m_shared.lines[i];
             line.goods = Rounding::cents(*item.sharedGoods());
             line.discount = Rounding::cents(item.sharedDiscount());
             line.tax = Rounding::cents(item.sharedTax());
             line.amount = line.goods - line.discount + (item.pricesIncludeTax() ? 0 : line.tax);
-            line.levies = storedLevies(item.sharedLeviesRaw(), taxes[i].size());
+            if (levyCount(i) > 0)
+                line.levies = storedLevies(item.sharedLeviesRaw(), levyCount(i));
             line.points = item.sharedPoints();
-            out.m_shared.lines.push_back(std::move(line));
         }
         return out;
     }
@@ -168,18 +211,27 @@ SaleMoney SaleMoney::of(const Sale& sale)
     // Written before lines kept their share: shared now from the stored figures, a refund as the
     // mirror of a sale.
     const double sign = sale.isRefund() ? -1.0 : 1.0;
-    Labels labels;
-    std::vector<double> goods, discounts;
-    for (const SaleItem* item : items) {
-        const double g = std::max(sign * item->grossAmount(), 0.0);
-        goods.push_back(g);
-        discounts.push_back(std::clamp(sign * item->lineDiscount(), 0.0, g));
+    thread_local std::vector<double> goods, discounts;
+    goods.resize(n);
+    discounts.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        goods[i] = std::max(sign * items[i]->grossAmount(), 0.0);
+        discounts[i] = std::clamp(sign * items[i]->lineDiscount(), 0.0, goods[i]);
     }
     const std::vector<double> points = pointsOfOlderLines(sale, goods, discounts);
-    std::vector<PesewaShares::LineInput> inputs;
-    inputs.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        inputs.push_back({goods[i], discounts[i], points[i], std::max(sign * items[i]->taxAmount(), 0.0), labels.levies(taxes[i])});
+    thread_local std::vector<PesewaShares::LineInput> inputs;
+    inputs.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        PesewaShares::LineInput& in = inputs[i];
+        in.goods = goods[i];
+        in.discount = discounts[i];
+        in.points = points[i];
+        in.tax = std::max(sign * items[i]->taxAmount(), 0.0);
+        if (const auto* levies = levyOf(i))
+            in.levies.assign(levies->begin(), levies->end());
+        else
+            in.levies.clear();
+    }
     PesewaShares::Figures given = storedFigures(sale);
     if (sale.isRefund())
         given = negated(given);
@@ -215,11 +267,11 @@ PesewaShares::Figures SaleMoney::figuresOf(const Sale& sale)
 std::vector<SaleMoney::LevyRow> SaleMoney::lineLevies(std::size_t i) const
 {
     std::vector<LevyRow> out;
-    if (i >= m_shared.lines.size())
+    if (i >= m_shared.lines.size() || i + 1 >= m_levyStart.size())
         return out;
     const PesewaShares::Line& line = m_shared.lines[i];
-    for (std::size_t j = 0; j < line.levies.size() && j < m_levyLabels[i].size(); ++j)
-        out.push_back({m_levyLabels[i][j], line.levies[j]});
+    for (std::size_t j = 0; j < line.levies.size() && m_levyStart[i] + j < m_levyStart[i + 1]; ++j)
+        out.push_back({m_labelNames[std::size_t(m_labelOf[m_levyStart[i] + j])], line.levies[j]});
     return out;
 }
 

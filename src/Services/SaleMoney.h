@@ -26,7 +26,9 @@ public:
         std::vector<QString> m_names;
     };
 
-    static SaleMoney of(const Sale& sale);
+    // What a reader needs: each line's amounts only, or with its tax by levy as well.
+    enum class Detail { amounts, levies };
+    static SaleMoney of(const Sale& sale, Detail detail = Detail::levies);
     // The sale's figures as shared (subtotal − discounts (+ tax on top) = total), read from the
     // sale alone unless they do not add up and its tax is too small to tell whether it was on top.
     static PesewaShares::Figures figuresOf(const Sale& sale);
@@ -49,8 +51,15 @@ public:
     std::vector<LevyRow> levyRows() const;
     // A line's levies with their labels.
     std::vector<LevyRow> lineLevies(std::size_t i) const;
+    // The labels met on the sale's lines, and the label (an index into them) of a line's levy j.
+    const std::vector<QString>& labels() const { return m_labelNames; }
+    int labelOf(std::size_t i, std::size_t j) const { return m_labelOf[m_levyStart[i] + j]; }
 
 private:
     PesewaShares::Sale m_shared;
-    std::vector<std::vector<QString>> m_levyLabels;  // per line, one per levy
+    // Each line's levies' labels: line i's are m_labelOf[m_levyStart[i] .. m_levyStart[i + 1]),
+    // ids into m_labelNames.
+    std::vector<QString> m_labelNames;
+    std::vector<int> m_labelOf;
+    std::vector<std::size_t> m_levyStart;
 };

@@ -41,31 +41,34 @@ std::vector<Exact> boundedWeights(const std::vector<Exact>& weights, Exact& sum)
     return w;
 }
 
-// A little flow network: columns supply the pesewas their cells round up, rows take them.
+// A little flow network: columns supply the pesewas their cells round up, rows take them. Edges
+// live in one list, each node's in the order added (a node's edges are tried in that order); the
+// lists are kept from one table to the next.
 class Flow {
 public:
-    explicit Flow(int nodes) : m_edges(std::size_t(nodes)) {}
+    void reset(int nodes)
+    {
+        m_first.assign(std::size_t(nodes), -1);
+        m_last.assign(std::size_t(nodes), -1);
+        m_edges.clear();
+        m_seen.assign(std::size_t(nodes), 0);
+    }
 
     int add(int from, int to, std::int64_t capacity)
     {
-        m_edges[std::size_t(from)].push_back({to, capacity, int(m_edges[std::size_t(to)].size())});
-        m_edges[std::size_t(to)].push_back({from, 0, int(m_edges[std::size_t(from)].size()) - 1});
-        return int(m_edges[std::size_t(from)].size()) - 1;
+        const int e = link(from, to, capacity);
+        link(to, from, 0);
+        return e;
     }
-    void raise(int from, int edge, std::int64_t by) { m_edges[std::size_t(from)][std::size_t(edge)].capacity += by; }
-    std::int64_t flowOn(int from, int edge) const
-    {
-        const Edge& e = m_edges[std::size_t(from)][std::size_t(edge)];
-        return m_edges[std::size_t(e.to)][std::size_t(e.back)].capacity;
-    }
+    void raise(int edge, std::int64_t by) { m_edges[std::size_t(edge)].capacity += by; }
+    std::int64_t flowOn(int edge) const { return m_edges[std::size_t(edge ^ 1)].capacity; }
 
     // Pushes one pesewa at a time from `source` to `sink` while a path is left.
     void maximise(int source, int sink)
     {
-        std::vector<char> seen(m_edges.size());
         for (;;) {
-            std::fill(seen.begin(), seen.end(), 0);
-            if (!push(source, sink, seen))
+            std::fill(m_seen.begin(), m_seen.end(), 0);
+            if (!push(source, sink))
                 return;
         }
     }
@@ -73,28 +76,43 @@ public:
 private:
     struct Edge {
         int to;
+        int next;
         std::int64_t capacity;
-        int back;
     };
 
-    bool push(int at, int sink, std::vector<char>& seen)
+    int link(int from, int to, std::int64_t capacity)
+    {
+        const int e = int(m_edges.size());
+        m_edges.push_back({to, -1, capacity});
+        if (m_last[std::size_t(from)] < 0)
+            m_first[std::size_t(from)] = e;
+        else
+            m_edges[std::size_t(m_last[std::size_t(from)])].next = e;
+        m_last[std::size_t(from)] = e;
+        return e;
+    }
+
+    bool push(int at, int sink)
     {
         if (at == sink)
             return true;
-        seen[std::size_t(at)] = 1;
-        for (Edge& e : m_edges[std::size_t(at)]) {
-            if (e.capacity <= 0 || seen[std::size_t(e.to)])
+        m_seen[std::size_t(at)] = 1;
+        for (int e = m_first[std::size_t(at)]; e >= 0; e = m_edges[std::size_t(e)].next) {
+            Edge& edge = m_edges[std::size_t(e)];
+            if (edge.capacity <= 0 || m_seen[std::size_t(edge.to)])
                 continue;
-            if (push(e.to, sink, seen)) {
-                --e.capacity;
-                ++m_edges[std::size_t(e.to)][std::size_t(e.back)].capacity;
+            if (push(edge.to, sink)) {
+                --m_edges[std::size_t(e)].capacity;
+                ++m_edges[std::size_t(e ^ 1)].capacity;
                 return true;
             }
         }
         return false;
     }
 
-    std::vector<std::vector<Edge>> m_edges;
+    std::vector<int> m_first, m_last;
+    std::vector<Edge> m_edges;
+    std::vector<char> m_seen;
 };
 
 // A column moved to its target in proportion, its cells still adding up to it exactly.
@@ -140,6 +158,9 @@ Exact exact(double money)
 {
     if (!std::isfinite(money))
         return 0;
+    // Within a billion a double holds the product to well under a unit.
+    if (std::fabs(money) < 1e9)
+        return Exact(std::llround(money * (double(perCent) * 100.0)));
     return static_cast<Exact>(std::roundl(static_cast<long double>(money) * static_cast<long double>(perCent) * 100.0L));
 }
 
@@ -175,7 +196,7 @@ std::vector<Cents> share(Cents whole, const std::vector<Exact>& weights)
     Exact left = magnitude - given;
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return remainders[a] > remainders[b]; });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return remainders[a] != remainders[b] ? remainders[a] > remainders[b] : a < b; });
     for (std::size_t k = 0; k < n && left > 0; ++k) {
         if (remainders[order[k]] == 0)
             break;
@@ -221,8 +242,16 @@ std::vector<Cents> shareCapped(Cents whole, const std::vector<Exact>& weights, c
 
 std::vector<Cents> round(const Table& table)
 {
+    // Reports share every sale of a year: the working lists are kept from one call to the next.
+    thread_local struct {
+        std::vector<Exact> v, remainder;
+        std::vector<std::int64_t> need, low, high, taken;
+        std::vector<Cents> tried;
+        std::vector<int> order;
+    } w;
     const int n = table.rows, k = table.columns;
-    std::vector<Exact> v = table.cells;
+    std::vector<Exact>& v = w.v;
+    v.assign(table.cells.begin(), table.cells.end());
     v.resize(std::size_t(n) * std::size_t(k), 0);
     auto at = [k](int i, int j) { return std::size_t(i) * std::size_t(k) + std::size_t(j); };
 
@@ -236,7 +265,8 @@ std::vector<Cents> round(const Table& table)
     }
 
     std::vector<Cents> out(std::size_t(n) * std::size_t(k));
-    std::vector<Exact> remainder(out.size());
+    std::vector<Exact>& remainder = w.remainder;
+    remainder.resize(out.size());
     for (std::size_t c = 0; c < out.size(); ++c) {
         const Exact f = floorDiv(v[c], perCent);
         out[c] = Cents(f);
@@ -244,7 +274,12 @@ std::vector<Cents> round(const Table& table)
     }
 
     // How many cells each column and each row rounds up.
-    std::vector<std::int64_t> need(static_cast<std::size_t>(k)), low(static_cast<std::size_t>(n)), high(static_cast<std::size_t>(n));
+    std::vector<std::int64_t>& need = w.need;
+    std::vector<std::int64_t>& low = w.low;
+    std::vector<std::int64_t>& high = w.high;
+    need.assign(static_cast<std::size_t>(k), 0);
+    low.assign(static_cast<std::size_t>(n), 0);
+    high.assign(static_cast<std::size_t>(n), 0);
     for (int j = 0; j < k; ++j) {
         Cents floors = 0;
         for (int i = 0; i < n; ++i)
@@ -276,9 +311,75 @@ std::vector<Cents> round(const Table& table)
         high[std::size_t(i)] = std::clamp<std::int64_t>(hi, low[std::size_t(i)], open);
     }
 
+    // Most tables round at once: each column's largest remainders up (or each row's, when the rows
+    // are given), and the other side is already met. Only when it is not does the flow decide.
+    {
+        std::vector<Cents>& tried = w.tried;
+        tried.assign(out.begin(), out.end());
+        std::vector<std::int64_t>& taken = w.taken;
+        taken.assign(static_cast<std::size_t>(rowsGiven ? k : n), 0);
+        std::vector<int>& order = w.order;
+        bool fits = true;
+        const int lanes = rowsGiven ? n : k, across = rowsGiven ? k : n;
+        for (int a = 0; a < lanes && fits; ++a) {
+            const std::int64_t up = rowsGiven ? low[std::size_t(a)] : need[std::size_t(a)];
+            order.clear();
+            for (int b = 0; b < across; ++b)
+                if (remainder[rowsGiven ? at(a, b) : at(b, a)] != 0)
+                    order.push_back(b);
+            if (up < 0 || up > std::int64_t(order.size())) {
+                fits = false;
+                break;
+            }
+            std::sort(order.begin(), order.end(), [&](int x, int y) {
+                const Exact rx = remainder[rowsGiven ? at(a, x) : at(x, a)], ry = remainder[rowsGiven ? at(a, y) : at(y, a)];
+                return rx != ry ? rx > ry : x < y;
+            });
+            for (std::int64_t u = 0; u < up; ++u) {
+                const int b = order[std::size_t(u)];
+                ++tried[rowsGiven ? at(a, b) : at(b, a)];
+                ++taken[std::size_t(b)];
+            }
+        }
+        // Given rows whose columns came out a pesewa over here and under there: a row that rounds
+        // up in the one and can in the other moves it across.
+        if (fits && rowsGiven) {
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (int over = 0; over < k && !moved; ++over) {
+                    if (taken[std::size_t(over)] <= need[std::size_t(over)])
+                        continue;
+                    for (int under = 0; under < k && !moved; ++under) {
+                        if (taken[std::size_t(under)] >= need[std::size_t(under)])
+                            continue;
+                        for (int i = 0; i < n && !moved; ++i) {
+                            const std::size_t from = at(i, over), to = at(i, under);
+                            if (tried[from] == out[from] || tried[to] != out[to] || remainder[to] == 0)
+                                continue;
+                            --tried[from];
+                            ++tried[to];
+                            --taken[std::size_t(over)];
+                            ++taken[std::size_t(under)];
+                            moved = true;
+                        }
+                    }
+                }
+            }
+        }
+        for (int b = 0; b < (rowsGiven ? k : n) && fits; ++b) {
+            const std::int64_t got = taken[std::size_t(b)];
+            fits = rowsGiven ? got == need[std::size_t(b)] : (got >= low[std::size_t(b)] && got <= high[std::size_t(b)]);
+        }
+        if (fits) {
+            out.assign(tried.begin(), tried.end());
+            return out;
+        }
+    }
+
     // Columns to rows through the cells that can round up, larger remainders tried first.
     const int source = 0, sink = n + k + 1;
-    Flow flow(n + k + 2);
+    thread_local Flow flow;
+    flow.reset(n + k + 2);
     std::int64_t wanted = 0;
     for (int j = 0; j < k; ++j) {
         const std::int64_t supply = std::max<std::int64_t>(need[std::size_t(j)], 0);
@@ -286,34 +387,37 @@ std::vector<Cents> round(const Table& table)
         flow.add(source, 1 + j, supply);
     }
     // Each row's way out first, so a path ends at a row before it moves another row's pesewa.
-    std::vector<int> rowEdges(static_cast<std::size_t>(n));
+    thread_local std::vector<int> rowEdges, cellEdges, rows;
+    rowEdges.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         rowEdges[std::size_t(i)] = flow.add(1 + k + i, sink, low[std::size_t(i)]);
-    std::vector<std::pair<int, int>> cellEdges(out.size(), {-1, -1});
+    cellEdges.assign(out.size(), -1);
     for (int j = 0; j < k; ++j) {
-        std::vector<int> rows;
+        rows.clear();
         for (int i = 0; i < n; ++i)
             if (remainder[at(i, j)] != 0)
                 rows.push_back(i);
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return remainder[at(a, j)] > remainder[at(b, j)]; });
+        std::sort(rows.begin(), rows.end(), [&](int a, int b) {
+            return remainder[at(a, j)] != remainder[at(b, j)] ? remainder[at(a, j)] > remainder[at(b, j)] : a < b;
+        });
         for (int i : rows)
-            cellEdges[at(i, j)] = {1 + j, flow.add(1 + j, 1 + k + i, 1)};
+            cellEdges[at(i, j)] = flow.add(1 + j, 1 + k + i, 1);
     }
     flow.maximise(source, sink);
     for (int i = 0; i < n; ++i)
-        flow.raise(1 + k + i, rowEdges[std::size_t(i)], high[std::size_t(i)] - low[std::size_t(i)]);
+        flow.raise(rowEdges[std::size_t(i)], high[std::size_t(i)] - low[std::size_t(i)]);
     flow.maximise(source, sink);
 
     std::int64_t sent = 0;
     bool rowsMet = true;
     for (int i = 0; i < n; ++i) {
-        const std::int64_t got = flow.flowOn(1 + k + i, rowEdges[std::size_t(i)]);
+        const std::int64_t got = flow.flowOn(rowEdges[std::size_t(i)]);
         sent += got;
         rowsMet = rowsMet && got >= low[std::size_t(i)];
     }
     if (sent == wanted && rowsMet) {
         for (std::size_t c = 0; c < out.size(); ++c)
-            if (cellEdges[c].first >= 0 && flow.flowOn(cellEdges[c].first, cellEdges[c].second) > 0)
+            if (cellEdges[c] >= 0 && flow.flowOn(cellEdges[c]) > 0)
                 ++out[c];
         return out;
     }
@@ -444,7 +548,17 @@ Figures reconciled(Figures f)
 Sale shareSale(const Figures& given, const std::vector<LineInput>& inputs)
 {
     const int n = int(inputs.size());
-    std::vector<Exact> goods(static_cast<std::size_t>(n)), discount(goods.size()), points(goods.size()), tax(goods.size());
+    // Kept from one sale to the next: a report shares every sale of a year.
+    thread_local struct {
+        std::vector<Exact> goods, discount, points, tax;
+        Table lines, levies;
+    } w;
+    std::vector<Exact>& goods = w.goods;
+    std::vector<Exact>& discount = w.discount;
+    std::vector<Exact>& points = w.points;
+    std::vector<Exact>& tax = w.tax;
+    for (std::vector<Exact>* v : {&goods, &discount, &points, &tax})
+        v->resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const LineInput& in = inputs[std::size_t(i)];
         const std::size_t s = std::size_t(i);
@@ -461,9 +575,29 @@ Sale shareSale(const Figures& given, const std::vector<LineInput>& inputs)
     if (n == 0)
         return out;
 
+    if (n == 1) {
+        // One line is the sale: its figures are the line's.
+        Line& line = out.lines.front();
+        line.goods = f.subtotal;
+        line.discount = f.discounts();
+        line.tax = f.tax;
+        line.amount = f.total;
+        line.points = f.pointsRedeemed;
+        std::vector<Exact> weights;
+        for (const Levy& l : inputs.front().levies)
+            weights.push_back(std::max<Exact>(exact(l.weight), 0));
+        if (!weights.empty() && f.tax != 0)
+            line.levies = share(f.tax, weights);
+        else
+            line.levies.assign(weights.size(), 0);
+        return out;
+    }
+
     // Goods, discounts and (on top) tax in one table, so each line's amount is its exact amount
     // rounded and never below 0.
-    Table lines;
+    Table& lines = w.lines;
+    lines.cells.clear();
+    lines.rowTargets.clear();
     lines.rows = n;
     lines.columns = f.taxIncluded ? 2 : 3;
     lines.rowsAtLeastZero = true;
@@ -530,7 +664,8 @@ Sale shareSale(const Figures& given, const std::vector<LineInput>& inputs)
             levied.push_back(i);
     }
     if (!levied.empty() && labels > 0) {
-        Table levies;
+        Table& levies = w.levies;
+        levies.rowTargets.clear();
         levies.rows = int(levied.size());
         levies.columns = labels;
         levies.cells.assign(std::size_t(levies.rows) * std::size_t(labels), 0);

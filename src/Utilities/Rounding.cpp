@@ -20,6 +20,14 @@ std::int64_t Rounding::cents(double value)
 {
     if (std::isnan(value))
         return 0;
+    // Money already in whole cents (every stored amount) needs no decimal rounding: its binary
+    // noise is far from a half.
+    if (std::fabs(value) < 1e13) {
+        const double scaled = value * 100;
+        const double whole = std::nearbyint(scaled);
+        if (std::fabs(scaled - whole) < 1e-6)
+            return std::int64_t(whole);
+    }
     const double r = money(std::clamp(value, -1e15, 1e15));
     return std::int64_t(std::llround(r * 100));
 }

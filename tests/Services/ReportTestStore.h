@@ -14,6 +14,7 @@
 #include "Models/TillShift.h"
 #include "Models/User.h"
 #include "Persistence/ModelContainer.h"
+#include "Utilities/Rounding.h"
 #include "support/TestSupport.h"
 
 #include <memory>
@@ -67,11 +68,24 @@ struct ReportTestStore {
         s->setStatusRaw(QStringLiteral("voided"));
         s->setVoidedAt(at);
     }
+    // A line of the sale; the sale's figures become those of its lines, as the checkout records
+    // them (the first line replaces the total addSale was given).
     SaleItem* addLine(Sale* sale, Product* product, double quantity, double unitPrice, double unitCost = 0, double taxRate = 0,
                       double lineDiscount = 0, bool pricesIncludeTax = false)
     {
         SaleItem* item = ctx.create<SaleItem>(product, quantity, unitPrice, unitCost, taxRate, lineDiscount, pricesIncludeTax);
         item->setSale(sale);
+        double gross = 0, discounts = 0, tax = 0, total = 0;
+        for (const SaleItem* line : sale->items()) {
+            gross += line->grossAmount();
+            discounts += line->lineDiscount();
+            tax += line->taxAmount();
+            total += line->lineTotal();
+        }
+        sale->setSubtotal(Rounding::money(gross));
+        sale->setLineDiscountTotal(Rounding::money(discounts));
+        sale->setTaxTotal(Rounding::money(tax));
+        sale->setTotal(Rounding::money(total));
         return item;
     }
     Payment* addPayment(Sale* sale, const QString& methodRaw, double amount)

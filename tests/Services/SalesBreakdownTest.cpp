@@ -137,7 +137,7 @@ TEST_F(SalesBreakdownTest, EachTaxOfALineIsChargedOnItsWholeNet)
     EXPECT_DOUBLE_EQ(ReportCalculator::taxReport(store.sales).taxCollected, 20);
 }
 
-TEST_F(SalesBreakdownTest, TaxSumsAreRoundedOnceAndTinyUntaxedRemaindersVanish)
+TEST_F(SalesBreakdownTest, TaxSumsAddWholePesewasAndTinyUntaxedRemaindersVanish)
 {
     struct Case {
         double untaxedNet;
@@ -154,11 +154,11 @@ TEST_F(SalesBreakdownTest, TaxSumsAreRoundedOnceAndTinyUntaxedRemaindersVanish)
             EXPECT_DOUBLE_EQ(rows[0].taxable, c.taxable);
         }
     }
-    Sale* a = store.addSale(reportMarch(3), 0);
-    a->setTaxTotal(1.004);
-    Sale* b = store.addSale(reportMarch(3), 0);
-    b->setTaxTotal(1.004);
-    EXPECT_DOUBLE_EQ(ReportCalculator::taxReport(store.sales).taxCollected, 2.01);
+    // Each sale's tax is whole pesewas as it was shared; the report adds them up.
+    Product* p = store.addProduct(QStringLiteral("Tin"));
+    for (int i = 0; i < 3; ++i)
+        store.addLine(store.addSale(reportMarch(3), 0), p, 1, 1.63, 0, 0.2);
+    EXPECT_DOUBLE_EQ(ReportCalculator::taxReport(store.sales).taxCollected, 0.99);
 }
 
 TEST_F(SalesBreakdownTest, PaymentsAddUpByMethodWithRefundsNetted)

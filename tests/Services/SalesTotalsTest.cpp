@@ -4,6 +4,8 @@
 #include "Utilities/DayBuckets.h"
 
 #include <QTimeZone>
+#include "Utilities/Rounding.h"
+
 #include <gtest/gtest.h>
 
 class SalesTotalsTest : public ::testing::Test {
@@ -80,25 +82,27 @@ TEST_F(SalesTotalsTest, RefundsLowerTheSumsButAreNoTransactions)
     }
 }
 
-TEST_F(SalesTotalsTest, EachFigureAddsItsFieldAndRoundsOnce)
+// Each figure of the day adds up the sales' figures as they were shared, in whole pesewas; a sale
+// recorded with figures that did not add up counts as it was shared (the figure worked out carries
+// the pesewa), so the day's gross − discounts + tax is its net.
+TEST_F(SalesTotalsTest, EachFigureAddsTheSalesWholePesewas)
 {
     Sale* a = store.addSale(reportMarch(8, 10), 0);
-    a->setSubtotal(100.004);
-    a->setLineDiscountTotal(1.002);
-    a->setSaleDiscount(2.001);
-    a->setPointsDiscount(0.001);
-    a->setTaxTotal(1.004);
-    a->setTotal(98.004);
+    a->setSubtotal(100.00);
+    a->setLineDiscountTotal(1.00);
+    a->setSaleDiscount(2.00);
+    a->setTaxTotal(1.00);
+    a->setTotal(98.01);  // the tax, worked out, carries the pesewa: 1.01
     Sale* b = store.addSale(reportMarch(8, 11), 0);
-    b->setSubtotal(0.002);
-    b->setTaxTotal(1.004);
-    b->setTotal(0.002);
+    b->setSubtotal(10.00);
+    b->setTotal(10.01);  // no tax and no discount: the subtotal carries it
     const DailySalesSummary d = ReportCalculator::dailySales(store.sales, reportMarch(8));
-    EXPECT_EQ(d.grossSales, 100.01);
+    EXPECT_EQ(d.grossSales, 110.01);
     EXPECT_EQ(d.discounts, 3.00);
-    EXPECT_EQ(d.tax, 2.01);
-    EXPECT_EQ(d.netTotal, 98.01);
-    EXPECT_EQ(d.averageBasket, 49.01); // 98.01 / 2 = 49.005 -> 49.01
+    EXPECT_EQ(d.tax, 1.01);
+    EXPECT_EQ(d.netTotal, 108.02);
+    EXPECT_EQ(Rounding::cents(d.grossSales) - Rounding::cents(d.discounts) + Rounding::cents(d.tax), Rounding::cents(d.netTotal));
+    EXPECT_EQ(d.averageBasket, 54.01); // 108.02 / 2
 }
 
 TEST_F(SalesTotalsTest, DaysAreHalfOpenInLocalTime)
@@ -157,10 +161,10 @@ TEST_F(SalesTotalsTest, GrossProfitIsTakingsBeforeTaxLessCostAtTheTimeOfSale)
     Product* cut = store.addProduct("Cut", 0, nullptr, ProductType::service);
     Sale* sale = store.addSale(reportMarch(12, 10), 0);
     store.addLine(sale, rice, 2, 10.00, 4.00, 0.15);               // 20 - 8 = 12
-    store.addLine(sale, rice, 1, 11.50, 4.00, 0.15, 0, true);      // 10 - 4 = 6 (tax inside the price)
-    store.addLine(sale, cut, 1, 25.00, 0, 0, 5.00);                // 20 after its own discount
+    store.addLine(sale, cut, 1, 25.00, 0, 0, 5.00);                // 20 after its discount
     store.addLine(sale, nullptr, 1, 7.00, 2.00);                   // a deleted product still counts: 5
-    sale->setSaleDiscount(9.00);                                   // sale-level discounts do not lower it
+    Sale* inclusive = store.addSale(reportMarch(12, 10), 0);
+    store.addLine(inclusive, rice, 1, 11.50, 4.00, 0.15, 0, true); // 10 - 4 = 6 (tax inside the price)
     Sale* refund = store.addRefund(sale, reportMarch(12, 11), 10.00);
     store.addLine(refund, rice, -1, 10.00, 4.00, 0.15);            // -(10 - 4)
     Sale* voided = store.addSale(reportMarch(12, 12), 0);
