@@ -6,6 +6,7 @@
 #include "Models/SaleItem.h"
 #include "Services/AccountMap.h"
 #include "Services/ReportCalculator.h"
+#include "Services/SaleMoney.h"
 #include "Services/ReportExportService.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
@@ -121,38 +122,44 @@ Journal journal(const QDate& day, const std::vector<Sale*>& sales, const std::ve
     if (journalCounts(onAccount))
         work.add(LedgerAccount::receivable, QStringLiteral("Credit sales (On Account)"), onAccount);
 
-    // 2. Sale lines: discounts before tax, sales before tax and discounts, tax by label, cost.
+    // 2. Sale lines, each as its sale's money was shared over them: discounts before tax, sales
+    // before tax and discounts, tax by label, cost. A discount inside tax-inclusive prices is
+    // taken out of its tax once, for the day.
     double discounts = 0;
-    double gross = 0;
+    PesewaShares::Cents netOfTax = 0, lineTotals = 0;
     double cost = 0;
-    double lineTotals = 0;
-    std::vector<std::pair<QString, double>> taxes;
+    std::vector<std::pair<QString, PesewaShares::Cents>> taxes;
     for (const Sale* sale : sales) {
-        for (const SaleItem* item : sale->items()) {
+        const SaleMoney money = SaleMoney::of(*sale);
+        const std::vector<SaleItem*> items = sale->items().toVector();
+        for (std::size_t i = 0; i < items.size() && i < money.lines().size(); ++i) {
+            const SaleItem* item = items[i];
+            const PesewaShares::Line& line = money.line(i);
             const double rate = item->taxRateSnapshot();
-            const double discount = item->pricesIncludeTax() && rate > 0 ? item->lineDiscount() / (1 + rate) : item->lineDiscount();
-            const double lineTotal = item->lineTotal();
-            discounts += discount;
-            gross += discount + (lineTotal - item->taxAmount());
-            lineTotals += lineTotal;
-            for (const auto& [label, amount] : item->taxBreakdown()) {
-                auto it = std::find_if(taxes.begin(), taxes.end(), [&](const auto& t) { return t.first == label; });
+            const double discount = PesewaShares::money(line.discount);
+            discounts += item->pricesIncludeTax() && rate > 0 ? discount / (1 + rate) : discount;
+            netOfTax += line.amount - line.tax;
+            lineTotals += line.amount;
+            for (const SaleMoney::LevyRow& levy : money.lineLevies(i)) {
+                auto it = std::find_if(taxes.begin(), taxes.end(), [&](const auto& t) { return t.first == levy.label; });
                 if (it == taxes.end())
-                    taxes.emplace_back(label, amount);
+                    taxes.emplace_back(levy.label, levy.cents);
                 else
-                    it->second += amount;
+                    it->second += levy.cents;
             }
             if (Enums::fromRaw(item->productTypeRaw(), ProductType::inventory) == ProductType::inventory)
                 cost += item->unitCostSnapshot() * item->quantity();
         }
     }
+    discounts = Rounding::money(discounts);
+    const double gross = PesewaShares::money(netOfTax) + discounts;
     if (journalCounts(discounts))
         work.add(LedgerAccount::discounts, QStringLiteral("Discounts and loyalty points (ex tax)"), discounts);
 
     // 3. Taxes, one line per label in the order the labels first appear.
-    for (const auto& [label, amount] : taxes)
-        if (journalCounts(amount))
-            work.add(LedgerAccount::tax, label, -amount);
+    for (const auto& [label, cents] : taxes)
+        if (cents != 0)
+            work.add(LedgerAccount::tax, label, -PesewaShares::money(cents));
 
     // 4. Cost of goods out of inventory.
     if (journalCounts(cost)) {
@@ -201,7 +208,7 @@ Journal journal(const QDate& day, const std::vector<Sale*>& sales, const std::ve
         j.lines.push_back({e.account, e.description, e.amount > 0 ? e.amount : 0.0, e.amount < 0 ? -e.amount : 0.0});
     j.roundingAdjustment = Rounding::money(Rounding::money(gross) - balance);
     j.salesCount = int(sales.size());
-    j.paymentDifference = Rounding::money(paid - lineTotals);
+    j.paymentDifference = Rounding::money(paid - PesewaShares::money(lineTotals));
     return j;
 }
 

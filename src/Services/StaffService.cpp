@@ -1,5 +1,7 @@
 #include "Services/StaffService.h"
 
+#include "Services/SaleMoney.h"
+
 #include "Models/Customer.h"
 #include "Models/Product.h"
 #include "Models/Quantity.h"
@@ -7,6 +9,7 @@
 #include "Models/SaleItem.h"
 #include "Models/Staff.h"
 #include "Persistence/ModelContext.h"
+#include "Services/SaleMoney.h"
 #include "Services/StaffError.h"
 #include "Utilities/Currency.h"
 #include "Utilities/DateHelpers.h"
@@ -154,7 +157,13 @@ std::vector<CommissionRow> StaffService::commission(const std::vector<Sale*>& sa
         // Voided sales count for nothing; refunds count against the staff member.
         if (!sale || sale->isVoided() || !period.contains(sale->timestamp()))
             continue;
-        for (SaleItem* item : sale->items()) {
+        const std::vector<SaleItem*> items = sale->items().toVector();
+        if (std::none_of(items.begin(), items.end(), [](const SaleItem* i) { return i->staffID() || !i->staffName().isEmpty(); }))
+            continue;
+        // What each line came to before tax, as its receipt line and the sales reports have it.
+        const SaleMoney money = SaleMoney::of(*sale, SaleMoney::Detail::amounts);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const SaleItem* item = items[i];
             if (!item->staffID() && item->staffName().isEmpty())
                 continue;
             const QString key = item->staffID() ? item->staffID()->toString() : item->staffName();
@@ -164,9 +173,10 @@ std::vector<CommissionRow> StaffService::commission(const std::vector<Sale*>& sa
                 rows.push_back({item->staffID(), item->staffName(), 0, 0, 0});
             }
             CommissionRow& row = rows[*it];
+            const double takings = i < money.lines().size() ? PesewaShares::money(money.line(i).amount - money.line(i).tax) : 0.0;
             row.services += item->quantity();
-            row.revenue += item->lineTotal() - item->taxAmount();
-            row.commission += item->commission();
+            row.revenue += takings;
+            row.commission += item->staffID() ? takings * item->commissionRate() : 0.0;
         }
     }
     std::stable_sort(rows.begin(), rows.end(), [](const CommissionRow& a, const CommissionRow& b) {

@@ -1,10 +1,13 @@
 #include "ViewModels/SaleDetailModel.h"
 
+#include "Services/SaleMoney.h"
+
 #include "Models/Enums.h"
 #include "Models/Payment.h"
 #include "Models/Quantity.h"
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
+#include "Services/SaleMoney.h"
 #include "Services/SalesService.h"
 #include "Services/SessionStore.h"
 #include "Utilities/Currency.h"
@@ -47,5 +50,19 @@ QString SaleDetailModel::paymentLabel(const Payment& payment)
 
 QString SaleDetailModel::discountText(const Sale& sale)
 {
-    return Currency::deduction(sale.discountTotal());
+    return Currency::deduction(PesewaShares::money(SaleMoney::figuresOf(sale).discounts()));
+}
+
+SaleDetailModel::MoneyTexts SaleDetailModel::moneyTexts(const Sale& sale)
+{
+    const SaleMoney money = SaleMoney::of(sale, SaleMoney::Detail::amounts);
+    MoneyTexts t;
+    for (const PesewaShares::Line& line : money.lines())
+        t.lineTotals.push_back(Currency::format(PesewaShares::money(line.amount)));
+    const PesewaShares::Figures& f = money.figures();
+    t.subtotal = Currency::format(PesewaShares::money(f.subtotal));
+    t.discounts = Currency::deduction(PesewaShares::money(f.discounts()));
+    t.tax = Currency::format(PesewaShares::money(f.tax));
+    t.total = Currency::format(PesewaShares::money(f.total));
+    return t;
 }

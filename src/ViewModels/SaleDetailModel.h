@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 class Payment;
 class Sale;
@@ -29,5 +30,16 @@ QString lineCaption(const SaleItem& item);
 QString paymentLabel(const Payment& payment);
 // The discounts as taken off: "-₵5.00", "-₵0.00".
 QString discountText(const Sale& sale);
+
+// The sale's money as its receipt shows it: each line's total in the order of its lines, and the
+// subtotal, discounts, tax and total, which add up.
+struct MoneyTexts {
+    std::vector<QString> lineTotals;
+    QString subtotal;
+    QString discounts;
+    QString tax;
+    QString total;
+};
+MoneyTexts moneyTexts(const Sale& sale);
 
 } // namespace SaleDetailModel

@@ -117,17 +117,19 @@ TEST_F(DailyJournal, TaxLabelsMergeByTextInTheOrderTheyFirstAppear)
                                    }));
 }
 
-TEST_F(DailyJournal, CentRoundingOfTheTaxLinesIsPostedToSalesAndReported)
+// The tax lines are the sale's levies as its receipt shows them, in whole pesewas that add up to
+// its tax, so the journal balances with no rounding posted to Sales.
+TEST_F(DailyJournal, TheTaxLinesAreTheReceiptsLeviesAndNeedNoRounding)
 {
-    // 1.00 + 20 % in three taxes: 0.15 + 0.025 + 0.025; each levy rounds up to 0.03.
+    // 1.00 + 20 % in three taxes: 0.15 + 0.025 + 0.025 share 0.20 as 0.15, 0.03 and 0.02.
     const QString ghana = "VAT (15%)|0.15\nNHIL (2.5%)|0.025\nGETFund Levy (2.5%)|0.025";
     Sale* s = store.sale(kJournalNoon, {JournalSaleLine{.unitPrice = 1, .taxRate = 0.2, .taxComponents = ghana}}, {{kCash, 1.2}});
     const Journal j = AccountingExportService::journal(kJournalDay, {s}, {});
     EXPECT_EQ(journalLineTexts(j), QStringList({"+cash|Cash takings|1.20", "-tax|VAT (15%)|0.15", "-tax|NHIL (2.5%)|0.03",
-                                                "-tax|GETFund Levy (2.5%)|0.03", "-sales|Sales before tax and discounts|0.99"}));
-    EXPECT_EQ(j.roundingAdjustment, 0.01);
+                                                "-tax|GETFund Levy (2.5%)|0.02", "-sales|Sales before tax and discounts|1.00"}));
+    EXPECT_EQ(j.roundingAdjustment, 0);
     EXPECT_TRUE(j.isBalanced());
-    EXPECT_FALSE(j.hasPaymentMismatch()); // rounding, not a mismatch
+    EXPECT_FALSE(j.hasPaymentMismatch());
 }
 
 // Mend: a real difference between what was paid and what was sold is no longer swallowed

@@ -170,6 +170,11 @@ TEST_F(StaffFixture, CommissionByStaffMemberOverHalfOpenDays)
         auto* sale = s.ctx.create<Sale>(QStringLiteral("INV"), nullptr, nullptr, nullptr);
         sale->setTimestamp(when);
         sale->setStatusRaw(status);
+        // The sale's figures are its line's; a refund names the sale it refunds.
+        sale->setSubtotal(quantity * 100.0);
+        sale->setTotal(quantity * 100.0);
+        if (quantity < 0)
+            sale->setRefundOfSaleID(QUuid::createUuid());
         auto* item = s.ctx.create<SaleItem>(nullptr, quantity, 100.0, 0.0, 0.0, 0.0, false);
         item->setStaffID(id);
         item->setStaffName(name);
@@ -208,6 +213,10 @@ TEST_F(StaffFixture, RefundsThatCancelASaleLeaveNoMinusZeroInTheCommissionTable)
         auto* sale = s.ctx.create<Sale>(QStringLiteral("INV"), nullptr, nullptr, nullptr);
         sale->setTimestamp(QDateTime(day, QTime(12, 0), Qt::LocalTime));
         sale->setStatusRaw(quantity < 0 ? QStringLiteral("refunded") : QStringLiteral("completed"));
+        sale->setSubtotal(quantity * price);
+        sale->setTotal(quantity * price);
+        if (quantity < 0)
+            sale->setRefundOfSaleID(QUuid::createUuid());
         auto* item = s.ctx.create<SaleItem>(nullptr, quantity, price, 0.0, 0.0, 0.0, false);
         item->setStaffID(esi);
         item->setStaffName(QStringLiteral("Esi"));

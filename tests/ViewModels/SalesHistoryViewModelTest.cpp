@@ -176,13 +176,13 @@ TEST_F(SalesHistoryModel, TheDetailOffersAVoidOnlyForACompletedSaleOfTheOpenTill
     EXPECT_TRUE(SaleDetailModel::offersVoid(*sale));
     EXPECT_FALSE(SaleDetailModel::voidProblem(*sale, s.session));  // a cashier too
     EXPECT_EQ(SaleDetailModel::voidCaption(*sale, s.session), offered);
-    // No discount reads ₵0.00, never "-₵0.00"; the sign follows the cents shown.
+    // No discount reads ₵0.00, never "-₵0.00"; the sign follows the cents shown. The discount is
+    // the sale's as it was shared: one its figures do not bear out is not shown.
     EXPECT_EQ(SaleDetailModel::discountText(*sale), QStringLiteral("₵0.00"));
-    for (const double tiny : {0.004, -0.004, 0.005}) {
-        sale->setLineDiscountTotal(tiny);
-        EXPECT_EQ(SaleDetailModel::discountText(*sale), QStringLiteral("₵0.00")) << tiny;
-    }
+    const double total = sale->total();
     sale->setLineDiscountTotal(0.006);
+    EXPECT_EQ(SaleDetailModel::discountText(*sale), QStringLiteral("₵0.00"));
+    sale->setTotal(total - 0.01);
     EXPECT_EQ(SaleDetailModel::discountText(*sale), QStringLiteral("-₵0.01"));
     s.ctx.rollback();
 
@@ -210,7 +210,8 @@ TEST_F(SalesHistoryModel, TheDetailOffersAVoidOnlyForACompletedSaleOfTheOpenTill
     EXPECT_EQ(SaleDetailModel::paymentLabel(*sale->payments()[0]), QStringLiteral("Cash"));
     sale->payments()[0]->setMethodRaw(QStringLiteral("mobileMoney"));
     EXPECT_EQ(SaleDetailModel::paymentLabel(*sale->payments()[0]), QStringLiteral("Mobile Money"));
-    sale->setLineDiscountTotal(-1);
+    sale->setLineDiscountTotal(1);
+    sale->setTotal(sale->total() - 1);
     EXPECT_EQ(SaleDetailModel::discountText(*sale), QStringLiteral("-₵1.00"));
     s.ctx.rollback();
 }

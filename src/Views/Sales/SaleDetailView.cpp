@@ -119,6 +119,8 @@ SaleDetailView::SaleDetailView(const Sale& sale, const SessionStore& session, QW
         saleDetailRow(column, QStringLiteral("Refund Reason"), *sale.refundReason(), "saleDetailRefundReason", content);
     column->addWidget(saleDetailDivider(content));
 
+    const SaleDetailModel::MoneyTexts money = SaleDetailModel::moneyTexts(sale);
+    std::size_t lineIndex = 0;
     for (const SaleItem* item : sale.items()) {
         auto* row = new QHBoxLayout;
         auto* texts = new QVBoxLayout;
@@ -128,15 +130,17 @@ SaleDetailView::SaleDetailView(const Sale& sale, const SessionStore& session, QW
         caption->setObjectName(QStringLiteral("saleDetailLineCaption"));
         texts->addWidget(caption);
         row->addLayout(texts, 1);
-        row->addWidget(saleDetailText(Currency::format(item->lineTotal()), "saleDetailLineTotal", content), 0, Qt::AlignRight);
+        const QString lineTotal = lineIndex < money.lineTotals.size() ? money.lineTotals[lineIndex] : QString();
+        ++lineIndex;
+        row->addWidget(saleDetailText(lineTotal, "saleDetailLineTotal", content), 0, Qt::AlignRight);
         column->addLayout(row);
     }
     column->addWidget(saleDetailDivider(content));
 
-    saleDetailRow(column, QStringLiteral("Subtotal"), Currency::format(sale.subtotal()), "saleDetailSubtotal", content);
-    saleDetailRow(column, QStringLiteral("Discounts"), SaleDetailModel::discountText(sale), "saleDetailDiscounts", content);
-    saleDetailRow(column, QStringLiteral("Tax"), Currency::format(sale.taxTotal()), "saleDetailTax", content);
-    saleDetailRow(column, QStringLiteral("Total"), Currency::format(sale.total()), "saleDetailTotal", content, true);
+    saleDetailRow(column, QStringLiteral("Subtotal"), money.subtotal, "saleDetailSubtotal", content);
+    saleDetailRow(column, QStringLiteral("Discounts"), money.discounts, "saleDetailDiscounts", content);
+    saleDetailRow(column, QStringLiteral("Tax"), money.tax, "saleDetailTax", content);
+    saleDetailRow(column, QStringLiteral("Total"), money.total, "saleDetailTotal", content, true);
     column->addWidget(saleDetailDivider(content));
 
     auto* payments = saleDetailText(QStringLiteral("Payments"), "saleDetailPaymentsTitle", content);
