@@ -113,6 +113,9 @@ void RefundViewModel::search(ModelContext& context)
         setError(QStringLiteral("Receipt ") + number + QStringLiteral(" was voided, so there's nothing to refund."));
     else {
         m_foundSale = sale;
+        // Shown with its lines all gone, and why there is nothing to choose.
+        if (SalesService::isRefundedInFull(*sale))
+            setError(QStringLiteral("Receipt ") + number + QStringLiteral(" has been refunded in full, so there's nothing left to refund."));
         // Money goes back the way it came: a sale on account comes off the account, not the drawer.
         m_refundMethod = soleMethod(*sale).value_or(m_chosenMethod);
     }

@@ -46,7 +46,8 @@ public:
     double returnQuantity(const SaleItem& item) const;
     void setReturnQuantity(const SaleItem& item, double quantity);
 
-    // Looks the typed receipt number up (trimmed, exact) and sets the found sale or the message.
+    // Looks the typed receipt number up (trimmed, exact) and sets the found sale or the message; a
+    // sale refunded in full is found with the message that nothing is left of it.
     // A found sale starts on the one method that paid it all (soleMethod), else on the method the
     // cashier last chose (Cash until one is chosen).
     void search(ModelContext& context);
