@@ -50,6 +50,21 @@ QSize largestSheet(const QWidget* sheet)
     return room.isEmpty() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : room.size().shrunkBy(sheetFrame(sheet));
 }
 
+// What a sheet's content asks for: as wide as its size hint, as tall as its parts need at that width
+// (text that wraps is as tall as the width it gets asks; a size hint guesses another width, and room
+// beyond what the parts need would be spread between them), never larger than the window gives.
+QSize contentSize(QWidget* sheet)
+{
+    QLayout* layout = sheet->layout();
+    layout->activate();
+    const QSize hint = sheet->sizeHint().expandedTo(sheet->minimumSize()).boundedTo(sheet->maximumSize());
+    const QSize most = largestSheet(sheet);
+    const int width = std::clamp(std::min(hint.width(), most.width()), sheet->minimumWidth(), sheet->maximumWidth());
+    const int height = layout->hasHeightForWidth() ? std::max(layout->totalHeightForWidth(width), layout->totalMinimumSize().height()) : hint.height();
+    // A sheet hangs over its window's content, below the menus: never taller than that.
+    return {width, std::clamp(std::min(height, most.height()), sheet->minimumHeight(), sheet->maximumHeight())};
+}
+
 // A dialog over another window: a sheet, a message box, a file or colour dialog, a progress dialog.
 bool isSheet(const QWidget* w)
 {
@@ -92,13 +107,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if ((type != QEvent::Show && type != QEvent::Resize) || !watched->isWidgetType() || m_placing)
+        if ((type != QEvent::Show && type != QEvent::Resize && type != QEvent::WinIdChange) || !watched->isWidgetType() || m_placing)
             return false;
         auto* w = static_cast<QWidget*>(watched);
         if (!isSheet(w))
             return false;
         m_placing = true;
-        if (type == QEvent::Show) {
+        if (type == QEvent::WinIdChange) {
+            // Its window has just been made, at whatever size the sheet had then (a dialog starts
+            // 100×30), and Qt would size it on its way to the screen (to its minimum, then to at most
+            // two thirds of the screen) before it is placed: a window manager may show any of these.
+            // It gets its full size and its place now, so they are all the window system is told.
+            if (w->internalWinId() && !w->isVisible()) {
+                if (auto* fit = w->findChild<SheetFit*>(QString(), Qt::FindDirectChildrenOnly))
+                    fit->fit();
+                else if (w->layout() && !w->testAttribute(Qt::WA_Resized))
+                    w->resize(contentSize(w));
+                SheetFit::place(w, true);
+            }
+        } else if (type == QEvent::Show) {
             // Its own fit first, so it is placed at the size it opens with.
             if (auto* fit = w->findChild<SheetFit*>(QString(), Qt::FindDirectChildrenOnly))
                 fit->fit();
@@ -132,22 +159,15 @@ SheetFit::SheetFit(QWidget* sheet) : QObject(sheet), m_sheet(sheet)
 
 void SheetFit::fit()
 {
-    QLayout* layout = m_sheet->layout();
-    if (!layout)
+    if (!m_sheet->layout())
         return;
-    layout->activate();
-    const QSize hint = m_sheet->sizeHint().expandedTo(m_sheet->minimumSize()).boundedTo(m_sheet->maximumSize());
-    const QSize most = largestSheet(m_sheet);
-    const int width = std::clamp(std::min(hint.width(), most.width()), m_sheet->minimumWidth(), m_sheet->maximumWidth());
-    // Text that wraps is as tall as the width it gets asks; a size hint guesses another width,
-    // and room beyond what the parts need would be spread between them.
-    int height = layout->hasHeightForWidth() ? std::max(layout->totalHeightForWidth(width), layout->totalMinimumSize().height()) : hint.height();
-    if (m_keepsHeight && m_sheet->isVisible())
-        height = std::max(height, m_sheet->height());
-    // A sheet hangs over its window's content, below the menus: never taller than that.
-    height = std::clamp(std::min(height, most.height()), m_sheet->minimumHeight(), m_sheet->maximumHeight());
-    if (m_sheet->size() != QSize(width, height))
-        m_sheet->resize(width, height);
+    QSize size = contentSize(m_sheet);
+    if (m_keepsHeight && m_sheet->isVisible()) {
+        const int kept = std::min(std::max(size.height(), m_sheet->height()), largestSheet(m_sheet).height());
+        size.setHeight(std::max(std::min(kept, m_sheet->maximumHeight()), m_sheet->minimumHeight()));
+    }
+    if (m_sheet->size() != size)
+        m_sheet->resize(size);
 }
 
 void SheetFit::keepRoom(QWidget* part, int lines)

@@ -16,7 +16,9 @@ class QWidget;
 //
 // Every dialog of the application, with or without one, opens centred over the main window and
 // inside it (SheetFit::install(), once at start-up): a sheet taller than the room the window
-// gives is cut down to it, so its buttons stay in view and what is long scrolls inside.
+// gives is cut down to it, so its buttons stay in view and what is long scrolls inside. It gets
+// that size and place as soon as its window is made, before it goes on screen, so the window
+// system is never given a size on the way (the bare minimum, two thirds of the screen) to show.
 class SheetFit : public QObject {
     Q_OBJECT
 public:

@@ -21,6 +21,7 @@ QString salesErrorText(SalesError::Kind kind)
     case K::voidRefundRow: return QStringLiteral("A refund can't be voided.");
     case K::voidHasRefunds:
         return QStringLiteral("Part of this sale has already been refunded, so it can't be voided. Use Refunds for the rest.");
+    case K::voidRefundedInFull: return QStringLiteral("This sale has been refunded in full, so it can't be voided.");
     case K::voidNotThisTill: return QStringLiteral("Only sales from the till that's open now can be voided. Use Refunds for older sales.");
     case K::voidNeedsReason: return QStringLiteral("Enter a reason for voiding the sale.");
     case K::noSettings:

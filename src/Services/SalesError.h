@@ -21,6 +21,7 @@ public:
         voidAlreadyVoided,
         voidRefundRow,
         voidHasRefunds,
+        voidRefundedInFull,
         voidNotThisTill,
         voidNeedsReason,
         noSettings,

@@ -313,6 +313,23 @@ void SalesService::discardRecalled(HeldSale& heldSale)
 
 // --- voiding ----------------------------------------------------------------------------------
 
+namespace {
+
+bool everyLineReturned(const Sale& sale)
+{
+    for (const SaleItem* line : sale.items())
+        if (Rounding::quantity(line->returnedQuantity()) < Rounding::quantity(line->quantity()))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool SalesService::isRefundedInFull(const Sale& sale)
+{
+    return sale.statusRaw() == QLatin1String("refunded") || (!sale.items().empty() && everyLineReturned(sale));
+}
+
 std::optional<SalesError> SalesService::voidProblem(const Sale& sale, const User* by, const User* approvedBy, bool cashiersMayVoid,
                                                     const TillShift* openShift)
 {
@@ -324,9 +341,12 @@ std::optional<SalesError> SalesService::voidProblem(const Sale& sale, const User
     const ModelContext* store = sale.modelContext();
     if (!ApprovalService::isAdminOf(store, by) && !ApprovalService::isAdminOf(store, approvedBy) && !cashiersMayVoid)
         return SalesError(SalesError::Kind::voidNeedsAdmin);
-    const bool refunded = sale.statusRaw() == QLatin1String("partiallyRefunded") || sale.statusRaw() == QLatin1String("refunded");
+    // A sale given back whole says so; one given back in part points to Refunds for the rest.
+    if (isRefundedInFull(sale))
+        return SalesError(SalesError::Kind::voidRefundedInFull);
     const auto items = sale.items();
-    if (refunded || std::any_of(items.begin(), items.end(), [](const SaleItem* i) { return i->returnedQuantity() > 0; }))
+    if (sale.statusRaw() == QLatin1String("partiallyRefunded")
+        || std::any_of(items.begin(), items.end(), [](const SaleItem* i) { return i->returnedQuantity() > 0; }))
         return SalesError(SalesError::Kind::voidHasRefunds);
     // A closed till is not the till the sale was rung up in either: the same advice holds.
     if (!isOpenShift(openShift) || !sale.tillShift() || sale.tillShift()->id() != openShift->id())
@@ -636,10 +656,7 @@ Sale* SalesService::writeRefund(Sale& original, const std::vector<RefundItem>& i
         m_modelContext.create<Payment>(refundMethod, refund->total(), 0.0, 0.0, QString())->setSale(refund);
         const double netBeforeTax = figures.total - figures.tax;
 
-        bool fullyReturned = true;
-        for (SaleItem* line : original.items())
-            if (Rounding::quantity(line->returnedQuantity()) < Rounding::quantity(line->quantity()))
-                fullyReturned = false;
+        const bool fullyReturned = everyLineReturned(original);
         original.setStatus(fullyReturned ? SaleStatus::refunded : SaleStatus::partiallyRefunded);
 
         const PesewaShares::Figures sold = SaleMoney::figuresOf(original);

@@ -71,6 +71,10 @@ public:
     // and saved. A failed save is rolled back and thrown, and the held sale stays active.
     void discardRecalled(HeldSale& heldSale);
 
+    // Every line of the sale has come back: marked refunded, or each line's returned quantity
+    // (rounded to three places) has reached what was sold. A sale without lines counts only by
+    // its mark.
+    static bool isRefundedInFull(const Sale& sale);
     // The first reason the sale cannot be voided, or none.
     static std::optional<SalesError> voidProblem(const Sale& sale, const User* by, const User* approvedBy, bool cashiersMayVoid,
                                                  const TillShift* openShift);

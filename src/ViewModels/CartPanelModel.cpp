@@ -79,6 +79,8 @@ QString CartPanelModel::currencySymbol() const
     return m_session.settings() ? m_session.settings()->currencySymbol() : QStringLiteral("₵");
 }
 
+bool CartPanelModel::saleActionsEnabled() const { return !m_viewModel.cart().lines.empty(); }
+
 QString CartPanelModel::customerLabel(const Cart& cart)
 {
     const Customer* customer = cart.customer();

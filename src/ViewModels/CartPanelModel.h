@@ -65,6 +65,10 @@ public:
     bool taxInclusive() const;
     QString currencySymbol() const;
 
+    // The bin, Hold and Pay act only on a cart with lines; so do the menu commands that do what
+    // they do (New Sale, Hold Sale, Complete Sale), whose shortcuts reach the cart without them.
+    bool saleActionsEnabled() const;
+
     static QString customerLabel(const Cart& cart);
     static QString heldSalesLabel(int heldSaleCount);
     // The customer button's picker.

@@ -113,6 +113,9 @@ void RefundViewModel::search(ModelContext& context)
         setError(QStringLiteral("Receipt ") + number + QStringLiteral(" was voided, so there's nothing to refund."));
     else {
         m_foundSale = sale;
+        // Shown with its lines all gone, and why there is nothing to choose.
+        if (SalesService::isRefundedInFull(*sale))
+            setError(QStringLiteral("Receipt ") + number + QStringLiteral(" has been refunded in full, so there's nothing left to refund."));
         // Money goes back the way it came: a sale on account comes off the account, not the drawer.
         m_refundMethod = soleMethod(*sale).value_or(m_chosenMethod);
     }
@@ -141,7 +144,7 @@ double RefundViewModel::remaining(const SaleItem& item)
 bool RefundViewModel::lineReads(const SaleItem& item) const
 {
     const auto it = m_typedTexts.find(item.id());
-    return it == m_typedTexts.end() || typedReads(it->second, unitOf(item));
+    return it == m_typedTexts.end() || typedFits(it->second, item);
 }
 
 bool RefundViewModel::allLinesRead() const
@@ -265,6 +268,22 @@ bool RefundViewModel::typedReads(const QString& text, SellingUnit unit)
     return typed.isBlank() || (typed.value && *typed.value >= 0 && Quantity::fitsUnit(*typed.value, unit));
 }
 
+namespace {
+
+// A number typed for a line that reads but asks for more than is left of it.
+bool typedBeyondWhatIsLeft(const QString& text, const SaleItem& item)
+{
+    const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::quantity);
+    return typed.value && Rounding::quantity(*typed.value) > Rounding::quantity(RefundViewModel::remaining(item));
+}
+
+} // namespace
+
+bool RefundViewModel::typedFits(const QString& text, const SaleItem& item)
+{
+    return typedReads(text, unitOf(item)) && !typedBeyondWhatIsLeft(text, item);
+}
+
 bool RefundViewModel::clearsLine(const QString& text, SellingUnit unit)
 {
     const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::quantity);
@@ -279,7 +298,7 @@ void RefundViewModel::setTypedAmount(const SaleItem& item, const QString& text)
     m_typedTexts[id] = text;
     if (m_message.recheck())
         emit changed();
-    if (!typedReads(text, unit)) {
+    if (!typedFits(text, item)) {
         // Said at once beside the line (lineMessage), for as long as its text does not read.
         if (clearsLine(text, unit))
             m_returnQuantities[id] = 0;
@@ -290,10 +309,9 @@ void RefundViewModel::setTypedAmount(const SaleItem& item, const QString& text)
         setReturnQuantity(item, 0);
         return;
     }
-    const std::optional<double> number = typed.value;
     // Typing 0 takes the line out of the refund, as clearing the field does.
-    const double taken = Rounding::quantity(*number);
-    setReturnQuantity(item, taken > 0 ? std::min(taken, remaining(item)) : 0.0);
+    const double taken = Rounding::quantity(*typed.value);
+    setReturnQuantity(item, taken > 0 ? taken : 0.0);
 }
 
 std::optional<QString> RefundViewModel::lineMessage(const SaleItem& item) const
@@ -302,9 +320,11 @@ std::optional<QString> RefundViewModel::lineMessage(const SaleItem& item) const
     if (it == m_typedTexts.end())
         return std::nullopt;
     const SellingUnit unit = unitOf(item);
-    if (typedReads(it->second, unit))
-        return std::nullopt;
-    return DecimalInput::readTyped(it->second, DecimalInput::quantity).message(Quantity::enterMessage(unit));
+    if (!typedReads(it->second, unit))
+        return DecimalInput::readTyped(it->second, DecimalInput::quantity).message(Quantity::enterMessage(unit));
+    if (typedBeyondWhatIsLeft(it->second, item))
+        return QStringLiteral("Only ") + Quantity::format(remaining(item), unit) + QStringLiteral(" left to refund.");
+    return std::nullopt;
 }
 
 QString RefundViewModel::lineCaption(const SaleItem& item)

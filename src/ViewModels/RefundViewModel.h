@@ -46,7 +46,8 @@ public:
     double returnQuantity(const SaleItem& item) const;
     void setReturnQuantity(const SaleItem& item, double quantity);
 
-    // Looks the typed receipt number up (trimmed, exact) and sets the found sale or the message.
+    // Looks the typed receipt number up (trimmed, exact) and sets the found sale or the message; a
+    // sale refunded in full is found with the message that nothing is left of it.
     // A found sale starts on the one method that paid it all (soleMethod), else on the method the
     // cashier last chose (Cash until one is chosen).
     void search(ModelContext& context);
@@ -89,15 +90,19 @@ public:
     // Whether a line's typed quantity reads: blank, or a number of 0 or more that fits the line's
     // unit (Quantity::fitsUnit: a line sold in whole units takes no "1.5" or "0.001").
     static bool typedReads(const QString& text, SellingUnit unit);
+    // Whether a line takes its typed quantity: it reads, and asks for no more than is left of the
+    // line (both rounded to three places, as the refund's own check rounds them).
+    static bool typedFits(const QString& text, const SaleItem& item);
     // Text that takes the line out of the refund: grouped thousands ("1,000", or "1.000" where the
     // decimal mark is ","), or a fraction of a line sold in whole units ("1.5"). What was read
     // while it was being typed ("1,00" is 1, "1" of "1.5") is not what was meant.
     static bool clearsLine(const QString& text, SellingUnit unit);
     // A line's typed quantity (the measured lines' field, the stepper's text), through the one
     // reader of typed amounts: empty or 0 clears the line, a number above 0 (decimal comma
-    // allowed) is taken up to what is left. Other text ("Dented tin", "-1") says what the line
-    // takes (Quantity::enterMessage) and keeps the line out of the refund until it reads (the
-    // quantity held before comes back with a step of the arrows); text that clears the line
+    // allowed) up to what is left is taken. Other text ("Dented tin", "-1") says what the line
+    // takes (Quantity::enterMessage), and a number above what is left says how much is ("Only
+    // 2 left to refund."); either keeps its text and the line out of the refund until it is
+    // corrected (the quantity held before comes back with a step of the arrows); text that clears the line
     // (clearsLine) says so too ("Enter a whole number.", or the thousands message) and sets the
     // line to 0. Such a message stands beside the line (lineMessage), not on the screen's message
     // line, so a sale of many lines shows which one, and goes once that line's text reads.

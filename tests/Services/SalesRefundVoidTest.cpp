@@ -216,6 +216,10 @@ TEST_F(RefundFixture, VoidProblemsComeInOrder)
     s.admin->setIsActive(true);
     line()->setReturnedQuantity(1);
     EXPECT_EQ(problem(s.admin, nullptr, false, s.shift), SalesError(SalesError::Kind::voidHasRefunds).message());
+    // Every line back, whatever the sale's mark says, and the sale says it was refunded in full.
+    for (SaleItem* item : original->items())
+        item->setReturnedQuantity(item->quantity());
+    EXPECT_EQ(problem(s.admin, nullptr, false, s.shift), QStringLiteral("This sale has been refunded in full, so it can't be voided."));
     original->setRefundOfSaleID(QUuid::createUuid());
     EXPECT_EQ(problem(s.admin, nullptr, false, s.shift), QStringLiteral("A refund can't be voided."));
     original->setStatusRaw(QStringLiteral("voided"));

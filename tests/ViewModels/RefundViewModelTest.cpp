@@ -212,7 +212,7 @@ TEST_F(RefundScreenModel, TypedAmountsOfMeasuredLines)
     };
     const std::vector<Case> cases{
         {QStringLiteral("1,5"), 0, 1.5, false},    {QStringLiteral(" 2 "), 0, 2, false},      {QStringLiteral("abc"), 1, 1, true},
-        {QStringLiteral(""), 1, 0, false},         {QStringLiteral("0"), 1, 0, false},        {QStringLiteral("5"), 0, 2.5, false},
+        {QStringLiteral(""), 1, 0, false},         {QStringLiteral("0"), 1, 0, false},
         {QStringLiteral("-1"), 1, 1, true},        {QStringLiteral("1e999"), 1, 1, true},     {QStringLiteral("0.12345"), 0, 0.123, false},
         {QStringLiteral("nan"), 1, 1, true},       {QStringLiteral("inf"), 1, 1, true},       {QStringLiteral("2kg"), 1, 1, true},
         {QStringLiteral("1.500"), 0, 1.5, false},  {QStringLiteral("Dented tin"), 1.5, 1.5, true},
@@ -226,6 +226,16 @@ TEST_F(RefundScreenModel, TypedAmountsOfMeasuredLines)
         // Said beside the line, not on the screen's message line.
         EXPECT_FALSE(vm.errorMessage().has_value()) << c.typed.toStdString();
     }
+    // More than is left is told beside the line, not cut to what is left; the line waits for it.
+    vm.setReturnQuantity(*beefLine(), 1);
+    vm.setTypedAmount(*beefLine(), QStringLiteral("5"));
+    EXPECT_EQ(vm.lineMessage(*beefLine()), QStringLiteral("Only 2.5 kg left to refund."));
+    EXPECT_FALSE(vm.canProcess());
+    for (const RefundItem& r : vm.selectedEntries())
+        EXPECT_NE(r.item, beefLine());
+    vm.setTypedAmount(*beefLine(), QStringLiteral("2.5"));
+    EXPECT_FALSE(vm.lineMessage(*beefLine()).has_value());
+    EXPECT_DOUBLE_EQ(vm.returnQuantity(*beefLine()), 2.5);
     // A line sold by the item asks for a whole number; the message goes once that line reads.
     vm.setTypedAmount(*riceLine(), QStringLiteral("Dented tin"));
     EXPECT_EQ(vm.lineMessage(*riceLine()), QStringLiteral("Enter a whole number."));

@@ -360,13 +360,12 @@ void CartPanelView::setHeldSaleCount(int count)
 
 void CartPanelView::refresh()
 {
-    const Cart& cart = m_model->viewModel().cart();
     m_heldSales->setText(CartPanelModel::heldSalesLabel(m_heldSaleCount));
     showCustomer();
-    const bool hasLines = !cart.lines.empty();
-    m_cancelSale->setEnabled(hasLines);
-    m_hold->setEnabled(hasLines);
-    m_pay->setEnabled(hasLines);
+    const bool acts = m_model->saleActionsEnabled();
+    m_cancelSale->setEnabled(acts);
+    m_hold->setEnabled(acts);
+    m_pay->setEnabled(acts);
     updateRows();
     refreshTotals();
 }

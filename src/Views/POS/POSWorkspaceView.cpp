@@ -11,6 +11,7 @@
 #include "Services/PlatformServices.h"
 #include "Services/SessionStore.h"
 #include "ViewModels/POSViewModel.h"
+#include "ViewModels/CartPanelModel.h"
 #include "ViewModels/PaymentSheetHostModel.h"
 #include "ViewModels/POSWorkspaceModel.h"
 #include "ViewModels/ReceiptViewModel.h"
@@ -261,10 +262,19 @@ void POSWorkspaceView::registerCommands()
     bus.setIsPOSWorkspaceActive(true);
     // The bus outlives this screen (sign-out deletes it), so every callback checks it is still here.
     const QPointer<POSWorkspaceView> self(this);
-    bus.setNewSale([self] {
-        if (self)
-            self->newSale();
-    });
+    // New Sale, Complete Sale and Hold Sale do what the cart's bin, Pay and Hold do, and like them
+    // nothing while those are disabled: the keyboard goes back to the scan field.
+    const auto whileCartActs = [self](void (POSWorkspaceView::*act)()) {
+        return [self, act] {
+            if (!self)
+                return;
+            if (self->m_cartPanel->model().saleActionsEnabled())
+                (self->*act)();
+            else
+                self->findProduct();
+        };
+    };
+    bus.setNewSale(whileCartActs(&POSWorkspaceView::newSale));
     // The commands that open nothing hand the keyboard back to the scan field.
     bus.setFindProduct([self] {
         if (self)
@@ -274,20 +284,8 @@ void POSWorkspaceView::registerCommands()
         if (self && self->m_model->isTillOpen())
             self->m_cartPanel->focusSaleDiscount();
     });
-    bus.setCompleteSale([self] {
-        if (!self)
-            return;
-        if (self->m_model->cartHasLines())
-            self->startCheckout();
-        else
-            self->findProduct();
-    });
-    bus.setHoldSale([self] {
-        if (!self)
-            return;
-        self->m_model->holdSale();
-        self->findProduct();
-    });
+    bus.setCompleteSale(whileCartActs(&POSWorkspaceView::startCheckout));
+    bus.setHoldSale(whileCartActs(&POSWorkspaceView::holdSale));
     bus.setRecallSale([self] {
         if (self)
             self->showHeldSales();
@@ -300,6 +298,12 @@ void POSWorkspaceView::registerCommands()
         else
             self->findProduct();
     });
+}
+
+void POSWorkspaceView::holdSale()
+{
+    m_model->holdSale();
+    findProduct();
 }
 
 void POSWorkspaceView::newSale()

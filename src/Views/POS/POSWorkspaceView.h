@@ -71,6 +71,8 @@ protected:
 private:
     void registerCommands();
     void newSale();
+    // Holds the sale on the till; the keyboard goes back to the scan field.
+    void holdSale();
     void findProduct();
     // The quantity sheet for a product sold by measure, or for the line being changed.
     void askAmount();

@@ -28,7 +28,7 @@ namespace {
 // otherwise write its last value over it and the person would not see what was refused.
 class RefundQuantityStepper : public QDoubleSpinBox {
 public:
-    RefundQuantityStepper(SellingUnit unit, QWidget* parent) : QDoubleSpinBox(parent), m_unit(unit) {}
+    RefundQuantityStepper(const SaleItem& item, QWidget* parent) : QDoubleSpinBox(parent), m_item(item) {}
     QLineEdit* editor() const { return lineEdit(); }
 
 protected:
@@ -38,8 +38,8 @@ protected:
         const DecimalInput::Typed typed = DecimalInput::readTyped(text, DecimalInput::quantity);
         return typed.isBlank() ? 0.0 : typed.value.value_or(value());
     }
-    // A number of 0 or more that fits the unit is taken (held to what is left as the spin box
-    // holds it); an empty box is 0; anything else is not a quantity yet.
+    // A number of 0 or more that fits the unit and what is left of the line is taken; an empty
+    // box is 0; anything else is not a quantity yet, and stays as typed with its message.
     QValidator::State validate(QString& text, int&) const override
     {
         return reads(text) ? QValidator::Acceptable : QValidator::Intermediate;
@@ -72,9 +72,9 @@ protected:
     }
 
 private:
-    bool reads(const QString& text) const { return RefundViewModel::typedReads(text, m_unit); }
+    bool reads(const QString& text) const { return RefundViewModel::typedFits(text, m_item); }
 
-    SellingUnit m_unit;
+    const SaleItem& m_item;
 };
 
 } // namespace
@@ -120,7 +120,7 @@ RefundLineRow::RefundLineRow(SaleItem& item, RefundViewModel& viewModel, QWidget
         row->addWidget(unit);
         connect(m_amountField, &QLineEdit::textChanged, this, [&viewModel, &item](const QString& text) { viewModel.setTypedAmount(item, text); });
     } else {
-        auto* stepper = new RefundQuantityStepper(RefundViewModel::unitOf(item), this);
+        auto* stepper = new RefundQuantityStepper(item, this);
         m_stepper = stepper;
         m_stepper->setObjectName(QStringLiteral("refundQuantityStepper"));
         m_stepper->setAccessibleName(item.productNameSnapshot());

@@ -192,9 +192,10 @@ TEST(RefundEntry, AWeighedLineComesBackAsItsReceiptLineWholeOrInParts)
     }
 }
 
-// Text a quantity field refuses stays as typed when the field is left, by Tab, Return, a click
-// elsewhere or the Refund button, with its message; the line is not refunded and Refund does
-// nothing until the text is corrected; a quantity typed then is refunded.
+// Text a quantity field refuses (no quantity for its line, or more than is left of it) stays as
+// typed when the field is left, by Tab, Return, a click elsewhere or the Refund button, with its
+// message; the line is not refunded and Refund does nothing until the text is corrected; a
+// quantity typed then is refunded.
 TEST(RefundEntry, RefusedQuantityTextStaysWithItsMessageAndNothingIsRefundedUntilItIsCorrected)
 {
     struct Typed {
@@ -204,6 +205,8 @@ TEST(RefundEntry, RefusedQuantityTextStaysWithItsMessageAndNothingIsRefundedUnti
         QString message;
         QString corrected;
         double correctedQuantity;
+        // Of the line, refunded before the screen opens.
+        double refundedBefore = 0;
     };
     const std::vector<Typed> typed{
         {"refundQuantityStepper", QStringLiteral("1.5"), false, wholeNumber, QStringLiteral("2"), 2},
@@ -213,6 +216,10 @@ TEST(RefundEntry, RefusedQuantityTextStaysWithItsMessageAndNothingIsRefundedUnti
         {"refundAmountField", QStringLiteral("1,000"), false,
          QStringLiteral("Type the amount without thousands separators, like 1000.00."), QStringLiteral("1.5"), 1.5},
         {"refundAmountField", QStringLiteral("Dented tin"), false, QStringLiteral("Enter an amount in kg, e.g. 2.5."), QStringLiteral("1.5"), 1.5},
+        // More than is left of the line is told, not cut to what is left.
+        {"refundQuantityStepper", QStringLiteral("3"), false, QStringLiteral("Only 2 left to refund."), QStringLiteral("2"), 2, 1},
+        {"refundAmountField", QStringLiteral("1"), false, QStringLiteral("Only 0.875 kg left to refund."), QStringLiteral("0.875"), 0.875, 1.625},
+        {"refundAmountField", QStringLiteral("0.8755"), false, QStringLiteral("Only 0.875 kg left to refund."), QStringLiteral("0.8754"), 0.875, 1.625},
     };
     struct Leave {
         const char* how;
@@ -243,6 +250,9 @@ TEST(RefundEntry, RefusedQuantityTextStaysWithItsMessageAndNothingIsRefundedUnti
             SaleItem* beefLine = sale->items()[1];
             const bool onMilo = QLatin1String(c.field) == QLatin1String("refundQuantityStepper");
             SaleItem* line = onMilo ? miloLine : beefLine;
+            if (c.refundedBefore > 0)
+                t.s.sales().refund(*sale, {{line, c.refundedBefore}}, QStringLiteral("Dented tin"), t.s.cashier, t.s.shift, PaymentMethodType::cash,
+                                   *t.s.settings, nullptr);
             const int sales = t.s.ctx.count<Sale>();
             {
                 RefundView view(&t.s.env, t.s.session);
@@ -288,7 +298,7 @@ TEST(RefundEntry, RefusedQuantityTextStaysWithItsMessageAndNothingIsRefundedUnti
                 ASSERT_TRUE(RefundScreen::find<QPushButton>(view, "processRefundButton")->isEnabled());
                 QTest::mouseClick(RefundScreen::find<QPushButton>(view, "processRefundButton"), Qt::LeftButton);
                 ScreenTest::settle(t.s.ctx);
-                EXPECT_DOUBLE_EQ(line->returnedQuantity(), c.correctedQuantity);
+                EXPECT_DOUBLE_EQ(line->returnedQuantity(), c.refundedBefore + c.correctedQuantity);
                 EXPECT_DOUBLE_EQ((onMilo ? beefLine : miloLine)->returnedQuantity(), 1);
                 if (ReceiptView* receipt = view.receiptSheet())
                     receipt->close();

@@ -5,6 +5,7 @@
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
 #include "Services/CheckoutTestStore.h"
+#include "Utilities/Currency.h"
 #include "Utilities/LocaleSwitch.h"
 #include "ViewModels/RefundViewModel.h"
 #include "ViewModels/SalesHistoryViewModel.h"
@@ -27,6 +28,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cctype>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -480,3 +483,99 @@ TEST_F(SalesHistoryKeepsItsPlace, ARefundSavedAtTheRefundsScreenKeepsTheSaleSele
     EXPECT_EQ(view->list()->model()->index(0, 0).data().toString(), refund->invoiceNumber());
     expectKept(QStringLiteral("Refunded"));
 }
+
+// The sale of rice and beef, given back in part (one rice) or whole (the rice, then the beef).
+struct RefundedSaleSays : SalesScreens, ::testing::WithParamInterface<std::tuple<int, bool>> {
+    bool whole() const { return std::get<1>(GetParam()); }
+
+    void SetUp() override
+    {
+        SalesScreens::SetUp();
+        SaleItem* rice = sale->items()[0];
+        SaleItem* beef = sale->items()[1];
+        const auto giveBack = [this](SaleItem* line, double quantity) {
+            s.sales().refund(*sale, {{line, quantity}}, QStringLiteral("Returned"), s.cashier, s.shift, PaymentMethodType::cash, *s.settings);
+        };
+        giveBack(rice, whole() ? 5 : 1);
+        if (whole())
+            giveBack(beef, 2.5);
+        // The administrator may void, so only the refunds stand in the way.
+        s.session.setCurrentUser(s.admin);
+    }
+    QString partly() const { return QStringLiteral("Part of this sale has already been refunded, so it can't be voided. Use Refunds for the rest."); }
+    QString inFull() const { return QStringLiteral("This sale has been refunded in full, so it can't be voided."); }
+};
+
+struct RefundedSalePlace {
+    const char* name;
+    // What the place says of the sale.
+    std::function<QString(RefundedSaleSays&)> says;
+    std::function<QString(RefundedSaleSays&)> partly;
+    std::function<QString(RefundedSaleSays&)> inFull;
+};
+
+namespace {
+
+const std::vector<RefundedSalePlace>& refundedSalePlaces()
+{
+    using R = RefundedSaleSays;
+    static const std::vector<RefundedSalePlace> places{
+        {"the sale's detail in Sales History",
+         [](R& f) {
+             SalesHistoryView view(&f.s.env, f.s.session);
+             R::show(view);
+             view.viewModel().select(f.sale->id());
+             f.settle();
+             EXPECT_FALSE(R::find<QPushButton>(*view.detail(), "voidSaleButton")->isEnabled());
+             return R::find<QLabel>(*view.detail(), "voidCaption")->text();
+         },
+         [](R& f) { return f.partly(); }, [](R& f) { return f.inFull(); }},
+        {"the void sheet",
+         [](R& f) {
+             QWidget window;
+             R::show(window);
+             VoidSaleSheet sheet(*f.sale, &f.s.env, f.s.session, &window);
+             sheet.open();
+             f.settle();
+             QTest::keyClicks(R::find<QLineEdit>(sheet, "voidReasonField"), QStringLiteral("Rung up twice"));
+             QTest::mouseClick(R::find<QPushButton>(sheet, "confirmVoidButton"), Qt::LeftButton);
+             f.settle();
+             EXPECT_FALSE(f.sale->isVoided());
+             return R::find<MessageLabel>(sheet, "voidErrorLabel")->message();
+         },
+         [](R& f) { return f.partly(); }, [](R& f) { return f.inFull(); }},
+        {"the Refunds screen",
+         [](R& f) {
+             RefundView view(&f.s.env, f.s.session);
+             R::show(view);
+             f.findTheSale(view);
+             f.settle();
+             EXPECT_EQ(R::find<QLabel>(view, "refundOriginalTotal")->text().toStdString(), Currency::format(f.sale->total()).toStdString());
+             EXPECT_EQ(view.findChildren<RefundLineRow*>().isEmpty(), f.whole());
+             return R::find<MessageLabel>(view, "refundErrorLabel")->message();
+         },
+         [](R&) { return QString(); },
+         [](R& f) {
+             return QStringLiteral("Receipt ") + f.sale->invoiceNumber() + QStringLiteral(" has been refunded in full, so there's nothing left to refund.");
+         }},
+    };
+    return places;
+}
+
+} // namespace
+
+TEST_P(RefundedSaleSays, EachPlaceSaysWhetherTheSaleWasRefundedInPartOrInFull)
+{
+    const RefundedSalePlace& place = refundedSalePlaces()[std::get<0>(GetParam())];
+    const QString expected = whole() ? place.inFull(*this) : place.partly(*this);
+    EXPECT_EQ(place.says(*this).toStdString(), expected.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlace, RefundedSaleSays, ::testing::Combine(::testing::Range(0, int(refundedSalePlaces().size())), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                             std::string name;
+                             for (const char c : std::string(refundedSalePlaces()[std::get<0>(info.param)].name))
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name + (std::get<1>(info.param) ? "_inFull" : "_inPart");
+                         });
