@@ -26,10 +26,12 @@
 #include "Services/ServicesLog.h"
 #include "Utilities/AmountLimits.h"
 #include "Utilities/Clock.h"
+#include "Utilities/Currency.h"
 #include "Utilities/ReceiptNumberGenerator.h"
 #include "Utilities/Rounding.h"
 
 #include <QSet>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -564,15 +566,63 @@ double SalesService::refundAmount(const std::vector<RefundItem>& items)
 }
 
 Sale* SalesService::refund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier, TillShift* tillShift,
-                           PaymentMethodType refundMethod, AppSettings& settings, const User* approvedBy)
+                           std::optional<PaymentMethodType> refundMethod, AppSettings& settings, const User* approvedBy)
 {
     const std::vector<RefundItem> rounded = checkedRefund(original, items, refundMethod, tillShift);
     return writeRefund(original, rounded, reason, cashier, tillShift, refundMethod, settings,
                        ApprovalService::standingApprover(m_modelContext, approvedBy));
 }
 
-std::vector<RefundItem> SalesService::checkedRefund(const Sale& original, const std::vector<RefundItem>& items, PaymentMethodType refundMethod,
-                                                    const TillShift* tillShift)
+std::vector<SalesService::RefundTender> SalesService::refundTenders(const Sale& original, double total, std::optional<PaymentMethodType> method)
+{
+    const PesewaShares::Cents cents = Rounding::cents(total);
+    if (method)
+        return cents > 0 ? std::vector<RefundTender>{{*method, PesewaShares::money(cents)}} : std::vector<RefundTender>{};
+    // What each method of the sale has left to give back, in the order its payments name them.
+    std::vector<PaymentMethodType> methods;
+    std::vector<PesewaShares::Cents> left;
+    auto add = [&](PaymentMethodType m, PesewaShares::Cents c) {
+        const auto it = std::find(methods.begin(), methods.end(), m);
+        if (it != methods.end()) {
+            left[std::size_t(it - methods.begin())] += c;
+        } else if (c > 0) {
+            methods.push_back(m);
+            left.push_back(c);
+        }
+    };
+    for (const Payment* p : original.payments())
+        add(p->method(), Rounding::cents(p->amount()));
+    const auto lines = original.items();
+    ModelContext* context = original.modelContext();
+    if (context && std::any_of(lines.begin(), lines.end(), [](const SaleItem* l) { return l->returnedQuantity() > 0; }))
+        for (const Sale* earlier : context->fetch<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("refundOfSaleID"), original.id())))
+            for (const Payment* p : earlier->payments())
+                add(p->method(), Rounding::cents(p->amount()));
+    if (methods.empty())
+        return cents > 0 ? std::vector<RefundTender>{{PaymentMethodType::cash, PesewaShares::money(cents)}} : std::vector<RefundTender>{};
+    std::vector<PesewaShares::Exact> weights;
+    for (PesewaShares::Cents c : left)
+        weights.push_back(PesewaShares::exactCents(std::max<PesewaShares::Cents>(c, 0)));
+    const std::vector<PesewaShares::Cents> parts = PesewaShares::shareCapped(cents, weights, left);
+    std::vector<RefundTender> out;
+    for (std::size_t i = 0; i < methods.size(); ++i)
+        if (parts[i] > 0)
+            out.push_back({methods[i], PesewaShares::money(parts[i])});
+    return out;
+}
+
+QString SalesService::tendersText(const std::vector<RefundTender>& tenders, std::optional<PaymentMethodType> method)
+{
+    if (method)
+        return PaymentMethodTypes::title(*method);
+    QStringList parts;
+    for (const RefundTender& t : tenders)
+        parts << PaymentMethodTypes::title(t.method) + QLatin1Char(' ') + Currency::format(t.amount);
+    return parts.isEmpty() ? QStringLiteral("As paid") : QStringLiteral("As paid: ") + parts.join(QStringLiteral(", "));
+}
+
+std::vector<RefundItem> SalesService::checkedRefund(const Sale& original, const std::vector<RefundItem>& items,
+                                                    std::optional<PaymentMethodType> refundMethod, const TillShift* tillShift)
 {
     QSet<const SaleItem*> listed;
     std::vector<RefundItem> rounded;
@@ -591,11 +641,16 @@ std::vector<RefundItem> SalesService::checkedRefund(const Sale& original, const 
         throw SalesError(SalesError::Kind::nothingSelectedToReturn);
     if (original.statusRaw() == QLatin1String("voided"))
         throw SalesError(SalesError::Kind::saleWasVoided);
-    if (refundMethod == PaymentMethodType::onAccount && !original.customer())
-        throw AccountError(AccountError::Kind::needsCustomer);
-    // Cash paid back comes out of a drawer, so a shift must be open to count it against.
-    if (refundMethod == PaymentMethodType::cash && !isOpenShift(tillShift))
-        throw SalesError(SalesError::Kind::cashRefundNeedsOpenTill);
+    // Money on account needs an account; cash paid back comes out of a drawer, so a shift must be
+    // open to count it against.
+    const auto checkMethod = [&](PaymentMethodType m) {
+        if (m == PaymentMethodType::onAccount && !original.customer())
+            throw AccountError(AccountError::Kind::needsCustomer);
+        if (m == PaymentMethodType::cash && !isOpenShift(tillShift))
+            throw SalesError(SalesError::Kind::cashRefundNeedsOpenTill);
+    };
+    if (refundMethod)
+        checkMethod(*refundMethod);
     for (const RefundItem& r : rounded) {
         if (!(r.quantity > 0))
             continue;
@@ -606,11 +661,16 @@ std::vector<RefundItem> SalesService::checkedRefund(const Sale& original, const 
         if (!Quantity::fitsUnit(r.quantity, Enums::fromRaw(r.item->sellingUnitRaw(), SellingUnit::each)))
             throw InventoryError::notWholeNumber();
     }
+    // As paid: each method that takes a part of it.
+    if (!refundMethod)
+        for (const RefundTender& t : refundTenders(original, refundFigures(rounded).total, std::nullopt))
+            checkMethod(t.method);
     return rounded;
 }
 
 Sale* SalesService::writeRefund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier,
-                                TillShift* tillShift, PaymentMethodType refundMethod, AppSettings& settings, const User* approvedBy)
+                                TillShift* tillShift, std::optional<PaymentMethodType> refundMethod, AppSettings& settings,
+                                const User* approvedBy)
 {
     UnitOfWork unit(m_modelContext);
     try {
@@ -653,7 +713,12 @@ Sale* SalesService::writeRefund(Sale& original, const std::vector<RefundItem>& i
         refund->setLineDiscountTotal(Rounding::money(-figures.discounts));
         refund->setTaxTotal(Rounding::money(-figures.tax));
         refund->setTotal(Rounding::money(-figures.total));
-        m_modelContext.create<Payment>(refundMethod, refund->total(), 0.0, 0.0, QString())->setSale(refund);
+        // The money goes back by the method chosen, or as the sale was paid, each part on a tender of its own.
+        const std::vector<RefundTender> tenders = refundTenders(original, figures.total, refundMethod);
+        for (const RefundTender& t : tenders)
+            m_modelContext.create<Payment>(t.method, -t.amount, 0.0, 0.0, QString())->setSale(refund);
+        if (tenders.empty())
+            m_modelContext.create<Payment>(refundMethod.value_or(PaymentMethodType::cash), 0.0, 0.0, 0.0, QString())->setSale(refund);
         const double netBeforeTax = figures.total - figures.tax;
 
         const bool fullyReturned = everyLineReturned(original);
@@ -668,7 +733,7 @@ Sale* SalesService::writeRefund(Sale& original, const std::vector<RefundItem>& i
                                           std::fabs(refund->total()),
                                           refund->invoiceNumber() + QStringLiteral(" (refund of ") + original.invoiceNumber() + QLatin1Char(')'),
                                           reason, QString::number(linesReturned) + QStringLiteral(" line(s), ")
-                                              + PaymentMethodTypes::title(refundMethod));
+                                              + tendersText(tenders, refundMethod));
         unit.commit();
         return refund;
     } catch (...) {

@@ -83,13 +83,29 @@ public:
 
     // Writes a refund of the given quantities (rounded to three places) as a sale of its own, with
     // its audit entry naming the approving administrator (none when nobody approved), saved together.
+    // The money goes back by `refundMethod`, or, with none, as the sale was paid (refundTenders).
     Sale* refund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier, TillShift* tillShift,
-                 PaymentMethodType refundMethod, AppSettings& settings, const User* approvedBy = nullptr);
+                 std::optional<PaymentMethodType> refundMethod, AppSettings& settings, const User* approvedBy = nullptr);
     // Throws the first reason a refund of these quantities cannot be written, before anything is
-    // asked or written (a fraction of a line sold in whole units among them); gives the
-    // quantities rounded to three places.
-    static std::vector<RefundItem> checkedRefund(const Sale& original, const std::vector<RefundItem>& items, PaymentMethodType refundMethod,
-                                                 const TillShift* tillShift);
+    // asked or written (a fraction of a line sold in whole units among them; cash going back with
+    // no till open; money going on account for a sale without a customer); gives the quantities
+    // rounded to three places.
+    static std::vector<RefundItem> checkedRefund(const Sale& original, const std::vector<RefundItem>& items,
+                                                 std::optional<PaymentMethodType> refundMethod, const TillShift* tillShift);
+
+    // One method's part of a refund, positive.
+    struct RefundTender {
+        PaymentMethodType method = PaymentMethodType::cash;
+        double amount = 0;
+    };
+    // How a refund of `total` goes back: all of it by `method`; or, with none, as the sale was
+    // paid: shared over what is left of each of its methods (its payments less what its refunds
+    // gave back by each) in proportion, in whole pesewas, so the refund of its last units gives
+    // each exactly what is left of it. In the order the sale's payments name the methods; a method
+    // with nothing to give back is left out.
+    static std::vector<RefundTender> refundTenders(const Sale& original, double total, std::optional<PaymentMethodType> method);
+    // "Cash", or "As paid: On Account ₵2.46, Cash ₵4.89".
+    static QString tendersText(const std::vector<RefundTender>& tenders, std::optional<PaymentMethodType> method);
     // The money a refund of these quantities gives back, positive, in whole pesewas: what the
     // refund records (RefundFigures::total), so what the screen shows is what is paid back.
     static double refundAmount(const std::vector<RefundItem>& items);
@@ -119,7 +135,7 @@ private:
     Sale* writeSale(const Cart& cart, const CartCalculation& calculation, const std::vector<PaymentInput>& payments, User* cashier,
                     TillShift* tillShift, AppSettings& settings, HeldSale* recalledFrom);
     Sale* writeRefund(Sale& original, const std::vector<RefundItem>& items, const QString& reason, User* cashier, TillShift* tillShift,
-                      PaymentMethodType refundMethod, AppSettings& settings, const User* approvedBy);
+                      std::optional<PaymentMethodType> refundMethod, AppSettings& settings, const User* approvedBy);
     // Adds one to the shared receipt counter and gives the new number.
     static QString nextReceiptNumber(AppSettings& settings);
 

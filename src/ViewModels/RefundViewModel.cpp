@@ -14,6 +14,7 @@
 #include "Utilities/DravikError.h"
 #include "Utilities/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 
 RefundViewModel::RefundViewModel(QObject* parent) : QObject(parent) {}
@@ -36,13 +37,25 @@ void RefundViewModel::setReason(const QString& text)
     emit changed();
 }
 
-void RefundViewModel::setRefundMethod(PaymentMethodType method)
+void RefundViewModel::setRefundMethod(std::optional<PaymentMethodType> method)
 {
-    m_chosenMethod = method;
+    if (method)
+        m_chosenMethod = *method;
+    else if (!offersAsPaid())
+        return;
     if (m_refundMethod == method)
         return;
     m_refundMethod = method;
     emit changed();
+}
+
+bool RefundViewModel::offersAsPaid() const { return m_foundSale && paidSeveralWays(*m_foundSale); }
+
+QString RefundViewModel::tendersText() const
+{
+    if (!m_foundSale)
+        return PaymentMethodTypes::title(m_refundMethod.value_or(m_chosenMethod));
+    return SalesService::tendersText(SalesService::refundTenders(*m_foundSale, refundAmount(), m_refundMethod), m_refundMethod);
 }
 
 void RefundViewModel::setError(std::optional<QString> message)
@@ -116,23 +129,36 @@ void RefundViewModel::search(ModelContext& context)
         // Shown with its lines all gone, and why there is nothing to choose.
         if (SalesService::isRefundedInFull(*sale))
             setError(QStringLiteral("Receipt ") + number + QStringLiteral(" has been refunded in full, so there's nothing left to refund."));
-        // Money goes back the way it came: a sale on account comes off the account, not the drawer.
-        m_refundMethod = soleMethod(*sale).value_or(m_chosenMethod);
+        // Money goes back the way it came: a sale on account comes off the account, not the drawer,
+        // and one paid several ways goes back to each in its part.
+        if (paidSeveralWays(*sale))
+            m_refundMethod = std::nullopt;
+        else
+            m_refundMethod = soleMethod(*sale).value_or(m_chosenMethod);
     }
     emit changed();
 }
 
+namespace {
+
+// The methods of the sale's payments that moved money, each once, in the order they came.
+std::vector<PaymentMethodType> methodsThatPaid(const Sale& sale)
+{
+    std::vector<PaymentMethodType> methods;
+    for (const Payment* p : sale.payments())
+        if (Rounding::cents(p->amount()) != 0 && std::find(methods.begin(), methods.end(), p->method()) == methods.end())
+            methods.push_back(p->method());
+    return methods;
+}
+
+} // namespace
+
+bool RefundViewModel::paidSeveralWays(const Sale& sale) { return methodsThatPaid(sale).size() > 1; }
+
 std::optional<PaymentMethodType> RefundViewModel::soleMethod(const Sale& sale)
 {
-    std::optional<PaymentMethodType> method;
-    for (const Payment* p : sale.payments()) {
-        if (Rounding::cents(p->amount()) == 0)
-            continue;
-        if (method && *method != p->method())
-            return std::nullopt;
-        method = p->method();
-    }
-    return method;
+    const std::vector<PaymentMethodType> methods = methodsThatPaid(sale);
+    return methods.size() == 1 ? std::optional<PaymentMethodType>(methods.front()) : std::nullopt;
 }
 
 double RefundViewModel::remaining(const SaleItem& item)
@@ -207,8 +233,8 @@ bool RefundViewModel::needsApproval(const SessionStore& session)
 QString RefundViewModel::approvalSummary() const
 {
     const QString number = m_foundSale ? m_foundSale->invoiceNumber() : QString();
-    return QStringLiteral("Refund ") + refundAmountText() + QStringLiteral(" on ") + number + QStringLiteral(" (")
-        + PaymentMethodTypes::title(m_refundMethod) + QStringLiteral(").");
+    return QStringLiteral("Refund ") + refundAmountText() + QStringLiteral(" on ") + number + QStringLiteral(" (") + tendersText()
+        + QStringLiteral(").");
 }
 
 bool RefundViewModel::readyForApproval(const SessionStore& session)

@@ -35,9 +35,16 @@ public:
     Sale* foundSale() const { return m_foundSale; }
     const QString& reason() const { return m_reason; }
     void setReason(const QString& text);
-    PaymentMethodType refundMethod() const { return m_refundMethod; }
-    // The cashier's choice: it stands for the sales found later that no one method paid.
-    void setRefundMethod(PaymentMethodType method);
+    // How the money goes back: one method, or none for as the sale was paid ("As paid").
+    std::optional<PaymentMethodType> refundMethod() const { return m_refundMethod; }
+    // The cashier's choice. A method chosen stands for the sales found later that nothing paid;
+    // "As paid" (none) is offered only for a sale paid more than one way.
+    void setRefundMethod(std::optional<PaymentMethodType> method);
+    // Whether "As paid" is offered: the found sale was paid by more than one method.
+    bool offersAsPaid() const;
+    // What each method gives back of the refund as it stands: "As paid: On Account ₵2.46, Cash
+    // ₵4.89", or the one method's title.
+    QString tendersText() const;
     std::optional<QString> errorMessage() const;
     // The refund written last; a search does not clear it.
     Sale* completedRefund() const { return m_completedRefund; }
@@ -48,8 +55,8 @@ public:
 
     // Looks the typed receipt number up (trimmed, exact) and sets the found sale or the message; a
     // sale refunded in full is found with the message that nothing is left of it.
-    // A found sale starts on the one method that paid it all (soleMethod), else on the method the
-    // cashier last chose (Cash until one is chosen).
+    // A found sale starts on the one method that paid it all (soleMethod), "As paid" when it was
+    // paid several ways, else on the method the cashier last chose (Cash until one is chosen).
     void search(ModelContext& context);
     // The same in the screen's store.
     void search(AppEnvironment& environment);
@@ -57,6 +64,8 @@ public:
     // The method of every payment of the sale that moved money, when they are all of one method;
     // none for a sale paid several ways or with no payment.
     static std::optional<PaymentMethodType> soleMethod(const Sale& sale);
+    // Whether the payments of the sale that moved money are of more than one method.
+    static bool paidSeveralWays(const Sale& sale);
     // What is left to return from a line, never below 0.
     static double remaining(const SaleItem& item);
     // The found sale's lines with a quantity above 0, in stored order; a line whose typed text
@@ -126,7 +135,7 @@ private:
     Sale* m_foundSale = nullptr;
     std::map<QUuid, double> m_returnQuantities;
     QString m_reason;
-    PaymentMethodType m_refundMethod = PaymentMethodType::cash;
+    std::optional<PaymentMethodType> m_refundMethod = PaymentMethodType::cash;
     // The method the cashier last chose, kept apart from one a found sale set.
     PaymentMethodType m_chosenMethod = PaymentMethodType::cash;
     ValidationMessage m_message;

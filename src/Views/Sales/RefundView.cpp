@@ -1,6 +1,7 @@
 #include "Views/Sales/RefundView.h"
 
 #include "Components/ApprovalSheet.h"
+#include "Components/CaptionLabel.h"
 #include "Components/EmptyStateView.h"
 #include "Components/MessageLabel.h"
 #include "Components/SymbolIcons.h"
@@ -27,6 +28,13 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// The picker's entry for money going back as the sale was paid.
+constexpr int kAsPaid = -1;
+
+} // namespace
 
 RefundView::RefundView(AppEnvironment* environment, SessionStore& session, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_session(session), m_viewModel(new RefundViewModel(this))
@@ -101,6 +109,11 @@ RefundView::RefundView(AppEnvironment* environment, SessionStore& session, QWidg
     for (PaymentMethodType m : Enums::allCases<PaymentMethodType>())
         m_method->addItem(PaymentMethodTypes::title(m), int(m));
     methodRow->addRow(QStringLiteral("Refund Method"), m_method);
+    // Its line is kept while it is empty, so nothing below moves when the method changes.
+    m_tenders = new CaptionLabel(QString(), m_form);
+    m_tenders->setObjectName(QStringLiteral("refundTendersLabel"));
+    m_tenders->setMinimumHeight(m_tenders->fontMetrics().height());
+    methodRow->addRow(QString(), m_tenders);
     form->addLayout(methodRow);
 
     m_reason = new QLineEdit(m_form);
@@ -136,8 +149,10 @@ RefundView::RefundView(AppEnvironment* environment, SessionStore& session, QWidg
     connect(m_receiptField, &QLineEdit::textChanged, m_viewModel, &RefundViewModel::setReceiptQuery);
     connect(m_receiptField, &QLineEdit::returnPressed, this, &RefundView::findSale);
     connect(find, &QPushButton::clicked, this, &RefundView::findSale);
-    connect(m_method, &QComboBox::currentIndexChanged, this,
-            [this] { m_viewModel->setRefundMethod(PaymentMethodType(m_method->currentData().toInt())); });
+    connect(m_method, &QComboBox::currentIndexChanged, this, [this] {
+        const int data = m_method->currentData().toInt();
+        m_viewModel->setRefundMethod(data == kAsPaid ? std::nullopt : std::optional<PaymentMethodType>(PaymentMethodType(data)));
+    });
     connect(m_reason, &QLineEdit::textChanged, m_viewModel, &RefundViewModel::setReason);
     connect(m_processButton, &QPushButton::clicked, this, &RefundView::processRefund);
     connect(m_viewModel, &RefundViewModel::changed, this, &RefundView::refresh);
@@ -202,12 +217,19 @@ void RefundView::refresh()
         m_originalTotal->setText(Currency::format(sale->total()));
         m_customer->setText(sale->customer() ? sale->customer()->name() : QStringLiteral("Walk-in"));
     }
-    const int methodIndex = m_method->findData(int(vm.refundMethod()));
-    if (m_method->currentIndex() != methodIndex) {
+    {
         // The picker follows a method the found sale set; only the cashier's own pick is a choice.
         const QSignalBlocker quiet(m_method);
-        m_method->setCurrentIndex(methodIndex);
+        const bool asPaidShown = m_method->findData(kAsPaid) >= 0;
+        if (vm.offersAsPaid() && !asPaidShown)
+            m_method->insertItem(0, QStringLiteral("As paid"), kAsPaid);
+        else if (!vm.offersAsPaid() && asPaidShown)
+            m_method->removeItem(m_method->findData(kAsPaid));
+        const int methodIndex = m_method->findData(vm.refundMethod() ? int(*vm.refundMethod()) : kAsPaid);
+        if (m_method->currentIndex() != methodIndex)
+            m_method->setCurrentIndex(methodIndex);
     }
+    m_tenders->setText(sale && !vm.refundMethod() ? vm.tendersText() : QString());
     if (m_reason->text() != vm.reason())
         m_reason->setText(vm.reason());
     m_amount->setText(vm.refundAmountText());

@@ -54,6 +54,8 @@ private:
     QWidget* m_lines;
     QVBoxLayout* m_linesLayout;
     QComboBox* m_method;
+    // What each method gives back when the refund goes back as the sale was paid.
+    QLabel* m_tenders;
     QLineEdit* m_reason;
     QLabel* m_amount;
     QPushButton* m_processButton;

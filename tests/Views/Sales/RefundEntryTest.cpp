@@ -330,7 +330,7 @@ TEST(RefundEntry, AFoundSaleStartsOnTheMethodThatPaidIt)
         std::vector<Find> finds;  // the last sale found is refunded
     };
     const QString cash = QStringLiteral("Cash"), card = QStringLiteral("Card"), mobile = QStringLiteral("Mobile Money"),
-                  other = QStringLiteral("Other"), account = QStringLiteral("On Account");
+                  other = QStringLiteral("Other"), account = QStringLiteral("On Account"), asPaid = QStringLiteral("As paid");
     const std::vector<Case> cases{
         {"cash", {{{{M::cash, 10}}, cash, {}}}},
         {"card", {{{{M::card, 10}}, card, {}}}},
@@ -338,15 +338,19 @@ TEST(RefundEntry, AFoundSaleStartsOnTheMethodThatPaidIt)
         {"other", {{{{M::other, 10}}, other, {}}}},
         {"on account", {{{{M::onAccount, 10}}, account, {}}}},
         {"on account beside a 0.00 cash tender", {{{{M::cash, 0}, {M::onAccount, 10}}, account, {}}}},
-        {"cash and card", {{{{M::cash, 6}, {M::card, 4}}, cash, {}}}},
-        {"card and on account", {{{{M::card, 4}, {M::onAccount, 6}}, cash, {}}}},
+        // A sale paid several ways goes back as it was paid, each method its part.
+        {"cash and card", {{{{M::cash, 6}, {M::card, 4}}, asPaid, {}}}},
+        {"card and on account", {{{{M::card, 4}, {M::onAccount, 6}}, asPaid, {}}}},
         {"card and on account after an on-account sale, nothing picked",
-         {{{{M::onAccount, 10}}, account, {}}, {{{M::card, 4}, {M::onAccount, 6}}, cash, {}}}},
+         {{{{M::onAccount, 10}}, account, {}}, {{{M::card, 4}, {M::onAccount, 6}}, asPaid, {}}}},
         {"card and mobile money after Mobile Money picked and an on-account sale",
-         {{{{M::cash, 10}}, cash, mobile}, {{{M::onAccount, 10}}, account, {}}, {{{M::card, 4}, {M::mobileMoney, 6}}, mobile, {}}}},
+         {{{{M::cash, 10}}, cash, mobile}, {{{M::onAccount, 10}}, account, {}}, {{{M::card, 4}, {M::mobileMoney, 6}}, asPaid, {}}}},
         {"on account, Card picked", {{{{M::onAccount, 10}}, account, card}}},
         {"cash and card after Other picked on an on-account sale",
-         {{{{M::onAccount, 10}}, account, other}, {{{M::cash, 6}, {M::card, 4}}, other, {}}}},
+         {{{{M::onAccount, 10}}, account, other}, {{{M::cash, 6}, {M::card, 4}}, asPaid, {}}}},
+        {"cash and on account, Card picked", {{{{M::cash, 6}, {M::onAccount, 4}}, asPaid, card}}},
+        // No method paid it (nothing was due): the method last picked by hand.
+        {"nothing paid after Other picked", {{{{M::onAccount, 10}}, account, other}, {{{M::cash, 0}}, other, {}}}},
     };
     const auto methodTitled = [](const QString& title) {
         for (M m : Enums::allCases<M>())
@@ -370,6 +374,7 @@ TEST(RefundEntry, AFoundSaleStartsOnTheMethodThatPaidIt)
         ASSERT_NE(picker, nullptr);
         Sale* sale = nullptr;
         QString method;
+        Tenders paid;
         for (std::size_t i = 0; i < c.finds.size(); ++i) {
             const Find& f = c.finds[i];
             SCOPED_TRACE("sale " + std::to_string(i + 1));
@@ -379,8 +384,11 @@ TEST(RefundEntry, AFoundSaleStartsOnTheMethodThatPaidIt)
             std::vector<PaymentInput> tenders;
             for (const auto& [m, amount] : f.paid)
                 tenders.push_back({m, amount, m == M::cash ? amount : 0, QString()});
+            if (f.paid.size() == 1 && f.paid[0].second == 0)
+                cart.setLineDiscount(cart.lines[0].id, 10);
             sale = t.s.sales().checkout(cart, tenders, t.s.cashier, t.s.shift, t.s.settings);
             ASSERT_NE(sale, nullptr);
+            paid = f.paid;
 
             ScreenTest::retype(RefundScreen::find<QLineEdit>(view, "receiptNumberField"), sale->invoiceNumber());
             QTest::mouseClick(RefundScreen::find<QPushButton>(view, "findSaleButton"), Qt::LeftButton);
@@ -403,8 +411,26 @@ TEST(RefundEntry, AFoundSaleStartsOnTheMethodThatPaidIt)
         ASSERT_NE(stepper, nullptr);
         stepper->setFocus();
         QTest::keyClick(stepper, Qt::Key_Up);
+        // What goes back by each method: all of it by the one chosen, or each payment's part.
+        Tenders back;
+        QString said = method;
+        double total = 0;
+        for (const auto& [m, amount] : paid)
+            total += amount;
+        if (method == asPaid) {
+            QStringList parts;
+            for (const auto& [m, amount] : paid) {
+                back.push_back({m, amount});
+                parts << PaymentMethodTypes::title(m) + QStringLiteral(" ₵") + QString::number(amount, 'f', 2);
+            }
+            said = asPaid + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+        } else {
+            back.push_back({methodTitled(method), total});
+        }
+        EXPECT_EQ(RefundScreen::find<QLabel>(view, "refundTendersLabel")->text().toStdString(),
+                  (method == asPaid ? said : QString()).toStdString());
         EXPECT_EQ(view.viewModel().approvalSummary().toStdString(),
-                  ("Refund ₵10.00 on " + sale->invoiceNumber() + " (" + method + ").").toStdString());
+                  ("Refund ₵" + QString::number(total, 'f', 2) + " on " + sale->invoiceNumber() + " (" + said + ").").toStdString());
         const double drawerBefore = t.s.env.tillService().expectedCash(*t.s.shift);
         const double owedBefore = t.s.env.accountsService().balance(*efua);
         QTest::mouseClick(RefundScreen::find<QPushButton>(view, "processRefundButton"), Qt::LeftButton);
@@ -414,14 +440,18 @@ TEST(RefundEntry, AFoundSaleStartsOnTheMethodThatPaidIt)
         if (ReceiptView* receipt = view.receiptSheet())
             receipt->close();
 
-        const M used = methodTitled(method);
-        ASSERT_EQ(refund->payments().size(), 1u);
-        EXPECT_EQ(refund->payments()[0]->method(), used);
-        EXPECT_DOUBLE_EQ(refund->payments()[0]->amount(), -10);
-        EXPECT_EQ(t.s.ctx.fetch<AuditEntry>().back()->details().toStdString(), ("1 line(s), " + method).toStdString());
+        ASSERT_EQ(refund->payments().size(), std::max<std::size_t>(back.size(), 1u));
+        double cashBack = 0, accountBack = 0;
+        for (std::size_t k = 0; k < back.size(); ++k) {
+            EXPECT_EQ(refund->payments()[qsizetype(k)]->method(), back[k].first);
+            EXPECT_DOUBLE_EQ(refund->payments()[qsizetype(k)]->amount(), -back[k].second);
+            cashBack += back[k].first == M::cash ? back[k].second : 0;
+            accountBack += back[k].first == M::onAccount ? back[k].second : 0;
+        }
+        EXPECT_EQ(t.s.ctx.fetch<AuditEntry>().back()->details().toStdString(), ("1 line(s), " + said).toStdString());
         // Cash leaves the drawer; a refund to the account lowers what the customer owes instead.
-        EXPECT_DOUBLE_EQ(t.s.env.tillService().expectedCash(*t.s.shift), drawerBefore - (used == M::cash ? 10 : 0));
-        EXPECT_DOUBLE_EQ(t.s.env.accountsService().balance(*efua), owedBefore - (used == M::onAccount ? 10 : 0));
+        EXPECT_DOUBLE_EQ(t.s.env.tillService().expectedCash(*t.s.shift), drawerBefore - cashBack);
+        EXPECT_DOUBLE_EQ(t.s.env.accountsService().balance(*efua), owedBefore - accountBack);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     for (const Case& c : cases) {
