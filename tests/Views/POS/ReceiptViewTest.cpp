@@ -4,6 +4,7 @@
 #include "Services/ReceiptTestStore.h"
 #include "ViewModels/SendReceiptViewModel.h"
 #include "Views/POS/ReceiptView.h"
+#include "support/ReceiptViewTexts.h"
 #include "Views/POS/SendReceiptSheet.h"
 #include "support/FakeOutsideEffects.h"
 #include "support/HeldTaskRunner.h"
@@ -49,34 +50,6 @@ struct ReceiptViewFixture {
         return view;
     }
 };
-
-// The texts of the on-screen receipt, top to bottom, rows as "label | value".
-QStringList receiptViewTexts(const ReceiptView& view)
-{
-    QStringList out;
-    QWidget* column = view.findChild<QWidget*>(QStringLiteral("receiptColumn"));
-    std::function<void(QWidget*)> walk = [&](QWidget* parent) {
-        for (QObject* child : parent->children()) {
-            auto* w = qobject_cast<QWidget*>(child);
-            if (!w)
-                continue;
-            const QString name = w->objectName();
-            if (name == QStringLiteral("receiptText"))
-                out << static_cast<QLabel*>(w)->text();
-            else if (name == QStringLiteral("receiptRow") || name == QStringLiteral("receiptTotal"))
-                out << w->findChild<QLabel*>(QStringLiteral("rowLabel"))->text() + QStringLiteral(" | ") +
-                           w->findChild<QLabel*>(QStringLiteral("rowValue"))->text();
-            else if (name == QStringLiteral("receiptDivider"))
-                out << QStringLiteral("---");
-            else if (name == QStringLiteral("receiptLogo"))
-                out << QStringLiteral("[logo]");
-            else
-                walk(w);
-        }
-    };
-    walk(column);
-    return out;
-}
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "support/WholeUnitMessages.h"
 #include "Views/Sales/RefundView.h"
 #include "support/FakeOutsideEffects.h"
+#include "support/ReceiptViewTexts.h"
 #include "support/ScreenTestSupport.h"
 
 #include <QAbstractSpinBox>
@@ -458,4 +459,55 @@ TEST(RefundEntry, AFoundSaleStartsOnTheMethodThatPaidIt)
         SCOPED_TRACE(c.what);
         check(c);
     }
+}
+
+// Three at 1.99 with the levies on top, given back one at a time on the screen: each refund's
+// goods are 1.99, its receipt adds up every way, and the three give back the sale to the pesewa.
+TEST(RefundEntry, AUnitComesBackAtItsPriceAndEachRefundsReceiptAddsUp)
+{
+    RefundScreen t;
+    TaxSetup::ensure(t.s.ctx, t.s.settings);
+    Product* tea = t.s.product(QStringLiteral("Tea"), 1.99);
+    TaxSetup::applyDefault(*tea, t.s.ctx, t.s.settings);
+    t.s.ctx.save();
+    Cart cart;
+    cart.addOrIncrement(tea, 3);
+    Sale* sale = t.s.sell(cart);
+    ASSERT_EQ(Currency::format(sale->total()), QStringLiteral("₵7.16"));
+
+    RefundView view(&t.s.env, t.s.session);
+    ScreenTest::show(view);
+    std::int64_t back = 0;
+    for (const QString& shown : {QStringLiteral("₵2.39"), QStringLiteral("₵2.38"), QStringLiteral("₵2.39")}) {
+        SCOPED_TRACE(shown.toStdString());
+        RefundScreen::findSale(view, *sale);
+        auto* stepper = RefundScreen::find<QDoubleSpinBox>(view, "refundQuantityStepper");
+        ASSERT_NE(stepper, nullptr);
+        stepper->setFocus();
+        QTest::keyClick(stepper, Qt::Key_Up);
+        EXPECT_EQ(RefundScreen::find<QLabel>(view, "refundAmountLabel")->text().toStdString(), shown.toStdString());
+        QTest::mouseClick(RefundScreen::find<QPushButton>(view, "processRefundButton"), Qt::LeftButton);
+        ScreenTest::settle(t.s.ctx);
+        QPointer<ReceiptView> receipt = view.receiptSheet();
+        ASSERT_TRUE(receipt);
+        const QStringList texts = receiptViewTexts(*receipt);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Subtotal | -₵1.99"))) << texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("TOTAL | -") + shown)) << texts.join(QLatin1Char('\n')).toStdString();
+        std::int64_t levies = 0, tax = 0;
+        for (const QString& line : texts) {
+            const std::int64_t cents = Rounding::cents(line.section(QStringLiteral("₵"), 1).toDouble());
+            if (line.startsWith(QStringLiteral("VAT")) || line.startsWith(QStringLiteral("NHIL")) || line.startsWith(QStringLiteral("GETFund")))
+                levies += cents;
+            if (line.startsWith(QStringLiteral("Total Tax")))
+                tax = cents;
+        }
+        EXPECT_EQ(levies, tax);
+        EXPECT_EQ(199 + tax, Rounding::cents(shown.mid(1).toDouble()));
+        back -= Rounding::cents(view.viewModel().completedRefund()->total());
+        receipt->close();
+        ScreenTest::settle(t.s.ctx);
+    }
+    EXPECT_EQ(back, 716);
+    EXPECT_EQ(sale->statusRaw(), QStringLiteral("refunded"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
