@@ -49,16 +49,6 @@ private:
     std::map<double, TaxGroup*> m_cache;
 };
 
-// Beyond this a cent count no longer fits comfortably in an integer.
-constexpr double kMaxCents = 9e15;
-
-std::int64_t wholeCents(double cents)
-{
-    if (!std::isfinite(cents) || cents < 0)
-        return 0;
-    return cents >= kMaxCents ? std::int64_t(kMaxCents) : std::int64_t(cents);
-}
-
 } // namespace
 
 const std::vector<TaxSetup::DefaultTax>& TaxSetup::defaultTaxes()
@@ -189,66 +179,3 @@ void TaxSetup::deleteTax(Tax& tax, ModelContext& context)
     });
 }
 
-std::vector<TaxSetup::TaxAmount> TaxSetup::breakdown(const std::vector<SaleItem*>& lines, double total)
-{
-    std::vector<std::vector<std::pair<QString, double>>> amounts;
-    amounts.reserve(lines.size());
-    for (const SaleItem* line : lines)
-        amounts.push_back(line->taxBreakdown());
-    return breakdownOfLineAmounts(amounts, total);
-}
-
-std::vector<TaxSetup::TaxAmount> TaxSetup::breakdownOfLineAmounts(const std::vector<std::vector<std::pair<QString, double>>>& lineAmounts,
-                                                                   double total)
-{
-    std::vector<QString> labels;
-    std::vector<double> sums;
-    for (const auto& line : lineAmounts) {
-        for (const auto& [label, amount] : line) {
-            auto it = std::find(labels.begin(), labels.end(), label);
-            if (it == labels.end()) {
-                labels.push_back(label);
-                sums.push_back(amount);
-            } else {
-                sums[std::size_t(it - labels.begin())] += amount;
-            }
-        }
-    }
-    const std::size_t n = labels.size();
-    if (n == 0)
-        return {};
-
-    std::vector<std::int64_t> cents(n);
-    std::vector<double> remainders(n);
-    std::int64_t assigned = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double raw = std::fabs(sums[i]) * 100;
-        // A hair below a whole cent counts as that cent.
-        cents[i] = wholeCents(std::floor(raw + 0.0000001));
-        remainders[i] = raw - double(cents[i]);
-        assigned += cents[i];
-    }
-
-    // The total is rounded to cents first; std::round only drops the binary noise of × 100.
-    const std::int64_t target = wholeCents(std::round(Rounding::money(std::fabs(total)) * 100));
-    const std::int64_t remaining = target - assigned;
-    if (remaining > 0) {
-        std::vector<std::size_t> rank(n);
-        for (std::size_t i = 0; i < n; ++i)
-            rank[i] = i;
-        std::stable_sort(rank.begin(), rank.end(), [&](std::size_t a, std::size_t b) { return remainders[a] > remainders[b]; });
-        // One cent per label down the ranking, round and round until none remains.
-        const std::int64_t everyone = remaining / std::int64_t(n);
-        const std::int64_t extra = remaining % std::int64_t(n);
-        for (std::size_t j = 0; j < n; ++j)
-            cents[rank[j]] += everyone + (std::int64_t(j) < extra ? 1 : 0);
-    }
-
-    std::vector<TaxAmount> out;
-    out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double amount = double(cents[i]) / 100;
-        out.push_back({labels[i], total < 0 && cents[i] != 0 ? -amount : amount});
-    }
-    return out;
-}

@@ -12,7 +12,7 @@ class Tax;
 class TaxGroup;
 
 // The store's taxes and tax groups: the default taxes, the migration of flat product rates,
-// keeping product rates in step with their groups, and the per-label cent breakdown of a sale.
+// keeping product rates in step with their groups.
 // An unreadable table or a failed save throws StoreError; an operation that saves first undoes
 // exactly its own changes, so nothing half-done stays pending for a later save to write.
 namespace TaxSetup {
@@ -50,16 +50,5 @@ int moveProducts(TaxGroup& from, TaxGroup& to, ModelContext& context);
 // Takes the tax out of its groups, deletes it and re-syncs every product (saves). The settings
 // then remember that the defaults were seeded, so they do not return once every tax is gone.
 void deleteTax(Tax& tax, ModelContext& context);
-
-struct TaxAmount {
-    QString label;
-    double amount;
-    bool operator==(const TaxAmount& o) const { return label == o.label && amount == o.amount; }
-};
-// Tax per label in whole cents adding up to the sale's tax total (largest remainders first),
-// labels in first-appearance order; amounts take the total's sign.
-std::vector<TaxAmount> breakdown(const std::vector<SaleItem*>& lines, double total);
-// The same over the lines' (label, amount) pairs.
-std::vector<TaxAmount> breakdownOfLineAmounts(const std::vector<std::vector<std::pair<QString, double>>>& lineAmounts, double total);
 
 } // namespace TaxSetup

@@ -1,10 +1,12 @@
 #include "Models/AppSettings.h"
 #include "Models/POSSchema.h"
 #include "Models/Product.h"
+#include "Models/Sale.h"
 #include "Models/SaleItem.h"
 #include "Models/Tax.h"
 #include "Persistence/ModelContainer.h"
 #include "Persistence/StoreTestSupport.h"
+#include "Services/SaleMoney.h"
 #include "Services/TaxSetup.h"
 #include "support/TestSupport.h"
 
@@ -282,43 +284,36 @@ TEST_F(TaxSetupTest, MoveProductsAndDeleteTax)
     EXPECT_FALSE(ctx().hasChanges());
 }
 
-TEST(TaxBreakdown, CentsAddUpToTheTotal)
-{
-    using Lines = std::vector<std::vector<std::pair<QString, double>>>;
-    struct Case {
-        const char* name;
-        Lines lines;
-        double total;
-        std::vector<TaxSetup::TaxAmount> expected;
-    };
-    const Case cases[] = {
-        {"thirds", {{{"A", 0.333333}, {"B", 0.333333}, {"C", 0.333333}}}, 1.00, {{"A", 0.34}, {"B", 0.33}, {"C", 0.33}}},
-        {"hair below a cent", {{{"VAT (15%)", 0.999999}}}, 1.00, {{"VAT (15%)", 1.00}}},
-        {"nothing taken away", {{{"A", 0.50}, {"B", 0.50}}}, 0.99, {{"A", 0.50}, {"B", 0.50}}},
-        {"equal remainders", {{{"A", 0.004}, {"B", 0.004}}}, 0.01, {{"A", 0.01}, {"B", 0.00}}},
-        {"refund", {{{"A", -0.30}, {"B", -0.20}}}, -0.50, {{"A", -0.30}, {"B", -0.20}}},
-        {"labels add up across lines", {{{"VAT (15%)", 1.5}, {"NHIL (2.5%)", 0.25}}, {{"NHIL (2.5%)", 0.25}, {"VAT (15%)", 1.5}}},
-         3.50, {{"VAT (15%)", 3.00}, {"NHIL (2.5%)", 0.50}}},
-        {"largest remainder first", {{{"A", 0.101}, {"B", 0.109}}}, 0.21, {{"A", 0.10}, {"B", 0.11}}},
-        {"round and round", {{{"A", 0.0}, {"B", 0.0}}}, 0.05, {{"A", 0.03}, {"B", 0.02}}},
-        {"no tax", {{}, {}}, 0.0, {}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TaxSetup::breakdownOfLineAmounts(c.lines, c.total), c.expected) << c.name;
-}
-
-TEST_F(TaxSetupTest, BreakdownReadsTheLinesTaxMix)
+// A sale's tax by label reads each line's tax mix: the labels in the order first met, each the
+// line's tax shared over its levies in whole pesewas.
+TEST_F(TaxSetupTest, TheSalesTaxByLabelReadsTheLinesTaxMix)
 {
     auto* vat = ctx().create<Tax>("VAT", 0.15, false, 2);
     auto* nhil = ctx().create<Tax>("NHIL", 0.025, false, 0);
     auto* group = ctx().create<TaxGroup>("G", std::vector<Tax*>{vat, nhil}, 0);
     Product* p = product("Soap", 0.175);
     p->setTaxGroup(group);
+    auto* sale = ctx().create<Sale>(QStringLiteral("INV-1"), nullptr, nullptr, nullptr);
     auto* line = ctx().create<SaleItem>(p, 1.0, 10.0, 1.0, 0.175, 0.0, false);
     auto* untaxed = ctx().create<SaleItem>(nullptr, 1.0, 5.0, 1.0, 0.0, 0.0, false);
-    const auto amounts = TaxSetup::breakdown({line, untaxed}, 1.75);
-    EXPECT_EQ(amounts, (std::vector<TaxSetup::TaxAmount>{{"NHIL (2.5%)", 0.25}, {"VAT (15%)", 1.50}}));
-    EXPECT_TRUE(TaxSetup::breakdown({untaxed}, 0).empty());
+    line->setSale(sale);
+    untaxed->setSale(sale);
+    sale->setSubtotal(15);
+    sale->setTaxTotal(1.75);
+    sale->setTotal(16.75);
+    const std::vector<SaleMoney::LevyRow> rows = SaleMoney::of(*sale).levyRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].label, QStringLiteral("NHIL (2.5%)"));
+    EXPECT_EQ(rows[0].cents, 25);
+    EXPECT_EQ(rows[1].label, QStringLiteral("VAT (15%)"));
+    EXPECT_EQ(rows[1].cents, 150);
+    untaxed->setSale(nullptr);
+    line->setSale(nullptr);
+    untaxed->setSale(sale);
+    sale->setSubtotal(5);
+    sale->setTaxTotal(0);
+    sale->setTotal(5);
+    EXPECT_TRUE(SaleMoney::of(*sale).levyRows().empty());
 }
 
 TEST_F(TaxSetupTest, AFailedSaveUndoesItsOwnChangesOnlyAndIsReported)
