@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -95,11 +96,14 @@ private:
     static constexpr int kTurns = 500;
     void turn()
     {
-        if (QWidget* dialog = QApplication::activeModalWidget(); dialog && (!m_awaited || m_awaited(dialog))) {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && (!m_awaited || m_awaited(modal))) {
             m_timer.stop();
+            // A look that turns the event loop may see the dialog close and delete itself.
+            const QPointer<QWidget> dialog = modal;
             if (m_look)
                 m_look(dialog);
-            dialog->close();
+            if (dialog)
+                dialog->close();
             return;
         }
         // The first look comes at the next turn; later ones give the window system time.
