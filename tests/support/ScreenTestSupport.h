@@ -66,7 +66,8 @@ struct ScreenTest {
             QTest::keyClick(field, Qt::Key_Return);
     }
 
-    template <class T> static T* find(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
+    // None without the root: a guarded window that has gone finds nothing.
+    template <class T> static T* find(const QWidget* root, const char* name) { return root ? root->findChild<T*>(QString::fromLatin1(name)) : nullptr; }
 
     // A label's text, or "<none>" when there is no such label.
     static QString text(const QWidget* root, const char* name)
