@@ -913,12 +913,17 @@ struct RoomShell : FitShell {
     // Adds one letter to the end of the field, as one keystroke, and the store fails to save it.
     void typeOneUnsaved(const char* name, QChar letter)
     {
-        auto* field = find<QLineEdit>(name);
+        // Guarded: an editor may be made again while the events turn.
+        const QPointer<QLineEdit> field = find<QLineEdit>(name);
         if (!field)
             return;
         field->setFocus();
         field->end(false);
         settle();
+        if (!field) {
+            ADD_FAILURE() << name << " has gone";
+            return;
+        }
         context().failNextSaveAtStatement(1);
         QTest::keyClicks(field, QString(letter));
         settle();
