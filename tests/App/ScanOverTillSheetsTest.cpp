@@ -488,7 +488,7 @@ TEST_P(ScanRefusedOverTillSheets, TheWindowSaysWhatTheScanFieldSaysAndTheNextSca
 
     scan(sardinesCode);
     EXPECT_EQ(quantityOf(sardines), 1) << "the next scan goes into the sale";
-    EXPECT_TRUE(!window || !notice || !notice->isVisible()) << "and takes the words away";
+    EXPECT_TRUE(!window || (notice && !notice->isVisible())) << "and takes the words away";
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySheet, ScanRefusedOverTillSheets, ::testing::ValuesIn(tillSheets::refusedOverSheets()),

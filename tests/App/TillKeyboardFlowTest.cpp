@@ -197,7 +197,8 @@ TEST_F(ScanAfterPointing, ReturnInTheCustomerPickerClosesItAndTheNextScanGoesInt
     ASSERT_NE(picker, nullptr);
     press(Qt::Key_Return);
     EXPECT_EQ(vm.cart().customer(), bank);
-    EXPECT_TRUE(!picker || !picker->isVisible());
+    ASSERT_NE(picker, nullptr) << "the picker is kept for the next time";
+    EXPECT_FALSE(picker->isVisible());
     expectSearchReadyFor(QStringLiteral("Oil"));
 
     type(QStringLiteral("6001001"));
@@ -217,7 +218,8 @@ TEST_F(ScanAfterPointing, ACustomerChosenWithAClickLeavesTheScanFieldReadyOnceTh
     settle();
     EXPECT_EQ(vm.cart().customer(), bank);
     // The click is the choice: the picker closes and gives the keyboard back to the scan field.
-    EXPECT_TRUE(!picker || !picker->isVisible());
+    ASSERT_NE(picker, nullptr) << "the picker is kept for the next time";
+    EXPECT_FALSE(picker->isVisible());
     QApplication::setActiveWindow(&window);
     settle();
     expectSearchReadyFor(QStringLiteral("Oil"));

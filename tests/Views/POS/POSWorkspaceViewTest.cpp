@@ -168,7 +168,8 @@ TEST_F(WorkspaceScreen, RingUpByKeyboardApproveADiscountHoldRecallAndStartAgain)
     amount->selectAll();
     QTest::keyClicks(amount, QStringLiteral("30"));
     click(popover, "lineDiscountPopoverApply");
-    EXPECT_TRUE(!popover || !popover->isVisible());
+    ASSERT_NE(popover, nullptr) << "the popover is kept for the next time";
+    EXPECT_FALSE(popover->isVisible());
     const QPointer<ApprovalSheet> sheet = approvalSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("approvalSummary"))->text(),
