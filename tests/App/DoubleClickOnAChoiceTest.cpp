@@ -43,7 +43,8 @@ struct DoubleClickOnAChoice;
 // button put there when none is given).
 struct ChoiceSpot {
     QPoint entry;
-    QAbstractButton* beneath = nullptr;
+    // Guarded: a cart line's button goes with its row.
+    QPointer<QAbstractButton> beneath = nullptr;
 };
 
 struct ClosesOnAClickCase {
@@ -101,7 +102,7 @@ struct DoubleClickOnAChoice : TillWindow, ::testing::WithParamInterface<ClosesOn
     }
 
     // A shown widget of that name in any window (popovers and sheets too).
-    template <class T = QWidget> T* shown(const QString& name) const { return shownWidget<T>(name); }
+    template <class T = QWidget> QPointer<T> shown(const QString& name) const { return shownWidget<T>(name); }
     QPoint centreOf(const QWidget* w) const { return w->mapToGlobal(w->rect().center()); }
     CartLineRow* lineRow(const Product* product) const
     {
@@ -120,13 +121,18 @@ struct DoubleClickOnAChoice : TillWindow, ::testing::WithParamInterface<ClosesOn
         return {};
     }
     // Opens the menu of that name where its button would, and gives the spot of its entry.
-    QPoint popUpMenu(QMenu* menu, QWidget* under, const QString& entry)
+    QPoint popUpMenu(QMenu* shownMenu, QWidget* under, const QString& entry)
     {
-        EXPECT_NE(menu, nullptr) << entry.toStdString();
-        if (!menu)
+        EXPECT_NE(shownMenu, nullptr) << entry.toStdString();
+        if (!shownMenu)
             return {};
+        const QPointer<QMenu> menu = shownMenu;
         menu->popup(under->mapToGlobal(QPoint(0, under->height())));
         settle();
+        if (!menu) {
+            ADD_FAILURE() << "the menu has gone";
+            return {};
+        }
         for (QAction* action : menu->actions())
             if (action->objectName() == entry || action->text() == entry)
                 return menu->mapToGlobal(menu->actionGeometry(action).center());
@@ -134,13 +140,18 @@ struct DoubleClickOnAChoice : TillWindow, ::testing::WithParamInterface<ClosesOn
         return {};
     }
     // A drop-down's list opened, and the spot of its entry at `row`.
-    QPoint dropDown(QComboBox* box, int row)
+    QPoint dropDown(QComboBox* shownBox, int row)
     {
-        EXPECT_NE(box, nullptr);
-        if (!box)
+        EXPECT_NE(shownBox, nullptr);
+        if (!shownBox)
             return {};
+        const QPointer<QComboBox> box = shownBox;
         box->showPopup();
         settle();
+        if (!box) {
+            ADD_FAILURE() << "the drop-down has gone";
+            return {};
+        }
         QAbstractItemView* list = box->view();
         return list->viewport()->mapToGlobal(list->visualRect(box->model()->index(row, 0)).center());
     }
@@ -158,13 +169,16 @@ const std::vector<ClosesOnAClickCase>& closesOnAClick()
              f.openTill();
              QTest::mouseClick(f.shown(QStringLiteral("customerButton")), Qt::LeftButton);
              f.settle();
-             auto* picker = f.shown(QStringLiteral("customerPicker"));
-             auto* list = f.shown<QListView>(QStringLiteral("customerList"));
-             auto* plus = f.lineRow(f.sardines)->findChild<QAbstractButton*>(QStringLiteral("plusButton"));
+             const QPointer<QWidget> picker = f.shown(QStringLiteral("customerPicker"));
+             const QPointer<QListView> list = f.shown<QListView>(QStringLiteral("customerList"));
+             const QPointer<QAbstractButton> plus = f.lineRow(f.sardines)->findChild<QAbstractButton*>(QStringLiteral("plusButton"));
              // The picker placed so that its first customer is over Sardines' "+".
              const QPoint customer = list->viewport()->mapToGlobal(list->visualRect(list->model()->index(0, 0)).center());
              picker->move(picker->pos() + f.centreOf(plus) - customer);
              f.settle();
+             EXPECT_NE(plus, nullptr) << "Sardines' \"+\" is still there";
+             if (!plus)
+                 return ChoiceSpot{};
              return ChoiceSpot{f.centreOf(plus), plus};
          },
          [](F& f) {
@@ -243,7 +257,7 @@ const std::vector<ClosesOnAClickCase>& closesOnAClick()
              return ChoiceSpot{f.centreOf(f.shown(QStringLiteral("newProductType_") + Enums::rawValue(ProductType::service)))};
          },
          [](F& f) {
-             auto* name = f.shown<QLineEdit>(QStringLiteral("productNameField"));
+             const QPointer<QLineEdit> name = f.shown<QLineEdit>(QStringLiteral("productNameField"));
              ASSERT_NE(name, nullptr) << "the new product's editor shows";
              EXPECT_EQ(QApplication::focusWidget(), name) << "its name has the keyboard";
          }},
@@ -271,11 +285,18 @@ const std::vector<ClosesOnAClickCase>& closesOnAClick()
              f.openScreen(new ProductsView(f.s.env, &f.s.session));
              return ChoiceSpot{f.dropDown(f.shown<QComboBox>(QStringLiteral("productTypeFilter")), 2)};
          },
-         [](F& f) { EXPECT_EQ(f.shown<QComboBox>(QStringLiteral("productTypeFilter"))->currentIndex(), 2); }},
+         [](F& f) {
+             const QPointer<QComboBox> filter = f.shown<QComboBox>(QStringLiteral("productTypeFilter"));
+             ASSERT_NE(filter, nullptr);
+             EXPECT_EQ(filter->currentIndex(), 2);
+         }},
         {"A date's calendar, a day",
          [](F& f) {
              f.openScreen(new SalesHistoryView(&f.s.env, f.s.session));
-             auto* from = f.shown<QDateEdit>(QStringLiteral("historyFromDate"));
+             const QPointer<QDateEdit> from = f.shown<QDateEdit>(QStringLiteral("historyFromDate"));
+             EXPECT_NE(from, nullptr);
+             if (!from)
+                 return ChoiceSpot{};
              // A click on its arrow opens the calendar.
              QStyleOptionComboBox option;
              option.initFrom(from);
@@ -283,6 +304,9 @@ const std::vector<ClosesOnAClickCase>& closesOnAClick()
              const QRect arrow = from->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, from);
              WindowPointer(f.window).clickAtOnce(from->mapToGlobal(arrow.center()));
              f.settle();
+             EXPECT_NE(from, nullptr);
+             if (!from)
+                 return ChoiceSpot{};
              auto* days = from->calendarWidget()->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
              EXPECT_TRUE(days && days->isVisible()) << "the calendar opened";
              if (!days)
@@ -292,7 +316,11 @@ const std::vector<ClosesOnAClickCase>& closesOnAClick()
              f.dayChosen = days->model()->data(day).toInt();
              return ChoiceSpot{days->viewport()->mapToGlobal(days->visualRect(day).center())};
          },
-         [](F& f) { EXPECT_EQ(f.shown<QDateEdit>(QStringLiteral("historyFromDate"))->date().day(), f.dayChosen); }},
+         [](F& f) {
+             const QPointer<QDateEdit> from = f.shown<QDateEdit>(QStringLiteral("historyFromDate"));
+             ASSERT_NE(from, nullptr);
+             EXPECT_EQ(from->date().day(), f.dayChosen);
+         }},
     };
     return cases;
 }
@@ -306,7 +334,7 @@ TEST_P(DoubleClickOnAChoice, MakesTheChoiceAndReachesNothingBeneathUntilTheInter
     ASSERT_FALSE(HasFatalFailure());
     const QPointer<QWidget> opened = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
     ASSERT_NE(opened, nullptr) << "it is open";
-    QAbstractButton* beneath = spot.beneath;
+    QPointer<QAbstractButton> beneath = spot.beneath;
     if (!beneath) {
         // A button of the window under the entry.
         QWidget* host = window.centralWidget();
@@ -324,6 +352,7 @@ TEST_P(DoubleClickOnAChoice, MakesTheChoiceAndReachesNothingBeneathUntilTheInter
 
     EXPECT_TRUE(!opened || !opened->isVisible()) << "the click closed it";
     c.chosen(*this);
+    ASSERT_NE(beneath, nullptr) << "what was beneath has gone";
     EXPECT_EQ(clicks.count(), 0) << "the double-click reached the " << beneath->objectName().toStdString() << " beneath";
     EXPECT_NE(QApplication::focusWidget(), beneath) << "and gave it the keyboard";
 

@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -465,7 +466,9 @@ TEST(DravikApp, TheSidebarHighlightsTheSectionOnShowWhileLeavingIsRefusedAndOnce
     addHammerAndNails(ctx);
     auto* view = showProductInWindow(app, admin, QStringLiteral("Nails"));
     ASSERT_NE(view, nullptr);
-    auto* selling = view->editor()->findChild<QLineEdit*>(QStringLiteral("sellingPriceEdit"));
+    // Guarded: the editor is made again for another product.
+    const QPointer<QLineEdit> selling = view->editor()->findChild<QLineEdit*>(QStringLiteral("sellingPriceEdit"));
+    ASSERT_NE(selling, nullptr);
     selling->setFocus();
     selling->selectAll();
     QTest::keyClicks(selling, QStringLiteral("1,000"));
@@ -485,6 +488,7 @@ TEST(DravikApp, TheSidebarHighlightsTheSectionOnShowWhileLeavingIsRefusedAndOnce
     EXPECT_EQ(sidebarHighlight(app.window()), onProducts);
 
     // Corrected, the person moves: the section chosen is shown and highlighted, alone.
+    ASSERT_NE(selling, nullptr) << "the editor is still the one it was";
     selling->setFocus();
     selling->selectAll();
     QTest::keyClicks(selling, QStringLiteral("1000"));

@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -94,13 +95,14 @@ struct EmptiedRecalledCart : TillWindow, ::testing::WithParamInterface<LinesGone
         const std::vector<CartLineRow*> rows = workspace->cartPanel()->rows();
         return rows.empty() ? nullptr : rows.front();
     }
-    // The first line's menu opened under its button; none when the cart has no line.
-    QMenu* openLineMenu()
+    // The first line's menu opened under its button; none when the cart has no line. Guarded: it
+    // goes with its row.
+    QPointer<QMenu> openLineMenu()
     {
         CartLineRow* row = firstRow();
         if (!row)
             return nullptr;
-        auto* menu = row->findChild<QMenu*>(QStringLiteral("lineMenu"));
+        const QPointer<QMenu> menu = row->findChild<QMenu*>(QStringLiteral("lineMenu"));
         auto* button = row->findChild<QWidget*>(QStringLiteral("lineMenuButton"));
         menu->popup(button->mapToGlobal(QPoint(0, button->height())));
         settle();
@@ -130,7 +132,8 @@ const LinesGone kLinesGone[] = {
     {"each line's Remove clicked in its menu",
      [](EmptiedRecalledCart& f) {
          f.eachLine([&f](CartLineRow&) {
-             QMenu* menu = f.openLineMenu();
+             const QPointer<QMenu> menu = f.openLineMenu();
+             ASSERT_NE(menu, nullptr);
              QAction* remove = menu->findChild<QAction*>(QStringLiteral("removeLineAction"));
              QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(remove).center());
              f.windowBack();
@@ -139,10 +142,11 @@ const LinesGone kLinesGone[] = {
     {"each line's Remove chosen with the keys in its menu",
      [](EmptiedRecalledCart& f) {
          f.eachLine([&f](CartLineRow&) {
-             QMenu* menu = f.openLineMenu();
+             const QPointer<QMenu> menu = f.openLineMenu();
+             ASSERT_NE(menu, nullptr);
              QAction* remove = menu->findChild<QAction*>(QStringLiteral("removeLineAction"));
              // The open menu has the keys.
-             for (int i = 0; i < 6 && menu->activeAction() != remove; ++i)
+             for (int i = 0; i < 6 && menu && menu->activeAction() != remove; ++i)
                  QTest::keyClick(TillWindow::keyboard(), Qt::Key_Down);
              QTest::keyClick(TillWindow::keyboard(), Qt::Key_Return);
              f.windowBack();
@@ -204,7 +208,7 @@ TEST_P(EmptiedRecalledCart, TheHeldSaleIsOfferedAgainAndTheNextSaleIsItsOwn)
     EXPECT_EQ(StoreReadBack(s.dir.path()).count<Sale>(), 1);
     EXPECT_EQ(heldSalesButton(), QStringLiteral("Held Sales (1)"));
     click(workspace->findChild<QWidget*>(QStringLiteral("heldSalesButton")));
-    QWidget* row = heldRow();
+    const QPointer<QWidget> row = heldRow();
     ASSERT_NE(row, nullptr) << "listed in Held Sales";
     const QString detail = row->findChild<QLabel*>(QStringLiteral("heldSaleDetail"))->text();
     EXPECT_TRUE(detail.startsWith(QStringLiteral("2 item(s) · "))) << detail.toStdString();

@@ -200,6 +200,21 @@ bool e2eQueueCommand(const QString& command, const QString& queue)
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// Whether the private server has no job left on the queue: the last one has ended, not only
+// reached the printer. False when it cannot tell.
+bool e2eQueueDone(const QString& queue)
+{
+    QProcess lpstat;
+    lpstat.setStandardInputFile(QProcess::nullDevice());
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue});
+    if (!lpstat.waitForFinished(15000)) {
+        lpstat.kill();
+        lpstat.waitForFinished(2000);
+        return false;
+    }
+    return lpstat.exitStatus() == QProcess::NormalExit && lpstat.exitCode() == 0 && lpstat.readAllStandardOutput().trimmed().isEmpty();
+}
+
 // Takes the queue back into service when the test ends, however it ends.
 struct E2eQueueResumed {
     QString queue;
@@ -228,9 +243,11 @@ TEST_F(EndToEndPrinting, APausedQueueKeepsTheReceiptAndSaysSoAndOneRefusingJobsS
               QStringLiteral("The printer Thermal receipt printer (80mm) is paused, so the receipt is waiting in its queue."));
     EXPECT_EQ(screen.statusMessage(), QString());
     EXPECT_TRUE(e2eFileBytes(cups.thermalCapture()).isEmpty());
-    // Nothing is lost: resumed, the queue prints it.
+    // Nothing is lost: resumed, the queue prints it. Its job has ended before the queue stops
+    // again: a job stopped half-way is sent again whole, and on a busy machine the printer gets
+    // the file in pieces.
     ASSERT_TRUE(e2eQueueCommand(QStringLiteral("cupsenable"), queue));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return e2eFileBytes(cups.thermalCapture()).startsWith("%PDF"); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e2eFileBytes(cups.thermalCapture()).startsWith("%PDF") && e2eQueueDone(queue); }, 30000));
     const qsizetype printed = e2eFileBytes(cups.thermalCapture()).size();
 
     // The drawer's kick waits in the stopped queue just the same, and the drawer reads as not opened.

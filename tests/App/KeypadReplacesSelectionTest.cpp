@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -45,8 +46,9 @@ void PrintTo(const KeypadCase& c, std::ostream* os) { *os << c.name; }
 struct KeypadReplacesSelection : TillWindow, ::testing::WithParamInterface<KeypadCase> {
     std::optional<LocaleSwitch> german;
     std::unique_ptr<LoginView> login;
-    QLineEdit* field = nullptr;
-    NumericKeypad* keypad = nullptr;
+    // Guarded: a sheet's field and keypad go with the sheet.
+    QPointer<QLineEdit> field;
+    QPointer<NumericKeypad> keypad;
 
     void SetUp() override
     {
@@ -81,7 +83,7 @@ struct KeypadReplacesSelection : TillWindow, ::testing::WithParamInterface<Keypa
         ASSERT_EQ(workspace->cartPanel()->rows().size(), 1u);
         QTest::mouseClick(workspace->cartPanel()->rows()[0]->findChild<QAbstractButton*>(QStringLiteral("amountButton")), Qt::LeftButton);
         settle();
-        QuantityEntrySheet* sheet = workspace->quantitySheet();
+        const QPointer<QuantityEntrySheet> sheet = workspace->quantitySheet();
         ASSERT_NE(sheet, nullptr);
         field = sheet->findChild<QLineEdit*>(QStringLiteral("quantityField"));
         keypad = sheet->findChild<NumericKeypad*>(QStringLiteral("quantityKeypad"));
@@ -92,7 +94,7 @@ struct KeypadReplacesSelection : TillWindow, ::testing::WithParamInterface<Keypa
         settle();
         QTest::mouseClick(workspace->cartPanel()->findChild<QAbstractButton*>(QStringLiteral("payButton")), Qt::LeftButton);
         settle();
-        PaymentSheetHost* sheet = workspace->paymentSheet();
+        const QPointer<PaymentSheetHost> sheet = workspace->paymentSheet();
         ASSERT_NE(sheet, nullptr);
         field = sheet->findChild<QLineEdit*>(QStringLiteral("cashTenderedField"));
         keypad = sheet->findChild<NumericKeypad*>(QStringLiteral("cashKeypad"));
@@ -168,9 +170,11 @@ TEST_P(KeypadReplacesSelection, AKeyReplacesWhatIsSelectedAndOtherwiseTheKeypads
     const KeypadCase& c = GetParam();
     c.select(*this);
     for (const QString& key : c.keys) {
+        ASSERT_NE(keypad, nullptr) << "the keypad is still there";
         QTest::mouseClick(keypad->keyButton(key), Qt::LeftButton);
         settle();
     }
+    ASSERT_NE(field, nullptr) << "the field is still there";
     EXPECT_EQ(field->text().toStdString(), c.expected);
     EXPECT_EQ(QApplication::focusWidget(), field) << "the keys take no keyboard";
     if (c.lineTotal) {

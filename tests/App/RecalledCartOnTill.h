@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTest>
 
 namespace RecalledCartOnTill {
@@ -39,12 +40,12 @@ inline void settle(DravikApp& app)
 }
 
 // The shown widget of that name in any of the application's windows (its sheets too).
-template <class T = QWidget> T* shown(const QString& name) { return shownWidget<T>(name); }
+template <class T = QWidget> QPointer<T> shown(const QString& name) { return shownWidget<T>(name); }
 
 // A click on the shown button of that name; false when there is none.
 inline bool click(DravikApp& app, const QString& name, QWidget* within = nullptr)
 {
-    QAbstractButton* button = nullptr;
+    QPointer<QAbstractButton> button;
     if (within) {
         for (QAbstractButton* b : within->findChildren<QAbstractButton*>(name))
             if (b->isVisible())
@@ -62,7 +63,7 @@ inline bool click(DravikApp& app, const QString& name, QWidget* within = nullptr
 // A scanned code: typed into the scan field, then Return.
 inline bool scan(DravikApp& app, const QString& code)
 {
-    auto* field = shown<QLineEdit>(QStringLiteral("posSearchField"));
+    const QPointer<QLineEdit> field = shown<QLineEdit>(QStringLiteral("posSearchField"));
     if (!field)
         return false;
     field->setFocus();
@@ -76,7 +77,7 @@ inline bool scan(DravikApp& app, const QString& code)
 // The row of the held-sales sheet on show with that label; none when it is not listed.
 inline QWidget* heldRow(const QString& label)
 {
-    auto* sheet = shown(QStringLiteral("heldSalesSheet"));
+    const QPointer<QWidget> sheet = shown(QStringLiteral("heldSalesSheet"));
     if (!sheet)
         return nullptr;
     for (QWidget* row : sheet->findChildren<QWidget*>(QStringLiteral("heldSaleRow")))
@@ -91,7 +92,7 @@ inline bool clickInHeldSales(DravikApp& app, const QString& label, const QString
 {
     if (!shown(QStringLiteral("heldSalesSheet")) && !click(app, QStringLiteral("heldSalesButton")))
         return false;
-    QWidget* row = heldRow(label);
+    const QPointer<QWidget> row = heldRow(label);
     return row && click(app, button, row);
 }
 

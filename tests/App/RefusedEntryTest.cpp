@@ -405,12 +405,15 @@ void expectEveryWayOutRefusedUntilCorrected(const RefusingField& f, bool german)
     else
         field->selectAll();
     QTest::keyClicks(field, f.typed(german));
-    auto* sidebar = window.findChild<QListWidget*>(QStringLiteral("sectionList"));
+    // Guarded: the navigation and its sidebar are made again when the store or the person changes.
+    const QPointer<QListWidget> sidebar = window.findChild<QListWidget*>(QStringLiteral("sectionList"));
+    ASSERT_NE(sidebar, nullptr);
 
     for (const WayOut& out : kWaysOut) {
         if (out.needsList && path.record.isEmpty())
             continue;
         SCOPED_TRACE(out.name);
+        ASSERT_NE(sidebar, nullptr) << "the navigation was made afresh";
         // The keyboard is elsewhere, as after a click; Ctrl+Q is pressed in the field.
         if (out.way != Way::ctrlQ)
             sidebar->setFocus();
@@ -436,6 +439,7 @@ void expectEveryWayOutRefusedUntilCorrected(const RefusingField& f, bool german)
         }
         EXPECT_EQ(QApplication::focusWidget(), field.data()) << "the refused field has the keyboard";
         // The sidebar shows the section on show, and the list the record.
+        ASSERT_NE(sidebar, nullptr) << "the navigation was made afresh";
         ASSERT_NE(sidebar->currentItem(), nullptr);
         EXPECT_EQ(sidebar->currentItem()->text(), path.title);
         ASSERT_EQ(sidebar->selectedItems().size(), 1);

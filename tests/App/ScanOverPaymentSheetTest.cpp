@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -176,13 +177,15 @@ TEST_P(ScanOverPaymentField, AScanGoesIntoTheSaleAndTypingByHandCompletesIt)
     EXPECT_EQ(label("paymentTotalLabel"), QStringLiteral("₵54.00"));
     if (f.mode == PayMode::split)
         fillSplit();
-    QLineEdit* field = nullptr;
+    // Guarded: the field goes with its sheet, and a split row's with its row.
+    QPointer<QLineEdit> field;
     if (f.field) {
         field = find<QLineEdit>(QString::fromLatin1(f.field), f.row);
         ASSERT_NE(field, nullptr);
         ScreenTest::retype(field, QString());
         ASSERT_TRUE(field->hasFocus());
         typeByHand(QString::fromLatin1(f.before));
+        ASSERT_NE(field, nullptr) << "the field is still there";
         ASSERT_EQ(field->text(), QString::fromLatin1(f.before));
     } else {
         QApplication::focusWidget()->clearFocus();
@@ -196,7 +199,8 @@ TEST_P(ScanOverPaymentField, AScanGoesIntoTheSaleAndTypingByHandCompletesIt)
         EXPECT_EQ(s.ctx.count<Sale>(), 0) << "nothing was completed";
         ASSERT_TRUE(sheet() && sheet()->isVisible()) << "the sheet is still open";
         EXPECT_EQ(label("paymentTotalLabel"), QStringLiteral("₵66.50"));
-        if (field) {
+        if (f.field) {
+            ASSERT_NE(field, nullptr) << "the field is still there";
             EXPECT_EQ(field->text(), QString::fromLatin1(f.before)) << "the field keeps what was typed there";
             EXPECT_EQ(modelText(f), QString::fromLatin1(f.before)) << "and the sheet reads it so";
             EXPECT_TRUE(field->hasFocus());
@@ -206,8 +210,10 @@ TEST_P(ScanOverPaymentField, AScanGoesIntoTheSaleAndTypingByHandCompletesIt)
     }
 
     // The same keys by a person: the sale is completed, without the item.
-    if (field)
+    if (f.field) {
+        ASSERT_NE(field, nullptr) << "the field is still there";
         ScreenTest::retype(field, QString());
+    }
     typeByHand(QString::fromLatin1(f.byHand), true);
     EXPECT_EQ(quantityOf(sardines), 0);
     ASSERT_EQ(s.ctx.count<Sale>(), 1) << presenter.shown.join(QStringLiteral(" | ")).toStdString();
@@ -279,7 +285,7 @@ TEST_F(ScanOverPaymentSheet, MeasuredInactiveAndUnknownScansAsFromTheScanField)
     EXPECT_TRUE(presenter.shown.isEmpty()) << presenter.shown.join(QStringLiteral(" | ")).toStdString();
 
     scan(QStringLiteral("6001234500024"));
-    QuantityEntrySheet* amount = workspace->quantitySheet();
+    const QPointer<QuantityEntrySheet> amount = workspace->quantitySheet();
     ASSERT_NE(amount, nullptr);
     ASSERT_TRUE(amount->isVisible());
     EXPECT_EQ(quantityOf(sugar), 0);
@@ -303,13 +309,14 @@ TEST_F(ScanOverPaymentSheet, ACodeWithLettersLeavesTheSplitMethodAsChosen)
     settle();
     ASSERT_NO_FATAL_FAILURE(pay(PayMode::split));
     fillSplit();
-    auto* picker = find<QComboBox>(QStringLiteral("splitMethodPicker"), 1);
+    const QPointer<QComboBox> picker = find<QComboBox>(QStringLiteral("splitMethodPicker"), 1);
     ASSERT_NE(picker, nullptr);
     picker->setFocus();
     ASSERT_EQ(picker->currentText(), QStringLiteral("Card"));
     scan(QStringLiteral("MX4471"));
     EXPECT_EQ(quantityOf(tea), 1);
     ASSERT_TRUE(sheet() && sheet()->isVisible());
+    ASSERT_NE(picker, nullptr) << "the row's method picker is still there";
     EXPECT_EQ(picker->currentText(), QStringLiteral("Card"));
     EXPECT_EQ(sheet()->sheet().splitRows()[1].method, PaymentMethodType::card);
 }

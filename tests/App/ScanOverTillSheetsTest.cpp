@@ -118,8 +118,13 @@ struct TillSheetsOverTheTill : TillWindow {
                 return row;
         return nullptr;
     }
-    template <class T = QWidget> T* in(QWidget* window, const char* name) const { return window->findChild<T*>(QString::fromLatin1(name)); }
-    ApprovalSheet* approvalSheet() const
+    // A part of a window; none without the window.
+    template <class T = QWidget> QPointer<T> in(QWidget* window, const char* name) const
+    {
+        return window ? window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+    // Guarded: the approval sheet deletes itself once it has closed.
+    QPointer<ApprovalSheet> approvalSheet() const
     {
         for (ApprovalSheet* sheet : workspace->findChildren<ApprovalSheet*>())
             if (sheet->isVisible())
@@ -138,15 +143,19 @@ struct TillSheetsOverTheTill : TillWindow {
     // alert's message, or the words under it where the products would be. The field is emptied after.
     QStringList scanFieldSays(const QString& code)
     {
-        auto* field = shownWidget<QLineEdit>(QStringLiteral("posSearchField"));
+        const QPointer<QLineEdit> field = shownWidget<QLineEdit>(QStringLiteral("posSearchField"));
         EXPECT_EQ(keyboard(), field);
         const qsizetype alerts = presenter.shown.size();
         scan(code);
         QStringList words;
         if (presenter.shown.size() > alerts)
             words << presenter.shown.last().section(QStringLiteral(": "), 1);
-        else if (auto* empty = shownWidget<EmptyStateView>(QStringLiteral("productsEmptyState")))
+        else if (const QPointer<EmptyStateView> empty = shownWidget<EmptyStateView>(QStringLiteral("productsEmptyState")))
             words << empty->title() << empty->message();
+        if (!field) {
+            ADD_FAILURE() << "the scan field has gone";
+            return words;
+        }
         ScreenTest::retype(field, QString());
         settle();
         return words;
@@ -192,7 +201,8 @@ const std::vector<TillSheetCase>& tillSheets()
          "12", "1234",
          [](F& f) {
              EXPECT_EQ(f.line(f.bread).lineDiscount, 0) << "nothing approved";
-             auto* error = f.in<QLabel>(f.approvalSheet(), "approvalErrorLabel");
+             const QPointer<QLabel> error = f.in<QLabel>(f.approvalSheet(), "approvalErrorLabel");
+             ASSERT_NE(error, nullptr) << "the approval sheet is still up";
              EXPECT_TRUE(!error->isVisible() || error->text().isEmpty()) << "no PIN tried: " << error->text().toStdString();
          },
          [](F& f) {
@@ -204,19 +214,21 @@ const std::vector<TillSheetCase>& tillSheets()
              f.s.session.settings()->setCashDrawerEnabled(true);
              QTest::mouseClick(shownWidget<QPushButton>(QStringLiteral("noSaleButton")), Qt::LeftButton);
              f.settle();
-             ApprovalSheet* sheet = f.approvalSheet();
+             const QPointer<ApprovalSheet> sheet = f.approvalSheet();
              if (!sheet)
                  return nullptr;
              // The administrator's PIN given, the cashier at the reason.
-             if (auto* pin = f.in<QLineEdit>(sheet, "adminPinField"))
+             if (const QPointer<QLineEdit> pin = f.in<QLineEdit>(sheet, "adminPinField"))
                  ScreenTest::retype(pin, QStringLiteral("1234"));
-             f.in<QLineEdit>(sheet, "approvalReasonField")->setFocus();
+             if (const QPointer<QLineEdit> reason = f.in<QLineEdit>(sheet, "approvalReasonField"))
+                 reason->setFocus();
              f.settle();
              return sheet;
          },
          "Fl", "Float check",
          [](F& f) {
-             auto* error = f.in<QLabel>(f.approvalSheet(), "approvalErrorLabel");
+             const QPointer<QLabel> error = f.in<QLabel>(f.approvalSheet(), "approvalErrorLabel");
+             ASSERT_NE(error, nullptr) << "the approval sheet is still up";
              EXPECT_TRUE(!error->isVisible() || error->text().isEmpty()) << "nothing tried: " << error->text().toStdString();
              EXPECT_EQ(f.drawer.prepared, 0) << "the drawer stays shut";
          },
@@ -297,29 +309,33 @@ const std::vector<TillSheetCase>& tillSheets()
          [](F& f) -> QWidget* {
              f.workspace->completeSale({PaymentInput{PaymentMethodType::cash, 54, 54, {}}});
              f.settle();
-             ReceiptView* receipt = f.workspace->receiptSheet();
+             const QPointer<ReceiptView> receipt = f.workspace->receiptSheet();
              if (!receipt)
                  return nullptr;
              receipt->openSendSheet(ReceiptChannel::email);
              f.settle();
-             return receipt->sendSheet();
+             return receipt ? receipt->sendSheet() : nullptr;
          },
          "kofi@", "kofi",
          [](F& f) {
-             EXPECT_TRUE(f.in<QLabel>(f.workspace->receiptSheet()->sendSheet(), "sendErrorLabel")->text().isEmpty()) << "nothing sent";
+             const QPointer<QLabel> error = f.in<QLabel>(f.workspace->receiptSheet() ? f.workspace->receiptSheet()->sendSheet() : nullptr, "sendErrorLabel");
+             ASSERT_NE(error, nullptr) << "the send sheet is still up";
+             EXPECT_TRUE(error->text().isEmpty()) << "nothing sent";
          },
          [](F& f) {
-             SendReceiptSheet* sheet = f.workspace->receiptSheet() ? f.workspace->receiptSheet()->sendSheet() : nullptr;
-             ASSERT_NE(sheet, nullptr);
-             EXPECT_EQ(f.in<QLabel>(sheet, "sendErrorLabel")->text(), QStringLiteral("Enter an email address like name@example.com."));
+             const QPointer<QLabel> error = f.in<QLabel>(f.workspace->receiptSheet() ? f.workspace->receiptSheet()->sendSheet() : nullptr, "sendErrorLabel");
+             ASSERT_NE(error, nullptr) << "the send sheet is still up";
+             EXPECT_EQ(error->text(), QStringLiteral("Enter an email address like name@example.com."));
          }},
         {"A line's menu",
          [](F& f) -> QWidget* {
              CartLineRow* row = f.lineRow(f.bread);
-             auto* menu = row->findChild<QMenu*>(QStringLiteral("lineMenu"));
+             const QPointer<QMenu> menu = row->findChild<QMenu*>(QStringLiteral("lineMenu"));
              auto* button = row->findChild<QWidget*>(QStringLiteral("lineMenuButton"));
              menu->popup(button->mapToGlobal(QPoint(0, button->height())));
              f.settle();
+             if (!menu)
+                 return nullptr;
              menu->setActiveAction(menu->findChild<QAction*>(QStringLiteral("removeLineAction")));
              return menu;
          },
@@ -398,10 +414,13 @@ TEST_P(ScanOverTillSheets, AScanGoesIntoTheSaleAndTypingByHandDoesWhatReturnDoes
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->isVisible());
     ASSERT_TRUE(keyboard() == window || window->isAncestorOf(keyboard())) << "the keyboard is on the window";
-    auto* field = qobject_cast<QLineEdit*>(keyboard());
+    // Guarded, as the window it is on.
+    const QPointer<QLineEdit> field = qobject_cast<QLineEdit*>(keyboard());
+    const bool typesInAField = field;
     if (field && c.before) {
         ScreenTest::retype(field, QString());
         typeByHand(QString::fromLatin1(c.before));
+        ASSERT_NE(field, nullptr) << "the field is still there";
         ASSERT_EQ(field->text(), QString::fromLatin1(c.before));
     }
     const QString before = field ? field->text() : QString();
@@ -410,7 +429,8 @@ TEST_P(ScanOverTillSheets, AScanGoesIntoTheSaleAndTypingByHandDoesWhatReturnDoes
         scan(sardinesCode);
         EXPECT_EQ(quantityOf(sardines), 1) << "the scanned item is in the sale";
         ASSERT_TRUE(window && window->isVisible()) << "the window is still open";
-        if (field) {
+        if (typesInAField) {
+            ASSERT_NE(field, nullptr) << "the field is still there";
             EXPECT_EQ(field->text(), before) << "the field keeps what was typed there";
             EXPECT_TRUE(field->hasFocus());
         }
@@ -450,7 +470,7 @@ TEST_P(ScanRefusedOverTillSheets, TheWindowSaysWhatTheScanFieldSaysAndTheNextSca
     ASSERT_TRUE(window && window->isVisible()) << "the window is still open";
     EXPECT_EQ(sale(), before) << "the sale is unchanged";
     EXPECT_EQ(presenter.shown.size(), alerts) << "no alert to click away: " << presenter.shown.join(QStringLiteral(" | ")).toStdString();
-    ScanNotice* notice = ScanNotice::of(window);
+    const QPointer<ScanNotice> notice = ScanNotice::of(window);
     ASSERT_NE(notice, nullptr) << "the window says nothing";
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->parentWidget(), window.data());
@@ -460,14 +480,15 @@ TEST_P(ScanRefusedOverTillSheets, TheWindowSaysWhatTheScanFieldSaysAndTheNextSca
     for (const QString& word : words)
         EXPECT_TRUE(notice->text().contains(word)) << notice->text().toStdString() << " lacks " << word.toStdString();
     EXPECT_EQ(keyboard(), keys.data()) << "the keyboard stays where it was";
-    if (auto* field = qobject_cast<QLineEdit*>(keys.data())) {
+    if (const QPointer<QLineEdit> field = qobject_cast<QLineEdit*>(keys.data())) {
         typeByHand(QStringLiteral("7"));
+        ASSERT_NE(field, nullptr) << "the field is still there";
         EXPECT_TRUE(field->text().endsWith(QLatin1Char('7'))) << "typing goes on: " << field->text().toStdString();
     }
 
     scan(sardinesCode);
     EXPECT_EQ(quantityOf(sardines), 1) << "the next scan goes into the sale";
-    EXPECT_TRUE(!window || !notice->isVisible()) << "and takes the words away";
+    EXPECT_TRUE(!window || (notice && !notice->isVisible())) << "and takes the words away";
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySheet, ScanRefusedOverTillSheets, ::testing::ValuesIn(tillSheets::refusedOverSheets()),

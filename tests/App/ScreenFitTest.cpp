@@ -177,16 +177,20 @@ struct FitShell : AppWindowShell {
 
     QWidget* paymentSheet(PaymentSheetModel::Mode mode, Customer* customer = nullptr)
     {
-        POSWorkspaceView* pos = ringUp();
+        const QPointer<POSWorkspaceView> pos = ringUp();
+        if (!pos)
+            return nullptr;
         if (customer) {
             Cart cart = navigation()->posViewModel().cart();
             cart.setCustomer(customer);
             navigation()->posViewModel().setCart(cart);
             settle();
         }
+        if (!pos)
+            return nullptr;
         pos->startCheckout();
         settle();
-        PaymentSheetHost* sheet = pos->paymentSheet();
+        const QPointer<PaymentSheetHost> sheet = pos ? pos->paymentSheet() : nullptr;
         if (!sheet)
             return nullptr;
         sheet->sheet().setMode(mode);
@@ -197,22 +201,22 @@ struct FitShell : AppWindowShell {
     // A sheet that a button of a section's screen opens.
     QWidget* sheetFrom(AppSection section, const char* button, const char* sheet)
     {
-        QWidget* window = open(section);
+        const QPointer<QWidget> window = open(section);
         QTest::mouseClick(window->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
         settle();
-        return window->findChild<QWidget*>(QString::fromLatin1(sheet));
+        return window ? window->findChild<QWidget*>(QString::fromLatin1(sheet)) : nullptr;
     }
 
     // The amount asked for a product sold by weight.
     QWidget* quantitySheet()
     {
-        POSWorkspaceView* pos = ringUp();
+        const QPointer<POSWorkspaceView> pos = ringUp();
         auto* rice = app->environment().modelContext().create<Product>(QStringLiteral("SKU-LOOSE"), QString(), QStringLiteral("Loose Rice"),
                                                                          nullptr, 10.0, 18.0, 0.0, 50.0, 5.0, QString(), true,
                                                                          ProductType::inventory, SellingUnit::kg);
         navigation()->posViewModel().addToCart(rice);
         settle();
-        return pos->quantitySheet();
+        return pos ? pos->quantitySheet() : nullptr;
     }
 
     // The draft order, its supplier chosen, with a line for every stocked product (long names
@@ -245,12 +249,12 @@ struct FitShell : AppWindowShell {
             env.purchaseOrderService().receive(*draft, delivery, admin);
         }
         QWidget* window = open(AppSection::purchaseOrders);
-        auto* screen = window->findChild<PurchaseOrdersView*>();
+        const QPointer<PurchaseOrdersView> screen = window->findChild<PurchaseOrdersView*>();
         if (!screen)
             return nullptr;
         screen->viewModel().select(draft->id());
         settle();
-        return screen->detail();
+        return screen ? screen->detail() : nullptr;
     }
 
     QWidget* approvalAfterAWrongPin()
@@ -262,10 +266,12 @@ struct FitShell : AppWindowShell {
         request.needsPIN = true;
         request.askReason = true;
         request.perform = [](User*, const QString&) {};
-        auto* sheet = new ApprovalSheet(request, &app->environment(), &app->window());
+        const QPointer<ApprovalSheet> sheet = new ApprovalSheet(request, &app->environment(), &app->window());
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
         settle();
+        if (!sheet)
+            return nullptr;
         QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("approvalReasonField")), QStringLiteral("Regular customer"));
         QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("adminPinField")), QStringLiteral("9999"));
         QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("approveButton")), Qt::LeftButton);
@@ -591,7 +597,7 @@ TEST_P(ScreenFit, TextsFitTheirTilesAndButtons)
     const QSize size = GetParam();
     for (const TextFitCase& c : textFitCases()) {
         FitShell shell(size);
-        QWidget* shown = c.show(shell);
+        const QPointer<QWidget> shown = c.show(shell);
         shell.settle();
         ASSERT_NE(shown, nullptr) << c.what;
         if (!shotFolder().isEmpty())
@@ -692,14 +698,18 @@ TEST(MnemonicTexts, TitlesHoldingAnAmpersandShowIt)
         // The payment sheet's quick cash, in the store's own currency sign.
         {"quick cash",
          [&] {
-             POSWorkspaceView* pos = window->findChild<POSWorkspaceView*>();
+             const QPointer<POSWorkspaceView> pos = window->findChild<POSWorkspaceView*>();
+             if (!pos)
+                 return QStringList();
              pos->startCheckout();
              shell.settle();
-             PaymentSheetHost* sheet = pos->paymentSheet();
+             const QPointer<PaymentSheetHost> sheet = pos ? pos->paymentSheet() : nullptr;
              if (!sheet)
                  return QStringList();
              sheet->sheet().setMode(PaymentSheetModel::Mode::cash);
              shell.settle();
+             if (!sheet)
+                 return QStringList();
              const QStringList out = seenOn(sheet, "quickCashButton");
              sheet->reject();
              shell.settle();
@@ -730,10 +740,12 @@ TEST(MnemonicTexts, TitlesHoldingAnAmpersandShowIt)
         {"low-stock button",
          [&] {
              shell.open(AppSection::purchaseOrders);
-             auto* screen = window->findChild<PurchaseOrdersView*>();
+             const QPointer<PurchaseOrdersView> screen = window->findChild<PurchaseOrdersView*>();
+             if (!screen)
+                 return QStringList();
              screen->viewModel().select(order->id());
              shell.settle();
-             return seenOn(screen->detail(), "addLowStockButton");
+             return screen ? seenOn(screen->detail(), "addLowStockButton") : QStringList();
          },
          QStringLiteral("Add 1 Low-Stock Item(s) from Volta Wholesale & Co")},
         // The accounting export's button for the account names.
@@ -901,12 +913,17 @@ struct RoomShell : FitShell {
     // Adds one letter to the end of the field, as one keystroke, and the store fails to save it.
     void typeOneUnsaved(const char* name, QChar letter)
     {
-        auto* field = find<QLineEdit>(name);
+        // Guarded: an editor may be made again while the events turn.
+        const QPointer<QLineEdit> field = find<QLineEdit>(name);
         if (!field)
             return;
         field->setFocus();
         field->end(false);
         settle();
+        if (!field) {
+            ADD_FAILURE() << name << " has gone";
+            return;
+        }
         context().failNextSaveAtStatement(1);
         QTest::keyClicks(field, QString(letter));
         settle();
@@ -1429,9 +1446,12 @@ TEST_P(ScreenRoom, NoButtonOrFieldMovesAsMessagesAndOptionalLinesComeAndGo)
         shell.before = LayoutCheck::placementOf(window);
         ASSERT_GE(shell.before.controls.size(), 5u) << screen.name;
         for (const RoomStep& step : screen.steps) {
-            QWidget* shown = step.show(shell);
+            const QPointer<QWidget> asked = step.show(shell);
+            const bool showsSomething = asked;
             shell.settle();
             const std::string where = screen.name + ", " + step.what;
+            EXPECT_EQ(bool(asked), showsSomething) << where << ": what it showed has gone";
+            QWidget* shown = asked;
             if (shown) {
                 EXPECT_TRUE(shown->isVisible()) << where << ": " << LayoutCheck::describe(shown).toStdString() << " is not on show";
                 if (const auto* label = qobject_cast<const QLabel*>(shown)) {

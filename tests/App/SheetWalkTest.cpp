@@ -51,6 +51,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -173,7 +174,7 @@ struct SheetWalkShell : AppWindowShell {
     // Clicks a button of the window (or of a sheet in it) by its name, then lets the screens settle.
     void click(QWidget* root, const char* button)
     {
-        auto* b = root->findChild<QAbstractButton*>(QString::fromLatin1(button));
+        auto* b = root ? root->findChild<QAbstractButton*>(QString::fromLatin1(button)) : nullptr;
         if (!b)
             return;
         b->click();
@@ -199,7 +200,7 @@ struct SheetWalkShell : AppWindowShell {
     // The sheet a button of a section's screen opens for the record chosen in its list.
     template <class Screen> QWidget* sheetFor(AppSection section, const QUuid& id, const char* button, const char* name)
     {
-        auto* screen = qobject_cast<Screen*>(open(section));
+        const QPointer<Screen> screen = qobject_cast<Screen*>(open(section));
         if (!screen)
             return nullptr;
         screen->viewModel().select(id);
@@ -210,7 +211,7 @@ struct SheetWalkShell : AppWindowShell {
     // The sheet a button of the rice's editor opens.
     QWidget* fromProductEditor(const char* button, const char* name)
     {
-        auto* products = qobject_cast<ProductsView*>(open(AppSection::products));
+        const QPointer<ProductsView> products = qobject_cast<ProductsView*>(open(AppSection::products));
         if (!products)
             return nullptr;
         products->screenModel().setSelectedProductID(rice->id());
@@ -222,7 +223,8 @@ struct SheetWalkShell : AppWindowShell {
     // The print dialog over the window; the printers come once the printing system answers.
     QWidget* printDialog(const QString& job)
     {
-        auto* dialog = new PrinterChoiceDialog(job, {}, [this](QObject*, PrinterLookups::Listed listed) { printerAnswer = std::move(listed); }, &window());
+        const QPointer<PrinterChoiceDialog> dialog =
+            new PrinterChoiceDialog(job, {}, [this](QObject*, PrinterLookups::Listed listed) { printerAnswer = std::move(listed); }, &window());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
         settle();
@@ -248,7 +250,8 @@ namespace {
 
 // What a step of the walk showed: empty when it showed what it was for, else what went wrong.
 using Shown = std::string;
-using Step = std::function<Shown(SheetWalkShell&, QWidget* sheet)>;
+// Guarded: a sheet may close and delete itself while a step turns the event loop.
+using Step = std::function<Shown(SheetWalkShell&, const QPointer<QWidget>& sheet)>;
 
 struct WalkStep {
     std::string what;
@@ -261,7 +264,7 @@ struct SheetCase {
     std::vector<WalkStep> walk;
 };
 
-template <class T = QWidget> T* part(const QWidget* sheet, const char* name) { return sheet->findChild<T*>(QString::fromLatin1(name)); }
+template <class T = QWidget> T* part(const QWidget* sheet, const char* name) { return sheet ? sheet->findChild<T*>(QString::fromLatin1(name)) : nullptr; }
 
 Shown shows(const QWidget* w, const char* what)
 {
@@ -287,6 +290,8 @@ void typeInto(QWidget* sheet, const char* name, const QString& text)
 // The button of that name whose title reads so (a sheet's modes share one name).
 void clickTitled(SheetWalkShell& s, QWidget* sheet, const char* name, const QString& title)
 {
+    if (!sheet)
+        return;
     for (QAbstractButton* b : sheet->findChildren<QAbstractButton*>(QString::fromLatin1(name)))
         if (LayoutCheck::shownText(b->text()) == title)
             b->click();
@@ -346,14 +351,14 @@ std::vector<SheetCase> sheetCases()
     const auto paymentModes = [](std::vector<WalkStep> more) {
         std::vector<WalkStep> steps;
         for (const char* mode : {"Card", "Mobile Money", "On Account", "Split", "Cash"})
-            steps.push_back({std::string("mode ") + mode, [mode](S& s, QWidget* sheet) {
+            steps.push_back({std::string("mode ") + mode, [mode](S& s, const QPointer<QWidget>& sheet) {
                                  clickTitled(s, sheet, "paymentModeButton", QString::fromLatin1(mode));
                                  return Shown();
                              }});
         steps.insert(steps.end(), more.begin(), more.end());
         return steps;
     };
-    const auto completeSale = [](S& s, QWidget* sheet) {
+    const auto completeSale = [](S& s, const QPointer<QWidget>& sheet) {
         s.click(sheet, "completeSaleButton");
         return showsMessage(sheet, "paymentErrorLabel");
     };
@@ -362,38 +367,42 @@ std::vector<SheetCase> sheetCases()
          paymentModes({
              {"Complete Sale's message", completeSale},
              {"the thousands message",
-              [](S& s, QWidget* sheet) {
+              [](S& s, const QPointer<QWidget>& sheet) {
                   typeInto(sheet, "cashTenderedField", QStringLiteral("1,000"));
                   s.click(sheet, "completeSaleButton");
                   return showsMessage(sheet, "paymentErrorLabel");
               }},
              {"On Account's problem with no customer",
-              [](S& s, QWidget* sheet) {
+              [](S& s, const QPointer<QWidget>& sheet) {
                   clickTitled(s, sheet, "paymentModeButton", QStringLiteral("On Account"));
                   return shows(part(sheet, "onAccountProblemLabel"), "the problem");
               }},
              {"mode Split again",
-              [](S& s, QWidget* sheet) {
+              [](S& s, const QPointer<QWidget>& sheet) {
                   clickTitled(s, sheet, "paymentModeButton", QStringLiteral("Split"));
+                  if (!sheet)
+                      return Shown("the sheet has gone");
                   return sheet->findChildren<QLineEdit*>(QStringLiteral("splitAmountField")).size() == 2 ? Shown() : Shown("not two split rows");
               }},
              {"split: the cash row's amount",
-              [](S&, QWidget* sheet) {
+              [](S&, const QPointer<QWidget>& sheet) {
                   typeInto(sheet->findChildren<QWidget*>(QStringLiteral("splitRow")).value(0), "splitAmountField", QStringLiteral("100"));
                   return Shown();
               }},
              {"split: the cash row's change",
-              [](S&, QWidget* sheet) {
+              [](S&, const QPointer<QWidget>& sheet) {
                   QWidget* cashRow = sheet->findChildren<QWidget*>(QStringLiteral("splitRow")).value(0);
                   typeInto(cashRow, "splitTenderedField", QStringLiteral("150"));
                   return cashRow ? shows(part(cashRow, "splitChangeDueRow"), "the change due") : Shown("no cash row");
               }},
              {"split: a card row made cash",
-              [](S& s, QWidget* sheet) {
+              [](S& s, const QPointer<QWidget>& sheet) {
                   QList<QComboBox*> methods = sheet->findChildren<QComboBox*>(QStringLiteral("splitMethodPicker"));
                   if (methods.size() < 2)
                       return Shown("fewer than two split rows");
                   chooseIn(s, methods[1], 0);
+                  if (!sheet)
+                      return Shown("the sheet has gone");
                   return shows(sheet->findChildren<QLineEdit*>(QStringLiteral("splitTenderedField")).value(1), "the second row's tendered");
               }},
              {"split: Complete Sale's message", completeSale},
@@ -401,35 +410,35 @@ std::vector<SheetCase> sheetCases()
         {"payment with points", [](S& s) { return s.payment(s.loyal); },
          paymentModes({
              {"points used",
-              [](S& s, QWidget* sheet) {
+              [](S& s, const QPointer<QWidget>& sheet) {
                   s.click(sheet, "usePointsButton");
                   s.click(sheet, "redeemPointsButton");
                   s.settle();
                   return shows(part(sheet, "redeemingLabel"), "the points redeemed");
               }},
              {"points removed",
-              [](S& s, QWidget* sheet) {
+              [](S& s, const QPointer<QWidget>& sheet) {
                   s.click(sheet, "removePointsButton");
                   return shows(part(sheet, "askLabel"), "the offer of points");
               }},
          })},
         {"payment on account", [](S& s) { return s.payment(s.owing); },
          paymentModes({{"On Account's figures",
-                        [](S& s, QWidget* sheet) {
+                        [](S& s, const QPointer<QWidget>& sheet) {
                             clickTitled(s, sheet, "paymentModeButton", QStringLiteral("On Account"));
                             return shows(part(sheet, "willOweValue"), "what the customer will owe");
                         }}})},
         {"approval over the payment sheet",
          [](S& s) {
              s.app->session().setCurrentUser(s.cashier);
-             QWidget* payment = s.payment(s.loyal);
+             const QPointer<QWidget> payment = s.payment(s.loyal);
              if (!payment)
-                 return payment;
+                 return static_cast<QWidget*>(nullptr);
              s.click(payment, "usePointsButton");
              s.click(payment, "redeemPointsButton");
              return s.sheet("approvalSheet");
          },
-         {{"a wrong PIN", [](S& s, QWidget* sheet) {
+         {{"a wrong PIN", [](S& s, const QPointer<QWidget>& sheet) {
                QTest::keyClicks(part(sheet, "adminPinField"), QStringLiteral("9999"));
                s.click(sheet, "approveButton");
                return showsMessage(sheet, "approvalErrorLabel");
@@ -441,15 +450,15 @@ std::vector<SheetCase> sheetCases()
              s.settle();
              return s.sheet("quantityEntrySheet");
          },
-         {{"a word", [](S&, QWidget* sheet) {
+         {{"a word", [](S&, const QPointer<QWidget>& sheet) {
                typeInto(sheet, "quantityField", QStringLiteral("x"));
                return showsMessage(sheet, "quantityMessage");
            }},
-          {"thousands", [](S&, QWidget* sheet) {
+          {"thousands", [](S&, const QPointer<QWidget>& sheet) {
                typeInto(sheet, "quantityField", QStringLiteral("1,000"));
                return showsMessage(sheet, "quantityMessage");
            }},
-          {"a weight", [](S&, QWidget* sheet) {
+          {"a weight", [](S&, const QPointer<QWidget>& sheet) {
                typeInto(sheet, "quantityField", QStringLiteral("1.5"));
                return Shown();
            }}}},
@@ -463,12 +472,12 @@ std::vector<SheetCase> sheetCases()
         {"receipt",
          [](S& s) { return s.sheetFor<SalesHistoryView>(AppSection::salesHistory, s.sale->id(), "reprintReceiptButton", "receiptView"); },
          {{"a refused print",
-           [](S& s, QWidget* sheet) {
+           [](S& s, const QPointer<QWidget>& sheet) {
                s.receiptPrinter.printFailsWith = QStringLiteral("lp: Unable to connect to the printer at the front counter.");
                s.click(sheet, "printButton");
                return showsMessage(sheet, "receiptErrorLabel");
            }},
-          {"a print sent", [](S& s, QWidget* sheet) {
+          {"a print sent", [](S& s, const QPointer<QWidget>& sheet) {
                s.receiptPrinter.printFailsWith.reset();
                s.click(sheet, "printButton");
                return shows(part(sheet, "receiptStatusLabel"), "what the print came to");
@@ -479,21 +488,21 @@ std::vector<SheetCase> sheetCases()
                  s.click(receipt, "emailButton");
              return s.sheet("sendReceiptSheet");
          },
-         {{"a new address to keep", [](S&, QWidget* sheet) {
+         {{"a new address to keep", [](S&, const QPointer<QWidget>& sheet) {
                typeInto(sheet, "recipientField", QStringLiteral("abena.owusu@"));
                return shows(part(sheet, "saveToCustomerToggle"), "the offer to keep the address");
            }},
-          {"the address's message", [](S& s, QWidget* sheet) {
+          {"the address's message", [](S& s, const QPointer<QWidget>& sheet) {
                s.click(sheet, "sendButton");
                return showsMessage(sheet, "sendErrorLabel");
            }},
-          {"no address", [](S&, QWidget* sheet) {
+          {"no address", [](S&, const QPointer<QWidget>& sheet) {
                typeInto(sheet, "recipientField", QString());
                return Shown();
            }}}},
         {"void sale",
          [](S& s) { return s.sheetFor<SalesHistoryView>(AppSection::salesHistory, s.sale->id(), "voidSaleButton", "voidSaleSheet"); },
-         {{"the refusal once the till has closed", [](S& s, QWidget* sheet) {
+         {{"the refusal once the till has closed", [](S& s, const QPointer<QWidget>& sheet) {
                typeInto(sheet, "voidReasonField", QStringLiteral("Rung up twice"));
                s.app->session().setCurrentTillShift(nullptr);
                s.click(sheet, "confirmVoidButton");
@@ -503,7 +512,7 @@ std::vector<SheetCase> sheetCases()
          [](S& s) {
              s.app->session().setCurrentUser(s.cashier);
              s.settle();
-             QWidget* refunds = s.open(AppSection::refunds);
+             const QPointer<QWidget> refunds = s.open(AppSection::refunds);
              auto* receipt = part<QLineEdit>(refunds, "receiptNumberField");
              QTest::keyClicks(receipt, s.sale->invoiceNumber());
              QTest::keyClick(receipt, Qt::Key_Return);
@@ -515,69 +524,69 @@ std::vector<SheetCase> sheetCases()
              s.click(refunds, "processRefundButton");
              return s.sheet("approvalSheet");
          },
-         {{"a wrong PIN", [](S& s, QWidget* sheet) {
+         {{"a wrong PIN", [](S& s, const QPointer<QWidget>& sheet) {
                QTest::keyClicks(part(sheet, "adminPinField"), QStringLiteral("9999"));
                s.click(sheet, "approveButton");
                return showsMessage(sheet, "approvalErrorLabel");
            }}}},
         {"adjust stock",
          [](S& s) { return s.sheetFor<InventoryView>(AppSection::inventory, s.rice->id(), "adjustStockButton", "stockAdjustmentSheet"); },
-         {{"Stock Out", [](S& s, QWidget* sheet) {
+         {{"Stock Out", [](S& s, const QPointer<QWidget>& sheet) {
                s.click(sheet, "modeStockOut");
                return Shown();
            }},
-          {"Adjust", [](S& s, QWidget* sheet) {
+          {"Adjust", [](S& s, const QPointer<QWidget>& sheet) {
                s.click(sheet, "modeAdjust");
                return Shown();
            }},
-          {"Stock In", [](S& s, QWidget* sheet) {
+          {"Stock In", [](S& s, const QPointer<QWidget>& sheet) {
                s.click(sheet, "modeStockIn");
                return shows(part(sheet, "supplierField"), "the supplier");
            }},
-          {"the cost preview", [](S&, QWidget* sheet) {
+          {"the cost preview", [](S&, const QPointer<QWidget>& sheet) {
                typeInto(sheet, "quantityField", QStringLiteral("12"));
                typeInto(sheet, "unitCostField", QStringLiteral("64.50"));
                return shows(part(sheet, "costPreview"), "the cost preview");
            }},
-          {"the quantity's message", [](S& s, QWidget* sheet) {
+          {"the quantity's message", [](S& s, const QPointer<QWidget>& sheet) {
                typeInto(sheet, "quantityField", QStringLiteral("1,000"));
                s.click(sheet, "applyButton");
                return showsMessage(sheet, "errorMessage");
            }},
-          {"Stock Out with the message", [](S& s, QWidget* sheet) {
+          {"Stock Out with the message", [](S& s, const QPointer<QWidget>& sheet) {
                s.click(sheet, "modeStockOut");
                return Shown();
            }}}},
         {"adjust points",
          [](S& s) { return s.sheetFor<CustomersView>(AppSection::customers, s.loyal->id(), "adjustPointsButton", "adjustPointsSheet"); },
-         {{"the new balance", [](S&, QWidget* sheet) {
+         {{"the new balance", [](S&, const QPointer<QWidget>& sheet) {
                typeInto(sheet, "pointsField", QStringLiteral("50"));
                return shows(part(sheet, "newBalancePreview"), "the new balance");
            }},
-          {"the reason's message", [](S& s, QWidget* sheet) {
+          {"the reason's message", [](S& s, const QPointer<QWidget>& sheet) {
                s.click(sheet, "saveAdjustmentButton");
                return showsMessage(sheet, "adjustPointsError");
            }},
-          {"Remove", [](S& s, QWidget* sheet) {
+          {"Remove", [](S& s, const QPointer<QWidget>& sheet) {
                s.click(sheet, "removePointsButton");
                return Shown();
            }}}},
         {"receive payment",
          [](S& s) { return s.sheetFor<CustomersView>(AppSection::customers, s.owing->id(), "receivePaymentButton", "receivePaymentSheet"); },
-         {{"paid by card", [](S& s, QWidget* sheet) {
+         {{"paid by card", [](S& s, const QPointer<QWidget>& sheet) {
                chooseIn(s, part<QComboBox>(sheet, "paymentMethodPicker"), 1);
                return Shown();
            }},
-          {"paid in cash", [](S& s, QWidget* sheet) {
+          {"paid in cash", [](S& s, const QPointer<QWidget>& sheet) {
                chooseIn(s, part<QComboBox>(sheet, "paymentMethodPicker"), 0);
                return Shown();
            }},
-          {"the amount's message", [](S& s, QWidget* sheet) {
+          {"the amount's message", [](S& s, const QPointer<QWidget>& sheet) {
                typeInto(sheet, "paymentAmountField", QStringLiteral("1,000"));
                s.click(sheet, "recordPaymentButton");
                return showsMessage(sheet, "paymentError");
            }},
-          {"the till closed", [](S& s, QWidget* sheet) {
+          {"the till closed", [](S& s, const QPointer<QWidget>& sheet) {
                s.app->session().setCurrentTillShift(nullptr);
                s.settle();
                return shows(part(sheet, "tillNotice"), "the till's notice");
@@ -587,27 +596,27 @@ std::vector<SheetCase> sheetCases()
              s.click(s.open(AppSection::appointments), "newAppointmentButton");
              return s.sheet("newAppointmentSheet");
          },
-         {{"the service's message", [](S& s, QWidget* sheet) {
+         {{"the service's message", [](S& s, const QPointer<QWidget>& sheet) {
                s.click(sheet, "saveAppointmentButton");
                return showsMessage(sheet, "appointmentErrorLabel");
            }},
-          {"a booked stylist", [](S& s, QWidget* sheet) {
+          {"a booked stylist", [](S& s, const QPointer<QWidget>& sheet) {
                auto* staff = part<QComboBox>(sheet, "appointmentStaffPicker");
                chooseIn(s, staff, staff ? staff->findText(QStringLiteral("Esi Owusu")) : -1);
                return shows(part(sheet, "appointmentClashWarning"), "the clash");
            }},
-          {"a customer", [](S& s, QWidget* sheet) {
+          {"a customer", [](S& s, const QPointer<QWidget>& sheet) {
                auto* customer = part<QComboBox>(sheet, "appointmentCustomerPicker");
                chooseIn(s, customer, customer ? customer->findText(QStringLiteral("Kwame Asante")) : -1);
                return part(sheet, "walkInNameField") && !part(sheet, "walkInNameField")->isVisible() ? Shown() : Shown("the walk-in's name is shown");
            }},
-          {"a walk-in again", [](S& s, QWidget* sheet) {
+          {"a walk-in again", [](S& s, const QPointer<QWidget>& sheet) {
                chooseIn(s, part<QComboBox>(sheet, "appointmentCustomerPicker"), 0);
                return shows(part(sheet, "walkInNameField"), "the walk-in's name");
            }}}},
         {"new category",
          [](S& s) { return s.fromProductEditor("newCategoryButton", "newCategorySheet"); },
-         {{"the name's message", [](S& s, QWidget* sheet) {
+         {{"the name's message", [](S& s, const QPointer<QWidget>& sheet) {
                s.click(sheet, "createCategoryButton");
                return showsMessage(sheet, "categoryErrorLabel");
            }}}},
@@ -635,7 +644,7 @@ std::vector<SheetCase> sheetCases()
          {}},
         {"new supplier",
          [](S& s) { return s.fromProductEditor("newSupplierButton", "newSupplierSheet"); },
-         {{"the name's message", [](S& s, QWidget* sheet) {
+         {{"the name's message", [](S& s, const QPointer<QWidget>& sheet) {
                s.click(sheet, "createSupplierButton");
                return showsMessage(sheet, "supplierErrorLabel");
            }}}},
@@ -646,11 +655,11 @@ std::vector<SheetCase> sheetCases()
              s.settle();
              return s.sheet("newMarketSheet");
          },
-         {{"the store's message", [](S& s, QWidget* sheet) {
+         {{"the store's message", [](S& s, const QPointer<QWidget>& sheet) {
                s.click(sheet, "createStoreButton");
                return showsMessage(sheet, "newMarketError");
            }},
-          {"the store made", [](S& s, QWidget* sheet) {
+          {"the store made", [](S& s, const QPointer<QWidget>& sheet) {
                const QStringList typed{QStringLiteral("Osu Branch"), QStringLiteral("Efua Mensah"), QStringLiteral("efua"),
                                        QStringLiteral("secret1"), QStringLiteral("secret1")};
                const char* fields[] = {"marketNameField", "adminNameField", "adminUsernameField", "adminPasswordField", "confirmPasswordField"};
@@ -664,7 +673,7 @@ std::vector<SheetCase> sheetCases()
              s.click(s.open(AppSection::settings), "setPinButton");
              return s.sheet("pinSheet");
          },
-         {{"the PIN's message", [](S& s, QWidget* sheet) {
+         {{"the PIN's message", [](S& s, const QPointer<QWidget>& sheet) {
                typeInto(sheet, "pinSheetField", QStringLiteral("12"));
                s.click(sheet, "sheetSaveButton");
                return showsMessage(sheet, "sheetMessage");
@@ -674,7 +683,7 @@ std::vector<SheetCase> sheetCases()
              s.click(s.open(AppSection::settings), "newPasswordButton");
              return s.sheet("passwordSheet");
          },
-         {{"the password's message", [](S& s, QWidget* sheet) {
+         {{"the password's message", [](S& s, const QPointer<QWidget>& sheet) {
                typeInto(sheet, "passwordSheetField", QStringLiteral("secret1"));
                typeInto(sheet, "passwordSheetConfirmField", QStringLiteral("secret2"));
                s.click(sheet, "sheetSaveButton");
@@ -682,17 +691,17 @@ std::vector<SheetCase> sheetCases()
            }}}},
         {"email order",
          [](S& s) { return s.sheetFor<PurchaseOrdersView>(AppSection::purchaseOrders, s.draft->id(), "emailTextButton", "purchaseOrderEmailSheet"); },
-         {{"copied", [](S& s, QWidget* sheet) {
+         {{"copied", [](S& s, const QPointer<QWidget>& sheet) {
                s.click(sheet, "copyToClipboardButton");
                return shows(part(sheet, "copiedLabel"), "Copied.");
            }}}},
         {"receive delivery",
          [](S& s) { return s.sheetFor<PurchaseOrdersView>(AppSection::purchaseOrders, s.sent->id(), "receiveDeliveryButton", "receivePurchaseOrderSheet"); },
-         {{"nothing arrived", [](S& s, QWidget* sheet) {
+         {{"nothing arrived", [](S& s, const QPointer<QWidget>& sheet) {
                s.click(sheet, "nothingArrivedButton");
                return Shown();
            }},
-          {"a line's preview", [](S&, QWidget* sheet) {
+          {"a line's preview", [](S&, const QPointer<QWidget>& sheet) {
                QLineEdit* arrived = sheet->findChildren<QLineEdit*>(QStringLiteral("arrivedField")).value(1);
                if (!arrived)
                    return Shown("no second line");
@@ -700,7 +709,7 @@ std::vector<SheetCase> sheetCases()
                QTest::keyClicks(arrived, QStringLiteral("12.5"));
                return shows(sheet->findChildren<QLabel*>(QStringLiteral("receivePreview")).value(1), "the second line's preview");
            }},
-          {"the message", [](S& s, QWidget* sheet) {
+          {"the message", [](S& s, const QPointer<QWidget>& sheet) {
                QLineEdit* arrived = sheet->findChildren<QLineEdit*>(QStringLiteral("arrivedField")).value(0);
                arrived->selectAll();
                QTest::keyClicks(arrived, QStringLiteral("1,000"));
@@ -712,14 +721,14 @@ std::vector<SheetCase> sheetCases()
              s.click(s.open(AppSection::reports), "accountingExportButton");
              return s.sheet("accountingExportSheet");
          },
-         {{"another format", [](S& s, QWidget* sheet) {
+         {{"another format", [](S& s, const QPointer<QWidget>& sheet) {
                auto* format = part<QComboBox>(sheet, "formatPicker");
                if (format)
                    format->setCurrentIndex(format->count() - 1);
                s.settle();
                return Shown();
            }},
-          {"a day with nothing", [](S& s, QWidget* sheet) {
+          {"a day with nothing", [](S& s, const QPointer<QWidget>& sheet) {
                for (const char* name : {"startDate", "endDate"})
                    if (auto* day = part<QDateTimeEdit>(sheet, name))
                        day->setDate(QDate(2025, 1, 6));
@@ -728,7 +737,7 @@ std::vector<SheetCase> sheetCases()
            }}}},
         {"print dialog",
          [](S& s) { return s.printDialog(QStringLiteral("Receipt INV-20260302-0001 for Abena Owusu-Ansah")); },
-         {{"the printers listed", [](S& s, QWidget*) {
+         {{"the printers listed", [](S& s, const QPointer<QWidget>&) {
                if (s.printerAnswer)
                    s.printerAnswer({{QStringLiteral("front"), QStringLiteral("Front Counter Thermal Printer"), true}}, std::nullopt);
                s.settle();
@@ -736,7 +745,7 @@ std::vector<SheetCase> sheetCases()
            }}}},
         {"print dialog, no printing system",
          [](S& s) { return s.printDialog(QStringLiteral("Purchase order PO-0002")); },
-         {{"the printing system's complaint", [](S& s, QWidget* sheet) {
+         {{"the printing system's complaint", [](S& s, const QPointer<QWidget>& sheet) {
                if (s.printerAnswer)
                    s.printerAnswer({}, QStringLiteral("The printing system isn't running on this computer."));
                s.settle();
@@ -755,7 +764,7 @@ TEST_P(SheetWalk, EverySheetOpensCentredInTheWindowAndNothingMovesAsItsPartsCome
     for (const SheetCase& c : sheetCases()) {
         SheetWalkShell shell(size);
         ASSERT_EQ(shell.window().size(), size) << c.name;
-        QWidget* sheet = c.open(shell);
+        const QPointer<QWidget> sheet = c.open(shell);
         if (!sheet || !sheet->isVisible()) {
             ADD_FAILURE() << c.name << " did not open";
             continue;
@@ -768,8 +777,10 @@ TEST_P(SheetWalk, EverySheetOpensCentredInTheWindowAndNothingMovesAsItsPartsCome
         const LayoutCheck::Placement opened = LayoutCheck::placementOf(sheet);
         LayoutCheck::Placement before = opened;
         for (const WalkStep& step : c.walk) {
+            ASSERT_NE(sheet, nullptr) << c.name << ": the sheet has gone before " << step.what;
             EXPECT_EQ(step.step(shell, sheet), "") << c.name << ": " << step.what;
             shell.settle();
+            ASSERT_NE(sheet, nullptr) << c.name << ": the sheet has gone with " << step.what;
             const LayoutCheck::Placement now = LayoutCheck::placementOf(sheet);
             EXPECT_EQ(LayoutCheck::movedBetween(opened, now).toStdString(), "") << c.name << ": " << step.what << ", since the sheet opened";
             EXPECT_EQ(LayoutCheck::movedBetween(before, now).toStdString(), "") << c.name << ": " << step.what;

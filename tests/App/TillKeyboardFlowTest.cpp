@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST_F(KeyboardTill, ScanPaySplitCashAndCardSeeTheChangeAndStartTheNextSale)
 
     // Complete Sale: the payment sheet, with the cursor in Cash Tendered.
     press(Qt::Key_Return, Qt::ControlModifier);
-    PaymentSheetHost* sheet = workspace->paymentSheet();
+    const QPointer<PaymentSheetHost> sheet = workspace->paymentSheet();
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("paymentTotalLabel"))->text(), QStringLiteral("₵210.00"));
@@ -83,6 +84,7 @@ TEST_F(KeyboardTill, ScanPaySplitCashAndCardSeeTheChangeAndStartTheNextSale)
     press(Qt::Key_Tab);
     ASSERT_EQ(focusName(), QStringLiteral("splitAmountField"));
     type(QStringLiteral("150"));
+    ASSERT_NE(sheet, nullptr) << "the payment sheet is still up";
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("splitRemainingValue"))->text(), QStringLiteral("₵0.00"));
     press(Qt::Key_Return);
 
@@ -149,12 +151,12 @@ struct ScanAfterPointing : KeyboardTill {
         type(QStringLiteral("Oil"));
         QTest::mouseClick(workspace->findChild<QPushButton*>(QStringLiteral("customerButton")), Qt::LeftButton);
         settle();
-        EXPECT_TRUE(picker()->isVisible());
+        EXPECT_TRUE(picker() && picker()->isVisible());
         EXPECT_EQ(focusName(), QStringLiteral("customerSearchField"));
         type(QStringLiteral("road"));
         return bank;
     }
-    QWidget* picker() const { return workspace->findChild<QWidget*>(QStringLiteral("customerPicker")); }
+    QPointer<QWidget> picker() const { return workspace->findChild<QWidget*>(QStringLiteral("customerPicker")); }
 };
 
 TEST_F(ScanAfterPointing, ATileClickedAfterANameSearchLeavesTheSearchSelectedForTheNextScan)
@@ -191,9 +193,11 @@ TEST_F(ScanAfterPointing, ATileClickedAfterANameSearchLeavesTheSearchSelectedFor
 TEST_F(ScanAfterPointing, ReturnInTheCustomerPickerClosesItAndTheNextScanGoesIntoTheCart)
 {
     Customer* bank = pickRoadFromThePicker();
-    QWidget* picker = this->picker();
+    const QPointer<QWidget> picker = this->picker();
+    ASSERT_NE(picker, nullptr);
     press(Qt::Key_Return);
     EXPECT_EQ(vm.cart().customer(), bank);
+    ASSERT_NE(picker, nullptr) << "the picker is kept for the next time";
     EXPECT_FALSE(picker->isVisible());
     expectSearchReadyFor(QStringLiteral("Oil"));
 
@@ -206,13 +210,15 @@ TEST_F(ScanAfterPointing, ReturnInTheCustomerPickerClosesItAndTheNextScanGoesInt
 TEST_F(ScanAfterPointing, ACustomerChosenWithAClickLeavesTheScanFieldReadyOnceThePickerCloses)
 {
     Customer* bank = pickRoadFromThePicker();
-    QWidget* picker = this->picker();
+    const QPointer<QWidget> picker = this->picker();
+    ASSERT_NE(picker, nullptr);
     auto* list = picker->findChild<QListView*>(QStringLiteral("customerList"));
     ASSERT_EQ(list->model()->rowCount(), 1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     settle();
     EXPECT_EQ(vm.cart().customer(), bank);
     // The click is the choice: the picker closes and gives the keyboard back to the scan field.
+    ASSERT_NE(picker, nullptr) << "the picker is kept for the next time";
     EXPECT_FALSE(picker->isVisible());
     QApplication::setActiveWindow(&window);
     settle();
@@ -234,18 +240,23 @@ TEST_F(KeyboardTill, ReturnInTheHeldSalesRecallsTheChosenSaleAndAsksFirstOverACa
         press(Qt::Key_H, Qt::ControlModifier);
     }
     ASSERT_TRUE(vm.cart().lines.empty());
+    // Guarded: the sheet deletes itself once it has closed, and its rows go with it.
     const auto openHeldSales = [this] {
         press(Qt::Key_R, Qt::ControlModifier);
-        HeldSalesView* sheet = workspace->heldSalesSheet();
+        const QPointer<HeldSalesView> sheet = workspace->heldSalesSheet();
         EXPECT_TRUE(sheet && sheet->isVisible());
         return sheet;
     };
     const auto rowsTopDown = [](HeldSalesView* sheet) {
-        QList<QWidget*> rows = sheet->findChildren<QWidget*>(QStringLiteral("heldSaleRow"));
-        std::sort(rows.begin(), rows.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+        QList<QWidget*> found = sheet ? sheet->findChildren<QWidget*>(QStringLiteral("heldSaleRow")) : QList<QWidget*>();
+        std::sort(found.begin(), found.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+        QList<QPointer<QWidget>> rows;
+        for (QWidget* row : found)
+            rows << row;
         return rows;
     };
-    const auto amountOf = [](QWidget* row) { return row->findChild<QLabel*>(QStringLiteral("heldSaleAmount"))->text(); };
+    const auto amountOf = [](QWidget* row) { return row ? row->findChild<QLabel*>(QStringLiteral("heldSaleAmount"))->text() : QStringLiteral("<row gone>"); };
+    const auto keyboardRow = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->parentWidget() : nullptr; };
     const auto cartTotal = [this] { return workspace->findChild<QLabel*>(QStringLiteral("totalValue"))->text(); };
     const auto backToTheWindow = [this] {
         QApplication::setActiveWindow(&window);
@@ -253,16 +264,18 @@ TEST_F(KeyboardTill, ReturnInTheHeldSalesRecallsTheChosenSaleAndAsksFirstOverACa
     };
 
     // The newest is chosen as the sheet opens; Down chooses the next and Return recalls it.
-    HeldSalesView* sheet = openHeldSales();
+    QPointer<HeldSalesView> sheet = openHeldSales();
     ASSERT_NE(sheet, nullptr);
-    const QList<QWidget*> rows = rowsTopDown(sheet);
+    const QList<QPointer<QWidget>> rows = rowsTopDown(sheet);
     ASSERT_EQ(rows.size(), 2);
     ASSERT_EQ(focusName(), QStringLiteral("recallHeldSaleButton"));
-    EXPECT_EQ(QApplication::focusWidget()->parentWidget(), rows[0]);
+    EXPECT_EQ(keyboardRow(), rows[0]);
     press(Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget()->parentWidget(), rows[1]);
+    ASSERT_TRUE(rows[0] && rows[1]) << "the rows are still there";
+    EXPECT_EQ(keyboardRow(), rows[1]);
     press(Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget()->parentWidget(), rows[1]) << "Down stops at the last row";
+    ASSERT_TRUE(rows[0] && rows[1]) << "the rows are still there";
+    EXPECT_EQ(keyboardRow(), rows[1]) << "Down stops at the last row";
     const QString chosen = amountOf(rows[1]);
     const QString other = amountOf(rows[0]);
     press(Qt::Key_Return);

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -36,21 +37,29 @@ struct PrintingTill : TillWindow {
         s.product(QStringLiteral("Rice"), 10)->setBarcode(QStringLiteral("6001001"));
         open();
     }
-    // No Sale, its reason given on the approval sheet and approved; the sheet it was, or none.
-    QDialog* noSaleFor(const QString& reason)
+    // What came of No Sale: whether the approval sheet asked for the reason, and the sheet, which
+    // deletes itself once it has closed.
+    struct NoSaleAsked {
+        bool asked = false;
+        QPointer<QDialog> sheet;
+        bool closed() const { return asked && (!sheet || !sheet->isVisible()); }
+    };
+    // No Sale, its reason given on the approval sheet and approved.
+    NoSaleAsked noSaleFor(const QString& reason)
     {
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("noSaleButton")), Qt::LeftButton);
         settle();
-        QDialog* sheet = nullptr;
+        NoSaleAsked out;
         for (QDialog* d : window.findChildren<QDialog*>(QStringLiteral("approvalSheet")))
             if (d->isVisible())
-                sheet = d;
-        if (!sheet)
-            return nullptr;
-        QTest::keyClicks(sheet->findChild<QLineEdit*>(QStringLiteral("approvalReasonField")), reason);
-        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("approveButton")), Qt::LeftButton);
+                out.sheet = d;
+        if (!out.sheet)
+            return out;
+        out.asked = true;
+        QTest::keyClicks(out.sheet->findChild<QLineEdit*>(QStringLiteral("approvalReasonField")), reason);
+        QTest::mouseClick(out.sheet->findChild<QPushButton*>(QStringLiteral("approveButton")), Qt::LeftButton);
         settle();
-        return sheet;
+        return out;
     }
     void scanRice()
     {
@@ -59,13 +68,14 @@ struct PrintingTill : TillWindow {
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6001001"));
         press(Qt::Key_Return);
     }
-    // Pays in cash and brings the receipt screen to the front, as the window manager would.
-    ReceiptView* sellInCash()
+    // Pays in cash and brings the receipt screen to the front, as the window manager would. The
+    // receipt closes and deletes itself on Escape or the next scan.
+    QPointer<ReceiptView> sellInCash()
     {
         scanRice();
         workspace->completeSale({CheckoutTestStore::cash(10, 20)});
         settle();
-        ReceiptView* receipt = workspace->receiptSheet();
+        const QPointer<ReceiptView> receipt = workspace->receiptSheet();
         if (receipt) {
             QApplication::setActiveWindow(receipt);
             settle();
@@ -95,7 +105,16 @@ struct PrintingTill : TillWindow {
     }
     static QString statusText(const ReceiptView* receipt)
     {
+        if (!receipt)
+            return QStringLiteral("<no receipt>");
         const auto* label = receipt->findChild<QLabel*>(QStringLiteral("receiptStatusLabel"));
+        return label->isVisible() ? label->text() : QString();
+    }
+    static QString errorText(const ReceiptView* receipt)
+    {
+        if (!receipt)
+            return QStringLiteral("<no receipt>");
+        const auto* label = receipt->findChild<QLabel*>(QStringLiteral("receiptErrorLabel"));
         return label->isVisible() ? label->text() : QString();
     }
 };
@@ -106,7 +125,7 @@ TEST_F(PrintingTill, CtrlPOnTheReceiptScreenPrintsFromItAndTheMenuKeepsTheKeysEl
     press(Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(workspace->receiptSheet(), nullptr);
 
-    ReceiptView* receipt = sellInCash();
+    const QPointer<ReceiptView> receipt = sellInCash();
     ASSERT_NE(receipt, nullptr);
     ASSERT_TRUE(receipt->isVisible());
     EXPECT_TRUE(receiptPrinter.prints.empty());
@@ -121,6 +140,7 @@ TEST_F(PrintingTill, CtrlPOnTheReceiptScreenPrintsFromItAndTheMenuKeepsTheKeysEl
 
     receiptPrinter.printFailsWith = QStringLiteral("lp: The printer is out of paper.");
     press(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_NE(receipt, nullptr) << "the receipt screen is still up";
     EXPECT_EQ(receipt->findChild<QLabel*>(QStringLiteral("receiptErrorLabel"))->text(),
               QStringLiteral("The receipt didn't print: lp: The printer is out of paper."));
     receiptPrinter.printFailsWith.reset();
@@ -143,7 +163,7 @@ TEST_F(PrintingTill, APrinterThatDoesNotAnswerHoldsNeitherTheWindowNorTheNextSal
     s.settings->setPrintReceiptAutomatically(true);
     drawer.failWith = QStringLiteral("no answer");
 
-    ReceiptView* receipt = sellInCash();
+    const QPointer<ReceiptView> receipt = sellInCash();
     ASSERT_NE(receipt, nullptr);
     EXPECT_TRUE(receipt->isVisible());
     // The drawer's kick and the print wait on the printer; the receipt screen says it is printing.
@@ -208,14 +228,14 @@ TEST_F(PrintingTill, TheAutomaticReceiptSaysOnItsScreenWhatCameOfIt)
         SCOPED_TRACE(c.what);
         receiptPrinter.pausedAs = c.pausedAs;
         receiptPrinter.printFailsWith = c.failsWith;
-        ReceiptView* receipt = sellInCash();
+        const QPointer<ReceiptView> receipt = sellInCash();
         ASSERT_NE(receipt, nullptr);
         EXPECT_EQ(statusText(receipt), QStringLiteral("Printing…"));
         runner.finish();
         settle();
+        ASSERT_NE(receipt, nullptr) << "the receipt screen is still up";
         EXPECT_EQ(statusText(receipt), c.status);
-        const auto* error = receipt->findChild<QLabel*>(QStringLiteral("receiptErrorLabel"));
-        EXPECT_EQ(error->isVisible() ? error->text() : QString(), c.error);
+        EXPECT_EQ(errorText(receipt), c.error);
         press(Qt::Key_Escape);
         QApplication::setActiveWindow(&window);
         settle();
@@ -294,9 +314,9 @@ TEST_F(PrintingTill, ANoSaleDrawerThatDoesNotAnswerIsToldInTheNoticeWhileTheNext
     s.env.setDeviceJobRunner(&runner);
     drawer.failWith = QStringLiteral("no answer");
     settle();
-    QDialog* sheet = noSaleFor(QStringLiteral("Change for the bank"));
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_FALSE(sheet->isVisible());
+    const NoSaleAsked noSale = noSaleFor(QStringLiteral("Change for the bank"));
+    ASSERT_TRUE(noSale.asked);
+    EXPECT_TRUE(noSale.closed());
     ASSERT_TRUE(runner.holdsWork());
 
     QApplication::setActiveWindow(&window);
@@ -353,7 +373,7 @@ TEST_F(PrintingTill, APrintClientThatFailsIsToldInTheNoticeInPlainWordsAndNoAler
         presenter.shown.clear();
         LogCapture log;
 
-        ReceiptView* receipt = sellInCash();
+        const QPointer<ReceiptView> receipt = sellInCash();
         ASSERT_NE(receipt, nullptr);
         const QString invoice = vm.lastCompletedSale()->invoiceNumber();
         runner.finish();
@@ -444,12 +464,12 @@ TEST_F(PrintingTill, ADrawerKickOrAPrintWhoseClientFailsIsToldInPlainWordsAndNoA
 
             QString told;
             if (place == Place::noSale) {
-                ASSERT_NE(noSaleFor(QStringLiteral("Change")), nullptr);
+                ASSERT_TRUE(noSaleFor(QStringLiteral("Change")).asked);
                 runner.finish();
                 settle();
                 EXPECT_EQ(shownNotice(), (QStringLiteral("No Sale — The cash drawer didn't open: ") + way.told).toStdString());
             } else {
-                ReceiptView* receipt = sellInCash();
+                const QPointer<ReceiptView> receipt = sellInCash();
                 ASSERT_NE(receipt, nullptr);
                 const QString invoice = vm.lastCompletedSale()->invoiceNumber();
                 if (place == Place::receiptPrint) {
@@ -463,8 +483,7 @@ TEST_F(PrintingTill, ADrawerKickOrAPrintWhoseClientFailsIsToldInPlainWordsAndNoA
                 if (place == Place::afterASale) {
                     EXPECT_EQ(shownNotice(), (invoice + QStringLiteral(" — Sale completed. The cash drawer didn't open: ") + way.told).toStdString());
                 } else {
-                    const auto* error = receipt->findChild<QLabel*>(QStringLiteral("receiptErrorLabel"));
-                    EXPECT_EQ((error->isVisible() ? error->text() : QString()).toStdString(), (QStringLiteral("The receipt didn't print: ") + way.told).toStdString());
+                    EXPECT_EQ(errorText(receipt).toStdString(), (QStringLiteral("The receipt didn't print: ") + way.told).toStdString());
                     EXPECT_EQ(shownNotice(), std::string());
                 }
                 press(Qt::Key_Escape);

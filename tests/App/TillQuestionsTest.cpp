@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 #include <functional>
@@ -53,7 +54,7 @@ struct TillQuestions : TillWindow {
     {
         QTest::mouseClick(workspace->findChild<QWidget*>(QStringLiteral("heldSalesButton")), Qt::LeftButton);
         settle();
-        HeldSalesView* sheet = workspace->heldSalesSheet();
+        const QPointer<HeldSalesView> sheet = workspace->heldSalesSheet();
         ASSERT_NE(sheet, nullptr);
         QWidget* recallButton = nullptr;
         for (QWidget* row : sheet->findChildren<QWidget*>(QStringLiteral("heldSaleRow")))
@@ -65,7 +66,7 @@ struct TillQuestions : TillWindow {
     }
     void click(const char* name)
     {
-        QWidget* w = shownWidget(QString::fromLatin1(name));
+        const QPointer<QWidget> w = shownWidget(QString::fromLatin1(name));
         ASSERT_NE(w, nullptr) << name;
         QTest::mouseClick(w, Qt::LeftButton);
         settle();
@@ -234,8 +235,10 @@ TEST_P(TillQuestionFollowsTheCart, AnItemScannedWhileItIsOpenIsCounted)
         // Once the question is open: read it, scan the sardines and read it again; the closer then
         // declines it.
         const auto isQuestion = [](QWidget* open) { return qobject_cast<QMessageBox*>(open) || qobject_cast<ApprovalSheet*>(open); };
-        const auto readScanAndReadAgain = [&](QWidget* open) {
+        const auto readScanAndReadAgain = [&](QWidget* asked) {
             done = true;
+            // Guarded: the question may close and delete itself while the events turn.
+            const QPointer<QWidget> open = asked;
             // As the window system does: the question has the keyboard.
             if (QApplication::activeWindow() != open) {
                 QApplication::setActiveWindow(open);
@@ -243,6 +246,8 @@ TEST_P(TillQuestionFollowsTheCart, AnItemScannedWhileItIsOpenIsCounted)
             }
             // What it says: a message box's text and its informative text, an approval's summary.
             const auto shown = [open] {
+                if (!open)
+                    return QStringLiteral("<the question has gone>");
                 QStringList said;
                 for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel", "approvalSummary"})
                     if (auto* label = open->findChild<QLabel*>(QString::fromLatin1(name)))
@@ -306,7 +311,7 @@ TEST_F(TillQuestions, AnItemScannedWhileADiscountWaitsForApprovalStaysOnceApprov
         settle();
         ringUpRice();
         c.discount(*this);
-        ApprovalSheet* sheet = qobject_cast<ApprovalSheet*>(QApplication::activeModalWidget());
+        const QPointer<ApprovalSheet> sheet = qobject_cast<ApprovalSheet*>(QApplication::activeModalWidget());
         ASSERT_NE(sheet, nullptr) << "the discount waits for approval";
         QApplication::setActiveWindow(sheet);
         settle();

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -100,7 +101,7 @@ struct ScanAfterEveryAction : TillWindow, ::testing::WithParamInterface<TillActi
     // A mouse click on the shown widget of that name, at `at` (its centre by default).
     void tap(const QString& name, std::optional<QPoint> at = std::nullopt)
     {
-        QWidget* w = shown(name);
+        const QPointer<QWidget> w = shown(name);
         ASSERT_NE(w, nullptr) << name.toStdString();
         tapOn(w, at);
     }
@@ -139,7 +140,8 @@ struct ScanAfterEveryAction : TillWindow, ::testing::WithParamInterface<TillActi
         return 0;
     }
     // A shown widget of that name anywhere in the application's windows (sheets and popovers too).
-    template <class T = QWidget> T* shown(const QString& name) const
+    // Guarded: a sheet or pop-up may close and delete itself at the next turn of the event loop.
+    template <class T = QWidget> QPointer<T> shown(const QString& name) const
     {
         for (QWidget* top : QApplication::topLevelWidgets())
             for (T* w : top->findChildren<T*>(name))
@@ -153,7 +155,7 @@ struct ScanAfterEveryAction : TillWindow, ::testing::WithParamInterface<TillActi
     }
     void click(const QString& name)
     {
-        QWidget* w = shown(name);
+        const QPointer<QWidget> w = shown(name);
         ASSERT_NE(w, nullptr) << name.toStdString();
         QTest::mouseClick(w, Qt::LeftButton);
         settle();
@@ -278,7 +280,7 @@ const std::vector<TillActionCase>& tillActions()
         {"Customer picker, a customer clicked then Escape",
          [](F& f) {
              f.click("customerButton");
-             auto* list = f.shown<QListView>(QStringLiteral("customerList"));
+             const QPointer<QListView> list = f.shown<QListView>(QStringLiteral("customerList"));
              ASSERT_NE(list, nullptr);
              QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
              f.settle();
@@ -394,7 +396,7 @@ const std::vector<TillActionCase>& tillActions()
         {"A line's row tapped between its controls", [](F& f) { f.tapOn(f.lineRow(f.rice), QPoint(2, 2)); }},
         {"The cart's empty part below the lines tapped",
          [](F& f) {
-             auto* lines = f.shown<QScrollArea>(QStringLiteral("cartLines"));
+             const QPointer<QScrollArea> lines = f.shown<QScrollArea>(QStringLiteral("cartLines"));
              ASSERT_NE(lines, nullptr);
              f.tapOn(lines->viewport(), QPoint(lines->viewport()->width() / 2, lines->viewport()->height() - 4));
          }},
@@ -417,27 +419,27 @@ const std::vector<TillActionCase>& tillActions()
         {"The totals' empty part tapped", [](F& f) { f.tap("cartTotals", QPoint(3, 3)); }},
         {"The product grid's empty space tapped",
          [](F& f) {
-             auto* grid = f.shown<QListView>(QStringLiteral("productGrid"));
+             const QPointer<QListView> grid = f.shown<QListView>(QStringLiteral("productGrid"));
              ASSERT_NE(grid, nullptr);
              f.tapOn(grid->viewport(), QPoint(grid->viewport()->width() - 6, grid->viewport()->height() - 6));
          }},
         {"The product grid's scroll bar tapped",
          [](F& f) {
-             auto* grid = f.shown<QListView>(QStringLiteral("productGrid"));
+             const QPointer<QListView> grid = f.shown<QListView>(QStringLiteral("productGrid"));
              ASSERT_NE(grid, nullptr);
              f.tapOn(grid->verticalScrollBar());
          }},
         {"No products found tapped", [](F& f) { f.typeSearch(QStringLiteral("nothing like it")); f.tap("productsEmptyState"); }},
         {"The category strip's empty part tapped",
          [](F& f) {
-             auto* strip = f.shown<QScrollArea>(QStringLiteral("categoryChipStrip"));
+             const QPointer<QScrollArea> strip = f.shown<QScrollArea>(QStringLiteral("categoryChipStrip"));
              ASSERT_NE(strip, nullptr);
              f.tapOn(strip->viewport(), QPoint(strip->viewport()->width() - 4, 4));
          }},
         {"The scan box's margin tapped", [](F& f) { f.tap("posSearchBox", QPoint(3, 3)); }},
         {"The products and the cart's divider tapped",
          [](F& f) {
-             auto* splitter = f.shown<QSplitter>(QStringLiteral("posSplitter"));
+             const QPointer<QSplitter> splitter = f.shown<QSplitter>(QStringLiteral("posSplitter"));
              ASSERT_NE(splitter, nullptr);
              f.tapOn(splitter->handle(1));
          }},
@@ -467,9 +469,9 @@ const std::vector<TillActionCase>& tillActions()
         {"Customer picker, a customer clicked",
          [](F& f) {
              f.click("customerButton");
-             auto* list = f.shown<QListView>(QStringLiteral("customerList"));
+             const QPointer<QListView> list = f.shown<QListView>(QStringLiteral("customerList"));
              ASSERT_NE(list, nullptr);
-             QWidget* picker = f.shown(QStringLiteral("customerPicker"));
+             const QPointer<QWidget> picker = f.shown(QStringLiteral("customerPicker"));
              ASSERT_NE(picker, nullptr);
              const QRect listAt = list->geometry();
              const QSize pickerSize = picker->size();
@@ -482,6 +484,7 @@ const std::vector<TillActionCase>& tillActions()
              f.backToTheWindow();
              f.click("customerButton");
              ASSERT_NE(f.shown(QStringLiteral("clearCustomerButton")), nullptr);
+             ASSERT_TRUE(list && picker) << "the picker is the one it was";
              EXPECT_EQ(list->geometry(), listAt);
              EXPECT_EQ(picker->size(), pickerSize);
              f.key(Qt::Key_Escape);

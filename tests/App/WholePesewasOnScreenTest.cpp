@@ -77,11 +77,15 @@ struct CashScreenFixture : TillWindow {
     }
     void openSplit(int row, const char* name)
     {
-        PaymentSheetHost* sheet = openPaymentSheet(100);
+        const QPointer<PaymentSheetHost> sheet = openPaymentSheet(100);
+        if (!sheet)
+            return;
         for (QAbstractButton* b : sheet->findChildren<QAbstractButton*>(QStringLiteral("paymentModeButton")))
             if (b->text() == QStringLiteral("Split"))
                 QTest::mouseClick(b, Qt::LeftButton);
         settle();
+        if (!sheet)
+            return;
         const QList<QWidget*> rows = sheet->findChildren<QWidget*>(QStringLiteral("splitRow"));
         field = rows.size() > row ? in<QLineEdit>(rows[row], name) : nullptr;
     }
@@ -180,13 +184,15 @@ TEST_P(WholePesewasOnScreen, AThirdDecimalIsRefusedInItsFieldAndNothingIsStored)
     const QString mark = c.german ? QStringLiteral(",") : QStringLiteral(".");
     const qsizetype before = stored();
     if (c.keypad) {
-        auto* keypad = in<NumericKeypad>(screen, "cashKeypad");
+        const QPointer<NumericKeypad> keypad = in<NumericKeypad>(screen, "cashKeypad");
         ASSERT_NE(keypad, nullptr);
         for (const char* key : {"1", "0", "0", ".", "0", "0", "5"}) {
+            ASSERT_NE(keypad, nullptr) << "the keypad is still there";
             QTest::mouseClick(keypad->keyButton(QString::fromLatin1(key)), Qt::LeftButton);
             settle();
         }
         // The third decimal is not taken: the field holds whole pesewas and nothing is refused.
+        ASSERT_FALSE(field.isNull() || message.isNull()) << "the screen closed";
         EXPECT_EQ(field->text(), QStringLiteral("100") + mark + QStringLiteral("00"));
         EXPECT_FALSE(message->hasMessage()) << message->message().toStdString();
         EXPECT_EQ(QApplication::focusWidget(), field);
@@ -196,6 +202,7 @@ TEST_P(WholePesewasOnScreen, AThirdDecimalIsRefusedInItsFieldAndNothingIsStored)
     typeIntoFocus(typed);
     settle();
     // Refused as it is typed: the text stays, the message stands, the keyboard stays.
+    ASSERT_FALSE(field.isNull() || message.isNull() || action.isNull()) << "the screen closed";
     EXPECT_EQ(field->text(), typed);
     EXPECT_EQ(message->message(), c.german ? kDecimalsGerman : kDecimals);
     EXPECT_EQ(QApplication::focusWidget(), field);
@@ -214,6 +221,7 @@ TEST_P(WholePesewasOnScreen, AThirdDecimalIsRefusedInItsFieldAndNothingIsStored)
     EXPECT_EQ(QApplication::focusWidget(), field);
     // Corrected to two decimals, the message goes.
     press(Qt::Key_Backspace);
+    ASSERT_FALSE(message.isNull()) << "the screen closed";
     EXPECT_FALSE(message->hasMessage()) << message->message().toStdString();
 }
 
@@ -284,15 +292,19 @@ TEST_P(AmountButtons, TheAmountAButtonSetsIsSelectedAndTheNextKeyStartsANewOne)
     ASSERT_NE(b, nullptr) << c.button;
     QTest::mouseClick(b, Qt::LeftButton);
     settle();
+    ASSERT_FALSE(screen.isNull() || field.isNull()) << "the screen closed";
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_EQ(field->selectedText(), field->text());
     for (const QString& key : c.keys) {
-        if (c.keypad)
+        if (c.keypad) {
+            ASSERT_FALSE(screen.isNull()) << "the screen closed";
             QTest::mouseClick(in<NumericKeypad>(screen, "cashKeypad")->keyButton(key), Qt::LeftButton);
-        else
+        } else {
             typeIntoFocus(key);
+        }
         settle();
     }
+    ASSERT_FALSE(screen.isNull() || field.isNull()) << "the screen closed";
     EXPECT_EQ(field->text().toStdString(), c.amount);
     if (c.total > 0) {
         EXPECT_EQ(in<QLabel>(screen, "changeDueLabel")->text().toStdString(), c.result);

@@ -24,6 +24,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -141,9 +142,12 @@ const std::vector<Field>& fields()
                  ScreenTest::find<QStackedWidget>(&view, "purchaseOrderDetailStack")->currentWidget());
              if (!detail)
                  return Seen{QStringLiteral("<no order shown>"), false};
-             auto* lineRow = detail->findChild<PurchaseOrderLineRow*>();
+             // Guarded: the order's lines may be made again while the events turn.
+             const QPointer<PurchaseOrderLineRow> lineRow = detail->findChild<PurchaseOrderLineRow*>();
              ScreenTest::retype(ScreenTest::find<QLineEdit>(lineRow, "lineQuantityField"), typed, true);
              t.settle();
+             if (!lineRow)
+                 return Seen{QStringLiteral("<the line's row has gone>"), t.orderLine->quantityOrdered() != 2};
              return Seen{messageOf(lineRow, "orderLineMessage"), t.orderLine->quantityOrdered() != 2};
          },
          orderRefusal},

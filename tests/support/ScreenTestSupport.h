@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -65,7 +66,8 @@ struct ScreenTest {
             QTest::keyClick(field, Qt::Key_Return);
     }
 
-    template <class T> static T* find(const QWidget* root, const char* name) { return root->findChild<T*>(QString::fromLatin1(name)); }
+    // None without the root: a guarded window that has gone finds nothing.
+    template <class T> static T* find(const QWidget* root, const char* name) { return root ? root->findChild<T*>(QString::fromLatin1(name)) : nullptr; }
 
     // A label's text, or "<none>" when there is no such label.
     static QString text(const QWidget* root, const char* name)
@@ -95,11 +97,14 @@ private:
     static constexpr int kTurns = 500;
     void turn()
     {
-        if (QWidget* dialog = QApplication::activeModalWidget(); dialog && (!m_awaited || m_awaited(dialog))) {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && (!m_awaited || m_awaited(modal))) {
             m_timer.stop();
+            // A look that turns the event loop may see the dialog close and delete itself.
+            const QPointer<QWidget> dialog = modal;
             if (m_look)
                 m_look(dialog);
-            dialog->close();
+            if (dialog)
+                dialog->close();
             return;
         }
         // The first look comes at the next turn; later ones give the window system time.

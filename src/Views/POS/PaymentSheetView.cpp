@@ -1,6 +1,7 @@
 #include "Views/POS/PaymentSheetView.h"
 
 #include "Components/ContentScrollArea.h"
+#include "Components/LayoutItems.h"
 #include "Components/MessageLabel.h"
 #include "Components/MnemonicText.h"
 #include "Components/NumericKeypad.h"
@@ -420,10 +421,8 @@ QWidget* PaymentSheetView::buildSplit()
 
 void PaymentSheetView::rebuildSplitRows()
 {
-    while (QLayoutItem* item = m_splitRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // A row's Remove button may be the click under way.
+    LayoutItems::takeOutAll(*m_splitRows);
     for (const PaymentSheetModel::SplitRow& r : m_model.splitRows()) {
         auto* row = new QWidget(m_splitSection);
         row->setObjectName(QStringLiteral("splitRow"));
@@ -499,10 +498,7 @@ void PaymentSheetView::rebuildQuickCash()
     if (options == m_quickCashShown && m_quickCashRow->count() > 0)
         return;
     m_quickCashShown = options;
-    while (QLayoutItem* item = m_quickCashRow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    LayoutItems::takeOutAll(*m_quickCashRow);
     for (const double value : options) {
         auto* button = sheetButton(MnemonicText::literal(m_model.money(value)), "quickCashButton", m_cashSection);
         button->setMinimumHeight(quickCashHeight);

@@ -1,6 +1,7 @@
 #include "Views/POS/ProductBrowserView.h"
 
 #include "Components/EmptyStateView.h"
+#include "Components/LayoutItems.h"
 #include "Components/MnemonicText.h"
 #include "Components/PlaceholderWidth.h"
 #include "Components/SheetFit.h"
@@ -210,10 +211,8 @@ QString ProductBrowserView::enterScan(const QString& code)
 
 void ProductBrowserView::rebuildChips()
 {
-    while (QLayoutItem* item = m_chipRow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // A chip's own click rebuilds them.
+    LayoutItems::takeOutAll(*m_chipRow);
     const QColor selectedText = palette().color(QPalette::HighlightedText);
     for (const CategoryChipText& chip : m_model->chips()) {
         auto* button = new QPushButton(MnemonicText::literal(chip.title), m_chipRow->parentWidget());

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -85,7 +86,9 @@ TEST_F(AppointmentScreens, BookRingUpSellAndSeeTheBookingCompletedWithItsCommiss
     MainNavigationView nav(f.env, f.session, bus);
     SSF::show(nav);
     nav.select(AppSection::appointments);
-    QWidget* book = nav.currentScreen();
+    // Guarded: the navigation may make a section's screen again, and an editor goes with its booking.
+    QPointer<AppointmentsView> book = qobject_cast<AppointmentsView*>(nav.currentScreen());
+    ASSERT_NE(book, nullptr);
     ASSERT_EQ(book->objectName(), QStringLiteral("appointmentsView"));
     EXPECT_EQ(SSF::text(book, "bookDayTitle"), QStringLiteral("Monday, 2 March"));
     EXPECT_TRUE(SSF::find<EmptyStateView>(book, "noAppointmentsState")->isVisible());
@@ -93,7 +96,7 @@ TEST_F(AppointmentScreens, BookRingUpSellAndSeeTheBookingCompletedWithItsCommiss
 
     // Book it in the New Appointment sheet.
     clickButton(book, "newAppointmentButton");
-    QDialog* sheet = static_cast<AppointmentsView*>(book)->newAppointmentSheet();
+    const QPointer<QDialog> sheet = book->newAppointmentSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(SSF::text(sheet, "appointmentTitle"), QStringLiteral("New Appointment"));
     SSF::choose(SSF::find<QComboBox>(sheet, "appointmentServicePicker"), QStringLiteral("Haircut — ₵40.00"));
@@ -103,13 +106,15 @@ TEST_F(AppointmentScreens, BookRingUpSellAndSeeTheBookingCompletedWithItsCommiss
     EXPECT_EQ(SSF::find<QPushButton>(sheet, "saveAppointmentButton")->text(), QStringLiteral("Book Appointment"));
     clickButton(sheet, "saveAppointmentButton");
     f.settle();
-    EXPECT_EQ(static_cast<AppointmentsView*>(book)->newAppointmentSheet(), nullptr);
+    ASSERT_NE(book, nullptr) << "the book is still on show";
+    EXPECT_EQ(book->newAppointmentSheet(), nullptr);
     EXPECT_EQ(bookListRows(book), QStringList{"09:30–10:00 Haircut / Kofi · with Esi [Booked]"});
 
     // Open it; Ring Up waits while the form holds unsaved changes.
     selectBookRow(book, 0);
     f.settle();
-    auto* editor = static_cast<AppointmentsView*>(book)->editor();
+    ASSERT_NE(book, nullptr) << "the book is still on show";
+    QPointer<QWidget> editor = book->editor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(SSF::text(editor, "appointmentTitle"), QStringLiteral("Haircut"));
     auto* ringUp = SSF::find<QPushButton>(editor, "ringUpAppointmentButton");
@@ -137,11 +142,13 @@ TEST_F(AppointmentScreens, BookRingUpSellAndSeeTheBookingCompletedWithItsCommiss
     ASSERT_NE(sale, nullptr);
     f.settle();
     nav.select(AppSection::appointments);
-    book = nav.currentScreen();
+    book = qobject_cast<AppointmentsView*>(nav.currentScreen());
+    ASSERT_NE(book, nullptr);
     EXPECT_EQ(bookListRows(book), QStringList{"09:30–10:00 Haircut / Kofi · with Esi [Completed]"});
     selectBookRow(book, 0);
     f.settle();
-    editor = static_cast<AppointmentsView*>(book)->editor();
+    ASSERT_NE(book, nullptr) << "the book is still on show";
+    editor = book->editor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(SSF::text(editor, "appointmentStatusLine"), QStringLiteral("Completed · ") + sale->invoiceNumber());
     EXPECT_FALSE(SSF::find<QPushButton>(editor, "ringUpAppointmentButton")->isVisible());
@@ -150,12 +157,14 @@ TEST_F(AppointmentScreens, BookRingUpSellAndSeeTheBookingCompletedWithItsCommiss
     // The staff screen shows what Esi earned this month.
     f.session.setCurrentUser(f.admin);
     nav.select(AppSection::staff);
-    QWidget* staff = nav.currentScreen();
+    const QPointer<QWidget> staff = nav.currentScreen();
+    ASSERT_NE(staff, nullptr);
     ASSERT_EQ(staff->objectName(), QStringLiteral("staffView"));
     auto* list = SSF::find<QListView>(staff, "staffList");
     ASSERT_EQ(list->model()->rowCount(), 1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     f.settle();
+    ASSERT_NE(staff, nullptr) << "the staff screen is still on show";
     EXPECT_EQ(SSF::text(staff, "staffMonthServices"), QStringLiteral("1"));
     EXPECT_EQ(SSF::text(staff, "staffMonthRevenue"), QStringLiteral("₵40.00"));
     EXPECT_EQ(SSF::text(staff, "staffMonthCommission"), QStringLiteral("₵4.00"));
@@ -173,10 +182,12 @@ TEST_F(AppointmentScreens, RingingUpWhileASaleIsInProgressShowsTheTillsMessageAn
     pos.addToCart(f.product("Shampoo", 10));
     const Cart inProgress = pos.cart();
     nav.select(AppSection::appointments);
-    QWidget* book = nav.currentScreen();
+    const QPointer<AppointmentsView> book = qobject_cast<AppointmentsView*>(nav.currentScreen());
+    ASSERT_NE(book, nullptr);
     selectBookRow(book, 0);
     f.settle();
-    clickButton(static_cast<AppointmentsView*>(book)->editor(), "ringUpAppointmentButton");
+    ASSERT_NE(book, nullptr) << "the book is still on show";
+    clickButton(book->editor(), "ringUpAppointmentButton");
     f.settle();
     EXPECT_EQ(nav.selection(), AppSection::pos);
     // The workspace shows the message in its "Heads up" alert, and OK clears it.
@@ -236,7 +247,7 @@ TEST_F(AppointmentScreens, TheDayBookClashesStatusActionsAndDelete)
 
     // Return in the sheet books once, at 09:00 of the day shown.
     clickButton(&view, "newAppointmentButton");
-    QDialog* sheet = view.newAppointmentSheet();
+    const QPointer<QDialog> sheet = view.newAppointmentSheet();
     ASSERT_NE(sheet, nullptr);
     SSF::choose(SSF::find<QComboBox>(sheet, "appointmentServicePicker"), QStringLiteral("Haircut — ₵40.00"));
     auto* name = SSF::find<QLineEdit>(sheet, "walkInNameField");

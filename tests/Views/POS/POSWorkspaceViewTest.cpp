@@ -76,8 +76,8 @@ struct WorkspaceScreen : ::testing::Test, TillFakes {
         settle();
     }
     // Bank Road Stores (120 points), Kofi and Urban Cafe on file and the customer picker open;
-    // none when it does not show.
-    QFrame* openCustomerPicker()
+    // none when it does not show. Guarded, as every window the screen opens.
+    QPointer<QFrame> openCustomerPicker()
     {
         s.customer(QStringLiteral("Bank Road Stores"), 120);
         s.customer(QStringLiteral("Kofi"));
@@ -110,7 +110,7 @@ struct WorkspaceScreen : ::testing::Test, TillFakes {
         row->findChild<QAction*>(QString::fromLatin1(action))->trigger();
         settle();
     }
-    ApprovalSheet* approvalSheet() const
+    QPointer<ApprovalSheet> approvalSheet() const
     {
         for (ApprovalSheet* sheet : view->findChildren<ApprovalSheet*>())
             if (sheet->isVisible())
@@ -160,15 +160,17 @@ TEST_F(WorkspaceScreen, RingUpByKeyboardApproveADiscountHoldRecallAndStartAgain)
 
     // A line discount over the 10 % limit, approved with the administrator's PIN.
     menu(rows()[1], "lineDiscountAction");
-    auto* popover = find<QFrame>("lineDiscountPopover");
+    const QPointer<QFrame> popover = find<QFrame>("lineDiscountPopover");
+    ASSERT_NE(popover, nullptr);
     ASSERT_TRUE(popover->isVisible());
     auto* amount = find<QLineEdit>("lineDiscountPopoverField");
     EXPECT_EQ(amount->text(), QStringLiteral("0.00"));
     amount->selectAll();
     QTest::keyClicks(amount, QStringLiteral("30"));
     click(popover, "lineDiscountPopoverApply");
+    ASSERT_NE(popover, nullptr) << "the popover is kept for the next time";
     EXPECT_FALSE(popover->isVisible());
-    ApprovalSheet* sheet = approvalSheet();
+    const QPointer<ApprovalSheet> sheet = approvalSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("approvalSummary"))->text(),
               QStringLiteral("₵30.00 off a ₵220.00 sale (13.64%). The limit without approval is 10% of the sale (₵22.00)."));
@@ -190,7 +192,7 @@ TEST_F(WorkspaceScreen, RingUpByKeyboardApproveADiscountHoldRecallAndStartAgain)
     scan(QStringLiteral("111"));
     POSActionBus::run(bus.recallSale());
     settle();
-    HeldSalesView* held = view->heldSalesSheet();
+    const QPointer<HeldSalesView> held = view->heldSalesSheet();
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(held->findChildren<QWidget*>(QStringLiteral("heldSaleRow")).size(), 1);
     EXPECT_EQ(text(held, "heldSaleAmount"), QStringLiteral("₵190.00"));
@@ -235,7 +237,9 @@ TEST_F(WorkspaceScreen, ALineKeepsItsRowThroughChangesAndRemovingItTakesOnlyThat
     scan(QStringLiteral("222"));
     vm.addToCart(sugar);
     settle();
-    const std::vector<CartLineRow*> before = rows();
+    // Guarded: a row that went would be read after it was deleted.
+    const auto guarded = [](const std::vector<CartLineRow*>& found) { return std::vector<QPointer<CartLineRow>>(found.begin(), found.end()); };
+    const std::vector<QPointer<CartLineRow>> before = guarded(rows());
     ASSERT_EQ(before.size(), 3u);
     EXPECT_LT(before[0]->y(), before[1]->y());
     EXPECT_LT(before[1]->y(), before[2]->y());
@@ -243,24 +247,25 @@ TEST_F(WorkspaceScreen, ALineKeepsItsRowThroughChangesAndRemovingItTakesOnlyThat
     // A quantity and a discount change the texts of the very same row.
     QTest::mouseClick(before[0]->findChild<QToolButton*>(QStringLiteral("plusButton")), Qt::LeftButton);
     settle();
-    EXPECT_EQ(rows(), before);
+    ASSERT_EQ(guarded(rows()), before);
     EXPECT_EQ(text(before[0], "quantityLabel"), QStringLiteral("2"));
     EXPECT_EQ(text(before[0], "lineTotal"), QStringLiteral("₵20.00"));
     const QUuid oilLine = vm.cart().lines[1].id;
     view->cartPanel()->model().applyLineDiscount(oilLine, QStringLiteral("1"));
     settle();
-    EXPECT_EQ(rows(), before);
+    ASSERT_EQ(guarded(rows()), before);
     EXPECT_EQ(text(before[1], "lineDiscountNote"), QStringLiteral("-₵1.00 disc."));
     view->cartPanel()->model().applyLineDiscount(oilLine, QStringLiteral("0"));
     settle();
+    ASSERT_EQ(guarded(rows()), before);
     EXPECT_EQ(text(before[1], "lineDiscountNote"), QStringLiteral("<none>"));
 
     // Removing the middle line takes its row and leaves the others where they were.
     const QPointer<CartLineRow> oilRow = before[1];
     menu(before[1], "removeLineAction");
     ASSERT_EQ(rows().size(), 2u);
-    EXPECT_EQ(rows()[0], before[0]);
-    EXPECT_EQ(rows()[1], before[2]);
+    EXPECT_EQ(rows()[0], before[0].data());
+    EXPECT_EQ(rows()[1], before[2].data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(oilRow.isNull());
     EXPECT_EQ(view->cartPanel()->findChildren<CartLineRow*>().size(), 2);
@@ -362,7 +367,7 @@ TEST_F(WorkspaceScreen, HeldSalesCanBeCancelledWhileTheSheetStaysOpen)
 {
     POSActionBus::run(bus.recallSale());
     settle();
-    HeldSalesView* held = view->heldSalesSheet();
+    QPointer<HeldSalesView> held = view->heldSalesSheet();
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(held->findChild<EmptyStateView*>(QStringLiteral("heldSalesEmptyState"))->isVisible());
     click(held, "closeHeldSalesButton");
@@ -378,6 +383,7 @@ TEST_F(WorkspaceScreen, HeldSalesCanBeCancelledWhileTheSheetStaysOpen)
     EXPECT_TRUE(text(held, "heldSaleDetail").startsWith(QStringLiteral("1 item(s) · ")));
     click(held, "cancelHeldSaleButton");
     settle();
+    ASSERT_NE(held, nullptr) << "the sheet stays open";
     EXPECT_TRUE(held->isVisible());
     EXPECT_TRUE(held->findChild<EmptyStateView*>(QStringLiteral("heldSalesEmptyState"))->isVisible());
     EXPECT_EQ(text(view.get(), "heldSalesButton"), QStringLiteral("Held Sales"));
@@ -388,7 +394,7 @@ TEST_F(WorkspaceScreen, CustomersAreFoundByNameAndTheSaleDiscountIsTyped)
 {
     scan(QStringLiteral("222"));
     EXPECT_EQ(text(view.get(), "customerButton"), QStringLiteral("Add Customer"));
-    QFrame* picker = openCustomerPicker();
+    const QPointer<QFrame> picker = openCustomerPicker();
     ASSERT_NE(picker, nullptr) << "the customer picker is on show";
     auto* list = picker->findChild<QListView*>(QStringLiteral("customerList"));
     EXPECT_EQ(list->model()->rowCount(), 3);
@@ -399,13 +405,16 @@ TEST_F(WorkspaceScreen, CustomersAreFoundByNameAndTheSaleDiscountIsTyped)
     settle();
     EXPECT_EQ(text(view.get(), "customerButton"), QStringLiteral("Bank Road Stores · 120 pts"));
     // The click was the choice: the picker closed; open again, it offers Clear Customer.
+    ASSERT_NE(picker, nullptr) << "the picker is kept for the next time";
     EXPECT_FALSE(picker->isVisible());
     click(view.get(), "customerButton");
+    ASSERT_NE(picker, nullptr) << "the picker is kept for the next time";
     ASSERT_TRUE(picker->isVisible());
     EXPECT_TRUE(picker->findChild<QPushButton*>(QStringLiteral("clearCustomerButton"))->isVisible());
     click(picker, "clearCustomerButton");
     EXPECT_EQ(text(view.get(), "customerButton"), QStringLiteral("Add Customer"));
-    picker->hide();
+    if (picker)
+        picker->hide();
 
     auto* discount = find<QLineEdit>("saleDiscountField");
     QTest::keyClicks(discount, QStringLiteral("5"));
@@ -418,9 +427,9 @@ TEST_F(WorkspaceScreen, CustomersAreFoundByNameAndTheSaleDiscountIsTyped)
 
 TEST_F(WorkspaceScreen, ReturnInTheCustomerSearchChoosesTheOnlyCustomerFound)
 {
-    QFrame* picker = openCustomerPicker();
+    const QPointer<QFrame> picker = openCustomerPicker();
     ASSERT_NE(picker, nullptr) << "the customer picker is on show";
-    auto* query = picker->findChild<QLineEdit*>(QStringLiteral("customerSearchField"));
+    const QPointer<QLineEdit> query = picker->findChild<QLineEdit*>(QStringLiteral("customerSearchField"));
     struct Case {
         const char* query;
         const char* button; // the customer button's text afterwards
@@ -428,12 +437,14 @@ TEST_F(WorkspaceScreen, ReturnInTheCustomerSearchChoosesTheOnlyCustomerFound)
     // Two found, none found, every one listed: Return chooses nobody. One found: chosen.
     for (const Case c : {Case{"BAN", "Add Customer"}, Case{"zzz", "Add Customer"}, Case{"", "Add Customer"}, Case{"road", "Bank Road Stores · 120 pts"}}) {
         SCOPED_TRACE(c.query);
+        ASSERT_TRUE(picker && query) << "the picker is kept for the next time";
         query->clear();
         QTest::keyClicks(query, QString::fromUtf8(c.query));
         QTest::keyClick(query, Qt::Key_Return);
         settle();
         EXPECT_EQ(text(view.get(), "customerButton"), QString::fromUtf8(c.button));
         // Nobody chosen: the picker stays for another try. Chosen: it closes, the cashier goes on.
+        ASSERT_NE(picker, nullptr) << "the picker is kept for the next time";
         EXPECT_EQ(picker->isVisible(), QString::fromUtf8(c.button) == QStringLiteral("Add Customer"));
     }
 }
@@ -442,14 +453,15 @@ TEST_F(WorkspaceScreen, ReturnInTheCustomerSearchChoosesTheOnlyCustomerFound)
 // highlighted customer stays highlighted.
 TEST_F(WorkspaceScreen, TheCustomerPickerKeepsItsHighlightWhileACustomerIsSavedElsewhere)
 {
-    QFrame* picker = openCustomerPicker();
+    const QPointer<QFrame> picker = openCustomerPicker();
     ASSERT_NE(picker, nullptr) << "the customer picker is on show";
-    auto* list = picker->findChild<QListView*>(QStringLiteral("customerList"));
+    const QPointer<QListView> list = picker->findChild<QListView*>(QStringLiteral("customerList"));
     list->setCurrentIndex(list->model()->index(1, 0));
     ASSERT_EQ(list->currentIndex().data().toString(), QStringLiteral("Kofi"));
 
     s.customer(QStringLiteral("Abena"));
     settle();
+    ASSERT_TRUE(picker && list) << "the picker is still open";
     ASSERT_EQ(list->model()->rowCount(), 4);
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("Abena"));
     EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Kofi"));
@@ -466,7 +478,7 @@ TEST_F(WorkspaceScreen, AHeldSaleKeepsItsRowWhileAnotherIsHeldElsewhere)
     settle();
     POSActionBus::run(bus.recallSale());
     settle();
-    HeldSalesView* held = view->heldSalesSheet();
+    const QPointer<HeldSalesView> held = view->heldSalesSheet();
     ASSERT_NE(held, nullptr);
     ASSERT_EQ(held->findChildren<QWidget*>(QStringLiteral("heldSaleRow")).size(), 1);
     const QPointer<QWidget> first = held->findChild<QWidget*>(QStringLiteral("heldSaleRow"));
@@ -477,6 +489,7 @@ TEST_F(WorkspaceScreen, AHeldSaleKeepsItsRowWhileAnotherIsHeldElsewhere)
     settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(first.isNull());
+    ASSERT_NE(held, nullptr) << "the sheet stays open";
     EXPECT_EQ(held->findChildren<QWidget*>(QStringLiteral("heldSaleRow")).size(), 2);
     EXPECT_EQ(text(view.get(), "heldSalesButton"), QStringLiteral("Held Sales (2)"));
     EXPECT_EQ(text(first, "heldSaleAmount"), QStringLiteral("₵10.00"));
@@ -620,7 +633,7 @@ TEST_F(WorkspaceScreen, PaySplitCashAndCardSeeTheReceiptAndStartTheNextSale)
     // Ctrl+Return: the payment sheet over the cart.
     POSActionBus::run(bus.completeSale());
     settle();
-    PaymentSheetHost* sheet = view->paymentSheet();
+    const QPointer<PaymentSheetHost> sheet = view->paymentSheet();
     ASSERT_NE(sheet, nullptr);
     QPushButton* split = nullptr;
     for (QPushButton* b : sheet->findChildren<QPushButton*>(QStringLiteral("paymentModeButton")))
@@ -685,14 +698,19 @@ TEST_F(WorkspaceScreen, AnApprovalLostOnHoldAndRecallIsGivenAtPaymentAndTheTyped
 
     // Pay with a split typed: cash 100 (120 handed over) and card 70.
     click(view.get(), "payButton");
-    PaymentSheetHost* sheet = view->paymentSheet();
+    const QPointer<PaymentSheetHost> sheet = view->paymentSheet();
     ASSERT_NE(sheet, nullptr);
     for (QPushButton* b : sheet->findChildren<QPushButton*>(QStringLiteral("paymentModeButton")))
         if (b->text() == QStringLiteral("Split"))
             QTest::mouseClick(b, Qt::LeftButton);
-    const QList<QWidget*> splitRows = sheet->findChildren<QWidget*>(QStringLiteral("splitRow"));
+    // Guarded: the rows go with the sheet, or when they are made again.
+    QList<QPointer<QWidget>> splitRows;
+    for (QWidget* row : sheet->findChildren<QWidget*>(QStringLiteral("splitRow")))
+        splitRows << row;
     ASSERT_EQ(splitRows.size(), 2);
-    const auto field = [&](int row, const char* name) { return splitRows[row]->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    const auto field = [&](int row, const char* name) -> QLineEdit* {
+        return splitRows[row] ? splitRows[row]->findChild<QLineEdit*>(QString::fromLatin1(name)) : nullptr;
+    };
     QTest::keyClicks(field(0, "splitAmountField"), QStringLiteral("100"));
     QTest::keyClicks(field(0, "splitTenderedField"), QStringLiteral("120"));
     QTest::keyClicks(field(1, "splitAmountField"), QStringLiteral("70"));
@@ -700,11 +718,12 @@ TEST_F(WorkspaceScreen, AnApprovalLostOnHoldAndRecallIsGivenAtPaymentAndTheTyped
     settle();
 
     // The approval sheet comes up over the payment sheet, not a dead end.
-    ApprovalSheet* approval = approvalSheet();
+    QPointer<ApprovalSheet> approval = approvalSheet();
     ASSERT_NE(approval, nullptr);
     EXPECT_EQ(approval->findChild<QLabel*>(QStringLiteral("approvalTitle"))->text(), QStringLiteral("Approve a discount over the limit"));
     EXPECT_EQ(approval->findChild<QLabel*>(QStringLiteral("approvalSummary"))->text(),
               QStringLiteral("₵30.00 off a ₵200.00 sale (15%). The limit without approval is 10% of the sale (₵20.00)."));
+    ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(presenter.shown.isEmpty());
     EXPECT_EQ(s.ctx.count<Sale>(), 0);
@@ -713,7 +732,9 @@ TEST_F(WorkspaceScreen, AnApprovalLostOnHoldAndRecallIsGivenAtPaymentAndTheTyped
     click(approval, "approvalCancelButton");
     settle();
     EXPECT_EQ(approvalSheet(), nullptr);
+    ASSERT_NE(sheet, nullptr) << "the payment sheet stays";
     EXPECT_TRUE(sheet->isVisible());
+    ASSERT_TRUE(splitRows[0] && splitRows[1]) << "its rows stay";
     EXPECT_EQ(field(0, "splitAmountField")->text(), QStringLiteral("100"));
     EXPECT_EQ(field(0, "splitTenderedField")->text(), QStringLiteral("120"));
     EXPECT_EQ(field(1, "splitAmountField")->text(), QStringLiteral("70"));
@@ -754,10 +775,11 @@ TEST_F(WorkspaceScreen, ARefusedPaymentKeepsTheSheetAndCancellingDropsThePoints)
 {
     scan(QStringLiteral("222"));
     click(view.get(), "payButton");
-    PaymentSheetHost* sheet = view->paymentSheet();
+    const QPointer<PaymentSheetHost> sheet = view->paymentSheet();
     ASSERT_NE(sheet, nullptr);
     view->completeSale({CheckoutTestStore::card(5)});
     settle();
+    ASSERT_NE(sheet, nullptr) << "the sheet stays";
     EXPECT_TRUE(sheet->isVisible());
     ASSERT_EQ(presenter.shown.size(), 1);
     EXPECT_EQ(rows().size(), 1u);
@@ -767,6 +789,7 @@ TEST_F(WorkspaceScreen, ARefusedPaymentKeepsTheSheetAndCancellingDropsThePoints)
     cart.pointsToRedeem = 100;
     cart.valuePerPoint = 0.05;
     vm.setCart(cart);
+    ASSERT_NE(sheet, nullptr) << "the sheet stays";
     sheet->reject();
     settle();
     EXPECT_EQ(vm.cart().pointsToRedeem, 0);

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -143,6 +144,23 @@ TEST_F(PaymentSheetScreen, SplitCashAndCard)
         QTest::mouseClick(splitRows()[0]->findChild<QToolButton*>(QStringLiteral("splitRemoveButton")), Qt::LeftButton);
     ASSERT_EQ(splitRows().size(), 1);
     EXPECT_FALSE(splitRows()[0]->findChild<QToolButton*>(QStringLiteral("splitRemoveButton"))->isEnabled());
+}
+
+// A split row's Remove takes its own row away: the button is taken out at once and is whole until
+// its click has ended, when it goes.
+TEST_F(PaymentSheetScreen, ARemoveButtonOutlivesItsOwnClick)
+{
+    open();
+    QTest::mouseClick(modeButton(QStringLiteral("Split")), Qt::LeftButton);
+    ASSERT_EQ(splitRows().size(), 2);
+    const QPointer<QToolButton> remove = splitRows()[0]->findChild<QToolButton*>(QStringLiteral("splitRemoveButton"));
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_NE(remove, nullptr) << "the button was deleted inside its own click";
+    ASSERT_EQ(splitRows().size(), 1) << "its row is out of the sheet at once";
+    EXPECT_FALSE(splitRows()[0]->isAncestorOf(remove));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(remove, nullptr) << "and goes once it has ended";
 }
 
 TEST_F(PaymentSheetScreen, TheSplitSheetShowsOnlyWhatHoldsNowAndTheChangeOfACashRow)

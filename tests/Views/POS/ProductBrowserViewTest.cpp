@@ -10,6 +10,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -175,6 +176,21 @@ TEST_F(ProductBrowserScreen, ChipsNarrowToACategoryAndFollowTheStore)
     EXPECT_EQ(chips()[1]->text(), QStringLiteral("Bakery"));
     QTest::mouseClick(chips()[0], Qt::LeftButton);
     EXPECT_EQ(tileNames(), (QStringList{"Bun", "Cola", "Rice"}));
+}
+
+// A chip's click makes the chips again: the chip clicked is taken out at once and is whole until
+// its click has ended, when it goes.
+TEST_F(ProductBrowserScreen, AChipClickedOutlivesItsOwnClick)
+{
+    ASSERT_EQ(chips().size(), 2);
+    const QPointer<QPushButton> clicked = chips()[1];
+    QTest::mouseClick(clicked, Qt::LeftButton);
+    EXPECT_EQ(vm.selectedCategoryID(), drinks->id());
+    EXPECT_NE(clicked, nullptr) << "the chip was deleted inside its own click";
+    ASSERT_EQ(chips().size(), 2) << "the chips made again, and only they";
+    EXPECT_FALSE(chips().contains(clicked.data()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(clicked, nullptr) << "and goes once it has ended";
 }
 
 TEST_F(ProductBrowserScreen, TheLowStockSignShowsHowMuchIsLeft)

@@ -198,9 +198,11 @@ TEST(ReceiptView, SendingByTextFromTheSheetSavesTheChangedNumber)
     QSignalSpy opened(view.get(), &ReceiptView::sendSheetOpened);
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("smsButton")), Qt::LeftButton);
     ASSERT_EQ(opened.count(), 1);
-    SendReceiptSheet* sheet = view->sendSheet();
+    // Guarded: the sheet deletes itself once it has closed.
+    const QPointer<SendReceiptSheet> sheet = view->sendSheet();
     ASSERT_NE(sheet, nullptr);
     (void)QTest::qWaitForWindowActive(sheet);
+    ASSERT_NE(sheet, nullptr) << "the sheet is still up";
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("sheetTitle"))->text(), QStringLiteral("Send Receipt by SMS"));
     auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("recipientField"));
     auto* save = sheet->findChild<QCheckBox*>(QStringLiteral("saveToCustomerToggle"));
@@ -228,9 +230,10 @@ TEST(ReceiptView, ASendSheetShowsItsRefusalAndEscapeCancels)
     ReceiptViewFixture f;
     auto view = f.show();
     view->openSendSheet(ReceiptChannel::email);
-    SendReceiptSheet* sheet = view->sendSheet();
+    const QPointer<SendReceiptSheet> sheet = view->sendSheet();
     ASSERT_NE(sheet, nullptr);
     (void)QTest::qWaitForWindowActive(sheet);
+    ASSERT_NE(sheet, nullptr) << "the sheet is still up";
     auto* field = sheet->findChild<QLineEdit*>(QStringLiteral("recipientField"));
     EXPECT_EQ(field->text(), QString());
     QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("sendButton")), Qt::LeftButton);

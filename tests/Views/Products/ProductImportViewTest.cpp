@@ -152,7 +152,8 @@ TEST(ProductImportView, CancelInEveryStepOfAnImportCancelsItOrIsNotOffered)
         });
 
         s.startImport(path);
-        ProgressSheet* sheet = s.sheet();
+        // Guarded: the sheet goes once the import has ended.
+        const QPointer<ProgressSheet> sheet = s.sheet();
         ASSERT_NE(sheet, nullptr);
         cancel = sheet->findChild<QPushButton*>(QStringLiteral("progressSheetCancel"));
         ASSERT_NE(cancel, nullptr);
@@ -161,6 +162,7 @@ TEST(ProductImportView, CancelInEveryStepOfAnImportCancelsItOrIsNotOffered)
         EXPECT_EQ(sheet->labelText(), QStringLiteral("Reading the file…"));
         if (onThePool) {
             ASSERT_TRUE(reached.tryAcquire(1, 60000));
+            ASSERT_NE(sheet, nullptr) << "the import is still under way";
             EXPECT_TRUE(sheet->cancelOffered());
             QTest::mouseClick(cancel, Qt::LeftButton);
             go.release();
@@ -195,10 +197,11 @@ TEST(ProductImportView, TheProgressSheetKeepsItsSizeAndItsWholeTitle)
     HeldTaskRunner runner;
     ImportScreen s(runner);
     s.startImport(path);
-    ProgressSheet* sheet = s.sheet();
+    // Guarded: the sheet goes once the import has ended.
+    const QPointer<ProgressSheet> sheet = s.sheet();
     ASSERT_NE(sheet, nullptr);
-    auto* cancel = sheet->findChild<QPushButton*>(QStringLiteral("progressSheetCancel"));
-    auto* text = sheet->findChild<QLabel*>(QStringLiteral("progressSheetText"));
+    const QPointer<QPushButton> cancel = sheet->findChild<QPushButton*>(QStringLiteral("progressSheetCancel"));
+    const QPointer<QLabel> text = sheet->findChild<QLabel*>(QStringLiteral("progressSheetText"));
     ASSERT_NE(cancel, nullptr);
     ASSERT_NE(text, nullptr);
     const QSize size = sheet->size();
@@ -208,6 +211,7 @@ TEST(ProductImportView, TheProgressSheetKeepsItsSizeAndItsWholeTitle)
     const auto check = [&] {
         if (!s.view->screenModel().isImporting())
             return;
+        ASSERT_TRUE(sheet && cancel && text) << "the sheet has gone while the import goes on";
         shown << sheet->labelText();
         EXPECT_EQ(sheet->size(), size) << sheet->labelText().toStdString();
         EXPECT_EQ(cancel->geometry(), cancelAt) << sheet->labelText().toStdString();
@@ -226,7 +230,7 @@ TEST(ProductImportView, TheProgressSheetKeepsItsSizeAndItsWholeTitle)
     QGuiApplication::setApplicationDisplayName(displayName);
 
     check();
-    QObject::connect(&s.view->screenModel(), &ProductsScreenModel::importProgressChanged, sheet, check);
+    QObject::connect(&s.view->screenModel(), &ProductsScreenModel::importProgressChanged, sheet.data(), check);
     runner.finish();
     s.runToTheEnd();
     EXPECT_TRUE(shown.contains(QStringLiteral("Reading the file…")));

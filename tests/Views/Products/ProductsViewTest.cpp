@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -409,8 +410,10 @@ TEST(ProductsView, PickersShowTheWholeNameOfACategoryOrSupplierMadeInTheEditor)
     f.product(QStringLiteral("Rice"), 2.5);
     ProductsView view(f.env, &f.session);
     showChoosing(view, QStringLiteral("Rice"));
-    auto* categories = f.find<QComboBox>(view.editor(), "productCategoryPicker");
-    auto* suppliers = f.find<QComboBox>(view.editor(), "productSupplierPicker");
+    // Guarded: the editor is made again for another product.
+    const QPointer<QComboBox> categories = f.find<QComboBox>(view.editor(), "productCategoryPicker");
+    const QPointer<QComboBox> suppliers = f.find<QComboBox>(view.editor(), "productSupplierPicker");
+    ASSERT_TRUE(categories && suppliers);
     ASSERT_EQ(categories->currentText(), QStringLiteral("None")) << "the pickers first show with only None";
     QCoreApplication::processEvents(); // the editor is laid out before anything is added
 
@@ -425,6 +428,7 @@ TEST(ProductsView, PickersShowTheWholeNameOfACategoryOrSupplierMadeInTheEditor)
     f.settle();
     QCoreApplication::processEvents();
 
+    ASSERT_TRUE(categories && suppliers) << "the editor is still the one it was";
     EXPECT_EQ(categories->currentText(), QStringLiteral("Household Cleaning"));
     EXPECT_TRUE(showsWholeText(categories));
     EXPECT_EQ(suppliers->currentText(), QStringLiteral("Kasapreko Distributors"));
@@ -782,7 +786,9 @@ TEST(ProductsView, RenamingTheChosenProductKeepsItsRowChosenAndInSightAsTheListR
     f.settle();
     ASSERT_NE(view.editor(), nullptr);
     QListView* list = view.list();
-    auto* name = f.find<QLineEdit>(view.editor(), "productNameField");
+    // Guarded: the editor is made again for another product.
+    const QPointer<QLineEdit> name = f.find<QLineEdit>(view.editor(), "productNameField");
+    ASSERT_NE(name, nullptr);
     name->setFocus();
     name->selectAll();
 
@@ -792,6 +798,7 @@ TEST(ProductsView, RenamingTheChosenProductKeepsItsRowChosenAndInSightAsTheListR
             QTest::keyClicks(name, QString(letter));
             f.settle();
             QCoreApplication::processEvents();
+            ASSERT_NE(name, nullptr) << "the editor is still the one it was";
             SCOPED_TRACE(name->text().toStdString());
             const QModelIndexList selected = list->selectionModel()->selectedIndexes();
             ASSERT_EQ(selected.size(), 1);
@@ -802,6 +809,7 @@ TEST(ProductsView, RenamingTheChosenProductKeepsItsRowChosenAndInSightAsTheListR
     };
     typed(QStringLiteral("Zebra"));
     EXPECT_EQ(listedNames(view).last(), QStringLiteral("Zebra"));
+    ASSERT_NE(name, nullptr) << "the editor is still the one it was";
     name->selectAll();
     typed(QStringLiteral("Aardvark"));
     EXPECT_EQ(listedNames(view).first(), QStringLiteral("Aardvark"));

@@ -25,6 +25,7 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -56,7 +57,8 @@ void clickRow(PurchaseOrdersView& view, int index)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
 }
 
-PurchaseOrderDetailView* shownDetail(const PurchaseOrdersView& view)
+// Guarded: the detail of another order replaces it, and it is deleted.
+QPointer<PurchaseOrderDetailView> shownDetail(const PurchaseOrdersView& view)
 {
     auto* stack = POF::find<QStackedWidget>(&view, "purchaseOrderDetailStack");
     return qobject_cast<PurchaseOrderDetailView*>(stack->currentWidget());
@@ -92,7 +94,7 @@ TEST(PurchaseOrdersView, FromLowStockToAPartDelivery)
     EXPECT_EQ(POF::text(&view, "lowStockResultLabel"),
               QStringLiteral("Created 1 draft order(s): PO-0001. Check the quantities, then Mark as Sent."));
     EXPECT_EQ(orderRowTitles(view), QStringList{"PO-0001 · Acme"});
-    PurchaseOrderDetailView* detail = shownDetail(view);
+    const QPointer<PurchaseOrderDetailView> detail = shownDetail(view);
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(POF::text(detail, "orderNumberLabel"), QStringLiteral("PO-0001"));
     EXPECT_EQ(detailBadge(*detail), QStringLiteral("Draft"));
@@ -104,7 +106,7 @@ TEST(PurchaseOrdersView, FromLowStockToAPartDelivery)
     EXPECT_EQ(POF::text(detail, "orderValueLabel"), QStringLiteral("₵495.00"));
 
     // Edit the rice line: 10 instead of 8.
-    PurchaseOrderLineRow* riceRow = nullptr;
+    QPointer<PurchaseOrderLineRow> riceRow;
     for (PurchaseOrderLineRow* r : rows)
         if (r->line().product() == rice)
             riceRow = r;
@@ -116,16 +118,18 @@ TEST(PurchaseOrdersView, FromLowStockToAPartDelivery)
     QTest::keyClicks(quantity, QStringLiteral("10"));
     QTest::keyClick(quantity, Qt::Key_Return);
     f.settle();
+    ASSERT_TRUE(detail && riceRow) << "the order's detail and its rice line are still up";
     EXPECT_EQ(POF::text(riceRow, "lineAmountLabel"), QStringLiteral("₵400.00"));
     EXPECT_EQ(POF::text(detail, "orderValueLabel"), QStringLiteral("₵575.00"));
 
     // Send it: the message goes to the supplier's mail through the hand-over.
     QTest::mouseClick(POF::find<QPushButton>(detail, "markSentButton"), Qt::LeftButton);
     f.settle();
+    ASSERT_NE(detail, nullptr) << "the order's detail is still up";
     EXPECT_EQ(detailBadge(*detail), QStringLiteral("Sent"));
     EXPECT_FALSE(POF::find<QPushButton>(detail, "markSentButton")->isVisible());
     QTest::mouseClick(POF::find<QPushButton>(detail, "emailTextButton"), Qt::LeftButton);
-    PurchaseOrderEmailSheet* sheet = detail->emailSheet();
+    const QPointer<PurchaseOrderEmailSheet> sheet = detail->emailSheet();
     ASSERT_NE(sheet, nullptr);
     const QString message = POF::find<QPlainTextEdit>(sheet, "emailTextView")->toPlainText();
     EXPECT_TRUE(message.contains(QStringLiteral("  - 10 × Rice 5kg at ₵40.00\n")));
@@ -141,11 +145,13 @@ TEST(PurchaseOrdersView, FromLowStockToAPartDelivery)
     EXPECT_EQ(f.handOver.messages[0].recipient, QStringLiteral("+233244000111"));
     QTest::mouseClick(POF::find<QPushButton>(sheet, "closeEmailButton"), Qt::LeftButton);
     f.settle();
+    ASSERT_NE(detail, nullptr) << "the order's detail is still up";
     EXPECT_EQ(detail->emailSheet(), nullptr);
+    EXPECT_EQ(sheet, nullptr) << "the sheet is deleted once closed";
 
     // Part of the delivery arrives, the rice at a lower cost.
     QTest::mouseClick(POF::find<QPushButton>(detail, "receiveDeliveryButton"), Qt::LeftButton);
-    ReceivePurchaseOrderSheet* receive = detail->receiveSheet();
+    const QPointer<ReceivePurchaseOrderSheet> receive = detail->receiveSheet();
     ASSERT_NE(receive, nullptr);
     const auto arrived = receive->findChildren<QLineEdit*>(QStringLiteral("arrivedField"));
     const auto costs = receive->findChildren<QLineEdit*>(QStringLiteral("unitCostField"));
@@ -162,6 +168,7 @@ TEST(PurchaseOrdersView, FromLowStockToAPartDelivery)
     EXPECT_EQ(POF::text(receive, "deliveryValueLabel"), QStringLiteral("₵216.00"));
     QTest::mouseClick(POF::find<QPushButton>(receive, "receiveIntoStockButton"), Qt::LeftButton);
     f.settle();
+    ASSERT_NE(detail, nullptr) << "the order's detail is still up";
     EXPECT_EQ(detail->receiveSheet(), nullptr);
     EXPECT_DOUBLE_EQ(rice->stockQuantity(), 8);
     EXPECT_DOUBLE_EQ(rice->costPrice(), 37);
@@ -174,6 +181,7 @@ TEST(PurchaseOrdersView, FromLowStockToAPartDelivery)
     EXPECT_EQ(deliveries[0]->text(), QStringLiteral("6 × Rice 5kg"));
     EXPECT_EQ(POF::text(detail, "deliveryCostLine"), QStringLiteral("Delivered at ₵36.00 · cost ₵40.00 → ₵37.00"));
     // Lines are read-only once goods arrived; Close Order is offered, Cancel is not.
+    ASSERT_NE(riceRow, nullptr) << "the rice line is still up";
     EXPECT_FALSE(POF::find<QLineEdit>(riceRow, "lineQuantityField")->isVisible());
     EXPECT_TRUE(POF::find<QPushButton>(detail, "closeOrderButton")->isVisible());
     EXPECT_FALSE(POF::find<QPushButton>(detail, "cancelOrderButton")->isVisible());
@@ -244,15 +252,17 @@ TEST(PurchaseOrdersView, AFourDecimalCostIsNotRewrittenByPassingThroughTheRow)
     POF::show(view);
     view.viewModel().select(order->id());
     f.settle();
-    auto* row = shownDetail(view)->findChild<PurchaseOrderLineRow*>();
+    // Guarded: the line's row and its fields go when the lines are made again.
+    const QPointer<PurchaseOrderLineRow> row = shownDetail(view)->findChild<PurchaseOrderLineRow*>();
     ASSERT_NE(row, nullptr);
-    auto* cost = POF::find<QLineEdit>(row, "lineCostField");
+    const QPointer<QLineEdit> cost = POF::find<QLineEdit>(row, "lineCostField");
     EXPECT_EQ(cost->text(), QStringLiteral("4.3333"));
     cost->setFocus();
     QTest::keyClick(cost, Qt::Key_Return);
     POF::find<QLineEdit>(shownDetail(view), "addProductField")->setFocus();
     f.settle();
     EXPECT_DOUBLE_EQ(line->unitCost(), 4.3333);
+    ASSERT_NE(cost, nullptr) << "the line's row is still up";
     EXPECT_EQ(cost->text(), QStringLiteral("4.3333"));
     const auto retypeLine = [&f](QLineEdit* field, const QString& text) {
         ScreenTest::retype(field, text, true);
@@ -261,35 +271,43 @@ TEST(PurchaseOrdersView, AFourDecimalCostIsNotRewrittenByPassingThroughTheRow)
     // A cost that is no number is refused with the line's message, under the line, and stays in
     // its field to be corrected; the stored cost stays. Put back, the message goes. The order's
     // own message does not say it again.
-    auto* lineMessage = POF::find<MessageLabel>(row, "orderLineMessage");
-    auto* orderMessage = POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel");
+    const QPointer<MessageLabel> lineMessage = POF::find<MessageLabel>(row, "orderLineMessage");
+    const QPointer<MessageLabel> orderMessage = POF::find<MessageLabel>(shownDetail(view), "orderErrorLabel");
+    const auto stillUp = [&] { return row && cost && lineMessage && orderMessage; };
     retypeLine(cost, QStringLiteral("1.50x"));
+    ASSERT_TRUE(stillUp()) << "the order's detail and its line are still up";
     EXPECT_EQ(lineMessage->message(), PurchaseOrderError::invalidCost("Sugar").message());
     EXPECT_TRUE(orderMessage->message().isEmpty());
     EXPECT_EQ(cost->text(), QStringLiteral("1.50x"));
     EXPECT_DOUBLE_EQ(line->unitCost(), 4.3333);
     retypeLine(cost, QStringLiteral("4.3333"));
+    ASSERT_TRUE(stillUp()) << "the order's detail and its line are still up";
     EXPECT_TRUE(lineMessage->message().isEmpty());
     // Grouped thousands, in either field, are refused with their own message and change nothing.
-    auto* quantity = POF::find<QLineEdit>(row, "lineQuantityField");
+    const QPointer<QLineEdit> quantity = POF::find<QLineEdit>(row, "lineQuantityField");
     for (const auto& [field, stored] : {std::pair{cost, QStringLiteral("4.3333")}, std::pair{quantity, QStringLiteral("3")}}) {
+        ASSERT_TRUE(stillUp() && field) << "the order's detail and its line are still up";
         retypeLine(field, QStringLiteral("1,500"));
+        ASSERT_TRUE(stillUp() && field) << "the order's detail and its line are still up";
         EXPECT_EQ(lineMessage->message(), QStringLiteral("Type the amount without thousands separators, like 1000.00."));
         EXPECT_TRUE(orderMessage->message().isEmpty());
         EXPECT_EQ(field->text(), QStringLiteral("1,500"));
         EXPECT_DOUBLE_EQ(line->unitCost(), 4.3333);
         EXPECT_DOUBLE_EQ(line->quantityOrdered(), 3);
         retypeLine(field, stored);
+        ASSERT_TRUE(stillUp() && field) << "the order's detail and its line are still up";
         EXPECT_TRUE(lineMessage->message().isEmpty());
         EXPECT_EQ(field->text(), stored);
     }
     // A decimal comma reads.
+    ASSERT_TRUE(stillUp()) << "the order's detail and its line are still up";
     cost->setFocus();
     cost->selectAll();
     QTest::keyClicks(cost, QStringLiteral("4,5"));
     QTest::keyClick(cost, Qt::Key_Return);
     f.settle();
     EXPECT_DOUBLE_EQ(line->unitCost(), 4.5);
+    ASSERT_TRUE(stillUp()) << "the order's detail and its line are still up";
     EXPECT_TRUE(lineMessage->message().isEmpty());
     EXPECT_TRUE(orderMessage->message().isEmpty());
 }
@@ -304,14 +322,16 @@ TEST(PurchaseOrdersView, ReturnInTheProductFieldAddsTheProductWhenOnlyOneMatches
     POF::show(view);
     view.viewModel().select(order->id());
     f.settle();
-    PurchaseOrderDetailView* detail = shownDetail(view);
-    auto* field = POF::find<QLineEdit>(detail, "addProductField");
+    const QPointer<PurchaseOrderDetailView> detail = shownDetail(view);
+    const QPointer<QLineEdit> field = POF::find<QLineEdit>(detail, "addProductField");
+    ASSERT_NE(field, nullptr);
     field->setFocus();
     // Two products match: Return adds neither and the search stays.
     QTest::keyClicks(field, QStringLiteral("soap"));
     QTest::keyClick(field, Qt::Key_Return);
     f.settle();
     EXPECT_TRUE(order->lines().empty());
+    ASSERT_NE(field, nullptr) << "the order's detail is still up";
     EXPECT_EQ(field->text(), QStringLiteral("soap"));
 
     QTest::keyClicks(field, QStringLiteral(" fl"));
@@ -319,6 +339,7 @@ TEST(PurchaseOrdersView, ReturnInTheProductFieldAddsTheProductWhenOnlyOneMatches
     f.settle();
     ASSERT_EQ(order->lines().size(), 1u);
     EXPECT_EQ(order->lines()[0]->productName(), QStringLiteral("Soap Flakes"));
+    ASSERT_NE(field, nullptr) << "the order's detail is still up";
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_FALSE(POF::find<QLabel>(detail, "noLinesLabel")->isVisible());
 }
@@ -332,7 +353,7 @@ TEST(PurchaseOrdersView, AddingAProductRemovingALineExportingPrintingAndDeleting
     POF::show(view);
     view.viewModel().select(order->id());
     f.settle();
-    PurchaseOrderDetailView* detail = shownDetail(view);
+    const QPointer<PurchaseOrderDetailView> detail = shownDetail(view);
     QTest::keyClicks(POF::find<QLineEdit>(detail, "addProductField"), QStringLiteral("soap"));
     auto* add = POF::find<QPushButton>(detail, "addProductButton");
     ASSERT_NE(add, nullptr);
@@ -340,6 +361,7 @@ TEST(PurchaseOrdersView, AddingAProductRemovingALineExportingPrintingAndDeleting
     f.settle();
     ASSERT_EQ(order->lines().size(), 1u);
     EXPECT_DOUBLE_EQ(order->lines()[0]->quantityOrdered(), 9);
+    ASSERT_NE(detail, nullptr) << "the order's detail is still up";
     EXPECT_TRUE(POF::find<QLineEdit>(detail, "addProductField")->text().isEmpty());
 
     QTemporaryDir out;
@@ -353,7 +375,7 @@ TEST(PurchaseOrdersView, AddingAProductRemovingALineExportingPrintingAndDeleting
     QTest::mouseClick(POF::find<QPushButton>(detail, "printOrderButton"), Qt::LeftButton);
     ASSERT_EQ(f.printer.jobs.size(), 1u);
     EXPECT_EQ(f.printer.jobs[0].jobTitle, QStringLiteral("Merovant — Purchase Order PO-0007"));
-    auto* printStatus = POF::find<QLabel>(detail, "orderPrintStatusLabel");
+    const QPointer<QLabel> printStatus = POF::find<QLabel>(detail, "orderPrintStatusLabel");
     ASSERT_NE(printStatus, nullptr);
     EXPECT_FALSE(printStatus->isHidden());
     EXPECT_EQ(printStatus->text(), QStringLiteral("Sent to the printer."));
@@ -362,18 +384,21 @@ TEST(PurchaseOrdersView, AddingAProductRemovingALineExportingPrintingAndDeleting
     QTest::mouseClick(POF::find<QPushButton>(detail, "printOrderButton"), Qt::LeftButton);
     EXPECT_EQ(f.printer.jobs.size(), 1u);
     EXPECT_TRUE(QFile::exists(f.printer.saveAs));
+    ASSERT_NE(printStatus, nullptr) << "the order's detail is still up";
     EXPECT_EQ(printStatus->text(), QStringLiteral("Saved as Purchase Order PO-0007.pdf."));
     f.printer.saveAs.clear();
 
     QTest::mouseClick(POF::find<QToolButton>(detail, "removeLineButton"), Qt::LeftButton);
     f.settle();
     EXPECT_TRUE(order->lines().empty());
+    ASSERT_NE(detail, nullptr) << "the order's detail is still up";
     EXPECT_TRUE(POF::find<QLabel>(detail, "noLinesLabel")->isVisible());
 
     f.desktop.confirmAnswer = false;
     QTest::mouseClick(POF::find<QPushButton>(detail, "deleteOrderButton"), Qt::LeftButton);
     f.settle();
     EXPECT_EQ(f.ctx.count<PurchaseOrder>(), 1);
+    ASSERT_NE(detail, nullptr) << "the order's detail is still up";
     f.desktop.confirmAnswer = true;
     QTest::mouseClick(POF::find<QPushButton>(detail, "deleteOrderButton"), Qt::LeftButton);
     f.settle();
@@ -423,11 +448,12 @@ TEST(PurchaseOrdersView, SaveClosesTheDetailAndAFailedSaveKeepsItOpenWithTheMess
     POF::show(view);
     view.viewModel().select(order->id());
     f.settle();
-    PurchaseOrderDetailView* detail = shownDetail(view);
+    const QPointer<PurchaseOrderDetailView> detail = shownDetail(view);
     QTest::keyClicks(POF::find<QLineEdit>(detail, "orderNotesField"), QStringLiteral("Back door"));
     f.ctx.failNextSaveAtStatement(1);
     QTest::mouseClick(POF::find<QPushButton>(detail, "saveOrderButton"), Qt::LeftButton);
     f.settle();
+    ASSERT_NE(detail, nullptr) << "the order's detail is still up";
     EXPECT_EQ(shownDetail(view), detail);
     EXPECT_FALSE(POF::find<MessageLabel>(detail, "orderErrorLabel")->message().isEmpty());
     EXPECT_TRUE(order->notes().isEmpty());
@@ -476,7 +502,7 @@ TEST(PurchaseOrdersView, MarkAsSentKeepsTheOrderSelectedAndTheListWhereItWas)
     list->scrollTo(row, QAbstractItemView::PositionAtCenter);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
     f.settle();
-    PurchaseOrderDetailView* detail = shownDetail(view);
+    const QPointer<PurchaseOrderDetailView> detail = shownDetail(view);
     ASSERT_NE(detail, nullptr);
     ASSERT_EQ(POF::text(detail, "orderNumberLabel"), QStringLiteral("PO-0020"));
     const int scrolled = list->verticalScrollBar()->value();
@@ -490,6 +516,7 @@ TEST(PurchaseOrdersView, MarkAsSentKeepsTheOrderSelectedAndTheListWhereItWas)
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(POF::text(list->indexWidget(selected.front()), "orderRowTitle"), QStringLiteral("PO-0020 · Acme"));
     EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+    ASSERT_NE(detail, nullptr) << "the order's detail is still up";
     EXPECT_EQ(shownDetail(view), detail);
     EXPECT_EQ(detailBadge(*detail), QStringLiteral("Sent"));
     EXPECT_EQ(POF::find<PurchaseOrderStatusBadge>(list->indexWidget(selected.front()), "purchaseOrderStatusBadge")->text(),

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -278,11 +279,15 @@ TEST(SettingsView, TheWheelOverAnUnfocusedDropDownOrSpinBoxScrollsThePageAndChan
     QScrollBar* page = scroll->verticalScrollBar();
     QWidget* vat = settingsTaxRow(&view, QStringLiteral("VAT"));
     ASSERT_NE(vat, nullptr);
-    auto* mode = vat->findChild<QComboBox*>(QStringLiteral("taxModePicker"));
-    auto* defaultGroup = f.find<QComboBox>(&view, QStringLiteral("defaultTaxGroupPicker"));
-    auto* reminder = f.find<QSpinBox>(&view, QStringLiteral("backupReminderDaysStepper"));
+    // Guarded: the tax rows and group blocks are made again when the taxes change.
+    const QPointer<QComboBox> mode = vat->findChild<QComboBox*>(QStringLiteral("taxModePicker"));
+    const QPointer<QComboBox> defaultGroup = f.find<QComboBox>(&view, QStringLiteral("defaultTaxGroupPicker"));
+    const QPointer<QSpinBox> reminder = f.find<QSpinBox>(&view, QStringLiteral("backupReminderDaysStepper"));
     ASSERT_TRUE(mode && defaultGroup && reminder);
-    auto* standardTotal = settingsGroupBlock(&view, TaxSetup::standardGroupName())->findChild<QLabel*>(QStringLiteral("groupTotalLabel"));
+    const QPointer<QLabel> standardTotal =
+        settingsGroupBlock(&view, TaxSetup::standardGroupName())->findChild<QLabel*>(QStringLiteral("groupTotalLabel"));
+    ASSERT_NE(standardTotal, nullptr);
+    const auto stillThere = [&] { return mode && defaultGroup && reminder && standardTotal; };
     const QString total = standardTotal->text();
     const QString group = defaultGroup->currentText();
     const int days = f.settings->backupReminderDays();
@@ -292,19 +297,22 @@ TEST(SettingsView, TheWheelOverAnUnfocusedDropDownOrSpinBoxScrollsThePageAndChan
     // Each turn is one that would change the control's value (down a drop-down's list goes to
     // its next entry).
     struct Turn {
-        QWidget* control;
+        QPointer<QWidget> control;
         int notches;
     };
     const int groupTurn = defaultGroup->currentIndex() > 0 ? 1 : -1;
-    for (const Turn& turn : {Turn{mode, -1}, Turn{defaultGroup, groupTurn}, Turn{reminder, -1}}) {
+    for (const Turn& turn : {Turn{mode.data(), -1}, Turn{defaultGroup.data(), groupTurn}, Turn{reminder.data(), -1}}) {
+        ASSERT_NE(turn.control, nullptr) << "the control is still there";
         scroll->ensureWidgetVisible(turn.control, 0, 200);
         QCoreApplication::processEvents();
+        ASSERT_NE(turn.control, nullptr) << "the control is still there";
         const int before = page->value();
         ASSERT_TRUE(turn.notches < 0 ? before < page->maximum() : before > 0) << turn.control->objectName().toStdString();
         ScreenTest::turnWheel(turn.control, turn.notches);
         EXPECT_FALSE(turn.control->hasFocus()) << turn.control->objectName().toStdString();
         EXPECT_NE(page->value(), before) << turn.control->objectName().toStdString() << ": the page did not scroll";
     }
+    ASSERT_TRUE(stillThere()) << "the controls are still there";
     EXPECT_EQ(mode->currentIndex(), 0);
     EXPECT_EQ(standardTotal->text(), total);
     for (Tax* tax : f.ctx.fetch(FetchDescriptor<Tax>()))
