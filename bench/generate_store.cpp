@@ -1,5 +1,7 @@
 // Writes a large, realistic store through the persistence layer, for the speed measurements:
-// three years of trading with 200,000 sales. Usage: generate_store <path>
+// three years of trading with 200,000 sales. Usage: generate_store [--shared] <path>
+// Without --shared the lines are as a store's older sales keep them (their money shared again
+// when read); with it each line keeps its share of its sale, as the till writes a sale today.
 #include "support/BenchSupport.h"
 
 #include "Models/AppSettings.h"
@@ -16,6 +18,7 @@
 #include "Models/TillShift.h"
 #include "Models/User.h"
 #include "Persistence/ModelContainer.h"
+#include "Services/SaleMoney.h"
 #include "Utilities/DravikError.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Rounding.h"
@@ -37,7 +40,7 @@ const QDate kLastDay(2024, 12, 31);
 
 class Generator {
 public:
-    Generator(ModelContext& ctx) : m_ctx(ctx) { Clock::setProvider([this] { return m_now; }); }
+    Generator(ModelContext& ctx, bool shared) : m_ctx(ctx), m_shared(shared) { Clock::setProvider([this] { return m_now; }); }
     ~Generator() { Clock::setProvider({}); }
 
     void run()
@@ -162,6 +165,12 @@ private:
                 else
                     in.payments = {{int(PaymentMethodType::card), 0.5}, {int(PaymentMethodType::cash), 0.5}};
                 const Bench::WrittenSale out = Bench::writeCompletedSale(m_ctx, in);
+                if (m_shared) {
+                    const SaleMoney money = SaleMoney::of(*out.sale);
+                    const auto items = out.sale->items();
+                    for (std::size_t i = 0; i < std::size_t(items.size()); ++i)
+                        SaleMoney::store(*items[qsizetype(i)], money.line(i));
+                }
                 cashTaken += out.cashTaken;
                 m_settings->setLastReceiptSequence(sequence);
                 counted(out.records + 1);
@@ -189,6 +198,7 @@ private:
     }
 
     ModelContext& m_ctx;
+    bool m_shared = false;
     std::mt19937_64 m_rng{20240601};
     QDateTime m_now;
     int m_unsaved = 0;
@@ -203,25 +213,26 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "Usage: generate_store <path>\n");
+    const bool shared = argc == 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--shared");
+    if (argc != 2 && !shared) {
+        std::fprintf(stderr, "Usage: generate_store [--shared] <path>\n");
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
+    const QString path = QString::fromLocal8Bit(argv[argc - 1]);
     if (QFileInfo::exists(path)) {
-        std::fprintf(stderr, "%s already exists; choose a new path.\n", argv[1]);
+        std::fprintf(stderr, "%s already exists; choose a new path.\n", argv[argc - 1]);
         return 1;
     }
     try {
         Bench::Stopwatch watch;
         auto container = ModelContainer::open(path, POSSchema::all());
-        Generator(container->mainContext()).run();
+        Generator(container->mainContext(), shared).run();
         ModelContext& ctx = container->mainContext();
         const double seconds = watch.milliseconds() / 1000.0;
         const int sales = ctx.count<Sale>(), lines = ctx.count<SaleItem>(), movements = ctx.count<InventoryMovement>();
         const int products = ctx.count<Product>(), customers = ctx.count<Customer>();
         std::printf("Wrote %s in %.1f s: %d sales, %d lines, %d payments, %d stock movements, %d products, %d customers, %d shifts\n",
-                    argv[1], seconds, sales, lines, ctx.count<Payment>(), movements, products, customers, ctx.count<TillShift>());
+                    argv[argc - 1], seconds, sales, lines, ctx.count<Payment>(), movements, products, customers, ctx.count<TillShift>());
         const double peakMiB = Bench::peakMemoryMiB();
         std::printf("Peak memory: %.0f MiB\n", peakMiB);
         std::printf("generate-store write-s=%.1f sales=%d lines=%d movements=%d products=%d customers=%d peak-rss-mib=%.0f\n", seconds, sales,
