@@ -27,30 +27,6 @@ PesewaShares::Figures storedFigures(const Sale& sale)
     return f;
 }
 
-PesewaShares::Figures negated(PesewaShares::Figures f)
-{
-    f.subtotal = -f.subtotal;
-    f.lineDiscounts = -f.lineDiscounts;
-    f.saleDiscount = -f.saleDiscount;
-    f.pointsDiscount = -f.pointsDiscount;
-    f.tax = -f.tax;
-    f.total = -f.total;
-    f.pointsRedeemed = -f.pointsRedeemed;
-    return f;
-}
-
-PesewaShares::Line negated(PesewaShares::Line l)
-{
-    l.goods = -l.goods;
-    l.discount = -l.discount;
-    l.tax = -l.tax;
-    l.amount = -l.amount;
-    l.points = -l.points;
-    for (Cents& c : l.levies)
-        c = -c;
-    return l;
-}
-
 bool taxIncludedIn(const std::vector<SaleItem*>& items)
 {
     return !items.empty() && std::all_of(items.begin(), items.end(), [](const SaleItem* i) { return i->pricesIncludeTax(); });
@@ -234,13 +210,13 @@ SaleMoney SaleMoney::of(const Sale& sale, Detail detail)
     }
     PesewaShares::Figures given = storedFigures(sale);
     if (sale.isRefund())
-        given = negated(given);
+        given = PesewaShares::negated(given);
     given.taxIncluded = included;
     out.m_shared = PesewaShares::shareSale(given, inputs);
     if (sale.isRefund()) {
-        out.m_shared.figures = negated(out.m_shared.figures);
+        out.m_shared.figures = PesewaShares::negated(out.m_shared.figures);
         for (PesewaShares::Line& l : out.m_shared.lines)
-            l = negated(l);
+            l = PesewaShares::negated(l);
     }
     return out;
 }
@@ -249,7 +225,7 @@ PesewaShares::Figures SaleMoney::figuresOf(const Sale& sale)
 {
     PesewaShares::Figures f = storedFigures(sale);
     if (sale.isRefund())
-        f = negated(f);
+        f = PesewaShares::negated(f);
     const Cents onTop = f.total - (f.subtotal - f.discounts() + f.tax);
     const Cents inside = f.total - (f.subtotal - f.discounts());
     if (onTop != 0 || inside != 0) {
@@ -261,7 +237,7 @@ PesewaShares::Figures SaleMoney::figuresOf(const Sale& sale)
             f.taxIncluded = taxIncludedIn(sale.items().toVector());
         f = PesewaShares::reconciled(f);
     }
-    return sale.isRefund() ? negated(f) : f;
+    return sale.isRefund() ? PesewaShares::negated(f) : f;
 }
 
 std::vector<SaleMoney::LevyRow> SaleMoney::lineLevies(std::size_t i) const

@@ -411,18 +411,6 @@ namespace {
 
 using PesewaShares::Cents;
 
-PesewaShares::Line negatedLine(PesewaShares::Line l)
-{
-    l.goods = -l.goods;
-    l.discount = -l.discount;
-    l.tax = -l.tax;
-    l.amount = -l.amount;
-    l.points = -l.points;
-    for (Cents& c : l.levies)
-        c = -c;
-    return l;
-}
-
 // What the sale has left to give back, when a refund written before refunds kept their lines'
 // shares stands among its refunds: those gave back by another reckoning, so the rest is bounded by
 // the sale's stored figures less what they gave back. None otherwise.
@@ -695,7 +683,7 @@ Sale* SalesService::writeRefund(Sale& original, const std::vector<RefundItem>& i
             auto* back = m_modelContext.create<SaleItem>(product, -q, line.unitPrice(), line.unitCostSnapshot(), line.taxRateSnapshot(),
                                                          -PesewaShares::money(money.discount), line.pricesIncludeTax());
             // The refund line keeps what it gives back, part by part, as its receipt line shows it.
-            SaleMoney::store(*back, negatedLine(money));
+            SaleMoney::store(*back, PesewaShares::negated(money));
             back->setProductNameSnapshot(line.productNameSnapshot());
             back->setSkuSnapshot(line.skuSnapshot());
             back->setProductTypeRaw(line.productTypeRaw());

@@ -752,4 +752,28 @@ Line difference(const Line& after, const Line& before)
     return d;
 }
 
+Line negated(Line l)
+{
+    l.goods = -l.goods;
+    l.discount = -l.discount;
+    l.tax = -l.tax;
+    l.amount = -l.amount;
+    l.points = -l.points;
+    for (Cents& c : l.levies)
+        c = -c;
+    return l;
+}
+
+Figures negated(Figures f)
+{
+    f.subtotal = -f.subtotal;
+    f.lineDiscounts = -f.lineDiscounts;
+    f.saleDiscount = -f.saleDiscount;
+    f.pointsDiscount = -f.pointsDiscount;
+    f.tax = -f.tax;
+    f.total = -f.total;
+    f.pointsRedeemed = -f.pointsRedeemed;
+    return f;
+}
+
 } // namespace PesewaShares

@@ -121,5 +121,8 @@ Sale shareSale(const Figures& figures, const std::vector<LineInput>& lines);
 Line returnedPart(const Line& line, bool taxIncluded, double returned, double sold);
 // What a step of returns gives back: after − before, part by part.
 Line difference(const Line& after, const Line& before);
+// The same money the other way, part by part: a refund records what it gives back so.
+Line negated(Line line);
+Figures negated(Figures figures);
 
 } // namespace PesewaShares
