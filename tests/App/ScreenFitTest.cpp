@@ -128,6 +128,13 @@ struct FitShell : AppWindowShell {
         onAccount.addOrIncrement(water, 3);
         onAccount.setCustomer(owing);
         env.salesService().checkout(onAccount, {{PaymentMethodType::onAccount, 18, 0, QString()}}, admin, shift, settings);
+        // A sale paid two ways, the fourth receipt of the day.
+        Cart split;
+        split.addOrIncrement(cola, 1);
+        split.addOrIncrement(rice, 1);
+        const double splitTotal = split.calculation(settings->taxInclusivePricing()).total;
+        env.salesService().checkout(split, {{PaymentMethodType::card, 20, 0, QString()}, {PaymentMethodType::cash, splitTotal - 20, splitTotal - 20, QString()}},
+                                    admin, shift, settings);
 
         // Bookings through the day, audit entries with long details and two purchase orders.
         for (int i = 0; i < 4; ++i) {
@@ -1378,6 +1385,18 @@ std::vector<RoomScreen> roomScreens()
         {"refunds", [](RoomShell& s) { s.open(AppSection::refunds); },
          {
              {"a receipt not found", [](RoomShell& s) { s.enter("receiptNumberField", QStringLiteral("INV-20260302-9999")); return s.find("refundErrorLabel"); }},
+         }},
+        {"refunds of a sale paid one way",
+         [](RoomShell& s) {
+             s.open(AppSection::refunds);
+             s.enter("receiptNumberField", QStringLiteral("INV-20260302-0001"));
+         },
+         {
+             {"a sale paid two ways, each part shown",
+              [](RoomShell& s) {
+                  s.enter("receiptNumberField", QStringLiteral("INV-20260302-0004"));
+                  return s.find("refundTendersLabel");
+              }},
          }},
         {"appointments", [](RoomShell& s) { s.open(AppSection::appointments); },
          {

@@ -112,7 +112,10 @@ RefundView::RefundView(AppEnvironment* environment, SessionStore& session, QWidg
     // Its line is kept while it is empty, so nothing below moves when the method changes.
     m_tenders = new CaptionLabel(QString(), m_form);
     m_tenders->setObjectName(QStringLiteral("refundTendersLabel"));
-    m_tenders->setMinimumHeight(m_tenders->fontMetrics().height());
+    m_tenders->setWordWrap(false);
+    m_tenders->setText(QStringLiteral("As paid"));
+    m_tenders->setFixedHeight(m_tenders->sizeHint().height());
+    m_tenders->clear();
     methodRow->addRow(QString(), m_tenders);
     form->addLayout(methodRow);
 
