@@ -331,13 +331,15 @@ void RefundViewModel::setTypedAmount(const SaleItem& item, const QString& text)
         emit changed();
         return;
     }
-    if (typed.isBlank()) {
-        setReturnQuantity(item, 0);
+    // Typing 0 takes the line out of the refund, as clearing the field does.
+    const double taken = typed.isBlank() ? 0.0 : Rounding::quantity(*typed.value);
+    const double wanted = taken > 0 ? taken : 0.0;
+    if (returnQuantity(item) == wanted) {
+        // Text put right to what the line held: its message goes and the line is in the refund again.
+        emit changed();
         return;
     }
-    // Typing 0 takes the line out of the refund, as clearing the field does.
-    const double taken = Rounding::quantity(*typed.value);
-    setReturnQuantity(item, taken > 0 ? taken : 0.0);
+    setReturnQuantity(item, wanted);
 }
 
 std::optional<QString> RefundViewModel::lineMessage(const SaleItem& item) const

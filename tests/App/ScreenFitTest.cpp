@@ -1392,9 +1392,17 @@ std::vector<RoomScreen> roomScreens()
              s.enter("receiptNumberField", QStringLiteral("INV-20260302-0001"));
          },
          {
-             {"a sale paid two ways, each part shown",
+             {"a sale paid two ways found",
               [](RoomShell& s) {
                   s.enter("receiptNumberField", QStringLiteral("INV-20260302-0004"));
+                  return s.find("refundTendersLabel");
+              }},
+             {"a line of it chosen, each method's part shown",
+              [](RoomShell& s) {
+                  if (auto* stepper = qobject_cast<QAbstractSpinBox*>(s.find("refundQuantityStepper"))) {
+                      stepper->setFocus();
+                      QTest::keyClick(stepper, Qt::Key_Up);
+                  }
                   return s.find("refundTendersLabel");
               }},
          }},

@@ -511,3 +511,60 @@ TEST(RefundEntry, AUnitComesBackAtItsPriceAndEachRefundsReceiptAddsUp)
     EXPECT_EQ(sale->statusRaw(), QStringLiteral("refunded"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// Text a line refuses, then corrected to what the line held before it (the same quantity, or
+// nothing): the message goes and the refund takes the line again at once, with no other change
+// on the screen needed.
+TEST(RefundEntry, TextCorrectedToWhatTheLineHeldBeforeTakesItsMessageAway)
+{
+    struct Case {
+        const char* what;
+        const char* field;  // the Milo stepper (whole units) or the beef's weight field (kg)
+        QString first;      // typed and taken before
+        QString refused;
+        QString corrected;
+        QString amount;     // Refund Amount once corrected, with 1 of the other line chosen
+    };
+    const std::vector<Case> cases{
+        {"a whole number after words", "refundQuantityStepper", QStringLiteral("1"), QStringLiteral("one tin"), QStringLiteral("1"), QStringLiteral("₵44.00")},
+        {"a weight above what is left, cleared", "refundAmountField", QString(), QStringLiteral("9"), QString(), QStringLiteral("₵4.00")},
+        {"a weight after words", "refundAmountField", QStringLiteral("0.5"), QStringLiteral("half"), QStringLiteral("0.5"), QStringLiteral("₵24.00")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefundScreen t;
+        Product* milo = t.s.product(QStringLiteral("Milo"), 4, 20);
+        Product* beef = t.s.product(QStringLiteral("Beef"), 40, 20, 0, ProductType::inventory, SellingUnit::kg);
+        Cart cart;
+        cart.addOrIncrement(milo, 3);
+        cart.addOrIncrement(beef, 2.5);
+        Sale* sale = t.s.sell(cart);
+        RefundView view(&t.s.env, t.s.session);
+        ScreenTest::show(view);
+        RefundScreen::findSale(view, *sale);
+        const bool onMilo = QLatin1String(c.field) == QLatin1String("refundQuantityStepper");
+        // The other line is chosen, so the refund has something to give back throughout.
+        if (onMilo)
+            RefundScreen::typeInto(RefundScreen::find<QLineEdit>(view, "refundAmountField"), QStringLiteral("1"));
+        else
+            RefundScreen::typeInto(RefundScreen::find<QDoubleSpinBox>(view, "refundQuantityStepper"), QStringLiteral("1"));
+        QPointer<QWidget> field = RefundScreen::find<QWidget>(view, c.field);
+        ASSERT_FALSE(field.isNull());
+        if (!c.first.isEmpty())
+            RefundScreen::typeInto(field, c.first);
+        RefundScreen::typeInto(field, c.refused);
+        ASSERT_FALSE(field.isNull());
+        MessageLabel* beside = qobject_cast<RefundLineRow*>(field->parentWidget())->message();
+        EXPECT_TRUE(beside->hasMessage());
+        EXPECT_FALSE(RefundScreen::find<QPushButton>(view, "processRefundButton")->isEnabled());
+
+        RefundScreen::typeInto(field, c.corrected);
+        if (c.corrected.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        ASSERT_FALSE(field.isNull());
+        EXPECT_FALSE(beside->hasMessage()) << beside->message().toStdString();
+        EXPECT_TRUE(RefundScreen::find<QPushButton>(view, "processRefundButton")->isEnabled());
+        EXPECT_EQ(RefundScreen::find<QLabel>(view, "refundAmountLabel")->text().toStdString(), c.amount.toStdString());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
