@@ -5,7 +5,7 @@
 #include "Models/Payment.h"
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
-#include "Utilities/Rounding.h"
+#include "support/SaleFiguresFromLines.h"
 
 #include <QDateTime>
 #include <QString>
@@ -31,22 +31,13 @@ struct JournalTestStore : ModelTestStore {
         Sale* s = ctx.create<Sale>(QStringLiteral("INV-%1").arg(++m_number), nullptr, nullptr, nullptr);
         s->setTimestamp(at);
         s->setStatusRaw(status);
-        // The sale's figures are its lines' as the checkout rounds them.
-        double gross = 0, discounts = 0, tax = 0, total = 0;
         for (const Line& l : lines) {
             SaleItem* item = ctx.create<SaleItem>(nullptr, l.quantity, l.unitPrice, l.unitCost, l.taxRate, l.lineDiscount, l.pricesIncludeTax);
             item->setProductTypeRaw(l.productType);
             item->setTaxComponentsRaw(l.taxComponents);
             item->setSale(s);
-            gross += item->grossAmount();
-            discounts += item->lineDiscount();
-            tax += item->taxAmount();
-            total += item->lineTotal();
         }
-        s->setSubtotal(Rounding::money(gross));
-        s->setLineDiscountTotal(Rounding::money(discounts));
-        s->setTaxTotal(Rounding::money(tax));
-        s->setTotal(Rounding::money(total));
+        setSaleFiguresFromLines(*s);
         for (const auto& [method, amount] : payments) {
             Payment* p = ctx.create<Payment>(PaymentMethodType::cash, amount, amount, 0.0, QString());
             p->setMethodRaw(method);

@@ -14,7 +14,7 @@
 #include "Models/TillShift.h"
 #include "Models/User.h"
 #include "Persistence/ModelContainer.h"
-#include "Utilities/Rounding.h"
+#include "support/SaleFiguresFromLines.h"
 #include "support/TestSupport.h"
 
 #include <memory>
@@ -75,17 +75,7 @@ struct ReportTestStore {
     {
         SaleItem* item = ctx.create<SaleItem>(product, quantity, unitPrice, unitCost, taxRate, lineDiscount, pricesIncludeTax);
         item->setSale(sale);
-        double gross = 0, discounts = 0, tax = 0, total = 0;
-        for (const SaleItem* line : sale->items()) {
-            gross += line->grossAmount();
-            discounts += line->lineDiscount();
-            tax += line->taxAmount();
-            total += line->lineTotal();
-        }
-        sale->setSubtotal(Rounding::money(gross));
-        sale->setLineDiscountTotal(Rounding::money(discounts));
-        sale->setTaxTotal(Rounding::money(tax));
-        sale->setTotal(Rounding::money(total));
+        setSaleFiguresFromLines(*sale);
         return item;
     }
     Payment* addPayment(Sale* sale, const QString& methodRaw, double amount)
