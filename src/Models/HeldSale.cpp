@@ -5,6 +5,7 @@
 #include "Models/User.h"
 #include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
+#include "Utilities/PesewaShares.h"
 
 HeldSale::HeldSale(User* cashier, Customer* customer, QString note, QString label)
     : m_id(newId()), m_heldAt(Clock::now()), m_note(std::move(note)), m_label(std::move(label))
@@ -26,8 +27,8 @@ const EntityDescriptor& HeldSale::entityDescriptor()
 
 double HeldSale::subtotal() const
 {
-    double sum = 0;
+    PesewaShares::Exact sum = 0;
     for (HeldSaleItem* item : items())
-        sum += item->unitPriceSnapshot() * item->quantity() - item->lineDiscount();
-    return sum;
+        sum += PesewaShares::product(item->quantity(), item->unitPriceSnapshot()) - PesewaShares::exact(item->lineDiscount());
+    return PesewaShares::money(PesewaShares::rounded(sum));
 }

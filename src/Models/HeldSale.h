@@ -27,6 +27,6 @@ class HeldSale : public Record {
     DRAVIK_TO_MANY(HeldSaleItem, items, L_items)
 
 public:
-    // Catalogue price × quantity − line discount over the lines, unrounded.
+    // Catalogue price × quantity − line discount over the lines, exactly, rounded once to cents.
     double subtotal() const;
 };

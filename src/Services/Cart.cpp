@@ -20,7 +20,9 @@ double CartLine::unitPrice() const
     return product ? product->sellingPrice() : 0;
 }
 
-double CartLine::grossAmount() const { return unitPrice() * quantity; }
+double CartLine::grossAmount() const { return PesewaShares::exactMoney(exactGross()); }
+
+PesewaShares::Exact CartLine::exactGross() const { return PesewaShares::product(quantity, unitPrice()); }
 
 void Cart::setCustomer(Customer* customer)
 {
@@ -36,26 +38,27 @@ void Cart::setCustomer(Customer* customer)
 
 double Cart::grossTotal() const
 {
-    double sum = 0;
+    PesewaShares::Exact sum = 0;
     for (const CartLine& l : lines)
-        sum += l.grossAmount();
-    return Rounding::money(sum);
+        sum += l.exactGross();
+    return PesewaShares::money(PesewaShares::rounded(sum));
 }
 
 double Cart::cashierDiscountTotal() const
 {
-    double sum = 0;
+    PesewaShares::Exact sum = std::max<PesewaShares::Exact>(PesewaShares::exact(saleDiscount), 0);
     for (const CartLine& l : lines)
-        sum += std::clamp(l.lineDiscount, 0.0, std::max(l.grossAmount(), 0.0));
-    return Rounding::money(sum + std::max(saleDiscount, 0.0));
+        sum += std::clamp<PesewaShares::Exact>(PesewaShares::exact(l.lineDiscount), 0, std::max<PesewaShares::Exact>(l.exactGross(), 0));
+    return PesewaShares::money(PesewaShares::rounded(sum));
 }
 
 double Cart::discountableAmount() const
 {
-    double sum = 0;
+    PesewaShares::Exact sum = 0;
     for (const CartLine& l : lines)
-        sum += std::max(l.grossAmount() - l.lineDiscount, 0.0);
-    return Rounding::money(std::max(sum - std::max(saleDiscount, 0.0), 0.0));
+        sum += std::max<PesewaShares::Exact>(l.exactGross() - PesewaShares::exact(l.lineDiscount), 0);
+    sum -= std::max<PesewaShares::Exact>(PesewaShares::exact(saleDiscount), 0);
+    return PesewaShares::money(PesewaShares::rounded(std::max<PesewaShares::Exact>(sum, 0)));
 }
 
 qint64 Cart::itemCount() const

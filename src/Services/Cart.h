@@ -27,8 +27,10 @@ struct CartLine {
     double staffCommissionRate = 0;
 
     double unitPrice() const;
-    // Unit price × quantity, unrounded.
+    // Unit price × quantity, unrounded: the double nearest the exact decimal product.
     double grossAmount() const;
+    // The same, exactly (quantity in thousandths × price).
+    PesewaShares::Exact exactGross() const;
 
     bool operator==(const CartLine&) const = default;
 };

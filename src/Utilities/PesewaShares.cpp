@@ -171,6 +171,38 @@ double money(Cents cents)
     return m == 0.0 ? 0.0 : m;
 }
 
+Exact product(double quantity, double price)
+{
+    if (!std::isfinite(quantity) || !std::isfinite(price))
+        return 0;
+    const Exact thousandths = static_cast<Exact>(std::llround(std::clamp(quantity, -1e12, 1e12) * 1000.0));
+    const Exact p = exact(std::clamp(price, -1e13, 1e13));
+    const Exact twice = thousandths * p;
+    // Divided by 1000, half away from zero: a price of more than five places leaves a remainder.
+    const bool negative = twice < 0;
+    const Exact magnitude = negative ? -twice : twice;
+    Exact q = magnitude / 1000;
+    if (2 * (magnitude % 1000) >= 1000)
+        ++q;
+    return negative ? -q : q;
+}
+
+Cents rounded(Exact amount)
+{
+    const bool negative = amount < 0;
+    const Exact magnitude = negative ? -amount : amount;
+    Exact q = magnitude / perCent;
+    if (2 * (magnitude % perCent) >= perCent)
+        ++q;
+    return Cents(negative ? -q : q);
+}
+
+double exactMoney(Exact amount)
+{
+    const double m = static_cast<double>(static_cast<long double>(amount) / static_cast<long double>(perCent * 100));
+    return m == 0.0 ? 0.0 : m;
+}
+
 std::vector<Cents> share(Cents whole, const std::vector<Exact>& weights)
 {
     const std::size_t n = weights.size();
@@ -545,7 +577,7 @@ Figures reconciled(Figures f)
     return f;
 }
 
-Sale shareSale(const Figures& given, const std::vector<LineInput>& inputs)
+Sale shareSale(const Figures& given, const std::vector<LineInput>& inputs, const Kept* kept)
 {
     const int n = int(inputs.size());
     // Kept from one sale to the next: a report shares every sale of a year.
@@ -562,10 +594,11 @@ Sale shareSale(const Figures& given, const std::vector<LineInput>& inputs)
     for (int i = 0; i < n; ++i) {
         const LineInput& in = inputs[std::size_t(i)];
         const std::size_t s = std::size_t(i);
-        goods[s] = std::max<Exact>(exact(in.goods), 0);
-        discount[s] = std::clamp<Exact>(exact(in.discount), 0, goods[s]);
-        points[s] = std::clamp<Exact>(exact(in.points), 0, discount[s]);
-        tax[s] = std::max<Exact>(exact(in.tax), 0);
+        const ExactAmounts a = in.exactAmounts ? *in.exactAmounts : ExactAmounts{exact(in.goods), exact(in.discount), exact(in.points), exact(in.tax)};
+        goods[s] = std::max<Exact>(a.goods, 0);
+        discount[s] = std::clamp<Exact>(a.discount, 0, goods[s]);
+        points[s] = std::clamp<Exact>(a.points, 0, discount[s]);
+        tax[s] = std::max<Exact>(a.tax, 0);
     }
 
     Sale out;
@@ -586,10 +619,22 @@ Sale shareSale(const Figures& given, const std::vector<LineInput>& inputs)
         std::vector<Exact> weights;
         for (const Levy& l : inputs.front().levies)
             weights.push_back(std::max<Exact>(exact(l.weight), 0));
-        if (!weights.empty() && f.tax != 0)
-            line.levies = share(f.tax, weights);
-        else
+        if (kept) {
+            // A label twice on the line: its row goes to the first, the rest read 0.
             line.levies.assign(weights.size(), 0);
+            std::vector<char> used(kept->levyRows.size(), 0);
+            for (std::size_t j = 0; j < weights.size(); ++j) {
+                const std::size_t label = std::size_t(inputs.front().levies[j].label);
+                if (label < used.size() && !used[label]) {
+                    used[label] = 1;
+                    line.levies[j] = kept->levyRows[label];
+                }
+            }
+        } else if (!weights.empty() && f.tax != 0) {
+            line.levies = share(f.tax, weights);
+        } else {
+            line.levies.assign(weights.size(), 0);
+        }
         return out;
     }
 
@@ -598,6 +643,8 @@ Sale shareSale(const Figures& given, const std::vector<LineInput>& inputs)
     Table& lines = w.lines;
     lines.cells.clear();
     lines.rowTargets.clear();
+    if (kept && kept->lineAmounts.size() == std::size_t(n))
+        lines.rowTargets = kept->lineAmounts;
     lines.rows = n;
     lines.columns = f.taxIncluded ? 2 : 3;
     lines.rowsAtLeastZero = true;
@@ -693,7 +740,12 @@ Sale shareSale(const Figures& given, const std::vector<LineInput>& inputs)
         Cents leviedTax = 0;
         for (Cents t : levies.rowTargets)
             leviedTax += t;
-        levies.columnTargets = share(leviedTax, columnSums);
+        if (kept) {
+            levies.columnTargets = kept->levyRows;
+            levies.columnTargets.resize(std::size_t(labels), 0);
+        } else {
+            levies.columnTargets = share(leviedTax, columnSums);
+        }
         const std::vector<Cents> byLabel = round(levies);
         for (int r = 0; r < levies.rows; ++r) {
             const int i = levied[std::size_t(r)];

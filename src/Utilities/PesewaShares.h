@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Money shared in whole pesewas. A whole (a sale's subtotal, discounts, tax, total; a refund) is
@@ -21,6 +22,13 @@ Exact exact(double money);
 inline Exact exactCents(Cents cents) { return Exact(cents) * perCent; }
 // Whole pesewas as money: 1.96 for 196.
 double money(Cents cents);
+// quantity × price as on paper: the quantity in thousandths times the price, so 0.700 kg at 12.65
+// is 8.855 exactly, where the binary product is 8.85499….
+Exact product(double quantity, double price);
+// An exact amount in whole pesewas, half away from zero: 8.855 is 8.86.
+Cents rounded(Exact amount);
+// An exact amount as money: the double nearest it.
+double exactMoney(Exact amount);
 
 // `whole` shared in proportion to the weights (negatives count as 0): each part its exact share
 // rounded down, the pesewas left one each to the largest remainders (the earlier part on a tie).
@@ -77,12 +85,20 @@ struct Levy {
     int label = 0;  // the same label on two lines is one row of the receipt
     double weight = 0;
 };
+struct ExactAmounts {
+    Exact goods = 0;
+    Exact discount = 0;
+    Exact points = 0;
+    Exact tax = 0;
+};
 struct LineInput {
     double goods = 0;     // quantity × price
     double discount = 0;  // all taken off: its own, its share of the sale discount and of the points
     double points = 0;    // of which the points took off
     double tax = 0;
     std::vector<Levy> levies;  // the taxes its tax is made of, by their rates
+    // The same amounts as the checkout works them out, exactly; when given, the doubles are not read.
+    std::optional<ExactAmounts> exactAmounts{};
 };
 
 // One line's share of its sale, in whole pesewas. Its amount is goods − discount (+ tax when tax
@@ -113,7 +129,14 @@ Figures reconciled(Figures figures);
 // the lines: goods by their goods (a line sold by the piece keeps quantity × price), discounts by
 // their discounts, tax by their tax, points by their points, each line's tax over its levies; the
 // lines add up to the total, no line is below 0, a line without a discount or a tax has none.
-Sale shareSale(const Figures& figures, const std::vector<LineInput>& lines);
+// With `kept`, each line's amount and each label's levies are held to what a receipt already
+// showed (they must add up to the total and the tax); the rest is shared as above. Whether they
+// could be held is for the caller to check.
+struct Kept {
+    std::vector<Cents> lineAmounts;  // one per line
+    std::vector<Cents> levyRows;     // by label
+};
+Sale shareSale(const Figures& figures, const std::vector<LineInput>& lines, const Kept* kept = nullptr);
 
 // What the first `returned` of `sold` units of a shared line come to: each of its parts in
 // proportion, rounded once, and the whole line once all of it is back. As `returned` grows no part

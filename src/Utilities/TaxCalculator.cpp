@@ -1,8 +1,41 @@
 #include "Utilities/TaxCalculator.h"
 
-#include "Utilities/Rounding.h"
-
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+using PesewaShares::Cents;
+using PesewaShares::Exact;
+
+// A rate times an exact amount, to the nearest unit: a rate like 0.15 is a hair off in binary, and
+// the unit absorbs it, so 6.70 × 0.15 is 1.005 exactly.
+Exact timesRate(Exact amount, long double factor)
+{
+    return static_cast<Exact>(std::roundl(static_cast<long double>(amount) * factor));
+}
+
+// `whole` shared over the weights in exact units, the parts adding up to it exactly; the units left
+// over go to the last of the largest.
+std::vector<Exact> sharedExactly(Exact whole, const std::vector<Exact>& weights, Exact weightSum)
+{
+    std::vector<Exact> out(weights.size(), 0);
+    if (weights.empty() || whole == 0 || weightSum <= 0)
+        return out;
+    Exact given = 0;
+    std::size_t largest = 0;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        out[i] = static_cast<Exact>(std::floor(static_cast<long double>(whole) * static_cast<long double>(weights[i])
+                                               / static_cast<long double>(weightSum)));
+        given += out[i];
+        if (weights[i] >= weights[largest])
+            largest = i;
+    }
+    out[largest] += whole - given;
+    return out;
+}
+
+} // namespace
 
 CartCalculation TaxCalculator::calculate(const std::vector<LineInput>& lines, double saleDiscount, bool taxInclusive, double pointsValue,
                                          std::int64_t pointsRedeemed)
@@ -11,65 +44,63 @@ CartCalculation TaxCalculator::calculate(const std::vector<LineInput>& lines, do
     if (lines.empty())
         return result;
 
+    // Every figure from the exact decimal amounts (quantity in thousandths × price), rounded once
+    // to whole pesewas, so an exact half rounds the same way in the subtotal and the total.
     // A discount is never more than the gross it comes off, so no line is worth less than nothing.
-    std::vector<double> discounts, nets;
-    discounts.reserve(lines.size());
-    nets.reserve(lines.size());
-    double netSum = 0;
-    for (const LineInput& l : lines) {
-        const double gross = std::max(l.grossAmount, 0.0);
-        const double discount = std::clamp(l.lineDiscount, 0.0, gross);
-        discounts.push_back(discount);
-        nets.push_back(gross - discount);
-        netSum += gross - discount;
+    const std::size_t n = lines.size();
+    std::vector<Exact> gross(n), discounts(n), nets(n);
+    Exact grossSum = 0, discountSum = 0, netSum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        gross[i] = std::max<Exact>(PesewaShares::exact(lines[i].grossAmount), 0);
+        discounts[i] = std::clamp<Exact>(PesewaShares::exact(lines[i].lineDiscount), 0, gross[i]);
+        nets[i] = gross[i] - discounts[i];
+        grossSum += gross[i];
+        discountSum += discounts[i];
+        netSum += nets[i];
     }
-    const double cashier = std::max(saleDiscount, 0.0);
-    const double effectiveSaleDiscount = std::min(cashier + std::max(pointsValue, 0.0), netSum);
+    const Exact cashier = std::max<Exact>(PesewaShares::exact(saleDiscount), 0);
+    const Exact points = std::max<Exact>(PesewaShares::exact(pointsValue), 0);
+    const Exact effective = std::min(cashier + points, netSum);
     // The cashier's discount first; the points take what is left of what the lines can bear.
-    const double cut = Rounding::money(effectiveSaleDiscount);
-    const double cashierPart = std::min(cashier, cut);
-    const double pointsPart = effectiveSaleDiscount > 0 ? (effectiveSaleDiscount - std::min(cashier, effectiveSaleDiscount)) : 0.0;
+    const Cents cut = PesewaShares::rounded(effective);
+    const Cents cashierPart = std::min(PesewaShares::rounded(cashier), cut);
+    const Exact pointsPart = effective - std::min(cashier, effective);
 
-    double gross = 0, lineDiscounts = 0, taxable = 0, tax = 0;
-    std::vector<PesewaShares::LineInput> exact;
-    exact.reserve(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const double net = nets[i];
-        double share = 0, lineTaxable = net;
-        if (netSum > 0) {
-            share = effectiveSaleDiscount * (net / netSum);
-            lineTaxable = std::max(net - share, 0.0);
-        }
-        const double rate = lines[i].taxRate;
-        const double lineTax = taxInclusive ? rate * lineTaxable / (1 + rate) : rate * lineTaxable;
-        const double linePoints = effectiveSaleDiscount > 0 ? share * (pointsPart / effectiveSaleDiscount) : 0.0;
-        exact.push_back({std::max(lines[i].grossAmount, 0.0), discounts[i] + (net - lineTaxable), linePoints, lineTax, lines[i].levies});
-        gross += lines[i].grossAmount;
-        lineDiscounts += discounts[i];
+    const std::vector<Exact> shares = sharedExactly(effective, nets, netSum);
+    Exact taxable = 0, tax = 0;
+    std::vector<PesewaShares::LineInput> exact(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Exact lineTaxable = std::max<Exact>(nets[i] - shares[i], 0);
+        const long double rate = lines[i].taxRate;
+        const Exact lineTax = timesRate(lineTaxable, taxInclusive ? rate / (1 + rate) : rate);
+        const Exact linePoints = effective > 0 ? timesRate(shares[i], static_cast<long double>(pointsPart) / static_cast<long double>(effective)) : 0;
+        PesewaShares::LineInput& in = exact[i];
+        in.levies = lines[i].levies;
+        in.exactAmounts = PesewaShares::ExactAmounts{gross[i], discounts[i] + (nets[i] - lineTaxable), linePoints, lineTax};
         taxable += lineTaxable;
         tax += lineTax;
     }
 
     PesewaShares::Figures figures;
-    figures.subtotal = Rounding::cents(gross);
-    figures.lineDiscounts = Rounding::cents(lineDiscounts);
-    figures.saleDiscount = Rounding::cents(cashierPart);
-    figures.pointsDiscount = Rounding::cents(cut - cashierPart);
-    figures.tax = Rounding::cents(tax);
-    figures.total = Rounding::cents(taxInclusive ? taxable : taxable + tax);
+    figures.subtotal = PesewaShares::rounded(grossSum);
+    figures.lineDiscounts = PesewaShares::rounded(discountSum);
+    figures.saleDiscount = cashierPart;
+    figures.pointsDiscount = cut - cashierPart;
+    figures.tax = PesewaShares::rounded(tax);
+    figures.total = PesewaShares::rounded(taxInclusive ? taxable : taxable + tax);
     figures.pointsRedeemed = pointsRedeemed;
     figures.taxIncluded = taxInclusive;
     const PesewaShares::Sale shared = PesewaShares::shareSale(figures, exact);
 
     using PesewaShares::money;
-    result.lines.reserve(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    result.lines.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
         const PesewaShares::Line& s = shared.lines[i];
         LineCalculation line;
         line.grossAmount = money(s.goods);
         // The line's own discount as far as its share of the discounts reaches; the rest is its
         // share of the sale's.
-        const PesewaShares::Cents own = std::min(Rounding::cents(discounts[i]), s.discount);
+        const Cents own = std::min(PesewaShares::rounded(discounts[i]), s.discount);
         line.lineDiscount = money(own);
         line.saleDiscountShare = money(s.discount - own);
         line.taxableAmount = money(s.goods - s.discount);

@@ -6,6 +6,7 @@
 #include "Utilities/Currency.h"
 #include "Utilities/DecimalInput.h"
 #include "Utilities/LocaleNumber.h"
+#include "Utilities/PesewaShares.h"
 #include "Utilities/Rounding.h"
 
 #include <cmath>
@@ -71,7 +72,11 @@ QString QuantityEntryModel::message() const
     return DecimalInput::readTyped(m_text, DecimalInput::quantity).message(validationMessage(m_unit));
 }
 
-QString QuantityEntryModel::lineTotal() const { return Currency::format(parsed().value_or(0) * m_price, m_symbol); }
+QString QuantityEntryModel::lineTotal() const
+{
+    // As the cart will show it: quantity × price on paper, rounded once (0.700 kg × 12.65 is 8.86).
+    return Currency::format(PesewaShares::money(PesewaShares::rounded(PesewaShares::product(parsed().value_or(0), m_price))), m_symbol);
+}
 
 QString QuantityEntryModel::confirmTitle() const { return m_isUpdate ? QStringLiteral("Update") : QStringLiteral("Add to Sale"); }
 

@@ -12,6 +12,7 @@
 #include "Services/PaymentInput.h"
 #include "Services/SalesService.h"
 #include "Services/SessionStore.h"
+#include "Services/TaxSetup.h"
 #include "support/TestSupport.h"
 
 #include <functional>
@@ -94,5 +95,31 @@ struct CheckoutTestStore {
             return e.message();
         }
         return QStringLiteral("<no error>");
+    }
+};
+
+// A store whose products carry the Ghana levies (VAT 15 %, NHIL 2.5 %, GETFund 2.5 %), prices with
+// tax on top or included.
+struct LeviedStore {
+    CheckoutTestStore s;
+
+    explicit LeviedStore(bool included)
+    {
+        s.settings->setTaxInclusivePricing(included);
+        s.settings->setApproveDiscounts(false);
+        s.settings->setLoyaltyRedeemPoints(100);
+        s.settings->setLoyaltyRedeemValue(1);
+        s.settings->setLoyaltyMinimumRedeem(1);
+        s.ctx.save();
+        TaxSetup::ensure(s.ctx, s.settings);
+    }
+
+    Product* product(const QString& name, double price, bool taxed, SellingUnit unit = SellingUnit::each)
+    {
+        Product* p = s.product(name, price, 1e6, 0, ProductType::inventory, unit);
+        if (taxed)
+            TaxSetup::applyDefault(*p, s.ctx, s.settings);
+        s.ctx.save();
+        return p;
     }
 };

@@ -20,31 +20,6 @@ namespace {
 
 std::int64_t centsOf(double money) { return Rounding::cents(money); }
 
-// A store whose products carry the Ghana levies (VAT 15 %, NHIL 2.5 %, GETFund 2.5 %).
-struct LeviedStore {
-    CheckoutTestStore s;
-
-    explicit LeviedStore(bool included)
-    {
-        s.settings->setTaxInclusivePricing(included);
-        s.settings->setApproveDiscounts(false);
-        s.settings->setLoyaltyRedeemPoints(100);
-        s.settings->setLoyaltyRedeemValue(1);
-        s.settings->setLoyaltyMinimumRedeem(1);
-        s.ctx.save();
-        TaxSetup::ensure(s.ctx, s.settings);
-    }
-
-    Product* product(const QString& name, double price, bool taxed, SellingUnit unit = SellingUnit::each)
-    {
-        Product* p = s.product(name, price, 1e6, 0, ProductType::inventory, unit);
-        if (taxed)
-            TaxSetup::applyDefault(*p, s.ctx, s.settings);
-        s.ctx.save();
-        return p;
-    }
-};
-
 // Everything a receipt says adds up: its lines to its total, subtotal − discounts − points
 // (+ tax on top) to its total, its levy rows to its tax; and its plain-text form says the same.
 void expectReceiptAddsUp(const ReceiptData& r, bool included)
@@ -87,6 +62,8 @@ TEST(SharedMoney, TheCartAndTheReceiptShowTheSameWholePesewas)
         std::vector<std::int64_t> amounts;  // none: not pinned
         double saleOff = 0;
         qint64 points = 0;
+        std::int64_t total = -1;      // -1: not pinned
+        std::int64_t discounts = -1;  // line and sale discounts as the cart and receipt show them
     };
     std::vector<Bought> pennies(20, Bought{"Sweet", 1, 0.03, true});
     for (int i = 0; i < 20; ++i)
@@ -102,6 +79,14 @@ TEST(SharedMoney, TheCartAndTheReceiptShowTheSameWholePesewas)
         {"a free weighed line beside a taxed one", {{"Yam", 1.48, 26.99, false, SellingUnit::kg, 39.95}, {"Soap", 1, 5.33, true}}, false, {0, 640}},
         {"tax included, a sale discount", {{"Rice", 0.333, 7.77, true, SellingUnit::kg}, {"Milk", 1, 10.00, true}}, true, {}, 0.50},
         {"points and a line discount", {{"Rice", 0.333, 7.77, true, SellingUnit::kg, 0.05}, {"Milk", 1, 10.00, true}}, false, {}, 0, 100},
+        // An exact half pesewa (0.700 × 12.65 = 8.855) rounds up in the subtotal and the total
+        // alike, and the discount typed stays as typed.
+        {"a weighed half pesewa beside discounted tins",
+         {{"Onions", 0.7, 12.65, false, SellingUnit::kg}, {"Tins", 3, 21.43, false, SellingUnit::each, 7.12}},
+         false, {886, 5717}, 0, 0, 6603, 712},
+        {"a weighed half pesewa inside tax-inclusive prices",
+         {{"Onions", 0.286, 12.50, true, SellingUnit::kg}, {"Tins", 3, 9.60, true, SellingUnit::each, 10.85}},
+         true, {358, 1795}, 0, 0, 2153, 1085},
     };
     for (const Basket& b : baskets) {
         SCOPED_TRACE(b.what);
@@ -134,6 +119,14 @@ TEST(SharedMoney, TheCartAndTheReceiptShowTheSameWholePesewas)
             EXPECT_EQ(amounts, b.amounts);
         }
         EXPECT_EQ(centsOf(receipt.total), centsOf(shown.total));
+        if (b.total >= 0) {
+            EXPECT_EQ(centsOf(shown.total), b.total);
+            EXPECT_EQ(centsOf(receipt.total), b.total);
+        }
+        if (b.discounts >= 0) {
+            EXPECT_EQ(centsOf(shown.lineDiscountTotal + shown.saleDiscount), b.discounts);
+            EXPECT_EQ(centsOf(receipt.discountTotal), b.discounts);
+        }
         expectReceiptAddsUp(receipt, b.included);
         // The share kept with the lines is the one a sale recorded before lines kept it gets when read.
         const SaleMoney stored = SaleMoney::of(*sale);

@@ -120,6 +120,12 @@ TEST(QuantityEntryModelTest, ShowsThePriceLineTotalAndMessageAsTyped)
     EXPECT_TRUE(adding.message().isEmpty());
     EXPECT_EQ(adding.lineTotal(), QStringLiteral("$18.00"));
 
+    // An exact half pesewa rounds up, as the cart rounds it: 0.286 kg × 12.50 is 3.575 on paper.
+    Product* onions = s.product(QStringLiteral("Onions"), 12.50, 100, 0, ProductType::inventory, SellingUnit::kg);
+    QuantityEntryModel weighed(*onions, std::nullopt, QStringLiteral("₵"));
+    weighed.setText(QStringLiteral("0.286"));
+    EXPECT_EQ(weighed.lineTotal(), QStringLiteral("₵3.58"));
+
     // A line whose price was changed in the cart still shows the product's own price.
     QuantityEntryModel changing(*rice, 1.5, QStringLiteral("₵"));
     EXPECT_EQ(changing.text(), QStringLiteral("1.5"));
