@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <optional>
 
 using PesewaShares::Cents;
 
@@ -85,6 +87,91 @@ std::vector<double> pointsOfOlderLines(const Sale& sale, const std::vector<doubl
     return points;
 }
 
+// What the release before lines kept their share printed on this sale's receipt, when its figures
+// add up every way (lines to the total, levy rows to the tax, subtotal − discounts (+ tax on top)
+// to the total), in pesewas and in the sale's own sign; none when they do not. Its line totals were
+// each line's binary amount rounded, and its levy rows each label's binary sum over the lines cut
+// to whole pesewas, the pesewas short of the tax handed out by largest remainder, round and round.
+std::optional<PesewaShares::Kept> printedFigures(const Sale& sale, const std::vector<SaleItem*>& items,
+                                                 const std::vector<const std::vector<PesewaShares::Levy>*>& levies, std::size_t labelCount,
+                                                 bool included)
+{
+    const PesewaShares::Figures f = storedFigures(sale);
+    if (f.total != f.subtotal - f.discounts() + (included ? 0 : f.tax))
+        return std::nullopt;
+    PesewaShares::Kept kept;
+    kept.lineAmounts.reserve(items.size());
+    Cents lines = 0;
+    for (const SaleItem* item : items) {
+        kept.lineAmounts.push_back(Rounding::cents(item->lineTotal()));
+        lines += kept.lineAmounts.back();
+    }
+    if (lines != f.total)
+        return std::nullopt;
+
+    // Each label's sum in the order the labels were first met, worked as the receipt worked it.
+    std::vector<int> order;
+    std::vector<double> sums(labelCount, 0.0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!levies[i])
+            continue;
+        double weight = 0;
+        for (const PesewaShares::Levy& l : *levies[i])
+            weight += l.weight;
+        if (!(weight > 0))
+            continue;
+        const double tax = items[i]->taxAmount();
+        for (const PesewaShares::Levy& l : *levies[i]) {
+            if (std::find(order.begin(), order.end(), l.label) == order.end())
+                order.push_back(l.label);
+            sums[std::size_t(l.label)] += (l.weight * tax) / weight;
+        }
+    }
+    kept.levyRows.assign(labelCount, 0);
+    if (order.empty())
+        return f.tax == 0 ? std::optional<PesewaShares::Kept>(kept) : std::nullopt;
+    const std::size_t n = order.size();
+    std::vector<double> remainders(n);
+    Cents assigned = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double raw = std::fabs(sums[std::size_t(order[k])]) * 100;
+        const double whole = std::floor(raw + 0.0000001);
+        if (!(std::fabs(whole) < 1e15))
+            return std::nullopt;
+        kept.levyRows[std::size_t(order[k])] = Cents(whole);
+        remainders[k] = raw - whole;
+        assigned += Cents(whole);
+    }
+    const Cents target = std::llabs(f.tax);
+    const Cents remaining = target - assigned;
+    if (remaining < 0)
+        return std::nullopt;
+    std::vector<std::size_t> rank(n);
+    std::iota(rank.begin(), rank.end(), std::size_t(0));
+    std::stable_sort(rank.begin(), rank.end(), [&](std::size_t a, std::size_t b) { return remainders[a] > remainders[b]; });
+    for (std::size_t k = 0; k < n; ++k)
+        kept.levyRows[std::size_t(order[rank[k]])] += remaining / Cents(n) + (Cents(k) < remaining % Cents(n) ? 1 : 0);
+    if (f.tax < 0)
+        for (Cents& c : kept.levyRows)
+            c = -c;
+    return kept;
+}
+
+// The sharing held to what was printed, if it could be: each line's amount and each label's levies.
+bool keepsPrinted(const PesewaShares::Sale& shared, const PesewaShares::Kept& printed, const std::vector<int>& labelOf,
+                  const std::vector<std::size_t>& levyStart)
+{
+    std::vector<Cents> rows(printed.levyRows.size(), 0);
+    for (std::size_t i = 0; i < shared.lines.size(); ++i) {
+        const PesewaShares::Line& line = shared.lines[i];
+        if (line.amount != printed.lineAmounts[i] || line.goods < 0 || line.discount < 0)
+            return false;
+        for (std::size_t j = 0; j < line.levies.size() && levyStart[i] + j < levyStart[i + 1]; ++j)
+            rows[std::size_t(labelOf[levyStart[i] + j])] += line.levies[j];
+    }
+    return rows == printed.levyRows;
+}
+
 } // namespace
 
 int SaleMoney::Labels::id(const QString& label)
@@ -131,6 +218,10 @@ SaleMoney SaleMoney::of(const Sale& sale, Detail detail)
     const std::vector<SaleItem*> items = sale.items().toVector();
     const std::size_t n = items.size();
     const bool included = taxIncludedIn(items);
+    const bool stored = n > 0 && std::all_of(items.begin(), items.end(), [](const SaleItem* i) { return i->sharedGoods().has_value(); });
+    // A sale written before lines kept their share is read the same way for every reader: whether
+    // its receipt added up depends on its levies.
+    const bool withLevies = detail == Detail::levies || (n > 0 && !stored);
 
     // Each line's taxes as levies with label ids; the lines of a sale mostly share a few mixes.
     struct Mix {
@@ -143,7 +234,7 @@ SaleMoney SaleMoney::of(const Sale& sale, Detail detail)
     Labels labels;
     out.m_levyStart.reserve(n + 1);
     out.m_levyStart.push_back(0);
-    for (std::size_t i = 0; i < n && detail == Detail::levies; ++i) {
+    for (std::size_t i = 0; i < n && withLevies; ++i) {
         const SaleItem& item = *items[i];
         std::size_t mix = mixes.size();
         for (std::size_t m = 0; m < mixes.size() && mix == mixes.size(); ++m)
@@ -165,7 +256,6 @@ SaleMoney SaleMoney::of(const Sale& sale, Detail detail)
     out.m_labelNames = labels.names();
     auto levyCount = [&](std::size_t i) { return out.m_levyStart[i + 1] - out.m_levyStart[i]; };
 
-    const bool stored = n > 0 && std::all_of(items.begin(), items.end(), [](const SaleItem* i) { return i->sharedGoods().has_value(); });
     if (stored || n == 0) {
         out.m_shared.figures = storedFigures(sale);
         out.m_shared.figures.taxIncluded = included;
@@ -212,7 +302,25 @@ SaleMoney SaleMoney::of(const Sale& sale, Detail detail)
     if (sale.isRefund())
         given = PesewaShares::negated(given);
     given.taxIncluded = included;
-    out.m_shared = PesewaShares::shareSale(given, inputs);
+    // A receipt that added up keeps what it printed; one that did not is shared as a new sale is.
+    bool shared = false;
+    {
+        std::vector<const std::vector<PesewaShares::Levy>*> lineLevies(n);
+        for (std::size_t i = 0; i < n; ++i)
+            lineLevies[i] = levyOf(i);
+        if (std::optional<PesewaShares::Kept> printed = printedFigures(sale, items, lineLevies, out.m_labelNames.size(), included)) {
+            if (sale.isRefund()) {
+                for (Cents& c : printed->lineAmounts)
+                    c = -c;
+                for (Cents& c : printed->levyRows)
+                    c = -c;
+            }
+            out.m_shared = PesewaShares::shareSale(given, inputs, &*printed);
+            shared = keepsPrinted(out.m_shared, *printed, out.m_labelOf, out.m_levyStart);
+        }
+    }
+    if (!shared)
+        out.m_shared = PesewaShares::shareSale(given, inputs);
     if (sale.isRefund()) {
         out.m_shared.figures = PesewaShares::negated(out.m_shared.figures);
         for (PesewaShares::Line& l : out.m_shared.lines)

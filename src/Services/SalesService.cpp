@@ -411,15 +411,30 @@ namespace {
 
 using PesewaShares::Cents;
 
-// What the sale has left to give back, when a refund written before refunds kept their lines'
-// shares stands among its refunds: those gave back by another reckoning, so the rest is bounded by
-// the sale's stored figures less what they gave back. None otherwise.
-struct LeftOfOlderRefunds {
-    Cents total = 0;
+// What a sale has left to give back, figure by figure: what its receipt shows now less what its
+// earlier refunds gave back as stored. A refund reckoned otherwise (written before refunds kept
+// their lines' shares, or against an older sale that was read otherwise then) is thereby met: the
+// last refund gives back exactly the rest. None while nothing has come back.
+struct LeftToGiveBack {
+    Cents goods = 0;
+    Cents discount = 0;
     Cents tax = 0;
+    Cents total = 0;
+    std::vector<std::pair<QString, Cents>> levies;  // by label
 };
 
-std::optional<LeftOfOlderRefunds> leftAfterOlderRefunds(const Sale& original)
+void addLevies(std::vector<std::pair<QString, Cents>>& to, const std::vector<SaleMoney::LevyRow>& rows)
+{
+    for (const SaleMoney::LevyRow& r : rows) {
+        auto it = std::find_if(to.begin(), to.end(), [&](const auto& l) { return l.first == r.label; });
+        if (it == to.end())
+            to.emplace_back(r.label, r.cents);
+        else
+            it->second += r.cents;
+    }
+}
+
+std::optional<LeftToGiveBack> leftToGiveBack(const Sale& original, const SaleMoney& now)
 {
     const auto saleLines = original.items();
     if (std::none_of(saleLines.begin(), saleLines.end(), [](const SaleItem* line) { return line->returnedQuantity() > 0; }))
@@ -427,44 +442,92 @@ std::optional<LeftOfOlderRefunds> leftAfterOlderRefunds(const Sale& original)
     ModelContext* context = original.modelContext();
     if (!context)
         return std::nullopt;
-    LeftOfOlderRefunds left{Rounding::cents(original.total()), Rounding::cents(original.taxTotal())};
-    bool older = false;
+    const PesewaShares::Figures& sold = now.figures();
+    LeftToGiveBack left{sold.subtotal, sold.discounts(), sold.tax, sold.total, {}};
+    addLevies(left.levies, now.levyRows());
     for (const Sale* earlier : context->fetch<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("refundOfSaleID"), original.id()))) {
-        left.total += Rounding::cents(earlier->total());
-        left.tax += Rounding::cents(earlier->taxTotal());
-        const auto lines = earlier->items();
-        older = older || std::any_of(lines.begin(), lines.end(), [](const SaleItem* l) { return !l->sharedGoods().has_value(); });
+        const PesewaShares::Figures back = SaleMoney::figuresOf(*earlier);
+        left.goods += back.subtotal;
+        left.discount += back.discounts();
+        left.tax += back.tax;
+        left.total += back.total;
+        addLevies(left.levies, SaleMoney::of(*earlier).levyRows());
     }
-    if (!older)
-        return std::nullopt;
-    left.total = std::max<Cents>(left.total, 0);
-    left.tax = std::max<Cents>(left.tax, 0);
+    for (Cents* c : {&left.goods, &left.discount, &left.tax, &left.total})
+        *c = std::max<Cents>(*c, 0);
+    for (auto& l : left.levies)
+        l.second = std::max<Cents>(l.second, 0);
     return left;
 }
 
-// Moves the refund's total (and with tax on top its tax) to what the sale has left, on its
-// largest lines first, none below nothing; each line still adds up.
-void boundByLeft(std::vector<PesewaShares::Line>& lines, const std::vector<bool>& included, Cents total, Cents tax, Cents wantedTotal,
-                 Cents wantedTax)
+// Moves the refund's figures to what the sale has left: all of it when the refund returns the
+// rest, else at most it. Each change goes on the largest lines that can take it (a levy on the
+// lines that carry it), so every line still adds up and none goes below nothing.
+void boundByLeft(std::vector<PesewaShares::Line>& lines, const std::vector<bool>& included, const std::vector<std::vector<QString>>& labels,
+                 const LeftToGiveBack& left, bool returnsTheRest)
 {
     std::vector<std::size_t> order(lines.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lines[a].amount > lines[b].amount; });
-    Cents taxChange = wantedTax - tax;
-    Cents change = wantedTotal - total;
-    for (std::size_t i : order) {
+    const auto wanted = [&](Cents have, Cents leftOf) { return returnsTheRest ? leftOf : std::min(have, leftOf); };
+
+    // Tax by label first: each label's levies, and the tax of the lines that carry them.
+    for (const auto& [label, leftOf] : left.levies) {
+        Cents have = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            for (std::size_t j = 0; j < lines[i].levies.size() && j < labels[i].size(); ++j)
+                if (labels[i][j] == label)
+                    have += lines[i].levies[j];
+        Cents change = wanted(have, leftOf) - have;
+        for (std::size_t i : order) {
+            for (std::size_t j = 0; j < lines[i].levies.size() && j < labels[i].size() && change != 0; ++j) {
+                if (labels[i][j] != label)
+                    continue;
+                const Cents c = std::max(change, -lines[i].levies[j]);
+                lines[i].levies[j] += c;
+                lines[i].tax += c;
+                change -= c;
+            }
+        }
+    }
+    const auto sum = [&](auto part) {
+        Cents s = 0;
+        for (const PesewaShares::Line& l : lines)
+            s += part(l);
+        return s;
+    };
+    // What tax no levy carries, then the goods and the discounts.
+    const auto move = [&](Cents change, auto field) {
+        for (std::size_t i : order) {
+            if (change == 0)
+                break;
+            Cents& f = field(lines[i]);
+            const Cents c = std::max(change, -f);
+            f += c;
+            change -= c;
+        }
+    };
+    const Cents tax = sum([](const PesewaShares::Line& l) { return l.tax; });
+    move(wanted(tax, left.tax) - tax, [](PesewaShares::Line& l) -> Cents& { return l.tax; });
+    const Cents goods = sum([](const PesewaShares::Line& l) { return l.goods; });
+    move(wanted(goods, left.goods) - goods, [](PesewaShares::Line& l) -> Cents& { return l.goods; });
+    const Cents discount = sum([](const PesewaShares::Line& l) { return l.discount; });
+    move(wanted(discount, left.discount) - discount, [](PesewaShares::Line& l) -> Cents& { return l.discount; });
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         PesewaShares::Line& l = lines[i];
-        const Cents t = std::max(taxChange, -l.tax);
-        l.tax += t;
-        taxChange -= t;
-        if (!l.levies.empty())
-            l.levies.front() += t;
-        if (!included[i])
-            l.goods -= t;
-        const Cents a = std::max(change, -l.amount);
-        l.amount += a;
-        l.goods += a;
-        change -= a;
+        l.discount = std::min(l.discount, l.goods);
+        l.amount = l.goods - l.discount + (included[i] ? 0 : l.tax);
+    }
+    // Short of the whole rest, never more than is left: what is over comes off the goods.
+    Cents over = returnsTheRest ? 0 : sum([](const PesewaShares::Line& l) { return l.amount; }) - left.total;
+    for (std::size_t i : order) {
+        if (over <= 0)
+            break;
+        PesewaShares::Line& l = lines[i];
+        const Cents c = std::min(over, l.goods - l.discount);
+        l.goods -= c;
+        l.amount -= c;
+        over -= c;
     }
 }
 
@@ -516,14 +579,18 @@ SalesService::RefundFigures SalesService::refundFigures(const std::vector<Refund
             const double back = it != backAfter.end() ? it->second : line->returnedQuantity();
             returnsTheRest = returnsTheRest && Rounding::quantity(back) >= Rounding::quantity(line->quantity());
         }
-        if (const std::optional<LeftOfOlderRefunds> left = leftAfterOlderRefunds(*only)) {
-            Cents total = 0, tax = 0;
-            for (const PesewaShares::Line& l : f.lines) {
-                total += l.amount;
-                tax += l.tax;
+        const SaleMoney& now = shared.at(only);
+        if (const std::optional<LeftToGiveBack> left = leftToGiveBack(*only, now)) {
+            std::vector<std::vector<QString>> labels(items.size());
+            const auto saleLines = only->items();
+            for (std::size_t k = 0; k < items.size(); ++k) {
+                const auto at = items[k].item ? std::find(saleLines.begin(), saleLines.end(), items[k].item) : saleLines.end();
+                if (at == saleLines.end())
+                    continue;
+                for (const SaleMoney::LevyRow& levy : now.lineLevies(std::size_t(at - saleLines.begin())))
+                    labels[k].push_back(levy.label);
             }
-            boundByLeft(f.lines, included, total, tax, returnsTheRest ? left->total : std::min(total, left->total),
-                        returnsTheRest ? left->tax : std::min(tax, left->tax));
+            boundByLeft(f.lines, included, labels, *left, returnsTheRest);
         }
     }
 

@@ -192,6 +192,9 @@ TEST(ExactRefunds, TheLastRefundOfASaleGivesBackWhatIsLeftOfIt)
                 if (c.olderRefund && ++written == 2) {
                     const double paid = Rounding::money(line->unitPrice() - line->lineDiscount() / line->quantity());
                     const double tax = Rounding::money(paid * line->taxRateSnapshot());
+                    // Its figures added up as that release wrote them.
+                    r->setSubtotal(-line->unitPrice());
+                    r->setLineDiscountTotal(-Rounding::money(line->unitPrice() - paid));
                     r->setTotal(-(paid + tax));
                     r->setTaxTotal(-tax);
                     r->payments()[0]->setAmount(-(paid + tax));

@@ -1,0 +1,162 @@
+#include "Services/CheckoutTestStore.h"
+
+#include "Models/Payment.h"
+#include "Models/Sale.h"
+#include "Models/SaleItem.h"
+#include "Services/ReceiptData.h"
+#include "Services/ReportCalculator.h"
+#include "Services/SaleMoney.h"
+#include "Utilities/Rounding.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+struct Bought {
+    const char* name;
+    double quantity;
+    double price;
+    SellingUnit unit = SellingUnit::each;
+};
+
+// A sale rung up here, then kept as a release before lines kept their share kept it: its lines
+// without their share.
+Sale* olderSale(LeviedStore& store, const std::vector<Bought>& lines)
+{
+    Cart cart;
+    for (const Bought& b : lines)
+        cart.addOrIncrement(store.product(QString::fromUtf8(b.name), b.price, true, b.unit), b.quantity);
+    Sale* sale = store.s.sell(cart);
+    for (SaleItem* line : sale->items())
+        line->setSharedGoods(std::nullopt);
+    store.s.ctx.save();
+    return sale;
+}
+
+std::vector<std::int64_t> lineAmounts(const SaleMoney& money)
+{
+    std::vector<std::int64_t> out;
+    for (const PesewaShares::Line& l : money.lines())
+        out.push_back(l.amount);
+    return out;
+}
+
+std::map<QString, std::int64_t> levies(const SaleMoney& money)
+{
+    std::map<QString, std::int64_t> out;
+    for (const SaleMoney::LevyRow& r : money.levyRows())
+        out[r.label] += r.cents;
+    return out;
+}
+
+} // namespace
+
+// An older receipt that added up every way reprints as it was printed, line by line and levy by
+// levy, and its lines come back as the paper shows them; one that did not add up is shared as a
+// sale is now.
+TEST(OlderSales, AReceiptThatAddedUpReadsAsItWasPrinted)
+{
+    struct Case {
+        const char* what;
+        std::vector<Bought> lines;
+        std::vector<std::int64_t> amounts;
+        std::map<QString, std::int64_t> levies;  // none: only that they add up to the tax
+    };
+    const std::vector<Case> cases{
+        // Printed 19.10 / 111.98 / 92.40 (each line's own amount rounded: 19.096, 111.984) and levies
+        // 4.66 / 4.66 / 27.93; shared afresh it would read 19.09 / 111.99 and 4.66 / 4.65 / 27.94.
+        {"a receipt that added up",
+         {{"Onions", 2.171, 7.33, SellingUnit::kg}, {"Toilet roll x4", 4, 23.33}, {"Milo tin", 2, 38.50}},
+         {1910, 11198, 9240},
+         {{QStringLiteral("NHIL (2.5%)"), 466}, {QStringLiteral("GETFund Levy (2.5%)"), 466}, {QStringLiteral("VAT (15%)"), 2793}}},
+        // Printed 1.96 and 1.96 under a total of 3.91: shared, 1.96 and 1.95.
+        {"a receipt that did not add up", {{"Tin", 1, 1.63}, {"Can", 1, 1.63}}, {196, 195}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LeviedStore store(false);
+        Sale* sale = olderSale(store, c.lines);
+        const SaleMoney money = SaleMoney::of(*sale);
+        EXPECT_EQ(lineAmounts(money), c.amounts);
+        std::int64_t levied = 0;
+        for (const auto& [label, cents] : levies(money))
+            levied += cents;
+        EXPECT_EQ(levied, Rounding::cents(sale->taxTotal()));
+        if (!c.levies.empty()) {
+            EXPECT_EQ(levies(money), c.levies);
+        }
+        // Every reader reads it so: the receipt, and the reports' reading of amounts only.
+        const ReceiptData receipt = ReceiptData::from(*sale, *store.s.settings);
+        ASSERT_EQ(receipt.lines.size(), c.amounts.size());
+        for (std::size_t i = 0; i < c.amounts.size(); ++i)
+            EXPECT_EQ(Rounding::cents(receipt.lines[i].lineTotal), c.amounts[i]) << i;
+        EXPECT_EQ(lineAmounts(SaleMoney::of(*sale, SaleMoney::Detail::amounts)), c.amounts);
+
+        // The first line back whole is its line on the paper.
+        SaleItem* first = sale->items()[0];
+        Sale* back = store.s.sales().refund(*sale, {{first, first->quantity()}}, QString(), store.s.cashier, store.s.shift,
+                                            PaymentMethodType::cash, *store.s.settings);
+        EXPECT_EQ(Rounding::cents(back->total()), -c.amounts[0]);
+    }
+}
+
+// A sale of a release before, its stored figures a pesewa off, partly refunded there and refunded
+// to the end here, nets to nothing in every figure: what is left to give back is what its receipt
+// shows now less what the earlier refund gave back as stored.
+TEST(OlderSales, ASaleRefundedToTheEndAcrossReleasesNetsToNothing)
+{
+    for (const bool included : {false, true}) {
+        SCOPED_TRACE(included ? "tax included" : "tax on top");
+        LeviedStore store(included);
+        Sale* sale = olderSale(store, {{"Rice", 0.333, 7.77, SellingUnit::kg}, {"Milk", 1, 10.00}, {"Soap", 3, 1.99}});
+        // Kept as its release worked it: the tax a pesewa from what makes the figures add up.
+        sale->setTaxTotal(Rounding::money(sale->taxTotal() - 0.01));
+        store.s.ctx.save();
+
+        // A part given back there: the rice's first 0.111 kg, its figures each rounded alone.
+        SaleItem* rice = sale->items()[0];
+        Sale* older = store.s.sales().refund(*sale, {{rice, 0.111}}, QString(), store.s.cashier, store.s.shift, PaymentMethodType::cash,
+                                             *store.s.settings);
+        const double taxable = Rounding::money(0.111 * rice->unitPrice());
+        const double tax = Rounding::money(included ? taxable * 0.2 / 1.2 : taxable * 0.2);
+        older->setSubtotal(-taxable);
+        older->setTaxTotal(-tax);
+        older->setTotal(-(included ? taxable : taxable + tax));
+        older->payments()[0]->setAmount(older->total());
+        for (SaleItem* line : older->items())
+            line->setSharedGoods(std::nullopt);
+        store.s.ctx.save();
+
+        // The rest here, a line at a time.
+        std::vector<Sale*> all{sale, older};
+        for (SaleItem* line : sale->items()) {
+            const double left = Rounding::quantity(line->quantity() - line->returnedQuantity());
+            all.push_back(store.s.sales().refund(*sale, {{line, left}}, QString(), store.s.cashier, store.s.shift, PaymentMethodType::cash,
+                                                 *store.s.settings));
+        }
+
+        PesewaShares::Figures net;
+        std::map<QString, std::int64_t> levied;
+        for (const Sale* s : all) {
+            const PesewaShares::Figures f = SaleMoney::figuresOf(*s);
+            net.subtotal += f.subtotal;
+            net.lineDiscounts += f.discounts();
+            net.tax += f.tax;
+            net.total += f.total;
+            for (const auto& [label, cents] : levies(SaleMoney::of(*s)))
+                levied[label] += cents;
+        }
+        EXPECT_EQ(net.subtotal, 0);
+        EXPECT_EQ(net.lineDiscounts, 0);
+        EXPECT_EQ(net.tax, 0);
+        EXPECT_EQ(net.total, 0);
+        EXPECT_EQ(levied.size(), 3u);
+        for (const auto& [label, cents] : levied)
+            EXPECT_EQ(cents, 0) << label.toStdString();
+        EXPECT_EQ(Rounding::cents(ReportCalculator::taxReport(all).taxCollected), 0);
+        for (const TaxByTaxRow& row : ReportCalculator::taxByTax(all))
+            EXPECT_EQ(Rounding::cents(row.tax), 0) << row.label.toStdString();
+    }
+}
