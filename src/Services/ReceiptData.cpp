@@ -68,6 +68,7 @@ ReceiptData ReceiptData::from(const Sale& sale, const AppSettings& settings)
     r.taxTotal = PesewaShares::money(f.tax);
     for (const SaleMoney::LevyRow& row : money.levyRows())
         r.taxLines.push_back({row.label, PesewaShares::money(row.cents)});
+    r.taxIncluded = f.taxIncluded;
     r.total = PesewaShares::money(f.total);
 
     for (const Payment* p : sale.payments())
@@ -91,14 +92,20 @@ ReceiptData ReceiptData::from(const Sale& sale, const AppSettings& settings)
 std::vector<ReceiptData::TaxRow> ReceiptData::taxRows() const
 {
     if (taxLines.empty())
-        return {{QStringLiteral("Tax"), taxTotal, false}};
+        return {{taxRowLabel(QStringLiteral("Tax"), taxIncluded), taxTotal, false}};
+    if (taxLines.size() == 1)
+        return {{taxRowLabel(taxLines[0].label, taxIncluded), taxLines[0].amount, false}};
     std::vector<TaxRow> rows;
     rows.reserve(taxLines.size() + 1);
     for (const TaxLine& t : taxLines)
         rows.push_back({t.label, t.amount, false});
-    if (taxLines.size() >= 2)
-        rows.push_back({QStringLiteral("Total Tax"), taxTotal, true});
+    rows.push_back({taxRowLabel(QStringLiteral("Total Tax"), taxIncluded), taxTotal, true});
     return rows;
+}
+
+QString ReceiptData::taxRowLabel(const QString& label, bool taxIncluded)
+{
+    return taxIncluded ? label + QStringLiteral(" (incl.)") : label;
 }
 
 std::vector<ReceiptData::LoyaltyRow> ReceiptData::loyaltyRows() const

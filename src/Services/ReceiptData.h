@@ -56,6 +56,7 @@ struct ReceiptData {
     double discountTotal = 0;  // line discounts and the sale discount; not the points discount
     double taxTotal = 0;
     std::vector<TaxLine> taxLines;
+    bool taxIncluded = false;  // the prices include the tax (a refund's as its sale's did)
     double total = 0;
     std::vector<PaymentLine> payments;
     QString footer;
@@ -74,8 +75,12 @@ struct ReceiptData {
     static ReceiptData from(const Sale& sale, const AppSettings& settings);
 
     // The tax lines as every form shows them: one "Tax" row when there are none; a "Total Tax" row
-    // after two or more.
+    // after two or more. With the tax inside the prices the total (or the only row) says so, or a
+    // customer reads the tax as owed on top of the total.
     std::vector<TaxRow> taxRows() const;
+    // "Tax (incl.)" for "Tax" when the tax is inside the prices: the wording of every tax total
+    // shown of a sale or a cart.
+    static QString taxRowLabel(const QString& label, bool taxIncluded);
     // Points given back, earned or taken back, and the balance, as whole-number texts.
     std::vector<LoyaltyRow> loyaltyRows() const;
 };

@@ -16,6 +16,7 @@
 #include "Services/DeviceJob.h"
 #include "Services/DeviceNotices.h"
 #include "Services/ProductFormatting.h"
+#include "Services/ReceiptData.h"
 #include "Services/SalesError.h"
 #include "Services/SessionStore.h"
 #include "Utilities/AmountLimits.h"
@@ -143,7 +144,7 @@ std::vector<CartTotalsRow> CartPanelModel::totalsRows(const Cart& cart, bool tax
     if (Currency::shownCents(c.pointsDiscount) > 0)
         rows.push_back({QStringLiteral("Points (") + QString::number(cart.pointsToRedeem) + QLatin1Char(')'),
                         Currency::deduction(c.pointsDiscount, symbol)});
-    rows.push_back({taxInclusive ? QStringLiteral("Tax (incl.)") : QStringLiteral("Tax"), Currency::format(c.taxTotal, symbol)});
+    rows.push_back({ReceiptData::taxRowLabel(QStringLiteral("Tax"), taxInclusive), Currency::format(c.taxTotal, symbol)});
     return rows;
 }
 

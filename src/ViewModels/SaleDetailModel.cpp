@@ -7,6 +7,7 @@
 #include "Models/Quantity.h"
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
+#include "Services/ReceiptData.h"
 #include "Services/SaleMoney.h"
 #include "Services/SalesService.h"
 #include "Services/SessionStore.h"
@@ -62,6 +63,7 @@ SaleDetailModel::MoneyTexts SaleDetailModel::moneyTexts(const Sale& sale)
     const PesewaShares::Figures& f = money.figures();
     t.subtotal = Currency::format(PesewaShares::money(f.subtotal));
     t.discounts = Currency::deduction(PesewaShares::money(f.discounts()));
+    t.taxLabel = ReceiptData::taxRowLabel(QStringLiteral("Tax"), f.taxIncluded);
     t.tax = Currency::format(PesewaShares::money(f.tax));
     t.total = Currency::format(PesewaShares::money(f.total));
     return t;

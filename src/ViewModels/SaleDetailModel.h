@@ -32,11 +32,13 @@ QString paymentLabel(const Payment& payment);
 QString discountText(const Sale& sale);
 
 // The sale's money as its receipt shows it: each line's total in the order of its lines, and the
-// subtotal, discounts, tax and total, which add up.
+// subtotal, discounts, tax and total, which add up. The tax's label says, as the receipt's does,
+// when the tax is inside the prices ("Tax (incl.)").
 struct MoneyTexts {
     std::vector<QString> lineTotals;
     QString subtotal;
     QString discounts;
+    QString taxLabel;
     QString tax;
     QString total;
 };

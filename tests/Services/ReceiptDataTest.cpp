@@ -158,6 +158,16 @@ TEST(ReceiptData, TaxAndLoyaltyRowRules)
     r.taxTotal = 3.00;
     r.taxLines = {{QStringLiteral("VAT"), 3.00}};
     EXPECT_EQ(r.taxRows(), (std::vector<ReceiptTax>{{QStringLiteral("VAT"), 3.00, false}}));
+    // Tax inside the prices: said on the total, or on the only row, even a "Tax" row of nothing.
+    r.taxIncluded = true;
+    EXPECT_EQ(r.taxRows(), (std::vector<ReceiptTax>{{QStringLiteral("VAT (incl.)"), 3.00, false}}));
+    r.taxLines = {{QStringLiteral("VAT"), 2.50}, {QStringLiteral("NHIL"), 0.50}};
+    EXPECT_EQ(r.taxRows(), (std::vector<ReceiptTax>{{QStringLiteral("VAT"), 2.50, false},
+                                                   {QStringLiteral("NHIL"), 0.50, false},
+                                                   {QStringLiteral("Total Tax (incl.)"), 3.00, true}}));
+    r.taxLines.clear();
+    r.taxTotal = 0;
+    EXPECT_EQ(r.taxRows(), (std::vector<ReceiptTax>{{QStringLiteral("Tax (incl.)"), 0, false}}));
 
     EXPECT_TRUE(r.loyaltyRows().empty());
     r.pointsRedeemed = 100;

@@ -1,11 +1,20 @@
 #include "Models/ModelTestStore.h"
+#include "Models/SaleItem.h"
 #include "Services/AppEnvironment.h"
+#include "Services/CheckoutTestStore.h"
+#include "Services/ReceiptRenderer.h"
+#include "Services/ReceiptSending.h"
 #include "Services/ReceiptTestStore.h"
+#include "Services/TaxSetup.h"
+#include "Utilities/Currency.h"
 #include "ViewModels/ReceiptViewModel.h"
+#include "ViewModels/SaleDetailModel.h"
 #include "support/FakeOutsideEffects.h"
+#include "support/PdfReadBack.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -229,4 +238,90 @@ TEST(ReceiptScreen, ExportProposesTheInvoiceNumberAndWritesTheThermalPDF)
     EXPECT_EQ(f.printer.exports[0], std::make_pair(*f.dialogs.answer, true));
     EXPECT_EQ(vm.errorMessage(), QString());
     EXPECT_EQ(f.messages.shown, QStringList{QStringLiteral("Receipt Exported: The receipt was saved as “receipt.pdf”.")});
+}
+
+// Whether the prices include the tax is said on the tax total, or on the only tax row, on every
+// form of the receipt and in the sale's detail, a refund's as its sale's; with the tax on top
+// every form reads as before.
+TEST(ReceiptScreen, TaxInsideThePricesIsSaidOnEveryForm)
+{
+    enum class Taxed { levies, flat };
+    struct Case {
+        const char* what;
+        bool included;
+        Taxed taxed;
+        bool refunded;
+        QStringList taxRows;  // "label | value", as each form shows its tax rows
+        QString detailTax;    // the sale detail's tax row
+    };
+    const std::vector<Case> cases{
+        {"three levies, included", true, Taxed::levies, false,
+         {"NHIL (2.5%) | ₵0.07", "GETFund Levy (2.5%) | ₵0.07", "VAT (15%) | ₵0.40", "Total Tax (incl.) | ₵0.54"}, "Tax (incl.) | ₵0.54"},
+        {"one flat rate, included", true, Taxed::flat, false, {"Tax (15%) (incl.) | ₵0.43"}, "Tax (incl.) | ₵0.43"},
+        {"three levies on top", false, Taxed::levies, false,
+         {"NHIL (2.5%) | ₵0.08", "GETFund Levy (2.5%) | ₵0.08", "VAT (15%) | ₵0.49", "Total Tax | ₵0.65"}, "Tax | ₵0.65"},
+        {"one flat rate on top", false, Taxed::flat, false, {"Tax (15%) | ₵0.49"}, "Tax | ₵0.49"},
+        {"the refund of three levies included", true, Taxed::levies, true,
+         {"NHIL (2.5%) | -₵0.07", "GETFund Levy (2.5%) | -₵0.07", "VAT (15%) | -₵0.40", "Total Tax (incl.) | -₵0.54"}, "Tax (incl.) | -₵0.54"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckoutTestStore s;
+        s.settings->setTaxInclusivePricing(c.included);
+        s.ctx.save();
+        if (c.taxed == Taxed::levies)
+            TaxSetup::ensure(s.ctx, s.settings);
+        Product* soap = s.product(QStringLiteral("Soap"), 3.26, 100, c.taxed == Taxed::flat ? 0.15 : 0.0);
+        if (c.taxed == Taxed::levies) {
+            TaxSetup::applyDefault(*soap, s.ctx, s.settings);
+            s.ctx.save();
+        }
+        Cart cart;
+        ASSERT_TRUE(cart.addOrIncrement(soap, 1));
+        Sale* sale = s.sell(cart);
+        ASSERT_NE(sale, nullptr);
+        if (c.refunded) {
+            sale = s.sales().refund(*sale, {{sale->items()[0], 1}}, QString(), s.cashier, s.shift, PaymentMethodType::cash, *s.settings);
+            ASSERT_NE(sale, nullptr);
+        }
+        const ReceiptData receipt = s.env.receiptData(*sale, *s.settings);
+        const auto rowsBeforeTotal = [&](const QStringList& rows, const QString& total) {
+            const qsizetype at = rows.indexOf(total);
+            return at < c.taxRows.size() ? QStringList{QStringLiteral("<no TOTAL>")} : rows.mid(at - c.taxRows.size(), c.taxRows.size());
+        };
+        const QString totalText = Currency::format(receipt.total, receipt.currencySymbol);
+        // Read as one text, so a difference shows as a person would read it.
+        const auto read = [](const QStringList& rows) { return rows.join(QStringLiteral(" · ")).toStdString(); };
+        const std::string expected = read(c.taxRows);
+
+        QStringList data;
+        for (const ReceiptData::TaxRow& t : receipt.taxRows())
+            data << t.label + QStringLiteral(" | ") + Currency::format(t.value, receipt.currencySymbol);
+        EXPECT_EQ(read(data), expected) << "the receipt's rows";
+
+        ReceiptViewModel vm(*sale, *s.settings, &s.env);
+        EXPECT_EQ(read(rowsBeforeTotal(elementTexts(vm.elements()), QStringLiteral("TOTAL | ") + totalText)), expected) << "the screen";
+
+        QStringList printed;
+        for (const ReceiptRenderer::Row& row : ReceiptRenderer::layout(receipt))
+            printed << row.text + QStringLiteral(" | ") + row.value;
+        EXPECT_EQ(read(rowsBeforeTotal(printed, QStringLiteral("TOTAL | ") + totalText)), expected) << "the print and the PDF";
+
+        QStringList sent = ReceiptSending::text(receipt).split(QLatin1Char('\n'));
+        for (QString& line : sent)
+            line.replace(QStringLiteral(": "), QStringLiteral(" | "));
+        EXPECT_EQ(read(rowsBeforeTotal(sent, QStringLiteral("TOTAL | ") + totalText)), expected) << "the text and e-mail";
+
+        if (pdfToolsAvailable()) {
+            const QString path = s.dir.path(QStringLiteral("receipt.pdf"));
+            ReceiptRenderer::writePDF(receipt, ReceiptPaper::thermal80, path);
+            const QString text = readPdf(path).text().remove(QRegularExpression(QStringLiteral("\\s")));
+            const QString last = c.taxRows.last().section(QStringLiteral(" | "), 0, 0).remove(QLatin1Char(' '));
+            EXPECT_TRUE(text.contains(last)) << text.toStdString();
+            EXPECT_EQ(text.contains(QStringLiteral("(incl.)")), c.included) << text.toStdString();
+        }
+
+        const SaleDetailModel::MoneyTexts detail = SaleDetailModel::moneyTexts(*sale);
+        EXPECT_EQ((detail.taxLabel + QStringLiteral(" | ") + detail.tax).toStdString(), c.detailTax.toStdString()) << "the sale's detail";
+    }
 }

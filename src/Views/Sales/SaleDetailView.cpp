@@ -139,7 +139,7 @@ SaleDetailView::SaleDetailView(const Sale& sale, const SessionStore& session, QW
 
     saleDetailRow(column, QStringLiteral("Subtotal"), money.subtotal, "saleDetailSubtotal", content);
     saleDetailRow(column, QStringLiteral("Discounts"), money.discounts, "saleDetailDiscounts", content);
-    saleDetailRow(column, QStringLiteral("Tax"), money.tax, "saleDetailTax", content);
+    saleDetailRow(column, money.taxLabel, money.tax, "saleDetailTax", content);
     saleDetailRow(column, QStringLiteral("Total"), money.total, "saleDetailTotal", content, true);
     column->addWidget(saleDetailDivider(content));
 
