@@ -22,6 +22,9 @@
 #include "Models/TillShift.h"
 #include "Models/User.h"
 
+// The version moves with every change of the tables (a column or table added moves the minor), so
+// a release older than the file refuses it rather than read it short; this release brings an older
+// file up to it. 1.1.0: sale lines keep their share of their sale.
 const Schema& POSSchema::all()
 {
     static const Schema schema{{
@@ -51,7 +54,7 @@ const Schema& POSSchema::all()
                                    &SignInLock::entityDescriptor(),
                                },
                                1,
-                               0,
+                               1,
                                0};
     return schema;
 }

@@ -3,7 +3,7 @@
 #include "Persistence/Schema.h"
 
 // The schema of a store: the 23 record types of the shop in their fixed order and the sign-in
-// lock-outs, version 1.0.0.
+// lock-outs, at the version recorded in every store file it opens (POSSchema.cpp).
 namespace POSSchema {
 
 const Schema& all();

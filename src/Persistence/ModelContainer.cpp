@@ -442,6 +442,8 @@ void ModelContainer::applySchema(const Schema& schema)
     if (statements.isEmpty())
         return;
 
+    // The columns added and the version recorded with them are one transaction: an upgrade killed
+    // part-way leaves the file as the release before wrote it, which still opens it.
     SqliteTransaction transaction(m_db, failure);
     for (const QString& sql : statements)
         exec(sql);

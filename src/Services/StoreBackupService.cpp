@@ -423,6 +423,9 @@ MarketInfo StoreBackupService::restore(const QString& backupFile, MarketRegistry
     const BackupInfo info = read(backupFile);
     if (AppInfo::isVersion(info.appVersion, AppInfo::kVersion))
         throw BackupError::madeByNewerVersion(info.appVersion);
+    // A release of this application version may still have moved the store's tables on.
+    if (AppInfo::isVersion(info.schemaVersion, POSSchema::all().versionText()))
+        throw BackupError::madeByNewerVersion(QStringLiteral("store version %1").arg(info.schemaVersion));
 
     const QString storeFileName = MarketInfo::idText(QUuid::createUuid()) + QStringLiteral(".store");
     const QString markets = registry.marketsDirectory();

@@ -56,7 +56,9 @@ public:
     static inline const QString kDamagedByCheck = QStringLiteral("the backup's integrity check failed");
     // The manifest of a backup file; changes nothing.
     static BackupInfo read(const QString& backupFile);
-    // Adds the backup as a further store of the registry (not made active) and returns it.
+    // Adds the backup as a further store of the registry (not made active) and returns it. A backup
+    // whose application or store version is newer than this one's is refused before anything is
+    // written; an older store is brought up to this version as it is opened.
     static MarketInfo restore(const QString& backupFile, MarketRegistry& registry, FileIO& io);
 
     // base/"<product name> Backups", or the older base/"Halvorn POS Backups" when only that exists.

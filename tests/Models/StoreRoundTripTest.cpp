@@ -55,5 +55,5 @@ TEST(StoreRoundTrip, SaleWithLinesSurvivesReopen)
     EXPECT_EQ(groups[0]->taxes().size(), 2u);
     EXPECT_EQ(groups[0]->sortedTaxes().front()->name(), QStringLiteral("NHIL"));
     EXPECT_EQ(ctx.first<AppSettings>()->currencySymbol(), QStringLiteral("₵"));
-    EXPECT_EQ(container->recordedSchemaVersion(), QStringLiteral("1.0.0"));
+    EXPECT_EQ(container->recordedSchemaVersion(), POSSchema::all().versionText());
 }

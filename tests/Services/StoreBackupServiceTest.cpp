@@ -6,6 +6,7 @@
 #include "Utilities/FileIOError.h"
 #include "Utilities/ZipArchive.h"
 #include "support/FaultyFileIO.h"
+#include "support/StoreVersionFiles.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -340,6 +341,54 @@ TEST_F(StoreBackupServiceTest, RestoreRefusesNewerVersionsAndWhatIsNoStore)
         EXPECT_EQ(store.folderEntries(store.marketsFolder()), marketsBefore) << what;
         EXPECT_EQ(store.registry->allMarkets(), registryBefore) << what;
     }
+}
+
+TEST_F(StoreBackupServiceTest, ABackupCarriesTheStoreVersionAndAnOlderOneRestoresButNotANewerOne)
+{
+    const Schema& ours = POSSchema::all();
+    const QString backup = backUp();
+    const QJsonObject good = manifestOf(backup);
+    EXPECT_EQ(good.value("SchemaVersion").toString(), ours.versionText());
+    EXPECT_EQ(StoreBackupService::read(backup).schemaVersion, ours.versionText());
+
+    // The same store as the release before wrote it, in a backup that release made.
+    const QString olderFile = store.dir.filePath(QStringLiteral("older.store"));
+    ASSERT_TRUE(QFile::copy(store.storeFile, olderFile));
+    makeStoreOfTheReleaseBefore(olderFile);
+    QJsonObject olderManifest = good;
+    olderManifest["SchemaVersion"] = "1.0.0";
+    const QString older = craftBackup(fileBytes(olderFile), olderManifest, QStringLiteral("older.mvtbackup"));
+    const MarketInfo restored = StoreBackupService::restore(older, *store.registry, FileIO::system());
+    const QString restoredFile = store.registry->storeFilePath(restored);
+    EXPECT_TRUE(recordedStoreVersion(restoredFile).startsWith(ours.versionText() + QLatin1Char(' '))) << recordedStoreVersion(restoredFile).toStdString();
+    QStringList linesHere = storeColumnsOf(store.storeFile, QStringLiteral("SaleItem"));
+    QStringList linesRestored = storeColumnsOf(restoredFile, QStringLiteral("SaleItem"));
+    linesHere.sort();
+    linesRestored.sort();
+    EXPECT_EQ(linesRestored, linesHere);
+    const auto original = dumpStoreTables(store.storeFile);
+    const auto copy = dumpStoreTables(restoredFile);
+    ASSERT_GT(original.at(QStringLiteral("SaleItem")).size(), 0u);
+    for (const auto& [table, rows] : original) {
+        ASSERT_TRUE(copy.count(table)) << table.toStdString();
+        EXPECT_EQ(copy.at(table).size(), rows.size()) << table.toStdString();
+    }
+
+    // A store version newer than ours, whatever application version the backup names: refused
+    // before anything is written.
+    const QStringList marketsBefore = store.folderEntries(store.marketsFolder());
+    const auto registryBefore = store.registry->allMarkets();
+    const QString newerVersion = QStringLiteral("%1.%2.0").arg(ours.major).arg(ours.minor + 1);
+    QJsonObject newer = good;
+    newer["SchemaVersion"] = newerVersion;
+    const QString newerBackup = craftBackup(storeBytes(), newer, QStringLiteral("newer.mvtbackup"));
+    EXPECT_EQ(backupErrorOf([&] { StoreBackupService::restore(newerBackup, *store.registry, FileIO::system()); }),
+              BackupError::Kind::madeByNewerVersion);
+    EXPECT_EQ(lastMessage, QStringLiteral("This backup was made by a newer version of Merovant (store version %1). Update the app on this "
+                                          "computer, then restore it again.")
+                               .arg(newerVersion));
+    EXPECT_EQ(store.folderEntries(store.marketsFolder()), marketsBefore);
+    EXPECT_EQ(store.registry->allMarkets(), registryBefore);
 }
 
 TEST_F(StoreBackupServiceTest, AStoreNameFromAManifestIsCleanedAndShortenedBeforeItIsRegistered)
