@@ -5,6 +5,7 @@
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
 #include "Services/AccountMap.h"
+#include "Services/PeriodLevies.h"
 #include "Services/ReportCalculator.h"
 #include "Services/SaleMoney.h"
 #include "Services/ReportExportService.h"
@@ -123,14 +124,15 @@ Journal journal(const QDate& day, const std::vector<Sale*>& sales, const std::ve
         work.add(LedgerAccount::receivable, QStringLiteral("Credit sales (On Account)"), onAccount);
 
     // 2. Sale lines, each as its sale's money was shared over them: discounts before tax, sales
-    // before tax and discounts, tax by label, cost. A discount inside tax-inclusive prices is
-    // taken out of its tax once, for the day.
+    // before tax and discounts, cost; the day's tax by label. A discount inside tax-inclusive
+    // prices is taken out of its tax once, for the day.
     double discounts = 0;
     PesewaShares::Cents netOfTax = 0, lineTotals = 0;
     double cost = 0;
-    std::vector<std::pair<QString, PesewaShares::Cents>> taxes;
+    PeriodLevies taxes;
     for (const Sale* sale : sales) {
         const SaleMoney money = SaleMoney::of(*sale);
+        taxes.add(*sale, money);
         const std::vector<SaleItem*> items = sale->items().toVector();
         for (std::size_t i = 0; i < items.size() && i < money.lines().size(); ++i) {
             const SaleItem* item = items[i];
@@ -140,13 +142,6 @@ Journal journal(const QDate& day, const std::vector<Sale*>& sales, const std::ve
             discounts += item->pricesIncludeTax() && rate > 0 ? discount / (1 + rate) : discount;
             netOfTax += line.amount - line.tax;
             lineTotals += line.amount;
-            for (const SaleMoney::LevyRow& levy : money.lineLevies(i)) {
-                auto it = std::find_if(taxes.begin(), taxes.end(), [&](const auto& t) { return t.first == levy.label; });
-                if (it == taxes.end())
-                    taxes.emplace_back(levy.label, levy.cents);
-                else
-                    it->second += levy.cents;
-            }
             if (Enums::fromRaw(item->productTypeRaw(), ProductType::inventory) == ProductType::inventory)
                 cost += item->unitCostSnapshot() * item->quantity();
         }
@@ -156,10 +151,11 @@ Journal journal(const QDate& day, const std::vector<Sale*>& sales, const std::ve
     if (journalCounts(discounts))
         work.add(LedgerAccount::discounts, QStringLiteral("Discounts and loyalty points (ex tax)"), discounts);
 
-    // 3. Taxes, one line per label in the order the labels first appear.
-    for (const auto& [label, cents] : taxes)
-        if (cents != 0)
-            work.add(LedgerAccount::tax, label, -PesewaShares::money(cents));
+    // 3. Taxes, one line per label in the order the labels first appear: the day's tax shared by
+    // its levies, as the Tax / VAT report shows it.
+    for (const PeriodLevies::Row& row : taxes.rows())
+        if (row.tax != 0)
+            work.add(LedgerAccount::tax, row.label, -PesewaShares::money(row.tax));
 
     // 4. Cost of goods out of inventory.
     if (journalCounts(cost)) {

@@ -9,6 +9,7 @@
 #include "Models/SaleItem.h"
 #include "Models/TillShift.h"
 #include "Models/User.h"
+#include "Services/PeriodLevies.h"
 #include "Services/PurchaseOrderService.h"
 #include "Services/SaleMoney.h"
 #include "Utilities/Currency.h"
@@ -307,44 +308,17 @@ TaxSummary ReportCalculator::taxReport(const std::vector<Sale*>& sales)
 
 std::vector<TaxByTaxRow> ReportCalculator::taxByTax(const std::vector<Sale*>& sales, double* charged)
 {
-    // Summed in whole pesewas: each line's tax as it was shared over its levies.
-    struct Sums {
-        PesewaShares::Cents taxable = 0;
-        PesewaShares::Cents tax = 0;
-    };
-    KeyedRows<std::pair<QString, Sums>, QString> keyed;
-    PesewaShares::Cents notTaxable = 0, all = 0;
-    std::vector<std::ptrdiff_t> rowOf;
-    for (Sale* s : sales) {
-        if (!isCounted(*s))
-            continue;
-        const SaleMoney money = SaleMoney::of(*s);
-        // The sale's few labels found once, not once per line.
-        rowOf.clear();
-        for (const QString& label : money.labels())
-            rowOf.push_back(&keyed.at(label, [&label] { return std::pair<QString, Sums>{label, {}}; }) - keyed.rows.data());
-        for (std::size_t i = 0; i < money.lines().size(); ++i) {
-            const PesewaShares::Line& line = money.line(i);
-            const PesewaShares::Cents net = line.amount - line.tax;
-            all += net;
-            if (line.levies.empty()) {
-                notTaxable += net;
-                continue;
-            }
-            for (std::size_t j = 0; j < line.levies.size(); ++j) {
-                Sums& row = keyed.rows[std::size_t(rowOf[std::size_t(money.labelOf(i, j))])].second;
-                row.taxable += net;
-                row.tax += line.levies[j];
-            }
-        }
-    }
+    PeriodLevies levies;
+    for (Sale* s : sales)
+        if (isCounted(*s))
+            levies.add(*s, SaleMoney::of(*s));
     std::vector<TaxByTaxRow> rows;
-    for (const auto& [label, sums] : keyed.rows)
-        rows.push_back({label, PesewaShares::money(sums.taxable), PesewaShares::money(sums.tax)});
-    if (notTaxable != 0)
-        rows.push_back({QStringLiteral("Not taxable"), PesewaShares::money(notTaxable), 0});
+    for (const PeriodLevies::Row& r : levies.rows())
+        rows.push_back({r.label, PesewaShares::money(r.taxable), PesewaShares::money(r.tax)});
+    if (levies.notTaxable() != 0)
+        rows.push_back({QStringLiteral("Not taxable"), PesewaShares::money(levies.notTaxable()), 0});
     if (charged)
-        *charged = PesewaShares::money(all);
+        *charged = PesewaShares::money(levies.charged());
     return rows;
 }
 

@@ -227,6 +227,7 @@ SaleMoney SaleMoney::of(const Sale& sale, Detail detail)
     struct Mix {
         const SaleItem* first;
         std::vector<PesewaShares::Levy> levies;
+        std::vector<double> weights;  // each levy's part of the line's goods less discount
     };
     thread_local std::vector<Mix> mixes;
     mixes.clear();
@@ -240,21 +241,33 @@ SaleMoney SaleMoney::of(const Sale& sale, Detail detail)
         for (std::size_t m = 0; m < mixes.size() && mix == mixes.size(); ++m)
             if (mixes[m].first->taxRateSnapshot() == item.taxRateSnapshot() && mixes[m].first->taxComponentsRaw() == item.taxComponentsRaw())
                 mix = m;
-        if (mix == mixes.size())
-            mixes.push_back({&item, labels.levies(taxesOf(item))});
+        if (mix == mixes.size()) {
+            mixes.push_back({&item, labels.levies(taxesOf(item)), {}});
+            const double inside = included ? 1 + item.taxRateSnapshot() : 1.0;
+            for (const PesewaShares::Levy& l : mixes.back().levies)
+                mixes.back().weights.push_back(inside > 0 ? l.weight / inside : 0.0);
+        }
         mixOf[i] = mix;
     }
     const auto levyOf = [&](std::size_t i) -> const std::vector<PesewaShares::Levy>* {
         return mixOf[i] < mixes.size() ? &mixes[mixOf[i]].levies : nullptr;
     };
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t levyTotal = 0;
+    for (std::size_t i = 0; i < n; ++i)
         if (const auto* levies = levyOf(i))
+            levyTotal += levies->size();
+    out.m_labelOf.reserve(levyTotal);
+    out.m_levyWeight.reserve(levyTotal);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (const auto* levies = levyOf(i)) {
             for (const PesewaShares::Levy& l : *levies)
                 out.m_labelOf.push_back(l.label);
+            const std::vector<double>& weights = mixes[mixOf[i]].weights;
+            out.m_levyWeight.insert(out.m_levyWeight.end(), weights.begin(), weights.end());
+        }
         out.m_levyStart.push_back(out.m_labelOf.size());
     }
     out.m_labelNames = labels.names();
-    auto levyCount = [&](std::size_t i) { return out.m_levyStart[i + 1] - out.m_levyStart[i]; };
 
     if (stored || n == 0) {
         out.m_shared.figures = storedFigures(sale);
@@ -267,8 +280,8 @@ SaleMoney SaleMoney::of(const Sale& sale, Detail detail)
             line.discount = Rounding::cents(item.sharedDiscount());
             line.tax = Rounding::cents(item.sharedTax());
             line.amount = line.goods - line.discount + (item.pricesIncludeTax() ? 0 : line.tax);
-            if (levyCount(i) > 0)
-                line.levies = storedLevies(item.sharedLeviesRaw(), levyCount(i));
+            if (out.levyCount(i) > 0)
+                line.levies = storedLevies(item.sharedLeviesRaw(), out.levyCount(i));
             line.points = item.sharedPoints();
         }
         return out;

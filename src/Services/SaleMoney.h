@@ -54,6 +54,11 @@ public:
     // The labels met on the sale's lines, and the label (an index into them) of a line's levy j.
     const std::vector<QString>& labels() const { return m_labelNames; }
     int labelOf(std::size_t i, std::size_t j) const { return m_labelOf[m_levyStart[i] + j]; }
+    // How many taxes line i carries, and what its tax j comes to on each unit of the line's goods less
+    // its discount before rounding, as the tax calculator worked it out: its rate, or with prices
+    // including tax its rate / (1 + the line's rate).
+    std::size_t levyCount(std::size_t i) const { return m_levyStart[i + 1] - m_levyStart[i]; }
+    double levyWeight(std::size_t i, std::size_t j) const { return m_levyWeight[m_levyStart[i] + j]; }
 
 private:
     PesewaShares::Sale m_shared;
@@ -61,5 +66,6 @@ private:
     // ids into m_labelNames.
     std::vector<QString> m_labelNames;
     std::vector<int> m_labelOf;
+    std::vector<double> m_levyWeight;
     std::vector<std::size_t> m_levyStart;
 };

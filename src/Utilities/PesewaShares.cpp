@@ -241,6 +241,65 @@ std::vector<Cents> share(Cents whole, const std::vector<Exact>& weights)
     return out;
 }
 
+std::vector<Cents> shareSigned(Cents whole, const std::vector<Exact>& weights)
+{
+    const std::size_t n = weights.size();
+    std::vector<Cents> out(n, 0);
+    if (n == 0 || whole == 0)
+        return out;
+    // Brought under 2^62 in size, as `share` does, so whole × weight stays inside 128 bits.
+    std::vector<Exact> w(weights.begin(), weights.end());
+    Exact size = 0, sum = 0;
+    for (const Exact x : w)
+        size += absExact(x);
+    while (size >= (Exact(1) << 62)) {
+        size = 0;
+        for (Exact& x : w) {
+            x /= 2;
+            size += absExact(x);
+        }
+    }
+    for (const Exact x : w)
+        sum += x;
+    if (size == 0) {
+        out[0] = whole;
+        return out;
+    }
+    if (sum == 0) {
+        // Sales and refunds that cancel out leave no proportion: the parts' sizes give one.
+        for (Exact& x : w)
+            x = absExact(x);
+        sum = size;
+    }
+    // Worked on the whole's size with the weights' sum above 0, then given the whole's sign.
+    const bool negative = whole < 0;
+    const Exact magnitude = negative ? -Exact(whole) : Exact(whole);
+    if (sum < 0) {
+        for (Exact& x : w)
+            x = -x;
+        sum = -sum;
+    }
+    std::vector<Exact> remainders(n);
+    Exact given = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Exact product = magnitude * w[i];
+        const Exact down = floorDiv(product, sum);
+        out[i] = Cents(down);
+        remainders[i] = product - down * sum;
+        given += down;
+    }
+    Exact left = magnitude - given;
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return remainders[a] > remainders[b]; });
+    for (std::size_t k = 0; k < n && left > 0; ++k, --left)
+        ++out[order[k]];
+    if (negative)
+        for (Cents& c : out)
+            c = -c;
+    return out;
+}
+
 std::vector<Cents> shareCapped(Cents whole, const std::vector<Exact>& weights, const std::vector<Cents>& caps)
 {
     std::vector<Cents> out = share(whole, weights);

@@ -9,6 +9,7 @@
 #include "Services/AccountingExportService.h"
 #include "Services/AccountingPeriod.h"
 #include "Services/AppEnvironment.h"
+#include "Services/PeriodLevies.h"
 #include "Services/POSActionBus.h"
 #include "Services/PlainTextDocument.h"
 #include "Services/PlatformServices.h"
@@ -85,6 +86,8 @@ QString AccountingExportViewModel::explanation()
                           "cost of goods — to import into your accounting software instead of typing it in. Account names and codes "
                           "are in Settings → Accounting Export.");
 }
+
+QString AccountingExportViewModel::previewToolTip() { return PeriodLevies::note(); }
 
 void AccountingExportViewModel::setStartDate(const QDate& day)
 {

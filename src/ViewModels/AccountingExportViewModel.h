@@ -33,6 +33,8 @@ public:
     explicit AccountingExportViewModel(AppEnvironment& environment, QObject* parent = nullptr);
 
     static QString explanation();
+    // What the preview says of its tax lines when the pointer rests on it.
+    static QString previewToolTip();
 
     QDate startDate() const { return m_startDate; }
     QDate endDate() const { return m_endDate; }

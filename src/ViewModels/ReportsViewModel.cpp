@@ -9,6 +9,7 @@
 #include "Services/ApprovalService.h"
 #include "Services/LoyaltyReport.h"
 #include "Services/MarketRegistry.h"
+#include "Services/PeriodLevies.h"
 #include "Services/ReportRecords.h"
 #include "Services/ReportTables.h"
 #include "Services/SessionStore.h"
@@ -132,6 +133,11 @@ const TextTable& ReportsViewModel::table()
         m_stale = false;
     }
     return m_table;
+}
+
+QString ReportsViewModel::tableToolTip() const
+{
+    return m_kind == ReportKind::tax || m_kind == ReportKind::endOfDay ? PeriodLevies::note() : QString();
 }
 
 TextTable ReportsViewModel::compute()

@@ -53,6 +53,9 @@ public:
 
     // The selected report over its period.
     const TextTable& table();
+    // What the table says of itself when the pointer rests on it: the tax reports say how their
+    // rows by tax are made; empty for the others.
+    QString tableToolTip() const;
     ReportHeading heading() const;
     // "<business> — <report title>".
     QString titleLine() const;

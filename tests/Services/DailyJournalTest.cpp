@@ -117,16 +117,27 @@ TEST_F(DailyJournal, TaxLabelsMergeByTextInTheOrderTheyFirstAppear)
                                    }));
 }
 
-// The tax lines are the sale's levies as its receipt shows them, in whole pesewas that add up to
-// its tax, so the journal balances with no rounding posted to Sales.
-TEST_F(DailyJournal, TheTaxLinesAreTheReceiptsLeviesAndNeedNoRounding)
+// The tax lines are the day's tax shared by what each tax comes to on the day's taxable sales, in
+// whole pesewas that add up to its tax, so the journal balances with no rounding posted to Sales;
+// a receipt's odd pesewa on one levy does not lean the day's lines.
+TEST_F(DailyJournal, TheTaxLinesAreTheDaysTaxSharedByItsTaxesAndNeedNoRounding)
 {
-    // 1.00 + 20 % in three taxes: 0.15 + 0.025 + 0.025 share 0.20 as 0.15, 0.03 and 0.02.
+    // 1.00 + 20 % in three taxes: 0.15 + 0.025 + 0.025 share 0.20 as 0.15, 0.03 and 0.02 on the
+    // receipt, and on a day of that sale alone.
     const QString ghana = "VAT (15%)|0.15\nNHIL (2.5%)|0.025\nGETFund Levy (2.5%)|0.025";
     Sale* s = store.sale(kJournalNoon, {JournalSaleLine{.unitPrice = 1, .taxRate = 0.2, .taxComponents = ghana}}, {{kCash, 1.2}});
-    const Journal j = AccountingExportService::journal(kJournalDay, {s}, {});
+    Journal j = AccountingExportService::journal(kJournalDay, {s}, {});
     EXPECT_EQ(journalLineTexts(j), QStringList({"+cash|Cash takings|1.20", "-tax|VAT (15%)|0.15", "-tax|NHIL (2.5%)|0.03",
                                                 "-tax|GETFund Levy (2.5%)|0.02", "-sales|Sales before tax and discounts|1.00"}));
+    EXPECT_EQ(j.roundingAdjustment, 0);
+    EXPECT_TRUE(j.isBalanced());
+    EXPECT_FALSE(j.hasPaymentMismatch());
+
+    // Two such receipts hold NHIL 0.06 and GETFund 0.04; the day's 0.40 is 0.30, 0.05 and 0.05.
+    Sale* again = store.sale(kJournalNoon, {JournalSaleLine{.unitPrice = 1, .taxRate = 0.2, .taxComponents = ghana}}, {{kCash, 1.2}});
+    j = AccountingExportService::journal(kJournalDay, {s, again}, {});
+    EXPECT_EQ(journalLineTexts(j), QStringList({"+cash|Cash takings|2.40", "-tax|VAT (15%)|0.30", "-tax|NHIL (2.5%)|0.05",
+                                                "-tax|GETFund Levy (2.5%)|0.05", "-sales|Sales before tax and discounts|2.00"}));
     EXPECT_EQ(j.roundingAdjustment, 0);
     EXPECT_TRUE(j.isBalanced());
     EXPECT_FALSE(j.hasPaymentMismatch());

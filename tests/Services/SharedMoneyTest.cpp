@@ -3,10 +3,12 @@
 #include "Models/Payment.h"
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
+#include "Models/Tax.h"
 #include "Services/AccountingExportService.h"
 #include "Services/ReceiptData.h"
 #include "Services/ReceiptSending.h"
 #include "Services/ReportCalculator.h"
+#include "Services/ReportTables.h"
 #include "Services/SaleMoney.h"
 #include "Services/TaxSetup.h"
 #include "Utilities/Currency.h"
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <random>
 
 namespace {
@@ -39,6 +43,191 @@ void expectReceiptAddsUp(const ReceiptData& r, bool included)
     const QString text = ReceiptSending::text(r);
     for (const ReceiptData::Line& l : r.lines)
         EXPECT_TRUE(text.contains(Currency::format(l.lineTotal, r.currencySymbol))) << text.toStdString();
+}
+
+const QString kNHIL = QStringLiteral("NHIL (2.5%)");
+const QString kGETFund = QStringLiteral("GETFund Levy (2.5%)");
+
+// A day at a shop with the Ghana levies: a table of baskets rung up through the checkout, a few
+// weighed, one with a sale discount, one line with a levy on the other taxes; some refunded in part.
+struct LeviedDay {
+    std::vector<Sale*> sales;
+    std::vector<Sale*> refunds;
+
+    std::vector<Sale*> all() const
+    {
+        std::vector<Sale*> out = sales;
+        out.insert(out.end(), refunds.begin(), refunds.end());
+        return out;
+    }
+
+    LeviedDay(LeviedStore& store, bool refundInPart)
+    {
+        std::map<QString, Product*> shelf;
+        const struct {
+            const char* name;
+            double price;
+            bool taxed;
+            SellingUnit unit;
+        } products[]{
+            {"Tin", 1.63, true, SellingUnit::each},     {"Sweet", 0.03, true, SellingUnit::each},  {"Rice", 7.77, true, SellingUnit::kg},
+            {"Onions", 7.33, true, SellingUnit::kg},    {"Toilet roll", 23.33, true, SellingUnit::each},
+            {"Milo", 38.50, true, SellingUnit::each},   {"Soap", 5.33, true, SellingUnit::each},   {"Water", 2.00, false, SellingUnit::each},
+            {"Yam", 26.99, true, SellingUnit::kg},      {"Milk", 10.00, true, SellingUnit::each},  {"Gin", 45.99, true, SellingUnit::each},
+        };
+        for (const auto& p : products)
+            shelf[QString::fromUtf8(p.name)] = store.product(QString::fromUtf8(p.name), p.price, p.taxed, p.unit);
+        // Gin carries a spirits levy of 5 % on the price with the other taxes.
+        TaxGroup* standard = TaxSetup::defaultGroup(store.s.ctx, store.s.settings);
+        std::vector<Tax*> taxes = standard->sortedTaxes();
+        taxes.push_back(store.s.ctx.create<Tax>(QStringLiteral("Spirits Levy"), 0.05, true, 3));
+        Product* gin = shelf[QStringLiteral("Gin")];
+        gin->setTaxGroup(store.s.ctx.create<TaxGroup>(QStringLiteral("Spirits"), taxes, 5));
+        TaxSetup::sync(*gin);
+        store.s.ctx.save();
+
+        struct Bought {
+            const char* name;
+            double quantity;
+            double off = 0;
+        };
+        const std::vector<std::vector<Bought>> baskets{
+            {{"Tin", 1}},
+            {{"Tin", 2}, {"Sweet", 3}},
+            {{"Rice", 0.333}},
+            {{"Onions", 2.171}, {"Toilet roll", 4}, {"Milo", 2}},
+            {{"Soap", 1}, {"Water", 2}},
+            {{"Yam", 1.48, 0.50}, {"Milk", 1}},
+            {{"Gin", 1}, {"Tin", 1}},
+            {{"Rice", 0.7}, {"Milk", 3}},
+        };
+        for (int k = 0; k < 40; ++k) {
+            Cart cart;
+            for (const Bought& b : baskets[std::size_t(k) % baskets.size()]) {
+                EXPECT_TRUE(cart.addOrIncrement(shelf[QString::fromUtf8(b.name)], b.quantity));
+                if (b.off > 0)
+                    cart.setLineDiscount(cart.lines.back().id, b.off);
+            }
+            if (k % 7 == 3)
+                cart.saleDiscount = 0.75;
+            Sale* sale = store.s.sell(cart);
+            EXPECT_NE(sale, nullptr);
+            if (sale == nullptr)
+                return;
+            sales.push_back(sale);
+            if (refundInPart && k % 3 == 0) {
+                SaleItem* line = sale->items()[0];
+                const double back = line->sellingUnitRaw() == QLatin1String("kg") ? Rounding::quantity(line->quantity() / 2) : 1;
+                refunds.push_back(store.s.sales().refund(*sale, {{line, back}}, QString(), store.s.cashier, store.s.shift, PaymentMethodType::cash,
+                                                         *store.s.settings));
+            }
+        }
+    }
+};
+
+// A period's tax by label as one place shows it, in pesewas, and the tax collected it shows.
+struct ShownLevies {
+    std::map<QString, std::int64_t> rows;
+    std::int64_t collected = 0;
+};
+
+std::int64_t centsOfCell(QString text)
+{
+    text.remove(QStringLiteral("₵"));
+    text.remove(QLatin1Char(','));
+    return centsOf(text.toDouble());
+}
+
+ShownLevies endOfDayLevies(const std::vector<Sale*>& period)
+{
+    ReportTables::EndOfDayRecords in;
+    in.day = period.front()->timestamp().toLocalTime().date();
+    in.sales = period;
+    ShownLevies shown;
+    for (const QStringList& row : ReportTables::endOfDay(in).rows) {
+        if (row[0] == QLatin1String("Sales") && row[1] == QLatin1String("Tax Collected"))
+            shown.collected = centsOfCell(row[2]);
+        else if (row[0] == QLatin1String("Sales") && row[1].startsWith(QLatin1String("  ")))
+            shown.rows[row[1].mid(2)] = centsOfCell(row[2]);
+    }
+    return shown;
+}
+
+ShownLevies taxReportLevies(const std::vector<Sale*>& period)
+{
+    ShownLevies shown;
+    for (const QStringList& row : ReportTables::tax(period).rows) {
+        if (row[0] == QLatin1String("Total"))
+            shown.collected = centsOfCell(row[2]);
+        else if (row[0] != QLatin1String("Not taxable"))
+            shown.rows[row[0]] = centsOfCell(row[2]);
+    }
+    return shown;
+}
+
+// The journal's tax lines; it shows no tax collected, so that is the report's.
+ShownLevies journalLevies(const std::vector<Sale*>& period)
+{
+    const Journal j = AccountingExportService::journal(period.front()->timestamp().toLocalTime().date(), period, {});
+    EXPECT_TRUE(j.isBalanced());
+    EXPECT_EQ(j.roundingAdjustment, 0) << "no rounding entry";
+    EXPECT_FALSE(j.hasPaymentMismatch());
+    ShownLevies shown;
+    shown.collected = centsOf(ReportCalculator::taxReport(period).taxCollected);
+    for (const JournalLine& l : j.lines)
+        if (l.account == LedgerAccount::tax)
+            shown.rows[l.description] += centsOf(l.credit) - centsOf(l.debit);
+    return shown;
+}
+
+// What each label comes to on the period's lines before rounding, in pesewas, as the checkout
+// works a line's tax out: its goods less discount × the tax's share of them (with prices including
+// tax, over 1 + the line's rate), sales less refunds.
+std::map<QString, long double> exactLevies(const std::vector<Sale*>& period)
+{
+    std::map<QString, long double> out;
+    for (Sale* sale : period) {
+        const SaleMoney money = SaleMoney::of(*sale);
+        const std::vector<SaleItem*> items = sale->items().toVector();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const long double taxable = money.line(i).goods - money.line(i).discount;
+            const long double inside = items[i]->pricesIncludeTax() ? 1 + items[i]->taxRateSnapshot() : 1;
+            for (const TaxComponent& c : SaleMoney::taxesOf(*items[i]))
+                out[c.label] += taxable * c.share / inside;
+        }
+    }
+    return out;
+}
+
+// The rows of one place: one per label, each within a pesewa of its share of the tax collected by
+// the labels' exact levies, together the tax collected; NHIL and GETFund, one rate on the same
+// goods, a pesewa apart at most.
+void expectLeviesShared(const ShownLevies& shown, const std::map<QString, long double>& exact, std::int64_t collected)
+{
+    EXPECT_EQ(shown.collected, collected);
+    ASSERT_EQ(shown.rows.size(), exact.size());
+    long double exactSum = 0;
+    for (const auto& [label, e] : exact)
+        exactSum += e;
+    std::int64_t sum = 0;
+    for (const auto& [label, cents] : shown.rows) {
+        sum += cents;
+        ASSERT_TRUE(exact.count(label)) << label.toStdString();
+        const long double share = static_cast<long double>(collected) * exact.at(label) / exactSum;
+        EXPECT_LT(std::fabs(static_cast<long double>(cents) - share), 1.0L) << label.toStdString() << " shows " << cents;
+    }
+    EXPECT_EQ(sum, collected);
+    EXPECT_LE(std::llabs(shown.rows.at(kNHIL) - shown.rows.at(kGETFund)), 1) << shown.rows.at(kNHIL) << " and " << shown.rows.at(kGETFund);
+}
+
+// The period's rows as the receipts show them, summed.
+std::map<QString, std::int64_t> receiptLevies(const std::vector<Sale*>& period)
+{
+    std::map<QString, std::int64_t> out;
+    for (Sale* sale : period)
+        for (const SaleMoney::LevyRow& row : SaleMoney::of(*sale).levyRows())
+            out[row.label] += row.cents;
+    return out;
 }
 
 } // namespace
@@ -222,5 +411,65 @@ TEST(SharedMoney, ADaysReportsAddUpToThePesewa)
         EXPECT_FALSE(j.hasPaymentMismatch());
         for (Sale* s : day)
             expectReceiptAddsUp(ReceiptData::from(*s, *store.s.settings), included);
+    }
+}
+
+// Each receipt puts its odd pesewa on the first of NHIL and GETFund, so a day's receipts lean to
+// NHIL; End of Day, Tax / VAT and the journal share the day's tax by what each tax comes to on the
+// day's taxable sales, sales less refunds.
+TEST(SharedMoney, APeriodsTaxByLabelIsItsTaxSharedByWhatEachTaxComesTo)
+{
+    for (bool included : {false, true}) {
+        SCOPED_TRACE(included ? "tax included" : "tax on top");
+        LeviedStore store(included);
+        const LeviedDay day(store, true);
+        ASSERT_FALSE(day.refunds.empty());
+        const std::vector<Sale*> period = day.all();
+        const std::map<QString, std::int64_t> receipts = receiptLevies(period);
+        ASSERT_GE(receipts.at(kNHIL) - receipts.at(kGETFund), 2) << "the receipts lean";
+        const std::int64_t collected = centsOf(ReportCalculator::taxReport(period).taxCollected);
+        const std::map<QString, long double> exact = exactLevies(period);
+        const struct {
+            const char* place;
+            ShownLevies shown;
+        } places[]{{"End of Day", endOfDayLevies(period)}, {"Tax / VAT", taxReportLevies(period)}, {"journal", journalLevies(period)}};
+        for (const auto& p : places) {
+            SCOPED_TRACE(p.place);
+            expectLeviesShared(p.shown, exact, collected);
+            EXPECT_EQ(p.shown.rows, places[1].shown.rows) << "every place shows the same rows";
+        }
+    }
+}
+
+// A period of refunds only (each sale of a day given back whole) reads its negative rows the same
+// way: the mirror of the sales' rows.
+TEST(SharedMoney, APeriodOfRefundsOnlyReadsItsTaxByLabelTheOtherWay)
+{
+    for (bool included : {false, true}) {
+        SCOPED_TRACE(included ? "tax included" : "tax on top");
+        LeviedStore store(included);
+        LeviedDay day(store, false);
+        for (Sale* sale : day.sales) {
+            std::vector<RefundItem> whole;
+            for (SaleItem* line : sale->items())
+                whole.push_back({line, line->quantity()});
+            day.refunds.push_back(
+                store.s.sales().refund(*sale, whole, QString(), store.s.cashier, store.s.shift, PaymentMethodType::cash, *store.s.settings));
+        }
+        const std::int64_t collected = centsOf(ReportCalculator::taxReport(day.refunds).taxCollected);
+        ASSERT_EQ(collected, -centsOf(ReportCalculator::taxReport(day.sales).taxCollected));
+        ASSERT_LT(collected, 0);
+        const std::map<QString, long double> exact = exactLevies(day.refunds);
+        const ShownLevies sold = taxReportLevies(day.sales);
+        const struct {
+            const char* place;
+            ShownLevies shown;
+        } places[]{{"End of Day", endOfDayLevies(day.refunds)}, {"Tax / VAT", taxReportLevies(day.refunds)}, {"journal", journalLevies(day.refunds)}};
+        for (const auto& p : places) {
+            SCOPED_TRACE(p.place);
+            expectLeviesShared(p.shown, exact, collected);
+            for (const auto& [label, cents] : p.shown.rows)
+                EXPECT_EQ(cents, -sold.rows.at(label)) << label.toStdString();
+        }
     }
 }

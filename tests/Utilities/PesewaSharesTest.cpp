@@ -175,6 +175,58 @@ TEST(PesewaShares, AWholeIsSharedByLargestRemainder)
     EXPECT_EQ(PesewaShares::shareCapped(100, exactWeights({1, 1}), {10, 1000}), (std::vector<Cents>{10, 90}));
 }
 
+// A period's tax shared over its labels by their exact levies, sales less refunds: signed weights.
+TEST(PesewaShares, ASignedWholeIsSharedBySignedWeights)
+{
+    struct Case {
+        const char* name;
+        Cents whole;
+        std::vector<Exact> weights;
+        std::vector<Cents> expected;
+    };
+    const std::vector<Case> cases{
+        {"two equal levies: the odd pesewa to the first", 7, exactWeights({3.5, 3.5}), {4, 3}},
+        {"refunds only read as the mirror", -7, exactWeights({-3.5, -3.5}), {-4, -3}},
+        {"a part below nothing is its exact share rounded", 10, exactWeights({3, -1, 1}), {10, -3, 3}},
+        {"weights below nothing with a whole above it", 5, exactWeights({-2, -3}), {2, 3}},
+        {"weights that cancel share by their sizes", 3, exactWeights({2, -1, -1}), {1, 1, 1}},
+        {"nothing to share", 0, exactWeights({1, -1}), {0, 0}},
+        {"no weight: the first takes it", 9, exactWeights({0, 0}), {9, 0}},
+        {"huge weights", -3, exactWeights({-1e15, -1e15, -1e15}), {-1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Cents> got = PesewaShares::shareSigned(c.whole, c.weights);
+        EXPECT_EQ(got, c.expected);
+        std::vector<Cents> mirrored = PesewaShares::shareSigned(-c.whole, c.weights);
+        for (Cents& m : mirrored)
+            m = -m;
+        EXPECT_EQ(mirrored, got) << "the other sign reads the same way";
+    }
+    // On weights of 0 and above it is `share`; each part is within a pesewa of its exact share.
+    std::mt19937 random(5);
+    for (int k = 0; k < 200; ++k) {
+        std::vector<Exact> plain, signedWeights;
+        for (int i = 0; i < 1 + int(random() % 5); ++i) {
+            plain.push_back(Exact(random() % 100000000));
+            signedWeights.push_back(Exact(random() % 100000000) - 50000000);
+        }
+        const Cents whole = Cents(random() % 100000) - 50000;
+        EXPECT_EQ(PesewaShares::shareSigned(whole, plain), PesewaShares::share(whole, plain));
+        const std::vector<Cents> parts = PesewaShares::shareSigned(whole, signedWeights);
+        Exact sum = 0, given = 0;
+        for (Exact w : signedWeights)
+            sum += w;
+        for (Cents p : parts)
+            given += p;
+        EXPECT_EQ(given, whole);
+        for (std::size_t i = 0; i < parts.size() && sum != 0; ++i) {
+            const long double exactShare = static_cast<long double>(whole) * static_cast<long double>(signedWeights[i]) / static_cast<long double>(sum);
+            EXPECT_LT(std::fabs(static_cast<long double>(parts[i]) - exactShare), 1.0L);
+        }
+    }
+}
+
 // The baskets found at the counter: each line's figure, and the sale's, in whole pesewas.
 TEST(PesewaShares, TheCountersBasketsAddUpLineByLine)
 {

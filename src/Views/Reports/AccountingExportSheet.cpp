@@ -108,6 +108,7 @@ AccountingExportSheet::AccountingExportSheet(AppEnvironment& environment, QWidge
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_table->setShowGrid(false);
+    m_table->setToolTip(AccountingExportViewModel::previewToolTip());
     m_preview->addWidget(m_noRows);
     m_preview->addWidget(m_table);
     column->addWidget(m_preview, 1);

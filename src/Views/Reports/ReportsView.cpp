@@ -201,6 +201,7 @@ void ReportsView::refresh()
     case ReportsViewModel::DateControls::asOfToday: m_dateControls->setCurrentWidget(m_asOfToday); break;
     }
     m_titleLine->setText(vm.titleLine());
+    m_table->setToolTip(vm.tableToolTip());
     m_detailLine->setText(vm.detailLine());
     m_error->setMessage(vm.errorMessage());
     if (!vm.canView()) {

@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace {
@@ -121,4 +122,24 @@ TEST(AccountingExportSheetView, EscapeCloses)
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
+}
+
+// The preview says, when the pointer rests on it, how its tax lines are made.
+TEST(AccountingExportSheetView, ThePreviewSaysHowItsTaxLinesAreMade)
+{
+    AccountingExportHarness h;
+    h.cashSale(QDate(2025, 3, 4), 20, 20);
+    AccountingExportSheet sheet(h.environment);
+    presentExportSheet(sheet);
+    auto* table = exportSheetPart<QTableWidget>(sheet, "previewTable");
+    ASSERT_EQ(shownPreview(sheet), table);
+    QWidget* viewport = table->viewport();
+    const QPoint at = table->visualItemRect(table->item(0, 0)).center();
+    QToolTip::hideText();
+    QHelpEvent hover(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &hover);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Each tax's row is the period's tax shared by what each tax comes to on the period's taxable "
+                                               "sales, so it may differ by a few pesewas from the sum of the receipts' rows."));
+    QToolTip::hideText();
 }

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,23 @@ QString visibleDateControls(const ReportsView& view)
     if (RF::find<QLabel>(&view, "asOfTodayLabel")->isVisible())
         return QStringLiteral("As of today");
     return QStringLiteral("none");
+}
+
+// The tool tip a person sees resting the pointer on the middle of `area`; empty when none shows.
+QString toolTipOver(QWidget* area)
+{
+    QToolTip::hideText();
+    const QPoint centre = area->rect().center();
+    QWidget* under = area->childAt(centre);
+    if (under == nullptr)
+        under = area;
+    const QPoint at = under->mapFrom(area, centre);
+    QHelpEvent hover(QEvent::ToolTip, at, under->mapToGlobal(at));
+    QApplication::sendEvent(under, &hover);
+    // A tip shown before only fades once the pointer rests where none is: the event is not taken.
+    const QString shown = hover.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown;
 }
 
 } // namespace
@@ -212,4 +230,26 @@ TEST(ReportsView, ASaleRecordedElsewhereKeepsTheReadersPlace)
     EXPECT_EQ(table->cellText(63, 0), QStringLiteral("2025-03-05"));
     EXPECT_EQ(table->cellText(63, 1), QStringLiteral("1"));
     EXPECT_EQ(bar->value(), place);
+}
+
+// The Tax / VAT report and End of Day say, over their table, how a period's row for one tax is
+// made; the other reports say nothing there.
+TEST(ReportsView, TheTaxReportsSayHowTheirRowsByTaxAreMade)
+{
+    RF f;
+    f.addSale(reportMarch(5, 9), 8);
+    f.settle();
+    ReportsView view(&f.env, &f.session);
+    RF::show(view);
+    auto* table = RF::find<ReportTable>(&view, "reportTable");
+    const QString note = QStringLiteral("Each tax's row is the period's tax shared by what each tax comes to on the period's taxable sales, so "
+                                        "it may differ by a few pesewas from the sum of the receipts' rows.");
+    const struct {
+        const char* report;
+        QString tip;
+    } cases[]{{"Tax / VAT", note}, {"Sales by Product", QString()}, {"End of Day Summary", note}, {"Daily Sales", QString()}};
+    for (const auto& c : cases) {
+        pickReport(view, QString::fromLatin1(c.report));
+        EXPECT_EQ(toolTipOver(table), c.tip) << c.report;
+    }
 }
