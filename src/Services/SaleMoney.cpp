@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <optional>
 
 using PesewaShares::Cents;
 
@@ -87,31 +86,36 @@ std::vector<double> pointsOfOlderLines(const Sale& sale, const std::vector<doubl
     return points;
 }
 
-// What the release before lines kept their share printed on this sale's receipt, when its figures
-// add up every way (lines to the total, levy rows to the tax, subtotal − discounts (+ tax on top)
-// to the total), in pesewas and in the sale's own sign; none when they do not. Its line totals were
-// each line's binary amount rounded, and its levy rows each label's binary sum over the lines cut
-// to whole pesewas, the pesewas short of the tax handed out by largest remainder, round and round.
-std::optional<PesewaShares::Kept> printedFigures(const Sale& sale, const std::vector<SaleItem*>& items,
-                                                 const std::vector<const std::vector<PesewaShares::Levy>*>& levies, std::size_t labelCount,
-                                                 bool included)
+// What the release before lines kept their share printed on this sale's receipt, when it added
+// up: its figures (subtotal − discounts (+ tax on top) = total) and its lines, each the line's
+// binary amount rounded, to the total. The line amounts go to `kept`, in the sale's own sign.
+bool printedLines(const Sale& sale, const std::vector<SaleItem*>& items, bool included, PesewaShares::Kept& kept)
 {
     const PesewaShares::Figures f = storedFigures(sale);
     if (f.total != f.subtotal - f.discounts() + (included ? 0 : f.tax))
-        return std::nullopt;
-    PesewaShares::Kept kept;
-    kept.lineAmounts.reserve(items.size());
+        return false;
+    kept.lineAmounts.clear();
     Cents lines = 0;
     for (const SaleItem* item : items) {
         kept.lineAmounts.push_back(Rounding::cents(item->lineTotal()));
         lines += kept.lineAmounts.back();
     }
-    if (lines != f.total)
-        return std::nullopt;
+    return lines == f.total;
+}
 
+// Its levy rows as that receipt printed them, when they add up to its tax: each label's binary sum
+// over the lines cut to whole pesewas, the pesewas short of the tax handed out by largest
+// remainder, round and round. The rows go to `kept` by label, in the sale's own sign.
+bool printedLevies(const Sale& sale, const std::vector<SaleItem*>& items, const std::vector<const std::vector<PesewaShares::Levy>*>& levies,
+                   std::size_t labelCount, PesewaShares::Kept& kept)
+{
+    const Cents tax = Rounding::cents(sale.taxTotal());
     // Each label's sum in the order the labels were first met, worked as the receipt worked it.
-    std::vector<int> order;
-    std::vector<double> sums(labelCount, 0.0);
+    thread_local std::vector<int> order;
+    thread_local std::vector<double> sums, remainders;
+    thread_local std::vector<std::size_t> rank;
+    order.clear();
+    sums.assign(labelCount, 0.0);
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (!levies[i])
             continue;
@@ -120,56 +124,62 @@ std::optional<PesewaShares::Kept> printedFigures(const Sale& sale, const std::ve
             weight += l.weight;
         if (!(weight > 0))
             continue;
-        const double tax = items[i]->taxAmount();
+        const double lineTax = items[i]->taxAmount();
         for (const PesewaShares::Levy& l : *levies[i]) {
             if (std::find(order.begin(), order.end(), l.label) == order.end())
                 order.push_back(l.label);
-            sums[std::size_t(l.label)] += (l.weight * tax) / weight;
+            sums[std::size_t(l.label)] += (l.weight * lineTax) / weight;
         }
     }
     kept.levyRows.assign(labelCount, 0);
     if (order.empty())
-        return f.tax == 0 ? std::optional<PesewaShares::Kept>(kept) : std::nullopt;
+        return tax == 0;
     const std::size_t n = order.size();
-    std::vector<double> remainders(n);
+    remainders.resize(n);
     Cents assigned = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const double raw = std::fabs(sums[std::size_t(order[k])]) * 100;
         const double whole = std::floor(raw + 0.0000001);
         if (!(std::fabs(whole) < 1e15))
-            return std::nullopt;
+            return false;
         kept.levyRows[std::size_t(order[k])] = Cents(whole);
         remainders[k] = raw - whole;
         assigned += Cents(whole);
     }
-    const Cents target = std::llabs(f.tax);
+    const Cents target = std::llabs(tax);
     const Cents remaining = target - assigned;
     if (remaining < 0)
-        return std::nullopt;
-    std::vector<std::size_t> rank(n);
+        return false;
+    rank.resize(n);
     std::iota(rank.begin(), rank.end(), std::size_t(0));
     std::stable_sort(rank.begin(), rank.end(), [&](std::size_t a, std::size_t b) { return remainders[a] > remainders[b]; });
     for (std::size_t k = 0; k < n; ++k)
         kept.levyRows[std::size_t(order[rank[k]])] += remaining / Cents(n) + (Cents(k) < remaining % Cents(n) ? 1 : 0);
-    if (f.tax < 0)
+    if (tax < 0)
         for (Cents& c : kept.levyRows)
             c = -c;
-    return kept;
+    return true;
 }
 
-// The sharing held to what was printed, if it could be: each line's amount and each label's levies.
-bool keepsPrinted(const PesewaShares::Sale& shared, const PesewaShares::Kept& printed, const std::vector<int>& labelOf,
-                  const std::vector<std::size_t>& levyStart)
+// Texts read from the store are mostly one shared string: the same data is the same text.
+bool sameText(const QString& a, const QString& b) { return (a.constData() == b.constData() && a.size() == b.size()) || a == b; }
+
+// A line's taxes, decoded once for the many lines of a period that carry the same mix.
+const std::vector<TaxComponent>& decodedTaxesOf(const SaleItem& item)
 {
-    std::vector<Cents> rows(printed.levyRows.size(), 0);
-    for (std::size_t i = 0; i < shared.lines.size(); ++i) {
-        const PesewaShares::Line& line = shared.lines[i];
-        if (line.amount != printed.lineAmounts[i] || line.goods < 0 || line.discount < 0)
-            return false;
-        for (std::size_t j = 0; j < line.levies.size() && levyStart[i] + j < levyStart[i + 1]; ++j)
-            rows[std::size_t(labelOf[levyStart[i] + j])] += line.levies[j];
-    }
-    return rows == printed.levyRows;
+    struct Decoded {
+        QString raw;
+        double rate;
+        std::vector<TaxComponent> taxes;
+    };
+    thread_local std::vector<Decoded> known;
+    for (const Decoded& d : known)
+        if (d.rate == item.taxRateSnapshot() && sameText(d.raw, item.taxComponentsRaw()))
+            return d.taxes;
+    if (known.size() >= 64)
+        known.clear();
+    known.push_back({item.taxComponentsRaw(), item.taxRateSnapshot(), SaleMoney::taxesOf(item)});
+    return known.back().taxes;
 }
 
 } // namespace
@@ -219,9 +229,7 @@ SaleMoney SaleMoney::of(const Sale& sale, Detail detail)
     const std::size_t n = items.size();
     const bool included = taxIncludedIn(items);
     const bool stored = n > 0 && std::all_of(items.begin(), items.end(), [](const SaleItem* i) { return i->sharedGoods().has_value(); });
-    // A sale written before lines kept their share is read the same way for every reader: whether
-    // its receipt added up depends on its levies.
-    const bool withLevies = detail == Detail::levies || (n > 0 && !stored);
+    const bool withLevies = detail == Detail::levies;
 
     // Each line's taxes as levies with label ids; the lines of a sale mostly share a few mixes.
     struct Mix {
@@ -239,10 +247,10 @@ SaleMoney SaleMoney::of(const Sale& sale, Detail detail)
         const SaleItem& item = *items[i];
         std::size_t mix = mixes.size();
         for (std::size_t m = 0; m < mixes.size() && mix == mixes.size(); ++m)
-            if (mixes[m].first->taxRateSnapshot() == item.taxRateSnapshot() && mixes[m].first->taxComponentsRaw() == item.taxComponentsRaw())
+            if (mixes[m].first->taxRateSnapshot() == item.taxRateSnapshot() && sameText(mixes[m].first->taxComponentsRaw(), item.taxComponentsRaw()))
                 mix = m;
         if (mix == mixes.size()) {
-            mixes.push_back({&item, labels.levies(taxesOf(item)), {}});
+            mixes.push_back({&item, labels.levies(decodedTaxesOf(item)), {}});
             const double inside = included ? 1 + item.taxRateSnapshot() : 1.0;
             for (const PesewaShares::Levy& l : mixes.back().levies)
                 mixes.back().weights.push_back(inside > 0 ? l.weight / inside : 0.0);
@@ -306,7 +314,8 @@ SaleMoney SaleMoney::of(const Sale& sale, Detail detail)
         in.discount = discounts[i];
         in.points = points[i];
         in.tax = std::max(sign * items[i]->taxAmount(), 0.0);
-        if (const auto* levies = levyOf(i))
+        // A reader of amounts only needs no levies shared: the lines do not depend on them.
+        if (const auto* levies = detail == Detail::levies ? levyOf(i) : nullptr)
             in.levies.assign(levies->begin(), levies->end());
         else
             in.levies.clear();
@@ -315,25 +324,27 @@ SaleMoney SaleMoney::of(const Sale& sale, Detail detail)
     if (sale.isRefund())
         given = PesewaShares::negated(given);
     given.taxIncluded = included;
-    // A receipt that added up keeps what it printed; one that did not is shared as a new sale is.
-    bool shared = false;
-    {
-        std::vector<const std::vector<PesewaShares::Levy>*> lineLevies(n);
+    // A receipt that added up keeps what it printed, its lines and, where they added up to its tax,
+    // its levy rows; what did not add up is shared as a new sale is. The lines never depend on the
+    // levies, so a reader of amounts only reads the same lines.
+    thread_local PesewaShares::Kept printed;
+    const bool asPrinted = printedLines(sale, items, included, printed);
+    printed.levyRows.clear();
+    if (asPrinted && withLevies) {
+        thread_local std::vector<const std::vector<PesewaShares::Levy>*> lineLevies;
+        lineLevies.resize(n);
         for (std::size_t i = 0; i < n; ++i)
             lineLevies[i] = levyOf(i);
-        if (std::optional<PesewaShares::Kept> printed = printedFigures(sale, items, lineLevies, out.m_labelNames.size(), included)) {
-            if (sale.isRefund()) {
-                for (Cents& c : printed->lineAmounts)
-                    c = -c;
-                for (Cents& c : printed->levyRows)
-                    c = -c;
-            }
-            out.m_shared = PesewaShares::shareSale(given, inputs, &*printed);
-            shared = keepsPrinted(out.m_shared, *printed, out.m_labelOf, out.m_levyStart);
-        }
+        if (!printedLevies(sale, items, lineLevies, out.m_labelNames.size(), printed))
+            printed.levyRows.clear();
     }
-    if (!shared)
-        out.m_shared = PesewaShares::shareSale(given, inputs);
+    if (asPrinted && sale.isRefund()) {
+        for (Cents& c : printed.lineAmounts)
+            c = -c;
+        for (Cents& c : printed.levyRows)
+            c = -c;
+    }
+    out.m_shared = PesewaShares::shareSale(given, inputs, asPrinted ? &printed : nullptr);
     if (sale.isRefund()) {
         out.m_shared.figures = PesewaShares::negated(out.m_shared.figures);
         for (PesewaShares::Line& l : out.m_shared.lines)

@@ -678,7 +678,7 @@ Sale shareSale(const Figures& given, const std::vector<LineInput>& inputs, const
         std::vector<Exact> weights;
         for (const Levy& l : inputs.front().levies)
             weights.push_back(std::max<Exact>(exact(l.weight), 0));
-        if (kept) {
+        if (kept && !kept->levyRows.empty()) {
             // A label twice on the line: its row goes to the first, the rest read 0.
             line.levies.assign(weights.size(), 0);
             std::vector<char> used(kept->levyRows.size(), 0);
@@ -799,7 +799,7 @@ Sale shareSale(const Figures& given, const std::vector<LineInput>& inputs, const
         Cents leviedTax = 0;
         for (Cents t : levies.rowTargets)
             leviedTax += t;
-        if (kept) {
+        if (kept && !kept->levyRows.empty()) {
             levies.columnTargets = kept->levyRows;
             levies.columnTargets.resize(std::size_t(labels), 0);
         } else {

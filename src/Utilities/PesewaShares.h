@@ -141,7 +141,7 @@ Figures reconciled(Figures figures);
 // could be held is for the caller to check.
 struct Kept {
     std::vector<Cents> lineAmounts;  // one per line
-    std::vector<Cents> levyRows;     // by label
+    std::vector<Cents> levyRows;     // by label; none: the levies are shared as above
 };
 Sale shareSale(const Figures& figures, const std::vector<LineInput>& lines, const Kept* kept = nullptr);
 

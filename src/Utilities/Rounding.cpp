@@ -27,6 +27,11 @@ std::int64_t Rounding::cents(double value)
         const double whole = std::nearbyint(scaled);
         if (std::fabs(scaled - whole) < 1e-6)
             return std::int64_t(whole);
+        // Far from a half the binary value rounds as its decimal form does; only near one does
+        // the decimal form decide (2.675 is 2.67499… in binary).
+        const double fraction = scaled - std::floor(scaled);
+        if (std::fabs(value) < 1e7 && std::fabs(fraction - 0.5) > 1e-6)
+            return std::int64_t(std::floor(scaled + 0.5));
     }
     const double r = money(std::clamp(value, -1e15, 1e15));
     return std::int64_t(std::llround(r * 100));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -87,6 +88,24 @@ TEST(Rounding, CentsAreWholeAndExact)
     EXPECT_EQ(Rounding::cents(std::nan("")), 0);
     EXPECT_EQ(Rounding::cents(std::numeric_limits<double>::infinity()), 100000000000000000LL);
     EXPECT_EQ(Rounding::cents(-1e300), -100000000000000000LL);
+}
+
+// Products and sums of every size, halves and their binary neighbours among them: cents are always
+// what the decimal rounding of the value gives.
+TEST(Rounding, CentsAgreeWithTheDecimalRoundingOfEveryValue)
+{
+    std::mt19937_64 random(20261216);
+    for (int i = 0; i < 200000; ++i) {
+        const double scale = std::pow(10.0, double(random() % 12) - 3);
+        double value = double(random() % 2000001) / 1000.0 * scale;
+        if (i % 3 == 0)
+            value = double(random() % 1000000) / 1000.0 * (double(random() % 100) / 100.0);  // a weighed line
+        if (i % 5 == 0)
+            value = (double(random() % 2000000) + 0.5) / 100.0;  // an exact half cent
+        if (i % 2)
+            value = -value;
+        ASSERT_EQ(Rounding::cents(value), std::llround(Rounding::money(value) * 100)) << value;
+    }
 }
 
 TEST(Rounding, SameCentsComparesWhatAPersonSees)
