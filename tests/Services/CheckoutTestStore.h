@@ -10,12 +10,14 @@
 #include "Services/AppEnvironment.h"
 #include "Services/Cart.h"
 #include "Services/PaymentInput.h"
+#include "Services/SaleMoney.h"
 #include "Services/SalesService.h"
 #include "Services/SessionStore.h"
 #include "Services/TaxSetup.h"
 #include "support/TestSupport.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 
 // A store ready to sell: settings, an administrator and a cashier, an open till shift and the
@@ -123,3 +125,13 @@ struct LeviedStore {
         return p;
     }
 };
+
+// The sales' levy rows as their receipts show them, summed by label.
+inline std::map<QString, std::int64_t> receiptLevies(const std::vector<Sale*>& sales)
+{
+    std::map<QString, std::int64_t> out;
+    for (Sale* sale : sales)
+        for (const SaleMoney::LevyRow& row : SaleMoney::of(*sale).levyRows())
+            out[row.label] += row.cents;
+    return out;
+}

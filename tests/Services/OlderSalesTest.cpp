@@ -43,14 +43,6 @@ std::vector<std::int64_t> lineAmounts(const SaleMoney& money)
     return out;
 }
 
-std::map<QString, std::int64_t> levies(const SaleMoney& money)
-{
-    std::map<QString, std::int64_t> out;
-    for (const SaleMoney::LevyRow& r : money.levyRows())
-        out[r.label] += r.cents;
-    return out;
-}
-
 } // namespace
 
 // An older receipt that added up every way reprints as it was printed, line by line and levy by
@@ -81,11 +73,11 @@ TEST(OlderSales, AReceiptThatAddedUpReadsAsItWasPrinted)
         const SaleMoney money = SaleMoney::of(*sale);
         EXPECT_EQ(lineAmounts(money), c.amounts);
         std::int64_t levied = 0;
-        for (const auto& [label, cents] : levies(money))
+        for (const auto& [label, cents] : receiptLevies({sale}))
             levied += cents;
         EXPECT_EQ(levied, Rounding::cents(sale->taxTotal()));
         if (!c.levies.empty()) {
-            EXPECT_EQ(levies(money), c.levies);
+            EXPECT_EQ(receiptLevies({sale}), c.levies);
         }
         // Every reader reads it so: the receipt, and the reports' reading of amounts only.
         const ReceiptData receipt = ReceiptData::from(*sale, *store.s.settings);
@@ -138,16 +130,14 @@ TEST(OlderSales, ASaleRefundedToTheEndAcrossReleasesNetsToNothing)
         }
 
         PesewaShares::Figures net;
-        std::map<QString, std::int64_t> levied;
         for (const Sale* s : all) {
             const PesewaShares::Figures f = SaleMoney::figuresOf(*s);
             net.subtotal += f.subtotal;
             net.lineDiscounts += f.discounts();
             net.tax += f.tax;
             net.total += f.total;
-            for (const auto& [label, cents] : levies(SaleMoney::of(*s)))
-                levied[label] += cents;
         }
+        const std::map<QString, std::int64_t> levied = receiptLevies(all);
         EXPECT_EQ(net.subtotal, 0);
         EXPECT_EQ(net.lineDiscounts, 0);
         EXPECT_EQ(net.tax, 0);

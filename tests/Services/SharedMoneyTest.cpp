@@ -220,16 +220,6 @@ void expectLeviesShared(const ShownLevies& shown, const std::map<QString, long d
     EXPECT_LE(std::llabs(shown.rows.at(kNHIL) - shown.rows.at(kGETFund)), 1) << shown.rows.at(kNHIL) << " and " << shown.rows.at(kGETFund);
 }
 
-// The period's rows as the receipts show them, summed.
-std::map<QString, std::int64_t> receiptLevies(const std::vector<Sale*>& period)
-{
-    std::map<QString, std::int64_t> out;
-    for (Sale* sale : period)
-        for (const SaleMoney::LevyRow& row : SaleMoney::of(*sale).levyRows())
-            out[row.label] += row.cents;
-    return out;
-}
-
 } // namespace
 
 // The baskets found at the counter, rung up through the checkout: the cart shows each line as its
