@@ -7,6 +7,7 @@
 #include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Currency.h"
+#include "Utilities/PesewaShares.h"
 
 Product::Product(QString sku, QString barcode, QString name, Category* category, double costPrice, double sellingPrice,
                  double taxRate, double stockQuantity, double reorderLevel, QString supplier, bool isActive, ProductType productType,
@@ -31,6 +32,8 @@ const EntityDescriptor& Product::entityDescriptor()
         .build();
     return e;
 }
+
+double Product::stockValue() const { return tracksStock() ? PesewaShares::productMoney(m_stockQuantity, m_costPrice) : 0; }
 
 std::vector<TaxComponent> Product::taxComponents() const
 {

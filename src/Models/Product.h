@@ -50,7 +50,8 @@ public:
 
     bool tracksStock() const { return productType() == ProductType::inventory; }
     bool isLowStock() const { return tracksStock() && m_stockQuantity <= m_reorderLevel; }
-    double stockValue() const { return tracksStock() ? m_costPrice * m_stockQuantity : 0; }
+    // Cost × stock as on paper.
+    double stockValue() const;
     double marginPerUnit() const { return m_sellingPrice - m_costPrice; }
     std::vector<TaxComponent> taxComponents() const;
 };

@@ -5,6 +5,7 @@
 #include "Models/User.h"
 #include "Persistence/EntityBuilder.h"
 #include "Utilities/Clock.h"
+#include "Utilities/PesewaShares.h"
 #include "Utilities/Rounding.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ double PurchaseOrder::outstandingValue() const
         return 0;
     double sum = 0;
     for (const PurchaseOrderLine* l : lines())
-        sum += l->outstanding() * l->unitCost();
+        sum += PesewaShares::productMoney(l->outstanding(), l->unitCost());
     return sum;
 }
 
@@ -133,6 +134,8 @@ const EntityDescriptor& PurchaseOrderLine::entityDescriptor()
         .build();
     return e;
 }
+
+double PurchaseOrderLine::orderedValue() const { return PesewaShares::productMoney(m_quantityOrdered, m_unitCost); }
 
 double PurchaseOrderLine::outstanding() const
 {

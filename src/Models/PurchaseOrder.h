@@ -69,7 +69,8 @@ class PurchaseOrderLine : public Record {
     DRAVIK_FIELD(qint64, sortIndex, setSortIndex, 0)
 
 public:
-    double orderedValue() const { return m_quantityOrdered * m_unitCost; }
+    // Quantity ordered × unit cost, as on paper.
+    double orderedValue() const;
     // Quantity still to come, to three decimals, never below zero.
     double outstanding() const;
 };

@@ -143,7 +143,7 @@ Journal journal(const QDate& day, const std::vector<Sale*>& sales, const std::ve
             netOfTax += line.amount - line.tax;
             lineTotals += line.amount;
             if (Enums::fromRaw(item->productTypeRaw(), ProductType::inventory) == ProductType::inventory)
-                cost += item->unitCostSnapshot() * item->quantity();
+                cost += ReportCalculator::lineCost(*item);
         }
     }
     discounts = Rounding::money(discounts);

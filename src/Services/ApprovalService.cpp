@@ -183,7 +183,7 @@ void ApprovalService::addSaleEntries(ModelContext& context, const Sale& sale, co
         const Product& p = *line.product;
         const QString details = p.name() + QStringLiteral(": ") + Currency::format(p.sellingPrice()) + QStringLiteral(" → ")
             + Currency::format(*line.priceOverride) + QStringLiteral(" × ") + Quantity::format(line.quantity, p.sellingUnit());
-        context.create<AuditEntry>(AuditAction::priceChange, cashier, line.priceApprovedBy, *line.priceOverride * line.quantity, reference,
+        context.create<AuditEntry>(AuditAction::priceChange, cashier, line.priceApprovedBy, line.grossAmount(), reference,
                                    line.priceReason, details);
     }
     if (cart.pointsToRedeem > 0) {

@@ -20,7 +20,7 @@ double CartLine::unitPrice() const
     return product ? product->sellingPrice() : 0;
 }
 
-double CartLine::grossAmount() const { return PesewaShares::exactMoney(exactGross()); }
+double CartLine::grossAmount() const { return PesewaShares::productMoney(quantity, unitPrice()); }
 
 PesewaShares::Exact CartLine::exactGross() const { return PesewaShares::product(quantity, unitPrice()); }
 

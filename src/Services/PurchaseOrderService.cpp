@@ -16,6 +16,7 @@
 #include "Utilities/DateHelpers.h"
 #include "Utilities/DecimalInput.h"
 #include "Utilities/LocalizedOrder.h"
+#include "Utilities/PesewaShares.h"
 #include "Utilities/Rounding.h"
 #include "Utilities/TextCase.h"
 
@@ -325,7 +326,7 @@ void PurchaseOrderService::receive(PurchaseOrder& order, const std::vector<Recei
             InventoryMovement* movement = m_inventory.recordDelivery(*line.product(), q, order.supplierName(), reason, input.unitCost, by);
             movement->setPurchaseOrderNumber(order.number());
             line.setQuantityReceived(Rounding::quantity(line.quantityReceived() + q));
-            line.setReceivedValue(line.receivedValue() + q * Rounding::cost(input.unitCost));
+            line.setReceivedValue(line.receivedValue() + PesewaShares::productMoney(q, Rounding::cost(input.unitCost)));
         }
         if (!order.sentAt())
             order.setSentAt(Clock::now());
@@ -584,7 +585,7 @@ std::vector<QStringList> PurchaseOrderService::purchasesBySupplier(const std::ve
         ++t.deliveries;
         if (!m->purchaseOrderNumber().isEmpty())
             t.orders.insert(m->purchaseOrderNumber());
-        t.value += m->quantityChange() * *m->unitCost();
+        t.value += PesewaShares::productMoney(m->quantityChange(), *m->unitCost());
     }
     // Largest value first; equal values (to the cent shown) by name, then by key, so the order is fixed.
     std::sort(groups.begin(), groups.end(), [](const Totals& a, const Totals& b) {

@@ -119,7 +119,7 @@ VoidsSummary ReportCalculator::voids(const std::vector<Sale*>& sales, const QDat
 
 double ReportCalculator::lineTakings(const PesewaShares::Line& line) { return PesewaShares::money(line.amount - line.tax); }
 
-double ReportCalculator::lineCost(const SaleItem& line) { return line.unitCostSnapshot() * line.quantity(); }
+double ReportCalculator::lineCost(const SaleItem& line) { return PesewaShares::productMoney(line.quantity(), line.unitCostSnapshot()); }
 
 void ReportCalculator::forEachLine(const std::vector<Sale*>& sales, const std::function<void(const SaleItem&, const PesewaShares::Line&)>& visit)
 {
@@ -151,7 +151,7 @@ std::vector<StockValuationRow> ReportCalculator::stockValuation(const std::vecto
         if (!p->tracksStock())
             continue;
         rows.push_back({p->id(), p->name(), p->sku(), p->sellingUnit(), p->stockQuantity(), p->costPrice(),
-                        p->costPrice() * p->stockQuantity()});
+                        p->stockValue()});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const StockValuationRow& a, const StockValuationRow& b) { return a.value > b.value; });
     return rows;

@@ -42,7 +42,7 @@ double grossProfit(const std::vector<Sale*>& sales);
 double lineTakings(const PesewaShares::Line& line);
 // Each line of the counted sales with its share of its sale's money.
 void forEachLine(const std::vector<Sale*>& sales, const std::function<void(const SaleItem&, const PesewaShares::Line&)>& visit);
-// A line's cost when it was sold (unit cost snapshot × quantity); unrounded.
+// A line's cost when it was sold (unit cost snapshot × quantity as on paper); unrounded.
 double lineCost(const SaleItem& line);
 
 // Products that keep stock, active or not, most valuable first (stable).

@@ -29,6 +29,9 @@ Exact product(double quantity, double price);
 Cents rounded(Exact amount);
 // An exact amount as money: the double nearest it.
 double exactMoney(Exact amount);
+// quantity × price as money: the double nearest the exact product, so rounding it to cents rounds
+// the product as on paper (0.286 × 12.50 is 3.575, where the binary product is 3.57499…).
+inline double productMoney(double quantity, double price) { return exactMoney(product(quantity, price)); }
 
 // `whole` shared in proportion to the weights (negatives count as 0): each part its exact share
 // rounded down, the pesewas left one each to the largest remainders (the earlier part on a tie).
