@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 
 namespace PesewaShares {
@@ -150,6 +151,46 @@ void scaleColumn(std::vector<Exact>& cells, int rows, int columns, int column, C
     }
     if (largest >= 0)
         cells[std::size_t(largest * columns + column)] += wanted - scaled;
+}
+
+// Lines held to the amounts a receipt showed where no rounding of the table met them and its
+// columns both (a record whose exact parts are a little off its stored figures): each line's
+// difference goes on its goods, then a column still off is put right a pesewa at a time within a
+// line, against its goods, so no line's amount moves. The goods then meet the subtotal too, as
+// the amounts add up to the total.
+void holdLines(std::vector<Line>& lines, const std::vector<Cents>& amounts, const Figures& f)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        lines[i].goods += amounts[i] - lines[i].amount;
+        lines[i].amount = amounts[i];
+    }
+    const auto largest = [&](auto part) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            if (part(lines[i]) > part(lines[best]))
+                best = i;
+        return best;
+    };
+    Cents discounts = 0, tax = 0;
+    for (const Line& l : lines) {
+        discounts += l.discount;
+        tax += l.tax;
+    }
+    // A few pesewas at most; a record far off its figures is left as the table rounded it.
+    const Cents bound = 100 * Cents(lines.size());
+    for (Cents over = discounts - f.discounts(); over != 0 && std::llabs(over) <= bound; over += over > 0 ? -1 : 1) {
+        Line& l = lines[over > 0 ? largest([](const Line& x) { return x.discount; }) : largest([](const Line& x) { return x.goods - x.discount; })];
+        const Cents step = over > 0 ? -1 : 1;
+        l.discount += step;
+        l.goods += step;
+    }
+    if (!f.taxIncluded)
+        for (Cents over = tax - f.tax; over != 0 && std::llabs(over) <= bound; over += over > 0 ? -1 : 1) {
+            Line& l = lines[over > 0 ? largest([](const Line& x) { return x.tax; }) : largest([](const Line& x) { return x.goods - x.discount; })];
+            const Cents step = over > 0 ? -1 : 1;
+            l.tax += step;
+            l.goods -= step;
+        }
 }
 
 } // namespace
@@ -725,6 +766,8 @@ Sale shareSale(const Figures& given, const std::vector<LineInput>& inputs, const
             line.tax = table[std::size_t(i * lines.columns + 2)];
         line.amount = line.goods - line.discount + (f.taxIncluded ? 0 : line.tax);
     }
+    if (kept && kept->lineAmounts.size() == std::size_t(n))
+        holdLines(out.lines, kept->lineAmounts, f);
 
     if (f.taxIncluded) {
         // The tax inside each line's amount: shared on its own, never more than the amount.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 namespace {
@@ -92,6 +93,57 @@ TEST(OlderSales, AReceiptThatAddedUpReadsAsItWasPrinted)
                                             PaymentMethodType::cash, *store.s.settings);
         EXPECT_EQ(Rounding::cents(back->total()), -c.amounts[0]);
     }
+}
+
+// An older refund as that release wrote it: its lines' discounts tiny and of either sign, its
+// stored subtotal a pesewa and more from its lines' goods. Its receipt added up, and it reads as
+// printed, every line and every column.
+TEST(OlderSales, AnOlderRefundThatAddedUpReadsAsItWasPrinted)
+{
+    LeviedStore store(false);
+    struct Written {
+        const char* name;
+        double quantity;
+        double price;
+        double discount;
+    };
+    const auto write = [&](const char* invoice, const std::vector<Written>& lines, double subtotal, double discounts, double tax, double total) {
+        Sale* sale = store.s.ctx.create<Sale>(QString::fromUtf8(invoice), store.s.cashier, nullptr, store.s.shift);
+        for (const Written& w : lines) {
+            Product* p = store.s.ctx.first<Product>(FetchDescriptor<Product>{}.where(QStringLiteral("name"), QString::fromUtf8(w.name)));
+            if (!p)
+                p = store.product(QString::fromUtf8(w.name), w.price, true, w.quantity == std::round(w.quantity) ? SellingUnit::each : SellingUnit::kg);
+            store.s.ctx.create<SaleItem>(p, w.quantity, w.price, w.price / 2, 0.2, w.discount, false)->setSale(sale);
+        }
+        sale->setSubtotal(subtotal);
+        sale->setLineDiscountTotal(discounts);
+        sale->setTaxTotal(tax);
+        sale->setTotal(total);
+        return sale;
+    };
+    Sale* sold = write("INV-20260303-0001", {{"Biscuits", 1, 3.33, 0}, {"Soap", 3, 1.63, 0}, {"Beef", 0.286, 38.50, 0}, {"Sardines", 2, 21.43, 1.77}},
+                       62.09, 1.77, 12.06, 72.39);
+    Sale* back = write("INV-20260303-0002",
+                       {{"Biscuits", -1, 3.33, 0.003333}, {"Soap", -2, 1.63, -0.001667}, {"Beef", -0.124, 38.50, 0.001}, {"Sardines", -1, 21.43, -0.88}},
+                       -32.81, -0.89, -6.38, -38.30);
+    back->setRefundOfSaleID(sold->id());
+    back->setStatus(SaleStatus::refunded);
+    store.s.ctx.save();
+
+    const SaleMoney money = SaleMoney::of(*back);
+    EXPECT_EQ(lineAmounts(money), (std::vector<std::int64_t>{-400, -391, -573, -2466}));
+    PesewaShares::Figures sums;
+    for (const PesewaShares::Line& l : money.lines()) {
+        sums.subtotal += l.goods;
+        sums.lineDiscounts += l.discount;
+        sums.tax += l.tax;
+    }
+    EXPECT_EQ(sums.subtotal, -3281);
+    EXPECT_EQ(sums.lineDiscounts, -89);
+    EXPECT_EQ(sums.tax, -638);
+    EXPECT_EQ(lineAmounts(SaleMoney::of(*back, SaleMoney::Detail::amounts)), lineAmounts(money));
+    EXPECT_EQ(receiptLevies({back}),
+              (std::map<QString, std::int64_t>{{QStringLiteral("NHIL (2.5%)"), -80}, {QStringLiteral("GETFund Levy (2.5%)"), -80}, {QStringLiteral("VAT (15%)"), -478}}));
 }
 
 // A sale of a release before, its stored figures a pesewa off, partly refunded there and refunded
