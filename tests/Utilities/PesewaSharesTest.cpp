@@ -148,17 +148,19 @@ void expectAddsUp(const ExactBasket& basket, const PesewaShares::Sale& shared, c
     }
 }
 
+// A whole, its weights and the parts it is shared into.
+struct ShareCase {
+    const char* name;
+    Cents whole;
+    std::vector<Exact> weights;
+    std::vector<Cents> expected;
+};
+
 } // namespace
 
 TEST(PesewaShares, AWholeIsSharedByLargestRemainder)
 {
-    struct Case {
-        const char* name;
-        Cents whole;
-        std::vector<Exact> weights;
-        std::vector<Cents> expected;
-    };
-    const std::vector<Case> cases{
+    const std::vector<ShareCase> cases{
         {"three equal parts", 100, exactWeights({1, 1, 1}), {34, 33, 33}},
         {"the larger remainder first", 100, exactWeights({1, 2}), {33, 67}},
         {"a part of nothing gets nothing", 7, exactWeights({0, 1, 0, 1}), {0, 4, 0, 3}},
@@ -167,7 +169,7 @@ TEST(PesewaShares, AWholeIsSharedByLargestRemainder)
         {"no weight: the first takes it", 9, exactWeights({0, 0}), {9, 0}},
         {"huge weights", 3, exactWeights({1e15, 1e15, 1e15}), {1, 1, 1}},
     };
-    for (const Case& c : cases) {
+    for (const ShareCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PesewaShares::share(c.whole, c.weights), c.expected);
     }
@@ -178,13 +180,7 @@ TEST(PesewaShares, AWholeIsSharedByLargestRemainder)
 // A period's tax shared over its labels by their exact levies, sales less refunds: signed weights.
 TEST(PesewaShares, ASignedWholeIsSharedBySignedWeights)
 {
-    struct Case {
-        const char* name;
-        Cents whole;
-        std::vector<Exact> weights;
-        std::vector<Cents> expected;
-    };
-    const std::vector<Case> cases{
+    const std::vector<ShareCase> cases{
         {"two equal levies: the odd pesewa to the first", 7, exactWeights({3.5, 3.5}), {4, 3}},
         {"refunds only read as the mirror", -7, exactWeights({-3.5, -3.5}), {-4, -3}},
         {"a part below nothing is its exact share rounded", 10, exactWeights({3, -1, 1}), {10, -3, 3}},
@@ -194,7 +190,7 @@ TEST(PesewaShares, ASignedWholeIsSharedBySignedWeights)
         {"no weight: the first takes it", 9, exactWeights({0, 0}), {9, 0}},
         {"huge weights", -3, exactWeights({-1e15, -1e15, -1e15}), {-1, -1, -1}},
     };
-    for (const Case& c : cases) {
+    for (const ShareCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<Cents> got = PesewaShares::shareSigned(c.whole, c.weights);
         EXPECT_EQ(got, c.expected);
