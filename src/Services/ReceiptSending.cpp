@@ -49,6 +49,9 @@ QString ReceiptSending::text(const ReceiptData& r)
     for (const ReceiptData::Line& line : r.lines)
         lines << line.quantityText() + QStringLiteral(" x ") + line.name + QStringLiteral(" — ") + sendingMoney(line.lineTotal, r);
     lines << QString();
+    // The lines show what is left after their discounts: the subtotal before them, as on paper, so
+    // the discount rows read as taken once.
+    lines << QStringLiteral("Subtotal: ") + sendingMoney(r.subtotal, r);
     if (Currency::shownCents(r.discountTotal) != 0)
         lines << QStringLiteral("Discount: ") + Currency::deduction(r.discountTotal, r.currencySymbol);
     if (r.pointsRedeemed >= 1)

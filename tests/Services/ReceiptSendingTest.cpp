@@ -27,6 +27,7 @@ TEST(ReceiptSending, WorkedSaleAsText)
                                                       "2 x Rice 5kg — ₵133.27\n"
                                                       "1.5 kg x Tomatoes — ₵20.33\n"
                                                       "\n"
+                                                      "Subtotal: ₵138.00\n"
                                                       "Discount: -₵5.00\n"
                                                       "Points redeemed (100): -₵5.00\n"
                                                       "VAT: ₵19.20\n"
@@ -60,6 +61,7 @@ TEST(ReceiptSending, RefundVoidedAndBareText)
                                                       "\n"
                                                       "-1 x Rice 5kg — -₵70.80\n"
                                                       "\n"
+                                                      "Subtotal: -₵60.00\n"
                                                       "Discount: -₵1.00\n"
                                                       "VAT: -₵8.85\n"
                                                       "NHIL: -₵1.48\n"
@@ -76,7 +78,7 @@ TEST(ReceiptSending, RefundVoidedAndBareText)
     bare.timestamp = QDateTime(QDate(2025, 1, 2), QTime(8, 0), Qt::UTC);
     bare.currencySymbol = QStringLiteral("₵");
     const QString text = ReceiptSending::text(bare);
-    EXPECT_EQ(text, QStringLiteral("\nReceipt INV-1 · 2 Jan 2025, 08:00\n\n\nTax: ₵0.00\nTOTAL: ₵0.00"));
+    EXPECT_EQ(text, QStringLiteral("\nReceipt INV-1 · 2 Jan 2025, 08:00\n\n\nSubtotal: ₵0.00\nTax: ₵0.00\nTOTAL: ₵0.00"));
     EXPECT_FALSE(text.endsWith(QLatin1Char('\n')));
 }
 

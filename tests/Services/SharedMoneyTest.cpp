@@ -18,11 +18,28 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace {
 
 std::int64_t centsOf(double money) { return Rounding::cents(money); }
+
+// The amount of the text receipt's row that starts with `label`, in pesewas ("-₵1,234.56").
+std::optional<std::int64_t> textRow(const QString& text, const QString& label)
+{
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(label))
+            continue;
+        QString amount = line.section(QStringLiteral(": "), -1);
+        amount.remove(QStringLiteral("₵")).remove(QLatin1Char(','));
+        bool ok = false;
+        const double value = amount.toDouble(&ok);
+        if (ok)
+            return centsOf(value);
+    }
+    return std::nullopt;
+}
 
 // Everything a receipt says adds up: its lines to its total, subtotal − discounts − points
 // (+ tax on top) to its total, its levy rows to its tax; and its plain-text form says the same.
@@ -43,6 +60,18 @@ void expectReceiptAddsUp(const ReceiptData& r, bool included)
     const QString text = ReceiptSending::text(r);
     for (const ReceiptData::Line& l : r.lines)
         EXPECT_TRUE(text.contains(Currency::format(l.lineTotal, r.currencySymbol))) << text.toStdString();
+    // The text adds up as written: its subtotal less what it takes off (plus its tax on top) is
+    // its total, as on paper; a refund's rows are taken off toward nothing as well.
+    const std::optional<std::int64_t> subtotal = textRow(text, QStringLiteral("Subtotal: "));
+    ASSERT_TRUE(subtotal.has_value()) << text.toStdString();
+    const std::int64_t sign = *subtotal < 0 ? -1 : 1;
+    std::int64_t added = *subtotal - sign * (std::llabs(textRow(text, QStringLiteral("Discount: ")).value_or(0))
+                                             + std::llabs(textRow(text, QStringLiteral("Points redeemed (")).value_or(0)));
+    if (!included)
+        for (const ReceiptData::TaxRow& t : r.taxRows())
+            if (t.isTotal || r.taxRows().size() == 1)
+                added += textRow(text, t.label + QStringLiteral(": ")).value_or(0);
+    EXPECT_EQ(added, textRow(text, QStringLiteral("TOTAL: ")).value_or(-1)) << text.toStdString();
 }
 
 const QString kNHIL = QStringLiteral("NHIL (2.5%)");
@@ -322,6 +351,33 @@ TEST(SharedMoney, TheCartAndTheReceiptShowTheSameWholePesewas)
 }
 
 // A sale paid wholly with points gives its points back with the goods they paid for.
+// The text of a receipt (e-mail, SMS, WhatsApp) lists its lines after their share of the
+// discount, so it shows the subtotal before it as the printed receipt does, and reads as written.
+TEST(SharedMoney, TheTextReceiptShowsItsSubtotalAsOnPaper)
+{
+    LeviedStore store(true);
+    Cart cart;
+    cart.addOrIncrement(store.product(QStringLiteral("Groundnuts"), 12.50, true, SellingUnit::kg), 0.286);
+    cart.addOrIncrement(store.product(QStringLiteral("Sardines"), 9.60, true), 3);
+    cart.saleDiscount = 10.85;
+    Sale* sale = store.s.sell(cart);
+    const QStringList sold = ReceiptSending::text(ReceiptData::from(*sale, *store.s.settings)).split(QLatin1Char('\n'));
+    const QStringList rows{QStringLiteral("0.286 kg x Groundnuts — ₵2.38"), QStringLiteral("3 x Sardines — ₵19.15"), QString(),
+                           QStringLiteral("Subtotal: ₵32.38"), QStringLiteral("Discount: -₵10.85")};
+    const qsizetype first = sold.indexOf(rows.front());
+    ASSERT_GE(first, 0) << sold.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sold.mid(first, rows.size()), rows);
+    EXPECT_TRUE(sold.contains(QStringLiteral("TOTAL: ₵21.53")));
+
+    std::vector<RefundItem> all;
+    for (SaleItem* line : sale->items())
+        all.push_back({line, line->quantity()});
+    Sale* back = store.s.sales().refund(*sale, all, QString(), store.s.cashier, store.s.shift, PaymentMethodType::cash, *store.s.settings);
+    const QString text = ReceiptSending::text(ReceiptData::from(*back, *store.s.settings));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nSubtotal: -₵32.38\nDiscount: -₵10.85\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nTOTAL: -₵21.53"))) << text.toStdString();
+}
+
 TEST(SharedMoney, PointsComeBackWithTheGoodsTheyPaidFor)
 {
     // 2 × 2.50 for 100 points worth 0.05 each: nothing to pay.
