@@ -414,7 +414,8 @@ using PesewaShares::Cents;
 // What a sale has left to give back, figure by figure: what its receipt shows now less what its
 // earlier refunds gave back as stored. A refund reckoned otherwise (written before refunds kept
 // their lines' shares, or against an older sale that was read otherwise then) is thereby met: the
-// last refund gives back exactly the rest. None while nothing has come back.
+// last refund gives back exactly the rest, which is below nothing where such a refund gave back
+// more of a part than the sale now shows. None while nothing has come back.
 struct LeftToGiveBack {
     Cents goods = 0;
     Cents discount = 0;
@@ -434,30 +435,56 @@ void addLevies(std::vector<std::pair<QString, Cents>>& to, const std::vector<Sal
     }
 }
 
-std::optional<LeftToGiveBack> leftToGiveBack(const Sale& original, const SaleMoney& now)
+// A sale's earlier refunds, with their money as every report reads it.
+struct EarlierRefunds {
+    bool any = false;  // whether anything of the sale has come back
+    std::vector<const Sale*> sales;
+    std::vector<SaleMoney> money;
+};
+
+EarlierRefunds earlierRefunds(const Sale& original)
 {
+    EarlierRefunds out;
     const auto saleLines = original.items();
-    if (std::none_of(saleLines.begin(), saleLines.end(), [](const SaleItem* line) { return line->returnedQuantity() > 0; }))
-        return std::nullopt;
     ModelContext* context = original.modelContext();
-    if (!context)
+    out.any = context && std::any_of(saleLines.begin(), saleLines.end(), [](const SaleItem* line) { return line->returnedQuantity() > 0; });
+    if (!out.any)
+        return out;
+    for (const Sale* earlier : context->fetch<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("refundOfSaleID"), original.id()))) {
+        out.sales.push_back(earlier);
+        out.money.push_back(SaleMoney::of(*earlier));
+    }
+    return out;
+}
+
+std::optional<LeftToGiveBack> leftToGiveBack(const SaleMoney& now, const EarlierRefunds& earlier)
+{
+    if (!earlier.any)
         return std::nullopt;
     const PesewaShares::Figures& sold = now.figures();
     LeftToGiveBack left{sold.subtotal, sold.discounts(), sold.tax, sold.total, {}};
     addLevies(left.levies, now.levyRows());
-    for (const Sale* earlier : context->fetch<Sale>(FetchDescriptor<Sale>{}.where(QStringLiteral("refundOfSaleID"), original.id()))) {
-        const PesewaShares::Figures back = SaleMoney::figuresOf(*earlier);
+    for (std::size_t k = 0; k < earlier.sales.size(); ++k) {
+        const PesewaShares::Figures back = SaleMoney::figuresOf(*earlier.sales[k]);
         left.goods += back.subtotal;
         left.discount += back.discounts();
         left.tax += back.tax;
         left.total += back.total;
-        addLevies(left.levies, SaleMoney::of(*earlier).levyRows());
+        addLevies(left.levies, earlier.money[k].levyRows());
     }
-    for (Cents* c : {&left.goods, &left.discount, &left.tax, &left.total})
-        *c = std::max<Cents>(*c, 0);
-    for (auto& l : left.levies)
-        l.second = std::max<Cents>(l.second, 0);
     return left;
+}
+
+// A refund line copies the goods of the line it gives back: the same product, price and taxes.
+// Lines alike are taken together, as the reports read them.
+bool sameTaxes(const SaleItem& a, const SaleItem& b)
+{
+    return a.taxRateSnapshot() == b.taxRateSnapshot() && a.pricesIncludeTax() == b.pricesIncludeTax() && a.taxComponentsRaw() == b.taxComponentsRaw();
+}
+
+bool sameGoods(const SaleItem& a, const SaleItem& b)
+{
+    return a.product() == b.product() && a.productNameSnapshot() == b.productNameSnapshot() && a.unitPrice() == b.unitPrice() && sameTaxes(a, b);
 }
 
 // Moves the refund's figures to what the sale has left: all of it when the refund returns the
@@ -469,7 +496,9 @@ void boundByLeft(std::vector<PesewaShares::Line>& lines, const std::vector<bool>
     std::vector<std::size_t> order(lines.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lines[a].amount > lines[b].amount; });
-    const auto wanted = [&](Cents have, Cents leftOf) { return returnsTheRest ? leftOf : std::min(have, leftOf); };
+    // The rest exactly, even where an earlier refund gave back more of a part than the sale now
+    // shows; short of it, never more than is left nor below nothing.
+    const auto wanted = [&](Cents have, Cents leftOf) { return returnsTheRest ? leftOf : std::min(have, std::max<Cents>(leftOf, 0)); };
 
     // Tax by label first: each label's levies, and the tax of the lines that carry them.
     for (const auto& [label, leftOf] : left.levies) {
@@ -518,8 +547,15 @@ void boundByLeft(std::vector<PesewaShares::Line>& lines, const std::vector<bool>
         l.discount = std::min(l.discount, l.goods);
         l.amount = l.goods - l.discount + (included[i] ? 0 : l.tax);
     }
+    // The whole rest pays back exactly what is left of the sale's total, even where a part of it
+    // could be placed on none of these lines: the largest line's goods carry the difference.
+    if (returnsTheRest && !lines.empty()) {
+        const Cents off = sum([](const PesewaShares::Line& l) { return l.amount; }) - left.total;
+        lines[order.front()].goods -= off;
+        lines[order.front()].amount -= off;
+    }
     // Short of the whole rest, never more than is left: what is over comes off the goods.
-    Cents over = returnsTheRest ? 0 : sum([](const PesewaShares::Line& l) { return l.amount; }) - left.total;
+    Cents over = returnsTheRest ? 0 : sum([](const PesewaShares::Line& l) { return l.amount; }) - std::max<Cents>(left.total, 0);
     for (std::size_t i : order) {
         if (over <= 0)
             break;
@@ -531,68 +567,164 @@ void boundByLeft(std::vector<PesewaShares::Line>& lines, const std::vector<bool>
     }
 }
 
+// What a refund gives back of one sale's lines (the entries of `items` on `sale`): for the lines of
+// the same goods together, what all their refunds so far come to (each line's share × quantity
+// back ÷ quantity sold, rounded once) less what its earlier refunds gave back as every report
+// reads them, each part bounded by what is left; the last units exactly the rest. So a line
+// refunded in parts, here or partly by an earlier release, nets to nothing in every report.
+void giveBackOfSale(const Sale& sale, const std::vector<RefundItem>& items, const std::vector<double>& before, const std::vector<double>& after,
+                    const std::map<const SaleItem*, double>& backAfter, const std::vector<bool>& included,
+                    std::vector<PesewaShares::Line>& out)
+{
+    using PesewaShares::Line;
+    const SaleMoney now = SaleMoney::of(sale);
+    const auto saleLines = sale.items();
+    const std::size_t n = std::min(saleLines.size(), now.lines().size());
+    struct Goods {
+        const SaleItem* first = nullptr;
+        Line whole, target, given;
+        bool last = true;
+    };
+    std::vector<Goods> goods;
+    std::vector<std::size_t> goodsOf(n);
+    const auto find = [&](const SaleItem& line) {
+        return std::size_t(std::find_if(goods.begin(), goods.end(), [&](const Goods& g) { return sameGoods(*g.first, line); }) - goods.begin());
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const SaleItem& line = *saleLines[i];
+        std::size_t g = find(line);
+        if (g == goods.size())
+            goods.push_back({&line, {}, {}, {}, true});
+        goodsOf[i] = g;
+        const auto it = backAfter.find(&line);
+        const double back = it != backAfter.end() ? it->second : line.returnedQuantity();
+        Goods& alike = goods[g];
+        alike.whole = PesewaShares::sum(alike.whole, now.line(i));
+        alike.target = PesewaShares::sum(alike.target, PesewaShares::returnedPart(now.line(i), line.pricesIncludeTax(), back, line.quantity()));
+        alike.last = alike.last && Rounding::quantity(back) >= Rounding::quantity(line.quantity());
+    }
+    const EarlierRefunds earlier = earlierRefunds(sale);
+    for (std::size_t k = 0; k < earlier.sales.size(); ++k) {
+        const auto backLines = earlier.sales[k]->items();
+        const SaleMoney& money = earlier.money[k];
+        for (std::size_t j = 0; j < backLines.size() && j < money.lines().size(); ++j) {
+            const std::size_t g = find(*backLines[j]);
+            if (g < goods.size())
+                goods[g].given = PesewaShares::sum(goods[g].given, PesewaShares::negated(money.line(j)));
+        }
+    }
+
+    // The entries of this sale, by the sale's line each gives back.
+    std::vector<std::size_t> mine, lineOf;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (!items[k].item || items[k].item->sale() != &sale || !(after[k] > before[k]))
+            continue;
+        const auto at = std::find(saleLines.begin(), saleLines.end(), items[k].item);
+        const std::size_t i = std::size_t(at - saleLines.begin());
+        if (i >= n)
+            continue;
+        mine.push_back(k);
+        lineOf.push_back(i);
+    }
+    for (std::size_t g = 0; g < goods.size(); ++g) {
+        std::vector<std::size_t> entries;
+        for (std::size_t m = 0; m < mine.size(); ++m)
+            if (goodsOf[lineOf[m]] == g)
+                entries.push_back(m);
+        if (entries.empty())
+            continue;
+        const Goods& alike = goods[g];
+        const Line step = PesewaShares::stepBack(alike.whole, alike.first->pricesIncludeTax(), alike.target, alike.given, alike.last);
+        if (entries.size() == 1) {
+            out[mine[entries.front()]] = step;
+            continue;
+        }
+        // Lines alike given back at once: each its own part, what is over or short on the largest.
+        Line placed;
+        std::size_t largest = mine[entries.front()];
+        for (std::size_t m : entries) {
+            const std::size_t k = mine[m];
+            const Line& whole = now.line(lineOf[m]);
+            const bool inside = items[k].item->pricesIncludeTax();
+            const double sold = items[k].item->quantity();
+            out[k] = PesewaShares::difference(PesewaShares::returnedPart(whole, inside, after[k], sold),
+                                              PesewaShares::returnedPart(whole, inside, before[k], sold));
+            placed = PesewaShares::sum(placed, out[k]);
+            if (out[k].amount > out[largest].amount)
+                largest = k;
+        }
+        out[largest] = PesewaShares::sum(out[largest], PesewaShares::difference(step, placed));
+    }
+
+    const bool returnsTheRest = std::all_of(goods.begin(), goods.end(), [](const Goods& g) { return g.last; });
+    if (returnsTheRest && !mine.empty()) {
+        // Goods an earlier refund gave back to the end, short of or beyond what the sale now
+        // shows of them (an earlier release's refund of an older sale read otherwise today): the
+        // sale's last refund settles that rest, on a line taxed alike where there is one, so each
+        // tax still nets to nothing.
+        for (std::size_t g = 0; g < goods.size(); ++g) {
+            const bool inThis = std::any_of(lineOf.begin(), lineOf.end(), [&](std::size_t i) { return goodsOf[i] == g; });
+            const Line rest = PesewaShares::difference(goods[g].whole, goods[g].given);
+            const bool nothing = rest.goods == 0 && rest.discount == 0 && rest.tax == 0 && rest.amount == 0 && rest.points == 0
+                                 && std::all_of(rest.levies.begin(), rest.levies.end(), [](Cents c) { return c == 0; });
+            if (inThis || nothing)
+                continue;
+            std::size_t to = mine.size();
+            for (std::size_t m = 0; m < mine.size(); ++m)
+                if (sameTaxes(*items[mine[m]].item, *goods[g].first) && (to == mine.size() || out[mine[m]].amount > out[mine[to]].amount))
+                    to = m;
+            if (to < mine.size())
+                out[mine[to]] = PesewaShares::sum(out[mine[to]], rest);
+        }
+    }
+
+    // The whole sale bounded by what it has left: refund lines matched to none of its goods (a
+    // record changed since) are met here.
+    const std::optional<LeftToGiveBack> left = leftToGiveBack(now, earlier);
+    if (!left || mine.empty())
+        return;
+    std::vector<Line> lines;
+    std::vector<bool> inside;
+    std::vector<std::vector<QString>> labels;
+    for (std::size_t m = 0; m < mine.size(); ++m) {
+        lines.push_back(out[mine[m]]);
+        inside.push_back(included[mine[m]]);
+        labels.emplace_back();
+        for (const SaleMoney::LevyRow& levy : now.lineLevies(lineOf[m]))
+            labels.back().push_back(levy.label);
+    }
+    boundByLeft(lines, inside, labels, *left, returnsTheRest);
+    for (std::size_t m = 0; m < mine.size(); ++m)
+        out[mine[m]] = std::move(lines[m]);
+}
+
 } // namespace
 
 SalesService::RefundFigures SalesService::refundFigures(const std::vector<RefundItem>& items)
 {
     RefundFigures f;
-    std::map<const Sale*, SaleMoney> shared;
+    f.lines.resize(items.size());
+    std::vector<bool> included(items.size(), false);
+    std::vector<double> before(items.size(), 0), after(items.size(), 0);
     std::map<const SaleItem*, double> backAfter;
-    std::vector<bool> included;
-    const Sale* only = nullptr;
-    bool oneSale = true, returnsTheRest = true;
-    for (const RefundItem& r : items) {
-        PesewaShares::Line step;
+    std::vector<const Sale*> sales;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const RefundItem& r = items[k];
+        included[k] = r.item && r.item->pricesIncludeTax();
         const double q = r.item && std::isfinite(r.quantity) ? Rounding::quantity(r.quantity) : 0.0;
         const Sale* sale = r.item ? r.item->sale() : nullptr;
-        if (q > 0 && sale) {
-            const SaleItem& line = *r.item;
-            auto money = shared.find(sale);
-            if (money == shared.end())
-                money = shared.emplace(sale, SaleMoney::of(*sale)).first;
-            const auto saleLines = sale->items();
-            const auto at = std::find(saleLines.begin(), saleLines.end(), &line);
-            const std::size_t index = std::size_t(at - saleLines.begin());
-            // A line listed twice counts twice.
-            const auto it = backAfter.find(&line);
-            const double before = it != backAfter.end() ? it->second : line.returnedQuantity();
-            const double after = Rounding::quantity(before + q);
-            backAfter[&line] = after;
-            if (index < money->second.lines().size()) {
-                const PesewaShares::Line& whole = money->second.line(index);
-                const bool inside = line.pricesIncludeTax();
-                step = PesewaShares::difference(PesewaShares::returnedPart(whole, inside, after, line.quantity()),
-                                                PesewaShares::returnedPart(whole, inside, before, line.quantity()));
-            }
-            if (!only)
-                only = sale;
-            else if (only != sale)
-                oneSale = false;
-        }
-        included.push_back(r.item && r.item->pricesIncludeTax());
-        f.lines.push_back(std::move(step));
+        if (!(q > 0) || !sale)
+            continue;
+        // A line listed twice counts twice.
+        const auto it = backAfter.find(r.item);
+        before[k] = it != backAfter.end() ? it->second : r.item->returnedQuantity();
+        after[k] = Rounding::quantity(before[k] + q);
+        backAfter[r.item] = after[k];
+        if (std::find(sales.begin(), sales.end(), sale) == sales.end())
+            sales.push_back(sale);
     }
-
-    if (only && oneSale) {
-        for (const SaleItem* line : only->items()) {
-            const auto it = backAfter.find(line);
-            const double back = it != backAfter.end() ? it->second : line->returnedQuantity();
-            returnsTheRest = returnsTheRest && Rounding::quantity(back) >= Rounding::quantity(line->quantity());
-        }
-        const SaleMoney& now = shared.at(only);
-        if (const std::optional<LeftToGiveBack> left = leftToGiveBack(*only, now)) {
-            std::vector<std::vector<QString>> labels(items.size());
-            const auto saleLines = only->items();
-            for (std::size_t k = 0; k < items.size(); ++k) {
-                const auto at = items[k].item ? std::find(saleLines.begin(), saleLines.end(), items[k].item) : saleLines.end();
-                if (at == saleLines.end())
-                    continue;
-                for (const SaleMoney::LevyRow& levy : now.lineLevies(std::size_t(at - saleLines.begin())))
-                    labels[k].push_back(levy.label);
-            }
-            boundByLeft(f.lines, included, labels, *left, returnsTheRest);
-        }
-    }
+    for (const Sale* sale : sales)
+        giveBackOfSale(*sale, items, before, after, backAfter, included, f.lines);
 
     Cents goods = 0, discounts = 0, tax = 0, total = 0;
     for (const PesewaShares::Line& l : f.lines) {

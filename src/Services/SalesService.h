@@ -111,11 +111,13 @@ public:
     static double refundAmount(const std::vector<RefundItem>& items);
 
     // What a refund of these quantities (rounded to three places) gives back, positive. Each
-    // line's share of its sale (SaleMoney) comes back in proportion to what is returned: the first
-    // R units of a line give back each part of it (goods, discount, tax by levy, points) rounded
-    // once, and a refund gives back the difference between after and before, so a line's refunds,
-    // however split and in whatever order among the sale's lines, add up to its share exactly and
-    // none is below nothing. The refund adds up: its lines to its total, subtotal − discounts
+    // line's share of its sale (SaleMoney) comes back in proportion to what is returned: all of a
+    // line's refunds so far give back its amount × the quantity back so far ÷ the quantity sold,
+    // rounded once (its goods and discount likewise, with tax on top the tax what the amount
+    // leaves), and a refund gives back that less what the line's earlier refunds gave back as
+    // stored, no part below nothing or above what is left; the last units give back exactly the
+    // rest. So a line's refunds, however split and in whatever order among the sale's lines, add
+    // up to its share exactly. The refund adds up: its lines to its total, subtotal − discounts
     // (+ tax on top) to its total, its levies to its tax.
     struct RefundFigures {
         std::vector<PesewaShares::Line> lines;  // one per entry, in order

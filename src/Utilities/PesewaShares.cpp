@@ -885,26 +885,87 @@ Line returnedPart(const Line& line, bool taxIncluded, double returned, double so
     const Cents netBack = firstPart(net, returned, sold, Half::up);
     out.discount = firstPart(line.discount, returned, sold, Half::down);
     out.goods = netBack + out.discount;
-    out.tax = firstPart(line.tax, returned, sold, Half::up);
-    out.amount = taxIncluded ? netBack : netBack + out.tax;
+    if (taxIncluded) {
+        out.tax = firstPart(line.tax, returned, sold, Half::up);
+        out.amount = netBack;
+    } else {
+        // The amount rounded once, the tax what it leaves: rounding the goods and the tax each
+        // would give half a line a pesewa more and the other half a pesewa less.
+        out.amount = firstPart(line.amount, returned, sold, Half::up);
+        out.tax = out.amount - netBack;
+    }
     out.levies = firstUnits(out.tax, line.levies);
     out.points = firstPart(line.points, returned, sold, Half::up);
     return out;
 }
 
-Line difference(const Line& after, const Line& before)
+Line stepBack(const Line& whole, bool taxIncluded, const Line& target, const Line& given, bool last)
 {
+    if (last)
+        return difference(whole, given);
+    const auto within = [](Cents wanted, Cents left) { return std::clamp<Cents>(wanted, 0, std::max<Cents>(left, 0)); };
+    const auto at = [](const std::vector<Cents>& v, std::size_t j) { return j < v.size() ? v[j] : Cents(0); };
     Line d;
-    d.goods = after.goods - before.goods;
-    d.discount = after.discount - before.discount;
-    d.tax = after.tax - before.tax;
-    d.amount = after.amount - before.amount;
-    d.points = after.points - before.points;
-    d.levies.resize(std::max(after.levies.size(), before.levies.size()), 0);
-    for (std::size_t i = 0; i < d.levies.size(); ++i)
-        d.levies[i] = (i < after.levies.size() ? after.levies[i] : 0) - (i < before.levies.size() ? before.levies[i] : 0);
+    d.discount = within(target.discount - given.discount, whole.discount - given.discount);
+    const Cents net = within((target.goods - target.discount) - (given.goods - given.discount),
+                             (whole.goods - whole.discount) - (given.goods - given.discount));
+    d.goods = net + d.discount;
+    if (taxIncluded) {
+        d.tax = within(target.tax - given.tax, whole.tax - given.tax);
+        d.amount = net;
+    } else {
+        // The tax is what the amount leaves; held to its bounds, the amount moves with it.
+        d.tax = within(target.amount - given.amount - net, whole.tax - given.tax);
+        d.amount = net + d.tax;
+    }
+    d.points = within(target.points - given.points, whole.points - given.points);
+
+    // The levies as the first units of the tax given back so far; where earlier refunds placed
+    // them otherwise, what is still to place goes where the most is left.
+    const std::size_t n = whole.levies.size();
+    d.levies.assign(n, 0);
+    if (n == 0)
+        return d;
+    const std::vector<Cents> wanted = firstUnits(given.tax + d.tax, whole.levies);
+    Cents placed = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        d.levies[j] = within(wanted[j] - at(given.levies, j), whole.levies[j] - at(given.levies, j));
+        placed += d.levies[j];
+    }
+    while (placed != d.tax) {
+        const bool more = placed < d.tax;
+        std::size_t best = n;
+        Cents bestRoom = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            const Cents room = more ? whole.levies[j] - at(given.levies, j) - d.levies[j] : d.levies[j];
+            if (room > bestRoom) {
+                best = j;
+                bestRoom = room;
+            }
+        }
+        if (best == n)
+            break;
+        d.levies[best] += more ? 1 : -1;
+        placed += more ? 1 : -1;
+    }
     return d;
 }
+
+Line sum(const Line& a, const Line& b)
+{
+    Line s;
+    s.goods = a.goods + b.goods;
+    s.discount = a.discount + b.discount;
+    s.tax = a.tax + b.tax;
+    s.amount = a.amount + b.amount;
+    s.points = a.points + b.points;
+    s.levies.resize(std::max(a.levies.size(), b.levies.size()), 0);
+    for (std::size_t i = 0; i < s.levies.size(); ++i)
+        s.levies[i] = (i < a.levies.size() ? a.levies[i] : 0) + (i < b.levies.size() ? b.levies[i] : 0);
+    return s;
+}
+
+Line difference(const Line& after, const Line& before) { return sum(after, negated(before)); }
 
 Line negated(Line l)
 {

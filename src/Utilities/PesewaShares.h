@@ -149,9 +149,19 @@ struct Kept {
 Sale shareSale(const Figures& figures, const std::vector<LineInput>& lines, const Kept* kept = nullptr);
 
 // What the first `returned` of `sold` units of a shared line come to: each of its parts in
-// proportion, rounded once, and the whole line once all of it is back. As `returned` grows no part
-// moves back; goods are quantity × price where that is whole pesewas.
+// proportion, rounded once, and the whole line once all of it is back; goods are quantity × price
+// where that is whole pesewas. With tax on top the amount is rounded once and the tax is what it
+// leaves, so half a line gives back half of it; the tax may then move back a pesewa as `returned`
+// grows, which `stepBack` keeps from any refund.
 Line returnedPart(const Line& line, bool taxIncluded, double returned, double sold);
+// What a refund gives back of a line (or of lines of the same goods taken together) whose earlier
+// refunds gave back `given`, when all of them with this one come to `target` (a returnedPart):
+// target − given, part by part, each part at least 0 and at most what is left of it. The tax is
+// what the amount leaves, so where a bound holds it the amount moves with it and the line still
+// adds up. With `last` (the line's last units) it is exactly the rest of every part, levy and point.
+Line stepBack(const Line& whole, bool taxIncluded, const Line& target, const Line& given, bool last);
+// Two lines' money together, part by part (levy by levy).
+Line sum(const Line& a, const Line& b);
 // What a step of returns gives back: after − before, part by part.
 Line difference(const Line& after, const Line& before);
 // The same money the other way, part by part: a refund records what it gives back so.

@@ -211,3 +211,60 @@ TEST(ExactRefunds, TheLastRefundOfASaleGivesBackWhatIsLeftOfIt)
         EXPECT_EQ(Rounding::cents(s.env.tillService().expectedCash(*s.shift)), 20000);
     }
 }
+
+// Part of a weighed line gives back its share of the line rounded once: what all the line's
+// refunds so far give back is its amount × the quantity back ÷ the quantity sold, half away from
+// zero, and with tax on top the tax is what that leaves. No step gives a part back the wrong way,
+// and the last gives exactly the rest. Prices including tax read as before.
+TEST(ExactRefunds, PartOfALineGivesBackItsShareOfTheLineRoundedOnce)
+{
+    struct Case {
+        const char* what;
+        bool included;
+        double sold;
+        double price;
+        std::vector<double> parts;
+        std::vector<std::int64_t> amounts;  // each refund's total
+        std::vector<std::int64_t> taxes;    // and its tax
+    };
+    const std::vector<Case> cases{
+        // Line 10.50 (8.75 + 1.75): each half 5.25, not 5.26 and then 5.24.
+        {"0.700 kg at 12.50, half and half", false, 0.700, 12.50, {0.350, 0.350}, {525, 525}, {87, 88}},
+        // Line 7.50 (6.25 + 1.25): a half is 3.75, not 3.76.
+        {"0.500 kg at 12.50, half and half", false, 0.500, 12.50, {0.250, 0.250}, {375, 375}, {62, 63}},
+        // 0.349 back is 5.235 → 5.24; 0.350 would leave a tax of 0.87 after 0.88 already given
+        // back, so the 0.001 keeps its tax at nothing and its amount moves instead.
+        {"a gram after most of a half", false, 0.700, 12.50, {0.349, 0.001, 0.350}, {524, 2, 524}, {88, 0, 87}},
+        {"prices including tax, as before", true, 0.700, 12.50, {0.350, 0.350}, {438, 437}, {73, 73}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LeviedStore store(c.included);
+        Cart cart;
+        cart.addOrIncrement(store.product(QStringLiteral("Groundnuts"), c.price, true, SellingUnit::kg), c.sold);
+        Sale* sale = store.s.sell(cart);
+        SaleItem* line = sale->items()[0];
+        std::vector<Sale*> all{sale};
+        std::int64_t back = 0;
+        for (std::size_t k = 0; k < c.parts.size(); ++k) {
+            const double shown = SalesService::refundAmount({{line, c.parts[k]}});
+            Sale* r = store.s.sales().refund(*sale, {{line, c.parts[k]}}, QString(), store.s.cashier, store.s.shift, PaymentMethodType::cash,
+                                             *store.s.settings);
+            all.push_back(r);
+            EXPECT_EQ(Rounding::cents(shown), c.amounts[k]) << "refund " << k << ", on the screen";
+            EXPECT_EQ(-Rounding::cents(r->total()), c.amounts[k]) << "refund " << k;
+            EXPECT_EQ(-Rounding::cents(r->taxTotal()), c.taxes[k]) << "refund " << k;
+            const SaleMoney money = SaleMoney::of(*r);
+            const PesewaShares::Line& given = money.line(0);
+            EXPECT_LE(given.goods, 0);
+            EXPECT_LE(given.tax, 0);
+            EXPECT_LE(given.discount, 0);
+            EXPECT_EQ(given.amount, given.goods - given.discount + (c.included ? 0 : given.tax));
+            back -= Rounding::cents(r->total());
+        }
+        EXPECT_EQ(back, Rounding::cents(sale->total()));
+        const std::map<QString, std::int64_t> levied = receiptLevies(all);
+        for (const auto& [label, cents] : levied)
+            EXPECT_EQ(cents, 0) << label.toStdString();
+    }
+}

@@ -202,3 +202,103 @@ TEST(OlderSales, ASaleRefundedToTheEndAcrossReleasesNetsToNothing)
             EXPECT_EQ(Rounding::cents(row.tax), 0) << row.label.toStdString();
     }
 }
+
+// A sale of a release before, partly refunded there (each refund line's figures rounded on their
+// own, as that release wrote them) and refunded to the end here: the last refund of each line
+// gives back exactly the rest of that line as the reports read it and its earlier refunds' lines,
+// so every product and every tax nets to nothing, not only the sale's totals.
+TEST(OlderSales, ALinePartlyRefundedByAReleaseBeforeNetsToNothingWhenFinishedHere)
+{
+    struct Case {
+        const char* what;
+        bool included;
+        std::vector<Bought> lines;
+        double saleDiscount;
+        std::vector<double> before;  // what the release before gave back of each line
+    };
+    const std::vector<Case> cases{
+        // The release before gave back 0.482 kg of onions at 6.10, a pesewa more than 0.482 of the
+        // line's 8.71 read today: the rest of the onions is 2.61, not 2.62 with the yam a pesewa short.
+        {"weighed onions beside untaxed yam, tax included", true, {{"Yam", 2.240, 26.99, SellingUnit::kg}, {"Onions", 0.689, 12.65, SellingUnit::kg}}, 0, {0, 0.482}},
+        {"four lines, a sale discount, tax on top", false, {{"Gino tomato paste", 1, 3.88}, {"Toilet roll", 4, 23.33}, {"Water", 1, 1.45}, {"Milo tin", 2, 38.50}}, 1.95, {0, 2, 0, 1}},
+        {"a taxed and an untaxed line, a discount", false, {{"Gino tomato paste", 3, 3.33}, {"Water", 7, 1.43}, {"Milo tin", 2, 38.50}}, 1.01, {1, 3, 0}},
+        {"weighed, tax on top", false, {{"Rice", 1.333, 7.77, SellingUnit::kg}, {"Water", 3, 1.99}, {"Soap", 3, 5.33}}, 0.50, {0.444, 1, 1}},
+        {"a taxed and an untaxed line, tax included", true, {{"Gino tomato paste", 3, 3.33}, {"Water", 7, 1.43}, {"Milo tin", 2, 38.50}}, 1.01, {1, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LeviedStore store(c.included);
+        Cart cart;
+        for (const Bought& b : c.lines) {
+            const QString name = QString::fromUtf8(b.name);
+            cart.addOrIncrement(store.product(name, b.price, name != QLatin1String("Water") && name != QLatin1String("Yam"), b.unit), b.quantity);
+        }
+        cart.saleDiscount = c.saleDiscount;
+        Sale* sale = store.s.sell(cart);
+        for (SaleItem* line : sale->items())
+            line->setSharedGoods(std::nullopt);
+        store.s.ctx.save();
+
+        // The part given back there, each line's figures rounded on its own.
+        std::vector<RefundItem> part;
+        for (std::size_t i = 0; i < c.before.size(); ++i)
+            if (c.before[i] > 0)
+                part.push_back({sale->items()[i], c.before[i]});
+        Sale* older = store.s.sales().refund(*sale, part, QString(), store.s.cashier, store.s.shift, PaymentMethodType::cash, *store.s.settings);
+        double subtotal = 0, discounts = 0, tax = 0, total = 0;
+        for (SaleItem* back : older->items()) {
+            const double q = -back->quantity();
+            const SaleItem* sold = nullptr;
+            for (const SaleItem* line : sale->items())
+                if (line->product() == back->product())
+                    sold = line;
+            const double unitOff = SalesService::unitDiscount(*sold);
+            const double goods = Rounding::money(q * back->unitPrice());
+            const double off = Rounding::money(q * unitOff);
+            const auto [taxable, lineTax] = SalesService::refundParts(*sold, q);
+            back->setLineDiscount(-q * unitOff);
+            back->setSharedGoods(std::nullopt);
+            subtotal += goods;
+            discounts += off;
+            tax += Rounding::money(lineTax);
+            total += c.included ? Rounding::money(taxable) : Rounding::money(taxable) + Rounding::money(lineTax);
+        }
+        older->setSubtotal(-Rounding::money(subtotal));
+        older->setLineDiscountTotal(-Rounding::money(discounts));
+        older->setTaxTotal(-Rounding::money(tax));
+        older->setTotal(-Rounding::money(total));
+        older->payments()[0]->setAmount(older->total());
+        store.s.ctx.save();
+
+        // The rest here, all at once.
+        std::vector<RefundItem> rest;
+        for (SaleItem* line : sale->items())
+            rest.push_back({line, Rounding::quantity(line->quantity() - line->returnedQuantity())});
+        Sale* last = store.s.sales().refund(*sale, rest, QString(), store.s.cashier, store.s.shift, PaymentMethodType::cash, *store.s.settings);
+
+        const std::vector<Sale*> all{sale, older, last};
+        // Goods, discount, tax, amount and each levy, by product.
+        std::map<QString, std::vector<std::int64_t>> byProduct;
+        for (const Sale* s : all) {
+            const SaleMoney money = SaleMoney::of(*s);
+            for (std::size_t i = 0; i < money.lines().size(); ++i) {
+                const PesewaShares::Line& l = money.line(i);
+                std::vector<std::int64_t>& net = byProduct[s->items()[i]->productNameSnapshot()];
+                net.resize(4 + l.levies.size(), 0);
+                std::vector<std::int64_t> parts{l.goods, l.discount, l.tax, l.amount};
+                parts.insert(parts.end(), l.levies.begin(), l.levies.end());
+                for (std::size_t k = 0; k < parts.size(); ++k)
+                    net[k] += parts[k];
+            }
+        }
+        for (const auto& [name, net] : byProduct)
+            EXPECT_EQ(net, std::vector<std::int64_t>(net.size(), 0)) << name.toStdString();
+        for (const ProductSalesRow& row : ReportCalculator::salesByProduct(all))
+            EXPECT_EQ(Rounding::cents(row.revenue), 0) << row.productName.toStdString();
+        for (const TaxByTaxRow& row : ReportCalculator::taxByTax(all)) {
+            EXPECT_EQ(Rounding::cents(row.taxable), 0) << row.label.toStdString();
+            EXPECT_EQ(Rounding::cents(row.tax), 0) << row.label.toStdString();
+        }
+        EXPECT_EQ(Rounding::cents(sale->total()), -Rounding::cents(older->total()) - Rounding::cents(last->total()));
+    }
+}

@@ -389,10 +389,10 @@ TEST(PesewaShares, RandomBasketsAddUpAndComeBackExactly)
             const std::int64_t step = std::min(left, unit * (1 + std::int64_t(random() % std::max<std::int64_t>(left / unit, 1))));
             const PesewaShares::Line& line = shared.lines[std::size_t(i)];
             const double soldQ = double(sold[std::size_t(i)]) / 1000;
-            const PesewaShares::Line before = PesewaShares::returnedPart(line, b.included, double(back[std::size_t(i)]) / 1000, soldQ);
             back[std::size_t(i)] += step;
             const PesewaShares::Line after = PesewaShares::returnedPart(line, b.included, double(back[std::size_t(i)]) / 1000, soldQ);
-            const PesewaShares::Line d = PesewaShares::difference(after, before);
+            const PesewaShares::Line d =
+                PesewaShares::stepBack(line, b.included, after, given[std::size_t(i)], back[std::size_t(i)] == sold[std::size_t(i)]);
             ASSERT_GE(d.amount, 0);
             ASSERT_GE(d.goods, 0);
             ASSERT_GE(d.discount, 0);
@@ -408,6 +408,12 @@ TEST(PesewaShares, RandomBasketsAddUpAndComeBackExactly)
             g = PesewaShares::Line{g.goods + d.goods, g.discount + d.discount, g.tax + d.tax, g.amount + d.amount, g.levies, g.points + d.points};
             for (std::size_t j = 0; j < d.levies.size(); ++j)
                 g.levies[j] += d.levies[j];
+            // All of the line's refunds so far give back its amount in proportion, rounded once;
+            // a pesewa over where the tax would otherwise have come back the wrong way.
+            ASSERT_GE(g.amount - after.amount, 0);
+            ASSERT_LE(g.amount - after.amount, 1);
+            ASSERT_EQ(g.goods, after.goods);
+            ASSERT_EQ(g.discount, after.discount);
         }
         for (int i = 0; i < m; ++i)
             ASSERT_EQ(given[std::size_t(i)], shared.lines[std::size_t(i)]) << "line " << i << " came back as it was sold";
