@@ -144,6 +144,9 @@ TEST(RefundEntry, AWeighedLineComesBackAsItsReceiptLineWholeOrInParts)
     struct Case {
         const char* what;
         std::vector<Step> steps;
+        double price = 7.77;  // a kilogram of what is weighed, 0.333 kg of it unless said
+        double weight = 0.333;
+        QString total = QStringLiteral("₵15.10");
     };
     const std::vector<Case> cases{
         {"whole lines", {{true, QStringLiteral("0.333"), QStringLiteral("₵3.10")}, {false, QString(), QStringLiteral("₵12.00")}}},
@@ -152,17 +155,26 @@ TEST(RefundEntry, AWeighedLineComesBackAsItsReceiptLineWholeOrInParts)
           {true, QStringLiteral("0.111"), QStringLiteral("₵1.04")},
           {false, QString(), QStringLiteral("₵12.00")},
           {true, QStringLiteral("0.111"), QStringLiteral("₵1.03")}}},
+        // Half of a 10.50 line is 5.25 each time, not 5.26 and then 5.24.
+        {"0.700 kg at 12.50 in halves",
+         {{true, QStringLiteral("0.350"), QStringLiteral("₵5.25")}, {true, QStringLiteral("0.350"), QStringLiteral("₵5.25")},
+          {false, QString(), QStringLiteral("₵12.00")}},
+         12.50, 0.700, QStringLiteral("₵22.50")},
+        {"0.500 kg at 12.50 in halves",
+         {{true, QStringLiteral("0.250"), QStringLiteral("₵3.75")}, {false, QString(), QStringLiteral("₵12.00")},
+          {true, QStringLiteral("0.250"), QStringLiteral("₵3.75")}},
+         12.50, 0.500, QStringLiteral("₵19.50")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RefundScreen t;
-        Product* rice = t.s.product(QStringLiteral("Rice (loose)"), 7.77, 100, 0.2, ProductType::inventory, SellingUnit::kg);
+        Product* rice = t.s.product(QStringLiteral("Rice (loose)"), c.price, 100, 0.2, ProductType::inventory, SellingUnit::kg);
         Product* milk = t.s.product(QStringLiteral("Milk"), 10.00, 100, 0.2);
         Cart cart;
-        cart.addOrIncrement(rice, 0.333);
+        cart.addOrIncrement(rice, c.weight);
         cart.addOrIncrement(milk, 1);
         Sale* sale = t.s.sell(cart);
-        ASSERT_EQ(Currency::format(sale->total()), QStringLiteral("₵15.10"));
+        ASSERT_EQ(Currency::format(sale->total()), c.total);
 
         RefundView view(&t.s.env, t.s.session);
         ScreenTest::show(view);
