@@ -42,15 +42,10 @@ PeriodLevies::Day& PeriodLevies::dayOf(const Sale& sale)
     day.start = DateHelpers::startOfDay(date).toMSecsSinceEpoch();
     day.end = DateHelpers::startOfNextDay(date).toMSecsSinceEpoch();
     if (!(day.start <= ms && ms < day.end)) {
-        // No local day holds it (a time the clock skipped): a day of its own.
+        // A time no local day holds (an invalid one): a day of its own, so the days stay apart.
         day.start = ms;
         day.end = ms + 1;
     }
-    // Never over a day already met.
-    if (after != m_byStart.end())
-        day.end = std::min(day.end, m_days[*after].start);
-    if (after != m_byStart.begin())
-        day.start = std::max(day.start, m_days[*(after - 1)].end);
     m_current = m_days.size();
     m_days.push_back(std::move(day));
     m_byStart.insert(after, m_current);

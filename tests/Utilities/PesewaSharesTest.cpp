@@ -177,7 +177,7 @@ TEST(PesewaShares, AWholeIsSharedByLargestRemainder)
     EXPECT_EQ(PesewaShares::shareCapped(100, exactWeights({1, 1}), {10, 1000}), (std::vector<Cents>{10, 90}));
 }
 
-// A period's tax shared over its labels by their exact levies, sales less refunds: signed weights.
+// A day's tax shared over its labels by their exact levies, sales less refunds: signed weights.
 TEST(PesewaShares, ASignedWholeIsSharedBySignedWeights)
 {
     const std::vector<ShareCase> cases{
