@@ -152,7 +152,7 @@ Journal journal(const QDate& day, const std::vector<Sale*>& sales, const std::ve
         work.add(LedgerAccount::discounts, QStringLiteral("Discounts and loyalty points (ex tax)"), discounts);
 
     // 3. Taxes, one line per label in the order the labels first appear: the day's tax shared by
-    // its levies, as the Tax / VAT report shows it.
+    // its levies, as End of Day shows it and the Tax / VAT report adds it up.
     for (const PeriodLevies::Row& row : taxes.rows())
         if (row.tax != 0)
             work.add(LedgerAccount::tax, row.label, -PesewaShares::money(row.tax));

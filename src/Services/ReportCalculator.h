@@ -61,9 +61,9 @@ std::vector<CashierSalesRow> salesByCashier(const std::vector<Sale*>& sales);
 
 TaxSummary taxReport(const std::vector<Sale*>& sales);
 // One row per tax label in the order first met (each taxed on the line's whole amount before
-// tax), its tax the period's tax collected shared by the labels' exact levies (`PeriodLevies`), then
-// "Not taxable" when untaxed lines add up to more than half a cent either way. `charged`, when
-// given, gets what every line came to before tax.
+// tax), its tax the sum of its days' rows, each day's tax collected shared by the labels' exact
+// levies of that day (`PeriodLevies`), then "Not taxable" when untaxed lines add up to more than
+// half a cent either way. `charged`, when given, gets what every line came to before tax.
 std::vector<TaxByTaxRow> taxByTax(const std::vector<Sale*>& sales, double* charged = nullptr);
 // The counted sales' payments by method title, largest total first (equal totals in the order
 // of the methods).

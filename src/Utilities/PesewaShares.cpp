@@ -282,7 +282,54 @@ std::vector<Cents> share(Cents whole, const std::vector<Exact>& weights)
     return out;
 }
 
-std::vector<Cents> shareSigned(Cents whole, const std::vector<Exact>& weights)
+namespace {
+
+// The pesewas left after the floors given whole group by whole group, a group being the parts of
+// one weight (so of one exact share): groups of the larger remainder first, each taken only when
+// what is still left after it can be met by whole groups further down. False, and nothing given,
+// when no choice of whole groups meets what is left.
+bool giveAlike(std::vector<Cents>& out, const std::vector<Exact>& w, const std::vector<Exact>& remainders, Exact left)
+{
+    const std::size_t n = out.size();
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < n; ++i)
+        if (remainders[i] > 0)
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return remainders[a] > remainders[b]; });
+    // Each group by its first part, in that order; equal weights have equal remainders.
+    std::vector<std::vector<std::size_t>> groups;
+    for (const std::size_t i : order) {
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return w[g.front()] == w[i]; });
+        if (it == groups.end())
+            groups.push_back({i});
+        else
+            it->push_back(i);
+    }
+    // Fewer pesewas are left than parts with a remainder, so a handful at most.
+    const std::size_t need = std::size_t(left);
+    const std::size_t g = groups.size();
+    // met[k * (need + 1) + x]: x pesewas can be given as whole groups from k on.
+    std::vector<char> met((g + 1) * (need + 1), 0);
+    met[g * (need + 1)] = 1;
+    for (std::size_t k = g; k-- > 0;)
+        for (std::size_t x = 0; x <= need; ++x)
+            met[k * (need + 1) + x] = met[(k + 1) * (need + 1) + x] ||
+                                      (x >= groups[k].size() && met[(k + 1) * (need + 1) + x - groups[k].size()]);
+    if (!met[need])
+        return false;
+    std::size_t still = need;
+    for (std::size_t k = 0; k < g && still > 0; ++k) {
+        const std::size_t size = groups[k].size();
+        if (size > still || !met[(k + 1) * (need + 1) + still - size])
+            continue;
+        for (const std::size_t i : groups[k])
+            ++out[i];
+        still -= size;
+    }
+    return true;
+}
+
+std::vector<Cents> signedShare(Cents whole, const std::vector<Exact>& weights, bool alike)
 {
     const std::size_t n = weights.size();
     std::vector<Cents> out(n, 0);
@@ -330,16 +377,24 @@ std::vector<Cents> shareSigned(Cents whole, const std::vector<Exact>& weights)
         given += down;
     }
     Exact left = magnitude - given;
-    std::vector<std::size_t> order(n);
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return remainders[a] > remainders[b]; });
-    for (std::size_t k = 0; k < n && left > 0; ++k, --left)
-        ++out[order[k]];
+    if (!alike || left == 0 || !giveAlike(out, w, remainders, left)) {
+        std::vector<std::size_t> order(n);
+        std::iota(order.begin(), order.end(), std::size_t(0));
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return remainders[a] > remainders[b]; });
+        for (std::size_t k = 0; k < n && left > 0; ++k, --left)
+            ++out[order[k]];
+    }
     if (negative)
         for (Cents& c : out)
             c = -c;
     return out;
 }
+
+} // namespace
+
+std::vector<Cents> shareSigned(Cents whole, const std::vector<Exact>& weights) { return signedShare(whole, weights, false); }
+
+std::vector<Cents> shareSignedAlike(Cents whole, const std::vector<Exact>& weights) { return signedShare(whole, weights, true); }
 
 std::vector<Cents> shareCapped(Cents whole, const std::vector<Exact>& weights, const std::vector<Cents>& caps)
 {

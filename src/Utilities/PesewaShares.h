@@ -37,13 +37,18 @@ inline double productMoney(double quantity, double price) { return exactMoney(pr
 // rounded down, the pesewas left one each to the largest remainders (the earlier part on a tie).
 // A part of weight 0 gets nothing; with no weight at all the first part takes the whole.
 std::vector<Cents> share(Cents whole, const std::vector<Exact>& weights);
-// `whole` shared in proportion to signed weights (a period's sales less its refunds): each part
+// `whole` shared in proportion to signed weights (a day's sales less its refunds): each part
 // within a pesewa of its exact share whole × weight / Σ weights, the parts adding up to `whole`. Each
 // exact share is rounded down (toward minus for a negative whole), the pesewas left one each to the
 // largest remainders (the earlier part on a tie), so a negative whole reads as the mirror of its
 // positive. Weights that cancel out share by their sizes; with no weight at all the first part takes
 // the whole. On weights of 0 and above it gives what `share` gives.
 std::vector<Cents> shareSigned(Cents whole, const std::vector<Exact>& weights);
+// The same, parts of equal weight given equal parts whenever whole pesewas allow it with every part
+// its exact share rounded down or up: the pesewas left go whole group by whole group, the larger
+// remainder first, so two levies of one rate on the same goods read the same. Where no choice of
+// whole groups meets what is left, as `shareSigned` (the earlier part takes the odd pesewa).
+std::vector<Cents> shareSignedAlike(Cents whole, const std::vector<Exact>& weights);
 // The same, each part at most its cap: what a part cannot take goes to the others in turn, the
 // largest cap first (a refund shared over what is left of each payment).
 std::vector<Cents> shareCapped(Cents whole, const std::vector<Exact>& weights, const std::vector<Cents>& caps);

@@ -1,5 +1,6 @@
 #include "Services/CheckoutTestStore.h"
 
+#include "Models/ModelTestStore.h"
 #include "Models/Payment.h"
 #include "Models/Sale.h"
 #include "Models/SaleItem.h"
@@ -516,6 +517,186 @@ TEST(SharedMoney, APeriodOfRefundsOnlyReadsItsTaxByLabelTheOtherWay)
             expectLeviesShared(p.shown, exact, collected);
             for (const auto& [label, cents] : p.shown.rows)
                 EXPECT_EQ(cents, -sold.rows.at(label)) << label.toStdString();
+        }
+    }
+}
+
+namespace {
+
+const QString kVAT = QStringLiteral("VAT (15%)");
+
+// A period's rows as End of Day, Tax / VAT and the daily journal show them.
+struct LeviesShownEverywhere {
+    const char* place;
+    ShownLevies shown;
+};
+std::vector<LeviesShownEverywhere> leviesEverywhere(const std::vector<Sale*>& period)
+{
+    return {{"End of Day", endOfDayLevies(period)}, {"Tax / VAT", taxReportLevies(period)}, {"journal", journalLevies(period)}};
+}
+
+// Rows added up label by label.
+void addRows(std::map<QString, std::int64_t>& sum, const std::map<QString, std::int64_t>& rows)
+{
+    for (const auto& [label, cents] : rows)
+        sum[label] += cents;
+}
+
+} // namespace
+
+// A day's tax over its labels gives NHIL and GETFund, one rate on the same goods, the same row
+// however the receipts placed their odd pesewas, each row still its exact share rounded down or
+// up, the rows adding up to the day's tax; a day of refunds only reads the same the other way.
+TEST(SharedMoney, ADaysLeviesOfOneRateReadAlike)
+{
+    struct Bought {
+        double price;
+        double quantity;
+    };
+    struct Day {
+        const char* what;
+        bool included;
+        std::vector<std::vector<Bought>> sales;
+        bool givenBackNextDay;  // the day read is the next one, of the sales given back whole
+        std::map<QString, std::int64_t> rows;  // empty: not pinned
+    };
+    const std::vector<Day> days{
+        {"a tin at 1.63, prices including tax: 0.27", true, {{{1.63, 1}}}, false, {{kNHIL, 3}, {kGETFund, 3}, {kVAT, 21}}},
+        {"a sweet at 0.25, tax on top: 0.05", false, {{{0.25, 1}}}, false, {{kNHIL, 1}, {kGETFund, 1}, {kVAT, 3}}},
+        {"the tin given back the next day", true, {{{1.63, 1}}}, true, {{kNHIL, -3}, {kGETFund, -3}, {kVAT, -21}}},
+        {"the sweet given back the next day", false, {{{0.25, 1}}}, true, {{kNHIL, -1}, {kGETFund, -1}, {kVAT, -3}}},
+        {"three baskets, tax on top", false, {{{1.63, 1}}, {{0.25, 1}, {1.63, 2}}, {{7.77, 3}, {0.25, 2}}}, false, {}},
+        {"three baskets, prices including tax", true, {{{1.63, 1}}, {{1.63, 3}}, {{0.25, 1}, {23.33, 1}}}, false, {}},
+        {"three baskets given back the next day", true, {{{1.63, 1}}, {{1.63, 3}}, {{0.25, 1}, {23.33, 1}}}, true, {}},
+    };
+    for (const Day& d : days) {
+        SCOPED_TRACE(d.what);
+        LeviedStore store(d.included);
+        std::map<double, Product*> shelf;
+        std::vector<Sale*> period;
+        for (const std::vector<Bought>& basket : d.sales) {
+            Cart cart;
+            for (const Bought& b : basket) {
+                Product*& p = shelf[b.price];
+                if (p == nullptr)
+                    p = store.product(QStringLiteral("Item %1").arg(b.price), b.price, true);
+                ASSERT_TRUE(cart.addOrIncrement(p, b.quantity));
+            }
+            Sale* sale = store.s.sell(cart);
+            ASSERT_NE(sale, nullptr);
+            period.push_back(sale);
+        }
+        if (d.givenBackNextDay) {
+            store.s.clock.advanceSeconds(24 * 3600);
+            for (Sale*& sale : period) {
+                std::vector<RefundItem> whole;
+                for (SaleItem* line : sale->items())
+                    whole.push_back({line, line->quantity()});
+                sale = store.s.sales().refund(*sale, whole, QString(), store.s.cashier, store.s.shift, PaymentMethodType::cash, *store.s.settings);
+            }
+        }
+        const std::int64_t collected = centsOf(ReportCalculator::taxReport(period).taxCollected);
+        ASSERT_NE(collected, 0);
+        const std::map<QString, long double> exact = exactLevies(period);
+        for (const auto& p : leviesEverywhere(period)) {
+            SCOPED_TRACE(p.place);
+            expectLeviesShared(p.shown, exact, collected);
+            EXPECT_EQ(p.shown.rows.at(kNHIL), p.shown.rows.at(kGETFund));
+            if (!d.rows.empty()) {
+                EXPECT_EQ(p.shown.rows, d.rows);
+            }
+        }
+    }
+}
+
+// A week's Tax / VAT rows are what its days posted: each label's row the sum of its days' End of
+// Day rows and of its daily journals' tax lines, in whatever order the sales come, the rows adding
+// up to the week's tax collected. A refund counts on the day it was made; a sale in the last
+// millisecond of a day is that day's, across a change of the clocks too.
+TEST(SharedMoney, AWeeksTaxByLabelIsTheSumOfItsDays)
+{
+    TimeZoneGuard zone("America/New_York");  // the clocks go forward early on Sunday, March 8, 2026
+    const QDate first(2026, 3, 6);
+    for (bool included : {false, true}) {
+        SCOPED_TRACE(included ? "tax included" : "tax on top");
+        LeviedStore store(included);
+        Product* tin = store.product(QStringLiteral("Tin"), 1.63, true);
+        Product* sweet = store.product(QStringLiteral("Sweet"), 0.25, true);
+        Product* rice = store.product(QStringLiteral("Rice"), 7.77, true, SellingUnit::kg);
+        Product* roll = store.product(QStringLiteral("Toilet roll"), 23.33, true);
+        Product* milo = store.product(QStringLiteral("Milo"), 38.50, true);
+        Product* water = store.product(QStringLiteral("Water"), 2.00, false);
+        std::vector<std::vector<Sale*>> days(6);
+        const auto ring = [&](int day, QTime at, const std::vector<std::pair<Product*, double>>& basket) {
+            store.s.clock.set(QDateTime(first.addDays(day), at));
+            Cart cart;
+            for (const auto& [product, quantity] : basket)
+                EXPECT_TRUE(cart.addOrIncrement(product, quantity));
+            Sale* sale = store.s.sell(cart);
+            EXPECT_NE(sale, nullptr);
+            days[std::size_t(day)].push_back(sale);
+            return sale;
+        };
+        const auto giveBack = [&](int day, QTime at, Sale* sale) {
+            store.s.clock.set(QDateTime(first.addDays(day), at));
+            days[std::size_t(day)].push_back(store.s.sales().refund(*sale, {{sale->items()[0], 1}}, QString(), store.s.cashier, store.s.shift,
+                                                                    PaymentMethodType::cash, *store.s.settings));
+        };
+        const std::vector<std::vector<std::pair<Product*, double>>> baskets{
+            {{tin, 1}}, {{sweet, 1}, {rice, 0.333}}, {{roll, 1}, {water, 2}, {tin, 1}}, {{milo, 1}, {sweet, 3}}, {{tin, 2}, {rice, 0.7}},
+        };
+        // Three busy days, Sunday's first two sales before its skipped hour; some of it given back
+        // the same evening, some on Monday.
+        std::vector<Sale*> onMonday;
+        for (int day = 0; day < 3; ++day)
+            for (int k = 0; k < 12; ++k) {
+                Sale* sale = ring(day, QTime(k < 2 ? 1 : 7 + k, 3 * k + day), baskets[std::size_t(k + day) % baskets.size()]);
+                if (k % 5 == 2)
+                    giveBack(day, QTime(22, k), sale);
+                else if (k % 5 == 4)
+                    onMonday.push_back(sale);
+            }
+        for (std::size_t i = 0; i < onMonday.size(); ++i)
+            giveBack(3, QTime(12, int(i)), onMonday[i]);
+        // A small sale in the last millisecond of Tuesday and one at the first of Wednesday: read as
+        // one day they would share their tax another way.
+        Sale* lastOfTuesday = ring(4, QTime(23, 59, 59, 999), {{sweet, 1}});
+        ring(5, QTime(0, 0), {{sweet, 1}});
+
+        std::vector<Sale*> week;
+        std::map<QString, std::int64_t> endsOfDay;
+        for (const std::vector<Sale*>& day : days) {
+            week.insert(week.end(), day.begin(), day.end());
+            addRows(endsOfDay, endOfDayLevies(day).rows);
+        }
+        const std::vector<Journal> journals = AccountingExportService::journals(week, {}, first, first.addDays(5));
+        ASSERT_EQ(journals.size(), days.size());
+        for (const JournalLine& l : journals[4].lines)
+            if (l.description == QLatin1String("Cash takings")) {
+                EXPECT_EQ(centsOf(l.debit), centsOf(lastOfTuesday->total())) << "the last millisecond is Tuesday's";
+            }
+        std::map<QString, std::int64_t> journalled;
+        for (const Journal& j : journals) {
+            EXPECT_TRUE(j.isBalanced());
+            EXPECT_EQ(j.roundingAdjustment, 0) << "no rounding entry";
+            for (const JournalLine& l : j.lines)
+                if (l.account == LedgerAccount::tax)
+                    journalled[l.description] += centsOf(l.credit) - centsOf(l.debit);
+        }
+        const std::int64_t collected = centsOf(ReportCalculator::taxReport(week).taxCollected);
+        for (const bool reversed : {false, true}) {
+            SCOPED_TRACE(reversed ? "newest first" : "oldest first");
+            std::vector<Sale*> order = week;
+            if (reversed)
+                std::reverse(order.begin(), order.end());
+            const ShownLevies report = taxReportLevies(order);
+            EXPECT_EQ(report.collected, collected);
+            EXPECT_EQ(report.rows, endsOfDay);
+            EXPECT_EQ(report.rows, journalled);
+            std::int64_t sum = 0;
+            for (const auto& [label, cents] : report.rows)
+                sum += cents;
+            EXPECT_EQ(sum, collected);
         }
     }
 }

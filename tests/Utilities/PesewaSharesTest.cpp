@@ -177,7 +177,7 @@ TEST(PesewaShares, AWholeIsSharedByLargestRemainder)
     EXPECT_EQ(PesewaShares::shareCapped(100, exactWeights({1, 1}), {10, 1000}), (std::vector<Cents>{10, 90}));
 }
 
-// A period's tax shared over its labels by their exact levies, sales less refunds: signed weights.
+// A day's tax shared over its labels by their exact levies, sales less refunds: signed weights.
 TEST(PesewaShares, ASignedWholeIsSharedBySignedWeights)
 {
     const std::vector<ShareCase> cases{
@@ -219,6 +219,82 @@ TEST(PesewaShares, ASignedWholeIsSharedBySignedWeights)
         for (std::size_t i = 0; i < parts.size() && sum != 0; ++i) {
             const long double exactShare = static_cast<long double>(whole) * static_cast<long double>(signedWeights[i]) / static_cast<long double>(sum);
             EXPECT_LT(std::fabs(static_cast<long double>(parts[i]) - exactShare), 1.0L);
+        }
+    }
+}
+
+// A day's tax over NHIL, GETFund and VAT (2.5, 2.5 and 15 in 20): levies of one rate read alike
+// whenever whole pesewas allow it, each part still its exact share rounded down or up.
+TEST(PesewaShares, PartsOfEqualWeightAreSharedAlike)
+{
+    const std::vector<ShareCase> cases{
+        {"the odd pesewa to the larger remainder rather than one of a pair", 27, exactWeights({2.5, 2.5, 15}), {3, 3, 21}},
+        {"a pesewa each to a pair rather than one to the larger remainder", 5, exactWeights({2.5, 2.5, 15}), {1, 1, 3}},
+        {"refunds only read as the mirror", -27, exactWeights({-2.5, -2.5, -15}), {-3, -3, -21}},
+        {"a part of nothing gets nothing", 5, exactWeights({0, 2.5, 2.5, 15, 0}), {0, 1, 1, 3, 0}},
+        {"a pair passed over where the pesewas left fit only a trio", 9, exactWeights({1, 1, 2, 2, 2, 4}), {0, 0, 2, 2, 2, 3}},
+        {"no choice of pairs meets an odd pesewa: the first takes it", 7, exactWeights({3.5, 3.5}), {4, 3}},
+        {"a part of whole pesewas stays, so the first of the pair takes the odd one", 20, exactWeights({2.5, 2.5, 15}), {3, 2, 15}},
+        {"no weight: the first takes it", 9, exactWeights({0, 0}), {9, 0}},
+    };
+    for (const ShareCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PesewaShares::shareSignedAlike(c.whole, c.weights), c.expected);
+        std::vector<Cents> mirrored = PesewaShares::shareSignedAlike(-c.whole, c.weights);
+        for (Cents& m : mirrored)
+            m = -m;
+        EXPECT_EQ(mirrored, c.expected) << "the other sign reads the same way";
+    }
+    // Against every rounding of a few parts: the parts add up, each its exact share rounded down or
+    // up; equal weights read alike whenever some rounding lets them; without ties it is `shareSigned`.
+    std::mt19937 random(3);
+    for (int k = 0; k < 400; ++k) {
+        std::vector<Exact> weights;
+        const int n = 1 + int(random() % 6);
+        for (int i = 0; i < n; ++i)
+            weights.push_back(Exact(1 + random() % 4) * 250000 * (k % 5 == 0 && i == 0 ? -1 : 1));
+        const Cents whole = Cents(random() % 200) - 60;
+        Exact sum = 0;
+        for (Exact w : weights)
+            sum += w;
+        if (sum <= 0)
+            continue;
+        const auto floorShare = [&](std::size_t i) {
+            const Exact p = Exact(whole) * weights[i];
+            return Cents(p / sum - (p % sum < 0 ? 1 : 0));
+        };
+        const auto alike = [&](const std::vector<Cents>& parts) {
+            for (std::size_t i = 0; i < parts.size(); ++i)
+                for (std::size_t j = 0; j < parts.size(); ++j)
+                    if (weights[i] == weights[j] && parts[i] != parts[j])
+                        return false;
+            return true;
+        };
+        bool possible = false;
+        for (unsigned up = 0; up < (1u << n); ++up) {
+            std::vector<Cents> parts;
+            Cents given = 0;
+            bool rounded = true;
+            for (std::size_t i = 0; i < std::size_t(n); ++i) {
+                const bool exactlyWhole = Exact(whole) * weights[i] % sum == 0;
+                parts.push_back(floorShare(i) + ((up >> i) & 1u));
+                rounded = rounded && !(exactlyWhole && ((up >> i) & 1u));
+                given += parts.back();
+            }
+            possible = possible || (rounded && given == whole && alike(parts));
+        }
+        const std::vector<Cents> got = PesewaShares::shareSignedAlike(whole, weights);
+        Cents given = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            given += got[i];
+            EXPECT_TRUE(got[i] == floorShare(i) || (got[i] == floorShare(i) + 1 && Exact(whole) * weights[i] % sum != 0));
+        }
+        EXPECT_EQ(given, whole);
+        EXPECT_EQ(alike(got), possible);
+        std::vector<Exact> distinct = weights;
+        std::sort(distinct.begin(), distinct.end());
+        if (std::adjacent_find(distinct.begin(), distinct.end()) == distinct.end()) {
+            EXPECT_EQ(got, PesewaShares::shareSigned(whole, weights));
         }
     }
 }

@@ -139,7 +139,8 @@ TEST(AccountingExportSheetView, ThePreviewSaysHowItsTaxLinesAreMade)
     QHelpEvent hover(QEvent::ToolTip, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &hover);
     EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("Each tax's row is the period's tax shared by what each tax comes to on the period's taxable "
-                                               "sales, so it may differ by a few pesewas from the sum of the receipts' rows."));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Each tax's row adds up the days of the period; each day's row is that day's tax shared by "
+                                               "what each tax comes to on the day's taxable sales, so it may differ from the sum of the "
+                                               "receipts' rows."));
     QToolTip::hideText();
 }

@@ -242,8 +242,8 @@ TEST(ReportsView, TheTaxReportsSayHowTheirRowsByTaxAreMade)
     ReportsView view(&f.env, &f.session);
     RF::show(view);
     auto* table = RF::find<ReportTable>(&view, "reportTable");
-    const QString note = QStringLiteral("Each tax's row is the period's tax shared by what each tax comes to on the period's taxable sales, so "
-                                        "it may differ by a few pesewas from the sum of the receipts' rows.");
+    const QString note = QStringLiteral("Each tax's row adds up the days of the period; each day's row is that day's tax shared by what each "
+                                        "tax comes to on the day's taxable sales, so it may differ from the sum of the receipts' rows.");
     const struct {
         const char* report;
         QString tip;
